@@ -1,0 +1,83 @@
+#include "LanguageLibrary.h"
+
+#include "SysString.h"
+
+#include <dlfcn.h>
+
+namespace quelvo::test {
+
+std::string LibraryPath(const std::string& language) {
+    return std::string(QUELVO_BIN_DIR) + "/QuelvoResources_" + language + ".so";
+}
+
+LanguageLibrary::LanguageLibrary(const std::string& language) {
+    const std::string path = LibraryPath(language);
+    handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* message = dlerror();
+        error_ = message ? message : ("cannot load " + path);
+        return;
+    }
+    getWRes_ = reinterpret_cast<TGetWRes>(dlsym(handle_, "GetWRes"));
+    if (!getWRes_) error_ = path + " has no GetWRes";
+}
+
+LanguageLibrary::~LanguageLibrary() {
+    if (handle_) dlclose(handle_);
+}
+
+std::optional<std::u16string> LanguageLibrary::Text(int32_t id) const {
+    char16_t* text = nullptr;
+    getWRes_(id, &text);
+    if (!text) return std::nullopt;
+    std::u16string result = SysStringToU16(text);
+    SysFreeString(text);
+    return result;
+}
+
+const std::set<int32_t>& ExpectedIds() {
+    struct Group {
+        int32_t group, first, last, missing; // missing 0: none
+    };
+    static const Group kGroups[] = {
+        {2, 1, 69, 0},  {3, 1, 49, 0},  {4, 1, 13, 0},  {5, 1, 58, 0},  {6, 1, 46, 0},  {7, 1, 10, 7},
+        {8, 1, 9, 0},   {9, 1, 53, 0},  {10, 1, 14, 0}, {11, 1, 1, 0},  {12, 1, 28, 0}, {13, 1, 8, 0},
+        {14, 1, 32, 7}, {15, 1, 18, 0}, {16, 1, 6, 0},  {17, 1, 25, 0}, {18, 1, 3, 0},  {19, 1, 30, 0},
+        {20, 1, 43, 0}, {21, 1, 2, 0},  {22, 2, 10, 0}, {23, 1, 22, 0}, {24, 1, 3, 0},  {27, 1, 6, 0},
+    };
+    static const std::set<int32_t> ids = [] {
+        std::set<int32_t> result;
+        for (const Group& g : kGroups)
+            for (int32_t n = g.first; n <= g.last; ++n)
+                if (n != g.missing) result.insert(g.group * 10000 + n);
+        return result;
+    }();
+    return ids;
+}
+
+std::string Utf8(const std::u16string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+} // namespace quelvo::test
