@@ -51,7 +51,9 @@ protected:
 };
 
 TEST_F(TextTableGenTest, WritesSortedRowsWithEscapesResolved) {
-    ASSERT_EQ(Run("# comment\n\n30002\tB\\r\\nC\n20001\t A\\\\ \"q\" \n20002\tgrößer ≥ 𝄞\r\n"), 0) << errors_;
+    // byte-order mark, comment, empty line, unsorted ids, a line ended by CR LF
+    ASSERT_EQ(Run("\xEF\xBB\xBF# comment\n\n30002\tB\\r\\nC\n20001\t A\\\\ \"q\" \n20002\tgrößer ≥ 𝄞\r\n"), 0)
+        << errors_;
     const size_t first = output_.find("{20001, u\" A\\\\ \\\"q\\\" \", 8}");
     const size_t second = output_.find("{20002, u\"gr\\u00F6\\u00DFer \\u2265 \\U0001D11E\", 11}");
     const size_t third = output_.find("{30002, u\"B\\r\\nC\", 4}");
