@@ -233,6 +233,16 @@ TEST_P(LanguageLibraryTest, MakerContactTexts) {
     // The one-line form begins with the same company name.
     const std::u16string company = lines[0].substr(3, lines[0].size() - 7);
     EXPECT_TRUE(oneLine.starts_with(company)) << Utf8(oneLine);
+
+    // One maker: name, web address and numbers are those of the English text.
+    LanguageLibrary english("eng");
+    ASSERT_TRUE(english.loaded()) << english.error();
+    const std::vector<std::u16string> model = Lines(english.Text(200012).value_or(u""));
+    ASSERT_EQ(model.size(), 5u);
+    EXPECT_EQ(lines[0], model[0]);
+    EXPECT_EQ(lines[2], model[2]);
+    EXPECT_EQ(lines[3].substr(labels->phone.size()), model[3].substr(std::u16string(u"phone: ").size()));
+    EXPECT_EQ(lines[4].substr(labels->fax.size()), model[4].substr(std::u16string(u"fax: ").size()));
 }
 
 // Fills "%s" and "%d" in order, as the program's wide format routine does for these texts.
