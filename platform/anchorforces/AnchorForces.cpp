@@ -1,0 +1,430 @@
+#include "AnchorForces.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace sk {
+
+namespace {
+
+using TVec3 = std::array<double, 3>;
+using TMat3 = std::array<std::array<double, 3>, 3>;
+
+// Below this a force (N) counts as no load.
+constexpr double ForceTolerance = 1e-9;
+// Shear lines closer than this (mm) to the shear centroid count as passing through it.
+constexpr double AxisTolerance = 0.01;
+// Polar moments below this (mm²) mean that all shear-taking anchors sit in one point.
+constexpr double PolarTolerance = 1e-6;
+// Torsion moments below this (Nmm) count as none.
+constexpr double TorsionTolerance = 1e-6;
+
+double MaxAbs(const TVec3& v) {
+    return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
+}
+
+// Solves m x = r for a symmetric positive (semi-)definite 3x3 matrix by Gaussian elimination
+// with partial pivoting; false when the matrix is singular.
+bool Solve3(TMat3 m, TVec3 r, TVec3& x) {
+    for (int c = 0; c < 3; ++c) {
+        int pivot = c;
+        for (int i = c + 1; i < 3; ++i)
+            if (std::fabs(m[i][c]) > std::fabs(m[pivot][c])) pivot = i;
+        if (!(std::fabs(m[pivot][c]) > 0.0)) return false;
+        std::swap(m[c], m[pivot]);
+        std::swap(r[c], r[pivot]);
+        for (int i = c + 1; i < 3; ++i) {
+            const double f = m[i][c] / m[c][c];
+            for (int j = c; j < 3; ++j) m[i][j] -= f * m[c][j];
+            r[i] -= f * r[c];
+        }
+    }
+    for (int c = 2; c >= 0; --c) {
+        double s = r[c];
+        for (int j = c + 1; j < 3; ++j) s -= m[c][j] * x[j];
+        x[c] = s / m[c][c];
+    }
+    return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
+}
+
+TMat3 MomentMatrix(const TAreaMoments& m) {
+    return {{{m.area, m.sy, m.sz}, {m.sy, m.syy, m.syz}, {m.sz, m.syz, m.szz}}};
+}
+
+// The elastic support problem in scaled coordinates (lengths divided by a reference length,
+// so that the three unknowns of the strain plane are of one order).
+class TBearingProblem {
+public:
+    TBearingProblem(const TPlateModel& model, double scale) : FScale(scale) {
+        FOutline = NormalizedOutline(model.outline);
+        for (auto& p : FOutline) p = {p.y / scale, p.z / scale};
+        for (const auto& a : model.anchors) FAnchors.push_back({a.y / scale, a.z / scale});
+        FAnchorStiffness = model.anchorStiffness;
+        FBedStiffness = model.bedStiffness * scale * scale;
+    }
+
+    struct TState {
+        double psi = 0.0;
+        TVec3 grad{};
+        TMat3 hess{};
+    };
+
+    // Energy, gradient and Hessian of the plane p (load vector f subtracted).
+    TState Evaluate(const TVec3& p, const TVec3& f) const {
+        TState s;
+        double energy = 0.0;
+        for (const auto& a : FAnchors) {
+            const TVec3 g{1.0, a.y, a.z};
+            const double w = p[0] + p[1] * a.y + p[2] * a.z;
+            if (w <= 0.0) continue;
+            energy += 0.5 * FAnchorStiffness * w * w;
+            for (int i = 0; i < 3; ++i) {
+                s.grad[i] += FAnchorStiffness * w * g[i];
+                for (int j = 0; j < 3; ++j) s.hess[i][j] += FAnchorStiffness * g[i] * g[j];
+            }
+        }
+        const TMat3 m = MomentMatrix(PolygonMoments(ClipHalfPlane(FOutline, p[0], p[1], p[2])));
+        for (int i = 0; i < 3; ++i) {
+            double mp = 0.0;
+            for (int j = 0; j < 3; ++j) {
+                mp += m[i][j] * p[j];
+                s.hess[i][j] += FBedStiffness * m[i][j];
+            }
+            s.grad[i] += FBedStiffness * mp;
+            energy += 0.5 * FBedStiffness * p[i] * mp;
+        }
+        for (int i = 0; i < 3; ++i) {
+            s.grad[i] -= f[i];
+            energy -= f[i] * p[i];
+        }
+        s.psi = energy;
+        return s;
+    }
+
+    // The plane of the bonded problem (anchors and bed taking both signs): the start.
+    TVec3 Start(const TVec3& f) const {
+        TMat3 h{};
+        for (const auto& a : FAnchors) {
+            const TVec3 g{1.0, a.y, a.z};
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) h[i][j] += FAnchorStiffness * g[i] * g[j];
+        }
+        const TMat3 m = MomentMatrix(PolygonMoments(FOutline));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
+        Regularize(h);
+        TVec3 p{};
+        if (!Solve3(h, f, p)) p = {0.0, 0.0, 0.0};
+        return p;
+    }
+
+    double OutlineArea() const { return PolygonMoments(FOutline).area; }
+    double Scale() const { return FScale; }
+    double BedStiffness() const { return FBedStiffness; }
+    const TOutline& Outline() const { return FOutline; }
+
+    // A small multiple of the unit matrix keeps the steps finite where the supports leave
+    // a rigid-body motion free (one anchor, anchors in a row).
+    void Regularize(TMat3& h) const {
+        double trace = h[0][0] + h[1][1] + h[2][2];
+        if (!(trace > 0.0)) trace = FAnchorStiffness * double(FAnchors.size()) + FBedStiffness;
+        if (!(trace > 0.0)) trace = 1.0;
+        for (int i = 0; i < 3; ++i) h[i][i] += 1e-12 * trace;
+    }
+
+private:
+    double FScale;
+    TOutline FOutline;
+    std::vector<TPlatePoint> FAnchors;
+    double FAnchorStiffness = 0.0;
+    double FBedStiffness = 0.0;
+};
+
+} // namespace
+
+double TAnchorForce::Shear() const {
+    return std::hypot(shearY + torsionY, shearZ + torsionZ);
+}
+
+TOutline NormalizedOutline(const TOutline& outline) {
+    TOutline out;
+    for (const auto& p : outline)
+        if (out.empty() || p.y != out.back().y || p.z != out.back().z) out.push_back(p);
+    while (out.size() > 1 && out.front().y == out.back().y && out.front().z == out.back().z) out.pop_back();
+    double twiceArea = 0.0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto& p = out[i];
+        const auto& q = out[(i + 1) % out.size()];
+        twiceArea += p.y * q.z - q.y * p.z;
+    }
+    if (twiceArea < 0.0) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+TOutline ClipHalfPlane(const TOutline& polygon, double c0, double cy, double cz) {
+    TOutline out;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = polygon[i];
+        const auto& q = polygon[(i + 1) % n];
+        const double fp = c0 + cy * p.y + cz * p.z;
+        const double fq = c0 + cy * q.y + cz * q.z;
+        if (fp <= 0.0) out.push_back(p);
+        if ((fp < 0.0 && fq > 0.0) || (fp > 0.0 && fq < 0.0)) {
+            const double t = fp / (fp - fq);
+            out.push_back({p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)});
+        }
+    }
+    return out;
+}
+
+TAreaMoments PolygonMoments(const TOutline& polygon) {
+    TAreaMoments m;
+    const size_t n = polygon.size();
+    if (n < 3) return m;
+    for (size_t i = 0; i < n; ++i) {
+        const double y0 = polygon[i].y, z0 = polygon[i].z;
+        const double y1 = polygon[(i + 1) % n].y, z1 = polygon[(i + 1) % n].z;
+        const double c = y0 * z1 - y1 * z0;
+        m.area += c;
+        m.sy += (y0 + y1) * c;
+        m.sz += (z0 + z1) * c;
+        m.syy += (y0 * y0 + y0 * y1 + y1 * y1) * c;
+        m.szz += (z0 * z0 + z0 * z1 + z1 * z1) * c;
+        m.syz += (y0 * z1 + 2.0 * y0 * z0 + 2.0 * y1 * z1 + y1 * z0) * c;
+    }
+    m.area /= 2.0;
+    m.sy /= 6.0;
+    m.sz /= 6.0;
+    m.syy /= 12.0;
+    m.szz /= 12.0;
+    m.syz /= 24.0;
+    return m;
+}
+
+double ChordLength(const TOutline& polygon, bool lineOfConstantY, double c) {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    const size_t n = polygon.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = polygon[i];
+        const auto& q = polygon[(i + 1) % n];
+        const double across0 = lineOfConstantY ? p.y : p.z, along0 = lineOfConstantY ? p.z : p.y;
+        const double across1 = lineOfConstantY ? q.y : q.z, along1 = lineOfConstantY ? q.z : q.y;
+        const double d0 = across0 - c, d1 = across1 - c;
+        if (d0 == 0.0) {
+            lo = std::min(lo, along0);
+            hi = std::max(hi, along0);
+        }
+        if ((d0 < 0.0 && d1 > 0.0) || (d0 > 0.0 && d1 < 0.0)) {
+            const double along = along0 + d0 / (d0 - d1) * (along1 - along0);
+            lo = std::min(lo, along);
+            hi = std::max(hi, along);
+        }
+    }
+    return hi > lo ? hi - lo : 0.0;
+}
+
+TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
+    TTensionResult result;
+    const size_t n = model.anchors.size();
+    if (n == 0) {
+        result.failure = TFailure::NoAnchors;
+        return result;
+    }
+    if (!(model.anchorStiffness > 0.0) || !(model.bedStiffness > 0.0)) {
+        result.failure = TFailure::NoStiffness;
+        return result;
+    }
+    result.tension.assign(n, 0.0);
+
+    double scale = 1.0;
+    for (const auto& p : model.outline) scale = std::max({scale, std::fabs(p.y), std::fabs(p.z)});
+    for (const auto& a : model.anchors) scale = std::max({scale, std::fabs(a.y), std::fabs(a.z)});
+    const TBearingProblem problem(model, scale);
+
+    // Moments about the plate origin: the forces act at the profile's axis.
+    const double myOrigin = loads.My + model.loadPoint.z * loads.N;
+    const double mzOrigin = loads.Mz - model.loadPoint.y * loads.N;
+    const TVec3 f{loads.N, -mzOrigin / scale, myOrigin / scale};
+    const double tolerance = 1e-10 * MaxAbs(f) + 1e-12;
+
+    TVec3 p = problem.Start(f);
+    bool converged = false;
+    for (int iteration = 0; iteration < 200 && !converged; ++iteration) {
+        auto s = problem.Evaluate(p, f);
+        const double gnorm = MaxAbs(s.grad);
+        if (gnorm <= tolerance) {
+            converged = true;
+            break;
+        }
+        problem.Regularize(s.hess);
+        TVec3 step{};
+        if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) break;
+        const double slope = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+        double t = 1.0;
+        bool accepted = false;
+        for (int tries = 0; tries < 80; ++tries, t *= 0.5) {
+            const TVec3 q{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
+            const auto sq = problem.Evaluate(q, f);
+            if (sq.psi <= s.psi + 1e-4 * t * slope || MaxAbs(sq.grad) < 0.5 * gnorm) {
+                p = q;
+                accepted = true;
+                break;
+            }
+        }
+        if (!accepted) break;
+        if (!(MaxAbs(p) < 1e150)) break; // no equilibrium: the plane runs away
+    }
+    if (!converged) {
+        result.failure = TFailure::Equilibrium;
+        result.tension.assign(n, 0.0);
+        return result;
+    }
+
+    result.plane = {p[0], p[1] / scale, p[2] / scale};
+    for (size_t i = 0; i < n; ++i)
+        result.tension[i] =
+            model.anchorStiffness * std::max(0.0, result.plane.At(model.anchors[i].y, model.anchors[i].z));
+    const TAreaMoments cm = PolygonMoments(ClipHalfPlane(problem.Outline(), p[0], p[1], p[2]));
+    result.compression =
+        std::max(0.0, -problem.BedStiffness() * (cm.area * p[0] + cm.sy * p[1] + cm.sz * p[2]));
+    return result;
+}
+
+TShearResult SolveShear(const TPlateModel& model, const TLoads& loads) {
+    TShearResult result;
+    const size_t n = model.anchors.size();
+    if (n == 0) {
+        result.failure = TFailure::NoAnchors;
+        return result;
+    }
+    result.forces.assign(n, TAnchorForce{});
+
+    // Anchors that take shear in y and in z, and the centroid of the shear: its y from the
+    // anchors taking z, its z from the anchors taking y.
+    int countY = 0, countZ = 0;
+    double sumZofY = 0.0, sumYofZ = 0.0;
+    for (const auto& a : model.anchors) {
+        if (!a.slotY) {
+            ++countY;
+            sumZofY += a.z;
+        }
+        if (!a.slotZ) {
+            ++countZ;
+            sumYofZ += a.y;
+        }
+    }
+    const bool loadY = std::fabs(loads.Vy) > ForceTolerance;
+    const bool loadZ = std::fabs(loads.Vz) > ForceTolerance;
+    if (loadY && countY == 0) {
+        result.failure = TFailure::ShearY;
+        return result;
+    }
+    if (loadZ && countZ == 0) {
+        result.failure = TFailure::ShearZ;
+        return result;
+    }
+    const double cy = countZ > 0 ? sumYofZ / countZ : 0.0;
+    const double cz = countY > 0 ? sumZofY / countY : 0.0;
+
+    // Torsion about the centroid: M_x plus the moment of the shear forces acting at the
+    // profile's axis.
+    double ey = model.loadPoint.y - cy;
+    double ez = model.loadPoint.z - cz;
+    if (std::fabs(ey) <= AxisTolerance) ey = 0.0;
+    if (std::fabs(ez) <= AxisTolerance) ez = 0.0;
+    const double torsion = loads.Mx + (loadZ ? ey * loads.Vz : 0.0) - (loadY ? ez * loads.Vy : 0.0);
+
+    double polar = 0.0;
+    for (const auto& a : model.anchors) {
+        if (!a.slotZ) polar += (a.y - cy) * (a.y - cy);
+        if (!a.slotY) polar += (a.z - cz) * (a.z - cz);
+    }
+    const bool hasTorsion = std::fabs(torsion) > TorsionTolerance;
+    if (hasTorsion && polar <= PolarTolerance) {
+        result.failure = TFailure::Torsion;
+        return result;
+    }
+
+    for (size_t i = 0; i < n; ++i) {
+        const auto& a = model.anchors[i];
+        auto& f = result.forces[i];
+        if (!a.slotY && loadY) f.shearY = loads.Vy / countY;
+        if (!a.slotZ && loadZ) f.shearZ = loads.Vz / countZ;
+        if (hasTorsion) {
+            if (!a.slotY) f.torsionY = -torsion * (a.z - cz) / polar;
+            if (!a.slotZ) f.torsionZ = torsion * (a.y - cy) / polar;
+        }
+    }
+    return result;
+}
+
+double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& tension) {
+    if (!model.hasProfile || tension.failure != TFailure::None || !(model.yieldStrength > 0.0)) return 0.0;
+    const TOutline outline = NormalizedOutline(model.outline);
+    const TStrainPlane& w = tension.plane;
+    const TOutline pressed = ClipHalfPlane(outline, w.w0, w.a, w.b);
+
+    struct TFace {
+        bool constantY; // the face is a line y = c (else z = c)
+        double c;
+        double sense; // +1: the cantilever lies on the side of larger coordinates
+    };
+    const TFace faces[] = {{true, model.profile.yMax, 1.0},
+                           {true, model.profile.yMin, -1.0},
+                           {false, model.profile.zMax, 1.0},
+                           {false, model.profile.zMin, -1.0}};
+    double required = 0.0;
+    for (const auto& face : faces) {
+        const double width = ChordLength(outline, face.constantY, face.c);
+        if (!(width > 1e-9)) continue;
+        // Anchors beyond the face pull the cantilever towards the concrete.
+        double moment = 0.0;
+        for (size_t i = 0; i < model.anchors.size() && i < tension.tension.size(); ++i) {
+            const double across = face.constantY ? model.anchors[i].y : model.anchors[i].z;
+            const double lever = face.sense * (across - face.c);
+            if (lever > 0.0) moment += tension.tension[i] * lever;
+        }
+        // The bed pressure beyond the face pushes it the other way:
+        // integral of E_c * (-w) * lever over the pressed part beyond the face.
+        const TOutline beyond = face.constantY
+                                    ? ClipHalfPlane(pressed, face.sense * face.c, -face.sense, 0.0)
+                                    : ClipHalfPlane(pressed, face.sense * face.c, 0.0, -face.sense);
+        const TAreaMoments m = PolygonMoments(beyond);
+        double integral; // integral of w * (coordinate - c)
+        if (face.constantY)
+            integral = w.w0 * (m.sy - face.c * m.area) + w.a * (m.syy - face.c * m.sy) +
+                       w.b * (m.syz - face.c * m.sz);
+        else
+            integral = w.w0 * (m.sz - face.c * m.area) + w.a * (m.syz - face.c * m.sy) +
+                       w.b * (m.szz - face.c * m.sz);
+        const double bedMoment = -model.bedStiffness * face.sense * integral;
+        moment -= bedMoment;
+        // Elastic section of the plate along the face: W = b t² / 6, sigma = M / W <= f_y.
+        required = std::max(required, std::sqrt(6.0 * std::fabs(moment) / (width * model.yieldStrength)));
+    }
+    return required;
+}
+
+TCombinationResult CalculateCombination(const TPlateModel& model, const TLoads& loads) {
+    TCombinationResult result;
+    const TTensionResult tension = SolveTension(model, loads);
+    if (tension.failure != TFailure::None) {
+        result.failure = tension.failure;
+        return result;
+    }
+    const TShearResult shear = SolveShear(model, loads);
+    if (shear.failure != TFailure::None) {
+        result.failure = shear.failure;
+        return result;
+    }
+    result.forces = shear.forces;
+    for (size_t i = 0; i < result.forces.size(); ++i) result.forces[i].tension = tension.tension[i];
+    result.requiredThickness = RequiredPlateThickness(model, tension);
+    return result;
+}
+
+} // namespace sk
