@@ -1,0 +1,133 @@
+#include "CadTextBinder.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+
+namespace quelvo::calc {
+
+namespace {
+
+const char* const SlotNames[CadTextSlotCount] = {
+#include "CadTextNames.inc"
+};
+
+struct TSlot {
+    void* Function = nullptr;
+};
+
+TSlot Slots[CadTextSlotCount];
+void* TextLibrary = nullptr;
+bool Loaded = false;
+
+bool IsNumberName(const char* name) {
+    return std::strncmp(name, "idCBfrmLayerAll", 15) == 0;
+}
+
+void* FallbackFor(int index) {
+    return IsNumberName(SlotNames[index]) ? reinterpret_cast<void*>(&FallbackCadNumber)
+                                          : reinterpret_cast<void*>(&FallbackCadText);
+}
+
+// The slot receives the exported function of that name, nil when there is none.
+bool BindCadText(void* library, const char* name, TSlot& slot) {
+    slot.Function = nullptr;
+    if (library == nullptr || name == nullptr) return false;
+    dlerror();
+    slot.Function = dlsym(library, name);
+    return slot.Function != nullptr;
+}
+
+void FillMissingCadTextSlots() {
+    for (int i = 0; i < CadTextSlotCount; ++i)
+        if (Slots[i].Function == nullptr) Slots[i].Function = FallbackFor(i);
+}
+
+int FindSlot(const std::string& name) {
+    for (int i = 0; i < CadTextSlotCount; ++i)
+        if (name == SlotNames[i]) return i;
+    return -1;
+}
+
+// The folder of the module that holds this code, with a trailing slash; empty when unknown.
+std::string OwnFolder() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&FallbackCadText), &info) == 0 || info.dli_fname == nullptr) return {};
+    std::string path = info.dli_fname;
+    const auto slash = path.rfind('/');
+    if (path.empty() || path[0] != '/' || slash == std::string::npos) return {};
+    return path.substr(0, slash + 1);
+}
+
+} // namespace
+
+const char* FallbackCadText() {
+    return "invalid Res-DLL";
+}
+
+int32_t FallbackCadNumber() {
+    return 0;
+}
+
+bool CadTextLoaded() {
+    return Loaded;
+}
+
+void ResetCadTextSlots() {
+    for (int i = 0; i < CadTextSlotCount; ++i) Slots[i].Function = FallbackFor(i);
+}
+
+void UnbindCadTexts() {
+    if (!Loaded) return;
+    ResetCadTextSlots();
+    if (TextLibrary != nullptr) dlclose(TextLibrary);
+    TextLibrary = nullptr;
+    Loaded = false;
+}
+
+void BindCadTextsFrom(const std::string& libraryPath) {
+    if (Loaded) return;
+    UnbindCadTexts();
+    ResetCadTextSlots();
+    if (libraryPath.empty() || libraryPath[0] != '/') return;
+    void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) return;
+    TextLibrary = library;
+    for (int i = 0; i < CadTextSlotCount; ++i) BindCadText(library, SlotNames[i], Slots[i]);
+    FillMissingCadTextSlots();
+    Loaded = true;
+}
+
+void BindCadTexts() {
+    const std::string folder = OwnFolder();
+    if (folder.empty()) {
+        ResetCadTextSlots();
+        return;
+    }
+    BindCadTextsFrom(folder + "DrafmoxelResources.so");
+}
+
+const char* CadTextSlotName(int index) {
+    return index >= 0 && index < CadTextSlotCount ? SlotNames[index] : "";
+}
+
+bool IsCadNumberSlot(int index) {
+    return index >= 0 && index < CadTextSlotCount && IsNumberName(SlotNames[index]);
+}
+
+std::string CallCadText(const std::string& name) {
+    const int i = FindSlot(name);
+    if (i < 0 || IsNumberName(SlotNames[i])) return {};
+    if (Slots[i].Function == nullptr) ResetCadTextSlots();
+    const char* text = reinterpret_cast<TCadTextFunction>(Slots[i].Function)();
+    return text != nullptr ? std::string(text) : std::string();
+}
+
+int32_t CallCadNumber(const std::string& name) {
+    const int i = FindSlot(name);
+    if (i < 0 || !IsNumberName(SlotNames[i])) return 0;
+    if (Slots[i].Function == nullptr) ResetCadTextSlots();
+    return reinterpret_cast<TCadNumberFunction>(Slots[i].Function)();
+}
+
+} // namespace quelvo::calc

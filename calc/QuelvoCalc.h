@@ -1,0 +1,31 @@
+/* Boundary of the design library Quelvo_EURO: the caller's memory stream and the export.
+   Shared by the program, the design library and the anchor-force library; plain C. */
+#ifndef QUELVO_CALC_H
+#define QUELVO_CALC_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The caller's memory stream, passed to calc by the address of its reference. */
+typedef struct TStreamRef {
+    void* stream; /* the caller's stream object */
+    int64_t (*GetSize)(void* stream);
+    int64_t (*ReadAt)(void* stream, int64_t position, void* buffer, int64_t count); /* bytes read */
+    void (*Clear)(void* stream);
+    int64_t (*Write)(void* stream, const void* buffer, int64_t count); /* appends; bytes written */
+} TStreamRef;
+
+/* 0: the stream was cleared and holds the calculated tree.
+   -1: the call failed; the stream is left exactly as it came. */
+__attribute__((visibility("default"))) int32_t calc(TStreamRef** stream);
+
+typedef int32_t (*TCalcFunction)(TStreamRef** stream);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,492 @@
+#include "calc_EUR.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quelvo::calc {
+
+namespace {
+
+// ψ_s = 0.7 + 0.3 × c / c_cr, at most 1.
+double PsiS(double c, double cCr) {
+    return std::min(1.0, 0.7 + 0.3 * CheckedDiv(c, cCr, "c / c_cr"));
+}
+
+// ψ_ec of the tension side: one factor per axis, each at most 1.
+double PsiEcN(const TCalcPoint& eN, double s) {
+    const double fy = CheckedDiv(1.0, 1.0 + CheckedDiv(2.0 * std::fabs(eN.x), s, "e_N,y / s"), "psi_ec,N");
+    const double fz = CheckedDiv(1.0, 1.0 + CheckedDiv(2.0 * std::fabs(eN.y), s, "e_N,z / s"), "psi_ec,N");
+    return std::min(1.0, fy) * std::min(1.0, fz);
+}
+
+double Pow(double base, double exponent, const char* what) {
+    return CheckedFinite(std::pow(base, exponent), what);
+}
+
+double Sqrt(double value, const char* what) {
+    return CheckedFinite(std::sqrt(value), what);
+}
+
+// Utilisation in percent of a force in N against a resistance in kN with its factor.
+double UtilisationKn(double force, double resistance, double gamma) {
+    return CheckedDiv(std::fabs(force) * 0.1, CheckedDiv(resistance, gamma, "R / gamma"), "utilisation");
+}
+
+} // namespace
+
+TDesignChecks::TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results)
+    : Data(data), Product(product), Results(results) {}
+
+void TDesignChecks::Put(int32_t id, double value) {
+    if (!std::isfinite(value)) throw ECalcError("A result of the design checks is not a finite number.");
+    Results.SetResult(id, value);
+}
+
+void TDesignChecks::RaiseMax(double utilisation) {
+    const double current = Get(rid::MaxUtilisation);
+    Put(rid::MaxUtilisation, current > utilisation ? current : utilisation);
+}
+
+double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>& evaluate) {
+    const double r0 = evaluate(0);
+    const double r1 = evaluate(1);
+    const double r2 = evaluate(2);
+    if (r0 >= r1 && r0 >= r2)
+        evaluate(0);
+    else if (r1 >= r0 && r1 >= r2)
+        evaluate(1);
+    return MaxAbs3(r0, r1, r2);
+}
+
+void TDesignChecks::Calculate() {
+    Put(rid::MaxUtilisation, 0.0);
+    CheckSteelTension();
+    CheckPullOut();
+    CheckConeFailure();
+    CheckSplitting();
+    CheckSteelShear();
+    CheckLeverArm();
+    CheckPryOut();
+    CheckConcreteEdge();
+    CheckInteraction();
+}
+
+double TDesignChecks::GoverningTension() {
+    return MaxAbs3(MaxAnchorTension(Data, 0), MaxAnchorTension(Data, 1), MaxAnchorTension(Data, 2));
+}
+
+double TDesignChecks::GoverningShear() {
+    return MaxAbs3(MaxAnchorShear(Data, 0), MaxAnchorShear(Data, 1), MaxAnchorShear(Data, 2));
+}
+
+double TDesignChecks::SmallestEdgeDistance() const {
+    const auto& g = Data.Geometry;
+    return std::min(std::min(g.C1, g.C2), std::min(g.C3, g.C4));
+}
+
+double TDesignChecks::PsiReN() const {
+    if (!Data.Material.DenseReinforcement) return 1.0;
+    return std::min(1.0, 0.5 + Product.Hef / 200.0);
+}
+
+double TDesignChecks::SelectPulloutResistance() {
+    if (Data.Material.Cracked) return Product.NRkpCracked;
+    if (Results.GetAltPulloutSet() && Product.NRkpAlt > 0.0) return Product.NRkpAlt;
+    return Product.NRkpUncracked;
+}
+
+// --- steel and pull-out ----------------------------------------------------------------
+
+void TDesignChecks::CheckSteelTension() {
+    Put(rid::MaxAnchorTension, GoverningTension());
+    Put(rid::SteelTension, UtilisationKn(Get(rid::MaxAnchorTension), Product.NRks, Product.GammaMs));
+    RaiseMax(Get(rid::SteelTension));
+}
+
+void TDesignChecks::CheckPullOut() {
+    Results.SetAltPulloutSet(false);
+    double r = SelectPulloutResistance();
+    const double psiC = Data.Material.PulloutPsiC;
+    const double gammaMp = Product.GammaMp;
+    if (std::fabs(r) <= 1e-5 || std::fabs(psiC) <= 1e-12 || std::fabs(gammaMp) <= 1e-12) {
+        Put(rid::PullOut, 0.0);
+        return;
+    }
+    Put(rid::MaxAnchorTension, GoverningTension());
+    auto utilisation = [&](double resistance) {
+        return CheckedDiv(std::fabs(Get(rid::MaxAnchorTension)) * 0.1,
+                          CheckedDiv(resistance * psiC, gammaMp, "R / gamma_Mp"), "pull-out");
+    };
+    double u = utilisation(r);
+    if (u > 100.0 && Product.NRkpAlt > 0.0) {
+        Results.SetAltPulloutSet(true);
+        r = SelectPulloutResistance();
+        u = utilisation(r);
+    }
+    Put(rid::PullOut, u);
+    RaiseMax(Get(rid::PullOut));
+}
+
+void TDesignChecks::CheckSteelShear() {
+    Put(rid::MaxAnchorShear, GoverningShear());
+    Put(rid::SteelShear, UtilisationKn(Get(rid::MaxAnchorShear), Product.VRks * 1.0, Product.GammaMsV));
+    RaiseMax(Get(rid::SteelShear));
+}
+
+void TDesignChecks::CheckLeverArm() {
+    const int32_t l = Data.Geometry.LeverArm;
+    if (l == 0) {
+        Put(rid::LeverArmVRks, 0.0);
+        Put(rid::LeverArmMRks, 0.0);
+        Put(rid::LeverArmShear, 0.0);
+        return;
+    }
+    Put(rid::MaxAnchorShear, GoverningShear());
+    const double steel = Get(rid::SteelTension);
+    Put(rid::LeverArmMRks, steel < 100.0 ? (1.0 - steel * 0.01) * Product.M0Rks : 0.0);
+    const double alphaM = Data.Geometry.RestraintFactor;
+    const double arm = Data.Geometry.Clamped ? static_cast<double>(l) : l + 0.5 * Product.D0;
+    Put(rid::LeverArmVRks, CheckedDiv(alphaM * Get(rid::LeverArmMRks), arm, "alpha_M M_Rk,s / l"));
+    const double vrks = Get(rid::LeverArmVRks);
+    Put(rid::LeverArmShear,
+        vrks > 0.0 ? UtilisationKn(Get(rid::MaxAnchorShear), vrks, Product.GammaMsLever) : 0.0);
+    RaiseMax(Get(rid::LeverArmShear));
+}
+
+// --- concrete cone ---------------------------------------------------------------------
+
+TCalcPoint TDesignChecks::WriteTensionPoints(int k) {
+    const TCalcPoint resultant = TensionResultantPoint(Data, k);
+    const TCalcPoint centroid = TensionAnchorCentroid(Data, k);
+    Put(rid::TensionResultantPoint + 2 * k, resultant.x);
+    Put(rid::TensionResultantPoint + 2 * k + 1, resultant.y);
+    Put(rid::TensionCentroid + 2 * k, centroid.x);
+    Put(rid::TensionCentroid + 2 * k + 1, centroid.y);
+    const TCalcPoint r{Get(rid::TensionResultantPoint + 2 * k), Get(rid::TensionResultantPoint + 2 * k + 1)};
+    const TCalcPoint m{Get(rid::TensionCentroid + 2 * k), Get(rid::TensionCentroid + 2 * k + 1)};
+    TCalcPoint eN;
+    VectorDifference2D(r, m, eN);
+    return eN;
+}
+
+double TDesignChecks::ConeResult() {
+    const double nrkc = Get(rid::ConeNRkc);
+    if (std::fabs(nrkc) <= 1e-6) return 0.0;
+    return UtilisationKn(Get(rid::GroupTension), nrkc, Product.GammaMc);
+}
+
+void TDesignChecks::CheckConeFailure() {
+    std::function<double(int)> evaluate;
+    switch (ProductFamily(Product)) {
+    case TProductFamily::Bonded:
+        evaluate = [this](int k) { return ConeUtilisationBonded(k); };
+        break;
+    case TProductFamily::Wzq:
+        evaluate = [this](int k) { return ConeUtilisationWzq(k); };
+        break;
+    default:
+        evaluate = [this](int k) { return ConeUtilisationStandard(k); };
+        break;
+    }
+    Put(rid::Cone, EvaluateThreeCombinations(evaluate));
+    RaiseMax(Get(rid::Cone));
+}
+
+double TDesignChecks::ConeUtilisationStandard(int k) {
+    Put(rid::GroupTension, SumAnchorTension(Data, k));
+    const TCalcPoint eN = WriteTensionPoints(k);
+    const double hef = Product.Hef;
+    const double sCrN = Product.ConeSpacing;
+    const double cCrN = Product.ConeEdge;
+    const TNearEdges near = NearEdgeCount(Data, k, TLoadedBy::Tension, cCrN);
+    double h = hef, s = sCrN, cCr = cCrN;
+    if (near.Count >= 3) {
+        h = CheckedDiv(hef * near.CMax, cCrN, "h_ef c_max / c_cr,N");
+        s = CheckedDiv(sCrN * near.CMax, cCrN, "s_cr,N c_max / c_cr,N");
+        cCr = near.CMax;
+    }
+    const auto& m = Data.Material;
+    Put(rid::ConeNRkc0, 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(h, 1.5, "h^1.5"));
+    Put(rid::ConeAcN0, s * s * 0.01);
+    Put(rid::ConeAcN, ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, s));
+    Put(rid::ConePsiSN, PsiS(SmallestEdgeDistance(), cCr));
+    Put(rid::ConePsiEcN, PsiEcN(eN, s));
+    Put(rid::ConePsiReN, PsiReN());
+    Put(rid::ConePsiUcrN, m.Cracked ? 1.0 : 1.4);
+    Put(rid::ConeNRkc, Get(rid::ConeNRkc0) *
+                           CheckedDiv(Get(rid::ConeAcN), Get(rid::ConeAcN0), "A_c,N / A0_c,N") *
+                           Get(rid::ConePsiSN) * Get(rid::ConePsiReN) * Get(rid::ConePsiEcN) *
+                           Get(rid::ConePsiUcrN) * m.ConePsiC);
+    Put(rid::PryoutNRkc0, Get(rid::ConeNRkc0));
+    return ConeResult();
+}
+
+double TDesignChecks::ConeUtilisationBonded(int k) {
+    return ConeUtilisationFamily(k, false);
+}
+
+double TDesignChecks::ConeUtilisationWzq(int k) {
+    return ConeUtilisationFamily(k, true);
+}
+
+double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
+    Put(rid::GroupTension, SumAnchorTension(Data, k));
+    const TCalcPoint eN = WriteTensionPoints(k);
+    const double hef = Product.Hef;
+    const double sCrN = Product.ConeSpacing;
+    const double cCrN = Product.ConeEdge;
+    const double nBond = Product.NRkpAlt;
+    const auto& m = Data.Material;
+    const TNearEdges near = NearEdgeCount(Data, k, TLoadedBy::Tension, cCrN);
+    const double c = SmallestEdgeDistance();
+    const double psiRe = PsiReN();
+
+    struct TSet {
+        double N0, A0, A, PsiS, PsiEc, NRk;
+    };
+    auto makeSet = [&](double n0, double s, double cCr) {
+        TSet set;
+        set.N0 = n0;
+        set.A0 = s * s * 0.01;
+        set.A = ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, s);
+        set.PsiS = PsiS(c, cCr);
+        set.PsiEc = PsiEcN(eN, s);
+        set.NRk = set.N0 * CheckedDiv(set.A, set.A0, "A_c,N / A0_c,N") * set.PsiS * psiRe * set.PsiEc * 1.0 *
+                  m.ConePsiC;
+        return set;
+    };
+
+    // Set 1: bond resistance, narrowed in a narrow member.
+    double n01 = nBond, s1 = sCrN, cCr1 = cCrN;
+    if (near.Count >= 3) {
+        const double hNarrow = CheckedDiv(hef * near.CMax, cCrN, "h_ef c_max / c_cr,N");
+        if (!wzq) n01 = CheckedDiv(nBond * hNarrow, hef, "N_bond h' / h_ef");
+        s1 = CheckedDiv(sCrN * near.CMax, cCrN, "s_cr,N c_max / c_cr,N");
+        cCr1 = near.CMax;
+    }
+    const TSet set1 = makeSet(n01, s1, cCr1);
+    Put(rid::PryoutNRkc0, set1.N0);
+
+    // Set 2: concrete cone, never narrowed.
+    const double n02 = 0.011625 * Pow(hef, 1.5, "h_ef^1.5") * Pow(m.CubeStrength, 0.5, "f_ck,cube^0.5");
+    const TSet set2 = makeSet(n02, 3.0 * hef, 1.5 * hef);
+
+    const TSet& w = set1.NRk < set2.NRk ? set1 : set2;
+    Put(rid::ConeNRkc0, w.N0);
+    Put(rid::ConeAcN0, w.A0);
+    Put(rid::ConeAcN, w.A);
+    Put(rid::ConePsiSN, w.PsiS);
+    Put(rid::ConePsiEcN, w.PsiEc);
+    Put(rid::ConeNRkc, w.NRk);
+    Put(rid::ConePsiReN, psiRe);
+    Put(rid::ConePsiUcrN, 1.0);
+    return ConeResult();
+}
+
+// --- splitting -------------------------------------------------------------------------
+
+void TDesignChecks::CheckSplitting() {
+    const auto& g = Data.Geometry;
+    const double cSp = SplittingCriticalValues().second;
+    const double limit = 1.5 * cSp;
+    const bool notRequired =
+        g.C1 > limit && g.C2 > limit && g.C3 > limit && g.C4 > limit && g.MemberThickness > 2.0 * Product.Hef;
+    if (notRequired || Data.Material.CrackWidthLimited) {
+        Put(rid::Splitting, 0.0);
+    } else if (ProductFamily(Product) == TProductFamily::Standard) {
+        Put(rid::Splitting,
+            EvaluateThreeCombinations([this](int k) { return SplittingUtilisationStandard(k); }));
+    } else {
+        Put(rid::Splitting,
+            EvaluateThreeCombinations([this](int k) { return SplittingUtilisationBonded(k); }));
+    }
+    RaiseMax(Get(rid::Splitting));
+}
+
+std::pair<double, double> TDesignChecks::SplittingCriticalValues() {
+    if (Results.GetAltPulloutSet() && Product.SplitSpacingAlt > 0.0 && Product.SplitEdgeAlt > 0.0)
+        return {Product.SplitSpacingAlt, Product.SplitEdgeAlt};
+    return {Product.SplitSpacing, Product.SplitEdge};
+}
+
+double TDesignChecks::SplittingUtilisationStandard(int k) {
+    return SplittingUtilisationFamily(k, false);
+}
+
+double TDesignChecks::SplittingUtilisationBonded(int k) {
+    return SplittingUtilisationFamily(k, true);
+}
+
+double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
+    const auto [sSp, cSp] = SplittingCriticalValues();
+    const auto& m = Data.Material;
+    const double hef = Product.Hef;
+    Put(rid::GroupTension, SumAnchorTension(Data, k));
+    Put(rid::SplitNRkc0, bonded
+                             ? Product.NRkpAlt
+                             : 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(hef, 1.5, "h_ef^1.5"));
+    Put(rid::SplitAcN0, sSp * sSp * 0.01);
+    Put(rid::SplitAcN, ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, sSp));
+    Put(rid::SplitPsiSN, PsiS(SmallestEdgeDistance(), cSp));
+    Put(rid::SplitPsiReN, PsiReN());
+    const TCalcPoint eN = WriteTensionPoints(k);
+    Put(rid::SplitPsiEcN, PsiEcN(eN, sSp));
+    Put(rid::SplitPsiUcrN, (bonded || m.Cracked) ? 1.0 : 1.4);
+    if (bonded) {
+        Put(rid::SplitPsiHsp, 1.0);
+    } else {
+        const double ratio = CheckedDiv(Data.Geometry.MemberThickness, 2.0 * hef, "h / 2 h_ef");
+        const double psiH = Pow(ratio, 0.666666666, "psi_h,sp");
+        Put(rid::SplitPsiHsp, psiH >= 1.5 ? 1.5 : psiH);
+    }
+    Put(rid::SplitNRksp, CheckedDiv(Get(rid::SplitAcN), Get(rid::SplitAcN0), "A_c,N / A0_c,N") *
+                             Get(rid::SplitNRkc0) * Get(rid::SplitPsiSN) * Get(rid::SplitPsiReN) *
+                             Get(rid::SplitPsiEcN) * Get(rid::SplitPsiUcrN) * Get(rid::SplitPsiHsp));
+    const double nrksp = Get(rid::SplitNRksp);
+    if (std::fabs(nrksp) <= 1e-6) return 0.0;
+    return UtilisationKn(Get(rid::GroupTension), nrksp, Product.GammaMsp);
+}
+
+// --- pry-out ---------------------------------------------------------------------------
+
+void TDesignChecks::CheckPryOut() {
+    Put(rid::PryOut, EvaluateThreeCombinations([this](int k) { return PryOutUtilisation(k); }));
+    RaiseMax(Get(rid::PryOut));
+}
+
+double TDesignChecks::PryOutUtilisation(int k) {
+    const double n0 = Get(rid::PryoutNRkc0);
+    const double sCrN = Product.ConeSpacing;
+    const double cCrN = Product.ConeEdge;
+    const TNearEdges near = NearEdgeCount(Data, k, TLoadedBy::Shear, cCrN);
+    double s = sCrN, cCr = cCrN;
+    if (near.Count >= 3) {
+        s = CheckedDiv(near.CMax, cCrN, "c_max / c_cr,N") * sCrN;
+        cCr = near.CMax;
+    }
+    Put(rid::PryoutAcN0, s * s * 0.01);
+    Put(rid::PryoutPsiSN, PsiS(SmallestEdgeDistance(), cCr));
+    const double area = ProjectedAreaByRegions(Data, k, TLoadedBy::Shear, s);
+    if (TorsionShearPresent(Data, k)) {
+        Results.SetResultBool(rid::PryoutSingleAnchor, true);
+        Put(rid::PryoutVSd, Get(rid::MaxAnchorShear));
+        Put(rid::PryoutAcN, area / static_cast<double>(Data.Anchors.size()));
+    } else {
+        Results.SetResultBool(rid::PryoutSingleAnchor, false);
+        Put(rid::PryoutVSd, LoadShearResultant(Data, k));
+        Put(rid::PryoutAcN, area);
+    }
+    Put(rid::PryoutNRkc, n0 * CheckedDiv(Get(rid::PryoutAcN), Get(rid::PryoutAcN0), "A_c,N / A0_c,N") *
+                             Get(rid::PryoutPsiSN) * Get(rid::ConePsiReN) * Get(rid::ConePsiUcrN) *
+                             Data.Material.ConePsiC);
+    Put(rid::PryoutVRkcp, Product.Kcp * Get(rid::PryoutNRkc));
+    const double vrkcp = Get(rid::PryoutVRkcp);
+    if (std::fabs(vrkcp) <= 1e-6) return 0.0;
+    return UtilisationKn(Get(rid::PryoutVSd), vrkcp, Product.GammaMcp);
+}
+
+// --- concrete edge ---------------------------------------------------------------------
+
+void TDesignChecks::CheckConcreteEdge() {
+    Put(rid::EdgeFailure, 0.0);
+    Put(rid::EdgeFailure, EvaluateThreeCombinations([this](int k) { return EdgeUtilisation(k); }));
+    RaiseMax(Get(rid::EdgeFailure));
+}
+
+double TDesignChecks::EdgeUtilisation(int k) {
+    int32_t dist[4];
+    for (int e = 0; e < 4; ++e) dist[e] = NearestShearAnchorDistance(Data, k, e);
+    for (int e = 0; e < 4; ++e) Put(rid::EdgeVSd + e, 0.0);
+    if (std::fabs(LoadShearResultant(Data, k)) <= 1e-6 && std::fabs(Data.Loads.Mx[k]) <= 1e-6) return 0.0;
+
+    static const char* const names[4] = {"c1", "c2", "c3", "c4"};
+    const auto& m = Data.Material;
+    const double hef = Product.Hef;
+    const double dNom = Product.DNom;
+    const int32_t h = Data.Geometry.MemberThickness;
+    const TCalcPoint ecc = ShearEccentricity(Data, k);
+    double result = 0.0;
+    for (int e = 0; e < 4; ++e) {
+        const int32_t c = dist[e];
+        const bool acrossY = e == EdgeC1 || e == EdgeC2;
+        const int32_t p = acrossY ? dist[EdgeC3] : dist[EdgeC1];
+        const int32_t q = acrossY ? dist[EdgeC4] : dist[EdgeC2];
+        if (c >= 10.0 * hef) continue;
+        double cEffD = c;
+        if (p < 1.5 * c && q < 1.5 * c && h <= 1.5 * c)
+            cEffD = RoundHalfEven(std::max(h / 1.5, std::max(p, q) / 1.5));
+        if (cEffD > 2147483647.0)
+            throw ECalcError("The effective edge distance is outside the integer range.");
+        const int32_t cEff = static_cast<int32_t>(cEffD);
+        const int32_t base = rid::EdgeBlock[e];
+
+        double v = 0.0, alpha = 0.0;
+        EdgeShearLoad(Data, k, e, v, alpha);
+        Put(rid::EdgeVSd + e, v);
+
+        Put(base + 1, 0.45 * Sqrt(dNom, "sqrt(d_nom)") *
+                          Pow(CheckedDiv(Product.Lf, dNom, "l_f / d_nom"), 0.2, "(l_f/d_nom)^0.2") *
+                          Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(cEff, 1.5, "c'^1.5"));
+        const int64_t c2 = static_cast<int64_t>(cEff) * cEff;
+        if (c2 > 2147483647) throw ECalcError("The effective edge distance is too large.");
+        Put(base + 3, static_cast<double>(c2) * 0.045);
+        Put(base + 2, EdgeProjectedArea(Data, k, names[e], cEff, dist[0], dist[1], dist[2], dist[3]));
+        const double c15 = 1.5 * cEff;
+        Put(base + 4, std::min(1.0, 0.7 + 0.3 * CheckedDiv(std::min(p, q), c15, "min(p, q) / 1.5 c'")));
+        const double psiH = Pow(CheckedDiv(c15, h, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V");
+        Put(base + 5, psiH > 1.0 ? psiH : 1.0);
+        double psiAlpha;
+        if (alpha <= 55.0)
+            psiAlpha = 1.0;
+        else if (alpha >= 90.0)
+            psiAlpha = 2.0;
+        else {
+            const double rad = alpha * M_PI / 180.0;
+            psiAlpha = CheckedDiv(1.0, std::cos(rad) + 0.5 * std::sin(rad), "psi_alpha,V");
+        }
+        Put(base + 6, psiAlpha);
+        const double eV = acrossY ? ecc.y : ecc.x;
+        const double psiEc =
+            CheckedDiv(1.0, 1.0 + CheckedDiv(2.0 * eV, 3.0 * cEff, "2 e_V / 3 c'"), "psi_ec,V");
+        Put(base + 7, psiEc >= 1.0 ? 1.0 : psiEc);
+        Put(rid::EdgePsiUcrV, EdgePsiUcrV(m));
+        Put(base, CheckedDiv(Get(base + 2), Get(base + 3), "A_c,V / A0_c,V") * Get(base + 1) * Get(base + 4) *
+                      Get(base + 5) * Get(base + 6) * Get(base + 7) * Get(rid::EdgePsiUcrV));
+        const double u =
+            CheckedDiv(std::fabs(v) * 100.0, CheckedDiv(Get(base), Product.GammaMcV, "V_Rk,c / gamma"),
+                       "edge utilisation");
+        result = std::max(result, u);
+    }
+    return result;
+}
+
+// --- interaction -----------------------------------------------------------------------
+
+void TDesignChecks::CheckInteraction() {
+    Put(rid::TensionUtilisation, std::max(Get(rid::SteelTension), Get(rid::PullOut)));
+    Put(rid::TensionUtilisation, std::max(Get(rid::TensionUtilisation), Get(rid::Cone)));
+    Put(rid::TensionUtilisation, std::max(Get(rid::TensionUtilisation), Get(rid::Splitting)));
+    Put(rid::ShearUtilisation, std::max(Get(rid::SteelShear), Get(rid::LeverArmShear)));
+    Put(rid::ShearUtilisation, std::max(Get(rid::ShearUtilisation), Get(rid::PryOut)));
+    Put(rid::ShearUtilisation, std::max(Get(rid::ShearUtilisation), Get(rid::EdgeFailure)));
+    const double bn = Get(rid::TensionUtilisation);
+    const double bv = Get(rid::ShearUtilisation);
+    if (bn > 0.0 && bv > 0.0) {
+        const double betaN = bn * 0.01;
+        const double betaV = bv * 0.01;
+        const bool steelGoverns =
+            Get(rid::SteelTension) == bn && (Get(rid::SteelShear) == bv || Get(rid::LeverArmShear) == bv);
+        if (steelGoverns) {
+            Put(rid::Interaction, (betaN * betaN + betaV * betaV) * 100.0);
+        } else {
+            const double a = (Pow(betaN, 1.5, "beta_N^1.5") + Pow(betaV, 1.5, "beta_V^1.5")) * 100.0;
+            const double b = (betaN + betaV) * 100.0 / 1.2;
+            Put(rid::Interaction, b < a ? b : a);
+        }
+    } else {
+        Put(rid::Interaction, std::max(bn, bv));
+    }
+    RaiseMax(Get(rid::Interaction));
+}
+
+} // namespace quelvo::calc

@@ -1,0 +1,94 @@
+#pragma once
+// Shared helpers of the design checks: per-anchor maxima and sums of one load combination,
+// tension points, distances to the concrete edges, projected areas, the shear towards an
+// edge and the small 2D vector helpers. All are plain functions over a TCalcCase.
+
+#include "CalcCase.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace quelvo::calc {
+
+// 2D point or vector in plate coordinates: x is the plate's y, y the plate's z.
+struct TCalcPoint {
+    double x = 0.0;
+    double y = 0.0;
+};
+
+inline TCalcPoint MakeCalcPoint(double x, double y) {
+    return TCalcPoint{x, y};
+}
+
+constexpr int32_t NoDistance = 2147483647;
+
+// Product family of the anchor type: decides the cone and splitting variants.
+enum class TProductFamily { Standard, Bonded, Wzq };
+
+// Which force of a combination marks an anchor as loaded.
+enum class TLoadedBy { Tension, Shear };
+
+// Concrete edges 0..3: c1 left, c2 right, c3 bottom, c4 top.
+enum TEdge : int { EdgeC1 = 0, EdgeC2 = 1, EdgeC3 = 2, EdgeC4 = 3 };
+
+// --- numbers ---------------------------------------------------------------------------
+// Of three doubles the one with the largest magnitude, sign kept; ties to the earlier one.
+double MaxAbs3(double a, double b, double c);
+// Nearest integer, halves to the even neighbour.
+double RoundHalfEven(double value);
+// Ceiling as an integer; fails the calculation for values outside the 32-bit range.
+int64_t CeilToInt(double value);
+// a / b; fails the calculation on a zero divisor or a result that is not finite.
+double CheckedDiv(double a, double b, const char* what);
+// Fails the calculation when value is not finite; answers value.
+double CheckedFinite(double value, const char* what);
+
+// --- 2D vectors ------------------------------------------------------------------------
+void VectorDifference2D(const TCalcPoint& a, const TCalcPoint& b, TCalcPoint& r);
+double Distance2D(const TCalcPoint& a, const TCalcPoint& b);
+// Angle in degrees at C between the directions to A and to B.
+double AngleAtVertex(const TCalcPoint& a, const TCalcPoint& b, const TCalcPoint& c);
+// Direction of V in degrees, 0 to below 360, from +y towards +z.
+double DirectionAngle(const TCalcPoint& v);
+
+// --- product ---------------------------------------------------------------------------
+TProductFamily ProductFamily(const TCalcProduct& product);
+
+// --- per-combination values ------------------------------------------------------------
+double MaxAnchorTension(const TCalcCase& c, int k);
+double MaxAnchorShear(const TCalcCase& c, int k);
+double SumAnchorTension(const TCalcCase& c, int k);
+double LoadShearResultant(const TCalcCase& c, int k);
+bool TorsionShearPresent(const TCalcCase& c, int k);
+TCalcPoint TensionResultantPoint(const TCalcCase& c, int k);
+TCalcPoint TensionAnchorCentroid(const TCalcCase& c, int k);
+
+struct TNearEdges {
+    int Count = 0;
+    double CMax = 0.0;
+};
+// Edges closer than cCrN to the loaded anchors, and the largest of those distances.
+TNearEdges NearEdgeCount(const TCalcCase& c, int k, TLoadedBy by, double cCrN);
+// Area in cm² of the union of squares of side s around the loaded anchors, clipped to
+// the edge lines; exact on the 0.01 mm grid. Fails for an anchor list without anchors.
+double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s);
+
+// --- concrete edge ---------------------------------------------------------------------
+bool AnchorTakesPart(int edge, int32_t anchorNumber, int32_t layoutCode);
+// Shear towards the edge (N, not negative) and its load angle in degrees (0 to 180).
+void EdgeShearLoad(const TCalcCase& c, int k, int edge, double& v, double& alpha);
+// Extent (y, z) of the shear-loaded anchors.
+std::pair<double, double> ShearAnchorExtent(const TCalcCase& c, int k);
+// Projected area A_c,V in cm² of edge "c1".."c4"; any other name gives 0.
+double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName, int32_t cEff, int32_t t,
+                         int32_t u, int32_t v, int32_t w);
+// Distance (mm, rounded up) of the nearest shear-loaded anchor to the edge.
+int32_t NearestShearAnchorDistance(const TCalcCase& c, int k, int edge);
+TCalcPoint ShearLoadCentre(const TCalcCase& c, int k);
+TCalcPoint ShearAnchorCentroid(const TCalcCase& c, int k);
+// (|e_V,y|, |e_V,z|).
+TCalcPoint ShearEccentricity(const TCalcCase& c, int k);
+double EdgePsiUcrV(const TCalcMaterial& m);
+
+} // namespace quelvo::calc

@@ -1,0 +1,542 @@
+// The nine design checks on plain inputs, against the worked examples of the design method.
+
+#include "CalcTestCases.h"
+#include "calc_EUR.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace quelvo::calc;
+using namespace quelvo::calc::test;
+
+namespace {
+
+TCalcCase OneAnchor() {
+    return BaseCase(1, {Anchor(1, 0, 0)});
+}
+
+} // namespace
+
+TEST(CalcChecks, SteelTensionTakesTheLargestTensionOfTheCombinations) {
+    TCalcCase c = OneAnchor();
+    c.Anchors[0].Tension[0] = 12000;
+    c.Anchors[0].Tension[1] = 15000;
+    c.Anchors[0].Tension[2] = 9000;
+    TCalcProduct p = BaseProduct();
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    checks.CheckSteelTension();
+    EXPECT_EQ(r.GetResult(rid::MaxAnchorTension), 15000);
+    EXPECT_NEAR(r.GetResult(rid::SteelTension), 37.5, 1e-12);
+    EXPECT_NEAR(r.GetResult(rid::MaxUtilisation), 37.5, 1e-12);
+}
+
+TEST(CalcChecks, CompressionOnlyGivesZeroTensionUtilisations) {
+    TCalcCase c = OneAnchor();
+    for (int k = 0; k < 3; ++k) c.Anchors[0].Tension[k] = -5000;
+    TCalcProduct p = BaseProduct();
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    checks.CheckSteelTension();
+    checks.CheckPullOut();
+    EXPECT_EQ(r.GetResult(rid::MaxAnchorTension), 0.0);
+    EXPECT_EQ(r.GetResult(rid::SteelTension), 0.0);
+    EXPECT_EQ(r.GetResult(rid::PullOut), 0.0);
+}
+
+TEST(CalcChecks, PullOutAndTheAlternativeValueSet) {
+    struct Row {
+        const char* what;
+        bool cracked;
+        double alt;
+        double expected;
+        bool altSet;
+    } rows[] = {
+        {"non-cracked switches to id 31", false, 20, 60, true},
+        {"cracked keeps id 27", true, 20, 120, true},
+        {"no alternative value", false, 0, 60 * 2, false},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        c.Material.Cracked = row.cracked;
+        c.Anchors[0].Tension[0] = 8000;
+        TCalcProduct p = BaseProduct();
+        p.NRkpCracked = 10;
+        p.NRkpUncracked = 10;
+        p.NRkpAlt = row.alt;
+        TCalcResultMap r;
+        r.AltPulloutSet = true; // carried in from an earlier calculation: no effect
+        TDesignChecks checks(c, p, r);
+        checks.CheckPullOut();
+        EXPECT_NEAR(r.GetResult(rid::PullOut), row.expected, 1e-9) << row.what;
+        EXPECT_EQ(r.AltPulloutSet, row.altSet) << row.what;
+        EXPECT_EQ(r.GetResult(rid::MaxUtilisation), r.GetResult(rid::PullOut)) << row.what;
+    }
+}
+
+TEST(CalcChecks, PullOutStopsEarlyOnZeroValues) {
+    for (int which = 0; which < 3; ++which) {
+        TCalcCase c = OneAnchor();
+        c.Anchors[0].Tension[0] = 8000;
+        TCalcProduct p = BaseProduct();
+        if (which == 0) p.NRkpCracked = 0;
+        if (which == 1) c.Material.PulloutPsiC = 0;
+        if (which == 2) p.GammaMp = 0;
+        TCalcResultMap r;
+        r.Values[rid::MaxUtilisation] = 12.5;
+        TDesignChecks checks(c, p, r);
+        checks.CheckPullOut();
+        EXPECT_EQ(r.GetResult(rid::PullOut), 0.0) << which;
+        EXPECT_FALSE(r.Has(rid::MaxAnchorTension)) << which;
+        EXPECT_EQ(r.GetResult(rid::MaxUtilisation), 12.5) << which;
+    }
+}
+
+TEST(CalcChecks, SteelShearAndLeverArm) {
+    struct Row {
+        const char* what;
+        int32_t l;
+        bool clamped;
+        double steelTension;
+        double mrks, vrks, u;
+    } rows[] = {
+        {"unclamped", 20, false, 50, 30, 2 * 30.0 / 26, 6000 * 0.1 / ((2 * 30.0 / 26) / 1.25)},
+        {"clamped", 20, true, 50, 30, 2 * 30.0 / 20, 6000 * 0.1 / ((2 * 30.0 / 20) / 1.25)},
+        {"steel fully used", 20, false, 100, 0, 0, 0},
+        {"no lever arm", 0, false, 50, 0, 0, 0},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        c.Anchors[0].Shear[0] = 6000;
+        c.Geometry.LeverArm = row.l;
+        c.Geometry.RestraintFactor = 2;
+        c.Geometry.Clamped = row.clamped;
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        r.Values[rid::SteelTension] = row.steelTension;
+        TDesignChecks checks(c, p, r);
+        checks.CheckSteelShear();
+        EXPECT_NEAR(r.GetResult(rid::SteelShear), 6000 * 0.1 / (30 / 1.25), 1e-9) << row.what;
+        checks.CheckLeverArm();
+        EXPECT_NEAR(r.GetResult(rid::LeverArmMRks), row.mrks, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::LeverArmVRks), row.vrks, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::LeverArmShear), row.u, 1e-9) << row.what;
+    }
+    // The worked example: 1024 = 2 x 30 / 26 = 2.3077 kN.
+    EXPECT_NEAR(2 * 30.0 / 26, 2.3077, 1e-4);
+}
+
+TEST(CalcChecks, ConeStandard) {
+    struct Row {
+        const char* what;
+        int32_t c1;
+        bool cracked;
+        double a, psiS, nrkc, u;
+    } rows[] = {
+        {"no edges", -1, true, 900, 1, 36, 50.0},
+        {"edge c1 at 75", 75, true, 675, 0.85, 22.95, 12000 * 0.1 / (22.95 / 1.5)},
+        {"non-cracked", -1, false, 900, 1, 50.4, 12000 * 0.1 / (50.4 / 1.5)},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        if (row.c1 >= 0) SetEdge(c, 0, row.c1);
+        c.Material.Cracked = row.cracked;
+        c.Anchors[0].Tension[0] = 12000;
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        checks.CheckConeFailure();
+        EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), 36, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::ConeAcN0), 900, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::ConeAcN), row.a, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::ConePsiSN), row.psiS, 1e-12) << row.what;
+        EXPECT_EQ(r.GetResult(rid::ConePsiReN), 1.0) << row.what;
+        EXPECT_EQ(r.GetResult(rid::ConePsiEcN), 1.0) << row.what;
+        EXPECT_EQ(r.GetResult(rid::ConePsiUcrN), row.cracked ? 1.0 : 1.4) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::ConeNRkc), row.nrkc, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::Cone), row.u, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::PryoutNRkc0), 36, 1e-9) << row.what;
+        EXPECT_EQ(r.GetResult(rid::GroupTension), 12000) << row.what; // combination 0 evaluated last
+    }
+    EXPECT_NEAR(12000 * 0.1 / (22.95 / 1.5), 78.43, 0.005);
+}
+
+TEST(CalcChecks, ConeInANarrowMember) {
+    // Four anchors 100 mm apart, edges c1, c2, c3 at 100 mm: three edges within c_cr,N.
+    TCalcCase c =
+        BaseCase(6, {Anchor(1, -50, 50), Anchor(2, 50, 50), Anchor(3, -50, -50), Anchor(4, 50, -50)});
+    SetEdge(c, 0, 100);
+    SetEdge(c, 1, 100);
+    SetEdge(c, 2, 100);
+    for (auto& a : c.Anchors) a.Tension[0] = 5000;
+    TCalcProduct p = BaseProduct();
+    p.Hef = 120; // psi_re = 1.0 whatever the narrowing
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    const double u = checks.ConeUtilisationStandard(0);
+    // h' = 120 x 100 / 150 = 80, s = 200, c_cr = 100.
+    EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), 0.0072 * 5 * std::pow(80.0, 1.5), 1e-9);
+    EXPECT_NEAR(r.GetResult(rid::ConeAcN0), 400, 1e-9);
+    EXPECT_NEAR(r.GetResult(rid::ConeAcN), 900, 1e-9); // squares of 200 reach the three edge lines
+    EXPECT_EQ(r.GetResult(rid::ConePsiSN), 1.0);
+    EXPECT_EQ(r.GetResult(rid::ConePsiReN), 1.0);
+    const double nrkc = 0.0072 * 5 * std::pow(80.0, 1.5) * 900 / 400;
+    EXPECT_NEAR(r.GetResult(rid::ConeNRkc), nrkc, 1e-9);
+    EXPECT_NEAR(u, 20000 * 0.1 / (nrkc / 1.5), 1e-9);
+    // psi_re keeps the catalogue's h_ef: with dense reinforcement and h_ef 100 it stays 1.0.
+    p.Hef = 90;
+    TCalcResultMap r2;
+    TDesignChecks checks2(c, p, r2);
+    checks2.ConeUtilisationStandard(0);
+    EXPECT_NEAR(r2.GetResult(rid::ConePsiReN), 0.95, 1e-12);
+}
+
+TEST(CalcChecks, ConeBondedAndWzq) {
+    // One anchor: the bond set (N_bond, s_cr,N) against the cone set (3 h_ef, 1.5 h_ef).
+    struct Row {
+        const char* what;
+        const char16_t* name;
+        double nBond, sCrN;
+        bool narrow;
+        double n0907, n0752, a0;
+    };
+    const double n02 = 0.011625 * std::pow(100.0, 1.5) * 5; // 58.125 kN
+    const Row rows[] = {
+        {"bond governs", u"YQZ - VE - ZJV", 30, 300, false, 30, 30, 900},
+        {"cone governs", u"YQZ - VE - ZJV", 80, 300, false, 80, n02, 900},
+        {"equal sets write the cone set", u"YQZ - VE - ZJV", n02, 200, false, n02, n02, 900},
+        {"bond governs with its own spacing", u"YQZ - VE - ZJV", 40, 200, false, 40, 40, 400},
+        {"WZQ in a narrow member keeps N_bond", u"QUELVO WZQ", 20, 300, true, 20, 20, 400},
+        {"bonded in a narrow member scales N_bond", u"YQZ - VE - TILP", 20, 300, true, 20 * 100.0 / 150,
+         20 * 100.0 / 150, 400},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        if (row.narrow) {
+            SetEdge(c, 0, 100);
+            SetEdge(c, 1, 100);
+            SetEdge(c, 2, 100);
+        }
+        c.Anchors[0].Tension[0] = 10000;
+        c.Material.Cracked = false;
+        TCalcProduct p = BaseProduct();
+        p.Name = row.name;
+        p.NRkpAlt = row.nBond;
+        p.ConeSpacing = row.sCrN;
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        checks.CheckConeFailure();
+        EXPECT_NEAR(r.GetResult(rid::PryoutNRkc0), row.n0907, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), row.n0752, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::ConeAcN0), row.a0, 1e-9) << row.what;
+        EXPECT_EQ(r.GetResult(rid::ConePsiUcrN), 1.0) << row.what;
+        const double nrkc = r.GetResult(rid::ConeNRkc);
+        EXPECT_NEAR(r.GetResult(rid::Cone), 10000 * 0.1 / (nrkc / 1.5), 1e-9) << row.what;
+        if (!row.narrow) {
+            EXPECT_NEAR(nrkc, row.n0752, 1e-9) << row.what;
+        }
+    }
+}
+
+TEST(CalcChecks, SplittingSkipRules) {
+    struct Row {
+        const char* what;
+        int32_t h;
+        bool crackLimited;
+        bool evaluated;
+    } rows[] = {
+        {"large member far from edges", 400, false, false},
+        {"thin member, crack width limited", 200, true, false},
+        {"thin member", 200, false, true},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        c.Geometry.MemberThickness = row.h;
+        c.Material.CrackWidthLimited = row.crackLimited;
+        c.Anchors[0].Tension[0] = 12000;
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        r.Values[rid::SplitNRksp] = 77; // kept when the check is skipped
+        TDesignChecks checks(c, p, r);
+        checks.CheckSplitting();
+        if (row.evaluated) {
+            EXPECT_NEAR(r.GetResult(rid::Splitting), 50.0, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(rid::SplitNRkc0), 36, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(rid::SplitAcN), 1600, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(rid::SplitAcN0), 1600, 1e-9) << row.what;
+            EXPECT_EQ(r.GetResult(rid::SplitPsiHsp), 1.0) << row.what;
+            EXPECT_NEAR(r.GetResult(rid::SplitNRksp), 36, 1e-9) << row.what;
+        } else {
+            EXPECT_EQ(r.GetResult(rid::Splitting), 0.0) << row.what;
+            EXPECT_EQ(r.GetResult(rid::SplitNRksp), 77) << row.what;
+        }
+    }
+}
+
+TEST(CalcChecks, SplittingMemberThicknessFactor) {
+    struct Row {
+        int32_t h;
+        double psiH;
+    } rows[] = {{300, 1.310371}, {800, 1.5}, {100, 0.629961}};
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        c.Geometry.MemberThickness = row.h;
+        SetEdge(c, 0, 100); // required
+        c.Material.CrackWidthLimited = false;
+        c.Anchors[0].Tension[0] = 12000;
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        checks.CheckSplitting();
+        EXPECT_NEAR(r.GetResult(rid::SplitPsiHsp), row.psiH, 5e-7) << row.h;
+    }
+}
+
+TEST(CalcChecks, SplittingAlternativeSetNeedsBothValues) {
+    struct Row {
+        double altSpacing, altEdge, expectedA0;
+    } rows[] = {{500, 250, 2500}, {500, 0, 1600}};
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        c.Geometry.MemberThickness = 200;
+        c.Material.CrackWidthLimited = false;
+        c.Anchors[0].Tension[0] = 12000;
+        TCalcProduct p = BaseProduct();
+        p.SplitSpacingAlt = row.altSpacing;
+        p.SplitEdgeAlt = row.altEdge;
+        TCalcResultMap r;
+        r.AltPulloutSet = true;
+        TDesignChecks checks(c, p, r);
+        checks.CheckSplitting();
+        EXPECT_NEAR(r.GetResult(rid::SplitAcN0), row.expectedA0, 1e-9);
+    }
+}
+
+TEST(CalcChecks, PryOutWithAndWithoutTorsion) {
+    struct Row {
+        const char* what;
+        bool torsion;
+        double area, nrkc, vrkcp, u;
+        bool single;
+    } rows[] = {
+        {"shear loads only", false, 1200, 48, 96, 31.25, false},
+        {"with torsion", true, 600, 24, 48, 43.75, true},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = BaseCase(2, {Anchor(1, -50, 0), Anchor(2, 50, 0)});
+        c.Loads.Vy[0] = 20000;
+        for (auto& a : c.Anchors) a.Shear[0] = 10000;
+        if (row.torsion) c.Anchors[1].TorsionShearZ[0] = 500;
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        r.Values[rid::PryoutNRkc0] = 36;
+        r.Values[rid::ConePsiReN] = 1;
+        r.Values[rid::ConePsiUcrN] = 1;
+        r.Values[rid::MaxAnchorShear] = 14000;
+        TDesignChecks checks(c, p, r);
+        checks.CheckPryOut();
+        EXPECT_NEAR(r.GetResult(rid::PryoutAcN0), 900, 1e-9) << row.what;
+        EXPECT_EQ(r.GetResult(rid::PryoutPsiSN), 1.0) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::PryoutAcN), row.area, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::PryoutNRkc), row.nrkc, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::PryoutVRkcp), row.vrkcp, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::PryOut), row.u, 1e-9) << row.what;
+        EXPECT_EQ(r.Bools[rid::PryoutSingleAnchor], row.single) << row.what;
+        EXPECT_EQ(r.GetResult(rid::PryoutVSd), row.torsion ? 14000 : 20000) << row.what;
+    }
+}
+
+TEST(CalcChecks, PryOutSingleShearedAnchorOfFourWithTorsion) {
+    TCalcCase c =
+        BaseCase(6, {Anchor(1, -200, 200), Anchor(2, 200, 200), Anchor(3, -200, -200), Anchor(4, 200, -200)});
+    c.Anchors[1].Shear[0] = 8000;
+    c.Anchors[1].TorsionShearY[0] = 8000;
+    TCalcProduct p = BaseProduct();
+    TCalcResultMap r;
+    r.Values[rid::PryoutNRkc0] = 36;
+    r.Values[rid::ConePsiReN] = 1;
+    r.Values[rid::ConePsiUcrN] = 1;
+    TDesignChecks checks(c, p, r);
+    checks.PryOutUtilisation(0);
+    EXPECT_NEAR(r.GetResult(rid::PryoutAcN), 900.0 / 4, 1e-9);
+}
+
+namespace {
+
+// The edge example: one anchor, only edge c1 at distance c, shear towards c1 at angle α.
+TCalcCase EdgeCase(int32_t c1, int32_t h, double angleDeg, double shear = 5000) {
+    TCalcCase c = OneAnchor();
+    c.Geometry.MemberThickness = h;
+    SetEdge(c, 0, c1);
+    const double rad = angleDeg * M_PI / 180.0;
+    c.Anchors[0].Shear[0] = shear;
+    c.Anchors[0].ShearY[0] = -shear * std::cos(rad);
+    c.Anchors[0].ShearZ[0] = shear * std::sin(rad);
+    c.Loads.Vy[0] = c.Anchors[0].ShearY[0];
+    c.Loads.Vz[0] = c.Anchors[0].ShearZ[0];
+    return c;
+}
+
+TCalcProduct EdgeProduct() {
+    TCalcProduct p = BaseProduct();
+    p.Hef = 80;
+    p.DNom = 12;
+    p.Lf = 80;
+    p.GammaMcV = 1.5;
+    return p;
+}
+
+} // namespace
+
+TEST(CalcChecks, EdgeFailureSingleAnchor) {
+    TCalcCase c = EdgeCase(100, 300, 0);
+    TCalcProduct p = EdgeProduct();
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    checks.CheckConcreteEdge();
+    EXPECT_NEAR(r.GetResult(951), 11390.8, 0.05);
+    EXPECT_NEAR(r.GetResult(952), 450, 1e-9);
+    EXPECT_NEAR(r.GetResult(953), 450, 1e-9);
+    for (int id = 954; id <= 957; ++id) EXPECT_EQ(r.GetResult(id), 1.0) << id;
+    EXPECT_EQ(r.GetResult(rid::EdgePsiUcrV), 1.0);
+    EXPECT_NEAR(r.GetResult(950), 11390.8, 0.05);
+    EXPECT_NEAR(r.GetResult(960), 5000, 1e-9);
+    EXPECT_NEAR(r.GetResult(rid::EdgeFailure), 65.84, 0.005);
+    EXPECT_FALSE(r.Has(1000)); // c2 is absent
+}
+
+TEST(CalcChecks, EdgeLoadAngleFactor) {
+    struct Row {
+        double angle, psi;
+    } rows[] = {{0, 1.0}, {55, 1.0}, {60, 1.0718}, {90, 2.0}, {135, 2.0}};
+    for (const auto& row : rows) {
+        TCalcCase c = EdgeCase(100, 300, row.angle);
+        TCalcProduct p = EdgeProduct();
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        checks.EdgeUtilisation(0);
+        EXPECT_NEAR(r.GetResult(956), row.psi, 5e-5) << row.angle;
+    }
+}
+
+TEST(CalcChecks, EdgeFarAwayIsSkipped) {
+    TCalcCase c = EdgeCase(800, 300, 0);
+    TCalcProduct p = EdgeProduct();
+    TCalcResultMap r;
+    r.Values[950] = 123; // an earlier evaluation's block stays
+    TDesignChecks checks(c, p, r);
+    EXPECT_EQ(checks.EdgeUtilisation(0), 0.0);
+    EXPECT_EQ(r.GetResult(950), 123);
+    EXPECT_EQ(r.GetResult(960), 0.0);
+}
+
+TEST(CalcChecks, EdgeEffectiveDistanceInANarrowThinMember) {
+    struct Row {
+        int32_t h;
+        int32_t cEff;
+    } rows[] = {{200, 100}, {140, 93}};
+    for (const auto& row : rows) {
+        TCalcCase c = EdgeCase(100, row.h, 0);
+        SetEdge(c, 2, 120);
+        SetEdge(c, 3, 120);
+        TCalcProduct p = EdgeProduct();
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        checks.EdgeUtilisation(0);
+        EXPECT_NEAR(r.GetResult(953), row.cEff * row.cEff * 0.045, 1e-9) << row.h;
+    }
+}
+
+TEST(CalcChecks, EdgeEvaluatedForTorsionWithoutShear) {
+    TCalcCase c = OneAnchor();
+    SetEdge(c, 0, 100);
+    c.Loads.Mx[0] = 1e6;
+    c.Anchors[0].Shear[0] = 3000;
+    c.Anchors[0].TorsionShearY[0] = -3000;
+    TCalcProduct p = EdgeProduct();
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    EXPECT_GT(checks.EdgeUtilisation(0), 0.0);
+    EXPECT_TRUE(r.Has(950));
+    // No shear and no torsion: nothing but the shear ids is written.
+    TCalcCase quiet = OneAnchor();
+    SetEdge(quiet, 0, 100);
+    quiet.Anchors[0].Shear[0] = 3000;
+    TCalcResultMap r2;
+    TDesignChecks checks2(quiet, p, r2);
+    EXPECT_EQ(checks2.EdgeUtilisation(0), 0.0);
+    EXPECT_FALSE(r2.Has(950));
+    EXPECT_EQ(r2.GetResult(960), 0.0);
+}
+
+TEST(CalcChecks, InteractionForms) {
+    struct Row {
+        const char* what;
+        double u715, u716, u750, u804, u850, u851, u903, u959;
+        double expected;
+    } rows[] = {
+        {"steel governs both", 60, 40, 50, 0, 30, 0, 20, 10, 45.0},
+        {"power form", 40, 0, 60, 0, 30, 0, 0, 0, (std::pow(0.6, 1.5) + std::pow(0.3, 1.5)) * 100},
+        {"linear form", 0, 0, 80, 0, 0, 0, 0, 70, 125.0},
+        {"tension only", 0, 0, 80, 20, 0, 0, 0, 0, 80},
+        {"shear only", 0, 0, 0, 0, 10, 35, 0, 0, 35},
+        {"lever arm governs shear", 60, 0, 0, 0, 30, 40, 0, 0, 52.0},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        r.Values = {{715, row.u715}, {716, row.u716}, {750, row.u750}, {804, row.u804},
+                    {850, row.u850}, {851, row.u851}, {903, row.u903}, {959, row.u959}};
+        TDesignChecks checks(c, p, r);
+        checks.CheckInteraction();
+        EXPECT_NEAR(r.GetResult(rid::Interaction), row.expected, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(rid::MaxUtilisation), row.expected, 1e-9) << row.what;
+    }
+    EXPECT_NEAR((std::pow(0.6, 1.5) + std::pow(0.3, 1.5)) * 100, 62.91, 0.005);
+}
+
+TEST(CalcChecks, ZeroPartialFactorsFailTheCase) {
+    struct Row {
+        const char* what;
+        double TCalcProduct::*field;
+    } rows[] = {
+        {"gamma_Ms", &TCalcProduct::GammaMs},    {"N_Rk,s", &TCalcProduct::NRks},
+        {"gamma_Ms,V", &TCalcProduct::GammaMsV}, {"V_Rk,s", &TCalcProduct::VRks},
+        {"s_cr,N", &TCalcProduct::ConeSpacing},  {"gamma_Mc", &TCalcProduct::GammaMc},
+        {"d_nom", &TCalcProduct::DNom},          {"gamma_Mc,V", &TCalcProduct::GammaMcV},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = EdgeCase(100, 300, 0);
+        c.Anchors[0].Tension[0] = 5000;
+        TCalcProduct p = EdgeProduct();
+        p.*row.field = 0;
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        EXPECT_THROW(checks.Calculate(), ECalcError) << row.what;
+    }
+}
+
+TEST(CalcChecks, OverallUtilisationIsTheLargestStep) {
+    TCalcCase c = EdgeCase(100, 300, 30, 4000);
+    c.Anchors[0].Tension[0] = 9000;
+    c.Anchors[0].Tension[1] = 7000;
+    c.Geometry.LeverArm = 15;
+    c.Geometry.RestraintFactor = 1;
+    c.Material.CrackWidthLimited = false;
+    TCalcProduct p = EdgeProduct();
+    TCalcResultMap r;
+    r.Values[rid::MaxUtilisation] = 999; // reset at the start of the case
+    TDesignChecks checks(c, p, r);
+    checks.Calculate();
+    double largest = 0;
+    for (int id : {715, 716, 750, 804, 850, 851, 903, 959, 1050}) {
+        EXPECT_TRUE(std::isfinite(r.GetResult(id))) << id;
+        EXPECT_GE(r.GetResult(id), 0.0) << id;
+        largest = std::max(largest, r.GetResult(id));
+    }
+    EXPECT_GT(largest, 0.0);
+    EXPECT_EQ(r.GetResult(rid::MaxUtilisation), largest);
+}
