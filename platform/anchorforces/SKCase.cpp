@@ -1,0 +1,219 @@
+#include "SKCase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "AnchorRecord.h"
+#include "Datenformat.h"
+#include "PlateShape.h"
+
+namespace sk {
+
+namespace {
+
+// Text identifiers of the messages of a case that cannot be calculated.
+constexpr int32_t TextGeneralCalculationError = 60014; // "General calculation error!"
+constexpr int32_t TextNoAnchors = 60021;               // "No anchors were found."
+
+// Values of the result object that nothing reads; written 0.
+constexpr int32_t ResultPlatePoint = 700;
+constexpr int32_t ResultPlatePointY = 701;
+constexpr int32_t ResultPlatePointZ = 702;
+
+// Results zeroed in a case that cannot be calculated: the utilisations and the tension-side
+// points that the project zeroes before a calculation run.
+constexpr int32_t ZeroedUtilisations[] = {715, 716, 750, 804, 850, 851, 903, 959, 1053};
+constexpr int32_t ZeroedPointsFirst = 703;
+constexpr int32_t ZeroedPointsLast = 714;
+
+// Connection-profile families (profile type 304) with their footprint rules.
+constexpr int ProfileFirstFamily = 1;
+constexpr int ProfileLastFamily = 13;
+constexpr int ProfilePipe = 11;
+
+constexpr uint8_t LoadCombinations = 3;
+
+double ReadModulus(const TUniversalObject* material, int32_t id, double fallback) {
+    int32_t value = 0;
+    if (material && material->GetLongInt(id, value) && value > 0) return value;
+    return fallback;
+}
+
+// Footprint of the connection profile: width W (301) along y and length L (300) along z,
+// turned by 90° unless the not-rotated flag is set; a pipe covers the square around its ring.
+bool ProfileFootprint(const TAnschlussprofil& profile, const TGeometrie& geometry, TFootprint& footprint) {
+    const int type = profile.GetProfileType();
+    if (type < ProfileFirstFamily || type > ProfileLastFamily) return false;
+    double alongY = profile.GetWidth();
+    double alongZ = profile.GetLength();
+    if (type == ProfilePipe)
+        alongZ = alongY;
+    else if (!profile.GetNotRotated())
+        std::swap(alongY, alongZ);
+    if (!(alongY > 0.0) || !(alongZ > 0.0)) return false;
+    const double ey = geometry.GetProfileEccentricityY();
+    const double ez = geometry.GetProfileEccentricityZ();
+    footprint = {ey - alongY / 2, ey + alongY / 2, ez - alongZ / 2, ez + alongZ / 2};
+    return true;
+}
+
+struct TCaseViews {
+    explicit TCaseViews(TUniversalList& list)
+        : loads(&list), geometry(&list), material(&list), profile(&list), anchors(&list), results(&list) {
+        if (!loads.Bind(&list) || !geometry.Bind(&list) || !material.Bind(&list) || !results.Bind(&list) ||
+            !anchors.Bind(&list))
+            throw ESKTreeError("case without loads, geometry, material, anchor list or results");
+        profile.Bind(&list); // optional: no profile, no plate thickness
+    }
+    TBelastung loads;
+    TGeometrie geometry;
+    TMaterial material;
+    TAnschlussprofil profile;
+    TDuebelList anchors;
+    TErgebnis results;
+};
+
+TPlateModel BuildModel(const TCaseViews& v, const TUniversalObject& product) {
+    TPlateModel model;
+    const int code = v.geometry.GetPlateType();
+    model.outline = PlateOutline(code, v.geometry.GetPlateWidthY(), v.geometry.GetPlateWidthZ());
+    const int32_t mask = v.geometry.GetSlottedHoleMask();
+    for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i) {
+        const TPrivateDuebel* anchor = v.anchors.GetAnchor(i);
+        if (!anchor || !anchor->IsBound()) continue;
+        TPoint2D position;
+        anchor->GetPosition(position);
+        const int number = anchor->GetNumber();
+        model.anchors.push_back(
+            {position.x, position.y, SlottedAlongY(mask, number), SlottedAlongZ(mask, number)});
+    }
+    // Elastic anchors E_s * A_s with the anchor's full cross-section, concrete E_c.
+    const double diameter = GetAnchorDiameter(&product);
+    const double steel = ReadModulus(v.material.Object(), TMaterial::IdSteelModulus, DefaultSteelModulus);
+    model.bedStiffness =
+        ReadModulus(v.material.Object(), TMaterial::IdConcreteModulus, DefaultConcreteModulus);
+    model.anchorStiffness = diameter > 0.0 ? steel * std::numbers::pi * diameter * diameter / 4.0 : 0.0;
+    model.loadPoint = {static_cast<double>(v.geometry.GetProfileEccentricityY()),
+                       static_cast<double>(v.geometry.GetProfileEccentricityZ())};
+    model.hasProfile = v.profile.IsBound() && ProfileFootprint(v.profile, v.geometry, model.profile);
+    model.yieldStrength = PlateYieldStrength(v.material.GetPlateMaterial());
+    return model;
+}
+
+void WriteOtherResults(TCaseViews& v, double requiredThickness) {
+    v.results.SetRequiredPlateThickness(requiredThickness);
+    if (TUniversalObject* result = v.results.Object()) {
+        result->SetDouble(0.0, ResultPlatePoint);
+        result->SetDouble(0.0, ResultPlatePointY);
+        result->SetDouble(0.0, ResultPlatePointZ);
+    }
+}
+
+} // namespace
+
+TErrorMark ErrorMarkOf(TFailure failure) {
+    switch (failure) {
+    case TFailure::None:
+        return {0, u""};
+    case TFailure::NoAnchors:
+        return {TextNoAnchors, u"; n = 0"};
+    case TFailure::NoStiffness:
+        return {TextGeneralCalculationError, u"; d = 0"};
+    case TFailure::ShearY:
+        return {TextGeneralCalculationError, u"; Vy"};
+    case TFailure::ShearZ:
+        return {TextGeneralCalculationError, u"; Vz"};
+    case TFailure::Torsion:
+        return {TextGeneralCalculationError, u"; Mx"};
+    case TFailure::Equilibrium:
+        return {TextGeneralCalculationError, u"; N, My, Mz"};
+    }
+    return {TextGeneralCalculationError, u"; ?"};
+}
+
+double PlateYieldStrength(int grade) {
+    switch (grade) {
+    case 2:
+    case 4:
+        return 355.0; // S355, A4-S355
+    default:
+        return 235.0; // S235, A4-S235 and any grade outside the table
+    }
+}
+
+TPlateModel ModelOfCase(TUniversalList& caseList, const TUniversalObject& product) {
+    const TCaseViews views(caseList);
+    return BuildModel(views, product);
+}
+
+void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
+    TCaseViews v(caseList);
+    const TPlateModel model = BuildModel(v, product);
+
+    TCombinationResult results[LoadCombinations];
+    TFailure failure = model.anchors.empty() ? TFailure::NoAnchors : TFailure::None;
+    for (uint8_t k = 0; k < LoadCombinations && failure == TFailure::None; ++k) {
+        const TLoads loads{v.loads.GetCombinedN(k),  v.loads.GetCombinedVy(k), v.loads.GetCombinedVz(k),
+                           v.loads.GetCombinedMx(k), v.loads.GetCombinedMy(k), v.loads.GetCombinedMz(k)};
+        results[k] = CalculateCombination(model, loads);
+        failure = results[k].failure;
+    }
+
+    // Every anchor object gets all thirty values, zero where nothing was calculated.
+    for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i)
+        if (TPrivateDuebel* anchor = v.anchors.GetAnchor(i)) anchor->ClearForces();
+
+    const TErrorMark mark = ErrorMarkOf(failure);
+    v.results.SetErrorText(mark.argument);
+    v.results.SetErrorTextId(mark.textId);
+    if (failure != TFailure::None) {
+        WriteOtherResults(v, 0.0);
+        if (TUniversalObject* result = v.results.Object()) {
+            for (int32_t id : ZeroedUtilisations) result->SetDouble(0.0, id);
+            for (int32_t id = ZeroedPointsFirst; id <= ZeroedPointsLast; ++id) result->SetDouble(0.0, id);
+        }
+        return;
+    }
+
+    double required = 0.0;
+    for (uint8_t k = 0; k < LoadCombinations; ++k) {
+        required = std::max(required, results[k].requiredThickness);
+        size_t next = 0; // index into the model's anchors (bound wrappers only)
+        for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i) {
+            TPrivateDuebel* anchor = v.anchors.GetAnchor(i);
+            if (!anchor || !anchor->IsBound()) continue;
+            const TAnchorForce& f = results[k].forces[next++];
+            anchor->SetTension(k, f.tension);
+            anchor->SetShear(k, f.Shear());
+            anchor->SetShearY(k, f.shearY);
+            anchor->SetShearZ(k, f.shearZ);
+            anchor->SetTorsionShearY(k, f.torsionY);
+            anchor->SetTorsionShearZ(k, f.torsionZ);
+        }
+    }
+    WriteOtherResults(v, required);
+}
+
+void CalculateTree(TUniversalList& tree) {
+    TUniversalObject* group = tree.FindByKey(2, true);
+    if (!group) return; // the pre-checks failed: the error object (key 3) goes back as it came
+    const TUniversalObject* anchorObject = tree.FindByKey(1, true);
+    const TUniversalList* records = anchorObject ? anchorObject->ChildList() : nullptr;
+    const TUniversalObject* product = records && records->Count() > 0 ? records->Items(0) : nullptr;
+    if (!product) throw ESKTreeError("exchange tree without the anchor's catalogue record");
+
+    TUniversalList* loadCases = group->ChildList();
+    const int32_t caseCount = loadCases ? loadCases->Count() : 0;
+    for (int32_t c = 0; c < caseCount; ++c) {
+        TUniversalList* caseObjects = loadCases->Items(c)->ChildList();
+        const int32_t objectCount = caseObjects ? caseObjects->Count() : 0;
+        for (int32_t o = 0; o < objectCount; ++o) {
+            TUniversalList* caseList = caseObjects->Items(o)->ChildList();
+            if (!caseList) throw ESKTreeError("case object without its project objects");
+            CalculateCase(*caseList, *product);
+        }
+    }
+}
+
+} // namespace sk

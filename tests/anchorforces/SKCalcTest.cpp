@@ -1,0 +1,409 @@
+// The built anchor-force library through its `calc` export: exchange trees built with the
+// store and the views, serialized as the program's driver does, calculated, read back.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AnchorRecord.h"
+#include "Datenformat.h"
+#include "LayoutCodes.h"
+#include "QuelvoCalc.h"
+#include "UniObject.h"
+
+namespace {
+
+// ---- the caller's stream ----
+
+struct TTestStream {
+    std::vector<uint8_t> bytes;
+};
+
+int64_t StreamSize(void* s) {
+    return static_cast<int64_t>(static_cast<TTestStream*>(s)->bytes.size());
+}
+int64_t StreamReadAt(void* s, int64_t position, void* buffer, int64_t count) {
+    auto& b = static_cast<TTestStream*>(s)->bytes;
+    if (position < 0 || position > static_cast<int64_t>(b.size())) return 0;
+    const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(b.size()) - position);
+    if (n > 0) std::memcpy(buffer, b.data() + position, static_cast<size_t>(n));
+    return n;
+}
+void StreamClear(void* s) {
+    static_cast<TTestStream*>(s)->bytes.clear();
+}
+int64_t StreamWrite(void* s, const void* buffer, int64_t count) {
+    auto& b = static_cast<TTestStream*>(s)->bytes;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    b.insert(b.end(), p, p + count);
+    return count;
+}
+
+class TLibrary {
+public:
+    TLibrary() {
+        const std::string path = std::string(QUELVO_SHARED_DIR) + "/DLL/Quelvo_SK.so";
+        FHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (FHandle) FCalc = reinterpret_cast<TCalcFunction>(dlsym(FHandle, "calc"));
+    }
+    ~TLibrary() {
+        if (FHandle) dlclose(FHandle);
+    }
+    void* Handle() const { return FHandle; }
+    // Calls calc on the bytes; answers its result and leaves the new bytes in place.
+    int32_t Call(std::vector<uint8_t>& bytes) const {
+        TTestStream stream{bytes};
+        TStreamRef ref{&stream, StreamSize, StreamReadAt, StreamClear, StreamWrite};
+        TStreamRef* variable = &ref;
+        const int32_t r = FCalc(&variable);
+        bytes = stream.bytes;
+        return r;
+    }
+    bool Ready() const { return FCalc != nullptr; }
+
+private:
+    void* FHandle = nullptr;
+    TCalcFunction FCalc = nullptr;
+};
+
+std::vector<uint8_t> Serialize(TUniversalList& list) {
+    TMemoryStream s;
+    EXPECT_TRUE(list.SaveToStream(s, false, "", 15));
+    return s.Bytes();
+}
+
+std::unique_ptr<TUniversalList> Deserialize(const std::vector<uint8_t>& bytes) {
+    auto list = std::make_unique<TUniversalList>();
+    TMemoryStream s(bytes);
+    EXPECT_TRUE(list->LoadFromStream(s, "", true));
+    return list;
+}
+
+// ---- building the exchange tree ----
+
+struct TCaseInput {
+    int code = 6;
+    int width = 250, height = 250;
+    int sy1 = 150, sz1 = 150, sy2 = 0, sz2 = 0;
+    int ey = 0, ez = 0;
+    int32_t slotMask = 0;
+    bool designLoads = true;
+    double design[6] = {0, 0, 0, 0, 0, 0};    // N, V_y, V_z, M_x, M_y, M_z
+    double permanent[6] = {0, 0, 0, 0, 0, 0}; // characteristic g
+    double variable[6] = {0, 0, 0, 0, 0, 0};  // characteristic q
+    int profileType = 0;
+    double profileWidth = 100, profileLength = 100;
+    bool profileNotRotated = true;
+    int plateGrade = 1;
+    bool noAnchors = false;
+};
+
+// The project objects of one case, as the program copies them into a case object.
+void FillCase(TUniversalList& list, const TCaseInput& in) {
+    TGeometrie g(&list);
+    g.Reset();
+    g.SetPlateType(static_cast<uint8_t>(in.code));
+    g.SetPlateWidthY(in.width);
+    g.SetPlateWidthZ(in.height);
+    g.SetAnchorSpacingY1(in.sy1);
+    g.SetAnchorSpacingZ1(in.sz1);
+    g.SetAnchorSpacingY2(in.sy2);
+    g.SetAnchorSpacingZ2(in.sz2);
+    const int my = (in.width - in.sy1 - in.sy2) / 2, mz = (in.height - in.sz1 - in.sz2) / 2;
+    g.SetPlateMarginY1(my);
+    g.SetPlateMarginY2(in.width - in.sy1 - in.sy2 - my);
+    g.SetPlateMarginZ1(mz);
+    g.SetPlateMarginZ2(in.height - in.sz1 - in.sz2 - mz);
+    g.SetProfileEccentricityY(in.ey);
+    g.SetProfileEccentricityZ(in.ez);
+    g.SetSlottedHoleMask(in.slotMask);
+    TMaterial m(&list);
+    m.Reset();
+    m.SetPlateMaterial(static_cast<uint8_t>(in.plateGrade));
+    TBelastung l(&list);
+    l.Reset();
+    l.SetDesignValuesEntered(in.designLoads);
+    for (int c = 0; c < 6; ++c) {
+        const auto component = static_cast<TLoadComponent>(c);
+        list.FindById(DatenIdBelastung, 0)->SetDouble(in.design[c], TBelastung::DesignId(component));
+        list.FindById(DatenIdBelastung, 0)->SetDouble(in.permanent[c], TBelastung::PermanentId(component));
+        list.FindById(DatenIdBelastung, 0)->SetDouble(in.variable[c], TBelastung::VariableId(component));
+    }
+    TDuebelList d(&list);
+    d.Reset();
+    if (!in.noAnchors) GenerateAnchorLayout(g, d);
+    TErgebnis e(&list);
+    e.Reset();
+    // Marks of an earlier calculation that the library must replace.
+    e.SetErrorText(u"; old");
+    e.SetErrorTextId(60014);
+    e.SetMaxUtilisation(77.0);
+    TAnschlussprofil p(&list);
+    p.Reset();
+    p.SetProfileType(static_cast<uint8_t>(in.profileType));
+    p.SetWidth(in.profileWidth);
+    p.SetLength(in.profileLength);
+    p.SetNotRotated(in.profileNotRotated);
+    TProjektParameter pp(&list);
+    pp.Reset();
+}
+
+// Catalogue record of a 16 mm anchor.
+void FillRecord(TUniversalObject& record, double diameter = 16.0) {
+    record.SetWideString(u"QUELVO TEST", 1);
+    record.SetDouble(diameter, 4);
+}
+
+// An exchange tree of the calculation of all candidates with the given load cases, each a
+// list of case objects.
+std::unique_ptr<TUniversalList> Tree(const std::vector<std::vector<TCaseInput>>& cases,
+                                     bool withAnchor = true) {
+    auto tree = std::make_unique<TUniversalList>();
+    if (withAnchor) {
+        TUniversalObject* anchor = tree->Add(-2, 0, 1, "DuebelObject 0");
+        FillRecord(*anchor->Children()->Add(5, 0, 0, "record"));
+    }
+    TUniversalObject* group = tree->Add(-3, 0, 2, "Lastfaelle ");
+    int id = -4;
+    for (const auto& loadCase : cases) {
+        TUniversalObject* lc = group->Children()->Add(id--, 0, 0, "Lastfall 0");
+        for (const auto& in : loadCase) {
+            TUniversalObject* object = lc->Children()->Add(id--, 0, 0, "Params 0");
+            FillCase(*object->Children(), in);
+        }
+    }
+    return tree;
+}
+
+// The case list of load case c, case object o.
+TUniversalList* CaseList(TUniversalList& tree, int c, int o) {
+    return tree.FindByKey(2, true)->ChildList()->Items(c)->ChildList()->Items(o)->ChildList();
+}
+
+double AnchorValue(TUniversalList& caseList, int anchor, int32_t id) {
+    TDuebelList d(&caseList);
+    d.Bind(&caseList);
+    double v = 0;
+    d.GetAnchor(anchor)->Object()->GetDouble(id, v);
+    return v;
+}
+
+class SKCalc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(lib.Handle(), nullptr) << dlerror();
+        ASSERT_TRUE(lib.Ready());
+    }
+    TLibrary lib;
+};
+
+} // namespace
+
+TEST_F(SKCalc, OnlyCalcIsExported) {
+    EXPECT_EQ(dlsym(lib.Handle(), "_ZN2sk13CalculateTreeER14TUniversalList"), nullptr);
+    EXPECT_EQ(dlsym(lib.Handle(), "UniErrorsAsMessages"), nullptr);
+}
+
+TEST_F(SKCalc, FourAnchorsInThreeCombinations) {
+    // Characteristic loads N_g = 10 kN, N_q = 2 kN, V_y,g = 4 kN, gamma 1.35 / 1.5:
+    // N = 16500, 13000, 13500 and V_y = 5400, 4000, 5400 shared by four anchors.
+    TCaseInput in;
+    in.designLoads = false;
+    in.permanent[0] = 10000;
+    in.variable[0] = 2000;
+    in.permanent[1] = 4000;
+    in.profileType = 9; // flat bar 100 x 100 in the middle
+    auto tree = Tree({{in}});
+    std::vector<uint8_t> bytes = Serialize(*tree);
+    ASSERT_EQ(lib.Call(bytes), 0);
+    auto back = Deserialize(bytes);
+    TUniversalList* c = CaseList(*back, 0, 0);
+
+    const double n[3] = {16500, 13000, 13500}, v[3] = {5400, 4000, 5400};
+    for (int a = 0; a < 4; ++a) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(AnchorValue(*c, a, 552 + 10 * k), n[k] / 4, 1e-6) << a << " " << k;
+            EXPECT_NEAR(AnchorValue(*c, a, 553 + 10 * k), v[k] / 4, 1e-6);
+            EXPECT_NEAR(AnchorValue(*c, a, 556 + 10 * k), v[k] / 4, 1e-6);
+            for (int id : {554, 555, 557, 558, 559, 560, 561})
+                EXPECT_EQ(AnchorValue(*c, a, id + 10 * k), 0.0);
+        }
+    }
+    TErgebnis e(c);
+    ASSERT_TRUE(e.Bind(c));
+    EXPECT_EQ(e.GetErrorText(), u"");
+    EXPECT_EQ(e.GetErrorTextId(), 0);
+    // Face y = 50, two anchors 25 mm beyond it with 4125 N each, plate 250 wide, S235.
+    EXPECT_NEAR(e.GetRequiredPlateThickness(), std::sqrt(6.0 * 2 * 4125 * 25 / (250 * 235.0)), 1e-9);
+    for (int32_t id : {700, 701, 702}) {
+        double value = -1;
+        EXPECT_NE(e.Object()->GetDouble(id, value), nullptr);
+        EXPECT_EQ(value, 0.0);
+    }
+    EXPECT_EQ(e.GetMaxUtilisation(), 77.0); // the design library's value is not touched
+}
+
+TEST_F(SKCalc, SensesOfTheMomentsThroughTheViews) {
+    // Four anchors, design loads N = 40 kN with M_y = 1.2 kNm (top row 14 kN, bottom 6 kN),
+    // and with M_z = 1.2 kNm (left column 14 kN); anchors 1..4 = top-left, top-right,
+    // bottom-left, bottom-right.
+    struct Row {
+        int component;
+        double expected[4];
+    };
+    const Row rows[] = {{4, {14000, 14000, 6000, 6000}}, {5, {14000, 6000, 14000, 6000}}};
+    for (const auto& r : rows) {
+        TCaseInput in;
+        in.design[0] = 40000;
+        in.design[r.component] = 1.2e6;
+        auto tree = Tree({{in}});
+        std::vector<uint8_t> bytes = Serialize(*tree);
+        ASSERT_EQ(lib.Call(bytes), 0);
+        auto back = Deserialize(bytes);
+        for (int a = 0; a < 4; ++a)
+            EXPECT_NEAR(AnchorValue(*CaseList(*back, 0, 0), a, 552), r.expected[a], 1e-6);
+        // Design input: combinations 1 and 2 carry nothing.
+        for (int a = 0; a < 4; ++a) EXPECT_EQ(AnchorValue(*CaseList(*back, 0, 0), a, 562), 0.0);
+    }
+}
+
+TEST_F(SKCalc, SlottedHolesByAnchorNumber) {
+    // Two anchors one above the other (code 3): anchor 1 at the top, anchor 2 at the bottom
+    // (z = -75). Anchor 1 slotted along y (bit 0); the profile axis on anchor 2 (e_z = -75):
+    // V_y = 10 kN goes to anchor 2 alone.
+    TCaseInput in;
+    in.code = 3;
+    in.sy1 = 0;
+    in.slotMask = 1;
+    in.ez = -75;
+    in.design[1] = 10000;
+    auto tree = Tree({{in}});
+    std::vector<uint8_t> bytes = Serialize(*tree);
+    ASSERT_EQ(lib.Call(bytes), 0);
+    auto back = Deserialize(bytes);
+    TUniversalList* c = CaseList(*back, 0, 0);
+    EXPECT_NEAR(AnchorValue(*c, 0, 556), 0.0, 1e-9);
+    EXPECT_NEAR(AnchorValue(*c, 1, 556), 10000.0, 1e-9);
+    EXPECT_NEAR(AnchorValue(*c, 1, 553), 10000.0, 1e-9);
+}
+
+TEST_F(SKCalc, CasesThatCannotBeCalculated) {
+    struct Row {
+        const char* name;
+        TCaseInput in;
+        int32_t textId;
+        std::u16string argument;
+    };
+    TCaseInput allSlottedY; // four anchors, every hole slotted along y, V_y
+    allSlottedY.slotMask = 0b1111;
+    allSlottedY.design[1] = 1000;
+    TCaseInput allSlottedZ; // every hole slotted along z, a characteristic V_z
+    allSlottedZ.slotMask = 0b1111 << 6;
+    allSlottedZ.designLoads = false;
+    allSlottedZ.permanent[2] = 500;
+    TCaseInput torsionOnOne; // one anchor, torsion
+    torsionOnOne.code = 1;
+    torsionOnOne.sy1 = torsionOnOne.sz1 = 0;
+    torsionOnOne.design[3] = 1e6;
+    TCaseInput noAnchors;
+    noAnchors.noAnchors = true;
+    noAnchors.design[0] = 1000;
+    const Row rows[] = {
+        {"V_y, all slotted along y", allSlottedY, 60014, u"; Vy"},
+        {"V_z, all slotted along z", allSlottedZ, 60014, u"; Vz"},
+        {"torsion on one anchor", torsionOnOne, 60014, u"; Mx"},
+        {"no anchors", noAnchors, 60021, u"; n = 0"},
+    };
+    for (const auto& r : rows) {
+        // The failing case first, then a sound one in the same load case.
+        TCaseInput sound;
+        sound.design[0] = 8000;
+        auto tree = Tree({{r.in, sound}});
+        std::vector<uint8_t> bytes = Serialize(*tree);
+        ASSERT_EQ(lib.Call(bytes), 0) << r.name;
+        auto back = Deserialize(bytes);
+        TUniversalList* failed = CaseList(*back, 0, 0);
+        TErgebnis e(failed);
+        ASSERT_TRUE(e.Bind(failed));
+        EXPECT_EQ(e.GetErrorText(), r.argument) << r.name;
+        EXPECT_EQ(e.GetErrorTextId(), r.textId) << r.name;
+        EXPECT_EQ(e.GetRequiredPlateThickness(), 0.0) << r.name;
+        EXPECT_EQ(e.GetMaxUtilisation(), 0.0) << r.name;
+        TDuebelList d(failed);
+        d.Bind(failed);
+        for (int a = 0; a < d.GetAnchorCount(); ++a)
+            for (int32_t id = 552; id <= 581; ++id) EXPECT_EQ(AnchorValue(*failed, a, id), 0.0) << r.name;
+        TUniversalList* ok = CaseList(*back, 0, 1);
+        TErgebnis eo(ok);
+        ASSERT_TRUE(eo.Bind(ok));
+        EXPECT_EQ(eo.GetErrorText(), u"") << r.name;
+        EXPECT_EQ(eo.GetErrorTextId(), 0) << r.name;
+        EXPECT_NEAR(AnchorValue(*ok, 0, 552), 2000.0, 1e-6) << r.name;
+    }
+}
+
+TEST_F(SKCalc, EveryCaseObjectOfEveryLoadCase) {
+    // Two load cases with two case objects each, N = 4, 8, 12 and 16 kN on four anchors.
+    std::vector<std::vector<TCaseInput>> cases(2, std::vector<TCaseInput>(2));
+    for (int c = 0; c < 2; ++c)
+        for (int o = 0; o < 2; ++o) cases[c][o].design[0] = 4000.0 * (2 * c + o + 1);
+    auto tree = Tree(cases);
+    std::vector<uint8_t> bytes = Serialize(*tree);
+    ASSERT_EQ(lib.Call(bytes), 0);
+    auto back = Deserialize(bytes);
+    for (int c = 0; c < 2; ++c)
+        for (int o = 0; o < 2; ++o)
+            EXPECT_NEAR(AnchorValue(*CaseList(*back, c, o), 3, 552), 1000.0 * (2 * c + o + 1), 1e-6);
+}
+
+TEST_F(SKCalc, ErrorObjectTreePassesThrough) {
+    auto tree = std::make_unique<TUniversalList>();
+    FillRecord(*tree->Add(-2, 0, 1, "DuebelObject 3")->Children()->Add(7, 0, 0, "record"));
+    TUniversalObject* error = tree->Add(-3, 0, 3, "Fehlerobject ");
+    error->Children()->Add(7, 0, 0, "")->SetWideString(u"14", 20009);
+    std::vector<uint8_t> bytes = Serialize(*tree);
+    const std::vector<uint8_t> before = bytes;
+    ASSERT_EQ(lib.Call(bytes), 0);
+    EXPECT_EQ(bytes, before);
+}
+
+TEST_F(SKCalc, FailuresLeaveTheStreamAsItCame) {
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    TCaseInput in;
+    in.design[0] = 1000;
+    auto noRecord = Tree({{in}}, false);
+    const Row rows[] = {
+        {"not a stream of the store", {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"empty stream", {}},
+        {"case group without the anchor object", Serialize(*noRecord)},
+    };
+    for (const auto& r : rows) {
+        std::vector<uint8_t> bytes = r.bytes;
+        EXPECT_EQ(lib.Call(bytes), -1) << r.name;
+        EXPECT_EQ(bytes, r.bytes) << r.name;
+    }
+    // A null argument and a null reference fail as well.
+    auto fn = reinterpret_cast<TCalcFunction>(dlsym(lib.Handle(), "calc"));
+    EXPECT_EQ(fn(nullptr), -1);
+    TStreamRef* none = nullptr;
+    EXPECT_EQ(fn(&none), -1);
+}
+
+TEST_F(SKCalc, CaseWithoutItsProjectObjectsFails) {
+    TCaseInput in;
+    auto tree = Tree({{in}});
+    TUniversalList* c = CaseList(*tree, 0, 0);
+    c->Remove(c->FindById(DatenIdErgebnis, 0));
+    std::vector<uint8_t> bytes = Serialize(*tree);
+    const std::vector<uint8_t> before = bytes;
+    EXPECT_EQ(lib.Call(bytes), -1);
+    EXPECT_EQ(bytes, before);
+}
