@@ -70,6 +70,10 @@ Bytes Block(const Bytes& coded) {
     return Concat({{uint8_t(coded.size()), uint8_t(coded.size() >> 8)}, coded});
 }
 
+// A saved empty list, version 16, no password: header and the empty list block.
+const Bytes kEmptyList = {0x01, 0x45, 0xAD, 0xF4, 0x4E, 0, 0, 0, 0, 0, 0x10, 0, 0x01, 0, 0, 0,   0,
+                          0xC0, 0xD5, 0xE1, 0x40, 0,    0, 0, 0, 0, 0, 0,    0, 0,    0, 0, 0x02};
+
 const std::string kReadLzrw = "Packer - Fehler beim Einlesen des Streames! (LZRW1/KH)";
 const std::string kReadLzh = "Packer - Fehler beim Einlesen des Streames! (LZH)";
 const std::string kMismatch = "Packer - Orginalgröße und gepackte Größe stimmen nicht überein!";
@@ -99,6 +103,13 @@ TEST(UniCompress, KnownLzrwContainers) {
         {"copy code",
          {'a', 'b', 'c', 'a', 'b', 'c', 'a', 'b', 'c'},
          Concat({Header(kLzrw1KHCoderId, 9), Block({0x40, 0x10, 0x00, 'a', 'b', 'c', 0x00, 0x33})})},
+        // The saved empty list (header and empty list block): zeros 5-9 are a literal and the
+        // copy distance 1, length 4; zeros 13-16 and 21-24 copy 4 bytes from 7 and 8 back; a
+        // second control word precedes items 17 and 18 (zeros 25-31 from 4 back, then 02).
+        {"the empty list", kEmptyList,
+         Concat({Header(kLzrw1KHCoderId, 33),
+                 Block({0x40, 0x02, 0x21, 0x01, 0x45, 0xAD, 0xF4, 0x4E, 0x00, 0x00, 0x11, 0x10, 0x00, 0x01,
+                        0x00, 0x71, 0xC0, 0xD5, 0xE1, 0x40, 0x00, 0x81, 0x80, 0x00, 0x00, 0x44, 0x02})})},
         {"32768 bytes: a full (stored) block, then the empty block", full,
          Concat({Header(kLzrw1KHCoderId, 32768), Block(Concat({{0x80}, full})), Block({0x80})})},
     };
