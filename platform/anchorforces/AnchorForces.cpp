@@ -411,6 +411,15 @@ double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& te
 
 TCombinationResult CalculateCombination(const TPlateModel& model, const TLoads& loads) {
     TCombinationResult result;
+    bool finite = std::isfinite(loads.N) && std::isfinite(loads.Vy) && std::isfinite(loads.Vz) &&
+                  std::isfinite(loads.Mx) && std::isfinite(loads.My) && std::isfinite(loads.Mz) &&
+                  std::isfinite(model.loadPoint.y) && std::isfinite(model.loadPoint.z);
+    for (const auto& a : model.anchors) finite = finite && std::isfinite(a.y) && std::isfinite(a.z);
+    for (const auto& p : model.outline) finite = finite && std::isfinite(p.y) && std::isfinite(p.z);
+    if (!finite) {
+        result.failure = TFailure::InvalidInput;
+        return result;
+    }
     const TTensionResult tension = SolveTension(model, loads);
     if (tension.failure != TFailure::None) {
         result.failure = tension.failure;

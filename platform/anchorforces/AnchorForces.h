@@ -69,12 +69,13 @@ struct TPlateModel {
 // Why a combination cannot be calculated.
 enum class TFailure {
     None,
-    NoAnchors,   // the anchor list is empty
-    NoStiffness, // anchors or concrete without stiffness (diameter or moduli missing)
-    ShearY,      // a shear in y and no anchor that takes shear in y
-    ShearZ,      // a shear in z and no anchor that takes shear in z
-    Torsion,     // a torsion moment that the anchors cannot take
-    Equilibrium, // N, M_y, M_z cannot be carried by the anchors and the concrete
+    NoAnchors,    // the anchor list is empty
+    NoStiffness,  // anchors or concrete without stiffness (diameter or moduli missing)
+    ShearY,       // a shear in y and no anchor that takes shear in y
+    ShearZ,       // a shear in z and no anchor that takes shear in z
+    Torsion,      // a torsion moment that the anchors cannot take
+    Equilibrium,  // N, M_y, M_z cannot be carried by the anchors and the concrete
+    InvalidInput, // a load or a position that is not a finite number
 };
 
 struct TAnchorForce {

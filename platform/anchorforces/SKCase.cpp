@@ -128,6 +128,8 @@ TErrorMark ErrorMarkOf(TFailure failure) {
         return {TextGeneralCalculationError, u"; Mx"};
     case TFailure::Equilibrium:
         return {TextGeneralCalculationError, u"; N, My, Mz"};
+    case TFailure::InvalidInput:
+        return {TextGeneralCalculationError, u"; NaN"};
     }
     return {TextGeneralCalculationError, u"; ?"};
 }

@@ -496,3 +496,14 @@ TEST(AnchorForcesPlate, AnchorsAndBedOnOneCantileverOffsetEachOther) {
     EXPECT_NEAR(c.forces[0].tension, 0.0, 1e-9);
     EXPECT_NEAR(c.requiredThickness, std::sqrt(6 * 1e6 / (200 * 235.0)), 1e-9);
 }
+
+TEST(AnchorForcesCombination, NumbersThatAreNotFinite) {
+    const double nan = std::nan("");
+    const TPlateModel sound = Model(Rect(250, 250), Four);
+    EXPECT_EQ(CalculateCombination(sound, Load(nan, 0, 0, 0, 0, 0)).failure, TFailure::InvalidInput);
+    EXPECT_EQ(CalculateCombination(sound, Load(0, 0, INFINITY, 0, 0, 0)).failure, TFailure::InvalidInput);
+    TPlateModel m = sound;
+    m.anchors[2].z = nan;
+    EXPECT_EQ(CalculateCombination(m, Load(1000, 0, 0, 0, 0, 0)).failure, TFailure::InvalidInput);
+    EXPECT_EQ(CalculateCombination(sound, Load(1000, 0, 0, 0, 0, 0)).failure, TFailure::None);
+}
