@@ -1,0 +1,201 @@
+#include "Datenformat.h"
+
+#include <cmath>
+#include <pwd.h>
+#include <unistd.h>
+#include <vector>
+
+#include "TextConvert.h"
+#include "UniNumberLists.h"
+
+// ---- TGeometrie ------------------------------------------------------------------------------
+
+bool TGeometrie::Reset() {
+    if (!ResetObject()) return false;
+    SetProfileEccentricityY(0);
+    SetProfileEccentricityZ(0);
+    SetPlateType(1);
+    SetPlateWidthY(250);
+    SetPlateWidthZ(250);
+    SetAnchorSpacingY1(0);
+    SetAnchorSpacingZ1(0);
+    SetPlateMarginY1(125);
+    SetPlateMarginZ1(125);
+    SetPlateMarginY2(125);
+    SetPlateMarginZ2(125);
+    SetAnchorSpacingY2(0);
+    SetAnchorSpacingZ2(0);
+    SetPlateThickness(10.0);
+    SetEdgeDistanceLeft(NoEdgeDistance);
+    SetEdgeDistanceRight(NoEdgeDistance);
+    SetEdgeDistanceBottom(NoEdgeDistance);
+    SetEdgeDistanceTop(NoEdgeDistance);
+    SetMemberThickness(0);
+    SetSlottedHoleMask(0);
+    SetEdgeFlags(0);
+    SetLeverArm(0);
+    SetRestraintFactor(1.0);
+    SetClamped(false);
+    SetClearanceHoleOk(true);
+    SetConsiderAnchorBending(false);
+    return true;
+}
+
+double TGeometrie::GetPlateThickness() const {
+    const double t = ReadDouble(IdPlateThickness, 1.0);
+    return std::isnan(t) ? 1.0 : t;
+}
+
+int32_t TGeometrie::EdgeDistance(int32_t id, uint8_t bit) const {
+    if ((GetEdgeFlags() & bit) == 0) return NoEdgeDistance;
+    return ReadLongInt(id, 0);
+}
+
+void TGeometrie::SetEdgeBit(uint8_t bit, bool on) {
+    const uint8_t flags = GetEdgeFlags();
+    SetEdgeFlags(on ? static_cast<uint8_t>(flags | bit) : static_cast<uint8_t>(flags & ~bit));
+}
+
+// ---- TBelastung ------------------------------------------------------------------------------
+
+bool TBelastung::Reset() {
+    if (!ResetObject()) return false;
+    for (int c = lcN; c <= lcMz; ++c) {
+        const auto component = static_cast<TLoadComponent>(c);
+        WriteDouble(PermanentId(component), 0.0);
+        WriteDouble(VariableId(component), 0.0);
+    }
+    SetPermanentSafetyFactor(1.35);
+    SetVariableSafetyFactor(1.5);
+    for (int c = lcN; c <= lcMz; ++c) WriteDouble(DesignId(static_cast<TLoadComponent>(c)), 0.0);
+    SetDesignValuesEntered(true);
+    return true;
+}
+
+double TBelastung::GetCombined(TLoadComponent component, uint8_t k) const {
+    if (component > lcMz) return 0.0;
+    if (GetDesignValuesEntered()) return k == 0 ? ReadDouble(DesignId(component), 0.0) : 0.0;
+    const double g = ReadDouble(PermanentId(component), 0.0);
+    const double q = ReadDouble(VariableId(component), 0.0);
+    const double gammaG = GetPermanentSafetyFactor();
+    const double gammaQ = GetVariableSafetyFactor();
+    switch (k) {
+    case 0:
+        return gammaG * g + gammaQ * q;
+    case 1:
+        return 1.0 * g + gammaQ * q;
+    case 2:
+        return gammaG * g;
+    default:
+        return 0.0;
+    }
+}
+
+// ---- TMaterial -------------------------------------------------------------------------------
+
+bool TMaterial::Reset() {
+    if (!ResetObject()) return false;
+    const auto text = [this](int32_t id) { return FTexts ? FTexts(id) : std::u16string(); };
+    SetConcreteModulus(30000);
+    SetSteelModulus(210000);
+    WriteBoolean(202, true);
+    SetCubeStrength(25.0);
+    SetCrackedConcrete(true);
+    SetDenseReinforcement(true);
+    SetConcreteClass(ProjectText::WideToAnsi(text(40001)));
+    SetPulloutPsiC(1.0);
+    SetPlateMaterial(1);
+    SetEdgeReinforcement(1);
+    WriteWideString(210, text(20018));
+    WriteByte(211, 14);
+    SetCrackWidthLimited(true);
+    SetConePsiC(1.0);
+    return true;
+}
+
+// ---- TAnschlussprofil ------------------------------------------------------------------------
+
+bool TAnschlussprofil::Reset() {
+    if (!ResetObject()) return false;
+    SetLength(40.0);
+    SetWidth(40.0);
+    SetThickness(2.9);
+    SetNotRotated(true);
+    SetProfileType(13);
+    WriteLongInt(305, 1);
+    SetProfileDesignation(u"40 x 40 x 2,9");
+    SetCustomProfile(false);
+    return true;
+}
+
+std::u16string TAnschlussprofil::GetProfileDesignation() const {
+    std::u16string wide;
+    if (FObject && FObject->GetWideString(IdProfileDesignation, wide)) return wide;
+    std::string ansi;
+    if (FObject && FObject->GetText(IdProfileDesignation, ansi)) return ProjectText::AnsiToWide(ansi);
+    return u" ";
+}
+
+// ---- TProjektParameter -----------------------------------------------------------------------
+
+TMemoryStream MakeDiameterStream(const std::vector<double>& values) {
+    TDoubleList list;
+    for (double v : values) list.Add(v);
+    TMemoryStream stream;
+    list.WriteToStream(stream, false);
+    stream.Rewind();
+    return stream;
+}
+
+std::u16string GetLoggedOnUserName() {
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_name && *entry->pw_name)
+        return ProjectText::Utf8ToWide(entry->pw_name);
+    if (const char* login = getlogin(); login && *login) return ProjectText::Utf8ToWide(login);
+    return {};
+}
+
+bool TProjektParameter::Reset() {
+    if (!ResetObject()) return false;
+    FList->SetHeaderInt(0);
+    SetSymmetricLayout(true);
+    SetShowGalvanizedAnchors(true);
+    SetShowStainlessAnchors(true);
+    SetShowHcrAnchors(true);
+    SetReportDateMode(ReportDateToday);
+    SetPrintProjectData(true);
+    SetReportStartPage(1);
+    for (int32_t id = IdProjectDesignation; id <= IdAuthorEmail; ++id) WriteWideString(id, std::u16string());
+    SetAuthorEngineer(UserNameSource ? UserNameSource() : GetLoggedOnUserName());
+    SetProjectDate(ViewNow());
+    SetShowAllCategories(true);
+    SetShowExpansionAnchors(true);
+    SetShowBondedAnchors(true);
+    SetShowUndercutAnchors(true);
+    SetShowOtherAnchors(true);
+    SetShowLoads(true);
+    SetShowDimensions(true);
+    const TMemoryStream all = MakeDiameterStream({0.0});
+    SetDiameterStream(&all);
+    return true;
+}
+
+TMemoryStream* TProjektParameter::GetDiameterStream() const {
+    TMemoryStream* stream = nullptr;
+    if (FObject) FObject->GetStream(IdDiameterStream, stream);
+    return stream;
+}
+
+bool TProjektParameter::SetDiameterStream(const TMemoryStream* stream) {
+    return FObject && FObject->SetStream(stream, IdDiameterStream);
+}
+
+void TProjektParameter::EnsureDefaults() {
+    if (!FObject) return;
+    if (!FObject->FindShortProp(IdDiameterStream)) {
+        const TMemoryStream all = MakeDiameterStream({0.0});
+        SetDiameterStream(&all);
+    }
+    if (!GetShowAllCategories() && !GetShowExpansionAnchors() && !GetShowBondedAnchors() &&
+        !GetShowUndercutAnchors() && !GetShowOtherAnchors())
+        SetShowAllCategories(true);
+}

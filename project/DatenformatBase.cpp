@@ -1,0 +1,83 @@
+#include "DatenformatBase.h"
+
+double ViewNow() {
+    return UniNow();
+}
+
+bool TProjectView::Bind(TUniversalList* list) {
+    FList = list;
+    FObject = list ? list->FindById(FTypeId, 0, false) : nullptr;
+    return FObject != nullptr;
+}
+
+bool TProjectView::ResetObject() {
+    if (!FList) return false;
+    if (FObject) {
+        // The bound object may sit deeper in the tree than the list itself (a calculation
+        // tree); Release takes it out of whichever list holds it.
+        TUniversalObject* old = FObject;
+        FObject = nullptr;
+        old->Release();
+    }
+    FObject = FList->Add(FTypeId, 0, FTypeId, FObjectName);
+    if (!FObject) return false;
+    FObject->ShortProps();
+    return true;
+}
+
+uint8_t TProjectView::ReadByte(int32_t id, uint8_t absent) const {
+    uint8_t value = 0;
+    return FObject && FObject->GetByte(id, value) ? value : absent;
+}
+
+int32_t TProjectView::ReadLongInt(int32_t id, int32_t absent) const {
+    int32_t value = 0;
+    return FObject && FObject->GetLongInt(id, value) ? value : absent;
+}
+
+double TProjectView::ReadDouble(int32_t id, double absent) const {
+    double value = 0;
+    return FObject && FObject->GetDouble(id, value) ? value : absent;
+}
+
+bool TProjectView::ReadBoolean(int32_t id, bool absent) const {
+    bool value = false;
+    return FObject && FObject->GetBoolean(id, value) ? value : absent;
+}
+
+std::string TProjectView::ReadText(int32_t id, const std::string& absent) const {
+    std::string value;
+    return FObject && FObject->GetText(id, value) ? value : absent;
+}
+
+std::u16string TProjectView::ReadWideString(int32_t id, const std::u16string& absent) const {
+    std::u16string value;
+    return FObject && FObject->GetWideString(id, value) ? value : absent;
+}
+
+double TProjectView::ReadDateTime(int32_t id, double absent) const {
+    double value = 0;
+    return FObject && FObject->GetDateTime(id, value) ? value : absent;
+}
+
+bool TProjectView::WriteByte(int32_t id, uint8_t value) {
+    return FObject && FObject->SetByte(value, id);
+}
+bool TProjectView::WriteLongInt(int32_t id, int32_t value) {
+    return FObject && FObject->SetLongInt(value, id);
+}
+bool TProjectView::WriteDouble(int32_t id, double value) {
+    return FObject && FObject->SetDouble(value, id);
+}
+bool TProjectView::WriteBoolean(int32_t id, bool value) {
+    return FObject && FObject->SetBoolean(value, id);
+}
+bool TProjectView::WriteText(int32_t id, const std::string& value) {
+    return FObject && FObject->SetText(value, id);
+}
+bool TProjectView::WriteWideString(int32_t id, const std::u16string& value) {
+    return FObject && FObject->SetWideString(value, id);
+}
+bool TProjectView::WriteDateTime(int32_t id, double value) {
+    return FObject && FObject->SetDateTime(value, id);
+}
