@@ -1,6 +1,335 @@
+// The export calc of the design library: reads the exchange tree from the caller's stream,
+// runs the design checks on every case and writes the tree back. Also the library's load
+// and unload steps (store switches, CAD text binder).
+
 #include "QuelvoCalc.h"
 
+#include "CadTextBinder.h"
+#include "CalcCase.h"
+#include "calc_EUR.h"
+
+#include "Datenformat.h"
+#include "DatenformatDuebel.h"
+#include "DatenformatEinstellungen.h"
+#include "DatenformatErgebnis.h"
+#include "UniObject.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace quelvo::calc {
+
+namespace {
+
+// Format version of the exchange stream.
+constexpr int32_t ExchangeVersion = 15;
+// Keys of the exchange tree's top-level objects.
+constexpr int32_t AnchorObjectKey = 1;
+constexpr int32_t CaseGroupKey = 2;
+
+// The store of this library reports every error as an exception: a calc call never shows
+// a message and never carries on with a half-read tree.
+void UseStoreExceptions() {
+    UniErrorsAsMessages = false;
+    UniIndexErrorsAsMessages = false;
+    UniRangeErrorsAsMessages = false;
+}
+
+// Load and unload steps of the library.
+struct TLibraryUnits {
+    TLibraryUnits() {
+        UseStoreExceptions();
+        ResetCadTextSlots();
+        BindCadTexts();
+    }
+    ~TLibraryUnits() { UnbindCadTexts(); }
+};
+TLibraryUnits LibraryUnits;
+
+// ---- catalogue record ------------------------------------------------------------------
+
+double RecordDouble(const TUniversalObject* rec, int32_t id) {
+    double value = 0.0;
+    if (rec == nullptr || rec->GetDouble(id, value) == nullptr) return 0.0;
+    return value;
+}
+
+std::u16string RecordWideString(const TUniversalObject* rec, int32_t id) {
+    std::u16string value;
+    if (rec == nullptr || rec->GetWideString(id, value) == nullptr) return {};
+    return value;
+}
+
+// Accessors of the values only this library reads.
+double GetAnchorSplittingSpacing(const TUniversalObject* rec) {
+    return RecordDouble(rec, 29);
+}
+double GetAnchorSplittingSpacingAlt(const TUniversalObject* rec) {
+    return RecordDouble(rec, 32);
+}
+double GetAnchorConeSpacing(const TUniversalObject* rec) {
+    return RecordDouble(rec, 38);
+}
+double GetAnchorConeEdgeDistance(const TUniversalObject* rec) {
+    return RecordDouble(rec, 39);
+}
+double GetAnchorEffectiveLength(const TUniversalObject* rec) {
+    return RecordDouble(rec, 47);
+}
+double GetAnchorOutsideDiameter(const TUniversalObject* rec) {
+    return RecordDouble(rec, 48);
+}
+
+TCalcProduct ReadProduct(const TUniversalObject* rec) {
+    TCalcProduct p;
+    p.Name = RecordWideString(rec, 1);
+    p.Type = RecordWideString(rec, 2);
+    p.Hef = RecordDouble(rec, 8);
+    p.D0 = RecordDouble(rec, 9);
+    p.NRks = RecordDouble(rec, 25);
+    p.GammaMs = RecordDouble(rec, 26);
+    p.NRkpCracked = RecordDouble(rec, 27);
+    p.NRkpUncracked = RecordDouble(rec, 28);
+    p.SplitSpacing = GetAnchorSplittingSpacing(rec);
+    p.SplitEdge = RecordDouble(rec, 30);
+    p.NRkpAlt = RecordDouble(rec, 31);
+    p.SplitSpacingAlt = GetAnchorSplittingSpacingAlt(rec);
+    p.SplitEdgeAlt = RecordDouble(rec, 33);
+    p.GammaMp = RecordDouble(rec, 34);
+    p.ConeSpacing = GetAnchorConeSpacing(rec);
+    p.ConeEdge = GetAnchorConeEdgeDistance(rec);
+    p.GammaMc = RecordDouble(rec, 40);
+    p.VRks = RecordDouble(rec, 41);
+    p.GammaMsV = RecordDouble(rec, 42);
+    p.M0Rks = RecordDouble(rec, 43);
+    p.GammaMsLever = RecordDouble(rec, 44);
+    p.Kcp = RecordDouble(rec, 45);
+    p.GammaMcp = RecordDouble(rec, 46);
+    p.Lf = GetAnchorEffectiveLength(rec);
+    p.DNom = GetAnchorOutsideDiameter(rec);
+    p.GammaMcV = RecordDouble(rec, 49);
+    p.GammaMsp = RecordDouble(rec, 50);
+    return p;
+}
+
+// ---- results through the results and loads views ------------------------------------
+
+class TViewResultSink : public TCalcResultSink {
+public:
+    TViewResultSink(TErgebnis& results, TBelastung& loads) : Results(results), Loads(loads) {}
+
+    double GetResult(int32_t id) override {
+        double value = 0.0;
+        if (Results.Object()->GetDouble(id, value) == nullptr) return 0.0;
+        return value;
+    }
+    void SetResult(int32_t id, double value) override { Results.Object()->SetDouble(value, id); }
+    void SetResultBool(int32_t id, bool value) override { Results.Object()->SetBoolean(value, id); }
+    bool GetAltPulloutSet() override { return Loads.GetAltPulloutSet(); }
+    void SetAltPulloutSet(bool value) override { Loads.SetAltPulloutSet(value); }
+
+private:
+    TErgebnis& Results;
+    TBelastung& Loads;
+};
+
+} // namespace
+
+// The calculation object of one case: the views over the case list and the product.
+class TCCEuropa_Neu {
+public:
+    TCCEuropa_Neu(TUniversalList* caseList, TUniversalObject* product) : Product(product) {
+        UseStoreExceptions();
+        Loads = std::make_unique<TBelastung>(caseList);
+        Geometry = std::make_unique<TGeometrie>(caseList);
+        Material = std::make_unique<TMaterial>(caseList);
+        Results = std::make_unique<TErgebnis>(caseList);
+        Anchors = std::make_unique<TDuebelList>(caseList);
+        Settings = std::make_unique<TProgrammeinstellungen>(caseList);
+        Loads->Bind(caseList);
+        Geometry->Bind(caseList);
+        Material->Bind(caseList);
+        Results->Bind(caseList);
+        Anchors->Bind(caseList);
+        Settings->Bind(caseList); // the program puts no settings into a case
+    }
+
+    ~TCCEuropa_Neu() {
+        Anchors.reset();
+        Results.reset();
+        Material.reset();
+        Geometry.reset();
+        Loads.reset();
+        Settings.reset();
+    }
+
+    TCCEuropa_Neu(const TCCEuropa_Neu&) = delete;
+    TCCEuropa_Neu& operator=(const TCCEuropa_Neu&) = delete;
+
+    void Calculate() {
+        if (!Results->IsBound()) throw ECalcError("The case holds no result object.");
+        // A case the anchor-force library marked as not calculable stays as it came.
+        if (!Results->GetErrorText().empty()) return;
+        if (!Loads->IsBound() || !Geometry->IsBound() || !Material->IsBound() || !Anchors->IsBound())
+            throw ECalcError("The case lacks one of its project objects.");
+        const TCalcCase data = ReadCase();
+        const TCalcProduct product = ReadProduct(Product);
+        TViewResultSink sink(*Results, *Loads);
+        TDesignChecks checks(data, product, sink);
+        checks.Calculate();
+    }
+
+private:
+    std::unique_ptr<TBelastung> Loads;
+    std::unique_ptr<TGeometrie> Geometry;
+    std::unique_ptr<TMaterial> Material;
+    std::unique_ptr<TDuebelList> Anchors;
+    std::unique_ptr<TErgebnis> Results;
+    std::unique_ptr<TProgrammeinstellungen> Settings;
+    TUniversalObject* Product; // not owned: the tree holds it
+
+    TCalcCase ReadCase() const {
+        TCalcCase c;
+        for (uint8_t k = 0; k < 3; ++k) {
+            c.Loads.Vy[k] = Loads->GetCombinedVy(k);
+            c.Loads.Vz[k] = Loads->GetCombinedVz(k);
+            c.Loads.Mx[k] = Loads->GetCombinedMx(k);
+        }
+        auto& g = c.Geometry;
+        g.LayoutCode = Geometry->GetPlateType();
+        g.SpacingY1 = Geometry->GetAnchorSpacingY1();
+        g.SpacingZ1 = Geometry->GetAnchorSpacingZ1();
+        g.C1 = Geometry->GetEdgeDistanceLeft();
+        g.C2 = Geometry->GetEdgeDistanceRight();
+        g.C3 = Geometry->GetEdgeDistanceBottom();
+        g.C4 = Geometry->GetEdgeDistanceTop();
+        g.MemberThickness = Geometry->GetMemberThickness();
+        g.SlottedMask = Geometry->GetSlottedHoleMask();
+        g.EdgeFlags = Geometry->GetEdgeFlags();
+        g.LeverArm = Geometry->GetLeverArm();
+        g.RestraintFactor = Geometry->GetRestraintFactor();
+        g.Clamped = Geometry->GetClamped();
+        auto& m = c.Material;
+        m.CubeStrength = Material->GetCubeStrength();
+        m.Cracked = Material->GetCrackedConcrete();
+        m.DenseReinforcement = Material->GetDenseReinforcement();
+        m.PulloutPsiC = Material->GetPulloutPsiC();
+        m.EdgeReinforcement = Material->GetEdgeReinforcement();
+        m.CrackWidthLimited = Material->GetCrackWidthLimited();
+        m.ConePsiC = Material->GetConePsiC();
+        const int32_t count = Anchors->GetAnchorCount();
+        c.Anchors.reserve(static_cast<size_t>(count));
+        for (int32_t i = 0; i < count; ++i) {
+            const TPrivateDuebel* anchor = Anchors->GetAnchor(i);
+            if (anchor == nullptr) throw ECalcError("An anchor of the case cannot be read.");
+            TCalcAnchor a;
+            a.Number = anchor->GetNumber();
+            TPoint2D position;
+            anchor->GetPosition(position);
+            a.Y = position.x;
+            a.Z = position.y;
+            for (uint8_t k = 0; k < 3; ++k) {
+                a.Tension[k] = anchor->GetTension(k);
+                a.Shear[k] = anchor->GetShear(k);
+                a.ShearY[k] = anchor->GetShearY(k);
+                a.ShearZ[k] = anchor->GetShearZ(k);
+                a.TorsionShearY[k] = anchor->GetTorsionShearY(k);
+                a.TorsionShearZ[k] = anchor->GetTorsionShearZ(k);
+            }
+            c.Anchors.push_back(a);
+        }
+        return c;
+    }
+};
+
+namespace {
+
+// Copies the caller's whole stream, read from position 0.
+std::vector<uint8_t> ReadCallerStream(const TStreamRef& ref) {
+    const int64_t size = ref.GetSize(ref.stream);
+    if (size < 0 || size > (int64_t{1} << 31)) throw ECalcError("The exchange stream has no valid size.");
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t n = ref.ReadAt(ref.stream, done, bytes.data() + done, size - done);
+        if (n <= 0 || n > size - done) throw ECalcError("The exchange stream cannot be read.");
+        done += n;
+    }
+    return bytes;
+}
+
+bool WriteAll(const TStreamRef& ref, const std::vector<uint8_t>& bytes) {
+    ref.Clear(ref.stream);
+    int64_t done = 0;
+    const int64_t size = static_cast<int64_t>(bytes.size());
+    while (done < size) {
+        const int64_t n = ref.Write(ref.stream, bytes.data() + done, size - done);
+        if (n <= 0 || n > size - done) return false;
+        done += n;
+    }
+    return ref.GetSize(ref.stream) == size;
+}
+
+TUniversalObject* ChildAt(TUniversalList* list, int32_t index) {
+    TUniversalObject* object = list->Items(index);
+    if (object == nullptr) throw ECalcError("An object of the exchange tree is missing.");
+    return object;
+}
+
+// The whole calculation of one call: the calculated tree as bytes.
+std::vector<uint8_t> CalculateTree(std::vector<uint8_t> input) {
+    UseStoreExceptions();
+    TMemoryStream in(std::move(input));
+    TUniversalList list(nullptr);
+    if (!list.LoadFromStream(in, std::string(), false)) throw ECalcError("The exchange tree cannot be read.");
+
+    TUniversalObject* anchorObject = list.FindByKey(AnchorObjectKey, true);
+    if (anchorObject == nullptr || !anchorObject->HasChildren(8))
+        throw ECalcError("The exchange tree holds no anchor type.");
+    TUniversalObject* product = ChildAt(anchorObject->ChildList(), 0);
+
+    if (TUniversalObject* group = list.FindByKey(CaseGroupKey, true); group != nullptr) {
+        TUniversalList* loadCases = group->ChildList();
+        const int32_t loadCaseCount = loadCases ? loadCases->Count() : 0;
+        for (int32_t i = 0; i < loadCaseCount; ++i) {
+            TUniversalList* caseObjects = ChildAt(loadCases, i)->ChildList();
+            const int32_t caseCount = caseObjects ? caseObjects->Count() : 0;
+            for (int32_t j = 0; j < caseCount; ++j) {
+                TUniversalList* caseList = ChildAt(caseObjects, j)->ChildList();
+                if (caseList == nullptr) throw ECalcError("A case of the exchange tree holds no objects.");
+                TCCEuropa_Neu calculation(caseList, product);
+                calculation.Calculate();
+            }
+        }
+    }
+
+    TMemoryStream out;
+    if (!list.SaveToStream(out, false, std::string(), ExchangeVersion))
+        throw ECalcError("The calculated tree cannot be written.");
+    return out.Bytes();
+}
+
+} // namespace
+
+} // namespace quelvo::calc
+
 extern "C" int32_t calc(TStreamRef** stream) {
-    (void)stream;
-    return -1;
+    using namespace quelvo::calc;
+    try {
+        if (stream == nullptr || *stream == nullptr) return -1;
+        const TStreamRef& ref = **stream;
+        if (ref.GetSize == nullptr || ref.ReadAt == nullptr || ref.Clear == nullptr || ref.Write == nullptr)
+            return -1;
+        std::vector<uint8_t> input = ReadCallerStream(ref);
+        const std::vector<uint8_t> output = CalculateTree(input);
+        if (!WriteAll(ref, output)) {
+            // Put back what the caller gave, so that a failed call leaves the stream as it came.
+            WriteAll(ref, input);
+            return -1;
+        }
+        return 0;
+    } catch (...) {
+        return -1;
+    }
 }

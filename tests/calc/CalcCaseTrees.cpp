@@ -1,0 +1,264 @@
+#include "CalcCaseTrees.h"
+
+#include "Datenformat.h"
+#include "DatenformatDuebel.h"
+#include "DatenformatErgebnis.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quelvo::calc::test {
+
+namespace {
+
+int64_t StreamGetSize(void* stream) {
+    return static_cast<int64_t>(static_cast<TTestStream*>(stream)->Bytes.size());
+}
+
+int64_t StreamReadAt(void* stream, int64_t position, void* buffer, int64_t count) {
+    auto& bytes = static_cast<TTestStream*>(stream)->Bytes;
+    if (position < 0 || count < 0 || position >= static_cast<int64_t>(bytes.size())) return 0;
+    const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position);
+    std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
+    return n;
+}
+
+void StreamClear(void* stream) {
+    static_cast<TTestStream*>(stream)->Bytes.clear();
+}
+
+int64_t StreamWrite(void* stream, const void* buffer, int64_t count) {
+    auto* s = static_cast<TTestStream*>(stream);
+    ++s->WriteCalls;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    s->Bytes.insert(s->Bytes.end(), p, p + count);
+    return count;
+}
+
+} // namespace
+
+TTestStream::TTestStream() {
+    Ref = TStreamRef{this, &StreamGetSize, &StreamReadAt, &StreamClear, &StreamWrite};
+}
+
+TTestStream::TTestStream(std::vector<uint8_t> bytes) : TTestStream() {
+    Bytes = std::move(bytes);
+}
+
+std::string LibraryPath() {
+    return std::string(QUELVO_SHARED_DIR) + "/DLL/Quelvo_EURO.so";
+}
+
+TCalcFunction LibraryCalc() {
+    static void* handle = nullptr;
+    static TCalcFunction function = nullptr;
+    if (handle == nullptr) {
+        handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            ADD_FAILURE() << "cannot load " << LibraryPath() << ": " << dlerror();
+            return nullptr;
+        }
+        function = reinterpret_cast<TCalcFunction>(dlsym(handle, "calc"));
+        if (function == nullptr) ADD_FAILURE() << "the library has no calc export";
+    }
+    return function;
+}
+
+void WriteCaseObjects(TUniversalList& caseList, const TCalcCase& data) {
+    TGeometrie geometry(&caseList);
+    geometry.Reset();
+    const auto& g = data.Geometry;
+    geometry.SetPlateType(static_cast<uint8_t>(g.LayoutCode));
+    geometry.SetAnchorSpacingY1(g.SpacingY1);
+    geometry.SetAnchorSpacingZ1(g.SpacingZ1);
+    geometry.SetEdgeDistanceLeft(g.C1);
+    geometry.SetEdgeDistanceRight(g.C2);
+    geometry.SetEdgeDistanceBottom(g.C3);
+    geometry.SetEdgeDistanceTop(g.C4);
+    geometry.SetEdgeFlags(g.EdgeFlags);
+    geometry.SetMemberThickness(g.MemberThickness);
+    geometry.SetSlottedHoleMask(g.SlottedMask);
+    geometry.SetLeverArm(g.LeverArm);
+    geometry.SetRestraintFactor(g.RestraintFactor);
+    geometry.SetClamped(g.Clamped);
+
+    TMaterial material(&caseList);
+    material.Reset();
+    const auto& m = data.Material;
+    material.SetCubeStrength(m.CubeStrength);
+    material.SetCrackedConcrete(m.Cracked);
+    material.SetDenseReinforcement(m.DenseReinforcement);
+    material.SetPulloutPsiC(m.PulloutPsiC);
+    material.SetEdgeReinforcement(m.EdgeReinforcement);
+    material.SetCrackWidthLimited(m.CrackWidthLimited);
+    material.SetConePsiC(m.ConePsiC);
+
+    TBelastung loads(&caseList);
+    loads.Reset();
+    loads.SetDesignValuesEntered(true);
+    loads.SetDesignVy(data.Loads.Vy[0]);
+    loads.SetDesignVz(data.Loads.Vz[0]);
+    loads.SetDesignMx(data.Loads.Mx[0]);
+
+    TDuebelList anchors(&caseList);
+    anchors.Reset();
+    for (const auto& a : data.Anchors) {
+        anchors.AddAnchor(TPoint2D{a.Y, a.Z});
+        TPrivateDuebel* w = anchors.GetAnchor(anchors.GetAnchorCount() - 1);
+        for (uint8_t k = 0; k < 3; ++k) {
+            w->SetTension(k, a.Tension[k]);
+            w->SetShear(k, a.Shear[k]);
+            w->SetShearY(k, a.ShearY[k]);
+            w->SetShearZ(k, a.ShearZ[k]);
+            w->SetTorsionShearY(k, a.TorsionShearY[k]);
+            w->SetTorsionShearZ(k, a.TorsionShearZ[k]);
+        }
+    }
+
+    TErgebnis results(&caseList);
+    results.Reset();
+    TAnschlussprofil profile(&caseList);
+    profile.Reset();
+    TProjektParameter project(&caseList);
+    project.Reset();
+}
+
+void WriteProductRecord(TUniversalObject& rec, const TCalcProduct& p) {
+    rec.SetWideString(p.Name, 1);
+    rec.SetWideString(p.Type, 2);
+    const std::pair<int32_t, double> values[] = {
+        {8, p.Hef},           {9, p.D0},
+        {25, p.NRks},         {26, p.GammaMs},
+        {27, p.NRkpCracked},  {28, p.NRkpUncracked},
+        {29, p.SplitSpacing}, {30, p.SplitEdge},
+        {31, p.NRkpAlt},      {32, p.SplitSpacingAlt},
+        {33, p.SplitEdgeAlt}, {34, p.GammaMp},
+        {38, p.ConeSpacing},  {39, p.ConeEdge},
+        {40, p.GammaMc},      {41, p.VRks},
+        {42, p.GammaMsV},     {43, p.M0Rks},
+        {44, p.GammaMsLever}, {45, p.Kcp},
+        {46, p.GammaMcp},     {47, p.Lf},
+        {48, p.DNom},         {49, p.GammaMcV},
+        {50, p.GammaMsp},
+    };
+    for (const auto& [id, value] : values) rec.SetDouble(value, id);
+}
+
+std::unique_ptr<TUniversalList> BuildTree(const TTreeSpec& spec) {
+    auto tree = std::make_unique<TUniversalList>(nullptr);
+    TUniversalObject* anchorObject = tree->Add(-2, 0, 1, "DuebelObject 7");
+    TUniversalObject* record = anchorObject->Children()->Add(7, 0, 0, "Anchor record");
+    WriteProductRecord(*record, spec.Product);
+    TUniversalObject* group = tree->Add(-3, 0, 2, "Lastfaelle ");
+    int32_t nextId = -4;
+    for (size_t i = 0; i < spec.LoadCases.size(); ++i) {
+        TUniversalObject* loadCase =
+            group->Children()->Add(nextId--, 0, 0, "Lastfall " + std::to_string(i + 1));
+        for (size_t j = 0; j < spec.LoadCases[i].size(); ++j) {
+            TUniversalObject* caseObject =
+                loadCase->Children()->Add(nextId--, 0, 0, "Params " + std::to_string(j));
+            WriteCaseObjects(*caseObject->Children(), spec.LoadCases[i][j]);
+        }
+    }
+    return tree;
+}
+
+std::vector<uint8_t> SaveTree(TUniversalList& tree) {
+    TMemoryStream stream;
+    EXPECT_TRUE(tree.SaveToStream(stream, false, std::string(), 15));
+    return stream.Bytes();
+}
+
+std::unique_ptr<TUniversalList> LoadTree(const std::vector<uint8_t>& bytes) {
+    auto tree = std::make_unique<TUniversalList>(nullptr);
+    TMemoryStream stream(bytes);
+    EXPECT_TRUE(tree->LoadFromStream(stream, std::string(), false));
+    return tree;
+}
+
+int32_t RunCalc(std::vector<uint8_t>& bytes) {
+    TCalcFunction function = LibraryCalc();
+    if (function == nullptr) return -2;
+    TTestStream stream(bytes);
+    TStreamRef* ref = &stream.Ref;
+    const int32_t result = function(&ref);
+    bytes = stream.Bytes;
+    return result;
+}
+
+TUniversalList* CaseList(TUniversalList& tree, int32_t loadCase, int32_t caseObject) {
+    TUniversalObject* group = tree.FindByKey(2, true);
+    if (group == nullptr || group->ChildList() == nullptr || loadCase >= group->ChildList()->Count())
+        return nullptr;
+    TUniversalObject* lc = group->ChildList()->Items(loadCase);
+    if (lc->ChildList() == nullptr || caseObject >= lc->ChildList()->Count()) return nullptr;
+    return lc->ChildList()->Items(caseObject)->ChildList();
+}
+
+namespace {
+TUniversalObject* ResultObject(TUniversalList& caseList) {
+    return caseList.FindById(107, 0, true);
+}
+} // namespace
+
+double ResultValue(TUniversalList& caseList, int32_t id) {
+    double value = 0.0;
+    TUniversalObject* results = ResultObject(caseList);
+    if (results != nullptr) results->GetDouble(id, value);
+    return value;
+}
+
+bool ResultFlag(TUniversalList& caseList, int32_t id) {
+    bool value = false;
+    TUniversalObject* results = ResultObject(caseList);
+    if (results != nullptr) results->GetBoolean(id, value);
+    return value;
+}
+
+bool HasResult(TUniversalList& caseList, int32_t id) {
+    TUniversalObject* results = ResultObject(caseList);
+    return results != nullptr && results->FindShortProp(id) != nullptr;
+}
+
+bool AltPulloutFlag(TUniversalList& caseList) {
+    TBelastung loads(&caseList);
+    loads.Bind(&caseList);
+    return loads.GetAltPulloutSet();
+}
+
+void DistributeLoads(TCalcCase& data, double n, double vy, double vz, double mx, double my, double mz) {
+    auto& anchors = data.Anchors;
+    const double count = static_cast<double>(anchors.size());
+    double cy = 0, cz = 0;
+    for (const auto& a : anchors) {
+        cy += a.Y / count;
+        cz += a.Z / count;
+    }
+    double iy = 0, iz = 0;
+    for (const auto& a : anchors) {
+        iy += (a.Y - cy) * (a.Y - cy);
+        iz += (a.Z - cz) * (a.Z - cz);
+    }
+    const double ip = iy + iz;
+    for (auto& a : anchors) {
+        const double dy = a.Y - cy, dz = a.Z - cz;
+        a.Tension[0] = n / count + (iz > 0 ? my * dz / iz : 0) + (iy > 0 ? mz * dy / iy : 0);
+        a.ShearY[0] = vy / count;
+        a.ShearZ[0] = vz / count;
+        a.TorsionShearY[0] = ip > 0 ? -mx * dz / ip : 0;
+        a.TorsionShearZ[0] = ip > 0 ? mx * dy / ip : 0;
+        const double sy = a.ShearY[0] + a.TorsionShearY[0];
+        const double sz = a.ShearZ[0] + a.TorsionShearZ[0];
+        a.Shear[0] = std::sqrt(sy * sy + sz * sz);
+    }
+    data.Loads.Vy[0] = vy;
+    data.Loads.Vz[0] = vz;
+    data.Loads.Mx[0] = mx;
+}
+
+} // namespace quelvo::calc::test

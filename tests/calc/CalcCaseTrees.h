@@ -1,0 +1,67 @@
+#pragma once
+// Calculation exchange trees for the library tests: built with the store and the views from
+// the plain case structures, serialized, passed to calc of the built Quelvo_EURO.so through
+// a test stream, and read back.
+
+#include "CalcCase.h"
+#include "QuelvoCalc.h"
+
+#include "UniObject.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quelvo::calc::test {
+
+// The caller's memory stream as the program hands it over.
+struct TTestStream {
+    std::vector<uint8_t> Bytes;
+    int64_t WriteCalls = 0;
+    TStreamRef Ref{};
+    TTestStream();
+    explicit TTestStream(std::vector<uint8_t> bytes);
+    TTestStream(const TTestStream&) = delete;
+    TTestStream& operator=(const TTestStream&) = delete;
+};
+
+// calc of the built library, loaded once by absolute path; fails the test when missing.
+TCalcFunction LibraryCalc();
+std::string LibraryPath();
+
+// Writes the case's objects 102, 103, 101, 105, 107, 104, 109 into the list. Loads are
+// entered as design values (only combination 0 carries load).
+void WriteCaseObjects(TUniversalList& caseList, const TCalcCase& data);
+// The catalogue record of the product, as a child of the anchor object.
+void WriteProductRecord(TUniversalObject& record, const TCalcProduct& product);
+
+// A tree: anchor object (key 1) with the record, and the case group (key 2) with one load
+// case per entry, each holding its case objects.
+struct TTreeSpec {
+    TCalcProduct Product;
+    std::vector<std::vector<TCalcCase>> LoadCases;
+};
+std::unique_ptr<TUniversalList> BuildTree(const TTreeSpec& spec);
+
+std::vector<uint8_t> SaveTree(TUniversalList& tree);
+std::unique_ptr<TUniversalList> LoadTree(const std::vector<uint8_t>& bytes);
+
+// Runs calc over the bytes; answers its result, the stream's bytes after the call.
+int32_t RunCalc(std::vector<uint8_t>& bytes);
+
+// The case list of load case i, case object j of a tree (nullptr when absent).
+TUniversalList* CaseList(TUniversalList& tree, int32_t loadCase, int32_t caseObject);
+// A Double of the case's result object (0 when missing), a Boolean of it, loads 40.
+double ResultValue(TUniversalList& caseList, int32_t id);
+bool ResultFlag(TUniversalList& caseList, int32_t id);
+bool HasResult(TUniversalList& caseList, int32_t id);
+bool AltPulloutFlag(TUniversalList& caseList);
+
+// Per-anchor forces of a plate loaded by N, Vy, Vz, Mx, My, Mz (design values, combination
+// 0) by a rigid-plate distribution: tension from N and the moments, shear shared equally
+// plus the torsion shear about the anchors' centroid.
+void DistributeLoads(TCalcCase& data, double n, double vy, double vz, double mx, double my, double mz);
+
+} // namespace quelvo::calc::test

@@ -1,0 +1,661 @@
+// Whole exchange trees through calc of the built Quelvo_EURO.so, as the program calls it.
+
+#include "CalcCaseTrees.h"
+#include "CalcTestCases.h"
+
+#include "Datenformat.h"
+#include "DatenformatDuebel.h"
+#include "LayoutCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+using namespace quelvo::calc;
+using namespace quelvo::calc::test;
+
+namespace {
+
+struct TExpect {
+    int32_t Id;
+    double Value;
+    double Tolerance = 1e-9;
+};
+
+// One case of a table: its data, its product and the values the Parts give for it.
+struct TCaseRow {
+    const char* What;
+    TCalcCase Data;
+    TCalcProduct Product;
+    std::vector<TExpect> Expected;
+};
+
+// Runs one case through the library and answers the calculated tree.
+std::unique_ptr<TUniversalList> CalculateOne(const TCalcCase& data, const TCalcProduct& product) {
+    TTreeSpec spec{product, {{data}}};
+    auto tree = BuildTree(spec);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
+    EXPECT_EQ(RunCalc(bytes), 0);
+    return LoadTree(bytes);
+}
+
+void CheckRows(const std::vector<TCaseRow>& rows) {
+    for (const auto& row : rows) {
+        auto tree = CalculateOne(row.Data, row.Product);
+        TUniversalList* caseList = CaseList(*tree, 0, 0);
+        ASSERT_NE(caseList, nullptr) << row.What;
+        for (const auto& e : row.Expected)
+            EXPECT_NEAR(ResultValue(*caseList, e.Id), e.Value, e.Tolerance) << row.What << ", id " << e.Id;
+    }
+}
+
+// 1053 is the largest of the nine step utilisations, each finite and at least 0.
+void CheckOverall(TUniversalList& caseList, const std::string& what) {
+    double largest = 0;
+    for (int32_t id : {715, 716, 750, 804, 850, 851, 903, 959, 1050}) {
+        const double u = ResultValue(caseList, id);
+        EXPECT_TRUE(std::isfinite(u)) << what << ", id " << id;
+        EXPECT_GE(u, 0.0) << what << ", id " << id;
+        largest = std::max(largest, u);
+    }
+    EXPECT_EQ(ResultValue(caseList, 1053), largest) << what;
+}
+
+TCalcCase OneAnchorSteelCase(int32_t leverArm) {
+    TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+    c.Anchors[0].Tension[0] = 12000;
+    c.Anchors[0].Tension[1] = 15000;
+    c.Anchors[0].Tension[2] = 9000;
+    c.Anchors[0].Shear[0] = 6000;
+    c.Anchors[0].ShearY[0] = -6000;
+    c.Loads.Vy[0] = -6000;
+    c.Geometry.LeverArm = leverArm;
+    c.Geometry.RestraintFactor = 2;
+    return c;
+}
+
+TCalcProduct SteelProduct() {
+    TCalcProduct p = BaseProduct();
+    p.NRkpCracked = 40;
+    return p;
+}
+
+} // namespace
+
+// ---- the export ----------------------------------------------------------------------------
+
+TEST(CalcLibrary, ExportsOnlyCalc) {
+    ASSERT_NE(LibraryCalc(), nullptr);
+    void* handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(dlsym(handle, "UniErrorsAsMessages"), nullptr);
+    EXPECT_EQ(dlsym(handle, "_ZN14TUniversalList5ClearEv"), nullptr);
+    dlclose(handle);
+}
+
+TEST(CalcLibrary, OneAnchorSteelPullOutAndShear) {
+    // Steel 15 kN / (60 / 1.5); pull-out 15 kN / (40 / 1.5); shear 6 kN / (30 / 1.25).
+    const double m = (1 - 0.375) * 60;             // 852, Nm
+    const double vLever = 2 * m / (20 + 0.5 * 12); // 1024, kN
+    const double u851 = 6000 * 0.1 / (vLever / 1.25);
+    // Cone 62.5 (combination 1), pry-out 6 kN / (72 / 1.5) = 12.5, no edges, no splitting.
+    const double bn = 0.625, bv = u851 / 100;
+    const double a = (std::pow(bn, 1.5) + std::pow(bv, 1.5)) * 100, b = (bn + bv) * 100 / 1.2;
+    CheckRows({
+        {"lever arm 20 mm",
+         OneAnchorSteelCase(20),
+         SteelProduct(),
+         {{1054, 15000},
+          {715, 37.5},
+          {716, 56.25},
+          {1056, 6000},
+          {850, 25},
+          {852, 37.5},
+          {1024, vLever},
+          {851, u851},
+          {750, 62.5},
+          {804, 0},
+          {903, 12.5},
+          {959, 0},
+          {1051, 62.5},
+          {1052, u851},
+          {1050, std::min(a, b)},
+          {1053, std::min(a, b)}}},
+        {"no lever arm",
+         OneAnchorSteelCase(0),
+         SteelProduct(),
+         {{715, 37.5},
+          {716, 56.25},
+          {850, 25},
+          {852, 0},
+          {1024, 0},
+          {851, 0},
+          {1051, 62.5},
+          {1052, 25},
+          {1050, (std::pow(0.625, 1.5) + std::pow(0.25, 1.5)) * 100},
+          {1053, 62.5}}},
+    });
+    EXPECT_NEAR(vLever, 2.884615, 1e-6);
+}
+
+TEST(CalcLibrary, FourAnchors) {
+    TCalcCase c =
+        BaseCase(6, {Anchor(1, -75, 75), Anchor(2, 75, 75), Anchor(3, -75, -75), Anchor(4, 75, -75)});
+    const double tension[4] = {5000, 4000, 3000, 2000};
+    for (int i = 0; i < 4; ++i) {
+        c.Anchors[i].Tension[0] = tension[i];
+        c.Anchors[i].Shear[0] = 2500;
+        c.Anchors[i].ShearZ[0] = 2500;
+    }
+    c.Loads.Vz[0] = 10000;
+    c.Geometry.LeverArm = 10;
+    c.Geometry.RestraintFactor = 1;
+    c.Geometry.Clamped = true;
+    TCalcProduct p = SteelProduct();
+    // 715 = 5 kN / 40; 716 = 5 kN / (40 / 1.5); 850 = 2.5 kN / 24; lever arm clamped:
+    // 852 = (1 - 0.125) 60 = 52.5 Nm, 1024 = 52.5 / 10 = 5.25 kN, 851 = 250 / (5.25 / 1.25).
+    CheckRows({{"four anchors",
+                c,
+                p,
+                {{1054, 5000},
+                 {715, 12.5},
+                 {716, 18.75},
+                 {1056, 2500},
+                 {850, 250.0 / 24},
+                 {852, 52.5},
+                 {1024, 5.25},
+                 {851, 250 / 4.2}}}});
+    auto tree = CalculateOne(c, p);
+    CheckOverall(*CaseList(*tree, 0, 0), "four anchors");
+}
+
+TEST(CalcLibrary, WritesUncompressedVersion15) {
+    TTreeSpec spec{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+    auto tree = BuildTree(spec);
+    TMemoryStream compressed;
+    ASSERT_TRUE(tree->SaveToStream(compressed, true, std::string(), 16));
+    std::vector<uint8_t> bytes = compressed.Bytes();
+    ASSERT_EQ(RunCalc(bytes), 0);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes[0], 1);
+    EXPECT_EQ(bytes[1], 0x45);
+    EXPECT_EQ(bytes[2], 0xAD);
+    EXPECT_EQ(bytes[3], 0xF4);
+    EXPECT_EQ(bytes[4], 0x4E);
+    EXPECT_EQ(bytes[10] | (bytes[11] << 8), 15);
+    auto back = LoadTree(bytes);
+    EXPECT_NEAR(ResultValue(*CaseList(*back, 0, 0), 715), 37.5, 1e-9);
+}
+
+TEST(CalcLibrary, TreesWithoutCasesComeBackUnchanged) {
+    struct Row {
+        const char* what;
+        std::function<void(TUniversalList&)> build;
+    } rows[] = {
+        {"error object instead of the case group",
+         [](TUniversalList& tree) {
+             TUniversalObject* errors = tree.Add(-3, 0, 3, "Fehlerobject ");
+             errors->Children()->Add(-4, 0, 0, "Message")->SetWideString(u"Randabstand zu klein", 1);
+             errors->Children()->Add(-5, 0, 0, "Message")->SetLongInt(60020, 2);
+         }},
+        {"case group without load cases", [](TUniversalList& tree) { tree.Add(-3, 0, 2, "Lastfaelle "); }},
+    };
+    for (const auto& row : rows) {
+        TUniversalList tree(nullptr);
+        TUniversalObject* anchorObject = tree.Add(-2, 0, 1, "DuebelObject 3");
+        WriteProductRecord(*anchorObject->Children()->Add(3, 0, 0, "record"), BaseProduct());
+        row.build(tree);
+        const std::vector<uint8_t> input = SaveTree(tree);
+        std::vector<uint8_t> bytes = input;
+        EXPECT_EQ(RunCalc(bytes), 0) << row.what;
+        EXPECT_EQ(bytes, input) << row.what;
+    }
+}
+
+TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
+    TCalcCase marked = OneAnchorSteelCase(20);
+    TCalcCase plain = OneAnchorSteelCase(0);
+    TTreeSpec spec{SteelProduct(), {{marked, plain}}};
+    auto tree = BuildTree(spec);
+    TUniversalList* markedList = CaseList(*tree, 0, 0);
+    TErgebnis results(markedList);
+    ASSERT_TRUE(results.Bind(markedList));
+    results.SetErrorText(u"c1");
+    results.SetMaxUtilisation(12.5);
+
+    // Alone in a tree, the marked case comes back byte for byte.
+    TTreeSpec alone{SteelProduct(), {}};
+    auto aloneTree = BuildTree(alone);
+    aloneTree->FindByKey(2, true)->Children()->Add(-20, 0, 0, "Lastfall 1");
+    TUniversalObject* holder =
+        aloneTree->FindByKey(2, true)->ChildList()->Items(0)->Children()->Add(-21, 0, 0, "P");
+    holder->Children()->Assign(markedList, false, true, 0, false);
+    const std::vector<uint8_t> input = SaveTree(*aloneTree);
+    std::vector<uint8_t> bytes = input;
+    ASSERT_EQ(RunCalc(bytes), 0);
+    EXPECT_EQ(bytes, input);
+
+    // Beside a calculated case.
+    bytes = SaveTree(*tree);
+    ASSERT_EQ(RunCalc(bytes), 0);
+    auto back = LoadTree(bytes);
+    TUniversalList* m = CaseList(*back, 0, 0);
+    TUniversalList* p = CaseList(*back, 0, 1);
+    EXPECT_EQ(ResultValue(*m, 1053), 12.5);
+    EXPECT_EQ(ResultValue(*m, 715), 0.0);
+    EXPECT_FALSE(HasResult(*m, 1054));
+    EXPECT_NEAR(ResultValue(*p, 715), 37.5, 1e-9);
+    EXPECT_NEAR(ResultValue(*p, 1053), 62.5, 1e-9);
+}
+
+TEST(CalcLibrary, TwoLoadCasesWithTwoCaseObjectsEach) {
+    std::vector<std::vector<TCalcCase>> loadCases(2);
+    const double tension[2][2] = {{6000, 12000}, {18000, 24000}};
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+            c.Anchors[0].Tension[0] = tension[i][j];
+            loadCases[i].push_back(c);
+        }
+    }
+    TTreeSpec spec{SteelProduct(), loadCases};
+    auto tree = BuildTree(spec);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
+    ASSERT_EQ(RunCalc(bytes), 0);
+    auto back = LoadTree(bytes);
+    for (int i = 0; i < 2; ++i) {
+        for (int j = 0; j < 2; ++j) {
+            TUniversalList* c = CaseList(*back, i, j);
+            ASSERT_NE(c, nullptr);
+            const double n = tension[i][j];
+            EXPECT_NEAR(ResultValue(*c, 715), n * 0.1 / 40, 1e-9) << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, 716), n * 0.1 / (40 / 1.5), 1e-9) << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, 750), n * 0.1 / 24, 1e-9) << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, 1053), n * 0.1 / 24, 1e-9) << i << " " << j;
+        }
+    }
+}
+
+TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
+    struct Row {
+        const char* what;
+        std::function<std::vector<uint8_t>()> input;
+    } rows[] = {
+        {"zero partial factor of steel",
+         [] {
+             TCalcProduct p = SteelProduct();
+             p.GammaMs = 0;
+             TTreeSpec spec{p, {{OneAnchorSteelCase(0)}}};
+             return SaveTree(*BuildTree(spec));
+         }},
+        {"zero partial factor of the edge check",
+         [] {
+             TCalcCase c = OneAnchorSteelCase(0);
+             SetEdge(c, 0, 100);
+             TCalcProduct p = SteelProduct();
+             p.GammaMcV = 0;
+             TTreeSpec spec{p, {{c}}};
+             return SaveTree(*BuildTree(spec));
+         }},
+        {"case without anchors",
+         [] {
+             TTreeSpec spec{SteelProduct(), {{BaseCase(1, {})}}};
+             return SaveTree(*BuildTree(spec));
+         }},
+        {"no anchor object",
+         [] {
+             TUniversalList tree(nullptr);
+             tree.Add(-3, 0, 2, "Lastfaelle ");
+             return SaveTree(tree);
+         }},
+        {"anchor object without record",
+         [] {
+             TUniversalList tree(nullptr);
+             tree.Add(-2, 0, 1, "DuebelObject 1");
+             return SaveTree(tree);
+         }},
+        {"case without a result object",
+         [] {
+             TTreeSpec spec{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+             auto tree = BuildTree(spec);
+             TUniversalList* c = CaseList(*tree, 0, 0);
+             c->Remove(c->FindById(107, 0, true), true);
+             return SaveTree(*tree);
+         }},
+        {"not a data-object stream",
+         [] { return std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}; }},
+        {"empty stream", [] { return std::vector<uint8_t>{}; }},
+    };
+    for (const auto& row : rows) {
+        const std::vector<uint8_t> input = row.input();
+        TTestStream stream(input);
+        TStreamRef* ref = &stream.Ref;
+        ASSERT_NE(LibraryCalc(), nullptr);
+        EXPECT_EQ(LibraryCalc()(&ref), -1) << row.what;
+        EXPECT_EQ(stream.Bytes, input) << row.what;
+        EXPECT_EQ(stream.WriteCalls, 0) << row.what;
+    }
+}
+
+TEST(CalcLibrary, RefusesMissingStreamReferences) {
+    ASSERT_NE(LibraryCalc(), nullptr);
+    EXPECT_EQ(LibraryCalc()(nullptr), -1);
+    TStreamRef* none = nullptr;
+    EXPECT_EQ(LibraryCalc()(&none), -1);
+    TTestStream stream;
+    stream.Ref.Write = nullptr;
+    TStreamRef* ref = &stream.Ref;
+    EXPECT_EQ(LibraryCalc()(&ref), -1);
+}
+
+// ---- the design checks through the library -------------------------------------------------
+
+TEST(CalcLibrary, ConeFailure) {
+    std::vector<TCaseRow> rows;
+    auto tensionAll = [](TCalcCase& c, double n) {
+        for (auto& a : c.Anchors) a.Tension[0] = n;
+    };
+    {
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+        tensionAll(c, 12000);
+        rows.push_back({"one anchor, no edge",
+                        c,
+                        BaseProduct(),
+                        {{752, 36}, {753, 900}, {754, 900}, {751, 36}, {750, 50}}});
+        SetEdge(c, 0, 75);
+        rows.push_back({"one anchor, edge c1 at 75",
+                        c,
+                        BaseProduct(),
+                        {{754, 675}, {755, 0.85}, {751, 22.95}, {750, 12000 * 0.1 / (22.95 / 1.5)}}});
+        c.Material.Cracked = false;
+        rows.push_back({"one anchor, edge c1 at 75, non-cracked",
+                        c,
+                        BaseProduct(),
+                        {{758, 1.4}, {751, 22.95 * 1.4}, {750, 12000 * 0.1 / (22.95 * 1.4 / 1.5)}}});
+    }
+    {
+        TCalcCase c = BaseCase(2, {Anchor(1, 0, 0), Anchor(2, 100, 0)});
+        tensionAll(c, 6000);
+        rows.push_back(
+            {"two anchors, no edge", c, BaseProduct(), {{754, 1200}, {751, 48}, {750, 37.5}, {1055, 12000}}});
+        SetEdge(c, 0, 75);
+        SetEdge(c, 2, 100);
+        // y from -75 to 250, z from -100 to 150: 812.5 cm²; psi_s from c = 75.
+        rows.push_back({"two anchors, edges c1 and c3",
+                        c,
+                        BaseProduct(),
+                        {{754, 812.5},
+                         {755, 0.85},
+                         {751, 36 * 812.5 / 900 * 0.85},
+                         {750, 12000 * 0.1 / (36 * 812.5 / 900 * 0.85 / 1.5)}}});
+    }
+    {
+        TCalcCase c =
+            BaseCase(6, {Anchor(1, -75, 75), Anchor(2, 75, 75), Anchor(3, -75, -75), Anchor(4, 75, -75)});
+        const double n[4] = {5000, 4000, 3000, 2000};
+        for (int i = 0; i < 4; ++i) c.Anchors[i].Tension[0] = n[i];
+        // e_N = (-150000, 300000) / 14000 from the centroid (0, 0).
+        const double psiEc =
+            1 / (1 + 2 * (150000.0 / 14000) / 300) * (1 / (1 + 2 * (300000.0 / 14000) / 300));
+        rows.push_back({"four anchors, eccentric tension",
+                        c,
+                        BaseProduct(),
+                        {{703, -150000.0 / 14000},
+                         {704, 300000.0 / 14000},
+                         {709, 0},
+                         {710, 0},
+                         {754, 2025},
+                         {757, psiEc},
+                         {751, 36 * 2.25 * psiEc},
+                         {750, 14000 * 0.1 / (36 * 2.25 * psiEc / 1.5)}}});
+        EXPECT_NEAR(14000 * 0.1 / (36 * 2.25 * psiEc / 1.5), 31.746, 0.001);
+    }
+    {
+        // Narrow member: edges c1, c2, c3 at 100 mm of four anchors 100 mm apart, h_ef 120:
+        // h' = 80, s = 200, c_cr = 100.
+        TCalcCase c =
+            BaseCase(6, {Anchor(1, -50, 50), Anchor(2, 50, 50), Anchor(3, -50, -50), Anchor(4, 50, -50)});
+        tensionAll(c, 5000);
+        SetEdge(c, 0, 100);
+        SetEdge(c, 1, 100);
+        SetEdge(c, 2, 100);
+        TCalcProduct p = BaseProduct();
+        p.Hef = 120;
+        const double n0 = 0.0072 * 5 * std::pow(80.0, 1.5);
+        rows.push_back({"narrow member",
+                        c,
+                        p,
+                        {{752, n0},
+                         {753, 400},
+                         {754, 900},
+                         {755, 1},
+                         {756, 1},
+                         {751, n0 * 2.25},
+                         {750, 20000 * 0.1 / (n0 * 2.25 / 1.5)}}});
+    }
+    CheckRows(rows);
+}
+
+TEST(CalcLibrary, Splitting) {
+    std::vector<TCaseRow> rows;
+    TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)}, 400);
+    c.Anchors[0].Tension[0] = 12000;
+    c.Material.CrackWidthLimited = false;
+    rows.push_back({"not required", c, BaseProduct(), {{804, 0}, {800, 0}}});
+    c.Geometry.MemberThickness = 200;
+    c.Material.CrackWidthLimited = true;
+    rows.push_back({"crack width limited", c, BaseProduct(), {{804, 0}, {800, 0}}});
+    c.Material.CrackWidthLimited = false;
+    rows.push_back({"required",
+                    c,
+                    BaseProduct(),
+                    {{801, 36},
+                     {802, 1600},
+                     {803, 1600},
+                     {805, 1},
+                     {806, 1},
+                     {807, 1},
+                     {808, 1},
+                     {809, 1},
+                     {800, 36},
+                     {804, 50}}});
+    CheckRows(rows);
+}
+
+TEST(CalcLibrary, PryOut) {
+    std::vector<TCaseRow> rows;
+    TCalcCase c = BaseCase(2, {Anchor(1, -50, 0), Anchor(2, 50, 0)});
+    for (auto& a : c.Anchors) {
+        a.Shear[0] = 10000;
+        a.ShearY[0] = 10000;
+    }
+    c.Loads.Vy[0] = 20000;
+    rows.push_back({"shear loads only",
+                    c,
+                    BaseProduct(),
+                    {{904, 900}, {905, 1}, {902, 1200}, {901, 48}, {900, 96}, {1057, 20000}, {903, 31.25}}});
+    c.Anchors[0].Shear[0] = 14000;
+    c.Anchors[1].Shear[0] = 6000;
+    c.Anchors[0].TorsionShearZ[0] = -4000;
+    c.Anchors[1].TorsionShearZ[0] = 4000;
+    c.Loads.Mx[0] = 4e5;
+    rows.push_back({"with torsion",
+                    c,
+                    BaseProduct(),
+                    {{1056, 14000}, {1057, 14000}, {902, 600}, {901, 24}, {900, 48}, {903, 43.75}}});
+    CheckRows(rows);
+    auto tree = CalculateOne(rows[0].Data, rows[0].Product);
+    EXPECT_FALSE(ResultFlag(*CaseList(*tree, 0, 0), 908));
+    tree = CalculateOne(rows[1].Data, rows[1].Product);
+    EXPECT_TRUE(ResultFlag(*CaseList(*tree, 0, 0), 908));
+}
+
+TEST(CalcLibrary, EdgeFailureForEachEdgeAndLoadAngle) {
+    const double v0 = 0.45 * std::sqrt(12.0) * std::pow(80.0 / 12.0, 0.2) * 5 * std::pow(100.0, 1.5);
+    EXPECT_NEAR(v0, 11390.8, 0.05);
+    const int32_t base[4] = {950, 1000, 1008, 1016};
+    struct Angle {
+        double degrees, psi;
+    } angles[] = {{0, 1.0}, {50, 1.0}, {60, 1 / (0.5 + 0.5 * std::sqrt(3.0) / 2)}, {90, 2.0}};
+    std::vector<TCaseRow> rows;
+    static const char* const names[4][4] = {{"c1 0", "c1 50", "c1 60", "c1 90"},
+                                            {"c2 0", "c2 50", "c2 60", "c2 90"},
+                                            {"c3 0", "c3 50", "c3 60", "c3 90"},
+                                            {"c4 0", "c4 50", "c4 60", "c4 90"}};
+    for (int e = 0; e < 4; ++e) {
+        for (int i = 0; i < 4; ++i) {
+            const Angle& angle = angles[i];
+            TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+            SetEdge(c, e, 100);
+            const double rad = angle.degrees * M_PI / 180;
+            const double across = angle.degrees == 90 ? 0.0 : 5000 * std::cos(rad);
+            const double along = 5000 * std::sin(rad);
+            // Towards the edge: -y for c1, +y for c2, -z for c3, +z for c4.
+            const double sign = (e == 0 || e == 2) ? -1 : 1;
+            auto& a = c.Anchors[0];
+            a.Shear[0] = 5000;
+            if (e < 2) {
+                a.ShearY[0] = sign * across;
+                a.ShearZ[0] = along;
+            } else {
+                a.ShearZ[0] = sign * across;
+                a.ShearY[0] = along;
+            }
+            c.Loads.Vy[0] = a.ShearY[0];
+            c.Loads.Vz[0] = a.ShearZ[0];
+            TCalcProduct p = BaseProduct();
+            p.Hef = 80;
+            const double vrkc = v0 * angle.psi;
+            rows.push_back({names[e][i],
+                            c,
+                            p,
+                            {{base[e] + 1, v0, 1e-6},
+                             {base[e] + 2, 450},
+                             {base[e] + 3, 450},
+                             {base[e] + 4, 1},
+                             {base[e] + 5, 1},
+                             {base[e] + 6, angle.psi, 1e-9},
+                             {base[e] + 7, 1},
+                             {958, 1},
+                             {base[e], vrkc, 1e-6},
+                             {960 + e, 5000, 1e-9},
+                             {959, 5000 * 100 / (vrkc / 1.5), 1e-9}}});
+        }
+    }
+    EXPECT_NEAR(5000 * 100 / (v0 / 1.5), 65.84, 0.005);
+    CheckRows(rows);
+}
+
+TEST(CalcLibrary, InteractionForms) {
+    struct Row {
+        const char* what;
+        double nrks, vrks, tension, shear;
+        double bn, bv; // by hand
+        int form;      // 0 steel, 1 power, 2 linear, 3 tension only, 4 shear only
+    };
+    const Row rows[] = {
+        // 715 = 75 and 850 = 62.5 govern both sides.
+        {"steel governs both", 20, 10, 10000, 5000, 75, 62.5, 0},
+        // Cone 41.667 governs the tension side, steel shear 62.5 the shear side.
+        {"power form", 60, 10, 10000, 5000, 10000 * 0.1 / 24, 62.5, 1},
+        // Cone 83.333 and steel shear 78.125: the linear form is the smaller.
+        {"linear form", 200, 8, 20000, 5000, 20000 * 0.1 / 24, 500 / 6.4, 2},
+        {"tension only", 60, 10, 10000, 0, 10000 * 0.1 / 24, 0, 3},
+        {"shear only", 60, 10, 0, 5000, 0, 62.5, 4},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+        c.Anchors[0].Tension[0] = row.tension;
+        c.Anchors[0].Shear[0] = row.shear;
+        c.Anchors[0].ShearY[0] = row.shear;
+        c.Loads.Vy[0] = row.shear;
+        TCalcProduct p = SteelProduct();
+        p.NRks = row.nrks;
+        p.VRks = row.vrks;
+        auto tree = CalculateOne(c, p);
+        TUniversalList& r = *CaseList(*tree, 0, 0);
+        EXPECT_NEAR(ResultValue(r, 1051), row.bn, 1e-9) << row.what;
+        EXPECT_NEAR(ResultValue(r, 1052), row.bv, 1e-9) << row.what;
+        const double bn = row.bn / 100, bv = row.bv / 100;
+        const double a = (std::pow(bn, 1.5) + std::pow(bv, 1.5)) * 100, b = (bn + bv) * 100 / 1.2;
+        double expected = 0;
+        switch (row.form) {
+        case 0:
+            expected = (bn * bn + bv * bv) * 100;
+            break;
+        case 1:
+            EXPECT_LT(a, b) << row.what;
+            expected = a;
+            break;
+        case 2:
+            EXPECT_LT(b, a) << row.what;
+            expected = b;
+            break;
+        default:
+            expected = std::max(row.bn, row.bv);
+            break;
+        }
+        EXPECT_NEAR(ResultValue(r, 1050), expected, 1e-9) << row.what;
+        CheckOverall(r, row.what);
+    }
+}
+
+TEST(CalcLibrary, EveryLayoutCodeWithLoadsInAllSixComponents) {
+    int codesWithAnchors = 0;
+    for (int code = 0; code <= 255; ++code) {
+        TUniversalList project(nullptr);
+        TGeometrie geometry(&project);
+        geometry.Reset();
+        geometry.SetPlateType(static_cast<uint8_t>(code));
+        geometry.SetPlateWidthY(700);
+        geometry.SetPlateWidthZ(700);
+        const int32_t sy1 = LayoutHasSpacing(0, code) ? 200 : 0, sy2 = LayoutHasSpacing(1, code) ? 200 : 0;
+        const int32_t sz1 = LayoutHasSpacing(2, code) ? 200 : 0, sz2 = LayoutHasSpacing(3, code) ? 200 : 0;
+        geometry.SetAnchorSpacingY1(sy1);
+        geometry.SetAnchorSpacingY2(sy2);
+        geometry.SetAnchorSpacingZ1(sz1);
+        geometry.SetAnchorSpacingZ2(sz2);
+        geometry.SetPlateMarginY1((700 - sy1 - sy2) / 2);
+        geometry.SetPlateMarginY2((700 - sy1 - sy2) / 2);
+        geometry.SetPlateMarginZ1((700 - sz1 - sz2) / 2);
+        geometry.SetPlateMarginZ2((700 - sz1 - sz2) / 2);
+        TDuebelList anchors(&project);
+        anchors.Reset();
+        GenerateAnchorLayout(geometry, anchors);
+        if (anchors.GetAnchorCount() == 0) continue;
+        ++codesWithAnchors;
+
+        TCalcCase c = BaseCase(code, {});
+        c.Geometry.SpacingY1 = sy1;
+        c.Geometry.SpacingZ1 = sz1;
+        for (int32_t i = 0; i < anchors.GetAnchorCount(); ++i) {
+            TPoint2D position;
+            anchors.GetAnchor(i)->GetPosition(position);
+            c.Anchors.push_back(Anchor(i + 1, position.x, position.y));
+        }
+        for (int e = 0; e < 4; ++e) SetEdge(c, e, 150);
+        c.Material.CrackWidthLimited = false;
+        c.Geometry.LeverArm = 12;
+        c.Geometry.RestraintFactor = 1;
+        DistributeLoads(c, 20000, 5000, -4000, 3e6, 2e6, -1.5e6);
+        TCalcProduct p = BaseProduct();
+        p.Hef = 80;
+        p.NRkpAlt = 25;
+        p.SplitSpacingAlt = 300;
+        p.SplitEdgeAlt = 150;
+
+        TTreeSpec spec{p, {{c}}};
+        auto tree = BuildTree(spec);
+        std::vector<uint8_t> bytes = SaveTree(*tree);
+        ASSERT_EQ(RunCalc(bytes), 0) << "layout code " << code;
+        auto back = LoadTree(bytes);
+        TUniversalList& r = *CaseList(*back, 0, 0);
+        CheckOverall(r, "layout code " + std::to_string(code));
+        EXPECT_GT(ResultValue(r, 959), 0.0) << "layout code " << code;
+    }
+    EXPECT_GE(codesWithAnchors, 60);
+}
