@@ -2,6 +2,7 @@
 // In-memory byte stream with a read/write position: the container every save and load of
 // the store builds in, and the stream the calculation exchange hands across.
 
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,8 @@ public:
     int64_t Remaining() const { return Size() - FPosition; }
     // Resizes the contents (new bytes are 0); the position is kept inside the new size.
     void SetSize(int64_t size);
+    // Reserves capacity for n bytes without changing the size.
+    void Reserve(int64_t n) { FBytes.reserve(static_cast<size_t>(std::max<int64_t>(n, 0))); }
     // Empties the stream and sets the position to 0.
     void Clear();
 

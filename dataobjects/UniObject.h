@@ -105,6 +105,8 @@ public:
     bool HasResult() const;
     bool IsChecked() const;
     void ClearChanges(bool withProperties);
+    // True when list lies inside this object's subtree (its child lists, theirs, ...).
+    bool Contains(const TUniversalList* list) const;
 
     // ---- property lookup ----
     TCustomPropertyObject* FindShortProp(int32_t id) const;
@@ -153,15 +155,15 @@ public:
     // ---- stream blocks (format of the store's files) ----
     int32_t StreamSize() const;
     void WriteToStream(TMemoryStream& stream, int32_t version) const;
-    // Reads the object block after its marker 3; depth counts the enclosing list blocks.
-    void ReadFromStream(TMemoryStream& stream, int32_t version, int depth = 0);
+    // Reads the object block after its marker 3.
+    void ReadFromStream(TMemoryStream& stream, int32_t version);
 
 private:
     friend class TUniversalList;
     int32_t FState = 1 << UniStateChanged;
     int32_t FRights = 0;
     TUniversalList* FOwnerList = nullptr;
-    int32_t FListIndex = -1;
+    mutable int32_t FListIndex = -1;
     std::unique_ptr<TUniversalList> FChildren;
     std::unique_ptr<TPropertyList> FLongProps;
     std::unique_ptr<TPropertyList_Short> FShortProps;
@@ -195,8 +197,10 @@ public:
     TUniversalObject* Items(int32_t index) const;
     TUniversalObject* operator[](int32_t index) const { return Items(index); }
 
-    void Clear();       // frees every object, then ResetHeader
-    void ResetHeader(); // forgets the entries (the caller has taken them) and resets the header
+    void Clear(); // frees every object, then ResetHeader
+    // Resets the header fields (Date 36526, StoredWord, HeaderInt, StoredByte 0) and empties
+    // the list; entries still held are freed (take them out first with Extract to keep them).
+    void ResetHeader();
 
     // Creates and appends an object; nullptr after a reported allocation error.
     TUniversalObject* Add(int32_t id, uint8_t idLevel, int32_t key, const std::string& name);
@@ -206,7 +210,8 @@ public:
     // Moves the object into this list: it is taken out of the list that held it (without
     // being freed) and this list becomes its owner. A free-standing object (no OwnerList)
     // must come from new; its ownership passes to this list. takeOwnership is accepted for
-    // compatibility; an object always has exactly one owning list.
+    // compatibility; an object always has exactly one owning list. Refused (nullptr) when
+    // this list lies inside the object's own subtree.
     TUniversalObject* AddObject(TUniversalObject* object, bool takeOwnership = true);
     TUniversalObject* AddObject(std::unique_ptr<TUniversalObject> object);
     // Appends a copy of source (nullptr: nothing, answers nullptr).
@@ -249,8 +254,8 @@ public:
     void WriteToStream(TMemoryStream& stream, int32_t version); // the list block
     bool CheckHeader(TMemoryStream& stream, const std::string& password);
     bool ReadBody(TMemoryStream& stream, int32_t& version);
-    // Reads the list block after its marker 1; depth counts the enclosing list blocks.
-    void ReadFromStream(TMemoryStream& stream, int32_t version, int depth = 0);
+    // Reads the list block after its marker 1.
+    void ReadFromStream(TMemoryStream& stream, int32_t version);
     int32_t StreamSize() const;
 
 private:

@@ -1,0 +1,89 @@
+#pragma once
+// Little-endian value encodings of the store's stream format, and the routines the
+// property kinds use for their value fields. Every reader checks what it reads against
+// the bytes left before trusting it.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "UniMemoryStream.h"
+
+// A stream that breaks the format in a way the byte count alone does not show (nesting
+// too deep, for example). Not a store error: each reader turns it into its own text.
+class EUniFormatError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Deepest nesting of list blocks (object, property and row lists) that a reader accepts.
+constexpr int UniMaxNestingDepth = 200;
+
+template <class T> inline void UniWriteValue(TMemoryStream& s, T value) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    s.Write(&value, sizeof(T));
+}
+template <class T> inline T UniReadValue(TMemoryStream& s) {
+    T value;
+    s.ReadBuffer(&value, sizeof(T));
+    return value;
+}
+inline void UniWriteByte(TMemoryStream& s, uint8_t v) {
+    UniWriteValue(s, v);
+}
+inline uint8_t UniReadByte(TMemoryStream& s) {
+    return UniReadValue<uint8_t>(s);
+}
+inline int16_t UniReadInt16(TMemoryStream& s) {
+    return UniReadValue<int16_t>(s);
+}
+inline int32_t UniReadInt32(TMemoryStream& s) {
+    return UniReadValue<int32_t>(s);
+}
+inline double UniReadDouble(TMemoryStream& s) {
+    return UniReadValue<double>(s);
+}
+
+// Raises EStreamReadError unless count elements of elementSize bytes can still be read.
+void UniCheckAvailable(const TMemoryStream& s, int64_t count, int64_t elementSize);
+
+// ANSI string: int32 byte count, then the bytes; a count below 1 reads as empty.
+void UniWriteAnsiString(TMemoryStream& s, const std::string& text);
+std::string UniReadAnsiString(TMemoryStream& s);
+// Wide string: int32 count of UTF-16 code units, then UTF-16LE.
+void UniWriteWideString(TMemoryStream& s, const std::u16string& text);
+std::u16string UniReadWideString(TMemoryStream& s);
+// Sub-stream: int32 size (-1: no stream), then the bytes.
+void UniWriteSubStream(TMemoryStream& s, const TMemoryStream* sub);
+// Answers the size read (-1 for none). A positive size is read into sub (created when
+// null) and rewound; reading from an exhausted stream answers -1 without reading.
+int32_t UniReadSubStream(TMemoryStream& s, std::unique_ptr<TMemoryStream>& sub);
+
+// Legacy blocks, skipped on reading.
+void UniSkipLegacyBlock(TMemoryStream& s, int32_t version);         // after marker 20
+void UniSkipLegacyLongProperty(TMemoryStream& s, int32_t version);  // kind 26, after the kind byte
+void UniSkipLegacyShortProperty(TMemoryStream& s, int32_t version); // kind 26, after the kind byte
+
+// Counts nested reads of the store: while a load is running, every failure travels as an
+// exception up to the operation that the caller called, which reports it once.
+class TUniReadScope {
+public:
+    TUniReadScope();
+    ~TUniReadScope();
+    TUniReadScope(const TUniReadScope&) = delete;
+    TUniReadScope& operator=(const TUniReadScope&) = delete;
+    static bool Active();
+};
+// UniErrorsAsMessages, except inside a running load (then always false).
+bool UniMessagesNow();
+
+// Counts the nesting of list blocks (object, property and row lists) while reading and
+// raises EUniFormatError beyond UniMaxNestingDepth, so a hostile stream cannot exhaust the stack.
+class TUniDepthGuard {
+public:
+    TUniDepthGuard();
+    ~TUniDepthGuard();
+    TUniDepthGuard(const TUniDepthGuard&) = delete;
+    TUniDepthGuard& operator=(const TUniDepthGuard&) = delete;
+};
