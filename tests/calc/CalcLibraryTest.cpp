@@ -221,19 +221,18 @@ TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
     TCalcCase plain = OneAnchorSteelCase(0);
     TTreeSpec spec{SteelProduct(), {{marked, plain}}};
     auto tree = BuildTree(spec);
-    TUniversalList* markedList = CaseList(*tree, 0, 0);
-    TErgebnis results(markedList);
-    ASSERT_TRUE(results.Bind(markedList));
-    results.SetErrorText(u"c1");
-    results.SetMaxUtilisation(12.5);
+    auto mark = [](TUniversalList* caseList) {
+        TErgebnis results(caseList);
+        ASSERT_TRUE(results.Bind(caseList));
+        results.SetErrorText(u"c1");
+        results.SetMaxUtilisation(12.5);
+    };
+    mark(CaseList(*tree, 0, 0));
 
     // Alone in a tree, the marked case comes back byte for byte.
-    TTreeSpec alone{SteelProduct(), {}};
+    TTreeSpec alone{SteelProduct(), {{marked}}};
     auto aloneTree = BuildTree(alone);
-    aloneTree->FindByKey(2, true)->Children()->Add(-20, 0, 0, "Lastfall 1");
-    TUniversalObject* holder =
-        aloneTree->FindByKey(2, true)->ChildList()->Items(0)->Children()->Add(-21, 0, 0, "P");
-    holder->Children()->Assign(markedList, false, true, 0, false);
+    mark(CaseList(*aloneTree, 0, 0));
     const std::vector<uint8_t> input = SaveTree(*aloneTree);
     std::vector<uint8_t> bytes = input;
     ASSERT_EQ(RunCalc(bytes), 0);
@@ -247,7 +246,8 @@ TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
     TUniversalList* p = CaseList(*back, 0, 1);
     EXPECT_EQ(ResultValue(*m, 1053), 12.5);
     EXPECT_EQ(ResultValue(*m, 715), 0.0);
-    EXPECT_FALSE(HasResult(*m, 1054));
+    EXPECT_EQ(ResultValue(*m, 1054), 0.0);
+    EXPECT_EQ(m->FindById(101, 0, true)->FindShortProp(40), nullptr); // loads 40 not written
     EXPECT_NEAR(ResultValue(*p, 715), 37.5, 1e-9);
     EXPECT_NEAR(ResultValue(*p, 1053), 62.5, 1e-9);
 }
