@@ -1,0 +1,62 @@
+#include "Process.h"
+#include "PlatformTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+using namespace Win;
+
+namespace {
+
+// A script that writes each argument on a line of Out (complete or not at all).
+std::filesystem::path MakeArgumentRecorder(const std::filesystem::path& folder,
+                                           const std::filesystem::path& out) {
+    const std::filesystem::path script = folder / "recorder";
+    WriteTextFile(script, "#!/bin/sh\n"
+                          "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
+                              out.string() + ".part'\nmv '" + out.string() + ".part' '" + out.string() +
+                              "'\n");
+    chmod(script.c_str(), 0755);
+    return script;
+}
+
+std::string WaitForFile(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return ReadTextFile(file);
+}
+
+} // namespace
+
+TEST(Process, PassesArgumentsLiterallyWithoutAShell) {
+    TTempFolder temp;
+    const auto out = temp.Path() / "args.txt";
+    const auto script = MakeArgumentRecorder(temp.Path(), out);
+    ASSERT_TRUE(StartProgram(script, {"3", "a b", "$HOME", "x; touch pwned", "*", "'q'"}));
+    EXPECT_EQ(WaitForFile(out), "3\na b\n$HOME\nx; touch pwned\n*\n'q'\n");
+    EXPECT_FALSE(std::filesystem::exists(temp.Path() / "pwned"));
+    // Started detached: no child is left for this process to wait for.
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
+TEST(Process, FailuresAreReported) {
+    TTempFolder temp;
+    WriteTextFile(temp.Path() / "plain.txt", "#!/bin/sh\n");
+    chmod((temp.Path() / "plain.txt").c_str(), 0644);
+    struct Row {
+        std::filesystem::path program;
+    } rows[] = {
+        {"recorder"},                // not absolute
+        {temp.Path() / "missing"},   // no file
+        {temp.Path() / "plain.txt"}, // not executable
+        {temp.Path()},               // a folder
+    };
+    for (const Row& r : rows) EXPECT_FALSE(StartProgram(r.program, {"1"})) << r.program;
+}
