@@ -1,0 +1,52 @@
+#pragma once
+// Helpers of the store's tests: captured reports and switches restored after each test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UniObject.h"
+
+struct TCapturedReport {
+    std::string Text;
+    TUniMsgDlgType Type;
+    TUniMsgDlgButtons Buttons;
+    int32_t HelpContext;
+};
+
+// Captures every report of the store and restores the switches and settings when it goes.
+class TStoreScope {
+public:
+    TStoreScope() {
+        FErrors = UniErrorsAsMessages;
+        FIndex = UniIndexErrorsAsMessages;
+        FRange = UniRangeErrorsAsMessages;
+        FSettings = UniFormatSettings;
+        UniOnError = [this](const std::string& text, TUniMsgDlgType type, TUniMsgDlgButtons buttons,
+                            int32_t help) {
+            Reports.push_back({text, type, buttons, help});
+            return 0;
+        };
+    }
+    ~TStoreScope() {
+        UniErrorsAsMessages = FErrors;
+        UniIndexErrorsAsMessages = FIndex;
+        UniRangeErrorsAsMessages = FRange;
+        UniFormatSettings = FSettings;
+        UniOnError = nullptr;
+        UniNowFunction = nullptr;
+    }
+    TStoreScope(const TStoreScope&) = delete;
+    TStoreScope& operator=(const TStoreScope&) = delete;
+
+    // All three kinds of error as messages (true) or exceptions (false).
+    void Messages(bool on) { UniErrorsAsMessages = UniIndexErrorsAsMessages = UniRangeErrorsAsMessages = on; }
+    std::string LastText() const { return Reports.empty() ? std::string() : Reports.back().Text; }
+
+    std::vector<TCapturedReport> Reports;
+
+private:
+    bool FErrors, FIndex, FRange;
+    TUniFormatSettings FSettings;
+};

@@ -1,0 +1,223 @@
+// Store errors, switches, limit warnings and the number formats.
+#include <cmath>
+
+#include "StoreTestSupport.h"
+
+TEST(StoreErrors, IndexErrorIsMessageOrExceptionPerSwitch) {
+    TStoreScope scope;
+    TUniversalList list;
+    for (int i = 0; i < 3; ++i) list.Add(i + 1, 0, 0, "o");
+    const std::string expected =
+        "Der angegebene Index liegt außerhalb der Grenzwerte.  -  Index: 3, Maximal möglicher Wert: 2";
+
+    UniIndexErrorsAsMessages = true;
+    EXPECT_EQ(list.Items(3), nullptr);
+    ASSERT_EQ(scope.Reports.size(), 1u);
+    EXPECT_EQ(scope.Reports[0].Text, expected);
+    EXPECT_EQ(scope.Reports[0].Type, umtError);
+    EXPECT_EQ(scope.Reports[0].Buttons, UniButtonOK);
+    EXPECT_EQ(scope.Reports[0].HelpContext, 0);
+    EXPECT_FALSE(list.Delete(3, true));
+    EXPECT_EQ(scope.LastText(), expected);
+
+    UniIndexErrorsAsMessages = false;
+    try {
+        list.Items(3);
+        FAIL() << "no exception";
+    } catch (const EUniListIndexError& e) {
+        EXPECT_EQ(std::string(e.what()), expected);
+    }
+    EXPECT_EQ(scope.Reports.size(), 2u); // nothing reported in exception mode
+}
+
+TEST(StoreErrors, EachSwitchTurnsItsErrorsIntoMessagesOrExceptions) {
+    // One row per error kind: the operation, the exact text and the exception it raises.
+    struct Row {
+        const char* Name;
+        std::function<bool()> Operation;
+        std::string Text;
+        std::function<void()> Rethrow; // rethrows the current exception as the expected class
+    };
+    TUniversalList list;
+    const std::vector<Row> rows = {
+        {"save version 14",
+         [&] {
+             TMemoryStream s;
+             return list.SaveToStream(s, false, "", 14);
+         },
+         "Die angegebene Version 14, unter der die Liste gespeichert werden soll, wird nicht unterstützt.",
+         [] {
+             try {
+                 throw;
+             } catch (const EUniListWriteError&) {
+             }
+         }},
+        {"empty file name", [&] { return list.SaveToFile("", false, "", false, 0); },
+         "Ein Dateiname muß mindestens aus einem Buchstaben bestehen!",
+         [] {
+             try {
+                 throw;
+             } catch (const EUniListWriteError&) {
+             }
+         }},
+        {"missing file", [&] { return list.LoadFromFile("/nonexistent/x.rzq", "", false); },
+         "Die Datei >/nonexistent/x.rzq< wurde nicht gefunden!",
+         [] {
+             try {
+                 throw;
+             } catch (const EUniListReadError&) {
+             }
+         }},
+        {"wrong magic",
+         [&] {
+             TMemoryStream s(std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 1});
+             return list.LoadFromStream(s, "", false);
+         },
+         "Diese Datei ist keine gültige UniversalListe !",
+         [] {
+             try {
+                 throw;
+             } catch (const EUniListReadError&) {
+             }
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TStoreScope scope;
+        scope.Messages(true);
+        EXPECT_FALSE(row.Operation());
+        EXPECT_EQ(scope.LastText(), row.Text);
+        scope.Messages(false);
+        const size_t before = scope.Reports.size();
+        try {
+            row.Operation();
+            ADD_FAILURE() << "no exception";
+        } catch (const EUniListError& e) {
+            EXPECT_EQ(std::string(e.what()), row.Text);
+            row.Rethrow(); // fails the test with an uncaught exception when the class is wrong
+        }
+        EXPECT_EQ(scope.Reports.size(), before);
+    }
+}
+
+TEST(StoreErrors, LimitWarnings) {
+    TStoreScope scope;
+    UniRangeErrorsAsMessages = true;
+    EXPECT_FALSE(UniCheckMinimum(0, 1.5, 2));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (1.500) ist kleiner als der minimal erforderliche Wert von 2.000. "
+              "Der Wert wird nicht übernommen.");
+    EXPECT_EQ(scope.Reports.back().Type, umtWarning);
+    EXPECT_FALSE(UniCheckMaximum(0, 3, 2.25));
+    EXPECT_EQ(scope.LastText(), "Der neue Wert (3.000) ist größer als der maximal zulässige Wert von 2.250. "
+                                "Der Wert wird nicht übernommen.");
+    EXPECT_TRUE(UniCheckMinimum(0, 2, 2));
+    EXPECT_TRUE(UniCheckMaximum(0, 2, 2));
+    EXPECT_FALSE(UniCheckMinimum(0, std::nan(""), 0));
+    EXPECT_FALSE(UniCheckMaximum(0, std::nan(""), 0));
+
+    UniFormatSettings.DecimalSeparator = ',';
+    EXPECT_FALSE(UniCheckMinimum(0, 1.5, 2));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (1,500) ist kleiner als der minimal erforderliche Wert von 2,000. "
+              "Der Wert wird nicht übernommen.");
+
+    const size_t before = scope.Reports.size();
+    UniRangeErrorsAsMessages = false;
+    EXPECT_FALSE(UniCheckMinimum(0, 1.5, 2));
+    EXPECT_FALSE(UniCheckMaximum(0, 3, 2));
+    EXPECT_EQ(scope.Reports.size(), before);
+}
+
+TEST(StoreErrors, DateLimitWarningUsesShortDate) {
+    TStoreScope scope;
+    UniFormatSettings.ShortDateFormat = "dd/mm/yyyy";
+    UniFormatSettings.DateSeparator = '.';
+    EXPECT_FALSE(UniCheckMinimum(1, 36526.0, 36527.0));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (01.01.2000) ist kleiner als der minimal erforderliche Wert von "
+              "02.01.2000. Der Wert wird nicht übernommen.");
+}
+
+TEST(StoreErrors, RightsAndUserLevel) {
+    ASSERT_EQ(UniUserLevel, 8);
+    EXPECT_FALSE(UniHasRight(9, 1 << 9));
+    EXPECT_TRUE(UniHasRight(8, 1 << 8));
+    EXPECT_TRUE(UniHasRight(7, 1 << 7));
+    EXPECT_FALSE(UniHasRight(3, 1 << 4));
+    const uint8_t saved = UniUserLevel;
+    UniUserLevel = 0;
+    EXPECT_TRUE(UniHasRight(7, 1 << 7));
+    EXPECT_FALSE(UniHasRight(1, 1 << 1));
+    UniUserLevel = saved;
+}
+
+TEST(StoreErrors, ReportsWithoutHandlerAndFailingHandler) {
+    TStoreScope scope;
+    UniOnError = nullptr;
+    EXPECT_EQ(UniReportError("x", umtError, UniButtonOK, 0), 0);
+    UniOnError = [](const std::string&, TUniMsgDlgType, TUniMsgDlgButtons, int32_t) -> int32_t {
+        throw std::runtime_error("dialog failed");
+    };
+    EXPECT_EQ(UniReportError("x", umtError, UniButtonOK, 0), 0);
+    UniOnError = [](const std::string&, TUniMsgDlgType, TUniMsgDlgButtons, int32_t) { return 7; };
+    EXPECT_EQ(UniReportError("x", umtError, UniButtonOK, 0), 7);
+}
+
+TEST(StoreErrors, SaveVersionRule) {
+    TStoreScope scope;
+    struct Row {
+        int32_t In;
+        bool Ok;
+        int32_t Out;
+    };
+    for (const Row& r :
+         {Row{0, true, 16}, Row{15, true, 15}, Row{16, true, 16}, Row{14, false, 14}, Row{17, false, 17}}) {
+        int32_t v = r.In;
+        EXPECT_EQ(UniCheckSaveVersion(v), r.Ok) << r.In;
+        EXPECT_EQ(v, r.Out);
+    }
+}
+
+TEST(StoreFormats, GeneralRealFormat) {
+    TStoreScope scope;
+    struct Row {
+        double Value;
+        const char* Point;
+        const char* Comma;
+    };
+    const Row rows[] = {
+        {0, "0", "0"},
+        {1.5, "1.5", "1,5"},
+        {-2.25, "-2.25", "-2,25"},
+        {100, "100", "100"},
+        {1e20, "1E20", "1E20"},
+        {1e-5, "1E-5", "1E-5"},
+        {0.0001, "0.0001", "0,0001"},
+        {1.5e-7, "1.5E-7", "1,5E-7"},
+        {123456789012345.0, "123456789012345", "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15", "1,23456789012346E15"},
+        {0.1, "0.1", "0,1"},
+        {double(0.1f), "0.100000001490116", "0,100000001490116"},
+        {1.0 / 3.0, "0.333333333333333", "0,333333333333333"},
+    };
+    for (const Row& r : rows) {
+        UniFormatSettings.DecimalSeparator = '.';
+        EXPECT_EQ(UniFormatGeneral(r.Value), r.Point);
+        UniFormatSettings.DecimalSeparator = ',';
+        EXPECT_EQ(UniFormatGeneral(r.Value), r.Comma);
+    }
+}
+
+TEST(StoreFormats, DatesAndTimes) {
+    TStoreScope scope;
+    UniFormatSettings.ShortDateFormat = "dd/mm/yyyy";
+    UniFormatSettings.LongTimeFormat = "hh:nn:ss";
+    UniFormatSettings.DateSeparator = '.';
+    EXPECT_EQ(UniFormatDate(36526.0), "01.01.2000");
+    EXPECT_EQ(UniFormatDate(-53688.0), "01.01.1753");
+    EXPECT_EQ(UniFormatDate(2958465.0), "31.12.9999");
+    EXPECT_EQ(UniFormatTime(0.75), "18:00:00");
+    EXPECT_EQ(UniFormatDateTime(45000.5), "15.03.2023 12:00:00");
+    EXPECT_EQ(UniFormatDateTime(45000.0), "15.03.2023");
+}
