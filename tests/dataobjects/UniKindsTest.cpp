@@ -1,0 +1,336 @@
+// Property kinds: limits, conversions, comparisons, display texts, copies.
+#include <cmath>
+
+#include "StoreTestSupport.h"
+#include "UniStreamIO.h"
+
+TEST(NumericKinds, DefaultLimitsAndRefusals) {
+    TStoreScope scope;
+    TPr_LongInt longInt(1, nullptr, "n");
+    EXPECT_EQ(longInt.Minimum(), -2147483647);
+    EXPECT_FALSE(longInt.SetValue(INT32_MIN));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (-2147483648.000) ist kleiner als der minimal erforderliche Wert von "
+              "-2147483647.000. Der Wert wird nicht übernommen.");
+    EXPECT_EQ(longInt.Value(), 0);
+
+    TPr_Byte byte(1, nullptr, "b");
+    const size_t before = scope.Reports.size();
+    EXPECT_FALSE(byte.SetAsInteger(300)); // pre-check: no message
+    EXPECT_EQ(scope.Reports.size(), before);
+    EXPECT_TRUE(byte.SetMaxAsInteger(150));
+    EXPECT_FALSE(byte.SetAsInteger(200));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (200.000) ist größer als der maximal zulässige Wert von 150.000. "
+              "Der Wert wird nicht übernommen.");
+    EXPECT_TRUE(byte.SetAsInteger(150));
+    EXPECT_EQ(byte.GetDisplayText(), "150");
+
+    TPr_SmallInt small(1, nullptr, "s");
+    EXPECT_EQ(small.Minimum(), -32768);
+    EXPECT_EQ(small.Maximum(), 32767);
+    EXPECT_FALSE(small.SetAsInteger(40000));
+
+    TPr_Double dbl(1, nullptr, "d");
+    EXPECT_EQ(dbl.Minimum(), -1.6e307);
+    EXPECT_EQ(dbl.Maximum(), 1.7e307);
+    dbl.SetValue(3);
+    EXPECT_FALSE(dbl.SetMinimum(5));
+    EXPECT_EQ(scope.LastText(), UniText::MinAboveValue);
+    EXPECT_EQ(scope.Reports.back().Type, umtError);
+    EXPECT_FALSE(dbl.SetMaximum(2));
+    EXPECT_EQ(scope.LastText(), UniText::MaxBelowValue);
+    EXPECT_FALSE(dbl.SetValueAndLimits(5, 10, 1));
+    EXPECT_EQ(scope.LastText(), "Der neue Maximalwert ist kleiner als der neue Minimalwert!");
+    EXPECT_EQ(dbl.Value(), 3);
+    EXPECT_EQ(dbl.Minimum(), -1.6e307);
+    EXPECT_TRUE(dbl.SetValueAndLimits(5, 1, 10));
+    EXPECT_EQ(dbl.GetMinAsReal(), 1);
+
+    TPr_Single single(1, nullptr, "f");
+    EXPECT_EQ(single.Maximum(), static_cast<float>(3.4e37));
+    EXPECT_FALSE(single.SetAsReal(3.5e38)); // pre-check, silent
+    const size_t n = scope.Reports.size();
+    EXPECT_FALSE(single.SetAsReal(std::nan("")));
+    EXPECT_EQ(scope.Reports.size(), n);
+    EXPECT_FALSE(single.SetAsReal(3.4e38)); // passes the pre-check, refused by the maximum
+    EXPECT_EQ(scope.Reports.size(), n + 1);
+
+    TPr_Cardinal cardinal(1, nullptr, "c");
+    EXPECT_EQ(cardinal.Maximum, 4294967295u);
+    EXPECT_TRUE(cardinal.SetValueAndLimits(4000000000u, 0, 4294967295u));
+    EXPECT_EQ(cardinal.GetDisplayText(), "4000000000");
+    EXPECT_FALSE(cardinal.SetValueAndLimits(1, 5, 2));
+
+    // With the range switch off every refusal is silent.
+    scope.Reports.clear();
+    UniRangeErrorsAsMessages = false;
+    EXPECT_FALSE(longInt.SetValue(INT32_MIN));
+    EXPECT_FALSE(dbl.SetMinimum(50));
+    EXPECT_FALSE(dbl.SetValueAndLimits(5, 10, 1));
+    EXPECT_TRUE(scope.Reports.empty());
+}
+
+TEST(NumericKinds, SingleAndMoneyConversions) {
+    TStoreScope scope;
+    TPr_Single single(1, nullptr, "f");
+    EXPECT_FALSE(single.SetAsReal(0.1));
+    EXPECT_EQ(single.Value(), 0.1f);
+    EXPECT_EQ(single.GetDisplayText(), "0.100000001490116");
+    EXPECT_TRUE(single.SetAsReal(0.5));
+
+    TPr_Money money(1, nullptr, "m");
+    EXPECT_EQ(money.Minimum(), -9100000000000000000LL);
+    EXPECT_FALSE(money.SetAsReal(0.03125)); // 312.5 ten-thousandths, halves to even
+    EXPECT_EQ(money.Value(), 312);
+    EXPECT_EQ(money.GetAsReal(), 0.0312);
+    EXPECT_FALSE(money.SetAsReal(0.03135)); // 313.5 -> 314
+    EXPECT_EQ(money.Value(), 314);
+    EXPECT_TRUE(money.SetAsReal(1.25));
+    EXPECT_EQ(money.GetDisplayText(), "1.25");
+    const size_t n = scope.Reports.size();
+    EXPECT_FALSE(money.SetAsReal(922337203685478.0));
+    EXPECT_EQ(scope.Reports.size(), n);
+    EXPECT_EQ(money.Value(), 12500);
+    UniFormatSettings.DecimalSeparator = ',';
+    EXPECT_EQ(money.GetDisplayText(), "1,25");
+}
+
+TEST(NumericKinds, CompareAssignValueAndDisplay) {
+    TStoreScope scope;
+    TPr_Double_Short zero(nullptr, nullptr), tiny(nullptr, nullptr), big(nullptr, nullptr),
+        bigger(nullptr, nullptr);
+    tiny.SetValue(5e-16);
+    big.SetValue(1e20);
+    bigger.SetValue(1e20 + 16384);
+    EXPECT_EQ(zero.Compare(&tiny), 0);
+    EXPECT_EQ(bigger.Compare(&big), 1);
+    EXPECT_EQ(big.Compare(&bigger), -1);
+    TPr_Boolean_Short flag(nullptr, nullptr);
+    EXPECT_EQ(big.Compare(&flag), -2);
+    TPr_Double longForm(1, nullptr, "");
+    EXPECT_EQ(longForm.Compare(&longForm), -2);
+
+    TPr_LongInt_Short seven(nullptr, nullptr);
+    seven.SetValue(7);
+    TPr_Double_Short target(nullptr, nullptr);
+    EXPECT_TRUE(target.AssignValue(&seven));
+    EXPECT_EQ(target.Value(), 7.0);
+    EXPECT_FALSE(target.AssignValue(&flag));
+    TPr_Byte_Short byte(nullptr, nullptr);
+    EXPECT_FALSE(byte.AssignValue(&target)); // integer kinds take only integer kinds
+    EXPECT_TRUE(byte.AssignValue(&seven));
+    EXPECT_EQ(byte.Value(), 7);
+
+    flag.SetValue(true);
+    TPr_Boolean_Short off(nullptr, nullptr);
+    EXPECT_EQ(flag.GetDisplayText(), "Ja");
+    EXPECT_EQ(off.GetDisplayText(), "Nein");
+    EXPECT_EQ(flag.Compare(&off), 1);
+    EXPECT_EQ(off.Compare(&flag), -1);
+    TPr_Condition_Short condition(nullptr, nullptr);
+    EXPECT_EQ(flag.Compare(&condition), -2);
+    EXPECT_TRUE(condition.AssignValue(&flag));
+    EXPECT_TRUE(condition.GetValue());
+
+    target.SetValue(-1234.5);
+    EXPECT_EQ(target.GetDisplayText(), "-1234.5");
+    UniFormatSettings.DecimalSeparator = ',';
+    EXPECT_EQ(target.GetDisplayText(), "-1234,5");
+    target.OnGetDisplayText = [](TCustomPropertyObject*, std::string& text) { text += " mm"; };
+    EXPECT_EQ(target.GetDisplayText(), "-1234,5 mm");
+}
+
+TEST(NumericKinds, ValuesFollowTheirDefinition) {
+    TStoreScope scope;
+    TUniversalList list;
+    TUniversalObject* o = list.Add(1, 0, 0, "o");
+    auto* def = static_cast<TPr_Byte*>(o->LongProps()->AddNew(3, "b", pkByte));
+    def->SetValueAndLimits(5, 2, 9);
+    auto* value = static_cast<TPr_Byte_Short*>(o->ShortProps()->AddNew(def, pkByte));
+    value->LoadDefault();
+    EXPECT_EQ(value->Value(), 5);
+    EXPECT_FALSE(value->SetAsInteger(1));
+    EXPECT_TRUE(value->SetAsInteger(9));
+    value->ClearChanges();
+    EXPECT_FALSE(value->SetValue(10));
+    EXPECT_FALSE(value->IsChanged()); // a refused value leaves the flags
+}
+
+TEST(TextKinds, CharactersLinksAndWideStrings) {
+    TStoreScope scope;
+    TPr_Char5 chars(1, nullptr, "c");
+    chars.SetValue("ABCDEFG");
+    EXPECT_EQ(chars.GetValue(), "ABCDE");
+    EXPECT_EQ(chars.Kind(), pkChar5);
+    TPr_Text text(2, nullptr, "t");
+    text.SetValue("Langer Text");
+    EXPECT_TRUE(chars.AssignValue(&text));
+    EXPECT_EQ(chars.GetValue(), "Lange");
+
+    // Links copy without touching the changed flag; texts set it.
+    TPr_Link a(3, nullptr, "a"), b(4, nullptr, "b");
+    a.SetValue("Datei");
+    a.LinkType = 2;
+    a.LinkId1 = 7;
+    b.ClearChanges();
+    EXPECT_TRUE(b.AssignValue(&a));
+    EXPECT_EQ(b.GetValue(), "Datei");
+    EXPECT_EQ(b.LinkId1, 7);
+    EXPECT_FALSE(b.IsChanged());
+    TPr_Text t2(5, nullptr, "");
+    t2.ClearChanges();
+    EXPECT_TRUE(t2.AssignValue(&text));
+    EXPECT_TRUE(t2.IsChanged());
+    EXPECT_FALSE(a.AssignValue(&text));
+
+    TPr_Link_Short l1(nullptr, nullptr), l2(nullptr, nullptr);
+    l1.SetValue("a");
+    l2.SetValue("b");
+    EXPECT_EQ(l1.Compare(&l2), -1); // type 1 compares texts
+    l1.LinkType = 2;
+    EXPECT_EQ(l1.Compare(&l2), 0); // ids equal
+    l2.LinkId2 = 4;
+    EXPECT_EQ(l1.Compare(&l2), -1);
+    EXPECT_EQ(l2.Compare(&l1), 1); // type 1 again: by text
+
+    TPr_Text_Short lower(nullptr, nullptr), upper(nullptr, nullptr);
+    lower.SetValue("abc");
+    upper.SetValue("ABC");
+    EXPECT_EQ(lower.Compare(&upper), -1);
+    EXPECT_EQ(upper.Compare(&lower), 1);
+    EXPECT_EQ(lower.Compare(&lower), 0);
+
+    TPr_WideString_Short wide(nullptr, nullptr);
+    wide.SetValue(u"Stütze €");
+    EXPECT_EQ(wide.GetDisplayText(), "St\xFCtze \x80");
+    TPr_Text_Short notWide(nullptr, nullptr);
+    EXPECT_FALSE(wide.AssignValue(&notWide));
+}
+
+TEST(DateKinds, LimitsModesAndConversions) {
+    TStoreScope scope;
+    UniNowFunction = [] { return 45000.6 + 0.4 / 86400.0; }; // 14:24:00.4
+    UniFormatSettings.ShortDateFormat = "dd/mm/yyyy";
+    UniFormatSettings.DateSeparator = '.';
+
+    TPr_Date date(1, nullptr, "d");
+    EXPECT_EQ(date.Value, 45000.0);
+    EXPECT_FALSE(date.SetValue(-53689));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (31.12.1752) ist kleiner als der minimal erforderliche Wert von "
+              "01.01.1753. Der Wert wird nicht übernommen.");
+    EXPECT_FALSE(date.SetValueAndLimits(100, 200, 300));
+
+    TPr_DateTime dt(2, nullptr, "dt");
+    EXPECT_DOUBLE_EQ(dt.Value, 45000.6);
+    const size_t n = scope.Reports.size();
+    EXPECT_TRUE(dt.SetValue(-60000)); // mode 0 takes any value
+    EXPECT_EQ(scope.Reports.size(), n);
+    dt.Mode = 4;
+    EXPECT_FALSE(dt.SetValue(-60000));
+    EXPECT_EQ(scope.LastText(),
+              "Der neue Wert (-60000.000) ist kleiner als der minimal erforderliche Wert von "
+              "-53688.000. Der Wert wird nicht übernommen.");
+
+    TPr_DateTime_Short source(nullptr, nullptr);
+    source.SetValue(45000.75);
+    TPr_Date_Short day(nullptr, nullptr);
+    TPr_Time_Short time(nullptr, nullptr);
+    EXPECT_TRUE(day.AssignValue(&source));
+    EXPECT_TRUE(time.AssignValue(&source));
+    EXPECT_EQ(day.Value, 45000.0);
+    EXPECT_EQ(time.Value, 0.75);
+    EXPECT_FALSE(day.AssignValue(&time));
+    TPr_DateTime_Short back(nullptr, nullptr);
+    EXPECT_TRUE(back.AssignValue(&time));
+    EXPECT_EQ(back.Value, 0.75);
+    EXPECT_EQ(source.GetDisplayText(), "15.03.2023 18:00:00");
+    EXPECT_EQ(day.GetDisplayText(), "15.03.2023");
+}
+
+TEST(DateKinds, LoadDefaultFollowsTheDefinition) {
+    TStoreScope scope;
+    UniNowFunction = [] { return 45000.75; }; // afternoon
+    TUniversalList list;
+    TUniversalObject* o = list.Add(1, 0, 0, "o");
+    auto* def = static_cast<TPr_Time*>(o->LongProps()->AddNew(1, "t", pkTime));
+    def->SetValueAndLimits(0.25, 0.0, 0.5);
+    auto* value = static_cast<TPr_Time_Short*>(o->ShortProps()->AddNew(def, pkTime));
+    value->LoadDefault();
+    EXPECT_EQ(value->Value, 0.25); // bit 3 clear: the definition's value
+    def->AttributeFlags = 1 << 3;
+    value->LoadDefault();
+    EXPECT_EQ(value->Value, 0.5); // the current time held to the maximum
+}
+
+TEST(StructuredKinds, TablesChoicesAndStreams) {
+    TStoreScope scope;
+    TPr_Table_Short table(nullptr, nullptr);
+    table.AddRow(false)->SetRowKey(-1);
+    table.AddRow(false)->SetRowKey(-2);
+    table.Rows(1)->RowNumber = 7;
+    TRowPropertyList_Short* row = table.AddRow(true);
+    EXPECT_EQ(row->RowKey, -3);
+    EXPECT_EQ(row->RowNumber, 8);
+    EXPECT_TRUE(row->IsChanged());
+    TPr_Text_Short text(nullptr, nullptr);
+    EXPECT_FALSE(table.AssignValue(&text));
+    EXPECT_EQ(table.RowCount(), 0);
+
+    TPr_Choose_Short choice(nullptr, nullptr);
+    choice.ClearChanges();
+    choice.Items.Add(3);
+    EXPECT_TRUE(choice.IsChanged()); // a change of the items marks the property
+    TPr_Choose_Short other(nullptr, nullptr);
+    other.ClearChanges();
+    EXPECT_TRUE(other.AssignValue(&choice));
+    EXPECT_FALSE(other.IsChanged()); // the list copy fires no change
+    EXPECT_EQ(other.Compare(&choice), 0);
+    other.Items.Add(4);
+    EXPECT_EQ(other.Compare(&choice), -1);
+
+    TPr_Image_Short image(nullptr, nullptr);
+    image.SetPicture(nullptr);
+    ASSERT_NE(image.GetPicture(), nullptr);
+    TMemoryStream s;
+    image.WriteToStream(s, 16);
+    EXPECT_EQ(s.Bytes().back(), 0xFF); // size -1 alone
+    EXPECT_EQ(s.Size(), 2 + 4 + 1 + 1 + 8 + 2 + 4 + 1 + 4);
+
+    EXPECT_EQ(table.GetDisplayText(), "Tabelle");
+    EXPECT_EQ(choice.GetDisplayText(), "Auswahleigenschaft");
+    EXPECT_EQ(image.GetDisplayText(), "Image");
+    TPr_GraphicLink_Short graphic(nullptr, nullptr);
+    EXPECT_EQ(graphic.GetDisplayText(), "Grafikverknüpfung");
+    TPr_MultiList_Short multi(nullptr, nullptr);
+    EXPECT_EQ(multi.GetDisplayText(), "Multiliste");
+    TPr_Error error(nullptr);
+    error.ErrText2 = "zweiter";
+    EXPECT_EQ(error.GetDisplayText(), "zweiter");
+}
+
+TEST(StructuredKinds, EmptyStreamSurvivesOnlyInTheLongForm) {
+    TStoreScope scope;
+    TMemoryStream empty;
+    TPr_Stream longForm(1, nullptr, "s");
+    longForm.SetStream(&empty);
+    TPr_Stream_Short shortForm(nullptr, nullptr);
+    shortForm.SetStream(&empty);
+    TMemoryStream bytes;
+    longForm.WriteToStream(bytes, 16);
+    shortForm.WriteToStream(bytes, 16);
+    bytes.Rewind();
+    TPr_Stream longBack(0, nullptr, "");
+    TPr_Stream_Short shortBack(nullptr, nullptr);
+    UniReadByte(bytes);
+    UniReadByte(bytes);
+    longBack.ReadFromStream(bytes, 16);
+    UniReadByte(bytes);
+    UniReadByte(bytes);
+    shortBack.ReadFromStream(bytes, 16);
+    EXPECT_EQ(bytes.Remaining(), 0);
+    ASSERT_NE(longBack.GetStream(), nullptr);
+    EXPECT_EQ(longBack.GetStream()->Size(), 0);
+    EXPECT_EQ(shortBack.GetStream(), nullptr);
+}
