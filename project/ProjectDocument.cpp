@@ -1,0 +1,361 @@
+#include "ProjectDocument.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+
+#include "TextConvert.h"
+
+namespace {
+
+// Switches the store's list errors to exceptions for a while, so that one failure arrives
+// once, as one exception, instead of as a message of the store.
+class TStoreErrorsAsExceptions {
+public:
+    TStoreErrorsAsExceptions() : FSaved(UniErrorsAsMessages) { UniErrorsAsMessages = false; }
+    ~TStoreErrorsAsExceptions() { UniErrorsAsMessages = FSaved; }
+    TStoreErrorsAsExceptions(const TStoreErrorsAsExceptions&) = delete;
+    TStoreErrorsAsExceptions& operator=(const TStoreErrorsAsExceptions&) = delete;
+
+private:
+    bool FSaved;
+};
+
+// Moves every object of source into target (which is emptied first) and takes the header.
+void ReplaceContents(TUniversalList& target, TUniversalList& source) {
+    target.Clear();
+    target.Date = source.Date;
+    target.StoredWord = source.StoredWord;
+    target.StoredByte = source.StoredByte;
+    target.SetHeaderInt(source.HeaderInt());
+    while (source.Count() > 0) target.AddObject(source.Items(0));
+}
+
+} // namespace
+
+// ---- TMaxValues, TLastenPositions -------------------------------------------------------------
+
+void TMaxValues::Reset() {
+    MaxPlateWidthY = 1500;
+    MaxSpacingY1 = 1000;
+    MaxMarginY1 = 1000;
+    MaxMarginY2 = 1000;
+    MaxSpacingY2 = 1000;
+    MaxPlateWidthZ = 1500;
+    MaxSpacingZ1 = 1000;
+    MaxMarginZ1 = 1000;
+    MaxMarginZ2 = 1000;
+    MaxSpacingZ2 = 1000;
+}
+
+int32_t TLastenPositions::Get(int32_t position) const {
+    return position >= 1 && position <= Count ? FSigns[position - 1] : 1;
+}
+
+void TLastenPositions::Set(int32_t position, int32_t sign) {
+    if (position >= 1 && position <= Count) FSigns[position - 1] = sign < 0 ? -1 : 1;
+}
+
+void TLastenPositions::SetFromValue(int32_t position, double v) {
+    Set(position, SignOf(v));
+}
+
+void TLastenPositions::Reset() {
+    for (int32_t& s : FSigns) s = 1;
+}
+
+// ---- construction -------------------------------------------------------------------------------
+
+TParameters::TParameters(TViewTextSource texts) : Texts(std::move(texts)) {
+    ProjectList = std::make_unique<TUniversalList>();
+    Geometry = std::make_unique<TGeometrie>(ProjectList.get());
+    Material = std::make_unique<TMaterial>(ProjectList.get(), [this](int32_t id) { return Text(id); });
+    Loads = std::make_unique<TBelastung>(ProjectList.get());
+    AnchorList = std::make_unique<TDuebelList>(ProjectList.get());
+    Results = std::make_unique<TErgebnis>(ProjectList.get());
+    Profile = std::make_unique<TAnschlussprofil>(ProjectList.get());
+    ProjectData = std::make_unique<TProjektParameter>(ProjectList.get());
+
+    SettingsList = std::make_unique<TUniversalList>();
+    Settings = std::make_unique<TProgrammeinstellungen>(SettingsList.get());
+    ResultList = std::make_unique<TUniversalList>();
+    MaxValues.Reset();
+    LoadSigns.Reset();
+    Colors = std::make_unique<TQuelvoColors>();
+
+    Settings->Reset();
+    NewProject();
+}
+
+TParameters::~TParameters() {
+    // Views first: they refer into the lists.
+    Colors.reset();
+    ResultList.reset();
+    Settings.reset();
+    SettingsList.reset();
+    ProjectData.reset();
+    Profile.reset();
+    Results.reset();
+    AnchorList.reset();
+    Loads.reset();
+    Material.reset();
+    Geometry.reset();
+    ProjectList.reset();
+}
+
+void TParameters::SetModified(bool value) {
+    FModified = value;
+    if (value && OnChange) OnChange(nullptr);
+}
+
+// ---- projects -----------------------------------------------------------------------------------
+
+void TParameters::NewProject() {
+    Geometry->Reset();
+    Material->Reset();
+    Loads->Reset();
+    AnchorList->Reset();
+    Results->Reset();
+    Profile->Reset();
+    ProjectData->Reset();
+
+    FModified = false;
+    SelectedAnchor = nullptr;
+    MaxValues.Reset();
+    LoadSigns.Reset();
+
+    ProjectData->SetRegion(1);
+    Geometry->SetPlateType(6);
+    Material->SetCrackedConcrete(true);
+    Geometry->SetMemberThickness(300);
+    Geometry->SetHasEdgeLeft(true);
+    Geometry->SetHasEdgeRight(true);
+    Geometry->SetHasEdgeBottom(true);
+    Geometry->SetHasEdgeTop(true);
+    Geometry->SetEdgeDistanceLeft(200);
+    Geometry->SetEdgeDistanceRight(200);
+    Geometry->SetEdgeDistanceBottom(200);
+    Geometry->SetEdgeDistanceTop(200);
+    Geometry->SetAnchorSpacingY1(150);
+    Geometry->SetAnchorSpacingZ1(150);
+
+    SetDesignLoads(false);
+    FileName.clear();
+}
+
+bool TParameters::NewProjectCommand() {
+    NewProject();
+    FileName = ProjectText::WideToUtf8(Text(TextUnnamedProject));
+    if (OnNewProject) OnNewProject(nullptr);
+    return true;
+}
+
+bool TParameters::LoadProject(const std::string& fileName) {
+    // Read into a list of its own: the open project stays as it is until the file is complete.
+    TUniversalList loaded;
+    if (!loaded.LoadFromFile(fileName, "", false)) return false;
+    ReplaceContents(*ProjectList, loaded);
+    FileName = fileName;
+    BindViews();
+    ProjectData->EnsureDefaults();
+    return true;
+}
+
+bool TParameters::SaveProject(const std::string& fileName) {
+    if (!ProjectList->SaveToFile(fileName, true, "", false, DefaultFileFormatVersion)) return false;
+    FileName = fileName;
+    FModified = false;
+    return true;
+}
+
+void TParameters::AssignFrom(const TUniversalList& list) {
+    if (&list == ProjectList.get()) {
+        BindViews();
+        return;
+    }
+    ProjectList->Assign(&list, false, true, 0, false);
+    BindViews();
+}
+
+void TParameters::BindViews() {
+    TUniversalList* list = ProjectList.get();
+    if (!Geometry->Bind(list)) Geometry->Reset();
+    if (!Material->Bind(list)) Material->Reset();
+    if (!Loads->Bind(list)) Loads->Reset();
+    if (!AnchorList->Bind(list)) AnchorList->Reset();
+    if (!Results->Bind(list)) Results->Reset();
+    if (!Profile->Bind(list)) Profile->Reset();
+    if (!ProjectData->Bind(list)) ProjectData->Reset();
+}
+
+// ---- settings -----------------------------------------------------------------------------------
+
+std::string TParameters::SettingsFilePath() const {
+    const std::optional<std::u16string> folder = AppDataFolder ? AppDataFolder() : std::nullopt;
+    if (!folder || folder->empty()) return std::string();
+    std::string path = ProjectText::WideToUtf8(*folder);
+    if (path.back() != '/') path += '/';
+    return path + ".quelvo/Helmquad/Helmquad.conf";
+}
+
+void TParameters::ResetSettings() {
+    Settings->Bind(SettingsList.get());
+    Settings->Reset();
+    Settings->SetLanguage(SetupLanguage ? SetupLanguage() : -1);
+}
+
+bool TParameters::LoadSettings(const std::string& fileName) {
+    const std::string path = fileName.empty() ? SettingsFilePath() : fileName;
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
+        Settings->SetLanguage(SetupLanguage ? SetupLanguage() : -1);
+        return false;
+    }
+    TUniversalList loaded;
+    std::string failure;
+    try {
+        TStoreErrorsAsExceptions exceptions;
+        if (!loaded.LoadFromFile(path, "", false)) failure = UniFormat(UniText::FileLoadFailed, path.c_str());
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (!failure.empty()) {
+        ResetSettings();
+        if (OnSettingsMessage) OnSettingsMessage(failure);
+        return false;
+    }
+    ReplaceContents(*SettingsList, loaded);
+    // A file without the settings object gets one with the reset values.
+    if (!Settings->Bind(SettingsList.get())) Settings->Reset();
+    Settings->LoadRecentFiles();
+    return true;
+}
+
+bool TParameters::SaveSettings(const std::string& fileName) {
+    Settings->SaveRecentFiles();
+    const std::string path = fileName.empty() ? SettingsFilePath() : fileName;
+    return SettingsList->SaveToFile(path, true, "", false, DefaultFileFormatVersion);
+}
+
+// ---- editing helpers ------------------------------------------------------------------------------
+
+void TParameters::UpdateMaxValues() {
+    constexpr int32_t a = 8; // the ceiling of 7.2 mm
+    TGeometrie& g = *Geometry;
+
+    const int32_t by = g.GetPlateWidthY();
+    const int32_t sy1 = g.GetAnchorSpacingY1();
+    const int32_t sy2 = g.GetAnchorSpacingY2();
+    MaxValues.MaxMarginY1 = by - a - (sy1 > 0 ? 2 * a : 0) - (sy2 > 0 ? 2 * a : 0);
+    if (g.GetPlateMarginY1() > MaxValues.MaxMarginY1) {
+        g.SetPlateMarginY1(MaxValues.MaxMarginY1);
+        g.SetPlateMarginY2(by - sy1 - sy2 - g.GetPlateMarginY1());
+    }
+    MaxValues.MaxMarginY2 = MaxValues.MaxMarginY1;
+    if (g.GetPlateMarginY2() > MaxValues.MaxMarginY2) {
+        g.SetPlateMarginY2(MaxValues.MaxMarginY2);
+        g.SetPlateMarginY1(by - sy1 - sy2 - g.GetPlateMarginY2());
+    }
+
+    const int32_t bz = g.GetPlateWidthZ();
+    const int32_t sz1 = g.GetAnchorSpacingZ1();
+    const int32_t sz2 = g.GetAnchorSpacingZ2();
+    MaxValues.MaxMarginZ1 = bz - a - (sz1 > 0 ? 2 * a : 0) - (sz2 > 0 ? 2 * a : 0);
+    if (g.GetPlateMarginZ1() > MaxValues.MaxMarginZ1) {
+        g.SetPlateMarginZ1(MaxValues.MaxMarginZ1);
+        g.SetPlateMarginZ2(bz - sz1 - sz2 - g.GetPlateMarginZ1());
+    }
+    MaxValues.MaxMarginZ2 = MaxValues.MaxMarginZ1;
+    if (g.GetPlateMarginZ2() > MaxValues.MaxMarginZ2) {
+        g.SetPlateMarginZ2(MaxValues.MaxMarginZ2);
+        g.SetPlateMarginZ1(bz - sz1 - sz2 - g.GetPlateMarginZ2());
+    }
+}
+
+void TParameters::SetDesignLoads(bool value) {
+    TBelastung& l = *Loads;
+    for (int i = 0; i < 6; ++i) {
+        const auto c = static_cast<TLoadComponent>(i);
+        const double combined = l.GetCombined(c, 0);
+        if (value) {
+            if (l.Object()) l.Object()->SetDouble(combined, TBelastung::DesignId(c));
+            LoadSigns.SetFromValue(TLastenPositions::DesignBase + i, combined);
+        } else {
+            if (l.Object()) {
+                l.Object()->SetDouble(combined / 1.35, TBelastung::PermanentId(c));
+                l.Object()->SetDouble(0.0, TBelastung::VariableId(c));
+            }
+            LoadSigns.Set(TLastenPositions::PermanentBase + i,
+                          LoadSigns.Get(TLastenPositions::DesignBase + i));
+            LoadSigns.Set(TLastenPositions::VariableBase + i, 1);
+        }
+    }
+    l.SetDesignValuesEntered(value);
+}
+
+void TParameters::ZeroResults() {
+    TUniversalObject* r = Results->Object();
+    if (!r) return;
+    for (int32_t id : {715, 716, 750, 804, 850, 851, 903, 959, 1053, 700, 701, 702}) r->SetDouble(0.0, id);
+    for (int32_t id = 703; id <= 714; ++id) r->SetDouble(0.0, id);
+}
+
+// ---- diameter filter ------------------------------------------------------------------------------
+
+bool TParameters::ReadDiameterFilter(TDoubleList& list) const {
+    TMemoryStream* stream = ProjectData->GetDiameterStream();
+    if (!stream) return false;
+    stream->SetPosition(1); // after the marker byte
+    list.ReadFromStream(*stream);
+    stream->Rewind();
+    return true;
+}
+
+void TParameters::WriteDiameterFilter(const TDoubleList& list) {
+    TMemoryStream* stream = ProjectData->GetDiameterStream();
+    if (!stream) return;
+    stream->Clear();
+    list.WriteToStream(*stream, false);
+    stream->Rewind();
+}
+
+void TParameters::AddDiameterFilter(double d) {
+    TDoubleList list;
+    if (!ReadDiameterFilter(list)) return;
+    list.Add(d);
+    list.SetSorted(true);
+    list.SetAllowDuplicates(false);
+    WriteDiameterFilter(list);
+}
+
+void TParameters::RemoveDiameterFilter(double d) {
+    TDoubleList list;
+    if (!ReadDiameterFilter(list)) return;
+    list.Remove(d);
+    WriteDiameterFilter(list);
+}
+
+bool TParameters::HasDiameterFilter(double d) const {
+    TDoubleList list;
+    return ReadDiameterFilter(list) && list.IndexOf(d) >= 0;
+}
+
+void TParameters::GetDiameterFilterText(std::u16string& text) const {
+    text.clear();
+    TDoubleList list;
+    if (!ReadDiameterFilter(list)) return;
+    if (list.IndexOf(0.0) >= 0) {
+        text = Text(TextAllDiameters);
+        return;
+    }
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        if (i > 0) text += u", ";
+        text += ProjectText::AnsiToWide(UniFormatGeneral(list.Items(i)));
+    }
+}
+
+std::u16string TParameters::GetDiameterFilterText() const {
+    std::u16string text;
+    GetDiameterFilterText(text);
+    return text;
+}
