@@ -1,0 +1,86 @@
+#include "LinkHelpers.h"
+
+#include "AnchorRecord.h"
+#include "GetResources.h"
+#include "WideText.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
+#include <system_error>
+
+void GetWebAddress(int32_t LanguageNumber, std::u16string& Url) {
+    Url = MakerWebAddress;
+    switch (LanguageNumber) {
+    case 2:
+    case 3:
+        Url += u"en";
+        break;
+    case 4:
+        Url += u"ru";
+        break;
+    case 5:
+        Url += u"fi";
+        break;
+    case 6:
+        Url += u"se";
+        break;
+    case 7:
+        Url += u"pl";
+        break;
+    case 8:
+        Url += u"fr";
+        break;
+    case 9:
+        Url += u"lt";
+        break;
+    default:
+        break;
+    }
+}
+
+int32_t AnchorSteelTextId(const TUniversalObject* Rec) {
+    if (!Rec) return 0;
+    if (IsAnchorGalvanized58(Rec)) return 230019;
+    if (IsAnchorGalvanized68(Rec)) return 230020;
+    if (IsAnchorGalvanized88(Rec)) return 230021;
+    if (IsAnchorGalvanized109(Rec)) return 230018;
+    if (IsAnchorStainlessA4(Rec)) return 20001;
+    if (IsAnchorHcr(Rec)) return 90052;
+    return 0;
+}
+
+void GetAnchorSteelText(const TUniversalObject* Rec, std::u16string& Text) {
+    const int32_t id = AnchorSteelTextId(Rec);
+    if (id == 0) return;
+    Text = LanguageLoader ? LanguageLoader->GetText(id) : std::u16string();
+}
+
+bool IsPlainFileName(const std::u16string& Name) {
+    if (Name.empty()) return false;
+    if (Name.find(u"..") != std::u16string::npos) return false;
+    for (char16_t c : Name)
+        if (c == u'/' || c == u'\\' || c == u'\0') return false;
+    return true;
+}
+
+std::optional<std::filesystem::path> CatalogueFilePath(const std::filesystem::path& Folder,
+                                                       const std::u16string& Name) {
+    if (!IsPlainFileName(Name) || Folder.empty() || !Folder.is_absolute()) return std::nullopt;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::canonical(Folder, ec);
+    if (ec || !std::filesystem::is_directory(folder, ec)) return std::nullopt;
+    const std::filesystem::path path = Folder / Win::PathFromWide(Name);
+    if (!std::filesystem::is_regular_file(path, ec) || ec) return std::nullopt;
+    // A link may lead out of the folder; what it names must lie directly in the folder too.
+    const std::filesystem::path target = std::filesystem::canonical(path, ec);
+    if (ec || target.parent_path() != folder) return std::nullopt;
+    return path;
+}
+
+bool OpenCatalogueFile(const std::filesystem::path& Folder, const std::u16string& Name) {
+    const std::optional<std::filesystem::path> path = CatalogueFilePath(Folder, Name);
+    if (!path) return false;
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path->string())));
+}

@@ -1,0 +1,248 @@
+#include "MyTntDialogs.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+
+#include <algorithm>
+
+const std::array<const char*, MsgDlgBtnCount> MsgDlgButtonNames = {
+    "Yes", "No", "OK", "Cancel", "Abort", "Retry", "Ignore", "All", "NoToAll", "YesToAll", "Help"};
+
+const std::array<int, MsgDlgBtnCount> MsgDlgModalResults = {
+    mrYes, mrNo, mrOk, mrCancel, mrAbort, mrRetry, mrIgnore, mrAll, mrNoToAll, mrYesToAll, mrNone};
+
+std::function<void(int, const QString&)> OnApplicationHelp;
+
+namespace {
+
+QString FromWide(const std::u16string& text) {
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// a * b / c rounded half away from zero, as the system's MulDiv.
+int MulDiv(int a, int b, int c) {
+    const long long p = static_cast<long long>(a) * b;
+    const long long q = (p >= 0) == (c >= 0) ? (p + c / 2) / c : (p - c / 2) / c;
+    return static_cast<int>(q);
+}
+
+QRect ScreenGeometry() {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry();
+    return QRect(0, 0, 1024, 768);
+}
+
+// The system icon of a message type; none for the custom type.
+QStyle::StandardPixmap IconOf(TMsgDlgType type, bool& has) {
+    has = true;
+    switch (type) {
+    case mtWarning:
+        return QStyle::SP_MessageBoxWarning;
+    case mtError:
+        return QStyle::SP_MessageBoxCritical;
+    case mtInformation:
+        return QStyle::SP_MessageBoxInformation;
+    case mtConfirmation:
+        return QStyle::SP_MessageBoxQuestion;
+    default:
+        has = false;
+        return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+} // namespace
+
+QString GetMessageCaption(int DlgType) {
+    if (DlgType < 0 || DlgType >= static_cast<int>(MsgDlgCaptions.size()))
+        throw ETntInternalError("Unexpected MsgType in GetMessageCaption.");
+    return FromWide(MsgDlgCaptions[static_cast<size_t>(DlgType)]);
+}
+
+QString GetButtonCaption(int Btn) {
+    if (Btn < 0 || Btn >= static_cast<int>(MsgDlgButtonCaptions.size()))
+        throw ETntInternalError("Unexpected MsgDlgBtn in GetButtonCaption.");
+    return FromWide(MsgDlgButtonCaptions[static_cast<size_t>(Btn)]);
+}
+
+// ---- TTntMessageForm --------------------------------------------------------------------------
+
+TTntMessageForm::TTntMessageForm(QWidget* parent) : QDialog(parent) {
+    setFont(QApplication::font("QMessageBox"));
+    setLayoutDirection(QGuiApplication::layoutDirection());
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+}
+
+void TTntMessageForm::reject() {
+    done(mrCancel);
+}
+
+void TTntMessageForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (defaultButton_) defaultButton_->setFocus(Qt::OtherFocusReason);
+}
+
+void TTntMessageForm::keyPressEvent(QKeyEvent* event) {
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_C) {
+        QApplication::beep();
+        QGuiApplication::clipboard()->setText(ClipboardText());
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Escape presses the cancel button; without one it does nothing.
+        if (cancelButton_) cancelButton_->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+QString TTntMessageForm::ClipboardText() const {
+    const QString lineBreak = QStringLiteral("\r\n");
+    const QString rule = QString(27, QLatin1Char('-')) + lineBreak;
+    QString buttonCaptions;
+    for (const QPushButton* b : buttons_) {
+        QString caption = b->text();
+        caption.remove(QLatin1Char('&'));
+        buttonCaptions += caption + QStringLiteral("   ");
+    }
+    return rule + windowTitle() + lineBreak + rule + (Message ? Message->text() : QString()) + lineBreak +
+           rule + buttonCaptions + lineBreak + rule;
+}
+
+// ---- building and showing ----------------------------------------------------------------------
+
+std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg, TMsgDlgType DlgType,
+                                                              TMsgDlgButtons Buttons) {
+    // Captions first: an unknown type or button raises before anything is built.
+    const QString caption = DlgType == mtCustom ? QGuiApplication::applicationDisplayName()
+                                                : GetMessageCaption(static_cast<int>(DlgType));
+    std::array<QString, MsgDlgBtnCount> captions;
+    for (int b = 0; b < MsgDlgBtnCount; ++b)
+        if (Buttons.Contains(static_cast<TMsgDlgBtn>(b)))
+            captions[static_cast<size_t>(b)] = GetButtonCaption(b);
+
+    auto form = std::make_unique<TTntMessageForm>();
+    form->setWindowTitle(caption);
+    const QFontMetrics fm(form->font());
+
+    // Average character size of the form's font.
+    const int cx =
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 +
+         1) /
+        2;
+    const int cy = fm.height();
+    const int horzMargin = MulDiv(8, cx, 4);
+    const int vertMargin = MulDiv(8, cy, 8);
+    const int horzSpacing = MulDiv(10, cx, 4);
+    const int vertSpacing = MulDiv(10, cy, 8);
+    const int buttonHeight = MulDiv(14, cy, 8);
+    const int buttonSpacing = MulDiv(4, cx, 4);
+
+    int buttonWidth = MulDiv(50, cx, 4);
+    int buttonCount = 0;
+    for (int b = 0; b < MsgDlgBtnCount; ++b) {
+        if (!Buttons.Contains(static_cast<TMsgDlgBtn>(b))) continue;
+        ++buttonCount;
+        const int w =
+            fm.size(Qt::TextShowMnemonic | Qt::TextSingleLine, captions[static_cast<size_t>(b)]).width() + 8;
+        buttonWidth = std::max(buttonWidth, w);
+    }
+
+    const QRect screen = ScreenGeometry();
+    const QRect textRect =
+        fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Msg);
+    const int textWidth = textRect.width();
+    const int textHeight = textRect.height();
+
+    bool hasIcon = false;
+    const QStyle::StandardPixmap icon = IconOf(DlgType, hasIcon);
+    int iconTextWidth = textWidth;
+    int iconTextHeight = textHeight;
+    if (hasIcon) {
+        iconTextWidth += horzSpacing + 32;
+        iconTextHeight = std::max(iconTextHeight, 32);
+    }
+    const int groupWidth =
+        buttonCount > 0 ? buttonCount * buttonWidth + (buttonCount - 1) * buttonSpacing : 0;
+    const int clientWidth = std::max(iconTextWidth, groupWidth) + 2 * horzMargin;
+    const int clientHeight = iconTextHeight + vertSpacing + buttonHeight + 2 * vertMargin;
+    form->setFixedSize(clientWidth, clientHeight);
+    form->move(screen.left() + screen.width() / 2 - clientWidth / 2,
+               screen.top() + screen.height() / 2 - clientHeight / 2);
+
+    const bool rightToLeft = form->layoutDirection() == Qt::RightToLeft;
+    if (hasIcon) {
+        auto* image = new QLabel(form.get());
+        image->setObjectName(QStringLiteral("Image"));
+        image->setPixmap(form->style()->standardIcon(icon, nullptr, form.get()).pixmap(32, 32));
+        int left = horzMargin;
+        if (rightToLeft) left = clientWidth - left - 32;
+        image->setGeometry(left, vertMargin, 32, 32);
+    }
+
+    form->Message = new QLabel(form.get());
+    form->Message->setObjectName(QStringLiteral("Message"));
+    form->Message->setTextFormat(Qt::PlainText);
+    form->Message->setWordWrap(true);
+    form->Message->setText(Msg);
+    int messageLeft = iconTextWidth - textWidth + horzMargin;
+    if (rightToLeft) messageLeft = clientWidth - messageLeft - textWidth;
+    form->Message->setGeometry(messageLeft, vertMargin, textWidth, textHeight);
+
+    const TMsgDlgBtn defaultBtn = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
+    const TMsgDlgBtn cancelBtn = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;
+
+    int x = (clientWidth - groupWidth) / 2;
+    const int top = iconTextHeight + vertMargin + vertSpacing;
+    TTntMessageForm* f = form.get();
+    for (int b = 0; b < MsgDlgBtnCount; ++b) {
+        const auto btn = static_cast<TMsgDlgBtn>(b);
+        if (!Buttons.Contains(btn)) continue;
+        auto* button = new QPushButton(captions[static_cast<size_t>(b)], f);
+        button->setObjectName(QString::fromLatin1(MsgDlgButtonNames[static_cast<size_t>(b)]));
+        button->setGeometry(x, top, buttonWidth, buttonHeight);
+        x += buttonWidth + buttonSpacing;
+        const int result = MsgDlgModalResults[static_cast<size_t>(b)];
+        if (btn == mbHelp) {
+            QObject::connect(button, &QPushButton::clicked, f, [f] {
+                if (OnApplicationHelp) OnApplicationHelp(f->HelpContext, f->HelpFile);
+            });
+        } else {
+            QObject::connect(button, &QPushButton::clicked, f, [f, result] { f->done(result); });
+        }
+        if (btn == defaultBtn) {
+            button->setDefault(true);
+            f->defaultButton_ = button;
+        }
+        if (btn == cancelBtn) f->cancelButton_ = button;
+        f->buttons_.push_back(button);
+    }
+    return form;
+}
+
+int LocalizedMessageDlgPosHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
+                               int X, int Y, const QString& HelpFileName) {
+    const std::unique_ptr<TTntMessageForm> form = CreateLocalizedMessageDialog(Msg, DlgType, Buttons);
+    form->HelpContext = HelpCtx;
+    form->HelpFile = HelpFileName;
+    if (X >= 0 || Y >= 0) {
+        form->move(X >= 0 ? X : form->x(), Y >= 0 ? Y : form->y());
+    } else {
+        const QRect screen = ScreenGeometry();
+        form->move(screen.left() + (screen.width() - form->width()) / 2,
+                   screen.top() + (screen.height() - form->height()) / 2);
+    }
+    return form->exec();
+}
+
+int LocalizedMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
+    return LocalizedMessageDlgPosHelp(Msg, DlgType, Buttons, HelpCtx, -1, -1, QString());
+}
