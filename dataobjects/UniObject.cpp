@@ -118,6 +118,18 @@ void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& by
         throw std::runtime_error(reason);
     }
 }
+// Removes the envelope. A stream that is not enciphered (it starts with a list header or a
+// coder id) is not deciphered even when a password is given, so that the header check can
+// tell the caller that the password does not fit.
+TUniCodeStatus DecodeEnvelope(std::vector<uint8_t>& bytes, const std::string& password) {
+    bool plain = UniStartsWithCoderId(bytes);
+    if (bytes.size() >= 5) {
+        uint32_t magic;
+        std::memcpy(&magic, bytes.data() + 1, 4);
+        plain = plain || magic == UniMagic;
+    }
+    return UniDecodeStream(bytes, plain ? std::string() : password);
+}
 } // namespace
 
 int32_t UniPasswordCheckValue(const std::string& password) {
@@ -984,7 +996,7 @@ bool TUniversalList::LoadFromFile(const std::string& fileName, const std::string
         TMemoryStream stream;
         stream.LoadFromFile(fileName);
         std::vector<uint8_t> bytes = stream.Bytes();
-        if (const TUniCodeStatus status = UniDecodeStream(bytes, password); !status.Ok())
+        if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok())
             throw EUniListReadError(status.Error);
         stream.SetBytes(std::move(bytes));
         if (!CheckHeader(stream, password)) {
@@ -1014,7 +1026,7 @@ bool TUniversalList::LoadFromStream(TMemoryStream& stream, const std::string& pa
     TBusy busy(FBusyState, 2);
     Clear();
     std::vector<uint8_t> bytes = stream.Bytes();
-    if (const TUniCodeStatus status = UniDecodeStream(bytes, password); !status.Ok()) {
+    if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok()) {
         Clear();
         return UniFail<EUniListReadError>(UniErrorsAsMessages, status.Error);
     }

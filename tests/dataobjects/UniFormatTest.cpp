@@ -1,0 +1,572 @@
+// The binary format: known bytes, round trips, old versions, corrupt inputs, busy lists,
+// safe saves.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+#include "StoreTestSupport.h"
+#include "StoreTreeBuilder.h"
+#include "UniCompress.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// A fresh folder for one test, removed afterwards.
+class TTempFolder {
+public:
+    TTempFolder() {
+        Path = fs::temp_directory_path() /
+               ("store-test-" + std::to_string(::getpid()) + "-" + std::to_string(Next++));
+        fs::remove_all(Path);
+        fs::create_directories(Path);
+    }
+    ~TTempFolder() {
+        std::error_code ec;
+        fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(Path, ec);
+    }
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+    size_t EntryCount() const {
+        return size_t(std::distance(fs::directory_iterator(Path), fs::directory_iterator()));
+    }
+    fs::path Path;
+    static inline int Next = 0;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Loads bytes through LoadFromStream; answers the error text ("" on success).
+std::string LoadError(TUniversalList& list, const std::vector<uint8_t>& bytes) {
+    TMemoryStream s(bytes);
+    try {
+        return list.LoadFromStream(s, "", false) ? "" : "failed without text";
+    } catch (const EUniListError& e) {
+        return e.what();
+    }
+}
+} // namespace
+
+TEST(StoreFormat, EmptyListKnownBytes) {
+    TStoreScope scope;
+    TUniversalList list;
+    const std::vector<uint8_t> expected = {0x01, 0x45, 0xAD, 0xF4, 0x4E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10,
+                                           0x00, 0x01, 0x00, 0x00, 0x00, 0x00, 0xC0, 0xD5, 0xE1, 0x40, 0x00,
+                                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02};
+    EXPECT_EQ(SavedBytes(list, false, 0), expected); // exactly these bytes, nothing after them
+    std::vector<uint8_t> v15 = expected;
+    v15[10] = 15;
+    EXPECT_EQ(SavedBytes(list, false, 15), v15);
+    // A header whose first byte is not 1 loads all the same.
+    std::vector<uint8_t> odd = expected;
+    odd[0] = 0x77;
+    EXPECT_EQ(LoadError(list, odd), "");
+}
+
+TEST(StoreFormat, PasswordCheckValueAndFlag) {
+    TStoreScope scope;
+    EXPECT_EQ(UniPasswordCheckValue(""), 0);
+    EXPECT_EQ(UniPasswordCheckValue("AB"), 1 * 65 + 2 * 66);
+    EXPECT_EQ(UniPasswordCheckValue("\xFF"), 255);
+    TUniversalList list;
+    TMemoryStream s;
+    list.WriteHeader(s, "AB", 16);
+    EXPECT_EQ(s.Bytes(), (std::vector<uint8_t>{1, 0x45, 0xAD, 0xF4, 0x4E, 1, 197, 0, 0, 0, 16, 0}));
+}
+
+TEST(StoreFormat, EveryKindRoundTripsByteForByte) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    for (int32_t version : {15, 16}) {
+        for (bool compress : {false, true}) {
+            SCOPED_TRACE(std::to_string(version) + (compress ? " compressed" : " plain"));
+            const std::vector<uint8_t> first = SavedBytes(tree, compress, version);
+            TMemoryStream s(first);
+            TUniversalList back;
+            ASSERT_TRUE(back.LoadFromStream(s, "", false));
+            EXPECT_EQ(SavedBytes(back, compress, version), first);
+            // Spot checks of the values read.
+            TUniversalObject* root = back.FindByKey(101);
+            ASSERT_NE(root, nullptr);
+            EXPECT_EQ(root->Name, "Geometrie \xE4");
+            EXPECT_EQ(root->State(), tree.Items(0)->State());
+            EXPECT_EQ(back.HeaderInt(), 99);
+            double d;
+            EXPECT_NE(root->GetDouble(14, d), nullptr);
+            EXPECT_EQ(d, -0.125);
+            std::u16string w;
+            root->GetWideString(31, w);
+            EXPECT_EQ(w, u"Ankerplatte");
+            auto* image = dynamic_cast<TPr_Image*>(root->FindLongProp(1018));
+            ASSERT_NE(image, nullptr);
+            ASSERT_NE(image->GetPicture(), nullptr);
+            EXPECT_EQ(image->GetPicture()->Type, 10);
+            auto* chars = dynamic_cast<TPr_CharN*>(root->FindLongProp(1003));
+            ASSERT_NE(chars, nullptr);
+            EXPECT_EQ(chars->GetValue(), "zwanzig Zeichen und ");
+            TUniversalObject* child = back.FindByKey(106);
+            ASSERT_NE(child, nullptr);
+            ASSERT_NE(child->ChildList(), nullptr);
+            EXPECT_EQ(child->ChildList()->Count(), 0);
+            EXPECT_EQ(back.FindByKey(5), nullptr); // the multi-list's objects are not in the tree
+            auto* multi = dynamic_cast<TPr_MultiList*>(root->FindLongProp(1030));
+            ASSERT_NE(multi, nullptr);
+            ASSERT_NE(multi->ObjectsIfAny(), nullptr);
+            EXPECT_NE(multi->ObjectsIfAny()->FindByKey(5), nullptr);
+            EXPECT_EQ(multi->IntegersIfAny(), nullptr);
+        }
+    }
+    // A version-15 stream leaves out the character kinds' length field.
+    EXPECT_LT(SavedBytes(tree, false, 15).size(), SavedBytes(tree, false, 16).size());
+    // A clone saves to the same bytes as its source.
+    TUniversalList clone;
+    clone.Assign(&tree, false, true, 0, false);
+    clone.Date = tree.Date;
+    clone.StoredWord = tree.StoredWord;
+    clone.StoredByte = tree.StoredByte;
+    clone.SetHeaderInt(tree.HeaderInt());
+    EXPECT_EQ(SavedBytes(clone, false, 16), SavedBytes(tree, false, 16));
+}
+
+TEST(StoreFormat, FilesRoundTripAndNeverLeaveTemporaryFiles) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TTempFolder folder;
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    const std::string name = folder.File("sub/projekt.rzq");
+    ASSERT_TRUE(tree.SaveToFile(name, true, "", false, 0)); // the folder is created
+    ASSERT_TRUE(UniStartsWithCoderId(ReadFile(name)));
+    TUniversalList back;
+    ASSERT_TRUE(back.LoadFromFileW(std::u16string(name.begin(), name.end()), "", true));
+    EXPECT_EQ(back.FileName, name);
+    EXPECT_EQ(SavedBytes(back, false, 16), SavedBytes(tree, false, 16));
+    const std::u16string wide = u"" + std::u16string(name.begin(), name.end()) + u"-äü.qcd";
+    ASSERT_TRUE(tree.SaveToFileW(wide, false, "", false, 15));
+    ASSERT_TRUE(back.LoadFromFile(name + "-\xC3\xA4\xC3\xBC.qcd", "", false)); // the UTF-8 name on disk
+    EXPECT_EQ(SavedBytes(back, false, 15), SavedBytes(tree, false, 15));
+    EXPECT_EQ(fs::directory_iterator(folder.Path / "sub") == fs::directory_iterator(), false);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.Path / "sub")) ++files;
+    EXPECT_EQ(files, 2u);
+}
+
+TEST(StoreFormat, AFailedSaveKeepsThePreviousFile) {
+    TStoreScope scope;
+    TTempFolder folder;
+    const std::string name = folder.File("a.rzq");
+    TUniversalList first;
+    first.Add(1, 0, 1, "alt");
+    ASSERT_TRUE(first.SaveToFile(name, false, "", false, 0));
+    const std::vector<uint8_t> before = ReadFile(name);
+
+    TUniversalList second;
+    second.Add(2, 0, 2, "neu");
+    second.OnBeforeSave = [](TUniversalList*) { throw std::runtime_error("Datenträger voll"); };
+    scope.Messages(true);
+    EXPECT_FALSE(second.SaveToFile(name, true, "", false, 0));
+    EXPECT_EQ(scope.LastText(), "Die Daten der Universalliste wurden nicht ordnungsgemäß in die Datei " +
+                                    name + " gespeichert.\r\nDatenträger voll");
+    EXPECT_EQ(second.BusyState(), 0);
+    scope.Messages(false);
+    EXPECT_THROW(second.SaveToFile(name, true, "", false, 0), EUniListWriteError);
+    EXPECT_EQ(ReadFile(name), before);
+    EXPECT_EQ(folder.EntryCount(), 1u); // no temporary file left behind
+
+    // A folder that cannot be made: the failure is reported, nothing is claimed saved.
+    std::ofstream(folder.File("plain")) << "x";
+    EXPECT_THROW(first.SaveToFile(folder.File("plain/sub/b.rzq"), false, "", false, 0), EUniListWriteError);
+}
+
+TEST(StoreFormat, ReadOnlyFileIsRefused) {
+    TStoreScope scope;
+    TTempFolder folder;
+    const std::string name = folder.File("ro.qcd");
+    TUniversalList list;
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
+    fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string text =
+        "Die Datei >" + name + "< ist schreibgeschützt vorhanden und kann nicht überschrieben werden.";
+    EXPECT_FALSE(list.SaveToFile(name, false, "", false, 0));
+    EXPECT_EQ(scope.LastText(), text);
+    scope.Messages(false);
+    try {
+        list.SaveToFile(name, false, "", false, 0);
+        FAIL();
+    } catch (const EUniListWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), text);
+    }
+}
+
+TEST(StoreFormat, BusyListRefusesReentrantLoadAndSave) {
+    TStoreScope scope;
+    TTempFolder folder;
+    const std::string name = folder.File("busy.rzq");
+    TUniversalList list;
+    list.Add(1, 0, 1, "o");
+    std::vector<std::string> inner;
+    list.OnBeforeSave = [&](TUniversalList* self) {
+        EXPECT_EQ(self->BusyState(), 1);
+        TMemoryStream s;
+        EXPECT_FALSE(self->SaveToStream(s, false, "", 0));
+        inner.push_back(scope.LastText());
+        EXPECT_FALSE(self->SaveToFile(name + ".2", false, "", false, 0));
+        inner.push_back(scope.LastText());
+        EXPECT_FALSE(self->LoadFromFile(name, "", false));
+        inner.push_back(scope.LastText());
+        EXPECT_EQ(self->Count(), 1);
+    };
+    auto handler = std::move(list.OnBeforeSave);
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0)); // the file the inner load asks for
+    list.OnBeforeSave = std::move(handler);
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
+    ASSERT_EQ(inner.size(), 3u);
+    for (const auto& text : inner)
+        EXPECT_EQ(text, "Diese Aktion ist zur Zeit nicht möglich, da die Liste beschäftigt ist!");
+    EXPECT_EQ(list.BusyState(), 0);
+    scope.Messages(false);
+    list.OnBeforeSave = [&](TUniversalList* self) {
+        TMemoryStream s;
+        EXPECT_THROW(self->LoadFromStream(s, "", false), EUniListReadError);
+        EXPECT_THROW(self->SaveToStream(s, false, "", 0), EUniListWriteError);
+    };
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
+}
+
+TEST(StoreFormat, PasswordMismatchesAndEnvelope) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TUniversalList list;
+    list.Add(1, 0, 1, "geheim")->SetLongInt(5, 5);
+    TMemoryStream protectedStream;
+    ASSERT_TRUE(list.SaveToStream(protectedStream, true, "pw", 0));
+    TUniversalList back;
+    TMemoryStream copy = protectedStream;
+    ASSERT_TRUE(back.LoadFromStream(copy, "pw", false));
+    EXPECT_NE(back.FindByKey(1), nullptr);
+    TMemoryStream plain;
+    ASSERT_TRUE(list.SaveToStream(plain, false, "", 0));
+    // A list saved without password and loaded with one; and an enciphered list loaded
+    // without the password, whose header is unreadable then.
+    struct Row {
+        TMemoryStream* Stream;
+        const char* Password;
+        const char* Text;
+    };
+    for (const Row& row :
+         {Row{&plain, "pw", "Das angegebene Paßwort ist falsch!"},
+          Row{&protectedStream, "", "Diese Datei ist keine gültige UniversalListe !"},
+          Row{&protectedStream, "falsch", "Diese Datei ist keine gültige UniversalListe !"}}) {
+        TMemoryStream s = *row.Stream;
+        try {
+            back.LoadFromStream(s, row.Password, false);
+            ADD_FAILURE() << "loaded";
+        } catch (const EUniListReadError& e) {
+            EXPECT_EQ(std::string(e.what()), row.Text);
+        }
+        EXPECT_EQ(back.Count(), 0);
+        EXPECT_EQ(back.BusyState(), 0);
+    }
+    // In place, the caller's stream holds the decoded list afterwards.
+    TMemoryStream compressed;
+    ASSERT_TRUE(list.SaveToStream(compressed, true, "", 15));
+    ASSERT_TRUE(UniStartsWithCoderId(compressed.Bytes()));
+    ASSERT_TRUE(back.LoadFromStream(compressed, "", true));
+    EXPECT_EQ(compressed.Bytes(), SavedBytes(list, false, 15));
+}
+
+TEST(StoreFormat, OldVersionsAreRead) {
+    TStoreScope scope;
+    scope.Messages(false);
+    // Version 10: a long legacy property of kind 26 is skipped, the following text has no int16;
+    // a DateTime's int32 mode 300 reads as 0; a choice holds a single int32; a graphic link
+    // reads its first int32 into the items and the next into its first field.
+    TBytes b;
+    b.Header(10).ListHead(1).ObjectHead(10, 7, "alt");
+    b.U8(5).I32(5);
+    b.U8(7).U8(26).PropertyBaseV4to10(1, 0).LongTailV4to10("weg").I32(1).I32(2).Str("legacy").U8(9);
+    b.U8(7).U8(0).PropertyBaseV4to10(2, 3).LongTailV4to10("Text").Str("Wert");
+    b.U8(7).U8(27).PropertyBaseV4to10(3, 0).LongTailV4to10("Zeit").I32(0).I32(0).F64(1).F64(0).F64(2).I32(
+        300);
+    b.U8(7).U8(20).PropertyBaseV4to10(4, 0).LongTailV4to10("Wahl").I32(11).I32(7);
+    b.U8(7).U8(23).PropertyBaseV4to10(5, 0).LongTailV4to10("").I32(42).I32(8).I32(9).U8(1).U8(2);
+    b.U8(6);
+    b.U8(4).U8(2);
+    TUniversalList list;
+    ASSERT_EQ(LoadError(list, b.Data), "");
+    TUniversalObject* o = list.FindById(7, 0);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(o->LongPropList()->Count(), 4);
+    auto* text = dynamic_cast<TPr_Text*>(o->FindLongProp(2));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetValue(), "Wert");
+    EXPECT_EQ(text->TextInt16, -1);
+    EXPECT_EQ(text->AttributeFlags, 3);
+    EXPECT_EQ(text->ChangeFlags(), 9);
+    auto* dt = dynamic_cast<TPr_DateTime*>(o->FindLongProp(3));
+    ASSERT_NE(dt, nullptr);
+    EXPECT_EQ(dt->Mode, 0);
+    EXPECT_EQ(dt->Maximum, 2);
+    auto* choice = dynamic_cast<TPr_Choose*>(o->FindLongProp(4));
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->ChooseInt, 11);
+    EXPECT_EQ(choice->Items.Values(), (std::vector<int32_t>{7}));
+    EXPECT_EQ(choice->ChangeFlags(), 9); // reading keeps the stored flags
+    auto* graphic = dynamic_cast<TPr_GraphicLink*>(o->FindLongProp(5));
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_EQ(graphic->Items.Values(), (std::vector<int32_t>{42}));
+    EXPECT_EQ(graphic->Fields.Int1, 8);
+    EXPECT_EQ(graphic->Fields.Int2, 9);
+    EXPECT_EQ(graphic->Fields.Byte2, 2);
+
+    // Short attribute flags: an int32 in version 3, one byte in version 4.
+    for (int16_t version : {3, 4}) {
+        SCOPED_TRACE(version);
+        TBytes s;
+        s.Header(version).ListHead(1).ObjectHead(version, 1, "o");
+        s.U8(9).I32(1).U8(11).U8(14).I32(8).U8(1).U8(0).F64(36526.0).I16(0);
+        if (version == 3)
+            s.I32(0x01020304);
+        else
+            s.U8(0x44);
+        s.F64(2.75).U8(10).U8(4).U8(2);
+        ASSERT_EQ(LoadError(list, s.Data), "");
+        auto* d = dynamic_cast<TPr_Double_Short*>(list.Items(0)->FindShortProp(8));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->AttributeFlags, version == 3 ? 0x01020304 : 0x44);
+        EXPECT_EQ(d->Value(), 2.75);
+    }
+}
+
+TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    const std::vector<uint8_t> good = SavedBytes(tree, false, 16);
+    auto withVersion = [&](int16_t v) {
+        auto bytes = good;
+        std::memcpy(&bytes[10], &v, 2);
+        return bytes;
+    };
+    auto objectWithMarker = [](uint8_t marker) {
+        TBytes b;
+        b.Header(16).ListHead(1).ObjectHead(16, 1, "o").U8(9).I32(0).U8(10).U8(marker).U8(4).U8(2);
+        return b.Data;
+    };
+    auto withLongKind = [](uint8_t kind) {
+        TBytes b;
+        b.Header(16).ListHead(1).ObjectHead(16, 1, "o").U8(5).I32(1).U8(7).U8(kind).I32(1).U8(0).U8(0);
+        b.F64(0).I16(0).I32(0).U8(0).I16(0).Str("").I32(0).I32(0).I32(0).I32(0).U8(8).U8(6).U8(4).U8(2);
+        return b.Data;
+    };
+    auto withShortKind = [](uint8_t kind) {
+        TBytes b;
+        b.Header(16).ListHead(1).ObjectHead(16, 1, "o").U8(9).I32(1).U8(11).U8(kind).I32(1).U8(0).U8(0);
+        b.F64(0).I16(0).I32(0).U8(0).U8(10).U8(4).U8(2);
+        return b.Data;
+    };
+    auto choiceClaiming = [](int32_t count) {
+        TBytes b;
+        b.Header(16).ListHead(1).ObjectHead(16, 1, "o").U8(9).I32(1).U8(11).U8(20).I32(1).U8(0).U8(0);
+        b.F64(0).I16(0).I32(0).U8(0).U8(21).I32(count).I32(1).I32(2).U8(10).U8(4).U8(2);
+        return b.Data;
+    };
+    auto compressed = SavedBytes(tree, true, 16);
+    auto truncatedLz = compressed;
+    truncatedLz.resize(compressed.size() / 2);
+    auto oversizedLz = compressed;
+    oversizedLz[8] = 0xFF; // the first block's length beyond the container
+    oversizedLz[9] = 0x7F;
+    auto truncatedPlain = good;
+    truncatedPlain.resize(good.size() - 40);
+    auto deep = [] {
+        TBytes b;
+        b.Header(16).ListHead(1);
+        for (int i = 0; i < 5000; ++i) b.ObjectHead(16, i, "").ListHead(1);
+        return b.Data;
+    }();
+
+    const std::string unilist =
+        "Beim Laden des Memory-Streams ist im Unilistenabschnitt ein Fehler aufgetreten.";
+    struct Row {
+        const char* Name;
+        std::vector<uint8_t> Bytes;
+        std::string Text; // the exception's text (a prefix for the envelope rows)
+        bool VersionError;
+        bool Prefix;
+    };
+    const std::vector<Row> rows = {
+        {"wrong magic",
+         [&] {
+             auto b = good;
+             b[2] ^= 1;
+             return b;
+         }(),
+         "Diese Datei ist keine gültige UniversalListe !", false, false},
+        {"too short for a header",
+         {1, 0x45, 0xAD},
+         "Diese Datei ist keine gültige UniversalListe !",
+         false,
+         false},
+        {"version 1", withVersion(1),
+         "Die zu öffnende UniList-Datei (Version: 1) hat ein älteres Format als benötigt wird (Version: "
+         "16).\r\n"
+         "Die Datei wird nicht eingelesen.",
+         false, false},
+        {"version 17", withVersion(17),
+         "Die zu öffnende UniList-Datei (Version: 17) hat ein nicht bekanntes Format (MaxVersion: 16).\r\n"
+         "Die Datei wird nicht eingelesen.",
+         true, false},
+        {"missing list marker",
+         [&] {
+             auto b = good;
+             b[12] = 7;
+             return b;
+         }(),
+         "Die zu öffnende Datei ist keine gültige Uniliste!", false, false},
+        {"object block marker 15", objectWithMarker(15), "ToDoListe wird nicht mehr unterstützt!", false,
+         false},
+        {"object block marker 12", objectWithMarker(12), "TerminListe wird nicht mehr unterstützt!", false,
+         false},
+        {"long kind 24 refused", withLongKind(24),
+         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, false},
+        {"long kind 25 refused", withLongKind(25),
+         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, false},
+        {"long kind 99 refused", withLongKind(99),
+         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, false},
+        {"short kind 22 refused", withShortKind(22),
+         "Beim Laden des Memory-Streams ist in einer Propertylist_Short ein Fehler aufgetreten.", false,
+         false},
+        {"short kind 25 refused", withShortKind(25),
+         "Beim Laden des Memory-Streams ist in einer Propertylist_Short ein Fehler aufgetreten.", false,
+         false},
+        {"truncated number list", choiceClaiming(3),
+         "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, false},
+        {"number list claiming 2^31-1", choiceClaiming(0x7FFFFFFF),
+         "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, false},
+        {"truncated plain stream", truncatedPlain,
+         "Beim Einlesen des Memory-Streams eines Objektes ist ein Fehler aufgetreten.", false, false},
+        {"nesting too deep", deep, unilist, false, false},
+        {"truncated LZ container", truncatedLz, UniText::Envelope, false, true},
+        {"oversized LZ block", oversizedLz, UniText::Envelope, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TStoreScope scope;
+        scope.Messages(false);
+        TUniversalList list;
+        list.Add(1, 0, 0, "vorher");
+        TMemoryStream s(row.Bytes);
+        try {
+            list.LoadFromStream(s, "", false);
+            ADD_FAILURE() << "loaded";
+        } catch (const EUniListVersionError& e) {
+            EXPECT_TRUE(row.VersionError);
+            EXPECT_EQ(std::string(e.what()), row.Text);
+        } catch (const EUniListReadError& e) {
+            EXPECT_FALSE(row.VersionError);
+            if (row.Prefix)
+                EXPECT_EQ(std::string(e.what()).rfind(row.Text, 0), 0u) << e.what();
+            else
+                EXPECT_EQ(std::string(e.what()), row.Text);
+        }
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.BusyState(), 0);
+        // Message mode: one report carrying the same text, the load answers false.
+        scope.Messages(true);
+        TMemoryStream again(row.Bytes);
+        EXPECT_FALSE(list.LoadFromStream(again, "", false));
+        ASSERT_EQ(scope.Reports.size(), 1u);
+        EXPECT_NE(scope.Reports[0].Text.find(row.Prefix ? row.Text : row.Text.substr(0, 40)),
+                  std::string::npos)
+            << scope.Reports[0].Text;
+        // The list is idle again and takes a good stream.
+        TMemoryStream ok(good);
+        EXPECT_TRUE(list.LoadFromStream(ok, "", false));
+    }
+}
+
+TEST(StoreFormat, FileLoadWrapsTheInnermostText) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TTempFolder folder;
+    const std::string name = folder.File("kaputt.rzq");
+    TBytes b;
+    b.Header(17).ListHead(0).U8(2);
+    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(b.Data.data()), b.Data.size());
+    TUniversalList list;
+    list.Add(1, 0, 0, "x");
+    try {
+        list.LoadFromFile(name, "", false);
+        FAIL();
+    } catch (const EUniListReadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Die Daten der Datei >" + name +
+                                             "< wurden nicht ordnungsgemäß geladen.\r\n"
+                                             "Die zu öffnende UniList-Datei (Version: 17) hat ein nicht "
+                                             "bekanntes Format (MaxVersion: 16).\r\n"
+                                             "Die Datei wird nicht eingelesen.");
+    }
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(list.BusyState(), 0);
+}
+
+TEST(StoreFormat, MutatedStreamsNeverCrash) {
+    TStoreScope scope;
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    const std::vector<std::vector<uint8_t>> seeds = {SavedBytes(tree, false, 16), SavedBytes(tree, false, 15),
+                                                     SavedBytes(tree, true, 16)};
+    std::mt19937 random(20261213);
+    int loaded = 0, refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<uint8_t> bytes = seeds[size_t(round) % seeds.size()];
+        const int mutations = 1 + int(random() % 4);
+        for (int m = 0; m < mutations && !bytes.empty(); ++m) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 5) {
+            case 0:
+                bytes[at] ^= uint8_t(1u << (random() % 8));
+                break;
+            case 1:
+                bytes[at] = uint8_t(random());
+                break;
+            case 2:
+                bytes.resize(at);
+                break;
+            case 3:
+                bytes.insert(bytes.begin() + long(at), uint8_t(random()));
+                break;
+            default: { // a length or count field made huge or negative
+                const int32_t v =
+                    (random() % 2) ? INT32_MAX - int32_t(random() % 16) : -int32_t(random() % 3);
+                if (at + 4 <= bytes.size()) std::memcpy(&bytes[at], &v, 4);
+            }
+            }
+        }
+        scope.Messages(round % 2 == 0);
+        scope.Reports.clear();
+        TUniversalList list;
+        TMemoryStream s(bytes);
+        try {
+            if (list.LoadFromStream(s, "", false))
+                ++loaded;
+            else
+                ++refused;
+        } catch (const EUniListError&) {
+            ++refused;
+        }
+        if (list.Count() == 0) continue;
+        // Whatever was read saves and reads back again.
+        TMemoryStream out;
+        ASSERT_TRUE(list.SaveToStream(out, false, "", 16));
+        TUniversalList again;
+        out.Rewind();
+        ASSERT_TRUE(again.LoadFromStream(out, "", false));
+    }
+    EXPECT_EQ(loaded + refused, 3000);
+    EXPECT_GT(refused, 0);
+}
