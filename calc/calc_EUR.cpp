@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace quelvo::calc {
 
@@ -58,7 +59,31 @@ double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>
     return MaxAbs3(r0, r1, r2);
 }
 
+void TDesignChecks::CheckInputsFinite() const {
+    std::vector<double> values;
+    for (const auto& a : Data.Anchors) {
+        values.insert(values.end(), {a.Y, a.Z});
+        for (int k = 0; k < 3; ++k)
+            values.insert(values.end(), {a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k],
+                                         a.TorsionShearY[k], a.TorsionShearZ[k]});
+    }
+    for (int k = 0; k < 3; ++k)
+        values.insert(values.end(), {Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]});
+    const auto& m = Data.Material;
+    values.insert(values.end(), {Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC});
+    const auto& p = Product;
+    values.insert(values.end(),
+                  {p.Hef,           p.D0,           p.NRks,        p.GammaMs,      p.NRkpCracked,
+                   p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,   p.NRkpAlt,      p.SplitSpacingAlt,
+                   p.SplitEdgeAlt,  p.GammaMp,      p.ConeSpacing, p.ConeEdge,     p.GammaMc,
+                   p.VRks,          p.GammaMsV,     p.M0Rks,       p.GammaMsLever, p.Kcp,
+                   p.GammaMcp,      p.Lf,           p.DNom,        p.GammaMcV,     p.GammaMsp});
+    for (double v : values)
+        if (!std::isfinite(v)) throw ECalcError("An input of the design checks is not a finite number.");
+}
+
 void TDesignChecks::Calculate() {
+    CheckInputsFinite();
     Put(rid::MaxUtilisation, 0.0);
     CheckSteelTension();
     CheckPullOut();

@@ -69,7 +69,8 @@ class TDesignChecks {
 public:
     TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results);
 
-    // Sets 1053 to 0 and runs the nine checks in their order.
+    // Sets 1053 to 0 and runs the nine checks in their order. A value read by the checks that
+    // is not a finite number fails the case before anything is written.
     void Calculate();
 
     void CheckSteelTension();
@@ -99,6 +100,7 @@ private:
     TCalcResultSink& Results;
 
     double Get(int32_t id) { return Results.GetResult(id); }
+    void CheckInputsFinite() const;
     void Put(int32_t id, double value);
     void RaiseMax(double utilisation);
     double SelectPulloutResistance();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using namespace quelvo::calc;
@@ -539,4 +540,29 @@ TEST(CalcChecks, OverallUtilisationIsTheLargestStep) {
     }
     EXPECT_GT(largest, 0.0);
     EXPECT_EQ(r.GetResult(rid::MaxUtilisation), largest);
+}
+
+TEST(CalcChecks, InputsThatAreNotFiniteFailTheCaseBeforeAnythingIsWritten) {
+    const double nan = std::nan(""), inf = INFINITY;
+    struct Row {
+        const char* what;
+        std::function<void(TCalcCase&, TCalcProduct&)> spoil;
+    } rows[] = {
+        {"tension", [&](TCalcCase& c, TCalcProduct&) { c.Anchors[0].Tension[2] = nan; }},
+        {"torsion shear", [&](TCalcCase& c, TCalcProduct&) { c.Anchors[0].TorsionShearZ[1] = inf; }},
+        {"position", [&](TCalcCase& c, TCalcProduct&) { c.Anchors[0].Z = nan; }},
+        {"load", [&](TCalcCase& c, TCalcProduct&) { c.Loads.Mx[0] = -inf; }},
+        {"cube strength", [&](TCalcCase& c, TCalcProduct&) { c.Material.CubeStrength = nan; }},
+        {"catalogue value", [&](TCalcCase&, TCalcProduct& p) { p.Lf = nan; }},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = OneAnchor();
+        c.Anchors[0].Tension[0] = 5000;
+        TCalcProduct p = BaseProduct();
+        row.spoil(c, p);
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        EXPECT_THROW(checks.Calculate(), ECalcError) << row.what;
+        EXPECT_TRUE(r.Values.empty()) << row.what;
+    }
 }

@@ -326,6 +326,13 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
              c->Remove(c->FindById(107, 0, true), true);
              return SaveTree(*tree);
          }},
+        {"anchor force that is not a number",
+         [] {
+             TCalcCase c = OneAnchorSteelCase(0);
+             c.Anchors[0].Shear[1] = std::nan("");
+             TTreeSpec spec{SteelProduct(), {{c}}};
+             return SaveTree(*BuildTree(spec));
+         }},
         {"not a data-object stream",
          [] { return std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}; }},
         {"empty stream", [] { return std::vector<uint8_t>{}; }},
