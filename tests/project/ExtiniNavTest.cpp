@@ -1,0 +1,427 @@
+// Anchor and profile catalogues and the layout pre-check with its messages.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AnchorRecord.h"
+#include "DocumentTestSupport.h"
+#include "Extini_nav.h"
+#include "LayoutCodes.h"
+#include "ProjectDocument.h"
+#include "TextConvert.h"
+
+namespace {
+
+// A record that passes every check of the new project (cracked concrete, edges 200 mm, spacings
+// 150 mm, member 300 mm, plate 10 mm): d_f 14, s_min 50 at c 100, c_min 50 at s 100.
+TUniversalObject* AddRecord(TUniversalList& list, int32_t id) {
+    TUniversalObject* rec = list.Add(id, 0, 0, "record " + std::to_string(id));
+    rec->SetWideString(u"Sample anchor", 1);
+    rec->SetWideString(u"SA", 2);
+    rec->SetDouble(12, 4);
+    rec->SetDouble(70, 8);
+    rec->SetLongInt(14, 12);
+    rec->SetLongInt(140, 14);
+    rec->SetLongInt(50, 15);
+    rec->SetLongInt(100, 16);
+    rec->SetLongInt(50, 17);
+    rec->SetLongInt(100, 18);
+    rec->SetLongInt(50, 19);
+    rec->SetLongInt(100, 20);
+    rec->SetLongInt(50, 21);
+    rec->SetLongInt(100, 22);
+    rec->SetBoolean(true, 23);
+    rec->SetBoolean(true, 24);
+    rec->SetBoolean(true, 64);
+    TUniversalObject* region = rec->Children()->Add(1, 0, 1, "region 1");
+    TUniversalObject* rows = region->Children()->Add(3, 0, 3, "articles");
+    for (int32_t tfix : {10, 30}) {
+        TUniversalObject* row = rows->Children()->Add(tfix, 0, 0, "row");
+        row->SetLongInt(tfix, 4);
+        row->SetLongInt(15, 6);
+    }
+    return rec;
+}
+
+void SetRows(TUniversalObject* rec, const std::vector<int32_t>& tfixMax) {
+    TUniversalObject* rows = GetRegionArticles(rec, 1);
+    rows->Children()->Clear();
+    for (int32_t t : tfixMax) rows->Children()->Add(t, 0, 0, "row")->SetLongInt(t, 4);
+}
+
+// The filed messages of one record: (text id, detail) in their order.
+std::vector<std::pair<int32_t, std::u16string>> Filed(const TUniversalList& errors, int32_t recordId) {
+    std::vector<std::pair<int32_t, std::u16string>> out;
+    const TUniversalObject* errorObject = errors.FindByKey(TExNav::ErrorObjectKey, true);
+    if (!errorObject || !errorObject->ChildList()) return out;
+    const TUniversalObject* entry = errorObject->ChildList()->FindById(recordId, 0, true);
+    if (!entry || !entry->ShortPropList()) return out;
+    for (int32_t i = 0; i < entry->ShortPropList()->Count(); ++i) {
+        const TCustomPropertyObject* p = entry->ShortPropList()->Items(i);
+        std::u16string v;
+        entry->GetWideString(p->Id(), v);
+        out.emplace_back(p->Id(), v);
+    }
+    return out;
+}
+
+using TFiled = std::vector<std::pair<int32_t, std::u16string>>;
+
+struct TCheckFixture : ::testing::Test {
+    TTempFolder Folder;
+    TStoreMessages Messages; // no catalogue files: the store's reports stay here
+    TParameters Doc{EnglishText};
+    TExNav Nav{Folder.Path.string() + "/", EnglishText};
+    TUniversalList Catalogue;
+    TUniversalObject* Rec = AddRecord(Catalogue, 42);
+    TUniversalList Errors;
+
+    void Layout(uint8_t code, int32_t width, int32_t sy1, int32_t sz1, int32_t sy2 = 0, int32_t sz2 = 0) {
+        TGeometrie& g = *Doc.Geometry;
+        g.SetPlateType(code);
+        g.SetPlateWidthY(width);
+        g.SetPlateWidthZ(width);
+        g.SetAnchorSpacingY1(sy1);
+        g.SetAnchorSpacingZ1(sz1);
+        g.SetAnchorSpacingY2(sy2);
+        g.SetAnchorSpacingZ2(sz2);
+        g.SetPlateMarginY1((width - sy1 - sy2) / 2);
+        g.SetPlateMarginY2((width - sy1 - sy2) / 2);
+        g.SetPlateMarginZ1((width - sz1 - sz2) / 2);
+        g.SetPlateMarginZ2((width - sz1 - sz2) / 2);
+        GenerateAnchorLayout(g, *Doc.AnchorList);
+    }
+    bool Check(bool withOutline = true, const TProgrammeinstellungen* settings = nullptr) {
+        Errors.Clear();
+        return Nav.CheckLayout(*Doc.AnchorList, *Doc.Geometry, *Doc.Material, settings, *Doc.ProjectData, Rec,
+                               &Errors, withOutline);
+    }
+};
+
+} // namespace
+
+TEST_F(TCheckFixture, AFittingRecordPassesWithoutMessages) {
+    Layout(6, 250, 150, 150);
+    EXPECT_TRUE(Check());
+    EXPECT_EQ(Errors.Count(), 0);
+    // The new project itself, before any drawing exists, passes too.
+    TParameters fresh(EnglishText);
+    GenerateAnchorLayout(*fresh.Geometry, *fresh.AnchorList);
+    EXPECT_TRUE(Nav.CheckLayout(*fresh.AnchorList, *fresh.Geometry, *fresh.Material, fresh.Settings.get(),
+                                *fresh.ProjectData, Rec, nullptr));
+}
+
+TEST_F(TCheckFixture, ApprovalForTheConcreteState) {
+    Layout(6, 250, 150, 150);
+    Rec->SetBoolean(false, 23);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{60018, u""}}));
+    EXPECT_EQ(Nav.FormatMessage(u"", 60018), u"The anchor is not approved for cracked concrete.");
+    Doc.Material->SetCrackedConcrete(false);
+    EXPECT_TRUE(Check());
+    Rec->SetBoolean(false, 24);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{60019, u""}}));
+}
+
+TEST_F(TCheckFixture, AnchorOutsideACircularPlate) {
+    // Four anchors at (+-90, +-90): 127 mm from the centre, beyond the 32-gon of radius 125.
+    // H = ceil(1.2 * 14) = 17.
+    Layout(23, 250, 180, 180);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{20009, u"17"}}));
+    EXPECT_EQ(Nav.FormatMessage(u"17", 20009), u"Distance of  screw from fixture edge < 17 mm");
+    // The same anchors on a square plate of the same width fit: 90 + 16.8 < 125.
+    Layout(6, 250, 180, 180);
+    EXPECT_TRUE(Check());
+    // At (+-75, +-75) the ring reaches 106.1 + 16.8 = 122.9 from the centre: inside the 32-gon.
+    Layout(23, 250, 150, 150);
+    EXPECT_TRUE(Check());
+}
+
+TEST_F(TCheckFixture, HoleDistanceWithoutOutlineTestsTheMargins) {
+    // d_f = 11: H = ceil(13.2) = 14; a margin of 13 fails.
+    Rec->SetLongInt(11, 12);
+    Layout(6, 250, 150, 150);
+    Doc.Geometry->SetPlateMarginY2(13);
+    EXPECT_FALSE(Check(false));
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{20009, u"14"}}));
+    Doc.Geometry->SetPlateMarginY2(14);
+    EXPECT_TRUE(Check(false));
+    // A layout code without a plate shape has no outline: the margins decide.
+    Doc.Geometry->SetPlateType(0);
+    Doc.Geometry->SetPlateMarginZ1(13);
+    EXPECT_FALSE(Check(true));
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{20009, u"14"}}));
+}
+
+TEST_F(TCheckFixture, SpacingBelowTheMinimum) {
+    Rec->SetLongInt(100, 15); // s_min (cracked) 100; P2 (s 100, c 50) keeps step 6 passing
+    Layout(6, 250, 50, 50);
+    EXPECT_FALSE(Check());
+    // Both sy1 and sz1 fail: one message, the last detail.
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{220005, u"; sz1 < 100 mm"}}));
+    EXPECT_EQ(Nav.FormatMessage(u"; sz1 < 100 mm", 220005), u"invalid spacing; sz1 < 100 mm");
+    // The second spacings are named sy4 and sz4.
+    Layout(4, 400, 150, 0, 60);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{220005, u"; sy4 < 100 mm"}}));
+    // A spacing the layout does not have is not tested.
+    Layout(2, 250, 150, 10);
+    EXPECT_TRUE(Check());
+}
+
+TEST_F(TCheckFixture, EdgeDistanceBelowTheMinimum) {
+    Rec->SetLongInt(0, 17); // c_min reads id 16: 80
+    Rec->SetLongInt(80, 16);
+    Layout(6, 250, 150, 150);
+    Doc.Geometry->SetEdgeDistanceLeft(60);
+    EXPECT_FALSE(Check());
+    TFiled filed = Filed(Errors, 42);
+    ASSERT_FALSE(filed.empty());
+    EXPECT_EQ(filed.front(), (std::pair<int32_t, std::u16string>{220008, u"; c < 80 mm"}));
+    // Without the left edge the nearest edge is 200 mm away.
+    Doc.Geometry->SetHasEdgeLeft(false);
+    EXPECT_TRUE(Check());
+    // Strict edge rule, three in a row, h_ef = 100: c_min = max(80, 1000).
+    Rec->SetDouble(100, 8);
+    Layout(4, 400, 150, 0, 150);
+    TProgrammeinstellungen& settings = *Doc.Settings;
+    settings.SetStrictEdgeRule(true);
+    EXPECT_FALSE(Check(true, &settings));
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{220008, u"; c < 1000 mm"}}));
+    // The rule needs the settings and a second spacing.
+    EXPECT_TRUE(Check(true, nullptr));
+    Layout(6, 250, 150, 150);
+    EXPECT_TRUE(Check(true, &settings));
+}
+
+TEST_F(TCheckFixture, SpacingAgainstEdgeDistance) {
+    // Line through (50, 100) and (100, 50): E >= 150 - S. S = 60 needs E >= 90.
+    Layout(6, 250, 60, 60);
+    Doc.Geometry->SetEdgeDistanceLeft(89);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{220006, u""}}));
+    Doc.Geometry->SetEdgeDistanceLeft(90);
+    EXPECT_TRUE(Check());
+    // One anchor and no edge: S = E = 2147483647, the falling line passes.
+    Layout(1, 250, 0, 0);
+    Doc.Geometry->SetEdgeFlags(0);
+    EXPECT_TRUE(Check());
+}
+
+TEST_F(TCheckFixture, MemberThicknessBelowTheMinimum) {
+    Layout(6, 250, 150, 150);
+    Doc.Geometry->SetMemberThickness(139);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{220007, u"; h < 140 mm"}}));
+    EXPECT_EQ(Nav.FormatMessage(u"; h < 140 mm", 220007), u"invalid member thickness; h < 140 mm");
+}
+
+TEST_F(TCheckFixture, FixtureTooThickForEveryArticle) {
+    // Plate 10 mm and a layer of 5 mm: tfix = 15 beyond rows of 10 and 12.
+    Layout(6, 250, 150, 150);
+    SetRows(Rec, {10, 12});
+    Doc.Geometry->SetPlateThickness(10);
+    Doc.Geometry->SetLayerThickness(5);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{20023, u"; tfix = 15 mm > tfixmax = 12 mm"}}));
+    EXPECT_EQ(Nav.FormatMessage(u"; tfix = 15 mm > tfixmax = 12 mm", 20023),
+              u"Fixture thickness resp. thickness of non load-bearing layer too large; tfix = 15 mm > "
+              u"tfixmax = 12 mm");
+    // The plate thickness is rounded up: 9.2 + 3 = 13 > 12, 8.7 + 3 = 12 fits.
+    Doc.Geometry->SetLayerThickness(3);
+    Doc.Geometry->SetPlateThickness(9.2);
+    EXPECT_FALSE(Check());
+    Doc.Geometry->SetPlateThickness(8.7);
+    EXPECT_TRUE(Check());
+}
+
+TEST_F(TCheckFixture, ClampingWithAStandOffLayer) {
+    Layout(6, 250, 150, 150);
+    Doc.Geometry->SetLayerThickness(5);
+    Doc.Geometry->SetClamped(true);
+    EXPECT_TRUE(Check()); // anchor bending not considered
+    Doc.Geometry->SetConsiderAnchorBending(true);
+    EXPECT_FALSE(Check());
+    EXPECT_EQ(Filed(Errors, 42), (TFiled{{60017, u""}}));
+    Rec->SetBoolean(true, 69);
+    EXPECT_TRUE(Check());
+}
+
+TEST_F(TCheckFixture, EveryCheckRunsAndTheMessagesKeepTheirOrder) {
+    Rec->SetBoolean(false, 23);
+    Rec->SetLongInt(400, 14);
+    Layout(6, 250, 30, 30);
+    Doc.Geometry->SetPlateMarginY1(5);
+    Doc.Geometry->SetEdgeDistanceTop(10);
+    Doc.Geometry->SetLayerThickness(25);
+    Doc.Geometry->SetClamped(true);
+    Doc.Geometry->SetConsiderAnchorBending(true);
+    EXPECT_FALSE(Check(false));
+    const TFiled filed = Filed(Errors, 42);
+    std::vector<int32_t> ids;
+    for (const auto& f : filed) ids.push_back(f.first);
+    EXPECT_EQ(ids, (std::vector<int32_t>{60018, 20009, 220005, 220008, 220006, 220007, 20023, 60017}));
+    // The shape of the error list.
+    ASSERT_EQ(Errors.Count(), 1);
+    const TUniversalObject* errorObject = Errors.Items(0);
+    EXPECT_EQ(errorObject->Key, 3);
+    EXPECT_EQ(errorObject->Name, "Fehlerobject");
+    ASSERT_EQ(errorObject->ChildList()->Count(), 1);
+    const TUniversalObject* entry = errorObject->ChildList()->Items(0);
+    EXPECT_EQ(entry->Id, 42);
+    EXPECT_EQ(entry->Key, 0);
+    EXPECT_EQ(entry->Name, "");
+    EXPECT_FALSE(entry->HasResult());
+    EXPECT_FALSE(entry->IsChecked());
+    EXPECT_NE(entry->ChildList(), nullptr);
+    // A second record files under its own child of the same error object.
+    TUniversalObject* other = AddRecord(Catalogue, 43);
+    other->SetLongInt(400, 14);
+    EXPECT_FALSE(Nav.CheckLayout(*Doc.AnchorList, *Doc.Geometry, *Doc.Material, nullptr, *Doc.ProjectData,
+                                 other, &Errors));
+    EXPECT_EQ(Errors.Count(), 1);
+    EXPECT_EQ(errorObject->ChildList()->Count(), 2);
+    // Without an error list the result is the same.
+    EXPECT_FALSE(Nav.CheckLayout(*Doc.AnchorList, *Doc.Geometry, *Doc.Material, nullptr, *Doc.ProjectData,
+                                 Rec, nullptr));
+}
+
+TEST(ExNavMessages, AddErrorMessageOverwritesTheDetailOfTheSameText) {
+    TUniversalList errors;
+    TExNav::AddErrorMessage(&errors, 7, 220005, u"; sy1 < 50 mm");
+    TExNav::AddErrorMessage(&errors, 7, 220008, u"; c < 80 mm");
+    TExNav::AddErrorMessage(&errors, 7, 220005, u"; sz1 < 50 mm");
+    TExNav::AddErrorMessage(nullptr, 7, 220005, u"nothing");
+    EXPECT_EQ(Filed(errors, 7), (TFiled{{220005, u"; sz1 < 50 mm"}, {220008, u"; c < 80 mm"}}));
+}
+
+TEST(ExNavMessages, FormatMessageFillsThePlaceholder) {
+    TExNav nav("/nonexistent-quelvo-folder/", [](int32_t id) -> std::u16string {
+        switch (id) {
+        case 1:
+            return u"no placeholder";
+        case 2:
+            return u"value %d mm";
+        case 3:
+            return u"name %s here";
+        case 4:
+            return u"factor %.2f";
+        case 5:
+            return u"factor %f";
+        default:
+            return u"";
+        }
+    });
+    struct TRow {
+        int32_t Id;
+        std::u16string Detail;
+        std::u16string Shown;
+    };
+    const std::vector<TRow> rows = {
+        {1, u"", u"no placeholder"},   {1, u" and more", u"no placeholder and more"},
+        {2, u"14", u"value 14 mm"},    {2, u"fourteen", u"value %d mm"}, // not a whole number: the text alone
+        {2, u"1.5", u"value %d mm"},   {2, u"", u"value %d mm"},
+        {3, u"HEB", u"name HEB here"}, {4, u"1.256", u"factor 1.26"},
+        {4, u"x", u"factor %.2f"},     {5, u"2", u"factor 2.000000"},
+    };
+    for (const TRow& r : rows) EXPECT_EQ(nav.FormatMessage(r.Detail, r.Id), r.Shown) << r.Id;
+    const char saved = UniFormatSettings.DecimalSeparator;
+    UniFormatSettings.DecimalSeparator = ',';
+    EXPECT_EQ(nav.FormatMessage(u"1,256", 4), u"factor 1,26");
+    EXPECT_EQ(nav.FormatMessage(u"1.256", 4), u"factor %.2f");
+    UniFormatSettings.DecimalSeparator = saved;
+}
+
+// ---- catalogue files ----------------------------------------------------------------------------
+
+namespace {
+
+void SaveCatalogue(const std::string& file, const std::vector<std::pair<int32_t, bool>>& records,
+                   int32_t key = 0) {
+    TUniversalList list;
+    for (const auto& [id, active] : records) {
+        TUniversalObject* rec = AddRecord(list, id);
+        rec->Key = key;
+        rec->SetBoolean(active, 64);
+        if (id % 2 == 0) rec->ShortProps(); // an inactive record may also lack 64 entirely
+    }
+    ASSERT_TRUE(list.SaveToFile(file, true, "", false, 0));
+}
+
+std::vector<int32_t> Ids(const TUniversalList& list) {
+    std::vector<int32_t> ids;
+    for (int32_t i = 0; i < list.Count(); ++i) ids.push_back(list.Items(i)->Id);
+    return ids;
+}
+
+} // namespace
+
+TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
+    TTempFolder folder;
+    const std::string dir = folder.Path.string() + "/";
+    SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {2, false}, {3, true}});
+    SaveCatalogue(dir + "CustomAnchors.db", {{10, false}, {11, true}}, 1);
+    {
+        TUniversalList profiles;
+        TUniversalObject* row = profiles.Add(1, 0, 3, "HEB 200");
+        row->SetDouble(200, 1);
+        ASSERT_TRUE(profiles.SaveToFile(dir + "profiles.db", true, "", false, 0));
+    }
+    TStoreMessages messages;
+    TExNav nav(dir);
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3, 11}));
+    EXPECT_EQ(nav.Anchors().Items(2)->Key, 1);
+    EXPECT_EQ(nav.Anchors().Items(2)->ChildList()->Count(), 1); // deep copy with its region group
+    EXPECT_EQ(nav.Profiles().Count(), 1);
+    EXPECT_TRUE(nav.ProfileCatalogueError.empty());
+    EXPECT_TRUE(messages.Texts.empty());
+}
+
+TEST(ExNavCatalogues, RecordWithoutTheActiveFlagIsDropped) {
+    TTempFolder folder;
+    const std::string dir = folder.Path.string() + "/";
+    TUniversalList list;
+    AddRecord(list, 1);
+    TUniversalObject* noFlag = AddRecord(list, 2);
+    noFlag->ShortProps()->Clear();
+    ASSERT_TRUE(list.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+    TStoreMessages messages;
+    TExNav nav(dir);
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1}));
+}
+
+TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportTheProfileErrorOnce) {
+    for (bool asMessages : {true, false}) {
+        SCOPED_TRACE(asMessages ? "messages" : "exceptions");
+        TTempFolder folder;
+        const std::string dir = folder.Path.string() + "/";
+        WriteBytes(dir + "QuelvoAnchors.db", "damaged catalogue");
+        WriteBytes(dir + "CustomAnchors.db", "damaged too");
+        WriteBytes(dir + "profiles.db", "no profiles here");
+        TStoreMessages messages(asMessages);
+        std::unique_ptr<TExNav> nav;
+        ASSERT_NO_THROW(nav = std::make_unique<TExNav>(dir));
+        EXPECT_EQ(nav->Anchors().Count(), 0);
+        EXPECT_EQ(nav->Profiles().Count(), 0);
+        EXPECT_FALSE(nav->ProfileCatalogueError.empty());
+        // In the message mode the store reports each of the three files itself; in the
+        // exception mode the anchor files stay silent and the profile error is reported once.
+        if (asMessages) {
+            EXPECT_EQ(messages.Texts.size(), 3u);
+        } else {
+            ASSERT_EQ(messages.Texts.size(), 1u);
+            EXPECT_EQ(messages.Texts[0], nav->ProfileCatalogueError);
+        }
+    }
+}
+
+TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
+    TTempFolder folder;
+    TStoreMessages messages(false);
+    TExNav nav(folder.Path.string() + "/");
+    EXPECT_EQ(nav.Anchors().Count(), 0);
+    EXPECT_EQ(nav.Profiles().Count(), 0);
+    EXPECT_EQ(TExNav::DataFolder("/opt/common/"), "/opt/common/Quelvo Shared/data/");
+}
