@@ -8,6 +8,7 @@
 
 #include "AnchorRecord.h"
 #include "LayoutCodes.h"
+#include "Paths.h"
 #include "PlateOutline.h"
 #include "TextConvert.h"
 
@@ -190,12 +191,24 @@ TExNav::TExNav(const std::string& dataFolder, TViewTextSource texts)
     LoadCatalogues();
 }
 
+TExNav::TExNav(TViewTextSource texts) : TExNav(InstalledDataFolder(), std::move(texts)) {}
+
+std::string TExNav::InstalledDataFolder() {
+    const std::optional<std::u16string> common = GetCommonFilesFolder();
+    return common && !common->empty() ? DataFolder(ProjectText::WideToUtf8(*common)) : std::string();
+}
+
 TExNav::~TExNav() {
     FProfiles.reset();
     FAnchors.reset();
 }
 
 void TExNav::LoadCatalogues() {
+    FAnchors->Clear();
+    FProfiles->Clear();
+    ProfileCatalogueError.clear();
+    // Without an installation folder nothing is read (never the current folder).
+    if (FDataFolder.empty()) return;
     // 1. The main catalogue; a failed load leaves nothing of it.
     try {
         if (!FAnchors->LoadFromFile(FDataFolder + AnchorFileName, "", false)) FAnchors->Clear();
@@ -213,7 +226,6 @@ void TExNav::LoadCatalogues() {
     for (int32_t i = FAnchors->Count() - 1; i >= 0; --i)
         if (!IsRecordActive(FAnchors->Items(i))) FAnchors->Delete(i, true);
     // 4. The profile catalogue.
-    ProfileCatalogueError.clear();
     try {
         if (!FProfiles->LoadFromFile(FDataFolder + ProfileFileName, "", false)) {
             FProfiles->Clear();

@@ -39,9 +39,13 @@ public:
     // The catalogue folder under the common-files folder (which ends in a separator).
     static std::string DataFolder(const std::string& commonFilesFolder);
 
-    // Creates both lists and loads the catalogues from dataFolder (ending in a separator).
-    // texts gives the language texts of FormatMessage.
+    // Creates both lists and loads the catalogues from dataFolder (ending in a separator); an
+    // empty folder name loads nothing. texts gives the language texts of FormatMessage.
     explicit TExNav(const std::string& dataFolder, TViewTextSource texts = {});
+    // The catalogues of the installation: "Quelvo Shared/data/" under the common-files folder
+    // (none when the installation names no common-files folder).
+    explicit TExNav(TViewTextSource texts);
+    static std::string InstalledDataFolder();
     ~TExNav();
     TExNav(const TExNav&) = delete;
     TExNav& operator=(const TExNav&) = delete;

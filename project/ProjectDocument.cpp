@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "Paths.h"
 #include "TextConvert.h"
 
 namespace {
@@ -66,7 +67,8 @@ void TLastenPositions::Reset() {
 
 // ---- construction -------------------------------------------------------------------------------
 
-TParameters::TParameters(TViewTextSource texts) : Texts(std::move(texts)) {
+TParameters::TParameters(TViewTextSource texts)
+    : AppDataFolder(GetAppDataFolder), SetupLanguage(ReadSetupLanguage), Texts(std::move(texts)) {
     ProjectList = std::make_unique<TUniversalList>();
     Geometry = std::make_unique<TGeometrie>(ProjectList.get());
     Material = std::make_unique<TMaterial>(ProjectList.get(), [this](int32_t id) { return Text(id); });

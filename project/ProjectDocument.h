@@ -105,9 +105,9 @@ public:
     std::function<void(const std::string& message)> OnSettingsMessage;
 
     // ---- environment (replaceable for tests) ----
-    // The application-data folder (ending in '/'); unset: the user's configuration folder.
+    // The application-data folder (ending in '/'); GetAppDataFolder unless replaced.
     std::function<std::optional<std::u16string>()> AppDataFolder;
-    // The language number chosen at setup, -1 for none; unset: -1.
+    // The language number chosen at setup, -1 for none; ReadSetupLanguage unless replaced.
     std::function<int32_t()> SetupLanguage;
     TViewTextSource Texts;
 

@@ -8,6 +8,7 @@
 #include "Extini_nav.h"
 #include "LayoutCodes.h"
 #include "ProjectDocument.h"
+#include "SpecialFolders.h"
 #include "TextConvert.h"
 
 namespace {
@@ -424,4 +425,35 @@ TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
     EXPECT_EQ(nav.Anchors().Count(), 0);
     EXPECT_EQ(nav.Profiles().Count(), 0);
     EXPECT_EQ(TExNav::DataFolder("/opt/common/"), "/opt/common/Quelvo Shared/data/");
+}
+
+TEST(ExNavCatalogues, InstalledCataloguesComeFromTheCommonFilesFolder) {
+    TTempFolder folder;
+    const std::string common = folder.Path.string() + "/common/";
+    std::filesystem::create_directories(common + "Quelvo Shared/data");
+    SaveCatalogue(common + "Quelvo Shared/data/QuelvoAnchors.db", {{5, true}});
+    WriteBytes(folder.File("machine.reg"),
+               "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n\"CommonFilesDir\"=\"" + common + "\"\n");
+    Win::TPlatformLocations locations;
+    locations.MachineHive = folder.File("machine.reg");
+    Win::SetPlatformLocations(locations);
+    TStoreMessages messages;
+    TExNav nav(EnglishText);
+    Win::ResetPlatformLocations();
+    EXPECT_EQ(nav.DataFolderPath(), common + "Quelvo Shared/data/");
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{5}));
+}
+
+TEST(ExNavCatalogues, NoInstallationFolderReadsNothing) {
+    TTempFolder folder;
+    Win::TPlatformLocations locations;
+    locations.MachineHive = folder.File("missing.reg");
+    Win::SetPlatformLocations(locations);
+    TStoreMessages messages;
+    TExNav nav(EnglishText);
+    Win::ResetPlatformLocations();
+    EXPECT_EQ(nav.DataFolderPath(), "");
+    EXPECT_EQ(nav.Anchors().Count(), 0);
+    EXPECT_EQ(nav.Profiles().Count(), 0);
+    EXPECT_TRUE(messages.Texts.empty());
 }
