@@ -378,6 +378,17 @@ TEST(CalcLibrary, ConeFailure) {
                         c,
                         BaseProduct(),
                         {{754, 675}, {755, 0.85}, {751, 22.95}, {750, 12000 * 0.1 / (22.95 / 1.5)}}});
+        SetEdge(c, 3, 100);
+        // y from -75 to 150, z from -150 to 100.
+        rows.push_back({"one anchor, edges c1 and c4",
+                        c,
+                        BaseProduct(),
+                        {{754, 562.5},
+                         {755, 0.85},
+                         {751, 36 * 562.5 / 900 * 0.85},
+                         {750, 12000 * 0.1 / (36 * 562.5 / 900 * 0.85 / 1.5)}}});
+        c.Geometry.EdgeFlags = 0;
+        SetEdge(c, 0, 75);
         c.Material.Cracked = false;
         rows.push_back({"one anchor, edge c1 at 75, non-cracked",
                         c,
@@ -385,10 +396,49 @@ TEST(CalcLibrary, ConeFailure) {
                         {{758, 1.4}, {751, 22.95 * 1.4}, {750, 12000 * 0.1 / (22.95 * 1.4 / 1.5)}}});
     }
     {
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+        tensionAll(c, 12000);
+        SetEdge(c, 0, 100);
+        SetEdge(c, 1, 100);
+        SetEdge(c, 2, 100);
+        // Narrow: h' = 100 x 100 / 150, s = 200, c_cr = 100; the square of 200 fits exactly.
+        const double n0 = 0.0072 * 5 * std::pow(100.0 * 100 / 150, 1.5);
+        rows.push_back(
+            {"one anchor, narrow member",
+             c,
+             BaseProduct(),
+             {{752, n0}, {753, 400}, {754, 400}, {755, 1}, {751, n0}, {750, 12000 * 0.1 / (n0 / 1.5)}}});
+    }
+    {
         TCalcCase c = BaseCase(2, {Anchor(1, 0, 0), Anchor(2, 100, 0)});
         tensionAll(c, 6000);
         rows.push_back(
             {"two anchors, no edge", c, BaseProduct(), {{754, 1200}, {751, 48}, {750, 37.5}, {1055, 12000}}});
+        TCalcCase right = c;
+        SetEdge(right, 1, 60);
+        // y from -150 to 160: 930 cm²; psi_s = 0.7 + 0.3 x 60 / 150.
+        rows.push_back({"two anchors, edge c2 at 60",
+                        right,
+                        BaseProduct(),
+                        {{754, 930},
+                         {755, 0.82},
+                         {751, 36 * 930 / 900.0 * 0.82},
+                         {750, 12000 * 0.1 / (36 * 930 / 900.0 * 0.82 / 1.5)}}});
+        TCalcCase narrow = c;
+        SetEdge(narrow, 0, 100);
+        SetEdge(narrow, 2, 100);
+        SetEdge(narrow, 3, 100);
+        // Narrow: h' = 100 x 100 / 150, s = 200; y from -100 to 200, z from -100 to 100.
+        const double n0 = 0.0072 * 5 * std::pow(100.0 * 100 / 150, 1.5);
+        rows.push_back({"two anchors, edges c1, c3 and c4: narrow",
+                        narrow,
+                        BaseProduct(),
+                        {{752, n0},
+                         {753, 400},
+                         {754, 600},
+                         {755, 1},
+                         {751, n0 * 1.5},
+                         {750, 12000 * 0.1 / (n0 * 1.5 / 1.5)}}});
         SetEdge(c, 0, 75);
         SetEdge(c, 2, 100);
         // y from -75 to 250, z from -100 to 150: 812.5 cm²; psi_s from c = 75.
@@ -507,14 +557,14 @@ TEST(CalcLibrary, EdgeFailureForEachEdgeAndLoadAngle) {
     const int32_t base[4] = {950, 1000, 1008, 1016};
     struct Angle {
         double degrees, psi;
-    } angles[] = {{0, 1.0}, {50, 1.0}, {60, 1 / (0.5 + 0.5 * std::sqrt(3.0) / 2)}, {90, 2.0}};
+    } angles[] = {{0, 1.0}, {50, 1.0}, {60, 1 / (0.5 + 0.5 * std::sqrt(3.0) / 2)}, {90, 2.0}, {120, 2.0}};
     std::vector<TCaseRow> rows;
-    static const char* const names[4][4] = {{"c1 0", "c1 50", "c1 60", "c1 90"},
-                                            {"c2 0", "c2 50", "c2 60", "c2 90"},
-                                            {"c3 0", "c3 50", "c3 60", "c3 90"},
-                                            {"c4 0", "c4 50", "c4 60", "c4 90"}};
+    static const char* const names[4][5] = {{"c1 0", "c1 50", "c1 60", "c1 90", "c1 120"},
+                                            {"c2 0", "c2 50", "c2 60", "c2 90", "c2 120"},
+                                            {"c3 0", "c3 50", "c3 60", "c3 90", "c3 120"},
+                                            {"c4 0", "c4 50", "c4 60", "c4 90", "c4 120"}};
     for (int e = 0; e < 4; ++e) {
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 5; ++i) {
             const Angle& angle = angles[i];
             TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
             SetEdge(c, e, 100);
@@ -571,6 +621,8 @@ TEST(CalcLibrary, InteractionForms) {
         {"power form", 60, 10, 10000, 5000, 10000 * 0.1 / 24, 62.5, 1},
         // Cone 83.333 and steel shear 78.125: the linear form is the smaller.
         {"linear form", 200, 8, 20000, 5000, 20000 * 0.1 / 24, 500 / 6.4, 2},
+        // 715 = 75 governs the tension side, but pry-out 10.417 the shear side: not steel.
+        {"steel on the tension side only", 20, 100, 10000, 5000, 75, 5000 * 0.1 / 48, 1},
         {"tension only", 60, 10, 10000, 0, 10000 * 0.1 / 24, 0, 3},
         {"shear only", 60, 10, 0, 5000, 0, 62.5, 4},
     };
