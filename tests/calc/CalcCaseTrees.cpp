@@ -36,6 +36,16 @@ int64_t StreamWrite(void* stream, const void* buffer, int64_t count) {
     auto* s = static_cast<TTestStream*>(stream);
     ++s->WriteCalls;
     const auto* p = static_cast<const uint8_t*>(buffer);
+    if (s->FailNextWrite) {
+        s->FailNextWrite = false;
+        s->FailingWrite = true;
+        s->Bytes.insert(s->Bytes.end(), p, p + count / 2);
+        return count / 2;
+    }
+    if (s->FailingWrite) {
+        s->FailingWrite = false;
+        return 0;
+    }
     s->Bytes.insert(s->Bytes.end(), p, p + count);
     return count;
 }

@@ -20,6 +20,10 @@ namespace quelvo::calc::test {
 struct TTestStream {
     std::vector<uint8_t> Bytes;
     int64_t WriteCalls = 0;
+    // Simulated failure: the next call appends half of what it is given, the one after
+    // that writes nothing and answers 0; later calls work again.
+    bool FailNextWrite = false;
+    bool FailingWrite = false;
     TStreamRef Ref{};
     TTestStream();
     explicit TTestStream(std::vector<uint8_t> bytes);

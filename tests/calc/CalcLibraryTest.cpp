@@ -348,6 +348,17 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
     }
 }
 
+TEST(CalcLibrary, FailedWriteBackRestoresTheCallersStream) {
+    TTreeSpec spec{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+    const std::vector<uint8_t> input = SaveTree(*BuildTree(spec));
+    TTestStream stream(input);
+    stream.FailNextWrite = true;
+    TStreamRef* ref = &stream.Ref;
+    ASSERT_NE(LibraryCalc(), nullptr);
+    EXPECT_EQ(LibraryCalc()(&ref), -1);
+    EXPECT_EQ(stream.Bytes, input);
+}
+
 TEST(CalcLibrary, RefusesMissingStreamReferences) {
     ASSERT_NE(LibraryCalc(), nullptr);
     EXPECT_EQ(LibraryCalc()(nullptr), -1);
