@@ -407,3 +407,49 @@ TEST_F(SKCalc, CaseWithoutItsProjectObjectsFails) {
     EXPECT_EQ(lib.Call(bytes), -1);
     EXPECT_EQ(bytes, before);
 }
+
+TEST_F(SKCalc, PlateThicknessFromTheProfileAndTheSteelGrade) {
+    // Two anchors at (+-100, 0) on a 300 x 200 plate, N = 20 kN: 10 kN per anchor. A profile
+    // 100 wide (301) and 200 long (300): upright, its faces y = +-50 leave 50 mm cantilevers
+    // with M = 5e5 Nmm over the plate height 200; turned, its faces y = +-100 pass through the
+    // anchors and nothing bends. A pipe of diameter 100 is never turned.
+    struct Row {
+        const char* name;
+        int type;
+        bool notRotated;
+        int grade;
+        double expected;
+    };
+    const double m = 5e5;
+    const Row rows[] = {
+        {"upright, S235", 1, true, 1, std::sqrt(6 * m / (200 * 235.0))},
+        {"upright, A4-S355", 1, true, 4, std::sqrt(6 * m / (200 * 355.0))},
+        {"turned", 1, false, 1, 0.0},
+        {"pipe, turned flag ignored", 11, false, 3, std::sqrt(6 * m / (200 * 235.0))},
+        {"no profile", 0, true, 1, 0.0},
+        {"grade outside the table reads as S235", 9, true, 7, std::sqrt(6 * m / (200 * 235.0))},
+    };
+    for (const auto& r : rows) {
+        TCaseInput in;
+        in.code = 2;
+        in.width = 300;
+        in.height = 200;
+        in.sy1 = 200;
+        in.sz1 = 0;
+        in.design[0] = 20000;
+        in.profileType = r.type;
+        in.profileWidth = 100;
+        in.profileLength = 200;
+        in.profileNotRotated = r.notRotated;
+        in.plateGrade = r.grade;
+        auto tree = Tree({{in}});
+        std::vector<uint8_t> bytes = Serialize(*tree);
+        ASSERT_EQ(lib.Call(bytes), 0) << r.name;
+        auto back = Deserialize(bytes);
+        TUniversalList* c = CaseList(*back, 0, 0);
+        EXPECT_NEAR(AnchorValue(*c, 1, 552), 10000.0, 1e-6) << r.name;
+        TErgebnis e(c);
+        ASSERT_TRUE(e.Bind(c));
+        EXPECT_NEAR(e.GetRequiredPlateThickness(), r.expected, 1e-9) << r.name;
+    }
+}
