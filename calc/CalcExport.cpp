@@ -8,6 +8,7 @@
 #include "CalcCase.h"
 #include "calc_EUR.h"
 
+#include "AnchorRecord.h"
 #include "Datenformat.h"
 #include "DatenformatDuebel.h"
 #include "DatenformatEinstellungen.h"
@@ -55,13 +56,7 @@ double RecordDouble(const TUniversalObject* rec, int32_t id) {
     return value;
 }
 
-std::u16string RecordWideString(const TUniversalObject* rec, int32_t id) {
-    std::u16string value;
-    if (rec == nullptr || rec->GetWideString(id, value) == nullptr) return {};
-    return value;
-}
-
-// Accessors of the values only this library reads.
+// Catalogue values that only this library reads (Double, 0 when absent).
 double GetAnchorSplittingSpacing(const TUniversalObject* rec) {
     return RecordDouble(rec, 29);
 }
@@ -83,33 +78,33 @@ double GetAnchorOutsideDiameter(const TUniversalObject* rec) {
 
 TCalcProduct ReadProduct(const TUniversalObject* rec) {
     TCalcProduct p;
-    p.Name = RecordWideString(rec, 1);
-    p.Type = RecordWideString(rec, 2);
-    p.Hef = RecordDouble(rec, 8);
-    p.D0 = RecordDouble(rec, 9);
-    p.NRks = RecordDouble(rec, 25);
-    p.GammaMs = RecordDouble(rec, 26);
-    p.NRkpCracked = RecordDouble(rec, 27);
-    p.NRkpUncracked = RecordDouble(rec, 28);
+    p.Name = GetAnchorName(rec);
+    p.Type = GetAnchorType(rec);
+    p.Hef = GetAnchorEmbedmentDepth(rec);
+    p.D0 = GetAnchorDrillDiameter(rec);
+    p.NRks = GetSteelTensionResistance(rec);
+    p.GammaMs = GetSteelTensionPartialFactor(rec);
+    p.NRkpCracked = GetPulloutResistanceCracked(rec);
+    p.NRkpUncracked = GetPulloutResistanceUncracked(rec);
     p.SplitSpacing = GetAnchorSplittingSpacing(rec);
-    p.SplitEdge = RecordDouble(rec, 30);
-    p.NRkpAlt = RecordDouble(rec, 31);
+    p.SplitEdge = GetAnchorSplittingEdgeDistance(rec);
+    p.NRkpAlt = GetPulloutResistanceAlt(rec);
     p.SplitSpacingAlt = GetAnchorSplittingSpacingAlt(rec);
-    p.SplitEdgeAlt = RecordDouble(rec, 33);
-    p.GammaMp = RecordDouble(rec, 34);
+    p.SplitEdgeAlt = GetAnchorSplittingEdgeDistanceAlt(rec);
+    p.GammaMp = GetPulloutPartialFactor(rec);
     p.ConeSpacing = GetAnchorConeSpacing(rec);
     p.ConeEdge = GetAnchorConeEdgeDistance(rec);
-    p.GammaMc = RecordDouble(rec, 40);
-    p.VRks = RecordDouble(rec, 41);
-    p.GammaMsV = RecordDouble(rec, 42);
-    p.M0Rks = RecordDouble(rec, 43);
-    p.GammaMsLever = RecordDouble(rec, 44);
-    p.Kcp = RecordDouble(rec, 45);
-    p.GammaMcp = RecordDouble(rec, 46);
+    p.GammaMc = GetAnchorConePartialFactor(rec);
+    p.VRks = GetAnchorSteelShearResistance(rec);
+    p.GammaMsV = GetAnchorSteelShearPartialFactor(rec);
+    p.M0Rks = GetAnchorBendingResistance(rec);
+    p.GammaMsLever = GetAnchorLeverArmPartialFactor(rec);
+    p.Kcp = GetAnchorPryoutFactor(rec);
+    p.GammaMcp = GetAnchorPryoutPartialFactor(rec);
     p.Lf = GetAnchorEffectiveLength(rec);
     p.DNom = GetAnchorOutsideDiameter(rec);
-    p.GammaMcV = RecordDouble(rec, 49);
-    p.GammaMsp = RecordDouble(rec, 50);
+    p.GammaMcV = GetAnchorEdgePartialFactor(rec);
+    p.GammaMsp = GetAnchorSplittingPartialFactor(rec);
     return p;
 }
 
