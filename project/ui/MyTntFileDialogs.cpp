@@ -160,8 +160,15 @@ bool TTntOpenDialog::Execute() {
     if (!TakeNames(window.selectedFiles())) return false;
 
     if (!nameFilters.isEmpty()) {
-        const qsizetype index = nameFilters.indexOf(window.selectedNameFilter());
-        if (index >= 0) FilterIndex = static_cast<int>(index) + 1;
+        // The window answers the filter as shown, that is without its patterns.
+        const QString selected = window.selectedNameFilter();
+        for (qsizetype i = 0; i < nameFilters.size(); ++i) {
+            const QString& full = nameFilters[i];
+            if (selected == full || selected == full.left(full.lastIndexOf(QStringLiteral(" (")))) {
+                FilterIndex = static_cast<int>(i) + 1;
+                break;
+            }
+        }
     }
     Options.Set(ofExtensionDifferent,
                 !ext.isEmpty() && QFileInfo(fileName_).suffix().compare(ext, Qt::CaseInsensitive) != 0);
