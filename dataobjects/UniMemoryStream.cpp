@@ -35,11 +35,24 @@ void TMemoryStream::ReadBuffer(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    if (FPosition == Size()) { // appending, the common case
+        FBytes.insert(FBytes.end(), bytes, bytes + count);
+        FPosition += count;
+        return count;
+    }
     const int64_t end = FPosition + count;
     if (end > Size()) FBytes.resize(static_cast<size_t>(end));
-    std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));
+    std::memcpy(FBytes.data() + FPosition, bytes, static_cast<size_t>(count));
     FPosition = end;
     return count;
+}
+
+std::vector<uint8_t> TMemoryStream::TakeBytes() {
+    std::vector<uint8_t> bytes = std::move(FBytes);
+    FBytes.clear();
+    FPosition = 0;
+    return bytes;
 }
 
 void TMemoryStream::SetBytes(std::vector<uint8_t> bytes) {

@@ -43,6 +43,8 @@ public:
     const uint8_t* Memory() const { return FBytes.data(); }
     uint8_t* Memory() { return FBytes.data(); }
     const std::vector<uint8_t>& Bytes() const { return FBytes; }
+    // Hands the contents over and leaves the stream empty.
+    std::vector<uint8_t> TakeBytes();
     // Replaces the contents; the position becomes 0.
     void SetBytes(std::vector<uint8_t> bytes);
 

@@ -927,8 +927,7 @@ bool TUniversalList::SaveToFile(const std::string& fileName, bool compress, cons
         WriteHeader(stream, password, version);
         WriteToStream(stream, version);
         FBusyState = 1;
-        std::vector<uint8_t> bytes = stream.Bytes();
-        stream.Clear();
+        std::vector<uint8_t> bytes = stream.TakeBytes();
         if (const TUniCodeStatus status = UniEncodeStream(bytes, compress, password, UniPackMode);
             !status.Ok())
             throw EUniListWriteError(status.Error);
@@ -963,8 +962,7 @@ bool TUniversalList::SaveToStream(TMemoryStream& stream, bool compress, const st
         built.Reserve(int64_t(StreamSize()) + 12);
         WriteHeader(built, password, version);
         WriteToStream(built, version);
-        std::vector<uint8_t> bytes = built.Bytes();
-        built.Clear();
+        std::vector<uint8_t> bytes = built.TakeBytes();
         if (const TUniCodeStatus status = UniEncodeStream(bytes, compress, password, UniPackMode);
             !status.Ok())
             throw EUniListWriteError(status.Error);
@@ -995,7 +993,7 @@ bool TUniversalList::LoadFromFile(const std::string& fileName, const std::string
         Clear();
         TMemoryStream stream;
         stream.LoadFromFile(fileName);
-        std::vector<uint8_t> bytes = stream.Bytes();
+        std::vector<uint8_t> bytes = stream.TakeBytes();
         if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok())
             throw EUniListReadError(status.Error);
         stream.SetBytes(std::move(bytes));
@@ -1025,19 +1023,30 @@ bool TUniversalList::LoadFromStream(TMemoryStream& stream, const std::string& pa
         return UniFail<EUniListReadError>(UniErrorsAsMessages, UniText::Busy);
     TBusy busy(FBusyState, 2);
     Clear();
-    std::vector<uint8_t> bytes = stream.Bytes();
-    if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok()) {
-        Clear();
-        return UniFail<EUniListReadError>(UniErrorsAsMessages, status.Error);
+    TMemoryStream decoded;
+    TMemoryStream* source = &stream;
+    const int64_t callerPosition = stream.Position();
+    if (!password.empty() || UniStartsWithCoderId(stream.Bytes())) {
+        std::vector<uint8_t> bytes = stream.Bytes();
+        if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok()) {
+            Clear();
+            return UniFail<EUniListReadError>(UniErrorsAsMessages, status.Error);
+        }
+        if (inPlace)
+            stream.SetBytes(std::move(bytes));
+        else
+            source = &decoded, decoded.SetBytes(std::move(bytes));
     }
-    TMemoryStream copy;
-    TMemoryStream* source = &copy;
-    if (inPlace) {
-        if (bytes != stream.Bytes()) stream.SetBytes(std::move(bytes));
-        source = &stream;
-    } else {
-        copy.SetBytes(std::move(bytes));
-    }
+    // Without envelope the caller's bytes are read where they are; a load that is not in
+    // place leaves the caller's stream position as it was.
+    struct TRestore {
+        TMemoryStream& Stream;
+        int64_t Position;
+        bool Active;
+        ~TRestore() {
+            if (Active) Stream.SetPosition(Position);
+        }
+    } restore{stream, callerPosition, !inPlace && source == &stream};
     source->Rewind();
     if (!CheckHeader(*source, password)) {
         Clear();
