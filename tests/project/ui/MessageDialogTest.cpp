@@ -183,6 +183,24 @@ TEST_F(MessageDialogTest, ModalResultOfEachWayToEndTheDialog) {
     }
 }
 
+TEST_F(MessageDialogTest, KeysReachTheDialogThroughTheFocusedDefaultButton) {
+    struct TRow {
+        int Key;
+        int Expected;
+    };
+    for (const TRow& row : std::vector<TRow>{{Qt::Key_Return, mrYes}, {Qt::Key_Escape, mrNo}}) {
+        QString focusedName;
+        WhenModalShown([&](QWidget* modal) {
+            QWidget* focused = modal->focusWidget();
+            focusedName = focused ? focused->objectName() : QString();
+            SendKey(focused ? focused : modal, row.Key);
+        });
+        EXPECT_EQ(LocalizedMessageDlg(QStringLiteral("Overwrite?"), mtWarning, {mbYes, mbNo}, 0),
+                  row.Expected);
+        EXPECT_EQ(focusedName, QStringLiteral("Yes")) << "the default button has the focus";
+    }
+}
+
 TEST_F(MessageDialogTest, HelpButtonCallsTheHelpAndClosesNothing) {
     int helpContext = -1;
     QString helpFile;
