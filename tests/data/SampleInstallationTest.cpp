@@ -1,0 +1,382 @@
+// The sample installation written by the build: anchor and profile catalogues, product pictures
+// and documents, read the way the program reads them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AnchorRecord.h"
+#include "CatalogueSource.h"
+#include "Extini_nav.h"
+#include "LayoutCodes.h"
+#include "ProjectDocument.h"
+#include "SpecialFolders.h"
+#include "TextConvert.h"
+#include "calc_EUR_Unit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kShared = QUELVO_SHARED_DIR;
+const std::string kData = kShared + "/data/";
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The catalogue as the program loads it (store errors would be exceptions).
+class SampleInstallation : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UniErrorsAsMessages = false;
+        Nav = new TExNav(kData, {});
+        UniErrorsAsMessages = true;
+    }
+    static void TearDownTestSuite() {
+        delete Nav;
+        Nav = nullptr;
+    }
+    static TExNav* Nav;
+};
+TExNav* SampleInstallation::Nav = nullptr;
+
+std::u16string Title(const TUniversalObject* rec) {
+    return GetAnchorName(rec) + u" " + GetAnchorType(rec);
+}
+
+quelvo::calc::TProductFamily FamilyOf(const TUniversalObject* rec) {
+    quelvo::calc::TCalcProduct product;
+    product.Name = GetAnchorName(rec);
+    product.Type = GetAnchorType(rec);
+    return quelvo::calc::ProductFamily(product);
+}
+
+} // namespace
+
+TEST_F(SampleInstallation, EveryRecordLoadsAndIsActive) {
+    TUniversalList raw;
+    ASSERT_TRUE(raw.LoadFromFile(kData + "QuelvoAnchors.db", "", false));
+    ASSERT_GE(raw.Count(), 30);
+    EXPECT_EQ(Nav->Anchors().Count(), raw.Count());
+    std::set<int32_t> ids;
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        EXPECT_TRUE(IsRecordActive(rec));
+        EXPECT_EQ(rec->Key, 0); // no custom anchors in the sample
+        EXPECT_TRUE(ids.insert(rec->Id).second);
+        EXPECT_NE(ProjectText::WideToUtf8(GetAnchorApproval(rec)).find("sample data"), std::string::npos);
+    }
+    // The build wrote the current sources.
+    EXPECT_EQ(ReadAnchorSource(std::string(QUELVO_DATA_SOURCES) + "/anchors.txt").size(),
+              static_cast<size_t>(raw.Count()));
+}
+
+TEST_F(SampleInstallation, EveryProductFamilyOfTheDesignLibraryIsPresent) {
+    std::map<quelvo::calc::TProductFamily, int> families;
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) ++families[FamilyOf(Nav->Anchors().Items(i))];
+    EXPECT_GT(families[quelvo::calc::TProductFamily::Standard], 0);
+    EXPECT_GT(families[quelvo::calc::TProductFamily::Bonded], 0);
+    EXPECT_GT(families[quelvo::calc::TProductFamily::Wzq], 0);
+    // The families the titles select agree with the records' categories.
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(ProjectText::WideToUtf8(Title(rec)));
+        switch (FamilyOf(rec)) {
+        case quelvo::calc::TProductFamily::Bonded:
+            EXPECT_TRUE(IsBondedAnchor(rec));
+            EXPECT_GT(GetPulloutResistanceAlt(rec), 0.0); // the bond resistance the cone check reads
+            break;
+        case quelvo::calc::TProductFamily::Wzq:
+            EXPECT_TRUE(IsUndercutAnchor(rec));
+            EXPECT_GT(GetPulloutResistanceAlt(rec), 0.0);
+            break;
+        case quelvo::calc::TProductFamily::Standard:
+            EXPECT_TRUE(IsExpansionAnchor(rec));
+            break;
+        }
+    }
+}
+
+TEST_F(SampleInstallation, SizesSteelsAndApprovalsAreCovered) {
+    std::set<double> sizes;
+    int galvanized = 0, a4 = 0, hcr = 0, crackedAndUncracked = 0, uncrackedOnly = 0;
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        sizes.insert(GetAnchorDiameter(rec));
+        const bool zinc = IsAnchorGalvanized58(rec) || IsAnchorGalvanized68(rec) ||
+                          IsAnchorGalvanized88(rec) || IsAnchorGalvanized109(rec);
+        EXPECT_EQ(int(zinc) + int(IsAnchorStainlessA4(rec)) + int(IsAnchorHcr(rec)), 1);
+        galvanized += zinc;
+        a4 += IsAnchorStainlessA4(rec);
+        hcr += IsAnchorHcr(rec);
+        EXPECT_TRUE(IsApprovedCracked(rec) || IsApprovedUncracked(rec));
+        crackedAndUncracked += IsApprovedCracked(rec) && IsApprovedUncracked(rec);
+        uncrackedOnly += !IsApprovedCracked(rec) && IsApprovedUncracked(rec);
+        EXPECT_EQ(int(IsExpansionAnchor(rec)) + int(IsBondedAnchor(rec)) + int(IsUndercutAnchor(rec)) +
+                      int(IsOtherAnchor(rec)),
+                  1);
+
+        // Plausible values: the spacing/edge line falls towards larger spacings, the member is
+        // deeper than the anchorage, resistances and factors are set.
+        EXPECT_LE(GetMinEdgeDistanceCracked(rec), GetEdgeAtMinSpacingCracked(rec));
+        EXPECT_GE(GetSpacingAtMinEdgeCracked(rec), GetMinSpacingCracked(rec));
+        EXPECT_GT(GetAnchorMinMemberThickness(rec), GetAnchorEmbedmentDepth(rec));
+        EXPECT_GE(GetAnchorClearanceHoleDiameter(rec), GetAnchorDiameter(rec));
+        EXPECT_GT(GetSteelTensionResistance(rec), GetAnchorSteelShearResistance(rec));
+        EXPECT_GT(GetPulloutResistanceUncracked(rec), GetPulloutResistanceCracked(rec));
+        EXPECT_GT(GetAnchorBendingResistance(rec), 0.0);
+        for (double gamma : {GetSteelTensionPartialFactor(rec), GetPulloutPartialFactor(rec),
+                             GetAnchorConePartialFactor(rec), GetAnchorSteelShearPartialFactor(rec),
+                             GetAnchorLeverArmPartialFactor(rec), GetAnchorPryoutPartialFactor(rec),
+                             GetAnchorEdgePartialFactor(rec), GetAnchorSplittingPartialFactor(rec)})
+            EXPECT_GE(gamma, 1.0);
+        for (int c = ccC25_30; c <= ccC50_60; ++c)
+            EXPECT_GE(GetPulloutPsiC(rec, static_cast<TConcreteClass>(c)), 1.0);
+    }
+    EXPECT_EQ(sizes, (std::set<double>{8, 10, 12, 16, 20}));
+    EXPECT_GT(galvanized, 0);
+    EXPECT_GT(a4, 0);
+    EXPECT_GT(hcr, 0);
+    EXPECT_GT(crackedAndUncracked, 0);
+    EXPECT_GT(uncrackedOnly, 0);
+}
+
+TEST_F(SampleInstallation, RegionGroupOneHoldsArticlesDocumentsAndPictures) {
+    const fs::path images = fs::path(kShared) / "products" / "images";
+    const fs::path pdf = fs::path(kShared) / "products" / "pdf";
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        const TUniversalObject* rows = GetRegionArticles(rec, 1);
+        ASSERT_NE(rows, nullptr);
+        ASSERT_GT(rows->ChildList()->Count(), 0);
+        int32_t previousMax = 0;
+        for (int32_t r = 0; r < rows->ChildList()->Count(); ++r) {
+            const TUniversalObject* row = rows->ChildList()->Items(r);
+            EXPECT_FALSE(GetArticleNumber(row).empty());
+            EXPECT_FALSE(GetArticleDesignation(row).empty());
+            EXPECT_GT(GetArticleMaxFixtureThickness(row), previousMax); // offered thinnest first
+            previousMax = GetArticleMaxFixtureThickness(row);
+            EXPECT_GT(GetArticleLength(row), GetArticleMaxFixtureThickness(row));
+            EXPECT_GT(GetArticlePackingUnit(row), 0);
+            const std::string picture = ProjectText::WideToUtf8(GetArticlePicture(row));
+            EXPECT_TRUE(fs::is_regular_file(images / picture)) << picture;
+        }
+        std::vector<std::u16string> documents, pictures;
+        ListDocuments(rec, 1, documents);
+        ListPictures(rec, 1, pictures);
+        ASSERT_FALSE(documents.empty());
+        ASSERT_FALSE(pictures.empty());
+        for (const auto& d : documents) {
+            const std::string name = ProjectText::WideToUtf8(d);
+            EXPECT_EQ(fs::path(name).filename().string(), name); // plain names
+            const std::string bytes = ReadFile(pdf / name);
+            EXPECT_EQ(bytes.rfind("%PDF-1.4", 0), 0u) << name;
+            EXPECT_NE(bytes.find("%%EOF"), std::string::npos) << name;
+        }
+        for (const auto& p : pictures) {
+            const std::string name = ProjectText::WideToUtf8(p);
+            EXPECT_EQ(fs::path(name).filename().string(), name);
+            const std::string bytes = ReadFile(images / name);
+            ASSERT_GT(bytes.size(), 4u) << name;
+            EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF); // JPEG start of image
+            EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0xD8);
+            EXPECT_EQ(static_cast<unsigned char>(bytes[bytes.size() - 2]), 0xFF); // end of image
+            EXPECT_EQ(static_cast<unsigned char>(bytes[bytes.size() - 1]), 0xD9);
+        }
+    }
+}
+
+TEST_F(SampleInstallation, PdfCrossReferencePointsAtTheObjects) {
+    const fs::path pdf = fs::path(kShared) / "products" / "pdf";
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(pdf)) {
+        const std::string bytes = ReadFile(entry.path());
+        const size_t start = bytes.rfind("startxref\n");
+        ASSERT_NE(start, std::string::npos);
+        const size_t xref = std::stoul(bytes.substr(start + 10));
+        ASSERT_EQ(bytes.compare(xref, 4, "xref"), 0) << entry.path();
+        // Object n's offset is the n-th entry after the free entry.
+        const size_t first = bytes.find("65535 f \n", xref) + 9;
+        for (int n = 1; n <= 5; ++n) {
+            const size_t offset = std::stoul(bytes.substr(first + 20 * (n - 1), 10));
+            EXPECT_EQ(bytes.compare(offset, std::to_string(n).size() + 6, std::to_string(n) + " 0 obj"), 0);
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+}
+
+TEST_F(SampleInstallation, ArticlePicturesArePng) {
+    std::set<std::string> names;
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rows = GetRegionArticles(Nav->Anchors().Items(i), 1);
+        for (int32_t r = 0; rows && r < rows->ChildList()->Count(); ++r)
+            names.insert(ProjectText::WideToUtf8(GetArticlePicture(rows->ChildList()->Items(r))));
+    }
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const std::string bytes = ReadFile(fs::path(kShared) / "products" / "images" / name);
+        EXPECT_EQ(bytes.rfind("\x89PNG\r\n\x1a\n", 0), 0u) << name;
+        EXPECT_NE(bytes.find("IEND"), std::string::npos) << name;
+    }
+}
+
+TEST_F(SampleInstallation, EveryRecordFitsANewProjectInAnApprovedConcreteState) {
+    TParameters doc;
+    GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        doc.Material->SetCrackedConcrete(IsApprovedCracked(rec));
+        TUniversalList errors;
+        EXPECT_TRUE(Nav->CheckLayout(*doc.AnchorList, *doc.Geometry, *doc.Material, doc.Settings.get(),
+                                     *doc.ProjectData, rec, &errors));
+        EXPECT_EQ(errors.Count(), 0);
+        // The new project's 10 mm plate takes the first article; the shear acts with a lever arm
+        // of 0 + 10 div 2 = 5 mm when the plate is thinner than that article's limit (the
+        // anchor diameter in the sample), else without.
+        const TUniversalObject* first = GetRegionArticles(rec, 1)->ChildList()->Items(0);
+        int32_t leverLimit = 0;
+        first->GetLongInt(6, leverLimit);
+        EXPECT_EQ(leverLimit, static_cast<int32_t>(GetAnchorDiameter(rec)));
+        UpdateLeverArm(*doc.Geometry, rec);
+        EXPECT_EQ(doc.Geometry->GetLeverArm(), 10 < leverLimit ? 5 : 0);
+    }
+}
+
+TEST_F(SampleInstallation, ProfileCatalogueHoldsEveryFamily) {
+    EXPECT_TRUE(Nav->ProfileCatalogueError.empty());
+    std::map<int32_t, int> perFamily;
+    bool defaultProfile = false;
+    for (int32_t i = 0; i < Nav->Profiles().Count(); ++i) {
+        const TUniversalObject* row = Nav->Profiles().Items(i);
+        ++perFamily[row->Key];
+        for (int32_t id = 1; id <= 3; ++id) {
+            double v = 0;
+            ASSERT_NE(row->GetDouble(id, v), nullptr) << row->Name;
+            EXPECT_GT(v, 0.0) << row->Name;
+        }
+        if (row->Key == 13 && row->Name == "40 x 40 x 2,9") defaultProfile = true;
+    }
+    for (int32_t family = 1; family <= 13; ++family) EXPECT_GT(perFamily[family], 0) << family;
+    EXPECT_EQ(perFamily.count(0), 0u);
+    EXPECT_TRUE(defaultProfile); // the connection profile of a new project
+    // A HEB 200 row: h 200, b 200, t_w 9.
+    const TUniversalObject* heb = nullptr;
+    for (int32_t i = 0; i < Nav->Profiles().Count(); ++i)
+        if (Nav->Profiles().Items(i)->Name == "HEB 200") heb = Nav->Profiles().Items(i);
+    ASSERT_NE(heb, nullptr);
+    EXPECT_EQ(heb->Key, 3);
+    double h = 0, b = 0, t = 0;
+    heb->GetDouble(1, h);
+    heb->GetDouble(2, b);
+    heb->GetDouble(3, t);
+    EXPECT_EQ(h, 200);
+    EXPECT_EQ(b, 200);
+    EXPECT_EQ(t, 9);
+}
+
+TEST_F(SampleInstallation, TheMachineHiveLeadsToTheCatalogues) {
+    Win::TPlatformLocations locations;
+    locations.MachineHive = fs::path(QUELVO_BIN_DIR) / "machine.reg";
+    Win::SetPlatformLocations(locations);
+    const std::string folder = TExNav::InstalledDataFolder();
+    Win::ResetPlatformLocations();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(fs::equivalent(folder, kData));
+    EXPECT_TRUE(fs::is_regular_file(folder + "QuelvoAnchors.db"));
+    EXPECT_TRUE(fs::is_regular_file(folder + "profiles.db"));
+}
+
+// ---- the source readers -------------------------------------------------------------------------
+
+namespace {
+
+std::string WriteSource(const std::string& name, const std::string& text) {
+    const fs::path file =
+        fs::temp_directory_path() / ("quelvo-source-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(file) << text;
+    return file.string();
+}
+
+} // namespace
+
+TEST(CatalogueSource, MistakesStopWithTheirLine) {
+    const std::string base = "[template t]\nsteel = A4\ncategory = bonded\napproved = cracked\n";
+    struct TRow {
+        const char* Title;
+        std::string Text;
+        const char* Where;
+    };
+    const std::vector<TRow> rows = {
+        {"unknown key", base + "[anchor 1 : t]\ncolour = red\n", ":6"},
+        {"bad number", base + "[anchor 1 : t]\nh_ef = 7O\n", "h_ef"},
+        {"unknown template", base + "[anchor 1 : nothing]\n", ":5"},
+        {"repeated id", base + "[anchor 1 : t]\n[anchor 1 : t]\n", ":6"},
+        {"unknown steel", "[anchor 1]\nsteel = copper\ncategory = bonded\napproved = cracked\n", "steel"},
+        {"no approval", "[anchor 1]\nsteel = A4\ncategory = bonded\n", "approved"},
+        {"short article", base + "[anchor 1 : t]\narticle = a | b | c\n", ":6"},
+        {"five psi values", base + "[anchor 1 : t]\npsi_cone = 1 1 1 1 1\n", "psi_cone"},
+        {"value outside a block", "d = 8\n", ":1"},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.Title);
+        const std::string file = WriteSource("anchors.txt", r.Text);
+        try {
+            ReadAnchorSource(file);
+            ADD_FAILURE() << "no error";
+        } catch (const ECatalogueSourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(r.Where), std::string::npos) << e.what();
+        }
+        fs::remove(file);
+    }
+}
+
+TEST(CatalogueSource, TemplatesAreInheritedAndOverridden) {
+    const std::string file =
+        WriteSource("inherit.txt", "[template base]\nsteel = A4\ncategory = bonded\napproved = cracked "
+                                   "uncracked\nd = 8\narticle = a | A | a.png | 80 | 10 | 50 | 8\n"
+                                   "[template m10 : base]\nd = 10\n"
+                                   "[anchor 7 : m10]\nname = X\narticle = -\n"
+                                   "article = b | B | b.png | 90 | 20 | 25 | 10\n");
+    const std::vector<TAnchorSource> records = ReadAnchorSource(file);
+    fs::remove(file);
+    ASSERT_EQ(records.size(), 1u);
+    TUniversalList list;
+    const TUniversalObject* rec = AddAnchorRecord(list, records[0]);
+    EXPECT_EQ(rec->Id, 7);
+    EXPECT_EQ(GetAnchorDiameter(rec), 10);
+    EXPECT_TRUE(IsAnchorStainlessA4(rec));
+    EXPECT_FALSE(IsAnchorHcr(rec));
+    EXPECT_TRUE(IsApprovedCracked(rec) && IsApprovedUncracked(rec));
+    EXPECT_TRUE(IsBondedAnchor(rec));
+    const TUniversalObject* rows = GetRegionArticles(rec, 1);
+    ASSERT_EQ(rows->ChildList()->Count(), 1);
+    EXPECT_EQ(GetArticleNumber(rows->ChildList()->Items(0)), u"b");
+    EXPECT_EQ(FindArticleForFixtureThickness(rec, 20), rows->ChildList()->Items(0));
+}
+
+TEST(CatalogueSource, ProfileRows) {
+    const std::string good = WriteSource(
+        "profiles.txt", "# c\nHEB | HEB 100 | 100 | 100 | 6\nQH | 40 x 40 x 2,9 | 40 | 40 | 2.9\n");
+    const std::vector<TProfileSource> rows = ReadProfileSource(good);
+    fs::remove(good);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Family, 3);
+    EXPECT_EQ(rows[1].Family, 13);
+    EXPECT_EQ(rows[1].Dimensions[2], 2.9);
+    for (const std::string bad : {"XY | a | 1 | 2 | 3\n", "HEB | a | 1 | 2\n", "HEB | a | 1 | -2 | 3\n"}) {
+        const std::string file = WriteSource("bad.txt", bad);
+        EXPECT_THROW(ReadProfileSource(file), ECatalogueSourceError) << bad;
+        fs::remove(file);
+    }
+}
