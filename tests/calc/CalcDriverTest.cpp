@@ -1,0 +1,144 @@
+// The two calculation libraries in the driver's order: the anchor-force library writes the
+// per-anchor forces of every case, then the design library checks them.
+
+#include "CalcCaseTrees.h"
+#include "CalcTestCases.h"
+
+#include "Datenformat.h"
+#include "DatenformatDuebel.h"
+#include "DatenformatErgebnis.h"
+#include "LayoutCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+
+using namespace quelvo::calc;
+using namespace quelvo::calc::test;
+
+namespace {
+
+TCalcFunction AnchorForceCalc() {
+    static void* handle = nullptr;
+    if (handle == nullptr) {
+        const std::string path = std::string(QUELVO_SHARED_DIR) + "/DLL/Quelvo_SK.so";
+        if (access(path.c_str(), R_OK) != 0) return nullptr;
+        handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) return nullptr;
+    }
+    return reinterpret_cast<TCalcFunction>(dlsym(handle, "calc"));
+}
+
+int32_t RunLibrary(TCalcFunction function, std::vector<uint8_t>& bytes) {
+    TTestStream stream(bytes);
+    TStreamRef* ref = &stream.Ref;
+    const int32_t result = function(&ref);
+    bytes = stream.Bytes;
+    return result;
+}
+
+// A project case as the program copies it into the exchange tree: characteristic loads in
+// all six components, the anchors of the layout code, edges on all four sides.
+void WriteProjectCase(TUniversalList& c, int code) {
+    TGeometrie geometry(&c);
+    geometry.Reset();
+    geometry.SetPlateType(static_cast<uint8_t>(code));
+    geometry.SetPlateWidthY(700);
+    geometry.SetPlateWidthZ(700);
+    const int32_t sy1 = LayoutHasSpacing(0, code) ? 200 : 0, sy2 = LayoutHasSpacing(1, code) ? 200 : 0;
+    const int32_t sz1 = LayoutHasSpacing(2, code) ? 200 : 0, sz2 = LayoutHasSpacing(3, code) ? 200 : 0;
+    geometry.SetAnchorSpacingY1(sy1);
+    geometry.SetAnchorSpacingY2(sy2);
+    geometry.SetAnchorSpacingZ1(sz1);
+    geometry.SetAnchorSpacingZ2(sz2);
+    geometry.SetPlateMarginY1((700 - sy1 - sy2) / 2);
+    geometry.SetPlateMarginY2((700 - sy1 - sy2) / 2);
+    geometry.SetPlateMarginZ1((700 - sz1 - sz2) / 2);
+    geometry.SetPlateMarginZ2((700 - sz1 - sz2) / 2);
+    geometry.SetPlateThickness(20);
+    geometry.SetEdgeFlags(15);
+    geometry.SetEdgeDistanceLeft(150);
+    geometry.SetEdgeDistanceRight(180);
+    geometry.SetEdgeDistanceBottom(160);
+    geometry.SetEdgeDistanceTop(170);
+    geometry.SetMemberThickness(300);
+    geometry.SetLeverArm(10);
+
+    TMaterial material(&c);
+    material.Reset();
+    material.SetCrackWidthLimited(false);
+    TBelastung loads(&c);
+    loads.Reset();
+    loads.SetDesignValuesEntered(false);
+    loads.SetPermanentN(8000);
+    loads.SetVariableN(4000);
+    loads.SetPermanentVy(3000);
+    loads.SetVariableVy(1000);
+    loads.SetPermanentVz(-2000);
+    loads.SetVariableVz(-1500);
+    loads.SetPermanentMx(1.0e6);
+    loads.SetVariableMx(0.5e6);
+    loads.SetPermanentMy(2.0e6);
+    loads.SetVariableMy(1.0e6);
+    loads.SetPermanentMz(-1.5e6);
+    loads.SetVariableMz(-0.5e6);
+    TDuebelList anchors(&c);
+    anchors.Reset();
+    GenerateAnchorLayout(geometry, anchors);
+    TErgebnis results(&c);
+    results.Reset();
+    TAnschlussprofil profile(&c);
+    profile.Reset();
+    TProjektParameter project(&c);
+    project.Reset();
+}
+
+} // namespace
+
+TEST(CalcDriver, AnchorForcesThenDesignChecksForEveryLayoutCode) {
+    TCalcFunction forces = AnchorForceCalc();
+    if (forces == nullptr) GTEST_SKIP() << "the anchor-force library is not built";
+    TCalcFunction design = LibraryCalc();
+    ASSERT_NE(design, nullptr);
+    int calculated = 0;
+    for (int code = 1; code < 80; ++code) {
+        TUniversalList tree(nullptr);
+        TUniversalObject* anchorObject = tree.Add(-2, 0, 1, "DuebelObject 1");
+        TUniversalObject* rec = anchorObject->Children()->Add(1, 0, 0, "record");
+        WriteProductRecord(*rec, BaseProduct());
+        rec->SetDouble(12, 4); // anchor diameter
+        TUniversalObject* group = tree.Add(-3, 0, 2, "Lastfaelle ");
+        TUniversalList* c =
+            group->Children()->Add(-4, 0, 0, "Lastfall 1")->Children()->Add(-5, 0, 0, "Params 0")->Children();
+        WriteProjectCase(*c, code);
+        TDuebelList anchors(c);
+        anchors.Bind(c);
+        if (anchors.GetAnchorCount() == 0) continue;
+
+        std::vector<uint8_t> bytes = SaveTree(tree);
+        ASSERT_EQ(RunLibrary(forces, bytes), 0) << "layout code " << code;
+        ASSERT_EQ(RunLibrary(design, bytes), 0) << "layout code " << code;
+        auto back = LoadTree(bytes);
+        TUniversalList& r = *CaseList(*back, 0, 0);
+        TErgebnis results(&r);
+        results.Bind(&r);
+        if (!results.GetErrorText().empty()) {
+            EXPECT_EQ(results.GetMaxUtilisation(), 0.0) << "layout code " << code;
+            continue;
+        }
+        ++calculated;
+        double largest = 0;
+        for (int32_t id : {715, 716, 750, 804, 850, 851, 903, 959, 1050}) {
+            const double u = ResultValue(r, id);
+            EXPECT_TRUE(std::isfinite(u) && u >= 0.0) << "layout code " << code << ", id " << id;
+            largest = std::max(largest, u);
+        }
+        EXPECT_GT(largest, 0.0) << "layout code " << code;
+        EXPECT_EQ(results.GetMaxUtilisation(), largest) << "layout code " << code;
+    }
+    EXPECT_GE(calculated, 50);
+}
