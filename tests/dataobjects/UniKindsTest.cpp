@@ -334,3 +334,51 @@ TEST(StructuredKinds, EmptyStreamSurvivesOnlyInTheLongForm) {
     EXPECT_EQ(longBack.GetStream()->Size(), 0);
     EXPECT_EQ(shortBack.GetStream(), nullptr);
 }
+
+TEST(StructuredKinds, MultiListWritesOnlyThePresentLists) {
+    TStoreScope scope;
+    TPr_MultiList_Short multi(nullptr, nullptr);
+    multi.Doubles()->Add(1.5);
+    TMemoryStream s;
+    multi.WriteToStream(s, 16);
+    const std::vector<uint8_t>& bytes = s.Bytes();
+    // ... the double-list block (marker 24, count 1, the value) and then the end byte 26.
+    ASSERT_GE(bytes.size(), 15u);
+    EXPECT_EQ(bytes[bytes.size() - 14], UniMarkDoubleList);
+    EXPECT_EQ(bytes.back(), 26);
+    s.SetPosition(2);
+    TPr_MultiList_Short back(nullptr, nullptr);
+    back.ReadFromStream(s, 16);
+    EXPECT_EQ(s.Remaining(), 0);
+    ASSERT_NE(back.DoublesIfAny(), nullptr);
+    EXPECT_EQ(back.DoublesIfAny()->Values(), (std::vector<double>{1.5}));
+    EXPECT_EQ(back.ObjectsIfAny(), nullptr);
+    EXPECT_EQ(back.IntegersIfAny(), nullptr);
+    EXPECT_EQ(back.Integers2DIfAny(), nullptr);
+    EXPECT_EQ(back.IntegerDoublesIfAny(), nullptr);
+}
+
+TEST(StructuredKinds, TableRowsCopyWithTheirFlags) {
+    TStoreScope scope;
+    TPr_Table_Short source(nullptr, nullptr);
+    TRowPropertyList_Short* row = source.AddRow(true);
+    row->ClearChanges();
+    row->SetMarked(true);
+    row->RowIndex = 4;
+    row->AddNew(nullptr, pkDouble)->SetId(3);
+    source.TableInt16 = 12;
+    TPr_Table_Short copy(nullptr, nullptr);
+    copy.AddRow(false);
+    copy.AddRow(false);
+    ASSERT_TRUE(copy.AssignValue(&source));
+    ASSERT_EQ(copy.RowCount(), 1);
+    EXPECT_EQ(copy.Rows(0)->RowKey, -1);
+    EXPECT_EQ(copy.Rows(0)->RowIndex, 4);
+    EXPECT_TRUE(copy.Rows(0)->IsMarked());
+    EXPECT_FALSE(copy.Rows(0)->IsNew());
+    EXPECT_EQ(copy.Rows(0)->Count(), 1);
+    EXPECT_EQ(copy.TableInt16, 12);
+    EXPECT_TRUE(copy.MatchesChangeFilter(32)); // a marked row
+    copy.ClearChanges();
+    EXPECT_FALSE(copy.MatchesChangeFilter(32));
+}
