@@ -148,6 +148,14 @@ double TAnchorForce::Shear() const {
     return std::hypot(shearY + torsionY, shearZ + torsionZ);
 }
 
+bool SlottedAlongY(int32_t mask, int number) {
+    return number >= 1 && number <= 6 && ((static_cast<uint32_t>(mask) >> (number - 1)) & 1u) != 0;
+}
+
+bool SlottedAlongZ(int32_t mask, int number) {
+    return number >= 1 && number <= 6 && ((static_cast<uint32_t>(mask) >> (number + 5)) & 1u) != 0;
+}
+
 TOutline NormalizedOutline(const TOutline& outline) {
     TOutline out;
     for (const auto& p : outline)

@@ -116,6 +116,11 @@ struct TCombinationResult {
     double requiredThickness = 0.0; // mm
 };
 
+// Slotted-hole bits (geometry 119) of anchor number n (from 1): bit n - 1 slots the hole
+// along y, bit n + 5 along z; anchors numbered above 6 have no bits.
+bool SlottedAlongY(int32_t mask, int number);
+bool SlottedAlongZ(int32_t mask, int number);
+
 // ---- polygon helpers over plate coordinates ----
 
 // Area integrals of a polygon: area, first moments (y, z) and second moments (yy, yz, zz).

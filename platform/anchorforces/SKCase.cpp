@@ -6,7 +6,7 @@
 
 #include "AnchorRecord.h"
 #include "Datenformat.h"
-#include "PlateShape.h"
+#include "PlateOutline.h"
 
 namespace sk {
 
@@ -76,8 +76,7 @@ struct TCaseViews {
 
 TPlateModel BuildModel(const TCaseViews& v, const TUniversalObject& product) {
     TPlateModel model;
-    const int code = v.geometry.GetPlateType();
-    model.outline = PlateOutline(code, v.geometry.GetPlateWidthY(), v.geometry.GetPlateWidthZ());
+    model.outline = PlateOutlineOf(v.geometry);
     const int32_t mask = v.geometry.GetSlottedHoleMask();
     for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i) {
         const TPrivateDuebel* anchor = v.anchors.GetAnchor(i);
@@ -111,6 +110,27 @@ void WriteOtherResults(TCaseViews& v, double requiredThickness) {
 }
 
 } // namespace
+
+TOutline PlateOutlineOf(const TGeometrie& geometry) {
+    TPoint3DList points;
+    ProjectPlateOutline(geometry, points);
+    TOutline outline;
+    for (int32_t i = 0; i < points.Count; ++i) {
+        TPoint3D p;
+        points.GetItem(i, p);
+        outline.push_back({p.x, p.y});
+    }
+    return outline;
+}
+
+double AnchorBendingArm(const TGeometrie& geometry, const TUniversalObject& product) {
+    const int32_t leverArm = geometry.GetLeverArm();
+    if (leverArm == 0) return 0.0;
+    double arm = leverArm;
+    if (!geometry.GetClamped()) arm += 0.5 * GetAnchorDrillDiameter(&product);
+    const double restraint = geometry.GetRestraintFactor();
+    return std::fabs(arm) / (restraint >= 1.0 ? restraint : 1.0);
+}
 
 TErrorMark ErrorMarkOf(TFailure failure) {
     switch (failure) {
@@ -178,6 +198,7 @@ void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
         return;
     }
 
+    const double bendingArm = AnchorBendingArm(v.geometry, product);
     double required = 0.0;
     for (uint8_t k = 0; k < LoadCombinations; ++k) {
         required = std::max(required, results[k].requiredThickness);
@@ -188,6 +209,7 @@ void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
             const TAnchorForce& f = results[k].forces[next++];
             anchor->SetTension(k, f.tension);
             anchor->SetShear(k, f.Shear());
+            anchor->SetMoment(k, f.Shear() * bendingArm);
             anchor->SetShearY(k, f.shearY);
             anchor->SetShearZ(k, f.shearZ);
             anchor->SetTorsionShearY(k, f.torsionY);

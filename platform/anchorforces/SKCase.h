@@ -8,6 +8,7 @@
 #include <string>
 
 #include "AnchorForces.h"
+#include "Datenformat.h"
 #include "UniObject.h"
 
 namespace sk {
@@ -32,6 +33,17 @@ TErrorMark ErrorMarkOf(TFailure failure);
 // Yield strength (N/mm²) of the plate steel grade of material 208; a grade outside the table
 // reads as the first grade.
 double PlateYieldStrength(int grade);
+
+// The plate outline of the geometry's layout code and plate widths, as the project model
+// builds it for the drawing and the layout pre-check.
+TOutline PlateOutlineOf(const TGeometrie& geometry);
+
+// Length (mm) by which an anchor's shear is multiplied to give its bending moment:
+// M = V l / alpha_M, with l the lever arm e1 (geometry 172), plus half the drill-hole diameter
+// d0 of the product when the anchor is not clamped (geometry 174), the lever arm of the design
+// check. 0 without lever arm. A degree of restraint (geometry 173) below 1, also a missing one,
+// counts as 1: the anchor free to turn, the largest moment.
+double AnchorBendingArm(const TGeometrie& geometry, const TUniversalObject& product);
 
 // The mechanics' model of one case list for the anchor type's catalogue record (product).
 TPlateModel ModelOfCase(TUniversalList& caseList, const TUniversalObject& product);

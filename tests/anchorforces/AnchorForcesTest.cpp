@@ -6,14 +6,23 @@
 #include <vector>
 
 #include "AnchorForces.h"
-#include "PlateShape.h"
+#include "PlateOutline.h"
 
 using namespace sk;
 
 namespace {
 
+// The project's plate outline of a layout code in the mechanics' form.
+TOutline Shape(int code, double width, double height) {
+    TPointList points;
+    PlateOutline(static_cast<uint8_t>(code), points, width, height);
+    TOutline outline;
+    for (const TPoint3D& p : points) outline.push_back({p.x, p.y});
+    return outline;
+}
+
 TOutline Rect(double width, double height) {
-    return PlateOutline(1, width, height);
+    return Shape(1, width, height);
 }
 
 // Concrete E_c = 30000 N/mm²; the anchor stiffness is given as n * A_s (mm²).
@@ -87,7 +96,7 @@ TEST(AnchorForcesPolygon, ClipAndChord) {
     EXPECT_DOUBLE_EQ(ChordLength(r, false, -20.0), 300.0);
     EXPECT_DOUBLE_EQ(ChordLength(r, true, 200.0), 0.0);
     // Rhombus of diameter 200: the chord at y = 50 is 100 long.
-    EXPECT_NEAR(ChordLength(NormalizedOutline(PlateOutline(40, 200, 0)), true, 50.0), 100.0, 1e-9);
+    EXPECT_NEAR(ChordLength(NormalizedOutline(Shape(40, 200, 0)), true, 50.0), 100.0, 1e-9);
 }
 
 TEST(AnchorForcesPolygon, OutlinesOfTheShapes) {
@@ -108,17 +117,17 @@ TEST(AnchorForcesPolygon, OutlinesOfTheShapes) {
         {70, 7, 3.0 * std::sqrt(3.0) / 8.0 * w * w, std::sqrt(3.0) / 2.0 * w},
     };
     for (const auto& r : rows) {
-        const TOutline o = PlateOutline(r.code, w, h);
+        const TOutline o = Shape(r.code, w, h);
         EXPECT_EQ(o.size(), r.points) << r.code;
         EXPECT_NEAR(PolygonMoments(NormalizedOutline(o)).area, r.area, 1e-6 * r.area) << r.code;
         if (r.flatAcross > 0) {
             EXPECT_NEAR(ChordLength(NormalizedOutline(o), true, 0.0), r.flatAcross, 1e-9 * w) << r.code;
         }
     }
-    EXPECT_TRUE(PlateOutline(0, w, h).empty());
-    EXPECT_TRUE(PlateOutline(80, w, h).empty());
+    EXPECT_TRUE(Shape(0, w, h).empty());
+    EXPECT_TRUE(Shape(80, w, h).empty());
     // The ellipse starts at the top and runs counter-clockwise.
-    const TOutline e = PlateOutline(33, w, h);
+    const TOutline e = Shape(33, w, h);
     EXPECT_NEAR(e.front().y, 0.0, 1e-12);
     EXPECT_NEAR(e.front().z, 100.0, 1e-12);
     EXPECT_LT(e[1].y, 0.0);
@@ -253,7 +262,7 @@ TEST(AnchorForcesTension, EquilibriumOnEveryShape) {
                             Load(0, 0, 0, 0, -3e6, 9e6), Load(120000, 0, 0, 0, 0, 0)};
     for (int code : {6, 23, 33, 43, 53, 63, 73}) {
         for (const auto& l : loads) {
-            TPlateModel m = Model(PlateOutline(code, 320, 260), Four, 3000);
+            TPlateModel m = Model(Shape(code, 320, 260), Four, 3000);
             m.loadPoint = {10, -20};
             const TTensionResult t = SolveTension(m, l);
             ASSERT_EQ(t.failure, TFailure::None) << code;

@@ -101,6 +101,9 @@ struct TCaseInput {
     bool profileNotRotated = true;
     int plateGrade = 1;
     bool noAnchors = false;
+    int32_t leverArm = 0; // e1
+    bool clamped = false;
+    double restraint = 1.0; // alpha_M
 };
 
 // The project objects of one case, as the program copies them into a case object.
@@ -122,6 +125,9 @@ void FillCase(TUniversalList& list, const TCaseInput& in) {
     g.SetProfileEccentricityY(in.ey);
     g.SetProfileEccentricityZ(in.ez);
     g.SetSlottedHoleMask(in.slotMask);
+    g.SetLeverArm(in.leverArm);
+    g.SetClamped(in.clamped);
+    g.SetRestraintFactor(in.restraint);
     TMaterial m(&list);
     m.Reset();
     m.SetPlateMaterial(static_cast<uint8_t>(in.plateGrade));
@@ -153,10 +159,11 @@ void FillCase(TUniversalList& list, const TCaseInput& in) {
     pp.Reset();
 }
 
-// Catalogue record of a 16 mm anchor.
+// Catalogue record of a 16 mm anchor in an 18 mm drill hole.
 void FillRecord(TUniversalObject& record, double diameter = 16.0) {
     record.SetWideString(u"QUELVO TEST", 1);
     record.SetDouble(diameter, 4);
+    record.SetDouble(18.0, 9);
 }
 
 // An exchange tree of the calculation of all candidates with the given load cases, each a
@@ -269,6 +276,47 @@ TEST_F(SKCalc, SensesOfTheMomentsThroughTheViews) {
             EXPECT_NEAR(AnchorValue(*CaseList(*back, 0, 0), a, 552), r.expected[a], 1e-6);
         // Design input: combinations 1 and 2 carry nothing.
         for (int a = 0; a < 4; ++a) EXPECT_EQ(AnchorValue(*CaseList(*back, 0, 0), a, 562), 0.0);
+    }
+}
+
+TEST_F(SKCalc, BendingMomentOfTheAnchorsWithLeverArm) {
+    // Four anchors; characteristic V_y,g = 4 kN and V_z,q = 2 kN give per anchor, in the
+    // combinations 0, 1, 2: V_y = 1350, 1000, 1350 and V_z = 750, 750, 0 (gamma 1.35 / 1.5),
+    // so V = hypot(V_y, V_z). M = V l / alpha_M with l = e1 + d0 / 2 = 10 + 9 = 19 mm when the
+    // anchor is not clamped and l = e1 when it is; no lever arm, no moment.
+    struct Row {
+        const char* name;
+        int32_t leverArm;
+        bool clamped;
+        double restraint;
+        double arm; // l / alpha_M
+    };
+    const Row rows[] = {
+        {"no lever arm", 0, false, 1.0, 0.0},
+        {"not clamped", 10, false, 1.0, 19.0},
+        {"not clamped, restrained", 10, false, 2.0, 9.5},
+        {"clamped, restrained", 10, true, 2.0, 5.0},
+    };
+    const double vy[3] = {1350, 1000, 1350}, vz[3] = {750, 750, 0};
+    for (const auto& r : rows) {
+        TCaseInput in;
+        in.designLoads = false;
+        in.permanent[1] = 4000;
+        in.variable[2] = 2000;
+        in.leverArm = r.leverArm;
+        in.clamped = r.clamped;
+        in.restraint = r.restraint;
+        auto tree = Tree({{in}});
+        std::vector<uint8_t> bytes = Serialize(*tree);
+        ASSERT_EQ(lib.Call(bytes), 0) << r.name;
+        auto back = Deserialize(bytes);
+        TUniversalList* c = CaseList(*back, 0, 0);
+        for (int a = 0; a < 4; ++a)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_NEAR(AnchorValue(*c, a, 553 + 10 * k), std::hypot(vy[k], vz[k]), 1e-9) << r.name;
+                EXPECT_NEAR(AnchorValue(*c, a, 554 + 10 * k), std::hypot(vy[k], vz[k]) * r.arm, 1e-6)
+                    << r.name << " anchor " << a << " k " << k;
+            }
     }
 }
 
