@@ -159,20 +159,20 @@ void WriteProductRecord(TUniversalObject& rec, const TCalcProduct& p) {
     for (const auto& [id, value] : values) rec.SetDouble(value, id);
 }
 
-std::unique_ptr<TUniversalList> BuildTree(const TTreeSpec& spec) {
+std::unique_ptr<TUniversalList> BuildTree(const TTreeContent& content) {
     auto tree = std::make_unique<TUniversalList>(nullptr);
     TUniversalObject* anchorObject = tree->Add(-2, 0, 1, "DuebelObject 7");
     TUniversalObject* record = anchorObject->Children()->Add(7, 0, 0, "Anchor record");
-    WriteProductRecord(*record, spec.Product);
+    WriteProductRecord(*record, content.Product);
     TUniversalObject* group = tree->Add(-3, 0, 2, "Lastfaelle ");
     int32_t nextId = -4;
-    for (size_t i = 0; i < spec.LoadCases.size(); ++i) {
+    for (size_t i = 0; i < content.LoadCases.size(); ++i) {
         TUniversalObject* loadCase =
             group->Children()->Add(nextId--, 0, 0, "Lastfall " + std::to_string(i + 1));
-        for (size_t j = 0; j < spec.LoadCases[i].size(); ++j) {
+        for (size_t j = 0; j < content.LoadCases[i].size(); ++j) {
             TUniversalObject* caseObject =
                 loadCase->Children()->Add(nextId--, 0, 0, "Params " + std::to_string(j));
-            WriteCaseObjects(*caseObject->Children(), spec.LoadCases[i][j]);
+            WriteCaseObjects(*caseObject->Children(), content.LoadCases[i][j]);
         }
     }
     return tree;

@@ -43,11 +43,11 @@ void WriteProductRecord(TUniversalObject& record, const TCalcProduct& product);
 
 // A tree: anchor object (key 1) with the record, and the case group (key 2) with one load
 // case per entry, each holding its case objects.
-struct TTreeSpec {
+struct TTreeContent {
     TCalcProduct Product;
     std::vector<std::vector<TCalcCase>> LoadCases;
 };
-std::unique_ptr<TUniversalList> BuildTree(const TTreeSpec& spec);
+std::unique_ptr<TUniversalList> BuildTree(const TTreeContent& content);
 
 std::vector<uint8_t> SaveTree(TUniversalList& tree);
 std::unique_ptr<TUniversalList> LoadTree(const std::vector<uint8_t>& bytes);

@@ -1,4 +1,4 @@
-// The nine design checks on plain inputs, against the worked examples of the design method.
+// The nine design checks on plain inputs, against hand calculations of the design method.
 
 #include "CalcTestCases.h"
 #include "calc_EUR.h"
@@ -125,7 +125,7 @@ TEST(CalcChecks, SteelShearAndLeverArm) {
         EXPECT_NEAR(r.GetResult(rid::LeverArmVRks), row.vrks, 1e-9) << row.what;
         EXPECT_NEAR(r.GetResult(rid::LeverArmShear), row.u, 1e-9) << row.what;
     }
-    // The worked example: 1024 = 2 x 30 / 26 = 2.3077 kN.
+    // By hand: 1024 = 2 x 30 / 26 = 2.3077 kN.
     EXPECT_NEAR(2 * 30.0 / 26, 2.3077, 1e-4);
 }
 

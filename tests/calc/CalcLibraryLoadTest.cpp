@@ -63,8 +63,8 @@ bool IsMapped(const fs::path& path) {
 std::vector<uint8_t> OneAnchorTree() {
     TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
     c.Anchors[0].Tension[0] = 12000;
-    TTreeSpec spec{BaseProduct(), {{c}}};
-    return SaveTree(*BuildTree(spec));
+    TTreeContent content{BaseProduct(), {{c}}};
+    return SaveTree(*BuildTree(content));
 }
 
 } // namespace

@@ -26,7 +26,7 @@ struct TExpect {
     double Tolerance = 1e-9;
 };
 
-// One case of a table: its data, its product and the values the Parts give for it.
+// One case of a table: its data, its product and the values calculated by hand.
 struct TCaseRow {
     const char* What;
     TCalcCase Data;
@@ -36,8 +36,8 @@ struct TCaseRow {
 
 // Runs one case through the library and answers the calculated tree.
 std::unique_ptr<TUniversalList> CalculateOne(const TCalcCase& data, const TCalcProduct& product) {
-    TTreeSpec spec{product, {{data}}};
-    auto tree = BuildTree(spec);
+    TTreeContent content{product, {{data}}};
+    auto tree = BuildTree(content);
     std::vector<uint8_t> bytes = SaveTree(*tree);
     EXPECT_EQ(RunCalc(bytes), 0);
     return LoadTree(bytes);
@@ -174,8 +174,8 @@ TEST(CalcLibrary, FourAnchors) {
 }
 
 TEST(CalcLibrary, WritesUncompressedVersion15) {
-    TTreeSpec spec{SteelProduct(), {{OneAnchorSteelCase(0)}}};
-    auto tree = BuildTree(spec);
+    TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+    auto tree = BuildTree(content);
     TMemoryStream compressed;
     ASSERT_TRUE(tree->SaveToStream(compressed, true, std::string(), 16));
     std::vector<uint8_t> bytes = compressed.Bytes();
@@ -219,8 +219,8 @@ TEST(CalcLibrary, TreesWithoutCasesComeBackUnchanged) {
 TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
     TCalcCase marked = OneAnchorSteelCase(20);
     TCalcCase plain = OneAnchorSteelCase(0);
-    TTreeSpec spec{SteelProduct(), {{marked, plain}}};
-    auto tree = BuildTree(spec);
+    TTreeContent content{SteelProduct(), {{marked, plain}}};
+    auto tree = BuildTree(content);
     auto mark = [](TUniversalList* caseList) {
         TErgebnis results(caseList);
         ASSERT_TRUE(results.Bind(caseList));
@@ -230,7 +230,7 @@ TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
     mark(CaseList(*tree, 0, 0));
 
     // Alone in a tree, the marked case comes back byte for byte.
-    TTreeSpec alone{SteelProduct(), {{marked}}};
+    TTreeContent alone{SteelProduct(), {{marked}}};
     auto aloneTree = BuildTree(alone);
     mark(CaseList(*aloneTree, 0, 0));
     const std::vector<uint8_t> input = SaveTree(*aloneTree);
@@ -262,8 +262,8 @@ TEST(CalcLibrary, TwoLoadCasesWithTwoCaseObjectsEach) {
             loadCases[i].push_back(c);
         }
     }
-    TTreeSpec spec{SteelProduct(), loadCases};
-    auto tree = BuildTree(spec);
+    TTreeContent content{SteelProduct(), loadCases};
+    auto tree = BuildTree(content);
     std::vector<uint8_t> bytes = SaveTree(*tree);
     ASSERT_EQ(RunCalc(bytes), 0);
     auto back = LoadTree(bytes);
@@ -289,8 +289,8 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
          [] {
              TCalcProduct p = SteelProduct();
              p.GammaMs = 0;
-             TTreeSpec spec{p, {{OneAnchorSteelCase(0)}}};
-             return SaveTree(*BuildTree(spec));
+             TTreeContent content{p, {{OneAnchorSteelCase(0)}}};
+             return SaveTree(*BuildTree(content));
          }},
         {"zero partial factor of the edge check",
          [] {
@@ -298,13 +298,13 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
              SetEdge(c, 0, 100);
              TCalcProduct p = SteelProduct();
              p.GammaMcV = 0;
-             TTreeSpec spec{p, {{c}}};
-             return SaveTree(*BuildTree(spec));
+             TTreeContent content{p, {{c}}};
+             return SaveTree(*BuildTree(content));
          }},
         {"case without anchors",
          [] {
-             TTreeSpec spec{SteelProduct(), {{BaseCase(1, {})}}};
-             return SaveTree(*BuildTree(spec));
+             TTreeContent content{SteelProduct(), {{BaseCase(1, {})}}};
+             return SaveTree(*BuildTree(content));
          }},
         {"no anchor object",
          [] {
@@ -320,8 +320,8 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
          }},
         {"case without a result object",
          [] {
-             TTreeSpec spec{SteelProduct(), {{OneAnchorSteelCase(0)}}};
-             auto tree = BuildTree(spec);
+             TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+             auto tree = BuildTree(content);
              TUniversalList* c = CaseList(*tree, 0, 0);
              c->Remove(c->FindById(107, 0, true), true);
              return SaveTree(*tree);
@@ -330,8 +330,8 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
          [] {
              TCalcCase c = OneAnchorSteelCase(0);
              c.Anchors[0].Shear[1] = std::nan("");
-             TTreeSpec spec{SteelProduct(), {{c}}};
-             return SaveTree(*BuildTree(spec));
+             TTreeContent content{SteelProduct(), {{c}}};
+             return SaveTree(*BuildTree(content));
          }},
         {"not a data-object stream",
          [] { return std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}; }},
@@ -349,8 +349,8 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
 }
 
 TEST(CalcLibrary, FailedWriteBackRestoresTheCallersStream) {
-    TTreeSpec spec{SteelProduct(), {{OneAnchorSteelCase(0)}}};
-    const std::vector<uint8_t> input = SaveTree(*BuildTree(spec));
+    TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+    const std::vector<uint8_t> input = SaveTree(*BuildTree(content));
     TTestStream stream(input);
     stream.FailNextWrite = true;
     TStreamRef* ref = &stream.Ref;
@@ -718,8 +718,8 @@ TEST(CalcLibrary, EveryLayoutCodeWithLoadsInAllSixComponents) {
         p.SplitSpacingAlt = 300;
         p.SplitEdgeAlt = 150;
 
-        TTreeSpec spec{p, {{c}}};
-        auto tree = BuildTree(spec);
+        TTreeContent content{p, {{c}}};
+        auto tree = BuildTree(content);
         std::vector<uint8_t> bytes = SaveTree(*tree);
         ASSERT_EQ(RunCalc(bytes), 0) << "layout code " << code;
         auto back = LoadTree(bytes);

@@ -40,7 +40,7 @@ inline void SetEdge(TCalcCase& c, int edge, int32_t d) {
     *distances[edge] = d;
 }
 
-// A standard product with plausible values and the Parts' worked-example factors.
+// A standard product with plausible values and round partial factors.
 inline TCalcProduct BaseProduct() {
     TCalcProduct p;
     p.Name = u"QUELVO FAZ";
