@@ -142,6 +142,32 @@ TEST(CalcLibrary, OneAnchorSteelPullOutAndShear) {
     EXPECT_NEAR(vLever, 2.884615, 1e-6);
 }
 
+TEST(CalcLibrary, PullOutWritesTheAlternativeValueSetIntoTheLoads) {
+    struct Row {
+        const char* what;
+        bool cracked;
+        double alt, u716;
+        bool flag;
+    } rows[] = {
+        {"non-cracked, alternative set", false, 20, 60, true},
+        {"cracked, alternative set", true, 20, 120, true},
+        {"no alternative value", false, 0, 120, false},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+        c.Material.Cracked = row.cracked;
+        c.Anchors[0].Tension[0] = 8000;
+        TCalcProduct p = BaseProduct();
+        p.NRkpCracked = 10;
+        p.NRkpUncracked = 10;
+        p.NRkpAlt = row.alt;
+        auto tree = CalculateOne(c, p);
+        TUniversalList& r = *CaseList(*tree, 0, 0);
+        EXPECT_NEAR(ResultValue(r, 716), row.u716, 1e-9) << row.what;
+        EXPECT_EQ(AltPulloutFlag(r), row.flag) << row.what;
+    }
+}
+
 TEST(CalcLibrary, FourAnchors) {
     TCalcCase c =
         BaseCase(6, {Anchor(1, -75, 75), Anchor(2, 75, 75), Anchor(3, -75, -75), Anchor(4, 75, -75)});
