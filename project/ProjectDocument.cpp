@@ -170,6 +170,14 @@ bool TParameters::SaveProject(const std::string& fileName) {
     return true;
 }
 
+bool TParameters::LoadProject(const std::u16string& fileName) {
+    return LoadProject(ProjectText::WideToUtf8(fileName));
+}
+
+bool TParameters::SaveProject(const std::u16string& fileName) {
+    return SaveProject(ProjectText::WideToUtf8(fileName));
+}
+
 void TParameters::AssignFrom(const TUniversalList& list) {
     if (&list == ProjectList.get()) {
         BindViews();
@@ -360,4 +368,12 @@ std::u16string TParameters::GetDiameterFilterText() const {
     std::u16string text;
     GetDiameterFilterText(text);
     return text;
+}
+
+bool TParameters::LoadSettings(const std::u16string& fileName) {
+    return LoadSettings(ProjectText::WideToUtf8(fileName));
+}
+
+bool TParameters::SaveSettings(const std::u16string& fileName) {
+    return SaveSettings(ProjectText::WideToUtf8(fileName));
 }

@@ -91,7 +91,8 @@ public:
 
     // Catalogue record of the anchor selected in the anchor list; not owned; nullptr for none.
     const TUniversalObject* SelectedAnchor = nullptr;
-    // Path of the project file (UTF-8); empty for a project never saved.
+    // Path of the project file (UTF-8, as the store takes file names); empty for a project never
+    // saved.
     std::string FileName;
     // Parameter id (10001 to 10106) of the input changed last; -1 at creation.
     int32_t LastChangedParameter = -1;
@@ -130,6 +131,9 @@ public:
     // new one is complete. On success the file name is taken and the project is unmodified; a
     // failed save leaves both: false, or the store's write error in its exception mode.
     bool SaveProject(const std::string& fileName);
+    // The same for wide file names (UTF-16), as the windows hold them.
+    bool LoadProject(const std::u16string& fileName);
+    bool SaveProject(const std::u16string& fileName);
     // Replaces the project by a deep copy of the list (a calculated case) and rebinds the views.
     void AssignFrom(const TUniversalList& list);
     // Binds the seven project views to the project list; a view whose object is missing gets a
@@ -148,6 +152,8 @@ public:
     // default; compressed, current version; missing folders are created; the previous file
     // stays until the new one is complete).
     bool SaveSettings(const std::string& fileName = std::string());
+    bool LoadSettings(const std::u16string& fileName);
+    bool SaveSettings(const std::u16string& fileName);
 
     // ---- editing helpers ----
     // Recomputes the margin maxima (plate width less 8 mm, less 16 mm per spacing in use) and

@@ -133,3 +133,16 @@ TEST(ColorParameters, AFailedSaveSaysSo) {
     EXPECT_FALSE(set.SaveToFile(folder.Path.string()));
     EXPECT_FALSE(messages.Texts.empty());
 }
+
+TEST(ColorParameters, DesignFilesAreUncompressedCurrentVersion) {
+    TTempFolder folder;
+    const std::string file = folder.File("plain.qcd");
+    TColorParameter set;
+    ASSERT_TRUE(set.SaveToFile(file));
+    const std::string raw = ReadBytes(file);
+    ASSERT_GT(raw.size(), 12u);
+    EXPECT_EQ(raw[0], 1);   // the header block itself, no container around it
+    EXPECT_EQ(raw[5], 0);   // no password
+    EXPECT_EQ(raw[10], 16); // format version 16
+    EXPECT_EQ(raw[11], 0);
+}

@@ -7,6 +7,7 @@
 #include "LayoutCodes.h"
 #include "ProjectDocument.h"
 #include "TextConvert.h"
+#include "UniCompress.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(TDocumentFixture, SavedProjectReopensObjectByObject) {
 
     auto reopened = NewDocument();
     reopened->SetModified(true);
-    ASSERT_TRUE(reopened->LoadProject(file));
+    ASSERT_TRUE(reopened->LoadProject(ProjectText::Utf8ToWide(file)));
     EXPECT_EQ(reopened->FileName, file);
     EXPECT_TRUE(reopened->Modified()); // opening leaves the flag as it was
     ExpectSameTree(*doc->ProjectList, *reopened->ProjectList);
@@ -429,4 +430,24 @@ TEST_F(TDocumentFixture, DiameterFilter) {
     doc->AddDiameterFilter(8);
     EXPECT_FALSE(doc->HasDiameterFilter(8));
     EXPECT_EQ(doc->GetDiameterFilterText(), u"");
+}
+
+TEST_F(TDocumentFixture, ProjectAndSettingsFilesAreCompressedVersion16) {
+    auto doc = NewDocument();
+    const std::string project = Folder.File("v.rzq");
+    ASSERT_TRUE(doc->SaveProject(project));
+    ASSERT_TRUE(doc->SaveSettings());
+    for (const std::string& file : {project, doc->SettingsFilePath()}) {
+        SCOPED_TRACE(file);
+        const std::string raw = ReadBytes(file);
+        ASSERT_GT(raw.size(), 12u);
+        EXPECT_EQ(raw.substr(0, 4), "WRZL"); // the container of the compressed envelope
+        std::vector<uint8_t> bytes(raw.begin(), raw.end());
+        ASSERT_TRUE(UniDecodeStream(bytes, "").Ok());
+        ASSERT_GT(bytes.size(), 12u);
+        EXPECT_EQ(bytes[0], 1);   // header block
+        EXPECT_EQ(bytes[5], 0);   // no password
+        EXPECT_EQ(bytes[10], 16); // format version, int16 little-endian
+        EXPECT_EQ(bytes[11], 0);
+    }
 }
