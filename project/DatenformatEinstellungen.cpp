@@ -30,8 +30,9 @@ bool TProgrammeinstellungen::GetCompactPrintout() {
 }
 
 bool TProgrammeinstellungen::IsExistingFile(const std::u16string& fileName) const {
+    // A name with an embedded NUL would be checked only up to the NUL, that is as another file.
+    if (fileName.empty() || fileName.find(u'\0') != std::u16string::npos) return false;
     if (FileExists) return FileExists(fileName);
-    if (fileName.empty()) return false;
     struct stat info {};
     return stat(ProjectText::WideToUtf8(fileName).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

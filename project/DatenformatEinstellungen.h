@@ -42,7 +42,8 @@ public:
     const std::vector<std::u16string>& RecentFiles() const { return FRecentFiles; }
     // Puts an existing file (not a directory) first; an entry with the same path (compared as
     // the file system compares names: exactly, letter case included) is moved rather than
-    // repeated; the list keeps at most 4 entries. A name of no existing file changes nothing.
+    // repeated; the list keeps at most 4 entries. A name of no existing file (also an empty name
+    // or one with an embedded NUL) changes nothing.
     void AddRecentFile(const std::u16string& fileName);
     // Refills the list from the child with key 2008 (every wide-string property in stored order).
     void LoadRecentFiles();

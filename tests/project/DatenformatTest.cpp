@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <pwd.h>
+#include <unistd.h>
 
 #include "Datenformat.h"
 #include "ProjectTestSupport.h"
@@ -174,7 +176,10 @@ TEST(DatenformatReset, ProjectDataTakesTheAccountNameByDefault) {
     TUniversalList list;
     TProjektParameter view(&list);
     ASSERT_TRUE(view.Reset());
-    EXPECT_TRUE(view.GetAuthorEngineer() == GetLoggedOnUserName());
+    // The account database's name of the user running the tests.
+    const passwd* entry = getpwuid(geteuid());
+    if (!entry || !entry->pw_name || !*entry->pw_name) GTEST_SKIP() << "the test user has no account name";
+    EXPECT_EQ(ProjectText::WideToUtf8(view.GetAuthorEngineer()), entry->pw_name);
 }
 
 TEST(DatenformatReset, ResetTwiceLeavesOneObjectAtTheEnd) {

@@ -134,6 +134,8 @@ TEST_F(TRecentFilesFixture, MissingFilesAndFoldersChangeNothing) {
     fs::create_directory(folder / "dir");
     settings.AddRecentFile(File("dir", false));
     settings.AddRecentFile(u"");
+    // Up to the NUL this names the existing file B, but the whole name is no file.
+    settings.AddRecentFile(b + std::u16string(1, u'\0') + u"x");
     EXPECT_EQ(settings.RecentFiles(), (std::vector<std::u16string>{b, a}));
 }
 
