@@ -212,6 +212,20 @@ TEST_F(TDocumentFixture, FailedSaveKeepsNameFlagAndPreviousFile) {
     EXPECT_EQ(doc->FileName, "before.rzq");
     EXPECT_TRUE(doc->Modified());
     EXPECT_FALSE(messages.Texts.empty());
+
+    // A save that fails on the way leaves the previous file as it was.
+    const std::string file = Folder.File("kept.rzq");
+    ASSERT_TRUE(doc->SaveProject(file));
+    const std::string before = ReadBytes(file);
+    doc->Geometry->SetPlateWidthY(999);
+    doc->SetModified(true);
+    doc->ProjectList->OnBeforeSave = [](TUniversalList*) { throw std::runtime_error("disk full"); };
+    EXPECT_FALSE(doc->SaveProject(Folder.File("other.rzq")));
+    EXPECT_FALSE(doc->SaveProject(file));
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_FALSE(std::filesystem::exists(Folder.File("other.rzq")));
+    EXPECT_EQ(doc->FileName, file);
+    EXPECT_TRUE(doc->Modified());
 }
 
 TEST_F(TDocumentFixture, AssignFromReplacesTheProjectAndRebinds) {
@@ -450,4 +464,20 @@ TEST_F(TDocumentFixture, ProjectAndSettingsFilesAreCompressedVersion16) {
         EXPECT_EQ(bytes[10], 16); // format version, int16 little-endian
         EXPECT_EQ(bytes[11], 0);
     }
+}
+
+TEST_F(TDocumentFixture, FailedSettingsSaveKeepsThePreviousFile) {
+    TStoreMessages messages;
+    auto doc = NewDocument();
+    doc->Settings->SetLanguage(8);
+    ASSERT_TRUE(doc->SaveSettings());
+    const std::string before = ReadBytes(doc->SettingsFilePath());
+    doc->Settings->SetLanguage(2);
+    doc->SettingsList->OnBeforeSave = [](TUniversalList*) { throw std::runtime_error("disk full"); };
+    EXPECT_FALSE(doc->SaveSettings());
+    EXPECT_EQ(messages.Texts.size(), 1u);
+    EXPECT_EQ(ReadBytes(doc->SettingsFilePath()), before);
+    auto reader = NewDocument();
+    ASSERT_TRUE(reader->LoadSettings());
+    EXPECT_EQ(reader->Settings->GetLanguage(), 8);
 }
