@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 
 #include "AnchorRecord.h"
@@ -215,10 +216,13 @@ void TExNav::LoadCatalogues() {
     } catch (...) {
         FAnchors->Clear();
     }
-    // 2. Custom anchors, appended after the main ones.
+    // 2. Custom anchors, appended after the main ones. The file is optional: without it there
+    //    is nothing to read and nothing to report.
     try {
         TUniversalList custom;
-        if (custom.LoadFromFile(FDataFolder + CustomAnchorFileName, "", false))
+        std::error_code ec;
+        if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec) &&
+            custom.LoadFromFile(FDataFolder + CustomAnchorFileName, "", false))
             for (int32_t i = 0; i < custom.Count(); ++i) FAnchors->AddClone(custom.Items(i), true, true, 0);
     } catch (...) {
     }

@@ -420,10 +420,17 @@ TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportTheProfileErrorOnce
 
 TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
     TTempFolder folder;
-    TStoreMessages messages(false);
-    TExNav nav(folder.Path.string() + "/");
-    EXPECT_EQ(nav.Anchors().Count(), 0);
-    EXPECT_EQ(nav.Profiles().Count(), 0);
+    for (bool asMessages : {true, false}) {
+        TStoreMessages messages(asMessages);
+        TExNav nav(folder.Path.string() + "/");
+        EXPECT_EQ(nav.Anchors().Count(), 0);
+        EXPECT_EQ(nav.Profiles().Count(), 0);
+        // The store reports the two installed files in its message mode; the optional custom
+        // catalogue is not looked for when it is not there.
+        EXPECT_EQ(messages.Texts.size(), asMessages ? 2u : 1u);
+        for (const std::string& text : messages.Texts)
+            EXPECT_EQ(text.find("CustomAnchors.db"), std::string::npos) << text;
+    }
     EXPECT_EQ(TExNav::DataFolder("/opt/common/"), "/opt/common/Quelvo Shared/data/");
 }
 
