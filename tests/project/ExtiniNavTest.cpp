@@ -464,3 +464,15 @@ TEST(ExNavCatalogues, NoInstallationFolderReadsNothing) {
     EXPECT_EQ(nav.Profiles().Count(), 0);
     EXPECT_TRUE(messages.Texts.empty());
 }
+
+TEST_F(TCheckFixture, NoRecordFailsWithoutTouchingAnything) {
+    Layout(6, 250, 150, 150);
+    TUniversalList errors;
+    EXPECT_FALSE(Nav.CheckLayout(*Doc.AnchorList, *Doc.Geometry, *Doc.Material, nullptr, *Doc.ProjectData,
+                                 nullptr, &errors));
+    // Not approved, and no article for any fixture thickness.
+    const TFiled filed = Filed(errors, 0);
+    ASSERT_GE(filed.size(), 2u);
+    EXPECT_EQ(filed.front().first, 60018);
+    EXPECT_EQ(filed.back(), (std::pair<int32_t, std::u16string>{20023, u"; tfix = 10 mm > tfixmax = 0 mm"}));
+}
