@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <vector>
+
 namespace {
 
 const std::filesystem::path kBuiltLibraries = QUELVO_BIN_DIR;
@@ -233,4 +237,117 @@ TEST_F(GetResourcesTest, GlobalLoaderLifetime) {
     EXPECT_EQ(LanguageLoader->GetText(140027), u"Warning");
     LanguageLoader.reset();
     EXPECT_EQ(LanguageLoader, nullptr);
+}
+
+namespace {
+
+// What the loader copies from each delivered library into the dialog and shortcut tables.
+struct TLoadedLanguage {
+    const char* file;
+    int32_t number;
+    std::array<const char16_t*, 4> captions; // warning, error, information, confirmation
+    std::array<const char16_t*, 11> buttons; // Yes, No, OK, Cancel, Abort, Retry, Ignore, All,
+                                             // No to all, Yes to all, Help
+    std::array<const char16_t*, 18> keys;    // in the order of MenuKeyNames
+};
+
+const TLoadedLanguage kLoadedLanguages[] = {
+    {"deu",
+     2,
+     {u"Warnung", u"Fehler", u"Information", u"Bestätigung"},
+     {u"&Ja", u"&Nein", u"Ok", u"Abbrechen", u"&Abbrechen", u"&Wiederholen", u"&Ignorieren", u"&Alle",
+      u"&Alle Nein", u"A&lle Ja", u"&Hilfe"},
+     {u"Rück", u"Tab", u"Esc", u"Enter", u"Leer", u"Bild Auf", u"Bild Ab", u"Ende", u"Pos1", u"Links",
+      u"Hoch", u"Rechts", u"Runter", u"Einfg", u"Entf", u"Umsch+", u"Strg+", u"Alt+"}},
+    {"eng",
+     3,
+     {u"Warning", u"Error", u"Information", u"Confirmation"},
+     {u"&Yes", u"&No", u"Ok", u"Cancel", u"&Cancel", u"&Retry", u"&Ignore", u"&All", u"&All No", u"A&ll Yes",
+      u"&Help"},
+     {u"Backspace", u"Tab", u"Esc", u"Return", u"Space", u"Page Up", u"Page Down", u"End", u"Home", u"Left",
+      u"Up", u"Right", u"Down", u"Insert", u"Del", u"Shift+", u"Ctrl+", u"Alt+"}},
+    {"fin",
+     5,
+     {u"Varoitus", u"Virhe", u"Tiedoksianto", u"Vahvistus"},
+     {u"&Kyllä", u"&Ei", u"Ok", u"Peruuta", u"&Peruuta", u"&Yritä uudelleen", u"&Sivuuta", u"&Kaikki",
+      u"&Kaikki Ei", u"&Kaikki Kyllä", u"&Apu"},
+     {u"Takaisin", u"Sarkain", u"Peruuta", u"Enter", u"Välilyönti", u"Sivu ylös", u"Sivu alas", u"Loppu",
+      u"Home", u"Vasen", u"Ylös", u"Oikea", u"Alas", u"Lisää", u"Poista", u"Vaihto+", u"Ctrl+", u"Alt+"}},
+    {"pol",
+     7,
+     {u"Uwaga", u"Błąd", u"Informacje", u"Potwierdzenie"},
+     {u"&Tak", u"&Nie", u"Ok.", u"Anuluj", u"&Anuluj", u"&Powtórz", u"&Zignoruj", u"&Wszystkie",
+      u"&Nie dla wszystkich", u"&Tak dla wszystkich", u"&Pomoc"},
+     {u"Powrót", u"Tab", u"Esc", u"Wróć", u"Spacja", u"Page Up", u"Page Down", u"Koniec", u"Home", u"W lewo",
+      u"W górę", u"W prawo", u" W dół", u"Wstaw", u"Usuń", u"Shift+", u"Ctrl+", u"Alt+"}},
+    {"fra",
+     8,
+     {u"Avertissement", u"Erreur", u"Information", u"Confirmation"},
+     {u"&Oui", u"&Non", u"Valider", u"Annuler", u"&Annuler", u"&Ré-essayer", u"&Ignorer", u"&Tout",
+      u"&Tout non", u"&Tout oui", u"&Aide"},
+     {u"Retour arrière", u"Tab", u"Echap", u"Entrée", u"Espace", u"Page précédente", u"Page suivante", u"Fin",
+      u"Début", u"Gauche", u"Haut", u"Droite", u"Bas", u"Inser", u"Suppr", u"Shift+", u"Ctrl+", u"Alt+"}},
+};
+
+// The 555 identifiers every library defines: group * 10000 + n, n from first to last without
+// the one missing number.
+std::vector<TTextId> AllTextIds() {
+    struct Group {
+        int32_t group, first, last, missing;
+    };
+    const Group groups[] = {
+        {2, 1, 69, 0},  {3, 1, 49, 0},  {4, 1, 13, 0},  {5, 1, 58, 0},  {6, 1, 46, 0},  {7, 1, 10, 7},
+        {8, 1, 9, 0},   {9, 1, 53, 0},  {10, 1, 14, 0}, {11, 1, 1, 0},  {12, 1, 28, 0}, {13, 1, 8, 0},
+        {14, 1, 32, 7}, {15, 1, 18, 0}, {16, 1, 6, 0},  {17, 1, 25, 0}, {18, 1, 3, 0},  {19, 1, 30, 0},
+        {20, 1, 43, 0}, {21, 1, 2, 0},  {22, 2, 10, 0}, {23, 1, 22, 0}, {24, 1, 3, 0},  {27, 1, 6, 0},
+    };
+    std::vector<TTextId> ids;
+    for (const Group& g : groups)
+        for (int32_t n = g.first; n <= g.last; ++n)
+            if (n != g.missing) ids.push_back(g.group * 10000 + n);
+    return ids;
+}
+
+// "%s" and "%d" in their order.
+std::u16string PlaceholdersOf(const std::u16string& text) {
+    std::u16string result;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == u'%' && (text[i + 1] == u's' || text[i + 1] == u'd')) result += text.substr(i, 2);
+    return result;
+}
+
+} // namespace
+
+TEST_F(GetResourcesTest, EveryDeliveredLibraryThroughTheLoader) {
+    for (const TLoadedLanguage& language : kLoadedLanguages) {
+        if (!std::filesystem::exists(Built(language.file))) GTEST_FAIL() << language.file << " not built";
+        Install(language.file, Shared());
+    }
+    const std::vector<TTextId> ids = AllTextIds();
+    ASSERT_EQ(ids.size(), 555u);
+
+    TGetResources loader(2); // English first: the model of the placeholders
+    ASSERT_EQ(loader.LanguageCode(), 2);
+    std::vector<std::u16string> englishPlaceholders;
+    for (TTextId id : ids) englishPlaceholders.push_back(PlaceholdersOf(loader.GetText(id)));
+
+    for (const TLoadedLanguage& language : kLoadedLanguages) {
+        SCOPED_TRACE(language.file);
+        ASSERT_TRUE(loader.SelectLanguage(language.number));
+        EXPECT_EQ(loader.LanguageCode(), language.number - 1);
+        for (size_t i = 0; i < language.captions.size(); ++i)
+            EXPECT_EQ(MsgDlgCaptions[i], language.captions[i]) << "caption " << i;
+        EXPECT_EQ(MsgDlgCaptions[mtCustom], u"");
+        for (size_t i = 0; i < language.buttons.size(); ++i)
+            EXPECT_EQ(MsgDlgButtonCaptions[i], language.buttons[i]) << "button " << i;
+        for (size_t i = 0; i < language.keys.size(); ++i)
+            EXPECT_EQ(MenuKeyNames[i], language.keys[i]) << "key " << i;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const std::u16string text = loader.GetText(ids[i]);
+            EXPECT_FALSE(text.empty()) << ids[i];
+            EXPECT_EQ(PlaceholdersOf(text), englishPlaceholders[i]) << ids[i];
+        }
+        for (TTextId undefined : {70007, 140007, 220001, 20000, 20070, 0, -20001})
+            EXPECT_EQ(loader.GetText(undefined), u"") << undefined;
+    }
 }
