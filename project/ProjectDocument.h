@@ -90,7 +90,7 @@ public:
     std::unique_ptr<TColorParameter> Colors; // a TQuelvoColors
 
     // Catalogue record of the anchor selected in the anchor list; not owned; nullptr for none.
-    const TUniversalObject* SelectedAnchor = nullptr;
+    TUniversalObject* SelectedAnchor = nullptr;
     // Path of the project file (UTF-8, as the store takes file names); empty for a project never
     // saved.
     std::string FileName;
