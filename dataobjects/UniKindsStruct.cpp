@@ -202,9 +202,13 @@ bool TPr_Table_Short::MatchesChangeFilter(uint8_t code) const {
                        [&](const auto& r) { return r->MatchesChangeFilter(code); });
 }
 
+// Every row's own estimate: the same as the first row's estimate times the row count for a
+// table of like rows, and never more than the rows hold (a large first row read from a
+// damaged stream cannot inflate the estimate or overflow it).
 int32_t TPr_Table_Short::StreamSize() const {
-    return TPropertyObject_Short::StreamSize() + 6 +
-           (FRows.empty() ? 0 : FRows[0]->StreamSize() * RowCount());
+    int32_t size = TPropertyObject_Short::StreamSize() + 6;
+    for (const auto& r : FRows) size += r->StreamSize();
+    return size;
 }
 
 void TPr_Table_Short::WriteToStream(TMemoryStream& stream, int32_t version) const {

@@ -495,8 +495,13 @@ template <class TRow, class TValue> void TNumberList2D<TRow, TValue>::RemoveDupl
             }
 }
 
+// 8 + rows * (5 + value size * ColumnCount) for rows of ColumnCount values. Counted from the
+// rows' real lengths, so that a column count read from a damaged stream cannot inflate the
+// estimate (or overflow it).
 template <class TRow, class TValue> int32_t TNumberList2D<TRow, TValue>::StreamSize() const {
-    return 8 + Count() * (5 + RowTraits<TRow>::ValueSize * FColumnCount);
+    int32_t size = 8;
+    for (const auto& r : FRows) size += 5 + RowTraits<TRow>::ValueSize * r->Count();
+    return size;
 }
 
 template <class TRow, class TValue>

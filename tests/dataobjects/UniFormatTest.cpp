@@ -139,21 +139,44 @@ TEST(StoreFormat, FilesRoundTripAndNeverLeaveTemporaryFiles) {
     TTempFolder folder;
     TUniversalList tree;
     BuildEveryKindTree(tree);
-    const std::string name = folder.File("sub/projekt.rzq");
-    ASSERT_TRUE(tree.SaveToFile(name, true, "", false, 0)); // the folder is created
-    ASSERT_TRUE(UniStartsWithCoderId(ReadFile(name)));
-    TUniversalList back;
-    ASSERT_TRUE(back.LoadFromFileW(std::u16string(name.begin(), name.end()), "", true));
-    EXPECT_EQ(back.FileName, name);
-    EXPECT_EQ(SavedBytes(back, false, 16), SavedBytes(tree, false, 16));
-    const std::u16string wide = u"" + std::u16string(name.begin(), name.end()) + u"-äü.qcd";
-    ASSERT_TRUE(tree.SaveToFileW(wide, false, "", false, 15));
-    ASSERT_TRUE(back.LoadFromFile(name + "-\xC3\xA4\xC3\xBC.qcd", "", false)); // the UTF-8 name on disk
-    EXPECT_EQ(SavedBytes(back, false, 15), SavedBytes(tree, false, 15));
-    EXPECT_EQ(fs::directory_iterator(folder.Path / "sub") == fs::directory_iterator(), false);
+    const std::string base = folder.File("sub/");            // created by the first save
+    const std::u16string wideBase(base.begin(), base.end()); // the temporary folder's name is ASCII
+    // Versions 15 and 16, compressed and not; saved through one entry point, loaded through
+    // the other (the wide name is stored as UTF-8 on disk).
+    struct Row {
+        int32_t Version;
+        bool Compress;
+        bool SaveWide;
+        std::string Name;
+        std::u16string WideName;
+    };
+    const Row rows[] = {{16, true, false, "projekt.rzq", u"projekt.rzq"},
+                        {15, true, true, "projekt-15.rzq", u"projekt-15.rzq"},
+                        {16, false, true, "farben-\xC3\xA4\xC3\xBC.qcd", u"farben-äü.qcd"},
+                        {15, false, false, "austausch-15.qcd", u"austausch-15.qcd"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const std::string name = base + row.Name;
+        const std::u16string wide = wideBase + row.WideName;
+        if (row.SaveWide)
+            ASSERT_TRUE(tree.SaveToFileW(wide, row.Compress, "", false, row.Version));
+        else
+            ASSERT_TRUE(tree.SaveToFile(name, row.Compress, "", false, row.Version));
+        const std::vector<uint8_t> onDisk = ReadFile(name);
+        EXPECT_EQ(UniStartsWithCoderId(onDisk), row.Compress);
+        EXPECT_EQ(onDisk, SavedBytes(tree, row.Compress, row.Version));
+        TUniversalList back;
+        if (row.SaveWide)
+            ASSERT_TRUE(back.LoadFromFile(name, "", true));
+        else
+            ASSERT_TRUE(back.LoadFromFileW(wide, "", true));
+        EXPECT_EQ(back.FileName, name);
+        EXPECT_EQ(SavedBytes(back, row.Compress, row.Version), onDisk);
+        EXPECT_NE(back.FindByKey(106), nullptr);
+    }
     size_t files = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder.Path / "sub")) ++files;
-    EXPECT_EQ(files, 2u);
+    EXPECT_EQ(files, 4u); // no temporary file left behind
 }
 
 TEST(StoreFormat, AFailedSaveKeepsThePreviousFile) {
@@ -390,6 +413,12 @@ TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
         return b.Data;
     }();
 
+    auto overBuffer = compressed; // a stored block of 65534 bytes, all present
+    overBuffer.resize(8);
+    overBuffer.insert(overBuffer.end(), {0xFF, 0xFF, 0x80});
+    overBuffer.resize(overBuffer.size() + 65534, 'x');
+    const std::string lzRead =
+        std::string(UniText::Envelope) + "\r\nPacker - Fehler beim Einlesen des Streames! (LZRW1/KH)";
     const std::string unilist =
         "Beim Laden des Memory-Streams ist im Unilistenabschnitt ein Fehler aufgetreten.";
     struct Row {
@@ -451,8 +480,9 @@ TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
         {"truncated plain stream", truncatedPlain,
          "Beim Einlesen des Memory-Streams eines Objektes ist ein Fehler aufgetreten.", false, false},
         {"nesting too deep", deep, unilist, false, false},
-        {"truncated LZ container", truncatedLz, UniText::Envelope, false, true},
-        {"oversized LZ block", oversizedLz, UniText::Envelope, false, true},
+        {"truncated LZ container", truncatedLz, lzRead, false, false},
+        {"LZ block longer than the container", oversizedLz, lzRead, false, false},
+        {"LZ block longer than the coder's buffer", overBuffer, lzRead, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -569,4 +599,36 @@ TEST(StoreFormat, MutatedStreamsNeverCrash) {
     }
     EXPECT_EQ(loaded + refused, 3000);
     EXPECT_GT(refused, 0);
+}
+
+// Every field of a valid stream in turn made huge or negative: whatever a count or length
+// claims, the load either refuses the stream or reads what is there, and what it read saves
+// again without a crash, a leak, an overflowing size estimate or a huge allocation.
+TEST(StoreFormat, EveryFieldMadeHugeOrNegative) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    const std::vector<uint8_t> seed = SavedBytes(tree, false, 16);
+    int loaded = 0;
+    for (size_t at = 12; at + 4 <= seed.size(); ++at) {
+        for (const int32_t value : {int32_t(0x7FFFFFF0), int32_t(-2)}) {
+            std::vector<uint8_t> bytes = seed;
+            std::memcpy(&bytes[at], &value, 4);
+            TUniversalList list;
+            TMemoryStream s(bytes);
+            try {
+                if (!list.LoadFromStream(s, "", false)) continue;
+            } catch (const EUniListError&) {
+                EXPECT_EQ(list.Count(), 0);
+                continue;
+            }
+            ++loaded;
+            EXPECT_LT(list.StreamSize(), int32_t(2 * seed.size() + 1000)) << "offset " << at;
+            TMemoryStream out;
+            ASSERT_TRUE(list.SaveToStream(out, false, "", 16)) << "offset " << at;
+            EXPECT_LT(out.Size(), int64_t(seed.size()) + 16) << "offset " << at;
+        }
+    }
+    EXPECT_GT(loaded, 0);
 }

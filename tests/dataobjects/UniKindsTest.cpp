@@ -335,6 +335,23 @@ TEST(StructuredKinds, EmptyStreamSurvivesOnlyInTheLongForm) {
     EXPECT_EQ(shortBack.GetStream(), nullptr);
 }
 
+// The size estimate of a short table follows the rows it holds: a large first row among many
+// small ones neither inflates it nor overflows it.
+TEST(StructuredKinds, TableEstimateFollowsTheRowsHeld) {
+    TStoreScope scope;
+    TPr_Table_Short table(nullptr, nullptr);
+    const TMemoryStream big(std::vector<uint8_t>(1200000, 7));
+    TRowPropertyList_Short* first = table.AddRow(false);
+    first->AddNew(nullptr, pkStream);
+    static_cast<TPr_Stream_Short*>(first->Items(0))->SetStream(&big);
+    for (int i = 0; i < 2000; ++i) table.AddRow(false);
+    TMemoryStream written;
+    table.WriteToStream(written, 16);
+    const int32_t estimate = table.StreamSize();
+    EXPECT_GT(estimate, 1200000);
+    EXPECT_LT(estimate, int32_t(written.Size()) * 2);
+}
+
 TEST(StructuredKinds, MultiListWritesOnlyThePresentLists) {
     TStoreScope scope;
     TPr_MultiList_Short multi(nullptr, nullptr);

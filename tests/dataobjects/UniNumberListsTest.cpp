@@ -163,6 +163,19 @@ TEST(NumberLists, BlockSizesAndRoundTrips) {
     EXPECT_FALSE(back.AllowDuplicates());
     ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(back.Rows(1)->Values(), table.Rows(1)->Values());
+    // A column count that the rows read do not hold: the estimate counts what the rows hold.
+    TMemoryStream odd;
+    UniWriteValue<int32_t>(odd, 0x7FFFFFF0);
+    UniWriteByte(odd, 0);
+    UniWriteByte(odd, 1);
+    UniWriteValue<int32_t>(odd, 1);
+    UniWriteByte(odd, 21);
+    UniWriteValue<int32_t>(odd, 0);
+    odd.Rewind();
+    TDoubleList2D wide(1);
+    wide.ReadFromStream(odd);
+    ASSERT_EQ(wide.Count(), 1);
+    EXPECT_EQ(wide.StreamSize(), 8 + 5);
 
     TIntegerDoubleList pairs;
     pairs.Add(5, 2.5);
