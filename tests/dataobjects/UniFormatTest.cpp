@@ -601,34 +601,34 @@ TEST(StoreFormat, MutatedStreamsNeverCrash) {
     EXPECT_GT(refused, 0);
 }
 
-// Every field of a valid stream in turn made huge or negative: whatever a count or length
-// claims, the load either refuses the stream or reads what is there, and what it read saves
-// again without a crash, a leak, an overflowing size estimate or a huge allocation.
-TEST(StoreFormat, EveryFieldMadeHugeOrNegative) {
+// Every int32 position of a valid stream in turn made huge (negative values are among the
+// random mutations above): whatever a count or length claims, the load either refuses the
+// stream or reads what is there, and what it read saves again without a crash, a leak, an
+// overflowing size estimate or a huge allocation.
+TEST(StoreFormat, EveryFieldMadeHuge) {
     TStoreScope scope;
     scope.Messages(false);
     TUniversalList tree;
     BuildEveryKindTree(tree);
     const std::vector<uint8_t> seed = SavedBytes(tree, false, 16);
     int loaded = 0;
+    const int32_t huge = 0x7FFFFFF0;
     for (size_t at = 12; at + 4 <= seed.size(); ++at) {
-        for (const int32_t value : {int32_t(0x7FFFFFF0), int32_t(-2)}) {
-            std::vector<uint8_t> bytes = seed;
-            std::memcpy(&bytes[at], &value, 4);
-            TUniversalList list;
-            TMemoryStream s(bytes);
-            try {
-                if (!list.LoadFromStream(s, "", false)) continue;
-            } catch (const EUniListError&) {
-                EXPECT_EQ(list.Count(), 0);
-                continue;
-            }
-            ++loaded;
-            EXPECT_LT(list.StreamSize(), int32_t(2 * seed.size() + 1000)) << "offset " << at;
-            TMemoryStream out;
-            ASSERT_TRUE(list.SaveToStream(out, false, "", 16)) << "offset " << at;
-            EXPECT_LT(out.Size(), int64_t(seed.size()) + 16) << "offset " << at;
+        std::vector<uint8_t> bytes = seed;
+        std::memcpy(&bytes[at], &huge, 4);
+        TUniversalList list;
+        TMemoryStream s(bytes);
+        try {
+            if (!list.LoadFromStream(s, "", false)) continue;
+        } catch (const EUniListError&) {
+            EXPECT_EQ(list.Count(), 0);
+            continue;
         }
+        ++loaded;
+        EXPECT_LT(list.StreamSize(), int32_t(2 * seed.size() + 1000)) << "offset " << at;
+        TMemoryStream out;
+        ASSERT_TRUE(list.SaveToStream(out, false, "", 16)) << "offset " << at;
+        EXPECT_LT(out.Size(), int64_t(seed.size()) + 16) << "offset " << at;
     }
     EXPECT_GT(loaded, 0);
 }
