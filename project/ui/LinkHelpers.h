@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "SignOf.h" // SignOf, shared with the project document
+
 class TUniversalObject;
 
 // The maker's web address, to which the language suffix is appended.
@@ -26,10 +28,6 @@ void GetAnchorSteelText(const TUniversalObject* Rec, std::u16string& Text);
 // The image index of the verdict icon: 1 when Ok, else 2.
 constexpr int VerdictIconIndex(bool Ok) {
     return Ok ? 1 : 2;
-}
-// +1 when X >= 0, else -1 (also for a value that compares with nothing).
-constexpr int SignOf(double X) {
-    return X >= 0 ? 1 : -1;
 }
 
 // Whether a file name from catalogue data is a plain name: not empty, no folder separator
