@@ -162,7 +162,14 @@ struct TCivil {
     int Year, Month, Day, Hour, Minute, Second;
 };
 
+// Day counts of 1 January 0001 and 31 December 9999, the calendar's range.
+constexpr double UniFirstDay = -693593.0;
+constexpr double UniLastDay = 2958465.0;
+
+// A value outside the calendar (or not a number at all, as a damaged file may hold) decodes
+// to the zero date and time instead of a date computed from an overflowing day number.
 TCivil Decode(double dateTime) {
+    if (!std::isfinite(dateTime) || dateTime < UniFirstDay || dateTime >= UniLastDay + 1) return TCivil{};
     double days = std::floor(dateTime);
     double fraction = dateTime - days;
     // Negative day counts keep the time of day as the absolute fraction.

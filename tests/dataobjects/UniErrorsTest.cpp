@@ -220,4 +220,11 @@ TEST(StoreFormats, DatesAndTimes) {
     EXPECT_EQ(UniFormatTime(0.75), "18:00:00");
     EXPECT_EQ(UniFormatDateTime(45000.5), "15.03.2023 12:00:00");
     EXPECT_EQ(UniFormatDateTime(45000.0), "15.03.2023");
+    // Values outside the calendar, as a damaged file may hold them, show the zero date.
+    for (double outside : {1e300, -1e300, -693594.0, 2958466.0, double(NAN), double(INFINITY)}) {
+        SCOPED_TRACE(outside);
+        EXPECT_EQ(UniFormatDate(outside), "00.00.0000");
+        EXPECT_EQ(UniFormatDateTime(outside), "00.00.0000");
+    }
+    EXPECT_EQ(UniFormatDate(-693593.0), "01.01.0001");
 }

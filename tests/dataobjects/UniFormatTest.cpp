@@ -544,6 +544,29 @@ TEST(StoreFormat, FileLoadWrapsTheInnermostText) {
     EXPECT_EQ(list.BusyState(), 0);
 }
 
+namespace {
+// Shows and compares every property of a tree, the way the program's trees and the report
+// use what was read; answers the number of properties seen.
+int ShowEverything(const TUniversalList& list) {
+    int seen = 0;
+    auto show = [&](const TCustomPropertyObject* p) {
+        EXPECT_FALSE(p->GetDisplayText().size() > 100000);
+        p->Compare(p);
+        ++seen;
+    };
+    for (int32_t i = 0; i < list.Count(); ++i) {
+        const TUniversalObject* o = list.Items(i);
+        if (const TPropertyList* l = o->LongPropList())
+            for (int32_t k = 0; k < l->Count(); ++k) show(l->Items(k));
+        for (const TPropertyList_Short* l : {o->ShortPropList(), o->ExtraProps()})
+            if (l)
+                for (int32_t k = 0; k < l->Count(); ++k) show(l->Items(k));
+        if (o->ChildList()) seen += ShowEverything(*o->ChildList());
+    }
+    return seen;
+}
+} // namespace
+
 TEST(StoreFormat, MutatedStreamsNeverCrash) {
     TStoreScope scope;
     TUniversalList tree;
@@ -590,7 +613,10 @@ TEST(StoreFormat, MutatedStreamsNeverCrash) {
             ++refused;
         }
         if (list.Count() == 0) continue;
-        // Whatever was read saves and reads back again.
+        // Whatever was read shows, clones, saves and reads back again.
+        ShowEverything(list);
+        TUniversalList clone;
+        clone.Assign(&list, false, true, 0, false);
         TMemoryStream out;
         ASSERT_TRUE(list.SaveToStream(out, false, "", 16));
         TUniversalList again;
