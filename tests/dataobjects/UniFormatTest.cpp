@@ -206,6 +206,43 @@ TEST(StoreFormat, AFailedSaveKeepsThePreviousFile) {
     EXPECT_THROW(first.SaveToFile(folder.File("plain/sub/b.rzq"), false, "", false, 0), EUniListWriteError);
 }
 
+// A save whose envelope fails (here: an unknown pack mode) reports the failure with the
+// store's texts, leaves the list as it was and idle, and never claims success.
+TEST(StoreFormat, AFailedEnvelopeFailsTheSave) {
+    TStoreScope scope;
+    TTempFolder folder;
+    const std::string name = folder.File("p.rzq");
+    TUniversalList list;
+    list.Add(1, 0, 1, "o");
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
+    const std::vector<uint8_t> before = ReadFile(name);
+    const uint8_t mode = UniPackMode;
+    UniPackMode = 7;
+    const std::string inner = std::string(UniText::Envelope) + "\r\nPacker - Unbekannter Packmodus!";
+    const std::string streamText =
+        "Die Daten der Universalliste wurden nicht ordnungsgemäß in den externen MemoryStream gespeichert.";
+    const std::string fileText =
+        "Die Daten der Universalliste wurden nicht ordnungsgemäß in die Datei " + name + " gespeichert.";
+    TMemoryStream stream;
+    EXPECT_FALSE(list.SaveToStream(stream, true, "", 0));
+    EXPECT_EQ(scope.LastText(), streamText); // as a message, alone
+    EXPECT_FALSE(list.SaveToFile(name, true, "", false, 0));
+    EXPECT_EQ(scope.LastText(), fileText + "\r\n" + inner);
+    scope.Messages(false);
+    try {
+        list.SaveToStream(stream, true, "", 0);
+        ADD_FAILURE() << "saved";
+    } catch (const EUniListWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), streamText + "\r\n" + inner);
+    }
+    EXPECT_THROW(list.SaveToFile(name, true, "", false, 0), EUniListWriteError);
+    UniPackMode = mode;
+    EXPECT_EQ(list.BusyState(), 0);
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(ReadFile(name), before);
+    EXPECT_EQ(folder.EntryCount(), 1u);
+}
+
 TEST(StoreFormat, ReadOnlyFileIsRefused) {
     TStoreScope scope;
     TTempFolder folder;
@@ -424,9 +461,9 @@ TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
     struct Row {
         const char* Name;
         std::vector<uint8_t> Bytes;
-        std::string Text; // the exception's text (a prefix for the envelope rows)
+        std::string Text; // the exception's text
         bool VersionError;
-        bool Prefix;
+        bool InBody; // failed inside the list block: the message adds the loader's closing line
     };
     const std::vector<Row> rows = {
         {"wrong magic",
@@ -458,28 +495,28 @@ TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
          }(),
          "Die zu öffnende Datei ist keine gültige Uniliste!", false, false},
         {"object block marker 15", objectWithMarker(15), "ToDoListe wird nicht mehr unterstützt!", false,
-         false},
+         true},
         {"object block marker 12", objectWithMarker(12), "TerminListe wird nicht mehr unterstützt!", false,
-         false},
+         true},
         {"long kind 24 refused", withLongKind(24),
-         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, false},
+         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, true},
         {"long kind 25 refused", withLongKind(25),
-         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, false},
+         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, true},
         {"long kind 99 refused", withLongKind(99),
-         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, false},
+         "Beim Laden des Memory-Streams ist in einer Propertyliste ein Fehler aufgetreten.", false, true},
         {"short kind 22 refused", withShortKind(22),
          "Beim Laden des Memory-Streams ist in einer Propertylist_Short ein Fehler aufgetreten.", false,
-         false},
+         true},
         {"short kind 25 refused", withShortKind(25),
          "Beim Laden des Memory-Streams ist in einer Propertylist_Short ein Fehler aufgetreten.", false,
-         false},
+         true},
         {"truncated number list", choiceClaiming(3),
-         "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, false},
+         "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, true},
         {"number list claiming 2^31-1", choiceClaiming(0x7FFFFFFF),
-         "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, false},
+         "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, true},
         {"truncated plain stream", truncatedPlain,
-         "Beim Einlesen des Memory-Streams eines Objektes ist ein Fehler aufgetreten.", false, false},
-        {"nesting too deep", deep, unilist, false, false},
+         "Beim Einlesen des Memory-Streams eines Objektes ist ein Fehler aufgetreten.", false, true},
+        {"nesting too deep", deep, unilist, false, true},
         {"truncated LZ container", truncatedLz, lzRead, false, false},
         {"LZ block longer than the container", oversizedLz, lzRead, false, false},
         {"LZ block longer than the coder's buffer", overBuffer, lzRead, false, false},
@@ -499,21 +536,19 @@ TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
             EXPECT_EQ(std::string(e.what()), row.Text);
         } catch (const EUniListReadError& e) {
             EXPECT_FALSE(row.VersionError);
-            if (row.Prefix)
-                EXPECT_EQ(std::string(e.what()).rfind(row.Text, 0), 0u) << e.what();
-            else
-                EXPECT_EQ(std::string(e.what()), row.Text);
+            EXPECT_EQ(std::string(e.what()), row.Text);
         }
         EXPECT_EQ(list.Count(), 0);
         EXPECT_EQ(list.BusyState(), 0);
-        // Message mode: one report carrying the same text, the load answers false.
+        // Message mode: one error report with the same text, the load answers false.
         scope.Messages(true);
         TMemoryStream again(row.Bytes);
         EXPECT_FALSE(list.LoadFromStream(again, "", false));
         ASSERT_EQ(scope.Reports.size(), 1u);
-        EXPECT_NE(scope.Reports[0].Text.find(row.Prefix ? row.Text : row.Text.substr(0, 40)),
-                  std::string::npos)
-            << scope.Reports[0].Text;
+        EXPECT_EQ(scope.Reports[0].Text,
+                  row.InBody ? row.Text + "\r\nDie Daten wurden nicht ordnungsgemäß geladen." : row.Text);
+        EXPECT_EQ(scope.Reports[0].Type, umtError);
+        EXPECT_EQ(list.Count(), 0);
         // The list is idle again and takes a good stream.
         TMemoryStream ok(good);
         EXPECT_TRUE(list.LoadFromStream(ok, "", false));
