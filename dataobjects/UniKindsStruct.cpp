@@ -222,11 +222,14 @@ void TPr_Table_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
     ReadHead(stream, version);
     ClearRows();
     const int32_t rows = UniReadInt32(stream);
+    // A new row without key for each row block (as AddRow(false) makes it; its number is read
+    // with the row). Room for the rows is made once, never for more than the bytes left can
+    // hold (a row block takes at least 14 bytes), so a long table reads in linear time.
+    if (rows > 0) FRows.reserve(FRows.size() + size_t(std::min<int64_t>(rows, stream.Remaining() / 14)));
     for (int32_t i = 0; i < rows; ++i) {
         UniReadByte(stream); // the row's marker 9
-        TRowPropertyList_Short* row = AddRow(false);
-        if (!row) throw EUniFormatError("Row storage");
-        row->ReadFromStream(stream, version);
+        FRows.push_back(std::make_unique<TRowPropertyList_Short>(Owner(), this));
+        FRows.back()->ReadFromStream(stream, version);
     }
     TableInt16 = version > 10 ? UniReadInt16(stream) : int16_t(-1);
 }

@@ -848,6 +848,9 @@ void TUniversalList::ReadFromStream(TMemoryStream& stream, int32_t version) {
             const uint8_t marker = UniReadByte(stream);
             if (marker == 2) break;
             if (marker != 3) continue;
+            // More objects than the count announced: make room in proportion, so that a
+            // wrong count cannot make the read quadratic.
+            if (FItems.size() == FItems.capacity()) Reserve(std::max(Count(), 8));
             TUniversalObject* o = Add(-88, 88, -88, "");
             if (!o) throw EUniFormatError("Object storage");
             o->ReadFromStream(stream, version);
