@@ -2,8 +2,14 @@
 // and documents, read the way the program reads them.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -12,8 +18,10 @@
 #include "AnchorRecord.h"
 #include "CatalogueSource.h"
 #include "Extini_nav.h"
+#include "GetResources.h"
 #include "LayoutCodes.h"
 #include "ProjectDocument.h"
+#include "QuelvoCalc.h"
 #include "SpecialFolders.h"
 #include "TextConvert.h"
 #include "calc_EUR_Unit.h"
@@ -147,6 +155,22 @@ TEST_F(SampleInstallation, SizesSteelsAndApprovalsAreCovered) {
     EXPECT_GT(hcr, 0);
     EXPECT_GT(crackedAndUncracked, 0);
     EXPECT_GT(uncrackedOnly, 0);
+}
+
+TEST_F(SampleInstallation, ShearValuesForTheConcreteEdgeFollowTheDesignMethod) {
+    // The effective length under shear is h_ef, but at most 8 d_nom; the outside diameter is at
+    // least the anchor's and passes the fixture's clearance hole.
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        double lf = 0, dnom = 0;
+        ASSERT_NE(rec->GetDouble(47, lf), nullptr);
+        ASSERT_NE(rec->GetDouble(48, dnom), nullptr);
+        EXPECT_EQ(lf, std::min(GetAnchorEmbedmentDepth(rec), 8 * dnom));
+        EXPECT_GE(dnom, GetAnchorDiameter(rec));
+        EXPECT_GE(GetAnchorDrillDiameter(rec), dnom);
+        EXPECT_GT(GetAnchorClearanceHoleDiameter(rec), dnom);
+    }
 }
 
 TEST_F(SampleInstallation, RegionGroupOneHoldsArticlesDocumentsAndPictures) {
@@ -296,6 +320,196 @@ TEST_F(SampleInstallation, TheMachineHiveLeadsToTheCatalogues) {
     EXPECT_TRUE(fs::is_regular_file(folder + "QuelvoAnchors.db"));
     EXPECT_TRUE(fs::is_regular_file(folder + "profiles.db"));
 }
+
+// The pre-check messages as the installed English library shows them.
+TEST_F(SampleInstallation, PreCheckMessagesReadAsTheEnglishLibraryGivesThem) {
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = fs::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
+    locations.MachineHive = fs::path(QUELVO_BIN_DIR) / "machine.reg";
+    Win::SetPlatformLocations(locations);
+    TGetResources english(2);
+    Win::ResetPlatformLocations();
+    ASSERT_TRUE(english.HasTextFunction());
+    TExNav nav(std::string(), [&](int32_t id) { return english.GetText(id); });
+    struct TRow {
+        int32_t TextId;
+        std::u16string Detail;
+        std::u16string Shown;
+    };
+    const std::vector<TRow> rows = {
+        {60018, u"", u"The anchor is not approved for cracked concrete."},
+        {60019, u"", u"The anchor is not approved for non-cracked concrete."},
+        {20009, u"14", u"Distance of  screw from fixture edge < 14 mm"},
+        {220005, u"; sy1 < 50 mm", u"invalid spacing; sy1 < 50 mm"},
+        {220008, u"; c < 80 mm", u"invalid edge distance; c < 80 mm"},
+        {220006, u"", u"invalid spacing or edge distance"},
+        {220007, u"; h < 140 mm", u"invalid member thickness; h < 140 mm"},
+        {20023, u"; tfix = 15 mm > tfixmax = 12 mm",
+         u"Fixture thickness resp. thickness of non load-bearing layer too large; tfix = 15 mm > tfixmax = "
+         u"12 mm"},
+        {60017, u"", u"Interspace installation with clamping not allowed."},
+    };
+    for (const TRow& r : rows) EXPECT_EQ(nav.FormatMessage(r.Detail, r.TextId), r.Shown) << r.TextId;
+
+    // A sample record approved for non-cracked concrete only, in the new project (cracked).
+    const TUniversalObject* uncrackedOnly = nullptr;
+    for (int32_t i = 0; i < Nav->Anchors().Count() && !uncrackedOnly; ++i)
+        if (!IsApprovedCracked(Nav->Anchors().Items(i))) uncrackedOnly = Nav->Anchors().Items(i);
+    ASSERT_NE(uncrackedOnly, nullptr);
+    TParameters doc;
+    GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
+    TUniversalList errors;
+    EXPECT_FALSE(nav.CheckLayout(*doc.AnchorList, *doc.Geometry, *doc.Material, doc.Settings.get(),
+                                 *doc.ProjectData, uncrackedOnly, &errors));
+    const TUniversalObject* entry =
+        errors.FindByKey(TExNav::ErrorObjectKey, true)->ChildList()->FindById(uncrackedOnly->Id, 0, true);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->ShortPropList()->Count(), 1);
+    std::u16string detail;
+    entry->GetWideString(60018, detail);
+    EXPECT_EQ(nav.FormatMessage(detail, 60018), u"The anchor is not approved for cracked concrete.");
+}
+
+// ---- the records through the design library --------------------------------------------------------
+
+#ifdef QUELVO_DESIGN_LIBRARY
+
+namespace {
+
+// The caller's memory stream handed to calc.
+struct TExchangeStream {
+    std::vector<uint8_t> Bytes;
+    TStreamRef Ref{this, &GetSize, &ReadAt, &Clear, &Write};
+
+    static int64_t GetSize(void* s) {
+        return static_cast<int64_t>(static_cast<TExchangeStream*>(s)->Bytes.size());
+    }
+    static int64_t ReadAt(void* s, int64_t position, void* buffer, int64_t count) {
+        const auto& bytes = static_cast<TExchangeStream*>(s)->Bytes;
+        if (position < 0 || count < 0 || position >= static_cast<int64_t>(bytes.size())) return 0;
+        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position);
+        std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
+        return n;
+    }
+    static void Clear(void* s) { static_cast<TExchangeStream*>(s)->Bytes.clear(); }
+    static int64_t Write(void* s, const void* buffer, int64_t count) {
+        const auto* p = static_cast<const uint8_t*>(buffer);
+        static_cast<TExchangeStream*>(s)->Bytes.insert(static_cast<TExchangeStream*>(s)->Bytes.end(), p,
+                                                       p + count);
+        return count;
+    }
+};
+
+TCalcFunction DesignLibraryCalc() {
+    static void* handle = dlopen((kShared + "/DLL/Quelvo_EURO.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    return handle ? reinterpret_cast<TCalcFunction>(dlsym(handle, "calc")) : nullptr;
+}
+
+double ResultOf(const TUniversalList& caseList, int32_t id) {
+    const TUniversalObject* results = caseList.FindById(107, 0, true);
+    double value = -1;
+    if (results) results->GetDouble(id, value);
+    return value;
+}
+
+} // namespace
+
+// Every sample record, in the case tree of the selected anchor, through calc of the installed
+// design library: one anchor under 20 kN tension in non-cracked C20/25, three edges at 0.6 c_cr,N
+// (a narrow member), the crack width not limited so that splitting is checked. The family of the
+// record's title picks the cone and splitting branch:
+//   standard: N0 = 0.0072 sqrt(25) (h_ef c / c_cr,N)^1.5, psi_ucr,N 1.4, splitting N0 from h_ef;
+//   bonded:   basic resistance N_bond c / c_cr,N, psi_ucr,N 1.0, splitting N0 = N_bond;
+//   WZQ:      basic resistance N_bond (not narrowed), psi_ucr,N 1.0, splitting N0 = N_bond.
+TEST_F(SampleInstallation, RecordsDriveTheDesignLibrarysThreeFamilyBranches) {
+    const TCalcFunction calc = DesignLibraryCalc();
+    ASSERT_NE(calc, nullptr) << dlerror();
+    std::map<quelvo::calc::TProductFamily, int> calculated;
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        double cCrN = 0;
+        ASSERT_NE(rec->GetDouble(39, cCrN), nullptr);
+        const int32_t c = static_cast<int32_t>(0.6 * cCrN);
+
+        TParameters doc;
+        TGeometrie& g = *doc.Geometry;
+        g.SetPlateType(1);
+        g.SetEdgeFlags(0);
+        g.SetHasEdgeLeft(true);
+        g.SetHasEdgeRight(true);
+        g.SetHasEdgeBottom(true);
+        g.SetEdgeDistanceLeft(c);
+        g.SetEdgeDistanceRight(c);
+        g.SetEdgeDistanceBottom(c);
+        g.SetMemberThickness(2 * GetAnchorMinMemberThickness(rec));
+        GenerateAnchorLayout(g, *doc.AnchorList);
+        ASSERT_EQ(doc.AnchorList->GetAnchorCount(), 1);
+        doc.AnchorList->GetAnchor(0)->SetTension(0, 20000);
+        TMaterial& m = *doc.Material;
+        m.SetCrackedConcrete(false);
+        m.SetDenseReinforcement(false);
+        m.SetCrackWidthLimited(false);
+        m.SetConcreteClass("C20/25");
+        ApplyConcreteClass(m, rec);
+        UpdateLeverArm(g, rec);
+
+        TUniversalList tree;
+        tree.Add(1, 0, 1, "Duebelobject")->Children()->AddClone(rec, true, true, 0);
+        TUniversalList* caseList = tree.Add(2, 0, 2, "Lastfaelle")
+                                       ->Children()
+                                       ->Add(1, 0, 0, "Lastfall 1")
+                                       ->Children()
+                                       ->Add(1, 0, 0, "Item1")
+                                       ->Children();
+        for (int32_t o = 0; o < doc.ProjectList->Count(); ++o)
+            caseList->AddClone(doc.ProjectList->Items(o), true, true, 0);
+        TMemoryStream out;
+        ASSERT_TRUE(tree.SaveToStream(out, false, "", 15));
+
+        TExchangeStream stream;
+        stream.Bytes = out.Bytes();
+        TStreamRef* ref = &stream.Ref;
+        ASSERT_EQ(calc(&ref), 0);
+        TMemoryStream in(stream.Bytes);
+        TUniversalList back;
+        ASSERT_TRUE(back.LoadFromStream(in, "", false));
+        const TUniversalList& calculatedCase =
+            *back.FindByKey(2, true)->ChildList()->Items(0)->ChildList()->Items(0)->ChildList();
+
+        const double hef = GetAnchorEmbedmentDepth(rec);
+        const double bond = GetPulloutResistanceAlt(rec);
+        const quelvo::calc::TProductFamily family = FamilyOf(rec);
+        ++calculated[family];
+        double basic = 0, splitting = 0, ucr = 1.0;
+        switch (family) {
+        case quelvo::calc::TProductFamily::Standard:
+            basic = 0.0072 * 5 * std::pow(hef * c / cCrN, 1.5);
+            splitting = 0.0072 * 5 * std::pow(hef, 1.5);
+            ucr = 1.4;
+            break;
+        case quelvo::calc::TProductFamily::Bonded:
+            basic = bond * c / cCrN;
+            splitting = bond;
+            break;
+        case quelvo::calc::TProductFamily::Wzq:
+            basic = bond;
+            splitting = bond;
+            break;
+        }
+        EXPECT_NEAR(ResultOf(calculatedCase, 907), basic, 1e-9 * basic);
+        EXPECT_EQ(ResultOf(calculatedCase, 758), ucr);
+        EXPECT_NEAR(ResultOf(calculatedCase, 801), splitting, 1e-9 * splitting);
+        EXPECT_EQ(ResultOf(calculatedCase, 808), ucr);
+        EXPECT_GT(ResultOf(calculatedCase, 750), 0.0);
+        EXPECT_GT(ResultOf(calculatedCase, 804), 0.0);
+    }
+    EXPECT_GT(calculated[quelvo::calc::TProductFamily::Standard], 0);
+    EXPECT_GT(calculated[quelvo::calc::TProductFamily::Bonded], 0);
+    EXPECT_GT(calculated[quelvo::calc::TProductFamily::Wzq], 0);
+}
+
+#endif
 
 // ---- the source readers -------------------------------------------------------------------------
 
