@@ -213,12 +213,14 @@ int Run(const std::string& anchorSource, const std::string& profileSource, const
             if (!row.Picture.empty()) pictures.insert(row.Picture);
         for (const std::string& d : a.Documents) documents.insert(d);
     }
-    anchorList.SaveToFile((dataFolder / "QuelvoAnchors.db").string(), true, "", false, 0);
+    if (!anchorList.SaveToFile((dataFolder / "QuelvoAnchors.db").string(), true, "", false, 0))
+        throw std::runtime_error("QuelvoAnchors.db cannot be written");
 
     TUniversalList profileList;
     int32_t id = 1;
     for (const TProfileSource& p : profiles) AddProfileRow(profileList, id++, p);
-    profileList.SaveToFile((dataFolder / "profiles.db").string(), true, "", false, 0);
+    if (!profileList.SaveToFile((dataFolder / "profiles.db").string(), true, "", false, 0))
+        throw std::runtime_error("profiles.db cannot be written");
 
     for (const std::string& name : pictures) {
         CheckPlainName(name);
