@@ -516,6 +516,8 @@ TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
          "Beim Laden des Memory-Streams der IntegerListe ist ein Fehler aufgetreten.", false, true},
         {"truncated plain stream", truncatedPlain,
          "Beim Einlesen des Memory-Streams eines Objektes ist ein Fehler aufgetreten.", false, true},
+        {"list without its end marker", std::vector<uint8_t>(good.begin(), good.end() - 1), unilist, false,
+         true},
         {"nesting too deep", deep, unilist, false, true},
         {"truncated LZ container", truncatedLz, lzRead, false, false},
         {"LZ block longer than the container", oversizedLz, lzRead, false, false},
