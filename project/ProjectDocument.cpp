@@ -58,7 +58,7 @@ void TLastenPositions::Set(int32_t position, int32_t sign) {
 }
 
 void TLastenPositions::SetFromValue(int32_t position, double v) {
-    Set(position, SignOf(v));
+    Set(position, ::SignOf(v));
 }
 
 void TLastenPositions::Reset() {

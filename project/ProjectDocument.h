@@ -18,6 +18,7 @@
 #include "ColorParameters.h"
 #include "Datenformat.h"
 #include "IntelligentArray.h"
+#include "SignOf.h"
 
 // Upper limits (mm) of the numeric editors of the plate dimensions.
 class TMaxValues {
@@ -50,7 +51,6 @@ public:
     void SetFromValue(int32_t position, double v);
     void Set(int32_t position, int32_t sign);
     // The sign of a value: +1 when v >= 0, else -1.
-    static int32_t SignOf(double v) { return v >= 0 ? 1 : -1; }
     void Reset(); // all +1
 
 private:
