@@ -384,22 +384,56 @@ TEST(StoreFormat, OldVersionsAreRead) {
     EXPECT_EQ(graphic->Fields.Int2, 9);
     EXPECT_EQ(graphic->Fields.Byte2, 2);
 
-    // Short attribute flags: an int32 in version 3, one byte in version 4.
-    for (int16_t version : {3, 4}) {
+    // Version 12: a long table of three columns has no second integer list (one 0 per column)
+    // and the long records carry the legacy attribute values of key 1.
+    {
+        TBytes t;
+        auto longHead12 = [&](uint8_t kind, int32_t id, const std::string& name) {
+            t.U8(7).U8(kind).I32(id).U8(0).U8(0).F64(36526.0).I16(0).I32(0); // up to the flags
+            t.I16(0).Str(name).I32(0).I32(0).I32(0).I32(0).I32(6).U8(7).U8(8);
+        };
+        t.Header(12).ListHead(1).ObjectHead(12, 3, "t").U8(5).I32(1);
+        longHead12(19, 1, "Tabelle");
+        t.I32(30).U8(5).I32(3);
+        for (int32_t c = 1; c <= 3; ++c) {
+            longHead12(14, c, "Spalte");
+            t.I32(0).I32(0).F64(c).F64(-10).F64(10);
+        }
+        t.U8(6).U8(21).I32(1).I32(4).I32(24).I32(64).I32(24).I16(-7);
+        t.U8(6).U8(4).U8(2);
+        ASSERT_EQ(LoadError(list, t.Data), "");
+        auto* table = dynamic_cast<TPr_Table*>(list.Items(0)->FindLongProp(1));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->ColumnCount(), 3);
+        EXPECT_EQ(table->IntegerList1.Values(), (std::vector<int32_t>{4}));
+        EXPECT_EQ(table->IntegerList2.Values(), (std::vector<int32_t>{0, 0, 0}));
+        EXPECT_EQ(table->TableInt16, -7);
+        ASSERT_NE(table->AttributeTable(), nullptr);
+        ASSERT_EQ(table->AttributeTable()->Count(), 1);
+        EXPECT_EQ(table->AttributeTable()->Rows(0)->Values(), (std::vector<int32_t>{1, 6, 7, 0, 0}));
+    }
+
+    // Short attribute flags: absent in version 2 (with the timestamp and stored word), an int32
+    // in version 3, one byte in version 4.
+    for (int16_t version : {2, 3, 4}) {
         SCOPED_TRACE(version);
         TBytes s;
         s.Header(version).ListHead(1).ObjectHead(version, 1, "o");
-        s.U8(9).I32(1).U8(11).U8(14).I32(8).U8(1).U8(0).F64(36526.0).I16(0);
+        s.U8(9).I32(1).U8(11).U8(14).I32(8).U8(1).U8(0);
         if (version == 3)
-            s.I32(0x01020304);
-        else
-            s.U8(0x44);
+            s.F64(40000.0).I16(5).I32(0x01020304);
+        else if (version == 4)
+            s.F64(40000.0).I16(5).U8(0x44);
         s.F64(2.75).U8(10).U8(4).U8(2);
         ASSERT_EQ(LoadError(list, s.Data), "");
         auto* d = dynamic_cast<TPr_Double_Short*>(list.Items(0)->FindShortProp(8));
         ASSERT_NE(d, nullptr);
-        EXPECT_EQ(d->AttributeFlags, version == 3 ? 0x01020304 : 0x44);
+        EXPECT_EQ(d->AttributeFlags, version == 2 ? 0 : version == 3 ? 0x01020304 : 0x44);
+        EXPECT_EQ(d->Timestamp, version == 2 ? 36526.0 : 40000.0);
+        EXPECT_EQ(d->StoredWord, version == 2 ? 0 : 5);
         EXPECT_EQ(d->Value(), 2.75);
+        EXPECT_EQ(list.Items(0)->StoredInt2, 0);
+        EXPECT_EQ(list.Items(0)->State(), 8); // one byte before version 15
     }
 }
 
