@@ -125,8 +125,19 @@ TEST(CalcChecks, SteelShearAndLeverArm) {
         EXPECT_NEAR(r.GetResult(rid::LeverArmVRks), row.vrks, 1e-9) << row.what;
         EXPECT_NEAR(r.GetResult(rid::LeverArmShear), row.u, 1e-9) << row.what;
     }
-    // By hand: 1024 = 2 x 30 / 26 = 2.3077 kN.
-    EXPECT_NEAR(2 * 30.0 / 26, 2.3077, 1e-4);
+    // The worked example: l = 20, alpha_M = 2, unclamped, d0 = 12, M0_Rk,s = 60 Nm, 715 = 50:
+    // 852 = 30 Nm, 1024 = 2 x 30 / 26 = 2.3077 kN.
+    TCalcCase c = OneAnchor();
+    c.Geometry.LeverArm = 20;
+    c.Geometry.RestraintFactor = 2;
+    TCalcProduct p = BaseProduct();
+    TCalcResultMap r;
+    r.Values[rid::SteelTension] = 50;
+    TDesignChecks checks(c, p, r);
+    checks.CheckLeverArm();
+    EXPECT_EQ(r.GetResult(rid::LeverArmMRks), 30.0);
+    EXPECT_NEAR(r.GetResult(rid::LeverArmVRks), 2.3077, 5e-5);
+    EXPECT_EQ(r.GetResult(rid::LeverArmShear), 0.0); // no shear on the anchor
 }
 
 TEST(CalcChecks, ConeStandard) {

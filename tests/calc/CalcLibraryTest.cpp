@@ -84,6 +84,15 @@ TCalcProduct SteelProduct() {
     return p;
 }
 
+// A one-anchor tree whose case lacks the project object of the type id.
+std::vector<uint8_t> TreeWithoutCaseObject(int32_t typeId) {
+    TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+    auto tree = BuildTree(content);
+    TUniversalList* c = CaseList(*tree, 0, 0);
+    c->Remove(c->FindById(typeId, 0, true), true);
+    return SaveTree(*tree);
+}
+
 } // namespace
 
 // ---- the export ----------------------------------------------------------------------------
@@ -276,6 +285,17 @@ TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
     EXPECT_EQ(m->FindById(101, 0, true)->FindShortProp(40), nullptr); // loads 40 not written
     EXPECT_NEAR(ResultValue(*p, 715), 37.5, 1e-9);
     EXPECT_NEAR(ResultValue(*p, 1053), 62.5, 1e-9);
+
+    // The mark is read first: a marked case is skipped even when it lacks its loads object.
+    TTreeContent incomplete{SteelProduct(), {{marked}}};
+    auto incompleteTree = BuildTree(incomplete);
+    TUniversalList* c = CaseList(*incompleteTree, 0, 0);
+    mark(c);
+    c->Remove(c->FindById(101, 0, true), true);
+    const std::vector<uint8_t> incompleteInput = SaveTree(*incompleteTree);
+    bytes = incompleteInput;
+    ASSERT_EQ(RunCalc(bytes), 0);
+    EXPECT_EQ(bytes, incompleteInput);
 }
 
 TEST(CalcLibrary, TwoLoadCasesWithTwoCaseObjectsEach) {
@@ -344,14 +364,11 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
              tree.Add(-2, 0, 1, "DuebelObject 1");
              return SaveTree(tree);
          }},
-        {"case without a result object",
-         [] {
-             TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
-             auto tree = BuildTree(content);
-             TUniversalList* c = CaseList(*tree, 0, 0);
-             c->Remove(c->FindById(107, 0, true), true);
-             return SaveTree(*tree);
-         }},
+        {"case without a result object", [] { return TreeWithoutCaseObject(107); }},
+        {"case without a loads object", [] { return TreeWithoutCaseObject(101); }},
+        {"case without a geometry object", [] { return TreeWithoutCaseObject(102); }},
+        {"case without a material object", [] { return TreeWithoutCaseObject(103); }},
+        {"case without an anchor list", [] { return TreeWithoutCaseObject(105); }},
         {"anchor force that is not a number",
          [] {
              TCalcCase c = OneAnchorSteelCase(0);
