@@ -105,6 +105,11 @@ void BM_CalcFourAnchors(benchmark::State& state) {
         return;
     }
     auto function = reinterpret_cast<TCalcFunction>(dlsym(handle, "calc"));
+    if (function == nullptr) {
+        state.SkipWithError("Quelvo_EURO.so has no calc export");
+        dlclose(handle);
+        return;
+    }
     const std::vector<uint8_t> input = FourAnchorTree();
     TBenchStream stream;
     TStreamRef ref{&stream, &GetSize, &ReadAt, &Clear, &Write};
