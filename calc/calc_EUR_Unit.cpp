@@ -203,8 +203,9 @@ TGridBox MakeBox(int64_t ya, int64_t yb, int64_t za, int64_t zb) {
     return {ya, yb, za, zb};
 }
 
-// Number of cells covered by the union of the boxes, by coordinate compression.
-int64_t UnionCells(const std::vector<TGridBox>& boxes) {
+// Number of cells covered by the union of the boxes, by coordinate compression. Counted in
+// 128 bits: a cell block of a very large member can hold more cells than 64 bits do.
+__int128 UnionCells(const std::vector<TGridBox>& boxes) {
     std::vector<int64_t> ys, zs;
     for (const auto& b : boxes) {
         if (b.y0 >= b.y1 || b.z0 >= b.z1) continue;
@@ -217,12 +218,12 @@ int64_t UnionCells(const std::vector<TGridBox>& boxes) {
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     std::sort(zs.begin(), zs.end());
     zs.erase(std::unique(zs.begin(), zs.end()), zs.end());
-    int64_t cells = 0;
+    __int128 cells = 0;
     for (size_t i = 0; i + 1 < ys.size(); ++i) {
         for (size_t j = 0; j + 1 < zs.size(); ++j) {
             for (const auto& b : boxes) {
                 if (b.y0 <= ys[i] && ys[i + 1] <= b.y1 && b.z0 <= zs[j] && zs[j + 1] <= b.z1) {
-                    cells += (ys[i + 1] - ys[i]) * (zs[j + 1] - zs[j]);
+                    cells += static_cast<__int128>(ys[i + 1] - ys[i]) * (zs[j + 1] - zs[j]);
                     break;
                 }
             }

@@ -419,6 +419,57 @@ TEST(CalcChecks, EdgeFailureSingleAnchor) {
     EXPECT_FALSE(r.Has(1000)); // c2 is absent
 }
 
+TEST(CalcChecks, EdgeFactorsOfEdgeC1) {
+    // Edge c1 at 100 mm, c' = 100: V0 = 11390.8 N, A0 = 450 cm², shear straight at c1.
+    const double v0 = 0.45 * std::sqrt(12.0) * std::pow(80.0 / 12.0, 0.2) * 5 * 1000;
+    struct Row {
+        const char* what;
+        std::function<void(TCalcCase&)> change;
+        double a, psiS, psiH, psiEc, psiUcr;
+    };
+    const Row rows[] = {
+        {"thin member: H = 120, psi_h = (150 / 120)^(1/3)",
+         [](TCalcCase& c) { c.Geometry.MemberThickness = 120; }, 360, 1, std::cbrt(1.25), 1, 1},
+        {"edge c3 at 60 beside: side part 60, psi_s = 0.7 + 0.3 x 60 / 150",
+         [](TCalcCase& c) { SetEdge(c, EdgeC3, 60); }, 315, 0.82, 1, 1, 1},
+        {"non-cracked", [](TCalcCase& c) { c.Material.Cracked = false; }, 450, 1, 1, 1, 1.4},
+        {"edge reinforcement", [](TCalcCase& c) { c.Material.EdgeReinforcement = 2; }, 450, 1, 1, 1, 1.2},
+        {"edge reinforcement and stirrups", [](TCalcCase& c) { c.Material.EdgeReinforcement = 3; }, 450, 1, 1,
+         1, 1.4},
+        // Two anchors 100 mm apart along c1 (code 3) carrying 3 and 1 kN: the shear centre lies
+        // 25 mm from their centroid, psi_ec = 1 / (1 + 2 x 25 / 300); W = min(300, 100).
+        {"eccentric shear",
+         [](TCalcCase& c) {
+             c.Geometry.LayoutCode = 3;
+             c.Anchors = {Anchor(1, 0, -50), Anchor(2, 0, 50)};
+             c.Anchors[0].Shear[0] = 3000;
+             c.Anchors[0].ShearY[0] = -3000;
+             c.Anchors[1].Shear[0] = 1000;
+             c.Anchors[1].ShearY[0] = -1000;
+             c.Loads.Vy[0] = -4000;
+         },
+         600, 1, 1, 1 / (1 + 50.0 / 300), 1},
+    };
+    for (const auto& row : rows) {
+        TCalcCase c = EdgeCase(100, 300, 0);
+        row.change(c);
+        TCalcProduct p = EdgeProduct();
+        TCalcResultMap r;
+        TDesignChecks checks(c, p, r);
+        checks.EdgeUtilisation(0);
+        EXPECT_NEAR(r.GetResult(951), v0, 1e-6) << row.what;
+        EXPECT_NEAR(r.GetResult(952), row.a, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(953), 450, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(954), row.psiS, 1e-12) << row.what;
+        EXPECT_NEAR(r.GetResult(955), row.psiH, 1e-12) << row.what;
+        EXPECT_EQ(r.GetResult(956), 1.0) << row.what;
+        EXPECT_NEAR(r.GetResult(957), row.psiEc, 1e-12) << row.what;
+        EXPECT_EQ(r.GetResult(958), row.psiUcr) << row.what;
+        const double vrkc = row.a / 450 * v0 * row.psiS * row.psiH * row.psiEc * row.psiUcr;
+        EXPECT_NEAR(r.GetResult(950), vrkc, 1e-6) << row.what;
+    }
+}
+
 TEST(CalcChecks, EdgeLoadAngleFactor) {
     struct Row {
         double angle, psi;

@@ -86,6 +86,15 @@ TEST(CalcHelpers, ProjectedAreaByRegions) {
     }
 }
 
+TEST(CalcHelpers, ProjectedAreaOfAVeryLargeMemberIsCountedExactly) {
+    // One anchor, all four edges 2e9 mm away and squares of 1e9 mm: 1e22 grid cells, more
+    // than a 64-bit count holds; the area is still (1e9 mm)² = 1e16 cm².
+    TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+    for (int e = 0; e < 4; ++e) SetEdge(c, e, 2000000000);
+    c.Anchors[0].Tension[0] = 5000;
+    EXPECT_NEAR(ProjectedAreaByRegions(c, 0, TLoadedBy::Tension, 1e9), 1e16, 1e16 * 1e-12);
+}
+
 TEST(CalcHelpers, ProjectedAreaNeedsAnAnchor) {
     TCalcCase c = BaseCase(1, {});
     EXPECT_THROW(ProjectedAreaByRegions(c, 0, TLoadedBy::Tension, 300), ECalcError);
@@ -271,4 +280,101 @@ TEST(CalcHelpers, NearestShearAnchorDistanceNeedsTheEdgeBitAndAShear) {
     EXPECT_EQ(NearestShearAnchorDistance(c, 0, EdgeC1), 181); // 80 + 100.2 rounded up
     EXPECT_EQ(NearestShearAnchorDistance(c, 0, EdgeC2), NoDistance);
     EXPECT_EQ(NearestShearAnchorDistance(c, 1, EdgeC1), NoDistance);
+}
+
+TEST(CalcHelpers, EdgeProjectedAreaWidthOfEveryLayoutRow) {
+    // c' = 100: 3 c' = 300, 6 c' = 600, side parts 150 each with no edge across, H = 150.
+    // The shear-loaded anchors span e_y = 500 and e_z = 400.
+    const int32_t none = NoDistance;
+    struct Row {
+        int32_t code;
+        const char* edge;
+        int32_t mask;
+        double width;
+    } rows[] = {
+        {2, "c1", 0, 0},
+        {11, "c3", 0, 300},
+        {21, "c4", 0, 300},
+        {3, "c1", 0, 300},
+        {12, "c2", 0, 300},
+        {22, "c3", 0, 0},
+        {4, "c2", 0, 0},
+        {4, "c3", 0, 500},
+        {4, "c4", 0, 500},
+        {5, "c1", 0, 400},
+        {5, "c2", 0, 400},
+        {5, "c4", 0, 0},
+        {13, "c2", 0, 300},
+        {23, "c3", 0, 300},
+        {7, "c1", 0, 400},
+        {16, "c2", 0, 400},
+        {7, "c3", 0, 300},
+        {16, "c4", 0, 300},
+        {8, "c1", 0, 300},
+        {17, "c2", 0, 300},
+        {8, "c3", 0, 500},
+        {17, "c4", 0, 500},
+        {24, "c1", 0, 0},
+        {24, "c3", 0, 250},
+        {24, "c3", 1 << 7, 250},
+        {24, "c3", (1 << 7) | (1 << 8), 0},
+        {24, "c4", 1 << 6, 250},
+        {15, "c2", 0, 0},
+        {15, "c3", 0, 0},
+        {25, "c3", 1 << 8, 250},
+        {15, "c4", 0, 250},
+        {25, "c4", 1 << 6, 250},
+        {15, "c4", (1 << 6) | (1 << 7), 0},
+        {1, "c3", 0, 0},
+        {9, "c1", 0, 0},
+        {10, "c4", 0, 0},
+        {18, "c3", 0, 0},
+        {19, "c1", 0, 0},
+        {20, "c3", 0, 0},
+        {26, "c3", 0, 0},
+        {31, "c1", 0, 0},
+        {75, "c4", 0, 0},
+        {99, "c2", 0, 0},
+        {101, "c3", 0, 0},
+    };
+    for (const auto& r : rows) {
+        TCalcCase c = BaseCase(r.code, {Anchor(1, -250, 200), Anchor(2, 250, -200), Anchor(3, 0, 0)});
+        for (auto& a : c.Anchors) a.Shear[0] = 1000;
+        c.Geometry.SlottedMask = r.mask;
+        c.Geometry.SpacingY1 = 250;
+        EXPECT_NEAR(EdgeProjectedArea(c, 0, r.edge, 100, none, none, none, none),
+                    (300 + r.width) * 150 * 0.01, 1e-9)
+            << "code " << r.code << " " << r.edge << " mask " << r.mask;
+    }
+}
+
+TEST(CalcHelpers, EdgeProjectedAreaSidePartsAndCode100) {
+    struct Row {
+        const char* what;
+        int32_t code;
+        const char* edge;
+        int32_t t, u, v, w;
+        int32_t sy1, sz1;
+        double sides;
+    } rows[] = {
+        // c1 and c2 take the c3 and c4 distances, c3 and c4 the c1 and c2 distances.
+        {"c1 near c3", 1, "c1", 40, 50, 80, NoDistance, 0, 0, 80 + 150},
+        {"c2 near c3 and c4", 1, "c2", 40, 50, 80, 120, 0, 0, 80 + 120},
+        {"c3 near c1 and c2", 1, "c3", 40, 50, 80, 120, 0, 0, 40 + 50},
+        {"c4 near c2", 1, "c4", NoDistance, 200, 80, 120, 0, 0, 150 + 150},
+        // Code 100: the c3 side of c1 and c2 is held to 0.5 sy1, the c2 side of c3 and c4 to
+        // 0.5 sz1.
+        {"code 100 at c1", 100, "c1", NoDistance, NoDistance, NoDistance, NoDistance, 100, 400, 50 + 150},
+        {"code 100 at c2", 100, "c2", NoDistance, NoDistance, 80, NoDistance, 100, 400, 50 + 150},
+        {"code 100 at c3", 100, "c3", NoDistance, NoDistance, NoDistance, NoDistance, 400, 60, 150 + 30},
+        {"code 100 at c4", 100, "c4", 70, NoDistance, NoDistance, NoDistance, 400, 60, 70 + 30},
+    };
+    for (const auto& r : rows) {
+        TCalcCase c = BaseCase(r.code, {Anchor(1, 0, 0), Anchor(2, 300, 300)});
+        for (auto& a : c.Anchors) a.Shear[0] = 1000;
+        c.Geometry.SpacingY1 = r.sy1;
+        c.Geometry.SpacingZ1 = r.sz1;
+        EXPECT_NEAR(EdgeProjectedArea(c, 0, r.edge, 100, r.t, r.u, r.v, r.w), r.sides * 150 * 0.01, 1e-9)
+            << r.what;
+    }
 }

@@ -551,6 +551,151 @@ TEST(CalcLibrary, ConeFailure) {
     CheckRows(rows);
 }
 
+TEST(CalcLibrary, ConeAndPryOutOfTheBondedFamilies) {
+    // One anchor, 10 kN tension and 5 kN shear, non-cracked concrete, N_bond = 30 kN. The cone
+    // set has N0 = 0.011625 x 100^1.5 x 25^0.5 = 58.125 kN over s = 300, c_cr = 150.
+    auto bonded = [](const char16_t* name, bool narrow) {
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+        c.Material.Cracked = false;
+        c.Anchors[0].Tension[0] = 10000;
+        c.Anchors[0].Shear[0] = 5000;
+        c.Anchors[0].ShearY[0] = 5000;
+        c.Loads.Vy[0] = 5000;
+        if (narrow)
+            for (int e = 0; e < 3; ++e) SetEdge(c, e, 100);
+        TCalcProduct p = BaseProduct();
+        p.Name = name;
+        p.NRkpAlt = 30;
+        return std::make_pair(c, p);
+    };
+    std::vector<TCaseRow> rows;
+    {
+        // Bond set 30 < cone set 58.125; pry-out with 907 = 30 and 758 = 1.0: 901 = 30,
+        // 900 = 60, 903 = 5 kN / (60 / 1.5) = 12.5.
+        auto [c, p] = bonded(u"YQZ - VE - ZJV", false);
+        rows.push_back({"bonded, bond set governs",
+                        c,
+                        p,
+                        {{752, 30},
+                         {753, 900},
+                         {754, 900},
+                         {755, 1},
+                         {756, 1},
+                         {757, 1},
+                         {758, 1},
+                         {751, 30},
+                         {907, 30},
+                         {750, 50},
+                         {904, 900},
+                         {902, 900},
+                         {901, 30},
+                         {900, 60},
+                         {903, 12.5}}});
+    }
+    {
+        // Narrow (c1, c2, c3 at 100): h' = 100 x 100 / 150, N0 = 30 x h' / 100 = 20 over
+        // s = 200 (400 cm² each) beats the cone set 58.125 x 500 / 900 x 0.9 = 29.0625.
+        auto [c, p] = bonded(u"YQZ - VE - TILP", true);
+        rows.push_back({"bonded, narrow member",
+                        c,
+                        p,
+                        {{752, 20}, {753, 400}, {754, 400}, {755, 1}, {751, 20}, {907, 20}, {750, 75}}});
+    }
+    {
+        // WZQ keeps N0 = 30 in the narrow member, so the cone set 29.0625 governs; 907 still
+        // holds the bond set's 30. Pry-out narrowed: s = 200, 901 = 30 x 400 / 400.
+        auto [c, p] = bonded(u"QUELVO WZQ", true);
+        rows.push_back({"WZQ, narrow member",
+                        c,
+                        p,
+                        {{752, 58.125},
+                         {753, 900},
+                         {754, 500},
+                         {755, 0.9},
+                         {751, 29.0625},
+                         {907, 30},
+                         {750, 1000 / (29.0625 / 1.5)},
+                         {904, 400},
+                         {902, 400},
+                         {901, 30},
+                         {903, 12.5}}});
+    }
+    CheckRows(rows);
+}
+
+TEST(CalcLibrary, SplittingOfEachFamilyAndMemberThickness) {
+    // One anchor, 10 kN tension, non-cracked, crack width not limited, h_ef = 100, s_sp = 400.
+    auto split = [](const char16_t* name, int32_t h, int32_t c1) {
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)}, h);
+        c.Material.Cracked = false;
+        c.Material.CrackWidthLimited = false;
+        c.Anchors[0].Tension[0] = 10000;
+        if (c1 > 0) SetEdge(c, 0, c1);
+        TCalcProduct p = BaseProduct();
+        p.Name = name;
+        p.NRkpAlt = 30;
+        return std::make_pair(c, p);
+    };
+    const double psiH = std::pow(1.5, 0.666666666); // h / 2 h_ef = 1.5
+    std::vector<TCaseRow> rows;
+    {
+        auto [c, p] = split(u"QUELVO FAZ", 200, 0);
+        rows.push_back({"standard, non-cracked",
+                        c,
+                        p,
+                        {{801, 36}, {808, 1.4}, {809, 1}, {800, 50.4}, {804, 1000 / (50.4 / 1.5)}}});
+    }
+    {
+        // h = 300 > 2 h_ef, but c1 = 250 is not above 1.5 c_sp: required; psi_s stays 1.
+        auto [c, p] = split(u"QUELVO FAZ", 300, 250);
+        rows.push_back(
+            {"standard, h = 1.5 x 2 h_ef",
+             c,
+             p,
+             {{805, 1}, {809, psiH}, {800, 36 * 1.4 * psiH}, {804, 1000 / (36 * 1.4 * psiH / 1.5)}}});
+    }
+    {
+        // Bonded: N_bond, no increase for non-cracked concrete, no member-thickness factor.
+        auto [c, p] = split(u"YQZ - VE - XJQ", 300, 250);
+        rows.push_back(
+            {"bonded",
+             c,
+             p,
+             {{801, 30}, {802, 1600}, {803, 1600}, {808, 1}, {809, 1}, {800, 30}, {804, 1000 / (30 / 1.5)}}});
+    }
+    CheckRows(rows);
+    EXPECT_NEAR(psiH, 1.310371, 5e-7);
+}
+
+TEST(CalcLibrary, ValuesTheLibraryNeverWritesKeepWhatTheyHeld) {
+    TCalcCase c = OneAnchorSteelCase(20);
+    SetEdge(c, 0, 100);
+    c.Material.CrackWidthLimited = false;
+    TTreeContent content{SteelProduct(), {{c}}};
+    auto tree = BuildTree(content);
+    TUniversalObject* results = CaseList(*tree, 0, 0)->FindById(107, 0, true);
+    ASSERT_NE(results, nullptr);
+    const std::pair<int32_t, double> doubles[] = {
+        {700, 1.5}, {701, 2.5}, {702, 3.5}, {906, 9.5}, {1200, 12.5}};
+    for (const auto& [id, value] : doubles) results->SetDouble(value, id);
+    results->SetLongInt(7, 717);
+    results->SetLongInt(60020, 1102);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
+    ASSERT_EQ(RunCalc(bytes), 0);
+    auto back = LoadTree(bytes);
+    TUniversalList& r = *CaseList(*back, 0, 0);
+    for (const auto& [id, value] : doubles) EXPECT_EQ(ResultValue(r, id), value) << id;
+    TUniversalObject* after = r.FindById(107, 0, true);
+    int32_t number = 0;
+    ASSERT_NE(after->GetLongInt(717, number), nullptr);
+    EXPECT_EQ(number, 7);
+    ASSERT_NE(after->GetLongInt(1102, number), nullptr);
+    EXPECT_EQ(number, 60020);
+    EXPECT_EQ(r.FindById(108, 0, true), nullptr); // no settings object appears
+    CheckOverall(r, "one anchor near c1");
+    EXPECT_GT(ResultValue(r, 959), 0.0);
+}
+
 TEST(CalcLibrary, Splitting) {
     std::vector<TCaseRow> rows;
     TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)}, 400);
