@@ -175,6 +175,33 @@ TEST(CalcChecks, ConeStandard) {
     EXPECT_NEAR(12000 * 0.1 / (22.95 / 1.5), 78.43, 0.005);
 }
 
+TEST(CalcChecks, ConeLeavesTheValuesOfTheGoverningCombination) {
+    // Two anchors 100 mm apart. Combination 0: 6 kN on anchor 1 (900 cm², 25 %);
+    // combination 1: 8 kN on each (1200 cm², 16 kN / (48 / 1.5) = 50 %); combination 2: 3 kN on
+    // anchor 2 (12.5 %). Combination 1 governs and is evaluated again last.
+    TCalcCase c = BaseCase(2, {Anchor(1, 0, 0), Anchor(2, 100, 0)});
+    c.Anchors[0].Tension[0] = 6000;
+    c.Anchors[0].Tension[1] = 8000;
+    c.Anchors[1].Tension[1] = 8000;
+    c.Anchors[1].Tension[2] = 3000;
+    TCalcProduct p = BaseProduct();
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    checks.CheckConeFailure();
+    EXPECT_NEAR(r.GetResult(rid::Cone), 50, 1e-9);
+    EXPECT_EQ(r.GetResult(rid::GroupTension), 16000);
+    EXPECT_NEAR(r.GetResult(rid::ConeAcN), 1200, 1e-9);
+    EXPECT_NEAR(r.GetResult(rid::ConeNRkc), 48, 1e-9);
+    // The tension points of every combination stay written: resultant and centroid coincide.
+    const double y[3] = {0, 50, 100};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(r.GetResult(703 + 2 * k), y[k]) << k;
+        EXPECT_EQ(r.GetResult(704 + 2 * k), 0.0) << k;
+        EXPECT_EQ(r.GetResult(709 + 2 * k), y[k]) << k;
+        EXPECT_EQ(r.GetResult(710 + 2 * k), 0.0) << k;
+    }
+}
+
 TEST(CalcChecks, ConeInANarrowMember) {
     // Four anchors 100 mm apart, edges c1, c2, c3 at 100 mm: three edges within c_cr,N.
     TCalcCase c =
