@@ -11,6 +11,7 @@ bool UniIndexErrorsAsMessages = true;
 bool UniRangeErrorsAsMessages = true;
 uint8_t UniPackMode = 1;
 uint8_t UniUserLevel = 8;
+bool UniSkipObsoleteKinds = false;
 TUniOnError UniOnError;
 TUniFormatSettings UniFormatSettings;
 std::function<double()> UniNowFunction;

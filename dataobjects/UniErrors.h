@@ -43,6 +43,9 @@ extern bool UniIndexErrorsAsMessages; // index errors: message (true) or EUniLis
 extern bool UniRangeErrorsAsMessages; // limit warnings shown (true) or dropped silently
 extern uint8_t UniPackMode;           // coder mode of the compressed envelope (1 = LZRW1/KH)
 extern uint8_t UniUserLevel;          // highest rights bit granted to the user (bit 7 always)
+// Property lists pass over the obsolete kinds 24 and 25 instead of refusing them (the
+// design library reads trees this way; the program keeps the refusal).
+extern bool UniSkipObsoleteKinds;
 // The program sets this to show store messages. Unset, reports are dropped: the store
 // itself never opens a window and never prints.
 extern TUniOnError UniOnError;

@@ -377,6 +377,30 @@ void UniSkipLegacyShortProperty(TMemoryStream& s, int32_t version) {
     UniReadAnsiString(s);
 }
 
+namespace {
+// Obsolete kinds, passed over only with UniSkipObsoleteKinds. A long kind 24 is the long
+// record up to its marker 8, then int32, int32, ANSI string; a long kind 25 has the layout of
+// kind 26. A short kind 25 is the short record's base part, an ANSI string and one byte.
+void SkipObsoleteLongProperty(TMemoryStream& s, uint8_t kind, int32_t version) {
+    if (kind == pkMultiBit) {
+        UniSkipLegacyLongProperty(s, version);
+        return;
+    }
+    TPropertyObject skipped(0, kind, nullptr, "");
+    skipped.ReadFromStream(s, version);
+    UniReadInt32(s);
+    UniReadInt32(s);
+    UniReadAnsiString(s);
+}
+
+void SkipObsoleteShortProperty(TMemoryStream& s, int32_t version) {
+    TPropertyObject_Short skipped(nullptr, pkMultiBit, nullptr);
+    skipped.ReadFromStream(s, version);
+    UniReadAnsiString(s);
+    UniReadByte(s);
+}
+} // namespace
+
 // ---- TPropertyList ------------------------------------------------------------------------------------
 TPropertyList::~TPropertyList() = default;
 
@@ -552,6 +576,10 @@ void TPropertyList::ReadFromStream(TMemoryStream& stream, int32_t version) {
                 UniSkipLegacyLongProperty(stream, version);
                 continue;
             }
+            if (UniSkipObsoleteKinds && (kind == pkVexaUser || kind == pkMultiBit)) {
+                SkipObsoleteLongProperty(stream, kind, version);
+                continue;
+            }
             if (kind == pkVexaUser || kind == pkMultiBit || kind > pkWideString)
                 throw EUniFormatError("Refused property kind");
             TPropertyObject* p = AddNew(0, "", kind);
@@ -724,6 +752,10 @@ void TPropertyList_Short::ReadList(TMemoryStream& stream, int32_t version) {
             const uint8_t kind = UniReadByte(stream);
             if (kind == pkLegacy26) {
                 UniSkipLegacyShortProperty(stream, version);
+                continue;
+            }
+            if (UniSkipObsoleteKinds && kind == pkMultiBit) {
+                SkipObsoleteShortProperty(stream, version);
                 continue;
             }
             if (kind == pkError || kind == pkVexaUser || kind == pkMultiBit || kind > pkWideString)

@@ -22,6 +22,7 @@ public:
         FErrors = UniErrorsAsMessages;
         FIndex = UniIndexErrorsAsMessages;
         FRange = UniRangeErrorsAsMessages;
+        FSkipObsolete = UniSkipObsoleteKinds;
         FSettings = UniFormatSettings;
         UniOnError = [this](const std::string& text, TUniMsgDlgType type, TUniMsgDlgButtons buttons,
                             int32_t help) {
@@ -33,6 +34,7 @@ public:
         UniErrorsAsMessages = FErrors;
         UniIndexErrorsAsMessages = FIndex;
         UniRangeErrorsAsMessages = FRange;
+        UniSkipObsoleteKinds = FSkipObsolete;
         UniFormatSettings = FSettings;
         UniOnError = nullptr;
         UniNowFunction = nullptr;
@@ -47,6 +49,6 @@ public:
     std::vector<TCapturedReport> Reports;
 
 private:
-    bool FErrors, FIndex, FRange;
+    bool FErrors, FIndex, FRange, FSkipObsolete;
     TUniFormatSettings FSettings;
 };
