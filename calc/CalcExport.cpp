@@ -41,6 +41,7 @@ void UseStoreExceptions() {
 struct TLibraryUnits {
     TLibraryUnits() {
         UseStoreExceptions();
+        UniSkipObsoleteKinds = true; // trees of any age: the obsolete property kinds are passed over
         ResetCadTextSlots();
         BindCadTexts();
     }
