@@ -14,7 +14,7 @@ double PsiS(double c, double cCr) {
 }
 
 // ψ_ec of the tension side: one factor per axis, each at most 1.
-double PsiEcN(const TCalcPoint& eN, double s) {
+double PsiEcN(const TPoint2D& eN, double s) {
     const double fy = CheckedDiv(1.0, 1.0 + CheckedDiv(2.0 * std::fabs(eN.x), s, "e_N,y / s"), "psi_ec,N");
     const double fz = CheckedDiv(1.0, 1.0 + CheckedDiv(2.0 * std::fabs(eN.y), s, "e_N,z / s"), "psi_ec,N");
     return std::min(1.0, fy) * std::min(1.0, fz);
@@ -180,16 +180,16 @@ void TDesignChecks::CheckLeverArm() {
 
 // --- concrete cone ---------------------------------------------------------------------
 
-TCalcPoint TDesignChecks::WriteTensionPoints(int k) {
-    const TCalcPoint resultant = TensionResultantPoint(Data, k);
-    const TCalcPoint centroid = TensionAnchorCentroid(Data, k);
+TPoint2D TDesignChecks::WriteTensionPoints(int k) {
+    const TPoint2D resultant = TensionResultantPoint(Data, k);
+    const TPoint2D centroid = TensionAnchorCentroid(Data, k);
     Put(rid::TensionResultantPoint + 2 * k, resultant.x);
     Put(rid::TensionResultantPoint + 2 * k + 1, resultant.y);
     Put(rid::TensionCentroid + 2 * k, centroid.x);
     Put(rid::TensionCentroid + 2 * k + 1, centroid.y);
-    const TCalcPoint r{Get(rid::TensionResultantPoint + 2 * k), Get(rid::TensionResultantPoint + 2 * k + 1)};
-    const TCalcPoint m{Get(rid::TensionCentroid + 2 * k), Get(rid::TensionCentroid + 2 * k + 1)};
-    TCalcPoint eN;
+    const TPoint2D r{Get(rid::TensionResultantPoint + 2 * k), Get(rid::TensionResultantPoint + 2 * k + 1)};
+    const TPoint2D m{Get(rid::TensionCentroid + 2 * k), Get(rid::TensionCentroid + 2 * k + 1)};
+    TPoint2D eN;
     VectorDifference2D(r, m, eN);
     return eN;
 }
@@ -219,7 +219,7 @@ void TDesignChecks::CheckConeFailure() {
 
 double TDesignChecks::ConeUtilisationStandard(int k) {
     Put(rid::GroupTension, SumAnchorTension(Data, k));
-    const TCalcPoint eN = WriteTensionPoints(k);
+    const TPoint2D eN = WriteTensionPoints(k);
     const double hef = Product.Hef;
     const double sCrN = Product.ConeSpacing;
     const double cCrN = Product.ConeEdge;
@@ -256,7 +256,7 @@ double TDesignChecks::ConeUtilisationWzq(int k) {
 
 double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
     Put(rid::GroupTension, SumAnchorTension(Data, k));
-    const TCalcPoint eN = WriteTensionPoints(k);
+    const TPoint2D eN = WriteTensionPoints(k);
     const double hef = Product.Hef;
     const double sCrN = Product.ConeSpacing;
     const double cCrN = Product.ConeEdge;
@@ -354,7 +354,7 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
     Put(rid::SplitAcN, ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, sSp));
     Put(rid::SplitPsiSN, PsiS(SmallestEdgeDistance(), cSp));
     Put(rid::SplitPsiReN, PsiReN());
-    const TCalcPoint eN = WriteTensionPoints(k);
+    const TPoint2D eN = WriteTensionPoints(k);
     Put(rid::SplitPsiEcN, PsiEcN(eN, sSp));
     Put(rid::SplitPsiUcrN, (bonded || m.Cracked) ? 1.0 : 1.4);
     if (bonded) {
@@ -429,7 +429,7 @@ double TDesignChecks::EdgeUtilisation(int k) {
     const double hef = Product.Hef;
     const double dNom = Product.DNom;
     const int32_t h = Data.Geometry.MemberThickness;
-    const TCalcPoint ecc = ShearEccentricity(Data, k);
+    const TPoint2D ecc = ShearEccentricity(Data, k);
     double result = 0.0;
     for (int e = 0; e < 4; ++e) {
         const int32_t c = dist[e];

@@ -109,7 +109,7 @@ private:
     double SmallestEdgeDistance() const;
     double PsiReN() const;
     // Writes the tension points of k, reads them back and answers e_N.
-    TCalcPoint WriteTensionPoints(int k);
+    TPoint2D WriteTensionPoints(int k);
     double ConeUtilisationFamily(int k, bool wzq);
     double ConeResult();
     // (s_sp, c_sp): the alternative set when loads 40 is set and both values are above 0.

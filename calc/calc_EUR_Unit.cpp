@@ -46,18 +46,18 @@ double CheckedFinite(double value, const char* what) {
 
 // --- 2D vectors ------------------------------------------------------------------------
 
-void VectorDifference2D(const TCalcPoint& a, const TCalcPoint& b, TCalcPoint& r) {
+void VectorDifference2D(const TPoint2D& a, const TPoint2D& b, TPoint2D& r) {
     r.x = a.x - b.x;
     r.y = a.y - b.y;
 }
 
-double Distance2D(const TCalcPoint& a, const TCalcPoint& b) {
+double Distance2D(const TPoint2D& a, const TPoint2D& b) {
     double dx = b.x - a.x;
     double dy = b.y - a.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
-double AngleAtVertex(const TCalcPoint& a, const TCalcPoint& b, const TCalcPoint& c) {
+double AngleAtVertex(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c) {
     double la = Distance2D(b, c);
     double lb = Distance2D(a, c);
     double lc = Distance2D(a, b);
@@ -68,11 +68,11 @@ double AngleAtVertex(const TCalcPoint& a, const TCalcPoint& b, const TCalcPoint&
     return angle == 360.0 ? 0.0 : angle;
 }
 
-double DirectionAngle(const TCalcPoint& v) {
+double DirectionAngle(const TPoint2D& v) {
     if (std::fabs(v.x) < 1e-8 && std::fabs(v.y) < 1e-8) return 0.0;
     double len = std::sqrt(v.x * v.x + v.y * v.y);
     if (len < 1e-5) len = 1.0;
-    double angle = AngleAtVertex(MakeCalcPoint(len, 0.0), v, MakeCalcPoint(0.0, 0.0));
+    double angle = AngleAtVertex(MakePoint2D(len, 0.0), v, MakePoint2D(0.0, 0.0));
     return v.y < 0.0 ? 360.0 - angle : angle;
 }
 
@@ -135,7 +135,7 @@ bool TorsionShearPresent(const TCalcCase& c, int k) {
     return false;
 }
 
-TCalcPoint TensionResultantPoint(const TCalcCase& c, int k) {
+TPoint2D TensionResultantPoint(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
     double sy = 0.0, sz = 0.0, sn = 0.0;
     for (const auto& a : c.Anchors) {
@@ -147,7 +147,7 @@ TCalcPoint TensionResultantPoint(const TCalcCase& c, int k) {
     return {sy / sn, sz / sn};
 }
 
-TCalcPoint TensionAnchorCentroid(const TCalcCase& c, int k) {
+TPoint2D TensionAnchorCentroid(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
     double sy = 0.0, sz = 0.0;
     int n = 0;
@@ -326,7 +326,7 @@ void EdgeShearLoad(const TCalcCase& c, int k, int edge, double& v, double& alpha
         }
     }
     v = std::sqrt(sumP * sumP + sumQ * sumQ);
-    const TCalcPoint resultant = acrossY ? MakeCalcPoint(sumP, sumQ) : MakeCalcPoint(sumQ, sumP);
+    const TPoint2D resultant = acrossY ? MakePoint2D(sumP, sumQ) : MakePoint2D(sumQ, sumP);
     static constexpr double Offset[4] = {180.0, 0.0, 90.0, 270.0};
     double a = DirectionAngle(resultant) + Offset[edge];
     if (a < 0.0) a += 360.0;
@@ -472,7 +472,7 @@ int32_t NearestShearAnchorDistance(const TCalcCase& c, int k, int edge) {
     return static_cast<int32_t>(best);
 }
 
-TCalcPoint ShearLoadCentre(const TCalcCase& c, int k) {
+TPoint2D ShearLoadCentre(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
     double sy = 0.0, sz = 0.0, sv = 0.0;
     for (const auto& a : c.Anchors) {
@@ -484,7 +484,7 @@ TCalcPoint ShearLoadCentre(const TCalcCase& c, int k) {
     return {sy / sv, sz / sv};
 }
 
-TCalcPoint ShearAnchorCentroid(const TCalcCase& c, int k) {
+TPoint2D ShearAnchorCentroid(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
     double sy = 0.0, sz = 0.0;
     int n = 0;
@@ -499,9 +499,9 @@ TCalcPoint ShearAnchorCentroid(const TCalcCase& c, int k) {
     return {sy / n, sz / n};
 }
 
-TCalcPoint ShearEccentricity(const TCalcCase& c, int k) {
-    const TCalcPoint centre = ShearLoadCentre(c, k);
-    const TCalcPoint centroid = ShearAnchorCentroid(c, k);
+TPoint2D ShearEccentricity(const TCalcCase& c, int k) {
+    const TPoint2D centre = ShearLoadCentre(c, k);
+    const TPoint2D centroid = ShearAnchorCentroid(c, k);
     return {std::fabs(centre.x - centroid.x), std::fabs(centre.y - centroid.y)};
 }
 

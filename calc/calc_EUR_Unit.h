@@ -3,23 +3,17 @@
 // tension points, distances to the concrete edges, projected areas, the shear towards an
 // edge and the small 2D vector helpers. All are plain functions over a TCalcCase.
 
+#include "CADGeometry.h"
 #include "CalcCase.h"
 
 #include <cstdint>
 #include <string>
 #include <utility>
 
+// 2D points and vectors of the checks are the geometry library's TPoint2D, built with
+// MakePoint2D: x is the plate's y, y the plate's z.
+
 namespace quelvo::calc {
-
-// 2D point or vector in plate coordinates: x is the plate's y, y the plate's z.
-struct TCalcPoint {
-    double x = 0.0;
-    double y = 0.0;
-};
-
-inline TCalcPoint MakeCalcPoint(double x, double y) {
-    return TCalcPoint{x, y};
-}
 
 constexpr int32_t NoDistance = 2147483647;
 
@@ -45,12 +39,12 @@ double CheckedDiv(double a, double b, const char* what);
 double CheckedFinite(double value, const char* what);
 
 // --- 2D vectors ------------------------------------------------------------------------
-void VectorDifference2D(const TCalcPoint& a, const TCalcPoint& b, TCalcPoint& r);
-double Distance2D(const TCalcPoint& a, const TCalcPoint& b);
+void VectorDifference2D(const TPoint2D& a, const TPoint2D& b, TPoint2D& r);
+double Distance2D(const TPoint2D& a, const TPoint2D& b);
 // Angle in degrees at C between the directions to A and to B.
-double AngleAtVertex(const TCalcPoint& a, const TCalcPoint& b, const TCalcPoint& c);
+double AngleAtVertex(const TPoint2D& a, const TPoint2D& b, const TPoint2D& c);
 // Direction of V in degrees, 0 to below 360, from +y towards +z.
-double DirectionAngle(const TCalcPoint& v);
+double DirectionAngle(const TPoint2D& v);
 
 // --- product ---------------------------------------------------------------------------
 TProductFamily ProductFamily(const TCalcProduct& product);
@@ -61,8 +55,8 @@ double MaxAnchorShear(const TCalcCase& c, int k);
 double SumAnchorTension(const TCalcCase& c, int k);
 double LoadShearResultant(const TCalcCase& c, int k);
 bool TorsionShearPresent(const TCalcCase& c, int k);
-TCalcPoint TensionResultantPoint(const TCalcCase& c, int k);
-TCalcPoint TensionAnchorCentroid(const TCalcCase& c, int k);
+TPoint2D TensionResultantPoint(const TCalcCase& c, int k);
+TPoint2D TensionAnchorCentroid(const TCalcCase& c, int k);
 
 struct TNearEdges {
     int Count = 0;
@@ -85,10 +79,10 @@ double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName,
                          int32_t u, int32_t v, int32_t w);
 // Distance (mm, rounded up) of the nearest shear-loaded anchor to the edge.
 int32_t NearestShearAnchorDistance(const TCalcCase& c, int k, int edge);
-TCalcPoint ShearLoadCentre(const TCalcCase& c, int k);
-TCalcPoint ShearAnchorCentroid(const TCalcCase& c, int k);
+TPoint2D ShearLoadCentre(const TCalcCase& c, int k);
+TPoint2D ShearAnchorCentroid(const TCalcCase& c, int k);
 // (|e_V,y|, |e_V,z|).
-TCalcPoint ShearEccentricity(const TCalcCase& c, int k);
+TPoint2D ShearEccentricity(const TCalcCase& c, int k);
 double EdgePsiUcrV(const TCalcMaterial& m);
 
 } // namespace quelvo::calc

@@ -45,10 +45,10 @@ TEST(CalcHelpers, TensionAndCompressionOnTwoAnchors) {
     c.Anchors[1].Tension[0] = -4000;
     EXPECT_EQ(MaxAnchorTension(c, 0), 10000);
     EXPECT_EQ(SumAnchorTension(c, 0), 6000);
-    const TCalcPoint centroid = TensionAnchorCentroid(c, 0);
+    const TPoint2D centroid = TensionAnchorCentroid(c, 0);
     EXPECT_EQ(centroid.x, 0.0);
     EXPECT_EQ(centroid.y, 0.0);
-    const TCalcPoint resultant = TensionResultantPoint(c, 0);
+    const TPoint2D resultant = TensionResultantPoint(c, 0);
     EXPECT_NEAR(resultant.x, -400000.0 / 6000.0, 1e-9); // beyond the first anchor
     EXPECT_EQ(resultant.y, 0.0);
 }
@@ -145,16 +145,16 @@ TEST(CalcHelpers, ProductFamily) {
 }
 
 TEST(CalcHelpers, DirectionAndVertexAngles) {
-    EXPECT_NEAR(DirectionAngle(MakeCalcPoint(1, -1)), 315.0, 1e-9);
-    EXPECT_EQ(DirectionAngle(MakeCalcPoint(0, 0)), 0.0);
-    EXPECT_NEAR(DirectionAngle(MakeCalcPoint(-2, 0)), 180.0, 1e-9);
-    EXPECT_NEAR(DirectionAngle(MakeCalcPoint(0, 3)), 90.0, 1e-9);
-    EXPECT_EQ(AngleAtVertex(MakeCalcPoint(1, 1), MakeCalcPoint(5, 2), MakeCalcPoint(1, 1)), 0.0);
-    TCalcPoint r;
-    VectorDifference2D(MakeCalcPoint(3, 5), MakeCalcPoint(1, 7), r);
+    EXPECT_NEAR(DirectionAngle(MakePoint2D(1, -1)), 315.0, 1e-9);
+    EXPECT_EQ(DirectionAngle(MakePoint2D(0, 0)), 0.0);
+    EXPECT_NEAR(DirectionAngle(MakePoint2D(-2, 0)), 180.0, 1e-9);
+    EXPECT_NEAR(DirectionAngle(MakePoint2D(0, 3)), 90.0, 1e-9);
+    EXPECT_EQ(AngleAtVertex(MakePoint2D(1, 1), MakePoint2D(5, 2), MakePoint2D(1, 1)), 0.0);
+    TPoint2D r;
+    VectorDifference2D(MakePoint2D(3, 5), MakePoint2D(1, 7), r);
     EXPECT_EQ(r.x, 2.0);
     EXPECT_EQ(r.y, -2.0);
-    EXPECT_EQ(Distance2D(MakeCalcPoint(0, 0), MakeCalcPoint(3, 4)), 5.0);
+    EXPECT_EQ(Distance2D(MakePoint2D(0, 0), MakePoint2D(3, 4)), 5.0);
 }
 
 TEST(CalcHelpers, AnchorTakesPartTable) {
