@@ -4,10 +4,15 @@
 #include "CalcCaseTrees.h"
 #include "CalcTestCases.h"
 
+#include "UniProperties.h"
+#include "UniStreamIO.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -67,7 +72,78 @@ std::vector<uint8_t> OneAnchorTree() {
     return SaveTree(*BuildTree(content));
 }
 
+// The one-anchor tree with an obsolete short property of kind 25 (id 98) at the head of the
+// catalogue record's short list, as older files held it: the base part of the short record,
+// an ANSI string and one byte.
+std::vector<uint8_t> OneAnchorTreeWithObsoleteProperty() {
+    TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+    c.Anchors[0].Tension[0] = 12000;
+    TUniversalList tree(nullptr);
+    // A record whose first short property is a known text, then the catalogue values.
+    TUniversalObject* record = tree.Add(-2, 0, 1, "DuebelObject 1")->Children()->Add(1, 0, 0, "record");
+    const TCustomPropertyObject* first = record->SetText("Kennung", 97);
+    WriteProductRecord(*record, BaseProduct());
+    TUniversalObject* caseObject = tree.Add(-3, 0, 2, "Lastfaelle ")
+                                       ->Children()
+                                       ->Add(-4, 0, 0, "Lastfall 1")
+                                       ->Children()
+                                       ->Add(-5, 0, 0, "Params 0");
+    WriteCaseObjects(*caseObject->Children(), c);
+    const int32_t count = record->ShortProps()->Count();
+    std::vector<uint8_t> bytes = SaveTree(tree);
+
+    TMemoryStream firstBytes;
+    first->WriteToStream(firstBytes, 15);
+    const std::vector<uint8_t> known = firstBytes.Bytes();
+    const auto at = std::search(bytes.begin(), bytes.end(), known.begin(), known.end());
+    const size_t pos = static_cast<size_t>(at - bytes.begin());
+    // The list head before it: marker 9 and the int32 count.
+    int32_t stored = 0;
+    if (at == bytes.end() || pos < 5 || bytes[pos - 5] != 9) return {};
+    std::memcpy(&stored, &bytes[pos - 4], 4);
+    if (stored != count) return {};
+    ++stored;
+    std::memcpy(&bytes[pos - 4], &stored, 4);
+
+    TPropertyObject_Short obsolete(nullptr, 25, nullptr);
+    obsolete.SetId(98);
+    TMemoryStream extra;
+    obsolete.WriteToStream(extra, 15);
+    UniWriteAnsiString(extra, "bits");
+    UniWriteByte(extra, 3);
+    const std::vector<uint8_t> inserted = extra.Bytes();
+    bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(pos), inserted.begin(), inserted.end());
+    return bytes;
+}
+
 } // namespace
+
+TEST(CalcLibraryLoad, FirstCallPassesOverObsoletePropertyKinds) {
+    // The library's store reads trees of any age from its first call on: an obsolete kind is
+    // passed over and the case calculated; the tree comes back without it.
+    const std::vector<uint8_t> input = OneAnchorTreeWithObsoleteProperty();
+    ASSERT_FALSE(input.empty()) << "the catalogue record's short list was not found";
+    TLibraryCopy copy(false);
+    ASSERT_FALSE(copy.Folder.empty());
+    TCalcFunction function = copy.Load();
+    ASSERT_NE(function, nullptr);
+    TTestStream stream(input);
+    TStreamRef* ref = &stream.Ref;
+    ASSERT_EQ(function(&ref), 0);
+    auto back = LoadTree(stream.Bytes);
+    TUniversalObject* record = back->FindByKey(1, true)->ChildList()->Items(0);
+    EXPECT_EQ(record->FindShortProp(98), nullptr);
+    std::string text;
+    EXPECT_NE(record->GetText(97, text), nullptr);
+    EXPECT_EQ(text, "Kennung");
+    double nrks = 0;
+    record->GetDouble(25, nrks);
+    EXPECT_EQ(nrks, 60.0);
+    TUniversalList* caseList = CaseList(*back, 0, 0);
+    ASSERT_NE(caseList, nullptr);
+    EXPECT_NEAR(ResultValue(*caseList, 715), 30.0, 1e-9);
+    EXPECT_NEAR(ResultValue(*caseList, 750), 50.0, 1e-9);
+}
 
 TEST(CalcLibraryLoad, FirstCallAfterLoadingRefusesADamagedTree) {
     // The first call of a fresh library instance reads the tree with the store in exception
