@@ -3,6 +3,7 @@
 #include "Datenformat.h"
 #include "DatenformatDuebel.h"
 #include "DatenformatErgebnis.h"
+#include "LayoutCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -239,6 +240,22 @@ bool AltPulloutFlag(TUniversalList& caseList) {
     TBelastung loads(&caseList);
     loads.Bind(&caseList);
     return loads.GetAltPulloutSet();
+}
+
+void SetCentredLayout(TGeometrie& geometry, int code) {
+    geometry.SetPlateType(static_cast<uint8_t>(code));
+    geometry.SetPlateWidthY(700);
+    geometry.SetPlateWidthZ(700);
+    const int32_t sy1 = LayoutHasSpacing(0, code) ? 200 : 0, sy2 = LayoutHasSpacing(1, code) ? 200 : 0;
+    const int32_t sz1 = LayoutHasSpacing(2, code) ? 200 : 0, sz2 = LayoutHasSpacing(3, code) ? 200 : 0;
+    geometry.SetAnchorSpacingY1(sy1);
+    geometry.SetAnchorSpacingY2(sy2);
+    geometry.SetAnchorSpacingZ1(sz1);
+    geometry.SetAnchorSpacingZ2(sz2);
+    geometry.SetPlateMarginY1((700 - sy1 - sy2) / 2);
+    geometry.SetPlateMarginY2((700 - sy1 - sy2) / 2);
+    geometry.SetPlateMarginZ1((700 - sz1 - sz2) / 2);
+    geometry.SetPlateMarginZ2((700 - sz1 - sz2) / 2);
 }
 
 void DistributeLoads(TCalcCase& data, double n, double vy, double vz, double mx, double my, double mz) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class TGeometrie;
+
 namespace quelvo::calc::test {
 
 // The caller's memory stream as the program hands it over.
@@ -62,6 +64,10 @@ double ResultValue(TUniversalList& caseList, int32_t id);
 bool ResultFlag(TUniversalList& caseList, int32_t id);
 bool HasResult(TUniversalList& caseList, int32_t id);
 bool AltPulloutFlag(TUniversalList& caseList);
+
+// A 700 x 700 plate of layout `code`: 200 mm on every spacing the code has, the anchors
+// centred on the plate.
+void SetCentredLayout(TGeometrie& geometry, int code);
 
 // Per-anchor forces of a plate loaded by N, Vy, Vz, Mx, My, Mz (design values, combination
 // 0) by a rigid-plate distribution: tension from N and the moments, shear shared equally

@@ -1,6 +1,7 @@
 // Shared helpers of the design checks: maxima, points, near edges, projected areas,
 // product family, the shear towards an edge and the edge's projected area.
 
+#include "CalcHelperRows.h"
 #include "CalcTestCases.h"
 #include "calc_EUR.h"
 #include "calc_EUR_Unit.h"
@@ -158,29 +159,17 @@ TEST(CalcHelpers, DirectionAndVertexAngles) {
 }
 
 TEST(CalcHelpers, AnchorTakesPartTable) {
-    struct Row {
-        int edge;
-        int32_t number, code;
-        bool takesPart;
-    } rows[] = {
+    const TTakesPartRow rows[] = {
         {EdgeC1, 2, 6, false}, {EdgeC1, 1, 6, true},   {EdgeC2, 3, 13, false}, {EdgeC3, 2, 23, false},
         {EdgeC4, 4, 6, false}, {EdgeC3, 3, 8, false},  {EdgeC4, 5, 17, false}, {EdgeC1, 2, 31, true},
         {EdgeC3, 1, 2, true},  {EdgeC4, 2, 12, false}, {EdgeC1, 3, 14, false}, {EdgeC4, 3, 15, false},
         {EdgeC2, 2, 4, false}, {EdgeC4, 2, 5, false},  {EdgeC1, 2, 26, true},  {EdgeC1, 2, 100, true},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(AnchorTakesPart(r.edge, r.number, r.code), r.takesPart)
-            << "edge " << r.edge << " anchor " << r.number << " code " << r.code;
+    ExpectTakesPart(rows);
 }
 
 TEST(CalcHelpers, EdgeShearLoad) {
-    struct Row {
-        const char* what;
-        TCalcCase c;
-        int edge;
-        double v, alpha;
-    };
-    std::vector<Row> rows;
+    std::vector<TEdgeShearRow> rows;
     {
         TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
         c.Anchors[0].ShearY[0] = -5000;
@@ -209,12 +198,7 @@ TEST(CalcHelpers, EdgeShearLoad) {
         rows.push_back({"zero resultant at c4", c, EdgeC4, 0, 90});
         rows.push_back({"zero resultant at c1", c, EdgeC1, 0, 180});
     }
-    for (const auto& r : rows) {
-        double v = -1, alpha = -1;
-        EdgeShearLoad(r.c, 0, r.edge, v, alpha);
-        EXPECT_NEAR(v, r.v, 1e-9) << r.what;
-        EXPECT_NEAR(alpha, r.alpha, 1e-9) << r.what;
-    }
+    ExpectEdgeShear(rows);
 }
 
 TEST(CalcHelpers, EdgeProjectedArea) {

@@ -1,6 +1,7 @@
 // Per-combination helpers of the checks (shear maxima, the load's shear resultant, torsion,
 // the edges near the loaded anchors) and the shear acting towards each concrete edge.
 
+#include "CalcHelperRows.h"
 #include "CalcTestCases.h"
 #include "calc_EUR_Unit.h"
 
@@ -87,11 +88,7 @@ TEST(CalcLoadHelpers, NearEdgeCount) {
 }
 
 TEST(CalcLoadHelpers, AnchorTakesPartRows) {
-    struct Row {
-        int edge;
-        int32_t number, code;
-        bool takesPart;
-    } rows[] = {
+    const TTakesPartRow rows[] = {
         {EdgeC1, 2, 21, false}, {EdgeC2, 1, 11, false}, {EdgeC3, 1, 11, true},  {EdgeC3, 1, 22, false},
         {EdgeC1, 2, 22, true},  {EdgeC1, 3, 4, false},  {EdgeC2, 3, 4, true},   {EdgeC3, 2, 5, false},
         {EdgeC4, 1, 5, true},   {EdgeC4, 3, 13, false}, {EdgeC3, 4, 7, false},  {EdgeC3, 5, 7, true},
@@ -100,19 +97,11 @@ TEST(CalcLoadHelpers, AnchorTakesPartRows) {
         {EdgeC1, 2, 25, false}, {EdgeC3, 2, 25, false}, {EdgeC4, 3, 25, false}, {EdgeC4, 1, 25, true},
         {EdgeC3, 1, 30, true},  {EdgeC4, 3, 79, true},  {EdgeC1, 2, 1, true},   {EdgeC3, 1, 9, true},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(AnchorTakesPart(r.edge, r.number, r.code), r.takesPart)
-            << "edge " << r.edge << " anchor " << r.number << " code " << r.code;
+    ExpectTakesPart(rows);
 }
 
 TEST(CalcLoadHelpers, EdgeShearLoadAtEveryEdge) {
-    struct Row {
-        const char* what;
-        TCalcCase c;
-        int edge;
-        double v, alpha;
-    };
-    std::vector<Row> rows;
+    std::vector<TEdgeShearRow> rows;
     {
         // Torsion alone (design shear 0) counts as pointing away from every edge.
         TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
@@ -177,10 +166,5 @@ TEST(CalcLoadHelpers, EdgeShearLoadAtEveryEdge) {
         rows.push_back({"no anchors at c2", c, EdgeC2, 0, 0});
         rows.push_back({"no anchors at c3", c, EdgeC3, 0, 90});
     }
-    for (const auto& r : rows) {
-        double v = -1, alpha = -1;
-        EdgeShearLoad(r.c, 0, r.edge, v, alpha);
-        EXPECT_NEAR(v, r.v, 1e-9) << r.what;
-        EXPECT_NEAR(alpha, r.alpha, 1e-9) << r.what;
-    }
+    ExpectEdgeShear(rows);
 }
