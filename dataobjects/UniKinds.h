@@ -20,6 +20,8 @@ public:
 protected:
     void WriteNumHead(TMemoryStream& stream, int32_t version) const;
     void ReadNumHead(TMemoryStream& stream, int32_t version);
+    // Copies NumInt1, NumInt2 and the long-form fields of another number kind.
+    void AssignNumHead(const TPr_CustomNum& source);
 };
 
 class TPr_CustomNumInteger : public TPr_CustomNum {

@@ -8,28 +8,14 @@
 namespace {
 // Integer value of an integer kind (Byte, SmallInt, LongInt; long or short form).
 bool IntegerOf(const TCustomPropertyObject* p, int32_t& value) {
-    if (const auto* l = dynamic_cast<const TPr_CustomNumInteger*>(p)) {
-        value = l->GetAsInteger();
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_CustomNumInteger_Short*>(p)) {
-        value = s->GetAsInteger();
-        return true;
-    }
-    return false;
+    return UniReadLongOrShort<TPr_CustomNumInteger, TPr_CustomNumInteger_Short>(
+        p, [&](const auto& kind) { value = kind.GetAsInteger(); });
 }
 
 // Real value of a real kind (Single, Double, Money; long or short form).
 bool RealOf(const TCustomPropertyObject* p, double& value) {
-    if (const auto* l = dynamic_cast<const TPr_CustomNumReal*>(p)) {
-        value = l->GetAsReal();
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_CustomNumReal_Short*>(p)) {
-        value = s->GetAsReal();
-        return true;
-    }
-    return false;
+    return UniReadLongOrShort<TPr_CustomNumReal, TPr_CustomNumReal_Short>(
+        p, [&](const auto& kind) { value = kind.GetAsReal(); });
 }
 
 void ReportLimitError(const char* text) {
@@ -92,6 +78,12 @@ void TPr_CustomNum::ReadNumHead(TMemoryStream& stream, int32_t version) {
     ReadHead(stream, version);
     NumInt1 = UniReadInt32(stream);
     NumInt2 = UniReadInt32(stream);
+}
+
+void TPr_CustomNum::AssignNumHead(const TPr_CustomNum& source) {
+    NumInt1 = source.NumInt1;
+    NumInt2 = source.NumInt2;
+    AssignLong(source);
 }
 
 // ---- integer kinds, long form ---------------------------------------------------------------------------
@@ -164,17 +156,13 @@ bool TPr_IntegerT<T, K>::SetValueAndLimits(int32_t value, int32_t minimum, int32
 template <class T, uint8_t K>
 void TPr_IntegerT<T, K>::WriteToStream(TMemoryStream& stream, int32_t version) const {
     WriteNumHead(stream, version);
-    UniWriteValue(stream, FValue);
-    UniWriteValue(stream, FMinimum);
-    UniWriteValue(stream, FMaximum);
+    UniWriteValueAndLimits(stream, FValue, FMinimum, FMaximum);
 }
 
 template <class T, uint8_t K>
 void TPr_IntegerT<T, K>::ReadFromStream(TMemoryStream& stream, int32_t version) {
     ReadNumHead(stream, version);
-    FValue = UniReadValue<T>(stream);
-    FMinimum = UniReadValue<T>(stream);
-    FMaximum = UniReadValue<T>(stream);
+    UniReadValueAndLimits(stream, FValue, FMinimum, FMaximum);
 }
 
 template <class T, uint8_t K> bool TPr_IntegerT<T, K>::AssignValue(const TCustomPropertyObject* other) {
@@ -196,9 +184,7 @@ template <class T, uint8_t K> void TPr_IntegerT<T, K>::Assign(const TCustomPrope
     FValue = s.FValue;
     FMinimum = s.FMinimum;
     FMaximum = s.FMaximum;
-    NumInt1 = s.NumInt1;
-    NumInt2 = s.NumInt2;
-    AssignLong(s);
+    AssignNumHead(s);
 }
 
 // ---- integer kinds, short form
@@ -354,16 +340,12 @@ bool TPr_RealT<S, K>::SetValueAndLimits(double value, double minimum, double max
 template <class S, uint8_t K>
 void TPr_RealT<S, K>::WriteToStream(TMemoryStream& stream, int32_t version) const {
     WriteNumHead(stream, version);
-    UniWriteValue(stream, FValue);
-    UniWriteValue(stream, FMinimum);
-    UniWriteValue(stream, FMaximum);
+    UniWriteValueAndLimits(stream, FValue, FMinimum, FMaximum);
 }
 
 template <class S, uint8_t K> void TPr_RealT<S, K>::ReadFromStream(TMemoryStream& stream, int32_t version) {
     ReadNumHead(stream, version);
-    FValue = UniReadValue<S>(stream);
-    FMinimum = UniReadValue<S>(stream);
-    FMaximum = UniReadValue<S>(stream);
+    UniReadValueAndLimits(stream, FValue, FMinimum, FMaximum);
 }
 
 template <class S, uint8_t K> bool TPr_RealT<S, K>::AssignValue(const TCustomPropertyObject* other) {
@@ -391,9 +373,7 @@ template <class S, uint8_t K> void TPr_RealT<S, K>::Assign(const TCustomProperty
     FValue = s.FValue;
     FMinimum = s.FMinimum;
     FMaximum = s.FMaximum;
-    NumInt1 = s.NumInt1;
-    NumInt2 = s.NumInt2;
-    AssignLong(s);
+    AssignNumHead(s);
 }
 
 // ---- real kinds, short form
@@ -506,16 +486,12 @@ bool TPr_Cardinal::SetValueAndLimits(uint32_t value, uint32_t minimum, uint32_t 
 
 void TPr_Cardinal::WriteToStream(TMemoryStream& stream, int32_t version) const {
     WriteNumHead(stream, version);
-    UniWriteValue(stream, Value);
-    UniWriteValue(stream, Minimum);
-    UniWriteValue(stream, Maximum);
+    UniWriteValueAndLimits(stream, Value, Minimum, Maximum);
 }
 
 void TPr_Cardinal::ReadFromStream(TMemoryStream& stream, int32_t version) {
     ReadNumHead(stream, version);
-    Value = UniReadValue<uint32_t>(stream);
-    Minimum = UniReadValue<uint32_t>(stream);
-    Maximum = UniReadValue<uint32_t>(stream);
+    UniReadValueAndLimits(stream, Value, Minimum, Maximum);
 }
 
 std::string TPr_Cardinal::GetDisplayText() const {
@@ -529,9 +505,7 @@ void TPr_Cardinal::Assign(const TCustomPropertyObject* source) {
     Value = s.Value;
     Minimum = s.Minimum;
     Maximum = s.Maximum;
-    NumInt1 = s.NumInt1;
-    NumInt2 = s.NumInt2;
-    AssignLong(s);
+    AssignNumHead(s);
 }
 
 TPr_Cardinal_Short::TPr_Cardinal_Short(TPropertyObject* definition, TUniversalObject* owner)
@@ -572,15 +546,8 @@ void TPr_Cardinal_Short::LoadDefault() {
 // -----------------------------------------------------------------------------------------
 namespace {
 bool GetBooleanValue(const TCustomPropertyObject* p, bool& value) {
-    if (const auto* l = dynamic_cast<const TPr_BooleanBase*>(p)) {
-        value = l->GetValue();
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_BooleanBase_Short*>(p)) {
-        value = s->GetValue();
-        return true;
-    }
-    return false;
+    return UniReadLongOrShort<TPr_BooleanBase, TPr_BooleanBase_Short>(
+        p, [&](const auto& kind) { value = kind.GetValue(); });
 }
 } // namespace
 

@@ -28,15 +28,30 @@ template <class C> int32_t LocaleCompare(const std::basic_string<C>& a, const st
 
 // Text of a long or short text kind (text, character and link kinds).
 bool TextOf(const TCustomPropertyObject* p, std::string& value) {
-    if (const auto* l = dynamic_cast<const TPr_Text*>(p)) {
-        value = l->GetValue();
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_Text_Short*>(p)) {
-        value = s->GetValue();
-        return true;
-    }
-    return false;
+    return UniReadLongOrShort<TPr_Text, TPr_Text_Short>(p,
+                                                        [&](const auto& kind) { value = kind.GetValue(); });
+}
+
+// Text of a long or short wide-string kind.
+bool WideTextOf(const TCustomPropertyObject* p, std::u16string& value) {
+    return UniReadLongOrShort<TPr_WideString, TPr_WideString_Short>(
+        p, [&](const auto& kind) { value = kind.GetValue(); });
+}
+
+// Link fields and text of a long or short link kind.
+struct TLinkValue {
+    uint8_t Type = 1;
+    int32_t Id1 = 0;
+    int32_t Id2 = 0;
+    std::string Text;
+};
+bool LinkOf(const TCustomPropertyObject* p, TLinkValue& value) {
+    return UniReadLongOrShort<TPr_Link, TPr_Link_Short>(p, [&](const auto& kind) {
+        value.Type = kind.LinkType;
+        value.Id1 = kind.LinkId1;
+        value.Id2 = kind.LinkId2;
+        value.Text = kind.GetValue();
+    });
 }
 
 std::string CutText(const std::string& value, int32_t maxLength) {
@@ -168,21 +183,13 @@ void TPr_Link::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 bool TPr_Link::AssignValue(const TCustomPropertyObject* other) {
-    if (const auto* l = dynamic_cast<const TPr_Link*>(other)) {
-        LinkType = l->LinkType;
-        LinkId1 = l->LinkId1;
-        LinkId2 = l->LinkId2;
-        FValue = l->GetValue();
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_Link_Short*>(other)) {
-        LinkType = s->LinkType;
-        LinkId1 = s->LinkId1;
-        LinkId2 = s->LinkId2;
-        FValue = s->GetValue();
-        return true;
-    }
-    return false;
+    TLinkValue v;
+    if (!LinkOf(other, v)) return false;
+    LinkType = v.Type;
+    LinkId1 = v.Id1;
+    LinkId2 = v.Id2;
+    FValue = v.Text;
+    return true;
 }
 
 void TPr_Link::Assign(const TCustomPropertyObject* source) {
@@ -312,21 +319,13 @@ int32_t TPr_Link_Short::Compare(const TCustomPropertyObject* other) const {
 }
 
 bool TPr_Link_Short::AssignValue(const TCustomPropertyObject* other) {
-    if (const auto* l = dynamic_cast<const TPr_Link*>(other)) {
-        LinkType = l->LinkType;
-        LinkId1 = l->LinkId1;
-        LinkId2 = l->LinkId2;
-        FValue = l->GetValue();
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_Link_Short*>(other)) {
-        LinkType = s->LinkType;
-        LinkId1 = s->LinkId1;
-        LinkId2 = s->LinkId2;
-        FValue = s->GetValue();
-        return true;
-    }
-    return false;
+    TLinkValue v;
+    if (!LinkOf(other, v)) return false;
+    LinkType = v.Type;
+    LinkId1 = v.Id1;
+    LinkId2 = v.Id2;
+    FValue = v.Text;
+    return true;
 }
 
 void TPr_Link_Short::Assign(const TCustomPropertyObject* source) {
@@ -373,15 +372,10 @@ void TPr_WideString::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 bool TPr_WideString::AssignValue(const TCustomPropertyObject* other) {
-    if (const auto* l = dynamic_cast<const TPr_WideString*>(other)) {
-        SetValue(l->GetValue());
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_WideString_Short*>(other)) {
-        SetValue(s->GetValue());
-        return true;
-    }
-    return false;
+    std::u16string v;
+    if (!WideTextOf(other, v)) return false;
+    SetValue(v);
+    return true;
 }
 
 std::string TPr_WideString::GetDisplayText() const {
@@ -427,15 +421,10 @@ int32_t TPr_WideString_Short::Compare(const TCustomPropertyObject* other) const 
 }
 
 bool TPr_WideString_Short::AssignValue(const TCustomPropertyObject* other) {
-    if (const auto* l = dynamic_cast<const TPr_WideString*>(other)) {
-        SetValue(l->GetValue());
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_WideString_Short*>(other)) {
-        SetValue(s->GetValue());
-        return true;
-    }
-    return false;
+    std::u16string v;
+    if (!WideTextOf(other, v)) return false;
+    SetValue(v);
+    return true;
 }
 
 std::string TPr_WideString_Short::GetDisplayText() const {
@@ -484,17 +473,10 @@ double DefaultValue(uint8_t kind) {
 
 // Kind and value of a long or short date kind.
 bool DateOf(const TCustomPropertyObject* p, uint8_t& kind, double& value) {
-    if (const auto* l = dynamic_cast<const TPr_DateBase*>(p)) {
-        kind = l->Kind();
-        value = l->Value;
-        return true;
-    }
-    if (const auto* s = dynamic_cast<const TPr_DateBase_Short*>(p)) {
-        kind = s->Kind();
-        value = s->Value;
-        return true;
-    }
-    return false;
+    return UniReadLongOrShort<TPr_DateBase, TPr_DateBase_Short>(p, [&](const auto& date) {
+        kind = date.Kind();
+        value = date.Value;
+    });
 }
 
 // The value a date kind of targetKind takes from a source, or false when it takes none.
@@ -578,16 +560,12 @@ bool TPr_DateBase::SetValueAndLimits(double value, double minimum, double maximu
 
 void TPr_DateBase::WriteToStream(TMemoryStream& stream, int32_t version) const {
     WriteNumHead(stream, version);
-    UniWriteValue(stream, Value);
-    UniWriteValue(stream, Minimum);
-    UniWriteValue(stream, Maximum);
+    UniWriteValueAndLimits(stream, Value, Minimum, Maximum);
 }
 
 void TPr_DateBase::ReadFromStream(TMemoryStream& stream, int32_t version) {
     ReadNumHead(stream, version);
-    Value = UniReadDouble(stream);
-    Minimum = UniReadDouble(stream);
-    Maximum = UniReadDouble(stream);
+    UniReadValueAndLimits(stream, Value, Minimum, Maximum);
 }
 
 bool TPr_DateBase::AssignValue(const TCustomPropertyObject* other) {
@@ -609,9 +587,7 @@ void TPr_DateBase::Assign(const TCustomPropertyObject* source) {
     Value = s.Value;
     Minimum = s.Minimum;
     Maximum = s.Maximum;
-    NumInt1 = s.NumInt1;
-    NumInt2 = s.NumInt2;
-    AssignLong(s);
+    AssignNumHead(s);
 }
 
 void TPr_DateTime::WriteToStream(TMemoryStream& stream, int32_t version) const {

@@ -155,6 +155,19 @@ template <class T> const T& UniAssignSource(const TCustomPropertyObject* source)
     return *typed;
 }
 
+// Hands p to read as its long form L or as its short form S; false when p is neither.
+template <class L, class S, class F> bool UniReadLongOrShort(const TCustomPropertyObject* p, F&& read) {
+    if (const auto* l = dynamic_cast<const L*>(p)) {
+        read(*l);
+        return true;
+    }
+    if (const auto* s = dynamic_cast<const S*>(p)) {
+        read(*s);
+        return true;
+    }
+    return false;
+}
+
 // Long form: a named definition.
 class TPropertyObject : public TCustomPropertyObject, public std::enable_shared_from_this<TPropertyObject> {
 public:

@@ -44,6 +44,17 @@ inline int32_t UniReadInt32(TMemoryStream& s) {
 inline double UniReadDouble(TMemoryStream& s) {
     return UniReadValue<double>(s);
 }
+// A number kind's value and its limits, in that order.
+template <class T> inline void UniWriteValueAndLimits(TMemoryStream& s, T value, T minimum, T maximum) {
+    UniWriteValue(s, value);
+    UniWriteValue(s, minimum);
+    UniWriteValue(s, maximum);
+}
+template <class T> inline void UniReadValueAndLimits(TMemoryStream& s, T& value, T& minimum, T& maximum) {
+    value = UniReadValue<T>(s);
+    minimum = UniReadValue<T>(s);
+    maximum = UniReadValue<T>(s);
+}
 
 // Raises EStreamReadError unless count elements of elementSize bytes can still be read.
 void UniCheckAvailable(const TMemoryStream& s, int64_t count, int64_t elementSize);

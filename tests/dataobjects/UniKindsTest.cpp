@@ -208,6 +208,47 @@ TEST(TextKinds, CharactersLinksAndWideStrings) {
     EXPECT_FALSE(wide.AssignValue(&notWide));
 }
 
+// Links take type, ids and text from a long or a short link; wide strings take the text
+// from a long or a short wide string.
+TEST(TextKinds, LinksAndWideStringsTakeValuesFromBothForms) {
+    TStoreScope scope;
+    TPr_Link longLink(1, nullptr, "l");
+    longLink.SetValue("Lang");
+    longLink.LinkType = 3;
+    longLink.LinkId1 = 11;
+    longLink.LinkId2 = 12;
+    TPr_Link_Short shortLink(nullptr, nullptr);
+    shortLink.SetValue("Kurz");
+    shortLink.LinkType = 4;
+    shortLink.LinkId1 = 21;
+    shortLink.LinkId2 = 22;
+    auto expectLinkCopied = [](auto& target, const auto& source) {
+        EXPECT_TRUE(target.AssignValue(&source));
+        EXPECT_EQ(target.GetValue(), source.GetValue());
+        EXPECT_EQ(target.LinkType, source.LinkType);
+        EXPECT_EQ(target.LinkId1, source.LinkId1);
+        EXPECT_EQ(target.LinkId2, source.LinkId2);
+    };
+    TPr_Link toLong(2, nullptr, "t");
+    TPr_Link_Short toShort(nullptr, nullptr);
+    expectLinkCopied(toLong, shortLink);
+    expectLinkCopied(toShort, longLink);
+    expectLinkCopied(toShort, shortLink);
+
+    TPr_WideString longWide(3, nullptr, "w");
+    longWide.SetValue(u"Träger");
+    TPr_WideString_Short shortWide(nullptr, nullptr);
+    shortWide.SetValue(u"Stütze");
+    TPr_WideString wideTarget(4, nullptr, "x");
+    EXPECT_TRUE(wideTarget.AssignValue(&shortWide));
+    EXPECT_EQ(wideTarget.GetValue(), u"Stütze");
+    TPr_WideString_Short shortTarget(nullptr, nullptr);
+    EXPECT_TRUE(shortTarget.AssignValue(&longWide));
+    EXPECT_EQ(shortTarget.GetValue(), u"Träger");
+    EXPECT_TRUE(shortTarget.AssignValue(&shortWide));
+    EXPECT_EQ(shortTarget.GetValue(), u"Stütze");
+}
+
 TEST(DateKinds, LimitsModesAndConversions) {
     TStoreScope scope;
     UniNowFunction = [] { return 45000.6 + 0.4 / 86400.0; }; // 14:24:00.4
