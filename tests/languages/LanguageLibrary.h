@@ -44,6 +44,7 @@ private:
 // without gaps except 70007, 140007 and 220001.
 const std::set<int32_t>& ExpectedIds();
 
+// A text as UTF-8, for failure messages.
 std::string Utf8(const std::u16string& text);
 
 } // namespace quelvo::test
