@@ -661,12 +661,14 @@ size_t Tlzrw1::Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& 
 // =======================================================================================
 // Byte API and envelope
 
-TUniBytesResult UniCompressBytes(std::span<const uint8_t> input, uint8_t mode) {
+namespace {
+// Runs pack with a fresh packer into the result's bytes; a failure leaves no bytes and
+// its text as the result's error.
+template <class F> TUniBytesResult RunPacker(F&& pack) {
     TUniBytesResult result;
     try {
         Tlzrw1 packer;
-        packer.Mode = mode;
-        packer.Compress(input, result.Bytes);
+        pack(packer, result.Bytes);
     } catch (const std::bad_alloc&) {
         result.Bytes.clear();
         result.Error = kNoMemoryText;
@@ -676,20 +678,18 @@ TUniBytesResult UniCompressBytes(std::span<const uint8_t> input, uint8_t mode) {
     }
     return result;
 }
+} // namespace
+
+TUniBytesResult UniCompressBytes(std::span<const uint8_t> input, uint8_t mode) {
+    return RunPacker([&](Tlzrw1& packer, std::vector<uint8_t>& output) {
+        packer.Mode = mode;
+        packer.Compress(input, output);
+    });
+}
 
 TUniBytesResult UniExpandBytes(std::span<const uint8_t> container) {
-    TUniBytesResult result;
-    try {
-        Tlzrw1 packer;
-        packer.Decompress(container, result.Bytes);
-    } catch (const std::bad_alloc&) {
-        result.Bytes.clear();
-        result.Error = kNoMemoryText;
-    } catch (const std::exception& e) {
-        result.Bytes.clear();
-        result.Error = e.what();
-    }
-    return result;
+    return RunPacker(
+        [&](Tlzrw1& packer, std::vector<uint8_t>& output) { packer.Decompress(container, output); });
 }
 
 bool UniStartsWithCoderId(std::span<const uint8_t> stream) {
