@@ -16,33 +16,11 @@
 #include "QuelvoCalc.h"
 #include "UniObject.h"
 
+#include "../support/CalcExchangeTrees.h"
+
+using namespace quelvo::calc::test;
+
 namespace {
-
-// ---- the caller's stream ----
-
-struct TTestStream {
-    std::vector<uint8_t> bytes;
-};
-
-int64_t StreamSize(void* s) {
-    return static_cast<int64_t>(static_cast<TTestStream*>(s)->bytes.size());
-}
-int64_t StreamReadAt(void* s, int64_t position, void* buffer, int64_t count) {
-    auto& b = static_cast<TTestStream*>(s)->bytes;
-    if (position < 0 || position > static_cast<int64_t>(b.size())) return 0;
-    const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(b.size()) - position);
-    if (n > 0) std::memcpy(buffer, b.data() + position, static_cast<size_t>(n));
-    return n;
-}
-void StreamClear(void* s) {
-    static_cast<TTestStream*>(s)->bytes.clear();
-}
-int64_t StreamWrite(void* s, const void* buffer, int64_t count) {
-    auto& b = static_cast<TTestStream*>(s)->bytes;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    b.insert(b.end(), p, p + count);
-    return count;
-}
 
 class TLibrary {
 public:
@@ -56,33 +34,13 @@ public:
     }
     void* Handle() const { return FHandle; }
     // Calls calc on the bytes; answers its result and leaves the new bytes in place.
-    int32_t Call(std::vector<uint8_t>& bytes) const {
-        TTestStream stream{bytes};
-        TStreamRef ref{&stream, StreamSize, StreamReadAt, StreamClear, StreamWrite};
-        TStreamRef* variable = &ref;
-        const int32_t r = FCalc(&variable);
-        bytes = stream.bytes;
-        return r;
-    }
+    int32_t Call(std::vector<uint8_t>& bytes) const { return CallCalc(FCalc, bytes); }
     bool Ready() const { return FCalc != nullptr; }
 
 private:
     void* FHandle = nullptr;
     TCalcFunction FCalc = nullptr;
 };
-
-std::vector<uint8_t> Serialize(TUniversalList& list) {
-    TMemoryStream s;
-    EXPECT_TRUE(list.SaveToStream(s, false, "", 15));
-    return s.Bytes();
-}
-
-std::unique_ptr<TUniversalList> Deserialize(const std::vector<uint8_t>& bytes) {
-    auto list = std::make_unique<TUniversalList>();
-    TMemoryStream s(bytes);
-    EXPECT_TRUE(list->LoadFromStream(s, "", true));
-    return list;
-}
 
 // ---- building the exchange tree ----
 
@@ -175,21 +133,8 @@ std::unique_ptr<TUniversalList> Tree(const std::vector<std::vector<TCaseInput>>&
         TUniversalObject* anchor = tree->Add(-2, 0, 1, "DuebelObject 0");
         FillRecord(*anchor->Children()->Add(5, 0, 0, "record"));
     }
-    TUniversalObject* group = tree->Add(-3, 0, 2, "Lastfaelle ");
-    int id = -4;
-    for (const auto& loadCase : cases) {
-        TUniversalObject* lc = group->Children()->Add(id--, 0, 0, "Lastfall 0");
-        for (const auto& in : loadCase) {
-            TUniversalObject* object = lc->Children()->Add(id--, 0, 0, "Params 0");
-            FillCase(*object->Children(), in);
-        }
-    }
+    AddCaseGroup(*tree, cases, FillCase);
     return tree;
-}
-
-// The case list of load case c, case object o.
-TUniversalList* CaseList(TUniversalList& tree, int c, int o) {
-    return tree.FindByKey(2, true)->ChildList()->Items(c)->ChildList()->Items(o)->ChildList();
 }
 
 double AnchorValue(TUniversalList& caseList, int anchor, int32_t id) {
@@ -226,9 +171,9 @@ TEST_F(SKCalc, FourAnchorsInThreeCombinations) {
     in.permanent[1] = 4000;
     in.profileType = 9; // flat bar 100 x 100 in the middle
     auto tree = Tree({{in}});
-    std::vector<uint8_t> bytes = Serialize(*tree);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
     ASSERT_EQ(lib.Call(bytes), 0);
-    auto back = Deserialize(bytes);
+    auto back = LoadTree(bytes);
     TUniversalList* c = CaseList(*back, 0, 0);
 
     const double n[3] = {16500, 13000, 13500}, v[3] = {5400, 4000, 5400};
@@ -269,9 +214,9 @@ TEST_F(SKCalc, SensesOfTheMomentsThroughTheViews) {
         in.design[0] = 40000;
         in.design[r.component] = 1.2e6;
         auto tree = Tree({{in}});
-        std::vector<uint8_t> bytes = Serialize(*tree);
+        std::vector<uint8_t> bytes = SaveTree(*tree);
         ASSERT_EQ(lib.Call(bytes), 0);
-        auto back = Deserialize(bytes);
+        auto back = LoadTree(bytes);
         for (int a = 0; a < 4; ++a)
             EXPECT_NEAR(AnchorValue(*CaseList(*back, 0, 0), a, 552), r.expected[a], 1e-6);
         // Design input: combinations 1 and 2 carry nothing.
@@ -307,9 +252,9 @@ TEST_F(SKCalc, BendingMomentOfTheAnchorsWithLeverArm) {
         in.clamped = r.clamped;
         in.restraint = r.restraint;
         auto tree = Tree({{in}});
-        std::vector<uint8_t> bytes = Serialize(*tree);
+        std::vector<uint8_t> bytes = SaveTree(*tree);
         ASSERT_EQ(lib.Call(bytes), 0) << r.name;
-        auto back = Deserialize(bytes);
+        auto back = LoadTree(bytes);
         TUniversalList* c = CaseList(*back, 0, 0);
         for (int a = 0; a < 4; ++a)
             for (int k = 0; k < 3; ++k) {
@@ -331,9 +276,9 @@ TEST_F(SKCalc, SlottedHolesByAnchorNumber) {
     in.ez = -75;
     in.design[1] = 10000;
     auto tree = Tree({{in}});
-    std::vector<uint8_t> bytes = Serialize(*tree);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
     ASSERT_EQ(lib.Call(bytes), 0);
-    auto back = Deserialize(bytes);
+    auto back = LoadTree(bytes);
     TUniversalList* c = CaseList(*back, 0, 0);
     EXPECT_NEAR(AnchorValue(*c, 0, 556), 0.0, 1e-9);
     EXPECT_NEAR(AnchorValue(*c, 1, 556), 10000.0, 1e-9);
@@ -372,9 +317,9 @@ TEST_F(SKCalc, CasesThatCannotBeCalculated) {
         TCaseInput sound;
         sound.design[0] = 8000;
         auto tree = Tree({{r.in, sound}});
-        std::vector<uint8_t> bytes = Serialize(*tree);
+        std::vector<uint8_t> bytes = SaveTree(*tree);
         ASSERT_EQ(lib.Call(bytes), 0) << r.name;
-        auto back = Deserialize(bytes);
+        auto back = LoadTree(bytes);
         TUniversalList* failed = CaseList(*back, 0, 0);
         TErgebnis e(failed);
         ASSERT_TRUE(e.Bind(failed));
@@ -401,9 +346,9 @@ TEST_F(SKCalc, EveryCaseObjectOfEveryLoadCase) {
     for (int c = 0; c < 2; ++c)
         for (int o = 0; o < 2; ++o) cases[c][o].design[0] = 4000.0 * (2 * c + o + 1);
     auto tree = Tree(cases);
-    std::vector<uint8_t> bytes = Serialize(*tree);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
     ASSERT_EQ(lib.Call(bytes), 0);
-    auto back = Deserialize(bytes);
+    auto back = LoadTree(bytes);
     for (int c = 0; c < 2; ++c)
         for (int o = 0; o < 2; ++o)
             EXPECT_NEAR(AnchorValue(*CaseList(*back, c, o), 3, 552), 1000.0 * (2 * c + o + 1), 1e-6);
@@ -414,7 +359,7 @@ TEST_F(SKCalc, ErrorObjectTreePassesThrough) {
     FillRecord(*tree->Add(-2, 0, 1, "DuebelObject 3")->Children()->Add(7, 0, 0, "record"));
     TUniversalObject* error = tree->Add(-3, 0, 3, "Fehlerobject ");
     error->Children()->Add(7, 0, 0, "")->SetWideString(u"14", 20009);
-    std::vector<uint8_t> bytes = Serialize(*tree);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
     const std::vector<uint8_t> before = bytes;
     ASSERT_EQ(lib.Call(bytes), 0);
     EXPECT_EQ(bytes, before);
@@ -431,7 +376,7 @@ TEST_F(SKCalc, FailuresLeaveTheStreamAsItCame) {
     const Row rows[] = {
         {"not a stream of the store", {1, 2, 3, 4, 5, 6, 7, 8}},
         {"empty stream", {}},
-        {"case group without the anchor object", Serialize(*noRecord)},
+        {"case group without the anchor object", SaveTree(*noRecord)},
     };
     for (const auto& r : rows) {
         std::vector<uint8_t> bytes = r.bytes;
@@ -450,7 +395,7 @@ TEST_F(SKCalc, CaseWithoutItsProjectObjectsFails) {
     auto tree = Tree({{in}});
     TUniversalList* c = CaseList(*tree, 0, 0);
     c->Remove(c->FindById(DatenIdErgebnis, 0));
-    std::vector<uint8_t> bytes = Serialize(*tree);
+    std::vector<uint8_t> bytes = SaveTree(*tree);
     const std::vector<uint8_t> before = bytes;
     EXPECT_EQ(lib.Call(bytes), -1);
     EXPECT_EQ(bytes, before);
@@ -491,9 +436,9 @@ TEST_F(SKCalc, PlateThicknessFromTheProfileAndTheSteelGrade) {
         in.profileNotRotated = r.notRotated;
         in.plateGrade = r.grade;
         auto tree = Tree({{in}});
-        std::vector<uint8_t> bytes = Serialize(*tree);
+        std::vector<uint8_t> bytes = SaveTree(*tree);
         ASSERT_EQ(lib.Call(bytes), 0) << r.name;
-        auto back = Deserialize(bytes);
+        auto back = LoadTree(bytes);
         TUniversalList* c = CaseList(*back, 0, 0);
         EXPECT_NEAR(AnchorValue(*c, 1, 552), 10000.0, 1e-6) << r.name;
         TErgebnis e(c);

@@ -15,52 +15,6 @@
 
 namespace quelvo::calc::test {
 
-namespace {
-
-int64_t StreamGetSize(void* stream) {
-    return static_cast<int64_t>(static_cast<TTestStream*>(stream)->Bytes.size());
-}
-
-int64_t StreamReadAt(void* stream, int64_t position, void* buffer, int64_t count) {
-    auto& bytes = static_cast<TTestStream*>(stream)->Bytes;
-    if (position < 0 || count < 0 || position >= static_cast<int64_t>(bytes.size())) return 0;
-    const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position);
-    std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
-    return n;
-}
-
-void StreamClear(void* stream) {
-    static_cast<TTestStream*>(stream)->Bytes.clear();
-}
-
-int64_t StreamWrite(void* stream, const void* buffer, int64_t count) {
-    auto* s = static_cast<TTestStream*>(stream);
-    ++s->WriteCalls;
-    const auto* p = static_cast<const uint8_t*>(buffer);
-    if (s->FailNextWrite) {
-        s->FailNextWrite = false;
-        s->FailingWrite = true;
-        s->Bytes.insert(s->Bytes.end(), p, p + count / 2);
-        return count / 2;
-    }
-    if (s->FailingWrite) {
-        s->FailingWrite = false;
-        return 0;
-    }
-    s->Bytes.insert(s->Bytes.end(), p, p + count);
-    return count;
-}
-
-} // namespace
-
-TTestStream::TTestStream() {
-    Ref = TStreamRef{this, &StreamGetSize, &StreamReadAt, &StreamClear, &StreamWrite};
-}
-
-TTestStream::TTestStream(std::vector<uint8_t> bytes) : TTestStream() {
-    Bytes = std::move(bytes);
-}
-
 std::string LibraryPath() {
     return std::string(QUELVO_SHARED_DIR) + "/DLL/Quelvo_EURO.so";
 }
@@ -165,50 +119,14 @@ std::unique_ptr<TUniversalList> BuildTree(const TTreeContent& content) {
     TUniversalObject* anchorObject = tree->Add(-2, 0, 1, "DuebelObject 7");
     TUniversalObject* record = anchorObject->Children()->Add(7, 0, 0, "Anchor record");
     WriteProductRecord(*record, content.Product);
-    TUniversalObject* group = tree->Add(-3, 0, 2, "Lastfaelle ");
-    int32_t nextId = -4;
-    for (size_t i = 0; i < content.LoadCases.size(); ++i) {
-        TUniversalObject* loadCase =
-            group->Children()->Add(nextId--, 0, 0, "Lastfall " + std::to_string(i + 1));
-        for (size_t j = 0; j < content.LoadCases[i].size(); ++j) {
-            TUniversalObject* caseObject =
-                loadCase->Children()->Add(nextId--, 0, 0, "Params " + std::to_string(j));
-            WriteCaseObjects(*caseObject->Children(), content.LoadCases[i][j]);
-        }
-    }
-    return tree;
-}
-
-std::vector<uint8_t> SaveTree(TUniversalList& tree) {
-    TMemoryStream stream;
-    EXPECT_TRUE(tree.SaveToStream(stream, false, std::string(), 15));
-    return stream.Bytes();
-}
-
-std::unique_ptr<TUniversalList> LoadTree(const std::vector<uint8_t>& bytes) {
-    auto tree = std::make_unique<TUniversalList>(nullptr);
-    TMemoryStream stream(bytes);
-    EXPECT_TRUE(tree->LoadFromStream(stream, std::string(), false));
+    AddCaseGroup(*tree, content.LoadCases, WriteCaseObjects);
     return tree;
 }
 
 int32_t RunCalc(std::vector<uint8_t>& bytes) {
     TCalcFunction function = LibraryCalc();
     if (function == nullptr) return -2;
-    TTestStream stream(bytes);
-    TStreamRef* ref = &stream.Ref;
-    const int32_t result = function(&ref);
-    bytes = stream.Bytes;
-    return result;
-}
-
-TUniversalList* CaseList(TUniversalList& tree, int32_t loadCase, int32_t caseObject) {
-    TUniversalObject* group = tree.FindByKey(2, true);
-    if (group == nullptr || group->ChildList() == nullptr || loadCase >= group->ChildList()->Count())
-        return nullptr;
-    TUniversalObject* lc = group->ChildList()->Items(loadCase);
-    if (lc->ChildList() == nullptr || caseObject >= lc->ChildList()->Count()) return nullptr;
-    return lc->ChildList()->Items(caseObject)->ChildList();
+    return CallCalc(function, bytes);
 }
 
 namespace {

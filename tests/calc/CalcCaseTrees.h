@@ -3,6 +3,7 @@
 // the plain case structures, serialized, passed to calc of the built Quelvo_EURO.so through
 // a test stream, and read back.
 
+#include "../support/CalcExchangeTrees.h"
 #include "CalcCase.h"
 #include "QuelvoCalc.h"
 
@@ -17,21 +18,6 @@
 class TGeometrie;
 
 namespace quelvo::calc::test {
-
-// The caller's memory stream as the program hands it over.
-struct TTestStream {
-    std::vector<uint8_t> Bytes;
-    int64_t WriteCalls = 0;
-    // Simulated failure: the next call appends half of what it is given, the one after
-    // that writes nothing and answers 0; later calls work again.
-    bool FailNextWrite = false;
-    bool FailingWrite = false;
-    TStreamRef Ref{};
-    TTestStream();
-    explicit TTestStream(std::vector<uint8_t> bytes);
-    TTestStream(const TTestStream&) = delete;
-    TTestStream& operator=(const TTestStream&) = delete;
-};
 
 // calc of the built library, loaded once by absolute path; fails the test when missing.
 TCalcFunction LibraryCalc();
@@ -51,14 +37,9 @@ struct TTreeContent {
 };
 std::unique_ptr<TUniversalList> BuildTree(const TTreeContent& content);
 
-std::vector<uint8_t> SaveTree(TUniversalList& tree);
-std::unique_ptr<TUniversalList> LoadTree(const std::vector<uint8_t>& bytes);
-
 // Runs calc over the bytes; answers its result, the stream's bytes after the call.
 int32_t RunCalc(std::vector<uint8_t>& bytes);
 
-// The case list of load case i, case object j of a tree (nullptr when absent).
-TUniversalList* CaseList(TUniversalList& tree, int32_t loadCase, int32_t caseObject);
 // A Double of the case's result object (0 when missing), a Boolean of it, loads 40.
 double ResultValue(TUniversalList& caseList, int32_t id);
 bool ResultFlag(TUniversalList& caseList, int32_t id);

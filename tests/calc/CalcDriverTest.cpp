@@ -33,14 +33,6 @@ TCalcFunction AnchorForceCalc() {
     return reinterpret_cast<TCalcFunction>(dlsym(handle, "calc"));
 }
 
-int32_t RunLibrary(TCalcFunction function, std::vector<uint8_t>& bytes) {
-    TTestStream stream(bytes);
-    TStreamRef* ref = &stream.Ref;
-    const int32_t result = function(&ref);
-    bytes = stream.Bytes;
-    return result;
-}
-
 // A project case as the program copies it into the exchange tree: characteristic loads in
 // all six components, the anchors of the layout code, edges on all four sides.
 void WriteProjectCase(TUniversalList& c, int code) {
@@ -108,8 +100,8 @@ TEST(CalcDriver, AnchorForcesThenDesignChecksForEveryLayoutCode) {
         if (anchors.GetAnchorCount() == 0) continue;
 
         std::vector<uint8_t> bytes = SaveTree(tree);
-        ASSERT_EQ(RunLibrary(forces, bytes), 0) << "layout code " << code;
-        ASSERT_EQ(RunLibrary(design, bytes), 0) << "layout code " << code;
+        ASSERT_EQ(CallCalc(forces, bytes), 0) << "layout code " << code;
+        ASSERT_EQ(CallCalc(design, bytes), 0) << "layout code " << code;
         auto back = LoadTree(bytes);
         TUniversalList& r = *CaseList(*back, 0, 0);
         TErgebnis results(&r);
