@@ -13,12 +13,6 @@ bool GrowFailed(const std::bad_alloc& e) {
     return UniFail<EUniListError>(UniMessagesNow(), e.what());
 }
 
-// A failed block read: store errors keep their text, anything else takes the list's text.
-void ReadFailed(const std::exception& e, const char* listText) {
-    const std::string text = dynamic_cast<const EUniListError*>(&e) ? std::string(e.what()) : listText;
-    UniFail<EUniListReadError>(UniMessagesNow(), text);
-}
-
 template <class T> bool MoveItem(std::vector<T>& items, int32_t from, int32_t to) {
     const int32_t max = static_cast<int32_t>(items.size()) - 1;
     if (!UniCheckIndex(from, max) || !UniCheckIndex(to, max)) return false;
@@ -26,16 +20,6 @@ template <class T> bool MoveItem(std::vector<T>& items, int32_t from, int32_t to
     items.erase(items.begin() + from);
     items.insert(items.begin() + to, std::move(value));
     return true;
-}
-
-template <class T> bool ReserveItems(std::vector<T>& items, int32_t n) {
-    if (n <= 0) return false;
-    try {
-        items.reserve(items.size() + static_cast<size_t>(n));
-        return true;
-    } catch (const std::bad_alloc& e) {
-        return GrowFailed(e);
-    }
 }
 } // namespace
 
@@ -127,7 +111,7 @@ void TIntegerList::Clear() {
 }
 
 bool TIntegerList::Reserve(int32_t n) {
-    return ReserveItems(FItems, n);
+    return UniReserveItems<EUniListError>(FItems, n);
 }
 
 void TIntegerList::Assign(const TIntegerList* other) {
@@ -181,7 +165,7 @@ void TIntegerList::ReadFromStream(TMemoryStream& stream) {
     } catch (const std::exception& e) {
         FUpdateState = saved;
         Clear();
-        ReadFailed(e, UniText::IntegerListRead);
+        UniBlockReadFailed(e, UniText::IntegerListRead);
     }
 }
 
@@ -239,7 +223,7 @@ void TDoubleList::Clear() {
 }
 
 bool TDoubleList::Reserve(int32_t n) {
-    return ReserveItems(FItems, n);
+    return UniReserveItems<EUniListError>(FItems, n);
 }
 
 void TDoubleList::Assign(const TDoubleList* other) {
@@ -275,7 +259,7 @@ void TDoubleList::ReadFromStream(TMemoryStream& stream) {
         }
     } catch (const std::exception& e) {
         Clear();
-        ReadFailed(e, UniText::DoubleListRead);
+        UniBlockReadFailed(e, UniText::DoubleListRead);
     }
 }
 
@@ -325,7 +309,7 @@ void TIntegerDoubleList::Clear() {
 }
 
 bool TIntegerDoubleList::Reserve(int32_t n) {
-    return ReserveItems(FItems, n);
+    return UniReserveItems<EUniListError>(FItems, n);
 }
 
 void TIntegerDoubleList::Assign(const TIntegerDoubleList* other) {
@@ -369,7 +353,7 @@ void TIntegerDoubleList::ReadFromStream(TMemoryStream& stream) {
         }
     } catch (const std::exception& e) {
         Clear();
-        ReadFailed(e, UniText::IntegerDoubleListRead);
+        UniBlockReadFailed(e, UniText::IntegerDoubleListRead);
     }
 }
 
@@ -464,7 +448,7 @@ template <class TRow, class TValue> void TNumberList2D<TRow, TValue>::Clear() {
 }
 
 template <class TRow, class TValue> bool TNumberList2D<TRow, TValue>::Reserve(int32_t n) {
-    return ReserveItems(FRows, n);
+    return UniReserveItems<EUniListError>(FRows, n);
 }
 
 template <class TRow, class TValue> void TNumberList2D<TRow, TValue>::Assign(const TNumberList2D* other) {
@@ -535,7 +519,7 @@ template <class TRow, class TValue> void TNumberList2D<TRow, TValue>::ReadFromSt
         FRows = std::move(read);
     } catch (const std::exception& e) {
         Clear();
-        ReadFailed(e, RowTraits<TRow>::ReadText);
+        UniBlockReadFailed(e, RowTraits<TRow>::ReadText);
     }
 }
 

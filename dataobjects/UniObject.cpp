@@ -15,11 +15,6 @@
 namespace {
 constexpr uint32_t UniMagic = 0x4EF4AD45;
 
-void ReadFailed(const std::exception& e, const char* ownText) {
-    const std::string text = dynamic_cast<const EUniListError*>(&e) ? std::string(e.what()) : ownText;
-    UniFail<EUniListReadError>(UniMessagesNow(), text);
-}
-
 std::string Utf16ToUtf8(const std::u16string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -563,7 +558,7 @@ void TUniversalObject::ReadFromStream(TMemoryStream& stream, int32_t version) {
             marker = UniReadByte(stream);
         }
     } catch (const std::exception& e) {
-        ReadFailed(e, UniText::ObjectBlock);
+        UniBlockReadFailed(e, UniText::ObjectBlock);
     }
 }
 
@@ -857,7 +852,7 @@ void TUniversalList::ReadFromStream(TMemoryStream& stream, int32_t version) {
         }
     } catch (const std::exception& e) {
         Clear();
-        ReadFailed(e, UniText::ListBlock);
+        UniBlockReadFailed(e, UniText::ListBlock);
     }
 }
 

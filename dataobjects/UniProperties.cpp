@@ -98,10 +98,11 @@ bool FilterMatches(uint8_t flags, uint8_t code) {
     }
 }
 
-// A failed list read: store errors keep their text, anything else takes the list's text.
-void ListReadFailed(const std::exception& e, const char* listText) {
-    const std::string text = dynamic_cast<const EUniListError*>(&e) ? std::string(e.what()) : listText;
-    UniFail<EUniListReadError>(UniMessagesNow(), text);
+// Index of the first item with the id, or -1.
+template <class V> int32_t IndexOfIdIn(const V& items, int32_t id) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i]->Id() == id) return int32_t(i);
+    return -1;
 }
 
 // Reserves room for a count read from a stream, never more than the bytes left can hold.
@@ -507,19 +508,11 @@ TPropertyObject* TPropertyList::AddCopy(const TPropertyObject* source) {
 }
 
 bool TPropertyList::Reserve(int32_t n) {
-    if (n <= 0) return false;
-    try {
-        FItems.reserve(FItems.size() + size_t(n));
-        return true;
-    } catch (const std::bad_alloc& e) {
-        return UniFail<EUniListError>(UniMessagesNow(), e.what());
-    }
+    return UniReserveItems<EUniListError>(FItems, n);
 }
 
 int32_t TPropertyList::IndexOfId(int32_t id) const {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->Id() == id) return int32_t(i);
-    return -1;
+    return IndexOfIdIn(FItems, id);
 }
 
 TPropertyObject* TPropertyList::FindById(int32_t id) const {
@@ -588,7 +581,7 @@ void TPropertyList::ReadFromStream(TMemoryStream& stream, int32_t version) {
         }
     } catch (const std::exception& e) {
         Clear();
-        ListReadFailed(e, UniText::LongPropList);
+        UniBlockReadFailed(e, UniText::LongPropList);
     }
 }
 
@@ -698,19 +691,11 @@ void TPropertyList_Short::AssignItem(int32_t slot, const TPropertyObject_Short* 
 }
 
 bool TPropertyList_Short::Reserve(int32_t n) {
-    if (n <= 0) return false;
-    try {
-        FItems.reserve(FItems.size() + size_t(n));
-        return true;
-    } catch (const std::bad_alloc& e) {
-        return UniFail<EUniListReadError>(UniMessagesNow(), e.what());
-    }
+    return UniReserveItems<EUniListReadError>(FItems, n);
 }
 
 int32_t TPropertyList_Short::IndexOfId(int32_t id) const {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (FItems[i]->Id() == id) return int32_t(i);
-    return -1;
+    return IndexOfIdIn(FItems, id);
 }
 
 TPropertyObject_Short* TPropertyList_Short::FindById(int32_t id) const {
@@ -766,7 +751,7 @@ void TPropertyList_Short::ReadList(TMemoryStream& stream, int32_t version) {
         }
     } catch (const std::exception& e) {
         Clear();
-        ListReadFailed(e, UniText::ShortPropList);
+        UniBlockReadFailed(e, UniText::ShortPropList);
     }
 }
 

@@ -19,6 +19,11 @@ bool UniMessagesNow() {
     return UniErrorsAsMessages && !TUniReadScope::Active();
 }
 
+void UniBlockReadFailed(const std::exception& e, const char* blockText) {
+    const std::string text = dynamic_cast<const EUniListError*>(&e) ? std::string(e.what()) : blockText;
+    UniFail<EUniListReadError>(UniMessagesNow(), text);
+}
+
 void UniCheckAvailable(const TMemoryStream& s, int64_t count, int64_t elementSize) {
     if (count < 0 || elementSize < 0) throw EStreamReadError("Stream read error");
     if (elementSize > 0 && count > s.Remaining() / elementSize) throw EStreamReadError("Stream read error");

@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "UniErrors.h"
 #include "UniMemoryStream.h"
 
 // A stream that breaks the format in a way the byte count alone does not show (nesting
@@ -88,6 +91,22 @@ public:
 };
 // UniErrorsAsMessages, except inside a running load (then always false).
 bool UniMessagesNow();
+
+// A failed block read: store errors keep their text, anything else takes the block's own
+// text; reported or raised as EUniListReadError.
+void UniBlockReadFailed(const std::exception& e, const char* blockText);
+
+// Makes room for n more items; n below 1 answers false. Running out of memory is an E,
+// reported or raised.
+template <class E, class T> bool UniReserveItems(std::vector<T>& items, int32_t n) {
+    if (n <= 0) return false;
+    try {
+        items.reserve(items.size() + static_cast<size_t>(n));
+        return true;
+    } catch (const std::bad_alloc& e) {
+        return UniFail<E>(UniMessagesNow(), e.what());
+    }
+}
 
 // Counts the nesting of list blocks (object, property and row lists) while reading and
 // raises EUniFormatError beyond UniMaxNestingDepth, so a hostile stream cannot exhaust the stack.
