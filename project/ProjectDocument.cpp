@@ -32,6 +32,27 @@ void ReplaceContents(TUniversalList& target, TUniversalList& source) {
     while (source.Count() > 0) target.AddObject(source.Items(0));
 }
 
+using TMarginGetter = int32_t (TGeometrie::*)() const;
+using TMarginSetter = bool (TGeometrie::*)(int32_t);
+
+// Caps both plate margins of one axis at the largest that leaves the anchors room: a at the
+// plate's edge and 2a more for each spacing. A margin cut back leaves the rest of the width
+// to the other one. Answers the cap.
+int32_t CapPlateMargins(TGeometrie& g, int32_t width, int32_t s1, int32_t s2, TMarginGetter get1,
+                        TMarginSetter set1, TMarginGetter get2, TMarginSetter set2) {
+    constexpr int32_t a = 8; // the ceiling of 7.2 mm
+    const int32_t cap = width - a - (s1 > 0 ? 2 * a : 0) - (s2 > 0 ? 2 * a : 0);
+    if ((g.*get1)() > cap) {
+        (g.*set1)(cap);
+        (g.*set2)(width - s1 - s2 - (g.*get1)());
+    }
+    if ((g.*get2)() > cap) {
+        (g.*set2)(cap);
+        (g.*set1)(width - s1 - s2 - (g.*get2)());
+    }
+    return cap;
+}
+
 } // namespace
 
 // ---- TMaxValues, TLastenPositions -------------------------------------------------------------
@@ -250,36 +271,15 @@ bool TParameters::SaveSettings(const std::string& fileName) {
 // ---- editing helpers ------------------------------------------------------------------------------
 
 void TParameters::UpdateMaxValues() {
-    constexpr int32_t a = 8; // the ceiling of 7.2 mm
     TGeometrie& g = *Geometry;
-
-    const int32_t by = g.GetPlateWidthY();
-    const int32_t sy1 = g.GetAnchorSpacingY1();
-    const int32_t sy2 = g.GetAnchorSpacingY2();
-    MaxValues.MaxMarginY1 = by - a - (sy1 > 0 ? 2 * a : 0) - (sy2 > 0 ? 2 * a : 0);
-    if (g.GetPlateMarginY1() > MaxValues.MaxMarginY1) {
-        g.SetPlateMarginY1(MaxValues.MaxMarginY1);
-        g.SetPlateMarginY2(by - sy1 - sy2 - g.GetPlateMarginY1());
-    }
+    MaxValues.MaxMarginY1 = CapPlateMargins(
+        g, g.GetPlateWidthY(), g.GetAnchorSpacingY1(), g.GetAnchorSpacingY2(), &TGeometrie::GetPlateMarginY1,
+        &TGeometrie::SetPlateMarginY1, &TGeometrie::GetPlateMarginY2, &TGeometrie::SetPlateMarginY2);
     MaxValues.MaxMarginY2 = MaxValues.MaxMarginY1;
-    if (g.GetPlateMarginY2() > MaxValues.MaxMarginY2) {
-        g.SetPlateMarginY2(MaxValues.MaxMarginY2);
-        g.SetPlateMarginY1(by - sy1 - sy2 - g.GetPlateMarginY2());
-    }
-
-    const int32_t bz = g.GetPlateWidthZ();
-    const int32_t sz1 = g.GetAnchorSpacingZ1();
-    const int32_t sz2 = g.GetAnchorSpacingZ2();
-    MaxValues.MaxMarginZ1 = bz - a - (sz1 > 0 ? 2 * a : 0) - (sz2 > 0 ? 2 * a : 0);
-    if (g.GetPlateMarginZ1() > MaxValues.MaxMarginZ1) {
-        g.SetPlateMarginZ1(MaxValues.MaxMarginZ1);
-        g.SetPlateMarginZ2(bz - sz1 - sz2 - g.GetPlateMarginZ1());
-    }
+    MaxValues.MaxMarginZ1 = CapPlateMargins(
+        g, g.GetPlateWidthZ(), g.GetAnchorSpacingZ1(), g.GetAnchorSpacingZ2(), &TGeometrie::GetPlateMarginZ1,
+        &TGeometrie::SetPlateMarginZ1, &TGeometrie::GetPlateMarginZ2, &TGeometrie::SetPlateMarginZ2);
     MaxValues.MaxMarginZ2 = MaxValues.MaxMarginZ1;
-    if (g.GetPlateMarginZ2() > MaxValues.MaxMarginZ2) {
-        g.SetPlateMarginZ2(MaxValues.MaxMarginZ2);
-        g.SetPlateMarginZ1(bz - sz1 - sz2 - g.GetPlateMarginZ2());
-    }
 }
 
 void TParameters::SetDesignLoads(bool value) {
