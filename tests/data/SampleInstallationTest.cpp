@@ -374,31 +374,14 @@ TEST_F(SampleInstallation, PreCheckMessagesReadAsTheEnglishLibraryGivesThem) {
 
 #ifdef QUELVO_DESIGN_LIBRARY
 
+#include "../support/CalcExchangeTrees.h"
+
 namespace {
 
-// The caller's memory stream handed to calc.
-struct TExchangeStream {
-    std::vector<uint8_t> Bytes;
-    TStreamRef Ref{this, &GetSize, &ReadAt, &Clear, &Write};
-
-    static int64_t GetSize(void* s) {
-        return static_cast<int64_t>(static_cast<TExchangeStream*>(s)->Bytes.size());
-    }
-    static int64_t ReadAt(void* s, int64_t position, void* buffer, int64_t count) {
-        const auto& bytes = static_cast<TExchangeStream*>(s)->Bytes;
-        if (position < 0 || count < 0 || position >= static_cast<int64_t>(bytes.size())) return 0;
-        const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position);
-        std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
-        return n;
-    }
-    static void Clear(void* s) { static_cast<TExchangeStream*>(s)->Bytes.clear(); }
-    static int64_t Write(void* s, const void* buffer, int64_t count) {
-        const auto* p = static_cast<const uint8_t*>(buffer);
-        static_cast<TExchangeStream*>(s)->Bytes.insert(static_cast<TExchangeStream*>(s)->Bytes.end(), p,
-                                                       p + count);
-        return count;
-    }
-};
+using quelvo::calc::test::CallCalc;
+using quelvo::calc::test::CaseList;
+using quelvo::calc::test::LoadTree;
+using quelvo::calc::test::SaveTree;
 
 TCalcFunction DesignLibraryCalc() {
     static void* handle = dlopen((kShared + "/DLL/Quelvo_EURO.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -464,18 +447,12 @@ TEST_F(SampleInstallation, RecordsDriveTheDesignLibrarysThreeFamilyBranches) {
                                        ->Children();
         for (int32_t o = 0; o < doc.ProjectList->Count(); ++o)
             caseList->AddClone(doc.ProjectList->Items(o), true, true, 0);
-        TMemoryStream out;
-        ASSERT_TRUE(tree.SaveToStream(out, false, "", 15));
-
-        TExchangeStream stream;
-        stream.Bytes = out.Bytes();
-        TStreamRef* ref = &stream.Ref;
-        ASSERT_EQ(calc(&ref), 0);
-        TMemoryStream in(stream.Bytes);
-        TUniversalList back;
-        ASSERT_TRUE(back.LoadFromStream(in, "", false));
-        const TUniversalList& calculatedCase =
-            *back.FindByKey(2, true)->ChildList()->Items(0)->ChildList()->Items(0)->ChildList();
+        std::vector<uint8_t> bytes = SaveTree(tree);
+        ASSERT_EQ(CallCalc(calc, bytes), 0);
+        const auto back = LoadTree(bytes);
+        const TUniversalList* calculatedList = CaseList(*back, 0, 0);
+        ASSERT_NE(calculatedList, nullptr);
+        const TUniversalList& calculatedCase = *calculatedList;
 
         const double hef = GetAnchorEmbedmentDepth(rec);
         const double bond = GetPulloutResistanceAlt(rec);
