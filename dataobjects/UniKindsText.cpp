@@ -38,20 +38,22 @@ bool WideTextOf(const TCustomPropertyObject* p, std::u16string& value) {
         p, [&](const auto& kind) { value = kind.GetValue(); });
 }
 
-// Link fields and text of a long or short link kind.
-struct TLinkValue {
-    uint8_t Type = 1;
-    int32_t Id1 = 0;
-    int32_t Id2 = 0;
-    std::string Text;
-};
-bool LinkOf(const TCustomPropertyObject* p, TLinkValue& value) {
-    return UniReadLongOrShort<TPr_Link, TPr_Link_Short>(p, [&](const auto& kind) {
-        value.Type = kind.LinkType;
-        value.Id1 = kind.LinkId1;
-        value.Id2 = kind.LinkId2;
-        value.Text = kind.GetValue();
-    });
+// The fields of the link kinds after the text, long or short form alike: the type, then
+// the two ids; older versions lack them.
+template <class L> void WriteLinkFields(TMemoryStream& stream, const L& link) {
+    UniWriteByte(stream, link.LinkType);
+    UniWriteValue(stream, link.LinkId1);
+    UniWriteValue(stream, link.LinkId2);
+}
+template <class L> void ReadLinkFields(TMemoryStream& stream, int32_t version, L& link) {
+    link.LinkType = version > 5 ? UniReadByte(stream) : uint8_t(1);
+    link.LinkId1 = version > 5 ? UniReadInt32(stream) : 0;
+    link.LinkId2 = version > 6 ? UniReadInt32(stream) : 0;
+}
+template <class To, class From> void CopyLinkFields(To& to, const From& from) {
+    to.LinkType = from.LinkType;
+    to.LinkId1 = from.LinkId1;
+    to.LinkId2 = from.LinkId2;
 }
 
 std::string CutText(const std::string& value, int32_t maxLength) {
@@ -170,33 +172,24 @@ TPr_Link::TPr_Link(int32_t id, TUniversalObject* owner, const std::string& name)
 
 void TPr_Link::WriteToStream(TMemoryStream& stream, int32_t version) const {
     TPr_Text::WriteToStream(stream, version);
-    UniWriteByte(stream, LinkType);
-    UniWriteValue(stream, LinkId1);
-    UniWriteValue(stream, LinkId2);
+    WriteLinkFields(stream, *this);
 }
 
 void TPr_Link::ReadFromStream(TMemoryStream& stream, int32_t version) {
     TPr_Text::ReadFromStream(stream, version);
-    LinkType = version > 5 ? UniReadByte(stream) : uint8_t(1);
-    LinkId1 = version > 5 ? UniReadInt32(stream) : 0;
-    LinkId2 = version > 6 ? UniReadInt32(stream) : 0;
+    ReadLinkFields(stream, version, *this);
 }
 
 bool TPr_Link::AssignValue(const TCustomPropertyObject* other) {
-    TLinkValue v;
-    if (!LinkOf(other, v)) return false;
-    LinkType = v.Type;
-    LinkId1 = v.Id1;
-    LinkId2 = v.Id2;
-    FValue = v.Text;
-    return true;
+    return UniReadLongOrShort<TPr_Link, TPr_Link_Short>(other, [this](const auto& link) {
+        CopyLinkFields(*this, link);
+        FValue = link.GetValue();
+    });
 }
 
 void TPr_Link::Assign(const TCustomPropertyObject* source) {
     const auto& s = UniAssignSource<TPr_Link>(source);
-    LinkType = s.LinkType;
-    LinkId1 = s.LinkId1;
-    LinkId2 = s.LinkId2;
+    CopyLinkFields(*this, s);
     TPr_Text::Assign(&s);
 }
 
@@ -298,16 +291,12 @@ TPr_Link_Short::TPr_Link_Short(TPropertyObject* definition, TUniversalObject* ow
 
 void TPr_Link_Short::WriteToStream(TMemoryStream& stream, int32_t version) const {
     TPr_Text_Short::WriteToStream(stream, version);
-    UniWriteByte(stream, LinkType);
-    UniWriteValue(stream, LinkId1);
-    UniWriteValue(stream, LinkId2);
+    WriteLinkFields(stream, *this);
 }
 
 void TPr_Link_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
     TPr_Text_Short::ReadFromStream(stream, version);
-    LinkType = version > 5 ? UniReadByte(stream) : uint8_t(1);
-    LinkId1 = version > 5 ? UniReadInt32(stream) : 0;
-    LinkId2 = version > 6 ? UniReadInt32(stream) : 0;
+    ReadLinkFields(stream, version, *this);
 }
 
 int32_t TPr_Link_Short::Compare(const TCustomPropertyObject* other) const {
@@ -319,30 +308,21 @@ int32_t TPr_Link_Short::Compare(const TCustomPropertyObject* other) const {
 }
 
 bool TPr_Link_Short::AssignValue(const TCustomPropertyObject* other) {
-    TLinkValue v;
-    if (!LinkOf(other, v)) return false;
-    LinkType = v.Type;
-    LinkId1 = v.Id1;
-    LinkId2 = v.Id2;
-    FValue = v.Text;
-    return true;
+    return UniReadLongOrShort<TPr_Link, TPr_Link_Short>(other, [this](const auto& link) {
+        CopyLinkFields(*this, link);
+        FValue = link.GetValue();
+    });
 }
 
 void TPr_Link_Short::Assign(const TCustomPropertyObject* source) {
     const auto& s = UniAssignSource<TPr_Link_Short>(source);
-    LinkType = s.LinkType;
-    LinkId1 = s.LinkId1;
-    LinkId2 = s.LinkId2;
+    CopyLinkFields(*this, s);
     TPr_Text_Short::Assign(&s);
 }
 
 void TPr_Link_Short::LoadDefault() {
     TPr_Text_Short::LoadDefault();
-    if (const auto* def = DefinitionAs<TPr_Link>()) {
-        LinkType = def->LinkType;
-        LinkId1 = def->LinkId1;
-        LinkId2 = def->LinkId2;
-    }
+    if (const auto* def = DefinitionAs<TPr_Link>()) CopyLinkFields(*this, *def);
 }
 
 // ---- wide strings

@@ -413,6 +413,34 @@ TEST(StoreFormat, OldVersionsAreRead) {
         EXPECT_EQ(table->AttributeTable()->Rows(0)->Values(), (std::vector<int32_t>{1, 6, 7, 0, 0}));
     }
 
+    // Link fields after the text: none before version 6, the type and the first id from
+    // version 6, the second id from version 7; long and short records alike.
+    for (int16_t version : {5, 6, 7}) {
+        SCOPED_TRACE(version);
+        TBytes l;
+        l.Header(version).ListHead(1).ObjectHead(version, 1, "o");
+        l.U8(5).I32(1).U8(7).U8(pkLink).PropertyBaseV4to10(1, 0).LongTailV4to10("Verweis").Str("lang");
+        if (version > 5) l.U8(3).I32(31);
+        if (version > 6) l.I32(32);
+        l.U8(6).U8(9).I32(1).U8(11).U8(pkLink).PropertyBaseV4to10(2, 0).Str("kurz");
+        if (version > 5) l.U8(4).I32(41);
+        if (version > 6) l.I32(42);
+        l.U8(10).U8(4).U8(2);
+        ASSERT_EQ(LoadError(list, l.Data), "");
+        auto* longLink = dynamic_cast<TPr_Link*>(list.Items(0)->FindLongProp(1));
+        auto* shortLink = dynamic_cast<TPr_Link_Short*>(list.Items(0)->FindShortProp(2));
+        ASSERT_NE(longLink, nullptr);
+        ASSERT_NE(shortLink, nullptr);
+        EXPECT_EQ(longLink->GetValue(), "lang");
+        EXPECT_EQ(longLink->LinkType, version > 5 ? 3 : 1);
+        EXPECT_EQ(longLink->LinkId1, version > 5 ? 31 : 0);
+        EXPECT_EQ(longLink->LinkId2, version > 6 ? 32 : 0);
+        EXPECT_EQ(shortLink->GetValue(), "kurz");
+        EXPECT_EQ(shortLink->LinkType, version > 5 ? 4 : 1);
+        EXPECT_EQ(shortLink->LinkId1, version > 5 ? 41 : 0);
+        EXPECT_EQ(shortLink->LinkId2, version > 6 ? 42 : 0);
+    }
+
     // Short attribute flags: absent in version 2 (with the timestamp and stored word), an int32
     // in version 3, one byte in version 4.
     for (int16_t version : {2, 3, 4}) {
