@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 #include "UniCompress.h"
@@ -327,154 +328,111 @@ TCustomPropertyObject* TUniversalObject::GetOrAddLongProp(uint8_t kind, int32_t 
 }
 
 namespace {
-template <class T> T* ShortOf(TUniversalObject& o, uint8_t kind, int32_t id) {
-    return dynamic_cast<T*>(o.GetOrAddShortProp(kind, id));
+// The property as a T, given the value; nullptr when there is none or it is no T.
+template <class T, class V> T* SetValueOf(TCustomPropertyObject* p, const V& value) {
+    auto* typed = dynamic_cast<T*>(p);
+    if (typed) typed->SetValue(value);
+    return typed;
 }
-template <class T> T* Found(TCustomPropertyObject* p) {
-    return dynamic_cast<T*>(p);
+// The property as a T, its value taken into value; nullptr and value none when there is
+// none or it is no T.
+template <class T, class V> T* GetValueOf(TCustomPropertyObject* p, V& value, std::type_identity_t<V> none) {
+    auto* typed = dynamic_cast<T*>(p);
+    value = typed ? typed->GetValue() : none;
+    return typed;
 }
 } // namespace
 
 TPr_Text_Short* TUniversalObject::SetText(const std::string& value, int32_t id) {
-    auto* p = ShortOf<TPr_Text_Short>(*this, pkText, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Text_Short>(GetOrAddShortProp(pkText, id), value);
 }
 TPr_Text_Short* TUniversalObject::GetText(int32_t id, std::string& value) const {
-    auto* p = Found<TPr_Text_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : std::string();
-    return p;
+    return GetValueOf<TPr_Text_Short>(FindShortProp(id), value, std::string());
 }
 TPr_WideString_Short* TUniversalObject::SetWideString(const std::u16string& value, int32_t id) {
-    auto* p = ShortOf<TPr_WideString_Short>(*this, pkWideString, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_WideString_Short>(GetOrAddShortProp(pkWideString, id), value);
 }
 TPr_WideString_Short* TUniversalObject::GetWideString(int32_t id, std::u16string& value) const {
-    auto* p = Found<TPr_WideString_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : std::u16string();
-    return p;
+    return GetValueOf<TPr_WideString_Short>(FindShortProp(id), value, std::u16string());
 }
 TPr_Byte_Short* TUniversalObject::SetByte(uint8_t value, int32_t id) {
-    auto* p = ShortOf<TPr_Byte_Short>(*this, pkByte, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Byte_Short>(GetOrAddShortProp(pkByte, id), value);
 }
 TPr_Byte_Short* TUniversalObject::GetByte(int32_t id, uint8_t& value) const {
-    auto* p = Found<TPr_Byte_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : 0;
-    return p;
+    return GetValueOf<TPr_Byte_Short>(FindShortProp(id), value, 0);
 }
 TPr_LongInt_Short* TUniversalObject::SetLongInt(int32_t value, int32_t id) {
-    auto* p = ShortOf<TPr_LongInt_Short>(*this, pkLongInt, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_LongInt_Short>(GetOrAddShortProp(pkLongInt, id), value);
 }
 TPr_LongInt_Short* TUniversalObject::GetLongInt(int32_t id, int32_t& value) const {
-    auto* p = Found<TPr_LongInt_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : 0;
-    return p;
+    return GetValueOf<TPr_LongInt_Short>(FindShortProp(id), value, 0);
 }
 TPr_Single_Short* TUniversalObject::SetSingle(float value, int32_t id) {
-    auto* p = ShortOf<TPr_Single_Short>(*this, pkSingle, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Single_Short>(GetOrAddShortProp(pkSingle, id), value);
 }
 TPr_Single_Short* TUniversalObject::GetSingle(int32_t id, float& value) const {
-    auto* p = Found<TPr_Single_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : 0.0f;
-    return p;
+    return GetValueOf<TPr_Single_Short>(FindShortProp(id), value, 0.0f);
 }
 TPr_Double_Short* TUniversalObject::SetDouble(double value, int32_t id) {
-    auto* p = ShortOf<TPr_Double_Short>(*this, pkDouble, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Double_Short>(GetOrAddShortProp(pkDouble, id), value);
 }
 TPr_Double_Short* TUniversalObject::GetDouble(int32_t id, double& value) const {
-    auto* p = Found<TPr_Double_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : 0.0;
-    return p;
+    return GetValueOf<TPr_Double_Short>(FindShortProp(id), value, 0.0);
 }
 TPr_Boolean_Short* TUniversalObject::SetBoolean(bool value, int32_t id) {
-    auto* p = ShortOf<TPr_Boolean_Short>(*this, pkBoolean, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Boolean_Short>(GetOrAddShortProp(pkBoolean, id), value);
 }
 TPr_Boolean_Short* TUniversalObject::GetBoolean(int32_t id, bool& value) const {
-    auto* p = Found<TPr_Boolean_Short>(FindShortProp(id));
-    value = p ? p->GetValue() : false;
-    return p;
+    return GetValueOf<TPr_Boolean_Short>(FindShortProp(id), value, false);
 }
 TPr_Stream_Short* TUniversalObject::SetStream(const TMemoryStream* value, int32_t id) {
-    auto* p = ShortOf<TPr_Stream_Short>(*this, pkStream, id);
+    auto* p = dynamic_cast<TPr_Stream_Short*>(GetOrAddShortProp(pkStream, id));
     if (p) p->SetStream(value);
     return p;
 }
 TPr_Stream_Short* TUniversalObject::GetStream(int32_t id, TMemoryStream*& value) const {
-    auto* p = Found<TPr_Stream_Short>(FindShortProp(id));
+    auto* p = dynamic_cast<TPr_Stream_Short*>(FindShortProp(id));
     value = p ? p->GetStream() : nullptr;
     return p;
 }
 TPr_DateTime_Short* TUniversalObject::SetDateTime(double value, int32_t id) {
-    auto* p = ShortOf<TPr_DateTime_Short>(*this, pkDateTime, id);
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_DateTime_Short>(GetOrAddShortProp(pkDateTime, id), value);
 }
 TPr_DateTime_Short* TUniversalObject::GetDateTime(int32_t id, double& value) const {
-    auto* p = Found<TPr_DateTime_Short>(FindShortProp(id));
+    auto* p = dynamic_cast<TPr_DateTime_Short*>(FindShortProp(id));
     value = p ? p->GetValue() : UniNow();
     return p;
 }
 
 TPr_Text* TUniversalObject::AddLongText(const std::string& name, const std::string& value, int32_t id) {
-    auto* p = dynamic_cast<TPr_Text*>(LongProps()->AddNew(id, name, pkText));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Text>(LongProps()->AddNew(id, name, pkText), value);
 }
 TPr_SmallInt* TUniversalObject::AddLongSmallInt(const std::string& name, int16_t value, int32_t id) {
-    auto* p = dynamic_cast<TPr_SmallInt*>(LongProps()->AddNew(id, name, pkSmallInt));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_SmallInt>(LongProps()->AddNew(id, name, pkSmallInt), value);
 }
 TPr_Double* TUniversalObject::AddLongDouble(const std::string& name, int32_t id, double value) {
-    auto* p = dynamic_cast<TPr_Double*>(LongProps()->AddNew(id, name, pkDouble));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Double>(LongProps()->AddNew(id, name, pkDouble), value);
 }
 TPr_Boolean* TUniversalObject::AddLongBoolean(const std::string& name, bool value, int32_t id) {
-    auto* p = dynamic_cast<TPr_Boolean*>(LongProps()->AddNew(id, name, pkBoolean));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Boolean>(LongProps()->AddNew(id, name, pkBoolean), value);
 }
 TPr_Text* TUniversalObject::SetLongText(const std::string& value, int32_t id) {
-    auto* p = dynamic_cast<TPr_Text*>(GetOrAddLongProp(pkText, id));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Text>(GetOrAddLongProp(pkText, id), value);
 }
 TPr_SmallInt* TUniversalObject::SetLongSmallInt(int16_t value, int32_t id) {
-    auto* p = dynamic_cast<TPr_SmallInt*>(GetOrAddLongProp(pkSmallInt, id));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_SmallInt>(GetOrAddLongProp(pkSmallInt, id), value);
 }
 TPr_Double* TUniversalObject::SetLongDouble(double value, int32_t id) {
-    auto* p = dynamic_cast<TPr_Double*>(GetOrAddLongProp(pkDouble, id));
-    if (p) p->SetValue(value);
-    return p;
+    return SetValueOf<TPr_Double>(GetOrAddLongProp(pkDouble, id), value);
 }
 TPr_Text* TUniversalObject::GetLongText(int32_t id, std::string& value) const {
-    auto* p = Found<TPr_Text>(FindLongProp(id));
-    value = p ? p->GetValue() : std::string();
-    return p;
+    return GetValueOf<TPr_Text>(FindLongProp(id), value, std::string());
 }
 TPr_SmallInt* TUniversalObject::GetLongSmallInt(int32_t id, int16_t& value) const {
-    auto* p = Found<TPr_SmallInt>(FindLongProp(id));
-    value = p ? p->GetValue() : int16_t(0);
-    return p;
+    return GetValueOf<TPr_SmallInt>(FindLongProp(id), value, int16_t(0));
 }
 TPr_Double* TUniversalObject::GetLongDouble(int32_t id, double& value) const {
-    auto* p = Found<TPr_Double>(FindLongProp(id));
-    value = p ? p->GetValue() : 0.0;
-    return p;
+    return GetValueOf<TPr_Double>(FindLongProp(id), value, 0.0);
 }
 
 int32_t TUniversalObject::StreamSize() const {
