@@ -98,6 +98,35 @@ bool ValidK(int k) {
     return k >= 0 && k <= 2;
 }
 
+// The anchors' positions weighted by their tension or shear in combination k; none while
+// the forces sum to no more than `zero` in size.
+TPoint2D ForceWeightedPoint(const TCalcCase& c, int k, TLoadedBy by, double zero) {
+    double sy = 0.0, sz = 0.0, sf = 0.0;
+    for (const auto& a : c.Anchors) {
+        const double f = LoadingForce(a, k, by);
+        sy += a.Y * f;
+        sz += a.Z * f;
+        sf += f;
+    }
+    if (std::fabs(sf) <= zero) return {};
+    return {sy / sf, sz / sf};
+}
+
+// The mean position of the anchors that `counts` picks; none when it picks none.
+template <class TCounts> TPoint2D AnchorCentroid(const TCalcCase& c, TCounts counts) {
+    double sy = 0.0, sz = 0.0;
+    int n = 0;
+    for (const auto& a : c.Anchors) {
+        if (counts(a)) {
+            sy += a.Y;
+            sz += a.Z;
+            ++n;
+        }
+    }
+    if (n == 0) return {};
+    return {sy / n, sz / n};
+}
+
 } // namespace
 
 double MaxAnchorTension(const TCalcCase& c, int k) {
@@ -137,29 +166,12 @@ bool TorsionShearPresent(const TCalcCase& c, int k) {
 
 TPoint2D TensionResultantPoint(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
-    double sy = 0.0, sz = 0.0, sn = 0.0;
-    for (const auto& a : c.Anchors) {
-        sy += a.Y * a.Tension[k];
-        sz += a.Z * a.Tension[k];
-        sn += a.Tension[k];
-    }
-    if (std::fabs(sn) <= 1e-8) return {};
-    return {sy / sn, sz / sn};
+    return ForceWeightedPoint(c, k, TLoadedBy::Tension, 1e-8);
 }
 
 TPoint2D TensionAnchorCentroid(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
-    double sy = 0.0, sz = 0.0;
-    int n = 0;
-    for (const auto& a : c.Anchors) {
-        if (a.Tension[k] > 0.0) {
-            sy += a.Y;
-            sz += a.Z;
-            ++n;
-        }
-    }
-    if (n == 0) return {};
-    return {sy / n, sz / n};
+    return AnchorCentroid(c, [k](const TCalcAnchor& a) { return a.Tension[k] > 0.0; });
 }
 
 TNearEdges NearEdgeCount(const TCalcCase& c, int k, TLoadedBy by, double cCrN) {
@@ -474,29 +486,12 @@ int32_t NearestShearAnchorDistance(const TCalcCase& c, int k, int edge) {
 
 TPoint2D ShearLoadCentre(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
-    double sy = 0.0, sz = 0.0, sv = 0.0;
-    for (const auto& a : c.Anchors) {
-        sy += a.Y * a.Shear[k];
-        sz += a.Z * a.Shear[k];
-        sv += a.Shear[k];
-    }
-    if (std::fabs(sv) <= 1e-12) return {};
-    return {sy / sv, sz / sv};
+    return ForceWeightedPoint(c, k, TLoadedBy::Shear, 1e-12);
 }
 
 TPoint2D ShearAnchorCentroid(const TCalcCase& c, int k) {
     if (!ValidK(k)) return {};
-    double sy = 0.0, sz = 0.0;
-    int n = 0;
-    for (const auto& a : c.Anchors) {
-        if (a.Shear[k] != 0.0) {
-            sy += a.Y;
-            sz += a.Z;
-            ++n;
-        }
-    }
-    if (n == 0) return {};
-    return {sy / n, sz / n};
+    return AnchorCentroid(c, [k](const TCalcAnchor& a) { return a.Shear[k] != 0.0; });
 }
 
 TPoint2D ShearEccentricity(const TCalcCase& c, int k) {

@@ -38,6 +38,38 @@ TEST(CalcLoadHelpers, ShearMaximumResultantAndTorsion) {
     }
 }
 
+TEST(CalcLoadHelpers, ShearCentreAndCentroidOfTheShearedAnchors) {
+    // Anchors at (0, 0), (100, 0) and (0, 50). The centre weights the positions by the shear,
+    // the centroid averages the anchors with any shear; a shear sum of 1e-12 or less has no
+    // centre.
+    struct Row {
+        const char* what;
+        double shear[3];
+        double centreY, centreZ, centroidY, centroidZ;
+    } rows[] = {
+        {"3 and 1 kN", {3000, 1000, 0}, 25, 0, 50, 0},
+        {"all three", {1000, 1000, 2000}, 25, 25, 100.0 / 3, 50.0 / 3},
+        {"1e-10 N counts", {0, 1e-10, 0}, 100, 0, 100, 0},
+        {"1e-13 N is no centre", {0, 1e-13, 0}, 0, 0, 100, 0},
+        {"no shear", {0, 0, 0}, 0, 0, 0, 0},
+    };
+    for (const auto& r : rows) {
+        TCalcCase c = BaseCase(3, {Anchor(1, 0, 0), Anchor(2, 100, 0), Anchor(3, 0, 50)});
+        for (int i = 0; i < 3; ++i) c.Anchors[i].Shear[1] = r.shear[i];
+        const TPoint2D centre = ShearLoadCentre(c, 1), centroid = ShearAnchorCentroid(c, 1);
+        EXPECT_NEAR(centre.x, r.centreY, 1e-9) << r.what;
+        EXPECT_NEAR(centre.y, r.centreZ, 1e-9) << r.what;
+        EXPECT_NEAR(centroid.x, r.centroidY, 1e-9) << r.what;
+        EXPECT_NEAR(centroid.y, r.centroidZ, 1e-9) << r.what;
+        const TPoint2D e = ShearEccentricity(c, 1);
+        EXPECT_NEAR(e.x, std::fabs(r.centreY - r.centroidY), 1e-9) << r.what;
+        EXPECT_NEAR(e.y, std::fabs(r.centreZ - r.centroidZ), 1e-9) << r.what;
+        // Other combinations carry nothing; k outside 0..2 answers the origin.
+        EXPECT_EQ(ShearAnchorCentroid(c, 0).x, 0.0) << r.what;
+        EXPECT_EQ(ShearLoadCentre(c, 3).x, 0.0) << r.what;
+    }
+}
+
 TEST(CalcLoadHelpers, NearEdgeCount) {
     // Edge lines from the first anchor (0, 0) and the last (200, 100): c1 at y = -100,
     // c2 at y = 350, c3 at z = 100 - 80 = 20, c4 absent at z = 2000.
