@@ -173,9 +173,7 @@ template <class T, uint8_t K> bool TPr_IntegerT<T, K>::AssignValue(const TCustom
 }
 
 template <class T, uint8_t K> std::string TPr_IntegerT<T, K>::GetDisplayText() const {
-    std::string text = std::to_string(FValue);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(std::to_string(FValue));
 }
 
 template <class T, uint8_t K> void TPr_IntegerT<T, K>::Assign(const TCustomPropertyObject* source) {
@@ -236,9 +234,7 @@ bool TPr_IntegerShortT<T, K, TLong>::AssignValue(const TCustomPropertyObject* ot
 
 template <class T, uint8_t K, class TLong>
 std::string TPr_IntegerShortT<T, K, TLong>::GetDisplayText() const {
-    std::string text = std::to_string(FValue);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(std::to_string(FValue));
 }
 
 template <class T, uint8_t K, class TLong>
@@ -363,9 +359,7 @@ template <class S, uint8_t K> bool TPr_RealT<S, K>::AssignValue(const TCustomPro
 }
 
 template <class S, uint8_t K> std::string TPr_RealT<S, K>::GetDisplayText() const {
-    std::string text = UniFormatGeneral(RealTraits<S>::ToReal(FValue));
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(UniFormatGeneral(RealTraits<S>::ToReal(FValue)));
 }
 
 template <class S, uint8_t K> void TPr_RealT<S, K>::Assign(const TCustomPropertyObject* source) {
@@ -437,9 +431,7 @@ bool TPr_RealShortT<S, K, TLong>::AssignValue(const TCustomPropertyObject* other
 }
 
 template <class S, uint8_t K, class TLong> std::string TPr_RealShortT<S, K, TLong>::GetDisplayText() const {
-    std::string text = UniFormatGeneral(GetAsReal());
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(UniFormatGeneral(GetAsReal()));
 }
 
 template <class S, uint8_t K, class TLong>
@@ -495,9 +487,7 @@ void TPr_Cardinal::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Cardinal::GetDisplayText() const {
-    std::string text = std::to_string(Value);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(std::to_string(Value));
 }
 
 void TPr_Cardinal::Assign(const TCustomPropertyObject* source) {
@@ -527,9 +517,7 @@ int32_t TPr_Cardinal_Short::Compare(const TCustomPropertyObject* other) const {
 }
 
 std::string TPr_Cardinal_Short::GetDisplayText() const {
-    std::string text = std::to_string(Value);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(std::to_string(Value));
 }
 
 void TPr_Cardinal_Short::Assign(const TCustomPropertyObject* source) {
@@ -577,9 +565,7 @@ bool TPr_BooleanBase::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_BooleanBase::GetDisplayText() const {
-    std::string text = UniBooleanText(GetValue());
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(UniBooleanText(GetValue()));
 }
 
 void TPr_BooleanBase::Assign(const TCustomPropertyObject* source) {
@@ -641,9 +627,7 @@ bool TPr_BooleanBase_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_BooleanBase_Short::GetDisplayText() const {
-    std::string text = UniBooleanText(GetValue());
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(UniBooleanText(GetValue()));
 }
 
 void TPr_BooleanBase_Short::Assign(const TCustomPropertyObject* source) {

@@ -6,12 +6,6 @@
 #include "UniStreamIO.h"
 
 namespace {
-std::string Fixed(const TCustomPropertyObject& p, const char* word) {
-    std::string text = word;
-    p.DoGetDisplayText(text);
-    return text;
-}
-
 // Runs f and restores the property's change flags afterwards (reading keeps stored flags).
 template <class F> void KeepingFlags(TCustomPropertyObject& p, F f) {
     const uint8_t flags = p.ChangeFlags();
@@ -111,7 +105,7 @@ void TPr_Table::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Table::GetDisplayText() const {
-    return Fixed(*this, "Tabelle");
+    return DisplayedText("Tabelle");
 }
 
 void TPr_Table::Assign(const TCustomPropertyObject* source) {
@@ -248,7 +242,7 @@ bool TPr_Table_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_Table_Short::GetDisplayText() const {
-    return Fixed(*this, "Tabelle");
+    return DisplayedText("Tabelle");
 }
 
 void TPr_Table_Short::Assign(const TCustomPropertyObject* source) {
@@ -305,7 +299,7 @@ bool TPr_Choose::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_Choose::GetDisplayText() const {
-    return Fixed(*this, "Auswahleigenschaft");
+    return DisplayedText("Auswahleigenschaft");
 }
 
 void TPr_Choose::Assign(const TCustomPropertyObject* source) {
@@ -346,7 +340,7 @@ bool TPr_Choose_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_Choose_Short::GetDisplayText() const {
-    return Fixed(*this, "Auswahleigenschaft");
+    return DisplayedText("Auswahleigenschaft");
 }
 
 void TPr_Choose_Short::Assign(const TCustomPropertyObject* source) {
@@ -479,7 +473,7 @@ void TPr_MultiList::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_MultiList::GetDisplayText() const {
-    return Fixed(*this, "Multiliste");
+    return DisplayedText("Multiliste");
 }
 
 void TPr_MultiList::Assign(const TCustomPropertyObject* source) {
@@ -507,7 +501,7 @@ void TPr_MultiList_Short::ReadFromStream(TMemoryStream& stream, int32_t version)
 }
 
 std::string TPr_MultiList_Short::GetDisplayText() const {
-    return Fixed(*this, "Multiliste");
+    return DisplayedText("Multiliste");
 }
 
 void TPr_MultiList_Short::Assign(const TCustomPropertyObject* source) {
@@ -574,7 +568,7 @@ void TPr_GraphicLink::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_GraphicLink::GetDisplayText() const {
-    return Fixed(*this, "Grafikverknüpfung");
+    return DisplayedText("Grafikverknüpfung");
 }
 
 void TPr_GraphicLink::Assign(const TCustomPropertyObject* source) {
@@ -600,7 +594,7 @@ void TPr_GraphicLink_Short::ReadFromStream(TMemoryStream& stream, int32_t versio
 }
 
 std::string TPr_GraphicLink_Short::GetDisplayText() const {
-    return Fixed(*this, "Grafikverknüpfung");
+    return DisplayedText("Grafikverknüpfung");
 }
 
 void TPr_GraphicLink_Short::Assign(const TCustomPropertyObject* source) {
@@ -655,7 +649,7 @@ void TPr_Image::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Image::GetDisplayText() const {
-    return Fixed(*this, "Image");
+    return DisplayedText("Image");
 }
 
 void TPr_Image::Assign(const TCustomPropertyObject* source) {
@@ -686,7 +680,7 @@ void TPr_Image_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Image_Short::GetDisplayText() const {
-    return Fixed(*this, "Image");
+    return DisplayedText("Image");
 }
 
 void TPr_Image_Short::Assign(const TCustomPropertyObject* source) {
@@ -736,7 +730,7 @@ void TPr_Stream::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Stream::GetDisplayText() const {
-    return Fixed(*this, "Stream");
+    return DisplayedText("Stream");
 }
 
 void TPr_Stream::Assign(const TCustomPropertyObject* source) {
@@ -769,7 +763,7 @@ void TPr_Stream_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Stream_Short::GetDisplayText() const {
-    return Fixed(*this, "Stream");
+    return DisplayedText("Stream");
 }
 
 void TPr_Stream_Short::Assign(const TCustomPropertyObject* source) {
@@ -813,9 +807,7 @@ void TPr_Error::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPr_Error::GetDisplayText() const {
-    std::string text = ErrText2;
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(ErrText2);
 }
 
 void TPr_Error::Assign(const TCustomPropertyObject* source) {

@@ -125,9 +125,7 @@ bool TPr_Text::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_Text::GetDisplayText() const {
-    std::string text = FValue;
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(FValue);
 }
 
 void TPr_Text::Assign(const TCustomPropertyObject* source) {
@@ -240,9 +238,7 @@ bool TPr_Text_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_Text_Short::GetDisplayText() const {
-    std::string text = FValue;
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(FValue);
 }
 
 void TPr_Text_Short::Assign(const TCustomPropertyObject* source) {
@@ -359,9 +355,7 @@ bool TPr_WideString::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_WideString::GetDisplayText() const {
-    std::string text = UniWideToAnsi(FValue);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(UniWideToAnsi(FValue));
 }
 
 void TPr_WideString::Assign(const TCustomPropertyObject* source) {
@@ -408,9 +402,7 @@ bool TPr_WideString_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_WideString_Short::GetDisplayText() const {
-    std::string text = UniWideToAnsi(FValue);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(UniWideToAnsi(FValue));
 }
 
 void TPr_WideString_Short::Assign(const TCustomPropertyObject* source) {
@@ -556,9 +548,7 @@ bool TPr_DateBase::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_DateBase::GetDisplayText() const {
-    std::string text = DateDisplay(Kind(), Value);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(DateDisplay(Kind(), Value));
 }
 
 void TPr_DateBase::Assign(const TCustomPropertyObject* source) {
@@ -637,9 +627,7 @@ bool TPr_DateBase_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 std::string TPr_DateBase_Short::GetDisplayText() const {
-    std::string text = DateDisplay(Kind(), Value);
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(DateDisplay(Kind(), Value));
 }
 
 void TPr_DateBase_Short::Assign(const TCustomPropertyObject* source) {

@@ -301,9 +301,7 @@ void TPropertyObject::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 std::string TPropertyObject::GetDisplayText() const {
-    std::string text;
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(std::string());
 }
 
 void TPropertyObject::AssignLong(const TPropertyObject& source) {
@@ -353,9 +351,7 @@ void TPropertyObject_Short::ReadFromStream(TMemoryStream& stream, int32_t versio
 }
 
 std::string TPropertyObject_Short::GetDisplayText() const {
-    std::string text;
-    DoGetDisplayText(text);
-    return text;
+    return DisplayedText(std::string());
 }
 
 void TPropertyObject_Short::Assign(const TCustomPropertyObject* source) {

@@ -138,6 +138,11 @@ protected:
     void ReadCommon(TMemoryStream& stream, int32_t version, bool longForm);
     void SetKind(uint8_t kind) { FKind = kind; }
     void MarkChanged() { FChangeFlags |= UniFlagChanged; }
+    // The text as the display hook leaves it.
+    std::string DisplayedText(std::string text) const {
+        DoGetDisplayText(text);
+        return text;
+    }
     std::weak_ptr<TPropertyObject> FDefinition;
 
 private:

@@ -440,3 +440,42 @@ TEST(StructuredKinds, TableRowsCopyWithTheirFlags) {
     copy.ClearChanges();
     EXPECT_FALSE(copy.MatchesChangeFilter(32));
 }
+
+// Every kind, long or short, hands its display text to the display hook.
+TEST(PropertyKinds, DisplayTextPassesThroughTheHook) {
+    TStoreScope scope;
+    TPr_Text text(1, nullptr, "t");
+    text.SetValue("Wert");
+    TPr_Text_Short shortText(nullptr, nullptr);
+    shortText.SetValue("kurz");
+    TPr_WideString_Short wide(nullptr, nullptr);
+    wide.SetValue(u"Stütze");
+    TPr_Boolean flag(2, nullptr, "b");
+    TPr_Cardinal_Short count(nullptr, nullptr);
+    count.Value = 7;
+    TPr_Table table(3, nullptr, "tab");
+    TPr_Choose_Short choice(nullptr, nullptr);
+    TPr_Error error(nullptr);
+    error.ErrText2 = "Fehler";
+    TPropertyObject plain(4, pkText, nullptr, "p");
+    const struct {
+        TCustomPropertyObject* Property;
+        std::string Text;
+    } rows[] = {{&text, "Wert"},
+                {&shortText, "kurz"},
+                {&wide, "St\xFCtze"},
+                {&flag, "Nein"},
+                {&count, "7"},
+                {&table, "Tabelle"},
+                {&choice, "Auswahleigenschaft"},
+                {&error, "Fehler"},
+                {&plain, ""}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        EXPECT_EQ(row.Property->GetDisplayText(), row.Text);
+        row.Property->OnGetDisplayText = [](TCustomPropertyObject*, std::string& shown) {
+            shown = "<" + shown + ">";
+        };
+        EXPECT_EQ(row.Property->GetDisplayText(), "<" + row.Text + ">");
+    }
+}
