@@ -151,6 +151,12 @@ protected:
         ASSERT_NE(lib.Handle(), nullptr) << dlerror();
         ASSERT_TRUE(lib.Ready());
     }
+    // The tree of the load cases calculated and read back; nullptr when calc fails.
+    std::unique_ptr<TUniversalList> Calculate(const std::vector<std::vector<TCaseInput>>& cases) const {
+        std::vector<uint8_t> bytes = SaveTree(*Tree(cases));
+        if (lib.Call(bytes) != 0) return nullptr;
+        return LoadTree(bytes);
+    }
     TLibrary lib;
 };
 
@@ -170,10 +176,8 @@ TEST_F(SKCalc, FourAnchorsInThreeCombinations) {
     in.variable[0] = 2000;
     in.permanent[1] = 4000;
     in.profileType = 9; // flat bar 100 x 100 in the middle
-    auto tree = Tree({{in}});
-    std::vector<uint8_t> bytes = SaveTree(*tree);
-    ASSERT_EQ(lib.Call(bytes), 0);
-    auto back = LoadTree(bytes);
+    auto back = Calculate({{in}});
+    ASSERT_NE(back, nullptr);
     TUniversalList* c = CaseList(*back, 0, 0);
 
     const double n[3] = {16500, 13000, 13500}, v[3] = {5400, 4000, 5400};
@@ -213,10 +217,8 @@ TEST_F(SKCalc, SensesOfTheMomentsThroughTheViews) {
         TCaseInput in;
         in.design[0] = 40000;
         in.design[r.component] = 1.2e6;
-        auto tree = Tree({{in}});
-        std::vector<uint8_t> bytes = SaveTree(*tree);
-        ASSERT_EQ(lib.Call(bytes), 0);
-        auto back = LoadTree(bytes);
+        auto back = Calculate({{in}});
+        ASSERT_NE(back, nullptr);
         for (int a = 0; a < 4; ++a)
             EXPECT_NEAR(AnchorValue(*CaseList(*back, 0, 0), a, 552), r.expected[a], 1e-6);
         // Design input: combinations 1 and 2 carry nothing.
@@ -251,10 +253,8 @@ TEST_F(SKCalc, BendingMomentOfTheAnchorsWithLeverArm) {
         in.leverArm = r.leverArm;
         in.clamped = r.clamped;
         in.restraint = r.restraint;
-        auto tree = Tree({{in}});
-        std::vector<uint8_t> bytes = SaveTree(*tree);
-        ASSERT_EQ(lib.Call(bytes), 0) << r.name;
-        auto back = LoadTree(bytes);
+        auto back = Calculate({{in}});
+        ASSERT_NE(back, nullptr) << r.name;
         TUniversalList* c = CaseList(*back, 0, 0);
         for (int a = 0; a < 4; ++a)
             for (int k = 0; k < 3; ++k) {
@@ -275,10 +275,8 @@ TEST_F(SKCalc, SlottedHolesByAnchorNumber) {
     in.slotMask = 1;
     in.ez = -75;
     in.design[1] = 10000;
-    auto tree = Tree({{in}});
-    std::vector<uint8_t> bytes = SaveTree(*tree);
-    ASSERT_EQ(lib.Call(bytes), 0);
-    auto back = LoadTree(bytes);
+    auto back = Calculate({{in}});
+    ASSERT_NE(back, nullptr);
     TUniversalList* c = CaseList(*back, 0, 0);
     EXPECT_NEAR(AnchorValue(*c, 0, 556), 0.0, 1e-9);
     EXPECT_NEAR(AnchorValue(*c, 1, 556), 10000.0, 1e-9);
@@ -316,10 +314,8 @@ TEST_F(SKCalc, CasesThatCannotBeCalculated) {
         // The failing case first, then a sound one in the same load case.
         TCaseInput sound;
         sound.design[0] = 8000;
-        auto tree = Tree({{r.in, sound}});
-        std::vector<uint8_t> bytes = SaveTree(*tree);
-        ASSERT_EQ(lib.Call(bytes), 0) << r.name;
-        auto back = LoadTree(bytes);
+        auto back = Calculate({{r.in, sound}});
+        ASSERT_NE(back, nullptr) << r.name;
         TUniversalList* failed = CaseList(*back, 0, 0);
         TErgebnis e(failed);
         ASSERT_TRUE(e.Bind(failed));
@@ -345,10 +341,8 @@ TEST_F(SKCalc, EveryCaseObjectOfEveryLoadCase) {
     std::vector<std::vector<TCaseInput>> cases(2, std::vector<TCaseInput>(2));
     for (int c = 0; c < 2; ++c)
         for (int o = 0; o < 2; ++o) cases[c][o].design[0] = 4000.0 * (2 * c + o + 1);
-    auto tree = Tree(cases);
-    std::vector<uint8_t> bytes = SaveTree(*tree);
-    ASSERT_EQ(lib.Call(bytes), 0);
-    auto back = LoadTree(bytes);
+    auto back = Calculate(cases);
+    ASSERT_NE(back, nullptr);
     for (int c = 0; c < 2; ++c)
         for (int o = 0; o < 2; ++o)
             EXPECT_NEAR(AnchorValue(*CaseList(*back, c, o), 3, 552), 1000.0 * (2 * c + o + 1), 1e-6);
@@ -435,10 +429,8 @@ TEST_F(SKCalc, PlateThicknessFromTheProfileAndTheSteelGrade) {
         in.profileLength = 200;
         in.profileNotRotated = r.notRotated;
         in.plateGrade = r.grade;
-        auto tree = Tree({{in}});
-        std::vector<uint8_t> bytes = SaveTree(*tree);
-        ASSERT_EQ(lib.Call(bytes), 0) << r.name;
-        auto back = LoadTree(bytes);
+        auto back = Calculate({{in}});
+        ASSERT_NE(back, nullptr) << r.name;
         TUniversalList* c = CaseList(*back, 0, 0);
         EXPECT_NEAR(AnchorValue(*c, 1, 552), 10000.0, 1e-6) << r.name;
         TErgebnis e(c);
