@@ -38,6 +38,26 @@ QImage ArgbCopy(const QImage& bitmap) {
     return bitmap.convertToFormat(QImage::Format_ARGB32);
 }
 
+// Turns a bitmap by a quarter into 24-bit RGB: pixel (x, y) of the turned picture is the
+// source's pixel at from(w, h, y, x), w and h the source's width and height.
+template <class TFrom> void TurnBitmap(QImage& Bitmap, TFrom from) {
+    if (Bitmap.isNull()) return;
+    const QImage source = ArgbCopy(Bitmap);
+    const int w = source.width();
+    const int h = source.height();
+    QImage turned(h, w, QImage::Format_RGB888);
+    for (int y = 0; y < w; ++y) {
+        uchar* out = turned.scanLine(y);
+        for (int x = 0; x < h; ++x) {
+            const QRgb p = source.pixel(from(w, h, y, x));
+            out[3 * x] = static_cast<uchar>(qRed(p));
+            out[3 * x + 1] = static_cast<uchar>(qGreen(p));
+            out[3 * x + 2] = static_cast<uchar>(qBlue(p));
+        }
+    }
+    Bitmap = turned;
+}
+
 int SmallIconSize() {
     const QStyle* style = QApplication::style();
     return style ? style->pixelMetric(QStyle::PM_SmallIconSize) : 16;
@@ -61,41 +81,13 @@ bool DrawIcon(const QIcon& icon, QImage& Bitmap) {
 } // namespace
 
 void RotateBitmapLeft(QImage& Bitmap) {
-    if (Bitmap.isNull()) return;
-    const QImage source = ArgbCopy(Bitmap);
-    const int w = source.width();
-    const int h = source.height();
-    QImage turned(h, w, QImage::Format_RGB888);
-    for (int y = 0; y < w; ++y) {
-        uchar* out = turned.scanLine(y);
-        for (int x = 0; x < h; ++x) {
-            // Counter-clockwise: the source's right column becomes the top row.
-            const QRgb p = source.pixel(w - 1 - y, x);
-            out[3 * x] = static_cast<uchar>(qRed(p));
-            out[3 * x + 1] = static_cast<uchar>(qGreen(p));
-            out[3 * x + 2] = static_cast<uchar>(qBlue(p));
-        }
-    }
-    Bitmap = turned;
+    // Counter-clockwise: the source's right column becomes the top row.
+    TurnBitmap(Bitmap, [](int w, int, int y, int x) { return QPoint(w - 1 - y, x); });
 }
 
 void RotateBitmapRight(QImage& Bitmap) {
-    if (Bitmap.isNull()) return;
-    const QImage source = ArgbCopy(Bitmap);
-    const int w = source.width();
-    const int h = source.height();
-    QImage turned(h, w, QImage::Format_RGB888);
-    for (int y = 0; y < w; ++y) {
-        uchar* out = turned.scanLine(y);
-        for (int x = 0; x < h; ++x) {
-            // Clockwise: the source's left column, read upwards, becomes the top row.
-            const QRgb p = source.pixel(y, h - 1 - x);
-            out[3 * x] = static_cast<uchar>(qRed(p));
-            out[3 * x + 1] = static_cast<uchar>(qGreen(p));
-            out[3 * x + 2] = static_cast<uchar>(qBlue(p));
-        }
-    }
-    Bitmap = turned;
+    // Clockwise: the source's left column, read upwards, becomes the top row.
+    TurnBitmap(Bitmap, [](int, int h, int y, int x) { return QPoint(y, h - 1 - x); });
 }
 
 bool LoadPictureFitted(const QString& FileName, QImage& Picture, int BoxWidth, int BoxHeight,
