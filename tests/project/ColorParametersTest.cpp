@@ -130,7 +130,7 @@ TEST(ColorParameters, AFailedSaveSaysSo) {
     TStoreMessages messages;
     TColorParameter set;
     // The folder itself cannot be written as a file.
-    EXPECT_FALSE(set.SaveToFile(folder.Path.string()));
+    EXPECT_FALSE(set.SaveToFile(folder.Path().string()));
     EXPECT_FALSE(messages.Texts.empty());
 }
 

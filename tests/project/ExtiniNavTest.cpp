@@ -72,7 +72,7 @@ struct TCheckFixture : ::testing::Test {
     TTempFolder Folder;
     TStoreMessages Messages; // no catalogue files: the store's reports stay here
     TParameters Doc{EnglishText};
-    TExNav Nav{Folder.Path.string() + "/", EnglishText};
+    TExNav Nav{Folder.Path().string() + "/", EnglishText};
     TUniversalList Catalogue;
     TUniversalObject* Rec = AddRecord(Catalogue, 42);
     TUniversalList Errors;
@@ -361,7 +361,7 @@ std::vector<int32_t> Ids(const TUniversalList& list) {
 
 TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
     TTempFolder folder;
-    const std::string dir = folder.Path.string() + "/";
+    const std::string dir = folder.Path().string() + "/";
     SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {2, false}, {3, true}});
     SaveCatalogue(dir + "CustomAnchors.db", {{10, false}, {11, true}}, 1);
     {
@@ -382,7 +382,7 @@ TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
 
 TEST(ExNavCatalogues, RecordWithoutTheActiveFlagIsDropped) {
     TTempFolder folder;
-    const std::string dir = folder.Path.string() + "/";
+    const std::string dir = folder.Path().string() + "/";
     TUniversalList list;
     AddRecord(list, 1);
     TUniversalObject* noFlag = AddRecord(list, 2);
@@ -397,7 +397,7 @@ TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportTheProfileErrorOnce
     for (bool asMessages : {true, false}) {
         SCOPED_TRACE(asMessages ? "messages" : "exceptions");
         TTempFolder folder;
-        const std::string dir = folder.Path.string() + "/";
+        const std::string dir = folder.Path().string() + "/";
         WriteBytes(dir + "QuelvoAnchors.db", "damaged catalogue");
         WriteBytes(dir + "CustomAnchors.db", "damaged too");
         WriteBytes(dir + "profiles.db", "no profiles here");
@@ -422,7 +422,7 @@ TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
     TTempFolder folder;
     for (bool asMessages : {true, false}) {
         TStoreMessages messages(asMessages);
-        TExNav nav(folder.Path.string() + "/");
+        TExNav nav(folder.Path().string() + "/");
         EXPECT_EQ(nav.Anchors().Count(), 0);
         EXPECT_EQ(nav.Profiles().Count(), 0);
         // The store reports the two installed files in its message mode; the optional custom
@@ -436,7 +436,7 @@ TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
 
 TEST(ExNavCatalogues, InstalledCataloguesComeFromTheCommonFilesFolder) {
     TTempFolder folder;
-    const std::string common = folder.Path.string() + "/common/";
+    const std::string common = folder.Path().string() + "/common/";
     std::filesystem::create_directories(common + "Quelvo Shared/data");
     SaveCatalogue(common + "Quelvo Shared/data/QuelvoAnchors.db", {{5, true}});
     WriteBytes(folder.File("machine.reg"),

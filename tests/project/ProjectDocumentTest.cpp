@@ -16,7 +16,7 @@ struct TDocumentFixture : ::testing::Test {
     TTempFolder Folder;
     std::unique_ptr<TParameters> NewDocument() {
         auto doc = std::make_unique<TParameters>(EnglishText);
-        const std::u16string appData = ProjectText::Utf8ToWide(Folder.Path.string() + "/appdata/");
+        const std::u16string appData = ProjectText::Utf8ToWide(Folder.Path().string() + "/appdata/");
         doc->AppDataFolder = [appData] { return std::optional<std::u16string>(appData); };
         doc->SetupLanguage = [] { return 7; };
         return doc;
@@ -208,7 +208,7 @@ TEST_F(TDocumentFixture, FailedSaveKeepsNameFlagAndPreviousFile) {
     auto doc = NewDocument();
     doc->FileName = "before.rzq";
     doc->SetModified(true);
-    EXPECT_FALSE(doc->SaveProject(Folder.Path.string())); // a folder is no file
+    EXPECT_FALSE(doc->SaveProject(Folder.Path().string())); // a folder is no file
     EXPECT_EQ(doc->FileName, "before.rzq");
     EXPECT_TRUE(doc->Modified());
     EXPECT_FALSE(messages.Texts.empty());
@@ -256,7 +256,7 @@ TEST_F(TDocumentFixture, SettingsFileRoundTripWithRecentFiles) {
     doc->Settings->SetLanguage(5);
     doc->Settings->SetWindowWidth(800);
     ASSERT_TRUE(doc->SaveSettings());
-    const std::string path = Folder.Path.string() + "/appdata/.quelvo/Helmquad/Helmquad.conf";
+    const std::string path = Folder.Path().string() + "/appdata/.quelvo/Helmquad/Helmquad.conf";
     EXPECT_EQ(doc->SettingsFilePath(), path);
     EXPECT_TRUE(std::filesystem::is_regular_file(path));
 

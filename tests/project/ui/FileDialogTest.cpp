@@ -102,7 +102,7 @@ TEST(FileDialog, SaveTakesTheTypedNameWithTheDefaultExtension) {
         dialog.DefaultExt = QStringLiteral("rzq");
         dialog.Filter = QStringLiteral("*.rzq|*.rzq");
         dialog.Options = {ofHideReadOnly, ofPathMustExist, ofEnableSizing};
-        dialog.SetInitialDir(temp.QPath() + "/");
+        dialog.SetInitialDir(QPath(temp) + "/");
         dialog.SetFileName(QStringLiteral("Project 1"));
         QString title, proposed, directory;
         WhenModalShown([&](QWidget* modal) {
@@ -117,7 +117,7 @@ TEST(FileDialog, SaveTakesTheTypedNameWithTheDefaultExtension) {
         ASSERT_TRUE(dialog.Execute());
         EXPECT_EQ(title, QStringLiteral("Save project"));
         EXPECT_EQ(proposed, QStringLiteral("Project 1"));
-        EXPECT_EQ(directory, temp.QPath());
+        EXPECT_EQ(directory, QPath(temp));
         EXPECT_EQ(dialog.FileName(), PathOf(temp, row.Expected));
         EXPECT_EQ(dialog.Files, QStringList{PathOf(temp, row.Expected)});
         EXPECT_EQ(dialog.Options.Contains(ofExtensionDifferent), row.ExtensionDifferent);
@@ -129,7 +129,7 @@ TEST(FileDialog, SaveTakesTheTypedNameWithTheDefaultExtension) {
 TEST(FileDialog, CancelReturnsFalseAndKeepsTheName) {
     TTempFolder temp;
     TTntOpenDialog dialog;
-    dialog.SetInitialDir(temp.QPath());
+    dialog.SetInitialDir(QPath(temp));
     dialog.SetFileName(QStringLiteral("old.rzq"));
     WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_FALSE(dialog.Execute());
@@ -145,7 +145,7 @@ TEST(FileDialog, MultiSelectTakesEveryNameFirstNameFirst) {
     dialog.Options = {ofAllowMultiSelect, ofFileMustExist};
     dialog.Filter = QStringLiteral("Text|*.txt|Projects|*.rzq");
     dialog.FilterIndex = 2;
-    dialog.SetInitialDir(temp.QPath());
+    dialog.SetInitialDir(QPath(temp));
     QString selectedFilter;
     WhenModalShown([&](QWidget* modal) {
         auto* window = qobject_cast<QFileDialog*>(modal);
@@ -164,7 +164,7 @@ TEST(FileDialog, MultiSelectTakesEveryNameFirstNameFirst) {
 TEST(FileDialog, RefusedCloseQueryKeepsTheDialogOpenWithNoNames) {
     TTempFolder temp;
     TTntSaveDialog dialog;
-    dialog.SetInitialDir(temp.QPath());
+    dialog.SetInitialDir(QPath(temp));
     int asked = 0;
     QString nameWhileAsked;
     int filesWhileAsked = -1;
@@ -195,7 +195,7 @@ TEST(FileDialog, PathMustExistRefusesANameInAMissingFolder) {
     TTempFolder temp;
     TTntSaveDialog dialog;
     dialog.Options = {ofPathMustExist};
-    dialog.SetInitialDir(temp.QPath());
+    dialog.SetInitialDir(QPath(temp));
     bool openAfterConfirm = false;
     WhenModalShown([&](QWidget* modal) {
         TypeAndConfirm(modal, PathOf(temp, "missing/plate.rzq"));
@@ -212,7 +212,7 @@ TEST(FileDialog, IncludeItemHidesRefusedFiles) {
     Touch(temp.Path() / "shown.rzq");
     Touch(temp.Path() / "hidden.rzq");
     TTntOpenDialog dialog;
-    dialog.SetInitialDir(temp.QPath());
+    dialog.SetInitialDir(QPath(temp));
     QStringList asked;
     dialog.OnIncludeItem = [&](TTntOpenDialog&, const QString& path, bool& include) {
         asked << path;

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 
+#include "../../platform/PlatformTestSupport.h"
 #include "GetResources.h"
 #include "SpecialFolders.h"
 
@@ -27,28 +28,10 @@ inline QString Q(const std::u16string& s) {
     return QString::fromStdU16String(s);
 }
 
-// A temporary folder, removed with its content at the end of the test.
-class TTempFolder {
-public:
-    TTempFolder() {
-        static std::atomic<unsigned> counter{0};
-        std::random_device rd;
-        path_ = std::filesystem::temp_directory_path() /
-                ("quelvo_ui_" + std::to_string(rd()) + "_" + std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    QString QPath() const { return QString::fromStdString(path_.string()); }
-
-private:
-    std::filesystem::path path_;
-};
+// The temporary folder's path as a QString.
+inline QString QPath(const TTempFolder& folder) {
+    return QString::fromStdString(folder.Path().string());
+}
 
 // The language loader over the libraries of the build: the program folder is the build's bin/,
 // and there is no shared folder, so only the built libraries count.
