@@ -23,7 +23,7 @@ constexpr int32_t ResultPlatePointZ = 702;
 
 // Results zeroed in a case that cannot be calculated: the utilisations and the tension-side
 // points that the project zeroes before a calculation run.
-constexpr int32_t ZeroedUtilisations[] = {715, 716, 750, 804, 850, 851, 903, 959, 1053};
+constexpr int32_t ZeroedUtilisations[] = {715, 716, 750, 804, 850, 851, 903, 959, 1050, 1053};
 constexpr int32_t ZeroedPointsFirst = 703;
 constexpr int32_t ZeroedPointsLast = 714;
 

@@ -64,6 +64,9 @@ struct TCaseInput {
     double restraint = 1.0; // alpha_M
 };
 
+// The utilisations of the design checks, the interaction (1050) and the governing one (1053).
+constexpr int32_t kUtilisationIds[] = {715, 716, 750, 804, 850, 851, 903, 959, 1050, 1053};
+
 // The project objects of one case, as the program copies them into a case object.
 void FillCase(TUniversalList& list, const TCaseInput& in) {
     TGeometrie g(&list);
@@ -107,6 +110,7 @@ void FillCase(TUniversalList& list, const TCaseInput& in) {
     e.SetErrorText(u"; old");
     e.SetErrorTextId(60014);
     e.SetMaxUtilisation(77.0);
+    for (int32_t id : kUtilisationIds) list.FindById(107, 0, true)->SetDouble(55.0, id);
     TAnschlussprofil p(&list);
     p.Reset();
     p.SetProfileType(static_cast<uint8_t>(in.profileType));
@@ -323,6 +327,11 @@ TEST_F(SKCalc, CasesThatCannotBeCalculated) {
         EXPECT_EQ(e.GetErrorTextId(), r.textId) << r.name;
         EXPECT_EQ(e.GetRequiredPlateThickness(), 0.0) << r.name;
         EXPECT_EQ(e.GetMaxUtilisation(), 0.0) << r.name;
+        for (int32_t id : kUtilisationIds) {
+            double value = -1;
+            failed->FindById(107, 0, true)->GetDouble(id, value);
+            EXPECT_EQ(value, 0.0) << r.name << ", utilisation " << id;
+        }
         TDuebelList d(failed);
         d.Bind(failed);
         for (int a = 0; a < d.GetAnchorCount(); ++a)
