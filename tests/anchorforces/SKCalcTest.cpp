@@ -109,8 +109,8 @@ void FillCase(TUniversalList& list, const TCaseInput& in) {
     // Marks of an earlier calculation that the library must replace.
     e.SetErrorText(u"; old");
     e.SetErrorTextId(60014);
-    e.SetMaxUtilisation(77.0);
     for (int32_t id : kUtilisationIds) list.FindById(107, 0, true)->SetDouble(55.0, id);
+    e.SetMaxUtilisation(77.0);
     TAnschlussprofil p(&list);
     p.Reset();
     p.SetProfileType(static_cast<uint8_t>(in.profileType));
