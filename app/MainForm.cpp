@@ -1,0 +1,7 @@
+#include "MainForm.h"
+
+TformQuelvoDuebelMain::TformQuelvoDuebelMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("formQuelvoDuebelMain"));
+}
+
+TformQuelvoDuebelMain::~TformQuelvoDuebelMain() = default;

@@ -1,0 +1,24 @@
+#include "InstallationCheck.h"
+
+#include <system_error>
+
+namespace {
+
+bool IsFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts) {
+    if (!facts.LanguageInstalled) return std::u16string(kNoLanguageMessage);
+    const std::filesystem::path& common = facts.CommonFilesFolder;
+    if (common.empty() || !common.is_absolute()) return std::u16string(kNoDatabaseMessage);
+    const std::filesystem::path shared = common / "Quelvo Shared";
+    if (!IsFile(shared / "data" / "QuelvoAnchors.db") || !IsFile(shared / "data" / "profiles.db"))
+        return std::u16string(kNoDatabaseMessage);
+    if (!IsFile(shared / "DLL" / "Quelvo_SK.so") || !IsFile(shared / "DLL" / "Quelvo_EURO.so"))
+        return std::u16string(kNoCalcModuleMessage);
+    return std::nullopt;
+}
