@@ -1,0 +1,29 @@
+#include "WindowPlacement.h"
+
+namespace {
+
+void CentreDefault(TWindowPlacement& p, const TScreenFacts& s) {
+    p.Width = kDefaultWindowWidth;
+    p.Height = kDefaultWindowHeight;
+    p.Left = (s.Width - kDefaultWindowWidth) / 2;
+    p.Top = (s.Height - s.TaskBar - kDefaultWindowHeight) / 2;
+}
+
+} // namespace
+
+TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, const TScreenFacts& Screen) {
+    TWindowPlacement p;
+    if (Stored.Maximized) {
+        CentreDefault(p, Screen);
+        p.Maximized = true;
+        return p;
+    }
+    p = Stored;
+    const int32_t usableHeight = Screen.Height - Screen.TaskBar;
+    if (p.Left < 0 || p.Top < 0 || int64_t(p.Left) + p.Width > Screen.Width ||
+        int64_t(p.Top) + p.Height > usableHeight)
+        CentreDefault(p, Screen);
+    const double scale = Screen.PixelsPerInch / 96.0;
+    p.Maximized = p.Width * scale > Screen.Width || p.Height * scale > usableHeight;
+    return p;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// Where the main window opens: the placement stored in the settings, checked against the
+// screen.
+
+#include <cstdint>
+
+struct TScreenFacts {
+    int32_t Width = 0;          // screen width in pixels
+    int32_t Height = 0;         // screen height in pixels
+    int32_t TaskBar = 0;        // screen height less work-area height
+    int32_t PixelsPerInch = 96; // the window's own pixels per inch
+};
+
+struct TWindowPlacement {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    bool Maximized = false;
+};
+
+inline constexpr int32_t kDefaultWindowWidth = 1024;
+inline constexpr int32_t kDefaultWindowHeight = 768;
+
+// The placement the window opens with: a stored maximised state gives a centred 1024 x 768
+// window that is then maximised; a stored window partly off the screen becomes 1024 x 768
+// centred; a window larger than the screen at the window's pixels per inch is maximised.
+TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, const TScreenFacts& Screen);

@@ -1,0 +1,24 @@
+#pragma once
+// File version text: each program and library of the build carries a version record
+// (major.minor.release.build) in an ELF section of its own, which GetFileVersionString reads
+// back from a file without loading it.
+
+#include <cstdint>
+#include <string>
+
+namespace Win {
+
+// The record as it lies in the section ".quelvo_version".
+struct TVersionRecord {
+    char Magic[8];          // "QVERSION"
+    uint32_t FileVersionMS; // major << 16 | minor
+    uint32_t FileVersionLS; // release << 16 | build
+};
+inline constexpr const char* kVersionSectionName = ".quelvo_version";
+inline constexpr char kVersionMagic[8] = {'Q', 'V', 'E', 'R', 'S', 'I', 'O', 'N'};
+
+// "major.minor.release.build" of the named file (UTF-8 path); "" when the file cannot be read,
+// is no ELF file or carries no record.
+std::string GetFileVersionString(const std::string& FileName);
+
+} // namespace Win
