@@ -1,0 +1,125 @@
+#pragma once
+// The thin interface through which the CAD framework and its entities issue every OpenGL and
+// GLU call. TGLReal passes the calls to the current OpenGL context; TGLRecorder (GLRecorder.h)
+// records them, so drawing sequences can be checked without a display.
+//
+// A GLU quadric and a tessellated polygon are one call each, carrying all their parameters.
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+// One GLU quadric draw.
+struct TGLQuadric {
+    enum TKind : uint8_t { Cylinder, Disk, PartialDisk, Sphere };
+    TKind Kind = Disk;
+    double A = 0, B = 0, C = 0;     // cylinder: base, top, height; disk: inner, outer; sphere: radius
+    double Start = 0, Sweep = 0;    // partial disk angles in degrees
+    int32_t Slices = 0, Stacks = 0; // stacks = loops for disks
+    GLenum DrawStyle = 0x186AC;     // GLU_FILL
+    GLenum Normals = 0x186A1;       // GLU_SMOOTH
+    GLenum Orientation = 0x186B4;   // GLU_OUTSIDE
+    bool Texture = false;
+};
+
+// One polygon handed to the GLU tessellator: one or more contours, a winding rule and an
+// optional normal (all zero: the tessellator finds it).
+struct TGLTessVertex {
+    double X = 0, Y = 0, Z = 0;
+    double S = 0, T = 0; // texture coordinates, issued when TexCoords is set
+};
+struct TGLTessPolygon {
+    std::vector<std::vector<TGLTessVertex>> Contours;
+    GLenum Winding = 0x186A0; // GLU_TESS_WINDING_ODD
+    double NX = 0, NY = 0, NZ = 0;
+    bool TexCoords = false;
+    bool BoundaryOnly = false;
+};
+
+class TGLCalls {
+public:
+    virtual ~TGLCalls() = default;
+
+    // Matrices.
+    virtual void MatrixMode(GLenum mode) = 0;
+    virtual void PushMatrix() = 0;
+    virtual void PopMatrix() = 0;
+    virtual void LoadIdentity() = 0;
+    virtual void LoadMatrixd(const double m[16]) = 0;
+    virtual void MultMatrixd(const double m[16]) = 0;
+    virtual void MultMatrixf(const float m[16]) = 0;
+    virtual void Translated(double x, double y, double z) = 0;
+    virtual void Rotated(double angle, double x, double y, double z) = 0;
+    virtual void Scaled(double x, double y, double z) = 0;
+
+    // State.
+    virtual void Enable(GLenum cap) = 0;
+    virtual void Disable(GLenum cap) = 0;
+    virtual void PushAttrib(GLbitfield mask) = 0;
+    virtual void PopAttrib() = 0;
+    virtual void LineWidth(float w) = 0;
+    virtual void PointSize(float s) = 0;
+    virtual void PolygonMode(GLenum face, GLenum mode) = 0;
+    virtual void BlendFunc(GLenum s, GLenum d) = 0;
+    virtual void AlphaFunc(GLenum func, float ref) = 0;
+    virtual void DepthMask(bool on) = 0;
+    virtual void DepthFunc(GLenum func) = 0;
+    virtual void ShadeModel(GLenum mode) = 0;
+    virtual void CullFace(GLenum face) = 0;
+    virtual void FrontFace(GLenum dir) = 0;
+    virtual void ColorMask(bool r, bool g, bool b, bool a) = 0;
+    virtual void StencilFunc(GLenum func, int32_t ref, uint32_t mask) = 0;
+    virtual void StencilOp(GLenum fail, GLenum zfail, GLenum zpass) = 0;
+    virtual void ClearColor(float r, float g, float b, float a) = 0;
+    virtual void ClearStencil(int32_t s) = 0;
+    virtual void Clear(GLbitfield mask) = 0;
+    virtual void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+
+    // Immediate mode.
+    virtual void Begin(GLenum mode) = 0;
+    virtual void End() = 0;
+    virtual void Vertex3d(double x, double y, double z) = 0;
+    virtual void Normal3d(double x, double y, double z) = 0;
+    virtual void Color4f(float r, float g, float b, float a) = 0;
+    virtual void TexCoord2d(double s, double t) = 0;
+
+    // Materials and lights.
+    virtual void Materialfv(GLenum face, GLenum pname, const float* v) = 0; // 4 values
+    virtual void Materialf(GLenum face, GLenum pname, float v) = 0;
+    virtual void Lightfv(GLenum light, GLenum pname, const float* v) = 0; // 4 values (3 for a direction)
+    virtual void Lightf(GLenum light, GLenum pname, float v) = 0;
+    virtual void LightModelfv(GLenum pname, const float* v) = 0;
+    virtual void LightModeli(GLenum pname, int32_t v) = 0;
+
+    // Textures.
+    virtual uint32_t GenTexture() = 0;
+    virtual void DeleteTexture(uint32_t name) = 0;
+    virtual void BindTexture(GLenum target, uint32_t name) = 0;
+    // RGBA bytes, rows bottom first.
+    virtual void TexImage2D(int32_t width, int32_t height, const uint8_t* rgba) = 0;
+    virtual void TexParameteri(GLenum target, GLenum pname, int32_t v) = 0;
+    virtual void TexEnvi(GLenum pname, int32_t v) = 0;
+    virtual void TexGeni(GLenum coord, GLenum pname, int32_t v) = 0;
+    virtual void TexGenfv(GLenum coord, GLenum pname, const float* v) = 0; // 4 values
+
+    // Display lists.
+    virtual uint32_t GenLists(int32_t n) = 0;
+    virtual void DeleteLists(uint32_t name, int32_t n) = 0;
+    virtual void NewList(uint32_t name, GLenum mode) = 0;
+    virtual void EndList() = 0;
+    virtual void CallList(uint32_t name) = 0;
+    virtual void ListBase(uint32_t base) = 0;
+    virtual void CallLists(int32_t n, const uint8_t* codes) = 0; // GL_UNSIGNED_BYTE codes
+
+    // GLU.
+    virtual void Quadric(const TGLQuadric& q) = 0;
+    virtual void TessPolygon(const TGLTessPolygon& p) = 0;
+
+    // Contexts: the share group of the current context (nullptr when none). A recorder answers
+    // its own address, so a list handle made on it can always be freed on it.
+    virtual const void* CurrentGroup() const = 0;
+};
+
+// The process-wide interface on the current OpenGL context.
+TGLCalls& RealGL();

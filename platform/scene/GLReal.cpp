@@ -1,0 +1,167 @@
+// The GL call interface on the current OpenGL context.
+#include "GLCalls.h"
+
+#include <GL/glu.h>
+#include <QOpenGLContext>
+
+namespace {
+
+void TessBegin(GLenum mode) {
+    glBegin(mode);
+}
+void TessEnd() {
+    glEnd();
+}
+void TessVertex(void* data, void* polygon) {
+    const auto* v = static_cast<const TGLTessVertex*>(data);
+    if (static_cast<const TGLTessPolygon*>(polygon)->TexCoords) glTexCoord2d(v->S, v->T);
+    glVertex3d(v->X, v->Y, v->Z);
+}
+class TGLReal final : public TGLCalls {
+public:
+    void MatrixMode(GLenum m) override { glMatrixMode(m); }
+    void PushMatrix() override { glPushMatrix(); }
+    void PopMatrix() override { glPopMatrix(); }
+    void LoadIdentity() override { glLoadIdentity(); }
+    void LoadMatrixd(const double m[16]) override { glLoadMatrixd(m); }
+    void MultMatrixd(const double m[16]) override { glMultMatrixd(m); }
+    void MultMatrixf(const float m[16]) override { glMultMatrixf(m); }
+    void Translated(double x, double y, double z) override { glTranslated(x, y, z); }
+    void Rotated(double a, double x, double y, double z) override { glRotated(a, x, y, z); }
+    void Scaled(double x, double y, double z) override { glScaled(x, y, z); }
+    void Enable(GLenum c) override { glEnable(c); }
+    void Disable(GLenum c) override { glDisable(c); }
+    void PushAttrib(GLbitfield m) override { glPushAttrib(m); }
+    void PopAttrib() override { glPopAttrib(); }
+    void LineWidth(float w) override { glLineWidth(w); }
+    void PointSize(float s) override { glPointSize(s); }
+    void PolygonMode(GLenum f, GLenum m) override { glPolygonMode(f, m); }
+    void BlendFunc(GLenum s, GLenum d) override { glBlendFunc(s, d); }
+    void AlphaFunc(GLenum f, float r) override { glAlphaFunc(f, r); }
+    void DepthMask(bool on) override { glDepthMask(on ? GL_TRUE : GL_FALSE); }
+    void DepthFunc(GLenum f) override { glDepthFunc(f); }
+    void ShadeModel(GLenum m) override { glShadeModel(m); }
+    void CullFace(GLenum f) override { glCullFace(f); }
+    void FrontFace(GLenum d) override { glFrontFace(d); }
+    void ColorMask(bool r, bool g, bool b, bool a) override { glColorMask(r, g, b, a); }
+    void StencilFunc(GLenum f, int32_t r, uint32_t m) override { glStencilFunc(f, r, m); }
+    void StencilOp(GLenum a, GLenum b, GLenum c) override { glStencilOp(a, b, c); }
+    void ClearColor(float r, float g, float b, float a) override { glClearColor(r, g, b, a); }
+    void ClearStencil(int32_t s) override { glClearStencil(s); }
+    void Clear(GLbitfield m) override { glClear(m); }
+    void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override { glViewport(x, y, w, h); }
+    void Begin(GLenum m) override { glBegin(m); }
+    void End() override { glEnd(); }
+    void Vertex3d(double x, double y, double z) override { glVertex3d(x, y, z); }
+    void Normal3d(double x, double y, double z) override { glNormal3d(x, y, z); }
+    void Color4f(float r, float g, float b, float a) override { glColor4f(r, g, b, a); }
+    void TexCoord2d(double s, double t) override { glTexCoord2d(s, t); }
+    void Materialfv(GLenum f, GLenum p, const float* v) override { glMaterialfv(f, p, v); }
+    void Materialf(GLenum f, GLenum p, float v) override { glMaterialf(f, p, v); }
+    void Lightfv(GLenum l, GLenum p, const float* v) override { glLightfv(l, p, v); }
+    void Lightf(GLenum l, GLenum p, float v) override { glLightf(l, p, v); }
+    void LightModelfv(GLenum p, const float* v) override { glLightModelfv(p, v); }
+    void LightModeli(GLenum p, int32_t v) override { glLightModeli(p, v); }
+    uint32_t GenTexture() override {
+        GLuint n = 0;
+        glGenTextures(1, &n);
+        return n;
+    }
+    void DeleteTexture(uint32_t n) override { glDeleteTextures(1, &n); }
+    void BindTexture(GLenum t, uint32_t n) override { glBindTexture(t, n); }
+    void TexImage2D(int32_t w, int32_t h, const uint8_t* rgba) override {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    }
+    void TexParameteri(GLenum t, GLenum p, int32_t v) override { glTexParameteri(t, p, v); }
+    void TexEnvi(GLenum p, int32_t v) override { glTexEnvi(GL_TEXTURE_ENV, p, v); }
+    void TexGeni(GLenum c, GLenum p, int32_t v) override { glTexGeni(c, p, v); }
+    void TexGenfv(GLenum c, GLenum p, const float* v) override { glTexGenfv(c, p, v); }
+    uint32_t GenLists(int32_t n) override { return glGenLists(n); }
+    void DeleteLists(uint32_t name, int32_t n) override { glDeleteLists(name, n); }
+    void NewList(uint32_t name, GLenum mode) override { glNewList(name, mode); }
+    void EndList() override { glEndList(); }
+    void CallList(uint32_t name) override { glCallList(name); }
+    void ListBase(uint32_t base) override { glListBase(base); }
+    void CallLists(int32_t n, const uint8_t* codes) override { glCallLists(n, GL_UNSIGNED_BYTE, codes); }
+
+    void Quadric(const TGLQuadric& q) override {
+        GLUquadric* quad = gluNewQuadric();
+        if (!quad) return;
+        gluQuadricDrawStyle(quad, q.DrawStyle);
+        gluQuadricNormals(quad, q.Normals);
+        gluQuadricOrientation(quad, q.Orientation);
+        gluQuadricTexture(quad, q.Texture ? GL_TRUE : GL_FALSE);
+        switch (q.Kind) {
+        case TGLQuadric::Cylinder:
+            gluCylinder(quad, q.A, q.B, q.C, q.Slices, q.Stacks);
+            break;
+        case TGLQuadric::Disk:
+            gluDisk(quad, q.A, q.B, q.Slices, q.Stacks);
+            break;
+        case TGLQuadric::PartialDisk:
+            gluPartialDisk(quad, q.A, q.B, q.Slices, q.Stacks, q.Start, q.Sweep);
+            break;
+        case TGLQuadric::Sphere:
+            gluSphere(quad, q.A, q.Slices, q.Stacks);
+            break;
+        }
+        gluDeleteQuadric(quad);
+    }
+
+    void TessPolygon(const TGLTessPolygon& p) override {
+        GLUtesselator* tess = gluNewTess();
+        if (!tess) return;
+        std::vector<TGLTessVertex*> combined;
+        struct Ctx {
+            const TGLTessPolygon* P;
+            std::vector<TGLTessVertex*>* Combined;
+        };
+        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void (*)()>(&TessBegin));
+        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void (*)()>(&TessEnd));
+        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void (*)()>(&TessVertex));
+        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void (*)()>(&CombineKeep));
+        gluTessProperty(tess, GLU_TESS_WINDING_RULE, p.Winding);
+        gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, p.BoundaryOnly ? GL_TRUE : GL_FALSE);
+        gluTessNormal(tess, p.NX, p.NY, p.NZ);
+        FCombined = &combined;
+        gluTessBeginPolygon(tess, const_cast<TGLTessPolygon*>(&p));
+        for (const auto& contour : p.Contours) {
+            gluTessBeginContour(tess);
+            for (const auto& v : contour) {
+                GLdouble c[3] = {v.X, v.Y, v.Z};
+                gluTessVertex(tess, c, const_cast<TGLTessVertex*>(&v));
+            }
+            gluTessEndContour(tess);
+        }
+        gluTessEndPolygon(tess);
+        gluDeleteTess(tess);
+        for (auto* v : combined) delete v;
+        FCombined = nullptr;
+    }
+
+    const void* CurrentGroup() const override {
+        QOpenGLContext* c = QOpenGLContext::currentContext();
+        return c ? static_cast<const void*>(c->shareGroup()) : nullptr;
+    }
+
+private:
+    static inline std::vector<TGLTessVertex*>* FCombined = nullptr;
+    static void CombineKeep(GLdouble coords[3], void* data[4], GLfloat weight[4], void** out, void*) {
+        auto* v = new TGLTessVertex{coords[0], coords[1], coords[2], 0, 0};
+        for (int i = 0; i < 4; ++i)
+            if (data[i]) {
+                v->S += weight[i] * static_cast<TGLTessVertex*>(data[i])->S;
+                v->T += weight[i] * static_cast<TGLTessVertex*>(data[i])->T;
+            }
+        if (FCombined) FCombined->push_back(v);
+        *out = v;
+    }
+};
+
+} // namespace
+
+TGLCalls& RealGL() {
+    static TGLReal real;
+    return real;
+}

@@ -1,0 +1,72 @@
+#pragma once
+// The render context handed through a frame: the GL interface, the state cache, the render
+// flags, the viewport and the model-view depth.
+
+#include "GLCalls.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+
+// The colours and shininess of one face's material.
+struct TGLMaterialColors {
+    std::array<float, 4> Emission{0, 0, 0, 1};
+    std::array<float, 4> Ambient{0.2f, 0.2f, 0.2f, 1};
+    std::array<float, 4> Diffuse{0.8f, 0.8f, 0.8f, 1};
+    std::array<float, 4> Specular{0, 0, 0, 1};
+    float Shininess = 0;
+    bool operator==(const TGLMaterialColors&) const = default;
+};
+
+// Remembers the GL state it has set, so that unchanged values are not issued again. Everything
+// is unknown at the start of a frame (Reset).
+class TGLStateCache {
+public:
+    explicit TGLStateCache(TGLCalls* gl = nullptr) : GL(gl) {}
+    TGLCalls* GL;
+
+    void Reset();
+    void Enable(GLenum cap);
+    void Disable(GLenum cap);
+    void SetEnabled(GLenum cap, bool on) { on ? Enable(cap) : Disable(cap); }
+    // 1 on, 0 off, -1 unknown.
+    int32_t State(GLenum cap) const;
+    // face: GL_FRONT or GL_BACK.
+    void SetMaterialColors(GLenum face, const TGLMaterialColors& c);
+    void SetPolygonMode(GLenum face, GLenum mode);
+    // Forget the cached polygon modes / bound textures; put the material colours back to the GL
+    // defaults (issued).
+    void ResetPolygonModes();
+    void ResetMaterialColors();
+    void ResetTextures();
+    void BindTexture(GLenum target, uint32_t name);
+
+private:
+    std::map<GLenum, int8_t> FStates;
+    TGLMaterialColors FMaterial[2];
+    bool FMaterialKnown[2] = {false, false};
+    int32_t FPolygonMode[2] = {-1, -1};
+    int64_t FTexture = -1;
+};
+
+struct TRenderContextInfo {
+    explicit TRenderContextInfo(TGLCalls* gl) : GL(gl), Cache(gl) {}
+    TGLCalls* GL;
+    TGLStateCache Cache;
+    bool IgnoreMaterials = false;
+    bool IgnoreBlendingRequests = false;
+    bool DrawDirect = true; // the scene graph's direct-draw style (no lists for scene objects)
+    int32_t ViewportWidth = 0;
+    int32_t ViewportHeight = 0;
+    int32_t ModelViewDepth = 0; // pushes minus pops issued through PushMatrix/PopMatrix below
+    double PixelsPerInch = 96;
+
+    void PushMatrix() {
+        GL->PushMatrix();
+        ++ModelViewDepth;
+    }
+    void PopMatrix() {
+        GL->PopMatrix();
+        --ModelViewDepth;
+    }
+};

@@ -1,0 +1,241 @@
+// The scene buffer and the OpenGL widget.
+#include "GLSceneViewer.h"
+
+#include "CADUtilitiesGL.h"
+#include "GLListHandle.h"
+
+#include <QMouseEvent>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+#include <cmath>
+
+namespace {
+
+struct TCameraAxes {
+    TPoint3D Eye, S, U, F;
+};
+
+TCameraAxes AxesOf(const TGLCamera& c) {
+    TCameraAxes a;
+    a.Eye = {c.Position.X, c.Position.Y, c.Position.Z};
+    a.F = VecNormalize({c.Direction.X, c.Direction.Y, c.Direction.Z});
+    a.S = VecNormalize(VecCross(a.F, {c.Up.X, c.Up.Y, c.Up.Z}));
+    a.U = VecCross(a.S, a.F);
+    return a;
+}
+
+} // namespace
+
+void TGLSceneBuffer::EndUpdate() {
+    if (FUpdateCount <= 0) return;
+    if (--FUpdateCount == 0) Invalidate();
+}
+
+TMatrix4x4 TGLSceneBuffer::FullMatrix() const {
+    return MatMul4x4(Camera->ViewMatrix(), Camera->ProjectionMatrix(Width, Height));
+}
+
+bool TGLSceneBuffer::WorldToScreen(const TPoint3D& p, TPoint3D& out) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) return false;
+    if (!Camera || Width <= 0 || Height <= 0) throw EGLProjectionError("no viewport");
+    const TMatrix4x4 m = FullMatrix();
+    double c[4];
+    for (int j = 0; j < 4; ++j) c[j] = p.x * m.m[0][j] + p.y * m.m[1][j] + p.z * m.m[2][j] + m.m[3][j];
+    if (std::fabs(c[3]) < 1e-300 || !std::isfinite(c[3])) throw EGLProjectionError("projection");
+    const double x = (c[0] / c[3] + 1) / 2 * Width;
+    const double y = (c[1] / c[3] + 1) / 2 * Height;
+    const double z = (c[2] / c[3] + 1) / 2;
+    if (!std::isfinite(x) || !std::isfinite(y)) throw EGLProjectionError("projection");
+    out = {x, y, z};
+    return true;
+}
+
+TPoint3D TGLSceneBuffer::ScreenToWorld(double x, double y) const {
+    if (!Camera || Width <= 0 || Height <= 0) return {};
+    const TCameraAxes a = AxesOf(*Camera);
+    const TMatrix4x4 p = Camera->ProjectionMatrix(Width, Height);
+    const double nx = 2 * x / Width - 1, ny = 2 * y / Height - 1;
+    // Depth of the scene origin along the view direction.
+    const double depth = DotProduct(VecSub3D(Origin3D, a.Eye), a.F);
+    double ex, ey;
+    if (Camera->CameraStyle == TGLCameraStyle::Orthogonal) {
+        ex = nx / p.m[0][0];
+        ey = ny / p.m[1][1];
+    } else {
+        ex = nx / p.m[0][0] * depth;
+        ey = ny / p.m[1][1] * depth;
+    }
+    return VecAdd3D(a.Eye, VecAdd3D(VecScale(a.S, ex), VecAdd3D(VecScale(a.U, ey), VecScale(a.F, depth))));
+}
+
+TPoint3D TGLSceneBuffer::ScreenToVector(double x, double y) const {
+    return VecSub3D(ScreenToWorld(x, y), ScreenToWorld(Width / 2.0, Height / 2.0));
+}
+
+bool TGLSceneBuffer::ScreenVectorIntersectWithPlaneXY(double x, double y, double planeZ,
+                                                      TPoint3D& out) const {
+    if (!Camera) return false;
+    const TCameraAxes a = AxesOf(*Camera);
+    TPoint3D p0, dir;
+    if (Camera->CameraStyle == TGLCameraStyle::Orthogonal) {
+        p0 = ScreenToWorld(x, y);
+        dir = a.F;
+    } else {
+        p0 = a.Eye;
+        dir = VecSub3D(ScreenToWorld(x, y), a.Eye);
+    }
+    if (std::fabs(dir.z) < 1e-12) return false;
+    const double t = (planeZ - p0.z) / dir.z;
+    out = VecAdd3D(p0, VecScale(dir, t));
+    return std::isfinite(out.x) && std::isfinite(out.y);
+}
+
+void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
+    TRenderContextInfo rci(&gl);
+    rci.ViewportWidth = Width;
+    rci.ViewportHeight = Height;
+    rci.PixelsPerInch = pixelsPerInch;
+    FlushDeferredListDeletes(gl);
+    gl.Viewport(0, 0, Width, Height);
+    gl.ClearColor(static_cast<float>(BackgroundColor.redF()), static_cast<float>(BackgroundColor.greenF()),
+                  static_cast<float>(BackgroundColor.blueF()), 1);
+    gl.ClearStencil(0);
+    gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (!Camera || !Scene || Width <= 0 || Height <= 0) return;
+    rci.Cache.Reset();
+    rci.Cache.Enable(GL_DEPTH_TEST);
+    rci.Cache.Enable(GL_LIGHTING);
+    rci.Cache.Enable(GL_NORMALIZE);
+    gl.DepthFunc(GL_LEQUAL);
+    gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    const float ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+    gl.LightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    gl.MatrixMode(GL_PROJECTION);
+    const auto proj = Mat4dToGL(Camera->ProjectionMatrix(Width, Height));
+    gl.LoadMatrixd(proj.data());
+    gl.MatrixMode(GL_MODELVIEW);
+    const auto view = Mat4dToGL(Camera->ViewMatrix());
+    gl.LoadMatrixd(view.data());
+    if (OnBeforeRender) OnBeforeRender(rci);
+    // Lights: children of the top-level objects, under the camera and their parent's matrix.
+    int32_t light = 0;
+    for (auto* o : Scene->Objects) {
+        if (o == Camera) continue;
+        bool pushed = false;
+        for (auto* c : o->Children()) {
+            auto* l = dynamic_cast<TGLLightSource*>(c);
+            if (!l || light >= 8) continue;
+            if (!pushed) {
+                gl.PushMatrix();
+                const auto m = Mat4dToGL(o->LocalMatrix());
+                gl.MultMatrixd(m.data());
+                pushed = true;
+            }
+            l->Setup(rci, light++);
+        }
+        if (pushed) gl.PopMatrix();
+    }
+    for (int32_t i = light; i < 8; ++i) gl.Disable(GL_LIGHT0 + static_cast<GLenum>(i));
+    for (auto* o : Scene->Objects) {
+        if (o == Camera || !o->Visible) continue;
+        rci.PushMatrix();
+        const auto m = Mat4dToGL(o->LocalMatrix());
+        gl.MultMatrixd(m.data());
+        try {
+            o->DoRender(rci, true, true);
+        } catch (...) {
+        }
+        while (rci.ModelViewDepth > 1) rci.PopMatrix();
+        rci.PopMatrix();
+    }
+}
+
+QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
+    if (w <= 0 || h <= 0) return {};
+    QOpenGLContext* previous = QOpenGLContext::currentContext();
+    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    QOpenGLContext ctx;
+    ctx.setFormat(TGLSceneViewer::SceneFormat());
+    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) ctx.setShareContext(share);
+    if (!ctx.create()) return {};
+    QOffscreenSurface surface;
+    surface.setFormat(ctx.format());
+    surface.create();
+    if (!ctx.makeCurrent(&surface)) return {};
+    QImage img;
+    {
+        QOpenGLFramebufferObjectFormat fmt;
+        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        QOpenGLFramebufferObject fbo(w, h, fmt);
+        if (fbo.isValid() && fbo.bind()) {
+            const int32_t oldW = Width, oldH = Height;
+            const bool oldCtx = HasRenderingContext;
+            Width = w;
+            Height = h;
+            HasRenderingContext = true;
+            Render(RealGL(), pixelsPerInch);
+            Width = oldW;
+            Height = oldH;
+            HasRenderingContext = oldCtx;
+            img = fbo.toImage();
+            fbo.release();
+        }
+    }
+    ctx.doneCurrent();
+    if (previous && previousSurface) previous->makeCurrent(previousSurface);
+    return img;
+}
+
+QSurfaceFormat TGLSceneViewer::SceneFormat() {
+    QSurfaceFormat f;
+    f.setRenderableType(QSurfaceFormat::OpenGL);
+    f.setProfile(QSurfaceFormat::CompatibilityProfile);
+    f.setDepthBufferSize(24);
+    f.setStencilBufferSize(8);
+    f.setSamples(4);
+    return f;
+}
+
+TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
+    setFormat(SceneFormat());
+    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+    setMouseTracking(true);
+    Buffer.OnInvalidate = [this] { update(); };
+}
+
+TGLSceneViewer::~TGLSceneViewer() {
+    Buffer.OnInvalidate = nullptr;
+    makeCurrent();
+    FlushDeferredListDeletes(RealGL());
+    doneCurrent();
+}
+
+void TGLSceneViewer::initializeGL() {
+    Buffer.HasRenderingContext = true;
+}
+
+void TGLSceneViewer::resizeGL(int, int) {
+    Buffer.SetViewport(width(), height());
+}
+
+void TGLSceneViewer::paintGL() {
+    if (Buffer.Locked()) return; // keep the last frame
+    Buffer.SetViewport(width(), height());
+    try {
+        Buffer.Render(RealGL(), logicalDpiX());
+    } catch (...) {
+    }
+    ++FrameCount;
+}
+
+void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {
+    if (OnMouseDown) OnMouseDown(e);
+}
+void TGLSceneViewer::mouseMoveEvent(QMouseEvent* e) {
+    if (OnMouseMove) OnMouseMove(e);
+}
+void TGLSceneViewer::mouseReleaseEvent(QMouseEvent* e) {
+    if (OnMouseUp) OnMouseUp(e);
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The scene viewer: a scene buffer (camera, background, update bracket, projection between
+// scene and screen, frame rendering, render to image) and the OpenGL widget that shows it.
+
+#include "GLScene.h"
+
+#include <QColor>
+#include <QImage>
+#include <QOpenGLWidget>
+
+#include <functional>
+#include <stdexcept>
+
+// A projection that cannot be computed (the point lies in the camera's eye plane).
+class EGLProjectionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TGLSceneBuffer {
+public:
+    TGLScene* Scene = nullptr;
+    TGLCamera* Camera = nullptr;
+    QColor BackgroundColor = Qt::white;
+    int32_t Width = 0, Height = 0;      // the viewport in pixels
+    std::function<void()> OnInvalidate; // asks one repaint
+    // Called before the objects are drawn, after the frame is cleared (for tests and hooks).
+    std::function<void(TRenderContextInfo&)> OnBeforeRender;
+    bool HasRenderingContext = false;
+
+    void SetViewport(int32_t w, int32_t h) {
+        Width = w;
+        Height = h;
+    }
+    // Update bracket: while locked the viewer draws nothing and keeps its last frame; the
+    // outermost EndUpdate asks one repaint.
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate();
+    bool Locked() const { return FUpdateCount > 0; }
+    void Invalidate() {
+        if (OnInvalidate) OnInvalidate();
+    }
+
+    // Scene point -> window point (x right, y up from the bottom, z depth 0..1). False (out
+    // untouched) for a non-finite point; throws EGLProjectionError when the point cannot be
+    // projected.
+    bool WorldToScreen(const TPoint3D& p, TPoint3D& out) const;
+    // Window point (y up) -> scene point on the plane through the camera's target depth
+    // (orthogonal: the plane through the scene origin normal to the view direction).
+    TPoint3D ScreenToWorld(double x, double y) const;
+    // Window point (y up) -> scene vector from the viewport centre to the point, in the plane
+    // normal to the view direction at the origin's depth.
+    TPoint3D ScreenToVector(double x, double y) const;
+    // The eye ray through the window point (y up) meets the plane z = planeZ; false when it
+    // runs parallel to it.
+    bool ScreenVectorIntersectWithPlaneXY(double x, double y, double planeZ, TPoint3D& out) const;
+
+    // One frame on gl into the current viewport.
+    void Render(TGLCalls& gl, double pixelsPerInch = 96);
+    // Renders the scene off screen into a w x h picture (own context in the shared group,
+    // frame buffer with depth and stencil). A null picture when no context can be made.
+    QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
+
+private:
+    int32_t FUpdateCount = 0;
+    TMatrix4x4 FullMatrix() const;
+};
+
+// The OpenGL widget (compatibility profile, depth 24, stencil 8, 4 samples). Paints the
+// buffer's frame unless the buffer is locked.
+class TGLSceneViewer : public QOpenGLWidget {
+    Q_OBJECT
+public:
+    explicit TGLSceneViewer(QWidget* parent = nullptr);
+    ~TGLSceneViewer() override;
+    TGLSceneBuffer Buffer;
+    std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
+    int32_t FrameCount = 0; // frames drawn
+
+    // The format every viewer and off-screen context uses.
+    static QSurfaceFormat SceneFormat();
+
+protected:
+    void initializeGL() override;
+    void resizeGL(int w, int h) override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
