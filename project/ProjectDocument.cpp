@@ -128,6 +128,7 @@ TParameters::~TParameters() {
 
 void TParameters::SetModified(bool value) {
     FModified = value;
+    if (value) SelectedCaseOk = false;
     if (value && OnChange) OnChange(nullptr);
 }
 
@@ -144,6 +145,7 @@ void TParameters::NewProject() {
 
     FModified = false;
     SelectedAnchor = nullptr;
+    SelectedCaseOk = false;
     MaxValues.Reset();
     LoadSigns.Reset();
 
@@ -179,6 +181,7 @@ bool TParameters::LoadProject(const std::string& fileName) {
     if (!loaded.LoadFromFile(fileName, "", false)) return false;
     ReplaceContents(*ProjectList, loaded);
     FileName = fileName;
+    SelectedCaseOk = false;
     BindViews();
     ProjectData->EnsureDefaults();
     return true;

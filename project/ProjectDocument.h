@@ -96,6 +96,12 @@ public:
     std::string FileName;
     // Parameter id (10001 to 10106) of the input changed last; -1 at creation.
     int32_t LastChangedParameter = -1;
+    // Run-time outcome of the selected anchor's single calculation, never saved: true only while
+    // the results belong to the selected anchor's current input (both libraries completed its
+    // case with 0 and it carries no error). The calculation sets it; every change
+    // (SetModified(true)), NewProject and LoadProject clear it, and so does whoever changes the
+    // selected anchor.
+    bool SelectedCaseOk = false;
 
     // Raised with sender nullptr when the modified flag is set to true.
     TNotify OnChange;
