@@ -23,14 +23,28 @@ function(quelvo_library target)
 endfunction()
 
 # quelvo_test_suite(<name> [GUI | GL] [SOURCES <files...>] [LIBS <targets...>]):
-# one GoogleTest program, registered with CTest. Without SOURCES every .cpp of the current folder
-# is used, so a folder with several suites names the sources of each. GUI suites run on Qt's
-# offscreen platform; GL suites need a real display (xcb): the test script runs CTest under
-# xvfb-run when there is none.
+# one GoogleTest program whose tests are registered with CTest one by one, each with a timeout,
+# so that a hung test fails fast under its own name. Without SOURCES every .cpp of the current
+# folder is used, so a folder with several suites names the sources of each. GUI suites run on
+# Qt's offscreen platform; GL suites need a real display (xcb): the test script runs CTest under
+# xvfb-run when there is none. The tests are listed when CTest starts (not at build time), under
+# the same platform as they run, so a display suite is listed inside xvfb-run too. A program
+# that is missing or lists no test at all is a failing CTest entry.
+set(QUELVO_TEST_TIMEOUT 300 CACHE STRING "Timeout of one CTest entry in seconds")
+include(GoogleTest)
 function(quelvo_test_suite name)
   cmake_parse_arguments(ARG "GUI;GL" "" "SOURCES;LIBS" ${ARGN})
+  if(ARG_GUI AND ARG_GL)
+    message(FATAL_ERROR "quelvo_test_suite(${name}): GUI and GL exclude each other")
+  endif()
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "quelvo_test_suite(${name}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT ARG_SOURCES)
+    message(FATAL_ERROR "quelvo_test_suite(${name}): ${CMAKE_CURRENT_SOURCE_DIR} has no test sources")
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
@@ -39,15 +53,37 @@ function(quelvo_test_suite name)
     QUELVO_BIN_DIR="${QUELVO_BIN_DIR}"
     QUELVO_SHARED_DIR="${QUELVO_SHARED_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  if(ARG_GUI OR ARG_GL)
-    set_target_properties(${name} PROPERTIES AUTOMOC ON)
-  endif()
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(ARG_GL)
-    set_tests_properties(${name} PROPERTIES LABELS gl ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    set(label gl)
+    set(platform xcb)
   elseif(ARG_GUI)
-    set_tests_properties(${name} PROPERTIES LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    set(label gui)
+    set(platform offscreen)
   else()
-    set_tests_properties(${name} PROPERTIES LABELS core)
+    set(label core)
+    set(platform "")
   endif()
+  if(platform)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    # The listing and every test run through this launcher, so both see the suite's platform.
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=${platform}")
+    set(environment ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
+  else()
+    set(environment "")
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    TEST_LIST ${name}_TESTS
+    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ${environment})
+  # Included after the listing: a program that lists no test becomes one failing entry.
+  set(check ${CMAKE_CURRENT_BINARY_DIR}/${name}_has_tests.cmake)
+  file(WRITE ${check}
+    "if(NOT ${name}_TESTS)\n"
+    "  add_test(${name}_LISTS_NO_TEST \"${CMAKE_COMMAND}\" -E false)\n"
+    "  set_tests_properties(${name}_LISTS_NO_TEST PROPERTIES LABELS ${label})\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()

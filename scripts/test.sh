@@ -1,25 +1,60 @@
 #!/usr/bin/env bash
 # Sets up, builds everything and runs every test:
-#   1. the full build (Qt, OpenGL) with all test suites, under xvfb-run when there is no display;
-#   2. the Qt-free suites again under AddressSanitizer and UndefinedBehaviorSanitizer;
-#   3. the formatting check of the project's own sources.
+#   1. the formatting check of the project's own sources;
+#   2. the full build (Qt, OpenGL) with all test suites, under xvfb-run when there is no display;
+#   3. every benchmark once, briefly, so that a broken benchmark is seen;
+#   4. the Qt-free suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The build folders are build/ and build-asan/; QUELVO_BUILD_DIR and QUELVO_ASAN_BUILD_DIR
+# choose others. Every configure pins the options the run relies on, so a build folder that was
+# configured differently before is set back. In CI (CI=true) a skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 
+build=${QUELVO_BUILD_DIR:-build}
+asan=${QUELVO_ASAN_BUILD_DIR:-build-asan}
 export jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-run_ctest() { ctest --test-dir "$1" --output-on-failure -j "$jobs"; }
-if [ -z "${DISPLAY:-}" ]; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_ctest); run_ctest build"
-else
-  run_ctest build
-fi
-
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUELVO_QT=OFF -DQUELVO_SANITIZE=ON >/dev/null
-cmake --build build-asan -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
 
 ./scripts/format.sh --check
+
+run_ctest() {
+    local log
+    log=$(mktemp)
+    # --no-tests=error: a build whose tests have vanished fails instead of passing.
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$log"
+    local status=${PIPESTATUS[0]}
+    if [ "$status" -eq 0 ] && [ "${CI:-}" = "true" ] && grep -q '\*\*\*Skipped' "$log"; then
+        echo "error: tests were skipped in CI (a missing library or display?):" >&2
+        grep '\*\*\*Skipped' "$log" >&2
+        status=1
+    fi
+    rm -f "$log"
+    return "$status"
+}
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQUELVO_QT=ON -DQUELVO_BENCH=ON -DQUELVO_SANITIZE=OFF
+cmake --build "$build" -j "$jobs"
+if [ -z "${DISPLAY:-}" ]; then
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_ctest); run_ctest '$build'"
+else
+    run_ctest "$build"
+fi
+
+# Each benchmark once, with a short minimum time; an error reported by a benchmark fails.
+for bench in "$build"/bench/*; do
+    [ -x "$bench" ] || continue
+    out=$("$bench" --benchmark_min_time=0.01 2>&1) || { echo "$out"; echo "error: $bench failed" >&2; exit 1; }
+    echo "$out"
+    if grep -q "ERROR OCCURRED" <<<"$out"; then
+        echo "error: $bench reported an error" >&2
+        exit 1
+    fi
+done
+
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DQUELVO_QT=OFF -DQUELVO_BENCH=OFF -DQUELVO_SANITIZE=ON
+cmake --build "$asan" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
+
 echo "All tests passed."

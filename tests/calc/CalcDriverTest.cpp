@@ -81,7 +81,7 @@ void WriteProjectCase(TUniversalList& c, int code) {
 
 TEST(CalcDriver, AnchorForcesThenDesignChecksForEveryLayoutCode) {
     TCalcFunction forces = AnchorForceCalc();
-    if (forces == nullptr) GTEST_SKIP() << "the anchor-force library is not built";
+    ASSERT_NE(forces, nullptr) << "the anchor-force library is not built";
     TCalcFunction design = LibraryCalc();
     ASSERT_NE(design, nullptr);
     int calculated = 0;

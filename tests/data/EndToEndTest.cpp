@@ -4,8 +4,6 @@
 // design library, object by object as the calculation driver runs them.
 #include <gtest/gtest.h>
 
-#if defined(QUELVO_DESIGN_LIBRARY) && defined(QUELVO_ANCHORFORCE_LIBRARY)
-
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -293,5 +291,3 @@ TEST(EndToEnd, ACaseTheAnchorForcesCannotTakePassesTheDesignLibraryUnchanged) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(BytesOf(group->ChildList()->Items(0)->ChildList()->Items(0)), marked);
 }
-
-#endif

@@ -372,8 +372,6 @@ TEST_F(SampleInstallation, PreCheckMessagesReadAsTheEnglishLibraryGivesThem) {
 
 // ---- the records through the design library --------------------------------------------------------
 
-#ifdef QUELVO_DESIGN_LIBRARY
-
 #include "../support/CalcExchangeTrees.h"
 
 namespace {
@@ -485,8 +483,6 @@ TEST_F(SampleInstallation, RecordsDriveTheDesignLibrarysThreeFamilyBranches) {
     EXPECT_GT(calculated[quelvo::calc::TProductFamily::Bonded], 0);
     EXPECT_GT(calculated[quelvo::calc::TProductFamily::Wzq], 0);
 }
-
-#endif
 
 // ---- the source readers -------------------------------------------------------------------------
 

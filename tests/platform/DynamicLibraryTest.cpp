@@ -40,7 +40,7 @@ TEST(DynamicLibrary, BindsExportsByName) {
 
 TEST(DynamicLibrary, LanguageLibraryWhenBuilt) {
     const std::filesystem::path eng = std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoResources_eng.so";
-    if (!std::filesystem::exists(eng)) GTEST_SKIP() << "language libraries not built";
+    ASSERT_TRUE(std::filesystem::exists(eng)) << "language libraries not built";
     TModuleHandle lib = LoadModule(eng);
     ASSERT_NE(lib, nullptr);
     auto get = reinterpret_cast<void (*)(int32_t, char16_t**)>(GetProcAddress(lib, "GetWRes"));

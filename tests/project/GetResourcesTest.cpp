@@ -23,8 +23,8 @@ class GetResourcesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* lang : {"deu", "eng", "fra"})
-            if (!std::filesystem::exists(Built(lang))) GTEST_SKIP() << "language libraries not built";
-        if (!std::filesystem::exists(kNoExportLibrary)) GTEST_SKIP() << "test library not built";
+            ASSERT_TRUE(std::filesystem::exists(Built(lang))) << "language library " << lang << " not built";
+        ASSERT_TRUE(std::filesystem::exists(kNoExportLibrary)) << "test library not built";
         Win::TPlatformLocations loc;
         loc.ProgramFile = Bin() / "QuelvoHelmquad";
         loc.UserConfigFolder = temp_.Path() / "config";

@@ -3,6 +3,8 @@
 // temporary folders and driving modal dialogs.
 
 #include <QApplication>
+#include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -39,9 +41,9 @@ class TLanguageFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* lang : {"eng", "fra"})
-            if (!std::filesystem::exists(std::filesystem::path(QUELVO_BIN_DIR) /
-                                         (std::string("QuelvoResources_") + lang + ".so")))
-                GTEST_SKIP() << "language libraries not built";
+            ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QUELVO_BIN_DIR) /
+                                                (std::string("QuelvoResources_") + lang + ".so")))
+                << "language library " << lang << " not built";
         Win::TPlatformLocations loc;
         loc.ProgramFile = std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
         loc.MachineHive = temp_.Path() / "machine.reg"; // missing: no common-files folder
@@ -61,18 +63,67 @@ protected:
     TTempFolder temp_;
 };
 
+namespace ui_test_detail {
+// Whether the running test recorded a failure at or after the result part `from`.
+inline bool FailedSince(int from) {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (info == nullptr) return false;
+    const ::testing::TestResult* result = info->result();
+    for (int i = from; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).failed()) return true;
+    return false;
+}
+inline int PartCount() {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    return info ? info->result()->total_part_count() : 0;
+}
+// Closes every open modal window (innermost first), so that exec() returns.
+inline void CloseModalWindows() {
+    for (int i = 0; i < 16; ++i) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+}
+// Counts the WhenModalShown calls, so that a late check never acts on a later dialog.
+inline int& Generation() {
+    static int generation = 0;
+    return generation;
+}
+} // namespace ui_test_detail
+
 // Runs action on the modal window once it is shown (polling, so it also works when the modal
-// window opens only after some event processing). The action must close the window.
+// window opens only after some event processing). The action must close the window. It fails
+// fast: when an assertion inside the action fails, the open modal windows are closed at once,
+// so exec() returns and the test ends with the failure; a window that the action leaves open
+// is closed, and the test failed, after kModalGraceMs.
+inline constexpr int kModalGraceMs = 5000;
 inline void WhenModalShown(std::function<void(QWidget*)> action) {
     auto* timer = new QTimer;
     timer->setInterval(10);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, action, tries] {
+    const int generation = ++ui_test_detail::Generation();
+    QObject::connect(timer, &QTimer::timeout, [timer, action, tries, generation] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal->isVisible()) {
             timer->stop();
             timer->deleteLater();
+            const int before = ui_test_detail::PartCount();
             action(modal);
+            if (ui_test_detail::FailedSince(before)) {
+                ui_test_detail::CloseModalWindows();
+                return;
+            }
+            QPointer<QWidget> window(modal);
+            QTimer::singleShot(kModalGraceMs, [window, generation] {
+                if (window && window->isVisible() && generation == ui_test_detail::Generation()) {
+                    ADD_FAILURE() << "the modal window stayed open after the test's action";
+                    ui_test_detail::CloseModalWindows();
+                }
+            });
         } else if (++*tries > 500) {
             timer->stop();
             timer->deleteLater();
