@@ -1,0 +1,111 @@
+#pragma once
+// The document's tools: the zoom tool (window, pan, rotate) with its rubber band, the pick
+// tool (click pick, selection, highlight colours), the tool-state stack, and the modes of the
+// selection and edit tools that the mouse dispatch asks.
+
+#include "CADEntities.h"
+#include "UniNumberLists.h"
+
+#include <QCursor>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCAD_Document;
+
+class TZoomrect {
+public:
+    int32_t StartX = 0, StartY = 0, EndX = 0, EndY = 0;
+    bool Visible = false;
+    void SetStart(const TPoint3D& P);
+    void SetEnd(const TPoint3D& P);
+    void Show() { Visible = true; }
+    void Hide() { Visible = false; }
+    void Draw(TRenderContextInfo& rci, int32_t ViewportWidth, int32_t ViewportHeight) const;
+};
+
+class TCAD_Zoom {
+public:
+    explicit TCAD_Zoom(TCAD_Document* Document) : Document(Document), Band(std::make_unique<TZoomrect>()) {}
+    TCAD_Document* Document;
+    uint8_t Mode = 0;
+    TPoint3D FirstCorner;
+    uint8_t AutoZoom = 0;
+    int16_t Margin = 100;
+    QCursor SavedCursor;
+    std::unique_ptr<TZoomrect> Band;
+
+    void StartWindow();
+    void EndWindow();
+    void WindowClick(const TPoint3D& P);
+    void StartPan();
+    void BeginPanDrag();
+    void EndPan();
+    void StartRotate();
+    void RotateClick();
+    void RotateMove(int32_t X, int32_t Y);
+    void EndRotate();
+    void EndTool();
+    void ToggleRotate();
+    void ZoomIn();
+    void ZoomOut();
+    bool ZoomPrevious();
+    void ZoomExtents();
+    void ZoomToSelection(const TIntegerList& Ids);
+    void SetMargin(int16_t Value) { Margin = Value; }
+};
+
+class TCAD_Fang {
+public:
+    explicit TCAD_Fang(TCAD_Document* Document);
+    TCAD_Document* Document;
+    int32_t MouseX = 0, MouseY = 0;
+    uint8_t SelectionDrawMode = 1;
+    uint8_t PickMode = 0;
+    uint8_t NotifyMode = 1;
+    std::function<void(TCAD_Fang*)> OnSelect, OnPicked;
+    int32_t HighlightColor = 1, SecondHighlightColor = 9;
+    TIntegerList Selected, PreviousSelected, GroupFilter;
+    // Window pick state (the window selection of the snap tool; 0 idle).
+    uint8_t WindowPickState = 0;
+    bool SnapPointValid = false;
+    TPoint3D SnapPoint;
+
+    void SetPickMode(uint8_t Mode);
+    void SetSelectionDrawMode(uint8_t Mode) { SelectionDrawMode = Mode; }
+    bool IsSelected(int32_t Id) const { return Selected.IndexOf(Id) >= 0; }
+    void ClickPick(bool Replace);
+    bool IdsAt(int32_t X, int32_t Y, TIntegerList& IdList);
+    void NotifyPicked();
+    void NotifySelect();
+    void SelectionChanged();
+    int32_t GetSnapModes() const;
+
+private:
+    void PickAt(int32_t X, int32_t Y, TIntegerList& IdList);
+    void RefreshNode(int32_t Id);
+};
+
+// The selection and edit tools: only their modes take part in this program's dispatch.
+class TCAD_Choose {
+public:
+    uint8_t Mode = 0;
+};
+class TCAD_Edit {
+public:
+    uint8_t Mode = 0;
+};
+
+class TFangStackItem {
+public:
+    uint8_t ToolStateByte = 0, AutoZoom = 0, PickMode = 0;
+    int16_t Margin = 0;
+    void Assign(const TFangStackItem& s) { *this = s; }
+};
+
+class TFangStack {
+public:
+    std::vector<TFangStackItem> Items;
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+};
