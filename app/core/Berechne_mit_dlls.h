@@ -55,7 +55,7 @@ std::optional<std::string> CalcLibraryFolder();
 // can be found. The libraries are loaded once per call and always freed.
 TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalcProgress& progress,
                              const std::optional<std::string>& libraryFolder);
-// The same on the installation's library folder, answering only the result code.
-int32_t CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalcProgress& progress = {});
+// The same on the installation's library folder (CalcLibraryFolder).
+TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalcProgress& progress = {});
 
 } // namespace quelvo::app

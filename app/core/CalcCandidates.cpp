@@ -1,0 +1,68 @@
+#include "CalcCandidates.h"
+
+#include "AnchorFilter.h"
+#include "AnchorRecord.h"
+#include "CalcExchangeTree.h"
+#include "DatenformatErgebnis.h"
+#include "Extini_nav.h"
+#include "ProjectDocument.h"
+#include "UniObject.h"
+
+namespace quelvo::app {
+
+int32_t BuildCandidateResults(TParameters& doc, const TExNav& nav) {
+    doc.ZeroResults();
+    doc.ResultList->Clear();
+    TUniversalList errors;
+    const TUniversalList& anchors = nav.Anchors();
+    for (int32_t i = 0; i < anchors.Count(); ++i) {
+        const TUniversalObject* rec = anchors.Items(i);
+        if (!IsCalcCandidate(rec, doc)) continue;
+        TUniversalObject* result = AddResultObject(*doc.ResultList, rec, i);
+        if (result == nullptr) continue;
+        errors.Clear();
+        if (nav.CheckLayout(*doc.AnchorList, *doc.Geometry, *doc.Material, doc.Settings.get(),
+                            *doc.ProjectData, rec, &errors)) {
+            UpdateLeverArm(*doc.Geometry, rec);
+            ApplyConcreteClass(*doc.Material, rec);
+            AddResultCase(*doc.ResultList, *result, i, *doc.ProjectList);
+        } else {
+            AddResultErrors(*doc.ResultList, *result, errors);
+        }
+    }
+    return doc.ResultList->Count();
+}
+
+TSelectedCalcResult CalculateSelectedAnchorCase(TParameters& doc,
+                                                const std::optional<std::string>& libraryFolder) {
+    TSelectedCalcResult r;
+    if (doc.SelectedAnchor == nullptr) return r;
+    const std::unique_ptr<TUniversalList> tree =
+        BuildSelectedAnchorTree(doc.SelectedAnchor, *doc.ProjectList);
+    const TCalcRunOutcome outcome = CalcWithDlls(true, *tree, {}, libraryFolder);
+    r.Result = outcome.Result;
+    r.Calculated = !outcome.Objects.empty() && outcome.Objects[0].Calculated();
+    if (TUniversalList* caseList = SelectedAnchorCase(*tree)) {
+        doc.AssignFrom(*caseList);
+        r.CaseReturned = true;
+    }
+    r.Ok = r.Result == 0 && r.Calculated && r.CaseReturned && doc.Results->GetErrorTextId() == 0;
+    return r;
+}
+
+TLayoutCheckResult CheckAnchorLayout(const TParameters& doc, const TExNav& nav, const TUniversalObject* rec) {
+    TLayoutCheckResult r;
+    TUniversalList errors;
+    r.Passed = nav.CheckLayout(*doc.AnchorList, *doc.Geometry, *doc.Material, doc.Settings.get(),
+                               *doc.ProjectData, rec, &errors);
+    if (r.Passed || errors.Count() == 0) return r;
+    const TUniversalObject* filed = errors.Items(0);
+    if (filed->ChildList() == nullptr || filed->ChildList()->Count() == 0) return r;
+    const TPropertyList_Short* props = filed->ChildList()->Items(0)->ShortPropList();
+    if (props == nullptr || props->Count() == 0) return r;
+    if (const auto* w = dynamic_cast<const TPr_WideString_Short*>(props->Items(0)))
+        r.Message = nav.FormatMessage(w->GetValue(), w->Id());
+    return r;
+}
+
+} // namespace quelvo::app

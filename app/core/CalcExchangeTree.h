@@ -1,0 +1,56 @@
+#pragma once
+// The calculation exchange trees: what the program hands to the calculation libraries.
+//
+// Calculation of all candidates, one result object per candidate with catalogue index i, in
+// the project document's result list (new ids from that list's id tree):
+//   "ErgebnisObj " + i (key 0, type id = the catalogue record's id)
+//     "DuebelObject " + i (key 1)      > deep copy of the catalogue record
+//     "Lastfaelle " (key 2)            > "Lastfall " + i > "Params 0" > copies of the project objects
+//  or "Fehlerobject " (key 3)          > copies of the layout pre-check's messages
+// Calculation of the selected anchor, in a root list of its own:
+//   root (key 0) > "Duebelobject" (key 1) > copy of the record
+//                > "Lastfaelle" (key 2) > "Lastfall 1" > "Item1" > copies of the project objects
+// The trailing blanks are part of the names; the libraries find the objects by key.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TUniversalList;
+class TUniversalObject;
+
+namespace quelvo::app {
+
+enum : int32_t { ExchangeAnchorKey = 1, ExchangeCaseGroupKey = 2, ExchangeErrorKey = 3 };
+
+// Appends the result object of catalogue index i with its anchor object holding a copy of rec.
+TUniversalObject* AddResultObject(TUniversalList& resultList, const TUniversalObject* rec, int32_t index);
+// Adds the case group, load case and case object to a result object and copies every object
+// of projectList into the case object (error marks of the copy cleared). Answers the case list.
+TUniversalList* AddResultCase(TUniversalList& resultList, TUniversalObject& resultObject, int32_t index,
+                              const TUniversalList& projectList);
+// Adds the error object with a copy of every message child of the first object of errorList
+// (the list CheckLayout filed into; an empty list gives an empty error object).
+TUniversalObject* AddResultErrors(TUniversalList& resultList, TUniversalObject& resultObject,
+                                  const TUniversalList& errorList);
+
+// The temporary tree of the selected anchor.
+std::unique_ptr<TUniversalList> BuildSelectedAnchorTree(const TUniversalObject* rec,
+                                                        const TUniversalList& projectList);
+// The case list of a returned selected-anchor tree: among the root object's children (top
+// level only) the key-2 object, its first child and that child's first child; nullptr when
+// any of them is missing.
+TUniversalList* SelectedAnchorCase(const TUniversalList& tree);
+
+// Parts of a result object (nullptr when absent): the copy of the catalogue record, the case
+// list of the case object, the error object.
+TUniversalObject* ResultRecordCopy(const TUniversalObject& resultObject);
+TUniversalObject* ResultCaseObject(const TUniversalObject& resultObject);
+TUniversalObject* ResultErrorObject(const TUniversalObject& resultObject);
+bool HasCaseGroup(const TUniversalObject& resultObject);
+
+// Clears the error marks (argument 1101, text id 1102) of the results object of a case list:
+// a mark left over from an earlier calculation makes the design library skip the case.
+void ClearCaseErrorMarks(TUniversalList& caseList);
+
+} // namespace quelvo::app

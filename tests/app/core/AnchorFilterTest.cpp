@@ -1,0 +1,127 @@
+// The anchor-list filters and the candidate test of the Calc command, which share them.
+#include "AnchorFilter.h"
+
+#include "DatenformatEinstellungen.h"
+#include "ProjectDocument.h"
+#include "UniObject.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace quelvo::app;
+
+namespace {
+
+enum Flag : uint32_t {
+    G58 = 1,
+    G68 = 2,
+    G88 = 4,
+    G109 = 8,
+    A4 = 16,
+    HCR = 32, // steel
+    Exp = 64,
+    Bond = 128,
+    Under = 256,
+    Other = 512, // category
+};
+enum Show : uint32_t {
+    ShowGalv = 1,
+    ShowA4 = 2,
+    ShowHcr = 4, // steel filters
+    AllCat = 8,
+    ShowExp = 16,
+    ShowBond = 32,
+    ShowUnder = 64,
+    ShowOther = 128,
+    ShowCustom = 256,
+};
+
+struct Row {
+    const char* what;
+    uint32_t flags;
+    double diameter;
+    int32_t key; // object key: not 0 = custom anchor
+    uint32_t show;
+    std::vector<double> diameterFilter; // empty: a filter holding nothing
+    bool visible;
+};
+
+void SetRecord(TUniversalObject* rec, const Row& r) {
+    const std::pair<uint32_t, int32_t> ids[] = {{G58, 60}, {G68, 61}, {G88, 62},  {G109, 63},  {A4, 6},
+                                                {HCR, 7},  {Exp, 72}, {Bond, 73}, {Under, 74}, {Other, 75}};
+    for (auto [flag, id] : ids) rec->SetBoolean((r.flags & flag) != 0, id);
+    rec->SetDouble(r.diameter, 4);
+    rec->Key = r.key;
+}
+
+void SetProject(TParameters& doc, const Row& r) {
+    TProjektParameter& p = *doc.ProjectData;
+    p.SetShowGalvanizedAnchors(r.show & ShowGalv);
+    p.SetShowStainlessAnchors(r.show & ShowA4);
+    p.SetShowHcrAnchors(r.show & ShowHcr);
+    p.SetShowAllCategories(r.show & AllCat);
+    p.SetShowExpansionAnchors(r.show & ShowExp);
+    p.SetShowBondedAnchors(r.show & ShowBond);
+    p.SetShowUndercutAnchors(r.show & ShowUnder);
+    p.SetShowOtherAnchors(r.show & ShowOther);
+    doc.Settings->SetShowCustomAnchors(r.show & ShowCustom);
+    const TMemoryStream stream = MakeDiameterStream(r.diameterFilter);
+    p.SetDiameterStream(&stream);
+}
+
+const std::vector<double> All = {0};
+
+TEST(AnchorFilter, VisibilityTable) {
+    const Row rows[] = {
+        {"no steel flag is never shown", Exp, 10, 0, ShowGalv | ShowA4 | ShowHcr | AllCat | ShowCustom, All,
+         false},
+        {"galvanized shown", G88 | Exp, 10, 0, ShowGalv | AllCat, All, true},
+        {"galvanized hidden", G88 | Exp, 10, 0, ShowA4 | ShowHcr | AllCat, All, false},
+        {"each galvanized flag counts", G109, 10, 0, ShowGalv | AllCat, All, true},
+        {"A4 shown", A4, 10, 0, ShowA4 | AllCat, All, true},
+        {"A4 hidden", A4, 10, 0, ShowGalv | AllCat, All, false},
+        {"HCR shown", HCR, 10, 0, ShowHcr | AllCat, All, true},
+        {"galvanized and A4, only A4 shown", G58 | A4, 10, 0, ShowA4 | AllCat, All, true},
+        {"diameter in the filter", G58, 12, 0, ShowGalv | AllCat, {10, 12}, true},
+        {"diameter not in the filter", G58, 16, 0, ShowGalv | AllCat, {10, 12}, false},
+        {"an empty filter hides every diameter", G58, 10, 0, ShowGalv | AllCat, {}, false},
+        {"expansion only, record bonded", G58 | Bond, 10, 0, ShowGalv | ShowExp, All, false},
+        {"bonded shown", G58 | Bond, 10, 0, ShowGalv | ShowBond, All, true},
+        {"undercut shown", G58 | Under, 10, 0, ShowGalv | ShowUnder, All, true},
+        {"other shown", G58 | Other, 10, 0, ShowGalv | ShowOther, All, true},
+        {"no category filter", G58 | Exp, 10, 0, ShowGalv, All, false},
+        {"custom anchor hidden", G58, 10, 1, ShowGalv | AllCat, All, false},
+        {"custom anchor shown", G58, 10, 1, ShowGalv | AllCat | ShowCustom, All, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TParameters doc;
+        TUniversalList catalogue;
+        TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
+        SetRecord(rec, r);
+        SetProject(doc, r);
+        EXPECT_EQ(AnchorVisibleByFilters(rec, doc), r.visible);
+        // Ticked and shown is what the list writes into 59; the Calc command then takes it.
+        SetAnchorInList(rec, r.visible);
+        EXPECT_EQ(IsAnchorInList(rec), r.visible);
+        EXPECT_EQ(IsCalcCandidate(rec, doc), r.visible);
+    }
+}
+
+TEST(AnchorFilter, OnlyRecordsInTheListAreCandidates) {
+    TParameters doc;
+    const Row r{"", G58 | Exp, 10, 0, ShowGalv | AllCat, All, true};
+    SetProject(doc, r);
+    TUniversalList catalogue;
+    TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
+    SetRecord(rec, r);
+    EXPECT_FALSE(IsCalcCandidate(rec, doc)); // 59 missing
+    SetAnchorInList(rec, true);
+    EXPECT_TRUE(IsCalcCandidate(rec, doc));
+    SetAnchorInList(rec, false);
+    EXPECT_FALSE(IsCalcCandidate(rec, doc));
+    EXPECT_FALSE(IsCalcCandidate(nullptr, doc));
+}
+
+} // namespace

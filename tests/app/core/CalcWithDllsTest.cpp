@@ -1,0 +1,259 @@
+// The calculation driver over small stand-in libraries: which library runs, the result code,
+// the progress calls, what each object keeps after a failure, and the per-object outcome.
+#include "Berechne_mit_dlls.h"
+
+#include "../../support/CalcExchangeTrees.h"
+#include "UniObject.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace quelvo::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t FakeThrow = 1000001;
+constexpr int32_t FakeGarbage = 1000002;
+
+// One installed stand-in library, opened by the test as well, so that its script and counter
+// are those the driver meets.
+struct TFake {
+    void* Handle = nullptr;
+    void Script(std::vector<int32_t> actions) const {
+        reinterpret_cast<void (*)(const int32_t*, int32_t)>(dlsym(Handle, "FakeScript"))(
+            actions.data(), static_cast<int32_t>(actions.size()));
+    }
+    void Reply(const std::vector<uint8_t>& bytes) const {
+        reinterpret_cast<void (*)(const uint8_t*, int64_t)>(dlsym(Handle, "FakeSetReply"))(
+            bytes.data(), static_cast<int64_t>(bytes.size()));
+    }
+    int32_t Calls() const { return reinterpret_cast<int32_t (*)()>(dlsym(Handle, "FakeCalls"))(); }
+};
+
+class CalcWithDllsTest : public ::testing::Test {
+protected:
+    fs::path Folder;
+    TFake Forces, Design;
+    TUniversalList List;
+    int Progress = 0;
+
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "quelvo_calcdrv_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Folder = pattern;
+    }
+    void TearDown() override {
+        for (TFake* f : {&Forces, &Design})
+            if (f->Handle) dlclose(f->Handle);
+        fs::remove_all(Folder);
+    }
+    // Copies a stand-in under the library's name (a copy of its own: each is loaded apart).
+    TFake Install(const char* name, bool withCalc = true) {
+        const fs::path target = Folder / name;
+        fs::copy_file(withCalc ? FAKE_CALC_LIBRARY : FAKE_NOCALC_LIBRARY, target);
+        TFake fake;
+        fake.Handle = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
+        EXPECT_NE(fake.Handle, nullptr) << dlerror();
+        if (fake.Handle) fake.Script({});
+        return fake;
+    }
+    void InstallBoth() {
+        Forces = Install(kAnchorForceLibrary);
+        Design = Install(kDesignLibrary);
+    }
+    // n result objects, each with one child named after its index.
+    void MakeObjects(int n) {
+        for (int i = 0; i < n; ++i)
+            List.Add(100 + i, 0, 0, "ErgebnisObj " + std::to_string(i))
+                ->Children()
+                ->Add(1, 0, 1, "child " + std::to_string(i));
+    }
+    std::string ChildName(int i) const {
+        const TUniversalList* c = List.Items(i)->ChildList();
+        return c && c->Count() > 0 ? c->Items(0)->Name : std::string("<none>");
+    }
+    TCalcRunOutcome Run(bool trySK = true) {
+        return CalcWithDlls(
+            trySK, List, [this] { ++Progress; }, Folder.string() + "/");
+    }
+};
+
+TEST_F(CalcWithDllsTest, AnEmptyListLoadsBothLibrariesAndCallsNothing) {
+    InstallBoth();
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, 0);
+    EXPECT_EQ(Forces.Calls(), 0);
+    EXPECT_EQ(Design.Calls(), 0);
+    EXPECT_EQ(Progress, 0);
+    EXPECT_TRUE(o.Objects.empty());
+}
+
+TEST_F(CalcWithDllsTest, AnEmptyListStillNeedsTheExportOfTheDesignLibrary) {
+    Forces = Install(kAnchorForceLibrary);
+    Design = Install(kDesignLibrary, false);
+    EXPECT_EQ(Run().Result, CalcInitError);
+}
+
+TEST_F(CalcWithDllsTest, BothLibrariesRunEveryObjectWithOneProgressCallEach) {
+    InstallBoth();
+    MakeObjects(5);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, 0);
+    EXPECT_EQ(Forces.Calls(), 5);
+    EXPECT_EQ(Design.Calls(), 5);
+    EXPECT_EQ(Progress, 10);
+    ASSERT_EQ(o.Objects.size(), 5u);
+    EXPECT_TRUE(o.AllCalculated());
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ChildName(i), "child " + std::to_string(i));
+}
+
+TEST_F(CalcWithDllsTest, WithoutTheAnchorForceLibraryTheDesignLibraryRunsAndNothingCountsAsCalculated) {
+    Design = Install(kDesignLibrary);
+    Design.Script({0, 9});
+    MakeObjects(2);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, 9);
+    EXPECT_EQ(Design.Calls(), 2);
+    EXPECT_EQ(Progress, 2);
+    ASSERT_EQ(o.Objects.size(), 2u);
+    EXPECT_FALSE(o.Objects[0].Calculated());
+    EXPECT_TRUE(o.Objects[0].DesignRun);
+    EXPECT_EQ(o.Objects[0].FailureTextId(), CalcInitError);
+    EXPECT_EQ(o.Objects[1].FailureTextId(), 9);
+}
+
+TEST_F(CalcWithDllsTest, TrySKFalseSkipsTheAnchorForceLibrary) {
+    InstallBoth();
+    MakeObjects(3);
+    const TCalcRunOutcome o = Run(false);
+    EXPECT_EQ(o.Result, 0);
+    EXPECT_EQ(Forces.Calls(), 0);
+    EXPECT_EQ(Design.Calls(), 3);
+}
+
+TEST_F(CalcWithDllsTest, WithoutTheDesignLibraryTheAnchorForcesRanOverEveryObject) {
+    Forces = Install(kAnchorForceLibrary);
+    MakeObjects(3);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_EQ(Forces.Calls(), 3);
+    EXPECT_EQ(Progress, 3);
+    for (const TCalcObjectOutcome& x : o.Objects) {
+        EXPECT_TRUE(x.ForcesRun);
+        EXPECT_FALSE(x.Calculated());
+    }
+}
+
+TEST_F(CalcWithDllsTest, NoLibraryFolderIsTheInitialisationError) {
+    MakeObjects(1);
+    const TCalcRunOutcome o = CalcWithDlls(true, List, {}, std::nullopt);
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_FALSE(o.Objects[0].Calculated());
+}
+
+TEST_F(CalcWithDllsTest, ALibraryWithoutCalcEndsTheRun) {
+    Forces = Install(kAnchorForceLibrary, false);
+    Design = Install(kDesignLibrary);
+    MakeObjects(2);
+    EXPECT_EQ(Run().Result, CalcInitError);
+    EXPECT_EQ(Design.Calls(), 0);
+    EXPECT_EQ(Progress, 0);
+}
+
+TEST_F(CalcWithDllsTest, OnlyTheLastValueOfTheAnchorForceRunDecidesWhetherTheDesignLibraryRuns) {
+    struct Case {
+        std::vector<int32_t> forces;
+        int32_t result;
+        int32_t designCalls;
+    };
+    const Case cases[] = {
+        {{5, 0}, 0, 2}, // 5 first, 0 last: the design library runs, its result counts
+        {{0, 7}, 7, 0}, // 7 last: no design run, the result is 7
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        TearDown();
+        SetUp();
+        List.Clear();
+        Progress = 0;
+        InstallBoth();
+        Forces.Script(c.forces);
+        MakeObjects(2);
+        const TCalcRunOutcome o = Run();
+        EXPECT_EQ(o.Result, c.result);
+        EXPECT_EQ(Design.Calls(), c.designCalls);
+        EXPECT_FALSE(o.Objects[0].Calculated() && o.Objects[1].Calculated());
+        EXPECT_EQ(o.Objects[0].FailureTextId(), c.forces[0] ? c.forces[0] : CalcInitError);
+    }
+}
+
+TEST_F(CalcWithDllsTest, MinusOneIsAFailureThatLeavesTheObjectInProgressAsItCame) {
+    InstallBoth();
+    Forces.Script({0, -1});
+    MakeObjects(3);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_EQ(Forces.Calls(), 2);
+    EXPECT_EQ(Design.Calls(), 0);
+    EXPECT_EQ(Progress, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ChildName(i), "child " + std::to_string(i));
+    EXPECT_TRUE(o.Objects[0].ForcesRun);
+    EXPECT_FALSE(o.Objects[1].ForcesRun);
+    EXPECT_FALSE(o.Objects[2].ForcesRun);
+}
+
+TEST_F(CalcWithDllsTest, AnExceptionFromTheLibraryIsCaught) {
+    InstallBoth();
+    Design.Script({0, FakeThrow});
+    MakeObjects(2);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_TRUE(o.Objects[0].Calculated());
+    EXPECT_FALSE(o.Objects[1].Calculated());
+    EXPECT_EQ(ChildName(1), "child 1");
+}
+
+TEST_F(CalcWithDllsTest, AFailedReadBackLeavesTheObjectEmpty) {
+    for (const bool asMessages : {true, false}) {
+        SCOPED_TRACE(asMessages);
+        TearDown();
+        SetUp();
+        List.Clear();
+        InstallBoth();
+        Forces.Script({0, FakeGarbage});
+        MakeObjects(3);
+        UniErrorsAsMessages = asMessages;
+        const TCalcRunOutcome o = Run();
+        UniErrorsAsMessages = true;
+        EXPECT_EQ(o.Result, CalcInitError);
+        EXPECT_EQ(ChildName(0), "child 0");
+        EXPECT_EQ(List.Items(1)->ChildList()->Count(), 0);
+        EXPECT_EQ(ChildName(2), "child 2");
+        EXPECT_FALSE(o.Objects[1].Calculated());
+        EXPECT_EQ(Design.Calls(), 0);
+    }
+}
+
+TEST_F(CalcWithDllsTest, TheObjectTakesWhatTheLibraryWroteBack) {
+    InstallBoth();
+    TUniversalList reply;
+    reply.Add(7, 0, 2, "from the library");
+    Design.Reply(quelvo::calc::test::SaveTree(reply));
+    MakeObjects(2);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, 0);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(List.Items(i)->ChildList()->Count(), 1);
+        EXPECT_EQ(List.Items(i)->ChildList()->Items(0)->Name, "from the library");
+        EXPECT_EQ(List.Items(i)->ChildList()->Items(0)->Key, 2);
+    }
+}
+
+} // namespace
