@@ -1,0 +1,374 @@
+#include "ReportInputTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+
+#include "AnchorRecord.h"
+#include "LinkHelpers.h"
+#include "TextConvert.h"
+
+namespace {
+
+const std::u16string kMm = u"mm";
+
+// A labelled project text: (text identifier of the label, value).
+struct TLabelled {
+    int32_t Label;
+    std::u16string Value;
+};
+
+// Writes a block of labelled texts: nothing when all are empty; otherwise one row per non-empty
+// text, the category in the first row, then an empty row. extra may append rows before it.
+template <class TExtra>
+void AddTextBlock(TReportContext& ctx, TReportTable& table, int32_t category,
+                  std::initializer_list<TLabelled> rows, TExtra extra) {
+    if (std::all_of(rows.begin(), rows.end(), [](const TLabelled& r) { return r.Value.empty(); })) return;
+    bool first = true;
+    for (const TLabelled& r : rows) {
+        if (r.Value.empty()) continue;
+        AddRow(table, first ? ctx.Text(category) : std::u16string(), ctx.Text(r.Label), r.Value);
+        first = false;
+    }
+    extra();
+    AddRow(table);
+}
+
+bool IsOneOf(int value, std::initializer_list<int> set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+std::u16string Kn(double newton) {
+    return ReportFixed(std::fabs(newton) / 1000.0, 3);
+}
+
+std::u16string Knm(double newtonMillimetre) {
+    return ReportFixed(std::fabs(newtonMillimetre) / 1000000.0, 3);
+}
+
+using TLoadGetter = double (TBelastung::*)() const;
+// Characteristic load getters in the component order N, V_y, V_z, M_x, M_y, M_z.
+constexpr TLoadGetter kPermanent[] = {&TBelastung::GetPermanentN,  &TBelastung::GetPermanentVy,
+                                      &TBelastung::GetPermanentVz, &TBelastung::GetPermanentMx,
+                                      &TBelastung::GetPermanentMy, &TBelastung::GetPermanentMz};
+constexpr TLoadGetter kVariable[] = {&TBelastung::GetVariableN,  &TBelastung::GetVariableVy,
+                                     &TBelastung::GetVariableVz, &TBelastung::GetVariableMx,
+                                     &TBelastung::GetVariableMy, &TBelastung::GetVariableMz};
+
+} // namespace
+
+std::u16string PlateSteelGradeName(uint8_t gradeId, const TViewTextSource& texts) {
+    const int32_t id = gradeId >= 1 && gradeId <= 4 ? gradeId : 1;
+    return texts ? texts(20057 + id) : std::u16string();
+}
+
+int32_t ReportFixtureThickness(const TGeometrie& geometry) {
+    return ReportCeil(geometry.GetPlateThickness()) + geometry.GetLayerThickness();
+}
+
+// ---- project data -------------------------------------------------------------------------------
+
+void FillProjectData(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->ProjectData;
+    const TProjektParameter& p = *ctx.Project->ProjectData;
+    ResetTableColumns(table, 3);
+    AddRow(table);
+    AddTextBlock(ctx, table, 30009,
+                 {{30040, p.GetProjectDesignation()},
+                  {20042, p.GetProjectOrderNumber()},
+                  {20013, p.GetProjectAddress()},
+                  {30005, p.GetConstructionStage()}},
+                 [] {});
+    AddTextBlock(ctx, table, 30006, {{150004, p.GetOwnerName()}}, [] {});
+    AddTextBlock(ctx, table, 170011,
+                 {{70006, p.GetClientCompany()},
+                  {20013, p.GetClientAddress()},
+                  {210001, p.GetClientPhone()},
+                  {70002, p.GetClientFax()},
+                  {60008, p.GetClientEmail()}},
+                 [] {});
+    AddTextBlock(ctx, table, 20041,
+                 {{70006, p.GetAuthorCompany()},
+                  {20013, p.GetAuthorAddress()},
+                  {30010, p.GetAuthorEngineer()},
+                  {210001, p.GetAuthorPhone()},
+                  {70002, p.GetAuthorFax()},
+                  {60008, p.GetAuthorEmail()}},
+                 [&] {
+                     const int32_t mode = p.GetReportDateMode();
+                     if (mode == ReportDateToday || mode == ReportDateProject)
+                         AddRow(table, {}, ctx.Text(50010), ReportDate(p.GetProjectDate()));
+                 });
+    const std::u16string remarks = p.GetRemarks();
+    SetReportMemo(ctx, "projBemerkungen", remarks);
+    if (!remarks.empty()) {
+        AddRow(table, ctx.Text(30015));
+        AddRow(table);
+    }
+}
+
+// ---- anchor data and articles --------------------------------------------------------------
+
+void FillAnchorData(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->AnchorData;
+    SetReportMemo(ctx, "artArtikelnummer", ctx.Text(20039));
+    SetReportMemo(ctx, "artLangname", ctx.Text(30040));
+    SetReportMemo(ctx, "artDuebellaenge", ctx.Text(130001));
+    SetReportMemo(ctx, "artTFix", u"t<sub>fix</sub>");
+    SetReportMemo(ctx, "artVE", ctx.Text(230002));
+
+    ResetTableColumns(table, 3);
+    const TUniversalObject* rec = ctx.Record;
+    if (rec == nullptr) return;
+    AddRow(table, ctx.Text(60035), GetAnchorApproval(rec));
+    AddRow(table, ctx.Text(50051), ReportGeneral(GetAnchorDiameter(rec)), kMm);
+    const int32_t steelText = AnchorSteelTextId(rec);
+    AddRow(table, ctx.Text(140001), steelText != 0 ? ctx.Text(steelText) : std::u16string());
+    AddRow(table, ctx.Text(60001) + u", h<sub>ef</sub>", ReportGeneral(GetAnchorEmbedmentDepth(rec)), kMm);
+    AddRow(table, ctx.Text(30043) + u", d<sub>0</sub>", ReportGeneral(GetAnchorDrillDiameter(rec)), kMm);
+    AddRow(table, ctx.Text(30044) + u", h<sub>1</sub>", ReportGeneral(GetAnchorDrillHoleDepth(rec)), kMm);
+    const double nominal = GetAnchorNominalEmbedment(rec);
+    if (std::fabs(nominal) > 1e-6)
+        AddRow(table, ctx.Text(90039) + u", h<sub>nom</sub>", ReportGeneral(nominal), kMm);
+    const int32_t torque = GetAnchorInstallationTorque(rec);
+    if (torque > 0) AddRow(table, ctx.Text(20033) + u", T<sub>inst</sub>", ReportGeneral(torque), u"Nm");
+    const int32_t recommended = GetAnchorRecommendedTorque(rec);
+    if (recommended > 0)
+        AddRow(table, ctx.Text(20034) + u", T<sub>inst</sub>", ReportGeneral(recommended), u"Nm");
+}
+
+void FillArticleData(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->ArticleData;
+    ResetTableColumns(table, 5);
+    const TUniversalObject* group = GetRegionArticles(ctx.Record, ctx.Project->ProjectData->GetRegion());
+    if (group == nullptr || group->ChildList() == nullptr) return;
+    const int32_t tfix = ReportFixtureThickness(*ctx.Project->Geometry);
+    const TUniversalList& rows = *group->ChildList();
+    for (int32_t i = 0; i < rows.Count(); ++i) {
+        const TUniversalObject* row = rows.Items(i);
+        const int32_t maxFixture = GetArticleMaxFixtureThickness(row);
+        if (maxFixture != ArticleNoFixtureLimit && maxFixture < tfix) continue;
+        AddRowCells(table, {GetArticleNumber(row), GetArticleDesignation(row),
+                            ReportInteger(GetArticleLength(row)) + u" mm",
+                            maxFixture == ArticleNoFixtureLimit ? u" - " : ReportInteger(maxFixture) + u" mm",
+                            ReportInteger(GetArticlePackingUnit(row)) + u" " + ctx.Text(200031)});
+    }
+}
+
+// ---- geometry -----------------------------------------------------------------------------------
+
+void FillGeometry(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->Geometry;
+    const TGeometrie& g = *ctx.Project->Geometry;
+    const TMaterial& m = *ctx.Project->Material;
+    const int layout = g.GetPlateType();
+    auto mm = [&](int32_t label, int64_t value) {
+        AddRow(table, ctx.Text(label), ReportInteger(value), kMm);
+    };
+
+    ResetTableColumns(table, 3);
+    AddRow(table, Bold(ctx.Text(20026)));
+    mm(30045, g.GetPlateWidthY());
+    mm(130001, g.GetPlateWidthZ());
+    if (IsOneOf(layout, {2, 4, 6, 7, 8})) mm(30001, g.GetAnchorSpacingY1());
+    mm(30002, g.GetPlateMarginY1());
+    mm(30003, g.GetPlateMarginY2());
+    if (IsOneOf(layout, {4, 8})) mm(30004, g.GetAnchorSpacingY2());
+    if (IsOneOf(layout, {3, 5, 6, 7, 8})) mm(50001, g.GetAnchorSpacingZ1());
+    mm(50002, g.GetPlateMarginZ1());
+    mm(50003, g.GetPlateMarginZ2());
+    if (IsOneOf(layout, {5, 7})) mm(50004, g.GetAnchorSpacingZ2());
+    mm(20022, ReportCeil(g.GetPlateThickness()));
+    mm(50022, g.GetLayerThickness());
+    AddRow(table, ctx.Text(140001), PlateSteelGradeName(m.GetPlateMaterial(), ctx.Texts));
+    const int32_t df = GetAnchorClearanceHoleDiameter(ctx.Record);
+    if (g.GetClearanceHoleOk())
+        AddRow(table, ctx.Text(50054) + u": d<sub>f</sub> " + u"≤", ReportInteger(df), kMm);
+    else
+        AddRow(table, ctx.Text(50055) + u": d<sub>f</sub> >", ReportInteger(df), kMm);
+
+    const struct {
+        int32_t Label;
+        int32_t Distance;
+    } edges[] = {{190001, g.GetEdgeDistanceLeft()},
+                 {190003, g.GetEdgeDistanceRight()},
+                 {190004, g.GetEdgeDistanceBottom()},
+                 {190002, g.GetEdgeDistanceTop()}};
+    if (std::any_of(std::begin(edges), std::end(edges),
+                    [](const auto& e) { return e.Distance < TGeometrie::NoEdgeDistance; })) {
+        AddRow(table);
+        AddRow(table, Bold(ctx.Text(190012)));
+        for (const auto& e : edges)
+            if (e.Distance < TGeometrie::NoEdgeDistance) mm(e.Label, e.Distance);
+    }
+
+    AddRow(table);
+    AddRow(table, Bold(ctx.Text(60039)));
+    AddRow(table, u"ey", ReportInteger(g.GetProfileEccentricityY()), kMm);
+    AddRow(table, u"ez", ReportInteger(g.GetProfileEccentricityZ()), kMm);
+    AddRow(table);
+    mm(30008, g.GetMemberThickness());
+    AddRow(table, ctx.Text(30007), ProjectText::AnsiToWide(m.GetConcreteClass()));
+    AddRow(table, ctx.Text(m.GetCrackedConcrete() ? 30034 : 30037));
+    switch (m.GetEdgeReinforcement()) {
+    case 1:
+        AddRow(table, ctx.Text(160003));
+        break;
+    case 2:
+        AddRow(table, ctx.Text(80004));
+        break;
+    case 3:
+        AddRow(table, ctx.Text(190009));
+        break;
+    default:
+        break;
+    }
+    AddRow(table, ctx.Text(m.GetDenseReinforcement() ? 200039 : 200040));
+}
+
+// ---- loads ----------------------------------------------------------------------------------------
+
+void FillLoads(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->Loads;
+    const TBelastung& l = *ctx.Project->Loads;
+    ResetTableColumns(table, 3);
+    // Symbols of the six components; the suffix names the load kind (d, g or q).
+    auto components = [&](const std::u16string& kind, auto value) {
+        const char16_t* forces[] = {u"N<sub>", u"V<sub>y", u"V<sub>z"};
+        const char16_t* moments[] = {u"M<sub>x", u"M<sub>y", u"M<sub>z"};
+        for (int c = 0; c < 3; ++c)
+            AddRow(table, forces[c] + kind + u"</sub>", Kn(value(static_cast<TLoadComponent>(c))), u"kN");
+        for (int c = 0; c < 3; ++c)
+            AddRow(table, moments[c] + kind + u"</sub>", Knm(value(static_cast<TLoadComponent>(c + 3))),
+                   u"kNm");
+    };
+    if (l.GetDesignValuesEntered()) {
+        AddRow(table, Bold(ctx.Text(30025)));
+        components(u"d", [&](TLoadComponent c) { return l.GetCombined(c, 0); });
+        return;
+    }
+    AddRow(table, Bold(ctx.Text(20015)));
+    AddRow(table, Italic(ctx.Text(200017)));
+    components(u"g", [&](TLoadComponent c) { return (l.*kPermanent[c])(); });
+    AddRow(table, Italic(ctx.Text(230003)));
+    components(u"q", [&](TLoadComponent c) { return (l.*kVariable[c])(); });
+}
+
+// ---- anchor bending ---------------------------------------------------------------------------
+
+void FillAnchorBending(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->AnchorBending;
+    const TGeometrie& g = *ctx.Project->Geometry;
+    ResetTableColumns(table, 3);
+    if (g.GetLeverArm() == 0) {
+        AddRow(table, ctx.Text(140003) + u":");
+        AddRow(table, ctx.Text(140004));
+        AddRow(table, ctx.Text(140005));
+        AddRow(table, ctx.Text(140006));
+        return;
+    }
+    const int32_t t = ReportCeil(g.GetPlateThickness());
+    const int32_t layer = g.GetLayerThickness();
+    const std::u16string alpha = u"= " + ReportFixed(g.GetRestraintFactor(), 1);
+    AddRow(table, ctx.Text(180002) + u":");
+    AddRow(table);
+    AddRow(table, ctx.Text(50018) + u", h", u"= " + ReportInteger(t) + u" mm");
+    AddRow(table, ctx.Text(50021) + u", d<sub>z</sub>", u"= " + ReportInteger(layer) + u" mm");
+    const std::u16string sum =
+        u"= " + ReportInteger(layer) + u" mm + 0.5 " + u"×" + u" " + ReportInteger(t) + u" mm ";
+    if (g.GetClamped()) {
+        AddRow(table, ctx.Text(120023), ctx.Text(110001));
+        AddRow(table, u"α<sub>M</sub>", alpha);
+        AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h ");
+        AddRow(table, {}, sum);
+        AddRow(table, {}, u"= " + ReportGeneral(layer + 0.5 * t) + u" mm");
+        return;
+    }
+    const double d0 = GetAnchorDrillDiameter(ctx.Record);
+    AddRow(table, ctx.Text(120023), ctx.Text(150005));
+    AddRow(table, u"α<sub>M</sub>", alpha);
+    AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h + 0.5 × " + ctx.Text(30043));
+    AddRow(table, {}, sum + u"+ 0.5 " + u"×" + u" " + ReportGeneral(d0) + u" mm");
+    AddRow(table, {}, u"= " + ReportGeneral(layer + 0.5 * t + 0.5 * d0) + u" mm");
+}
+
+// ---- anchor forces ------------------------------------------------------------------------------
+
+void FillAnchorForces(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->AnchorForces;
+    const std::u16string anchor = ctx.Text(50031);
+    SetReportMemo(ctx, "skrDuebelNummer", anchor + u"-" + ctx.Text(150015));
+    SetReportMemo(ctx, "skrResN", ctx.Text(190014));
+    SetReportMemo(ctx, "skrResV", ctx.Text(190015));
+    SetReportMemo(ctx, "skrResM", ctx.Text(190013));
+
+    ResetTableColumns(table, 4);
+    if (ReportResultsPrintable(ctx)) {
+        const TDuebelList& anchors = *ctx.Project->AnchorList;
+        for (int32_t i = 0; i < anchors.GetAnchorCount(); ++i) {
+            const TPrivateDuebel* a = anchors.GetAnchor(i);
+            if (a == nullptr) break;
+            AddRowCells(table, {anchor + u" " + ReportInteger(i + 1), Kn(a->GetMaxTension()) + u" kN",
+                                Kn(a->GetMaxShear()) + u" kN", Kn(a->GetMaxMoment()) + u" Nm"});
+        }
+    }
+    // This table has no spare row: its band prints every row it holds.
+    table.RowCount -= 1;
+}
+
+// ---- notes --------------------------------------------------------------------------------------
+
+void FillNotes(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->Notes;
+    const TBelastung& l = *ctx.Project->Loads;
+    const TGeometrie& g = *ctx.Project->Geometry;
+    ResetTableColumns(table, 2);
+    if (ctx.Project->Material->GetCrackedConcrete() || l.GetDesignN() > 10000.0 ||
+        l.GetPermanentN() + l.GetVariableN() > 10000.0) {
+        AddRow(table, ctx.Text(20027));
+        AddRow(table);
+    }
+    AddRow(table, ctx.Text(90029));
+    AddRow(table, ctx.Text(90033));
+    AddRow(table, u"-", ctx.Text(90034));
+    AddRow(table, ctx.Text(90025));
+    AddRow(table, u"-", ctx.Text(90026));
+    AddRow(table, u"-", ctx.Text(90027));
+    AddRow(table, u"-", ctx.Text(90028));
+    AddRow(table, ctx.Text(90035));
+    AddRow(table, ctx.Text(90036));
+
+    const int32_t smallestEdge = std::min({g.GetEdgeDistanceLeft(), g.GetEdgeDistanceRight(),
+                                           g.GetEdgeDistanceBottom(), g.GetEdgeDistanceTop()});
+    if (!ctx.Project->Settings->GetStrictEdgeRule() && IsOneOf(g.GetPlateType(), {4, 5, 7, 8}) &&
+        smallestEdge < 10.0 * GetAnchorEmbedmentDepth(ctx.Record)) {
+        AddRow(table);
+        AddRow(table, ctx.Text(90019));
+    }
+}
+
+// ---- plate thickness ------------------------------------------------------------------------
+
+void FillPlateThickness(TReportContext& ctx) {
+    TReportTable& table = ctx.Tables->PlateThickness;
+    ResetTableColumns(table, 1);
+    if (!ReportResultsPrintable(ctx)) return;
+    if (ctx.Project->Profile->GetProfileType() == 0) {
+        AddRow(table, ctx.Text(90051));
+        SetReportMemoColor(ctx, "TextDickeAP", ReportBlack);
+        return;
+    }
+    const double required = ctx.Project->Results->GetRequiredPlateThickness();
+    const int32_t t = ReportCeil(ctx.Project->Geometry->GetPlateThickness());
+    // A required thickness that is not a number is never met.
+    if (!std::isfinite(required) || t < ReportCeil(required)) {
+        std::u16string text = ctx.Text(60020);
+        if (std::isfinite(required)) text = FormatTextWithIntegers(text, {ReportCeil(required)});
+        AddRow(table, text);
+        AddRow(table, ctx.Text(90049));
+        SetReportMemoColor(ctx, "TextDickeAP", ReportRed);
+        return;
+    }
+    AddRow(table, FormatTextWithIntegers(ctx.Text(60043), {t, ReportCeil(required)}));
+    SetReportMemoColor(ctx, "TextDickeAP", ReportGreen);
+}

@@ -1,0 +1,208 @@
+#include "ReportTensionChecks.h"
+
+#include <cmath>
+
+#include "AnchorRecord.h"
+#include "ReportShearChecks.h"
+
+std::u16string CheckValue(double value, const std::u16string& unit) {
+    if (!std::isfinite(value)) return NotANumberText;
+    return u"= " + ReportFixed(value, 2) + unit;
+}
+
+std::u16string CheckPercent(double percent) {
+    return CheckValue(percent, u" %");
+}
+
+bool StartCheck(TReportContext& ctx, TReportTable& table, const char* headline, int32_t text) {
+    ResetTableColumns(table, 3);
+    SetReportMemo(ctx, headline, ctx.Text(text));
+    return ReportResultsPrintable(ctx);
+}
+
+std::u16string EquationRemark(const TReportContext& ctx, const char16_t* suffix) {
+    return ctx.Text(RemarkEquation) + suffix;
+}
+
+void SetVerdict(TReportContext& ctx, const char* memo) {
+    const bool suitable =
+        ReportResultsPrintable(ctx) && UtilisationPasses(ctx.Project->Results->GetMaxUtilisation());
+    SetReportMemo(ctx, memo, ctx.Text(suitable ? TextSuitable : TextNotSuitable));
+    SetReportMemoColor(ctx, memo, suitable ? ReportGreen : ReportRed);
+}
+
+void FillChecks(TReportContext& ctx) {
+    const bool compact = ctx.Project->Settings->GetCompactPrintout();
+    SetReportVisible(ctx, "srNachweise", !compact);
+    SetReportVisible(ctx, "srNachweiseShort", compact);
+    if (compact) {
+        FillCompactSummary(ctx);
+        return;
+    }
+    FillSteelTensionCheck(ctx, ctx.Tables->SteelTension);
+    FillPulloutCheck(ctx, ctx.Tables->Pullout);
+    FillConeCheck(ctx, ctx.Tables->Cone);
+    FillSplittingCheck(ctx, ctx.Tables->Splitting);
+    FillShearChecks(ctx);
+}
+
+// ---- compact summary --------------------------------------------------------------------------
+
+void FillCompactSummary(TReportContext& ctx) {
+    const TErgebnis& r = *ctx.Project->Results;
+    SetReportMemo(ctx, "MemoNachweisShortZugHeader", ctx.Text(270006));
+    SetReportMemo(ctx, "MemoNachweisShortQuerHeader", ctx.Text(180003));
+    SetReportMemo(ctx, "MemoNachweisShortInteraktionHeader", ctx.Text(120028));
+    const struct {
+        const char* Label;
+        const char* Value;
+        int32_t Text;
+        double Percent;
+    } rows[] = {
+        {"memoNachweisShortStahlversagen", "memoNachweisShortAStahlversagen", 20052,
+         r.GetSteelTensionUtilisation()},
+        {"memoNachweisShortHerausziehen", "memoNachweisShortAHerausziehen", 20046, r.GetPullOutUtilisation()},
+        {"memoNachweisShortBetonausbruch", "memoNachweisShortABetonausbruch", 20044, r.GetConeUtilisation()},
+        {"memoNachweisShortSpalten", "memoNachweisShortASpalten", 20051, r.GetSplittingUtilisation()},
+        {"memoNachweisShortbetaN", "memoNachweisShortAbetaN", 20056, r.GetTensionUtilisation()},
+        {"MemoNachweisShortQuerkraft", "MemoNachweisShortAQuerkraft", 20053, r.GetSteelShearUtilisation()},
+        {"MemoNachweisShortQuerkraftH", "MemoNachweisShortAQuerkraftH", 20054,
+         r.GetLeverArmShearUtilisation()},
+        {"memoNachweisShortPryout", "memoNachweisShortAPryout", 20050, r.GetPryOutUtilisation()},
+        {"memoNachweisShortBetonkantenbruch", "memoNachweisShortABetonkantenbruch", 20045,
+         r.GetEdgeFailureUtilisation()},
+        {"memoNachweisShortbetaV", "memoNachweisShortAbetaV", 20055, r.GetShearUtilisation()},
+        {"MemoNachweisShortbetaN1", "MemoNachweisShortAbetaN1", 20056, r.GetTensionUtilisation()},
+        {"MemoNachweisShortbetaV1", "MemoNachweisShortAbetaV1", 20055, r.GetShearUtilisation()},
+        {"MemoNachweisShortInteraktion", "MemoNachweisShortAInteraktion", 20047,
+         r.GetInteractionUtilisation()},
+    };
+    const bool values = ReportResultsPrintable(ctx);
+    for (const auto& row : rows) {
+        SetReportMemo(ctx, row.Label, ctx.Text(row.Text));
+        SetReportMemo(ctx, row.Value, values ? ReportFixed(row.Percent, 2) : std::u16string());
+    }
+    SetVerdict(ctx, "textDuebelZulaessigJaNeinShort");
+}
+
+// ---- detailed tension checks ----------------------------------------------------------------
+
+namespace {
+
+const std::u16string kKn = u" kN";
+const std::u16string kCm2 = u" cm²";
+
+// The closing pair of every check: the utilisation formula and the utilisation.
+void AddUtilisation(TReportContext& ctx, TReportTable& table, const char16_t* symbol, const char16_t* formula,
+                    double percent, int32_t remark) {
+    AddRow(table, symbol, formula);
+    AddRow(table, {}, CheckPercent(percent), ctx.Text(remark));
+}
+
+} // namespace
+
+void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
+    if (!StartCheck(ctx, table, "headlineStahlversagen", 20052)) return;
+    const TUniversalObject* rec = ctx.Record;
+    const TErgebnis& r = *ctx.Project->Results;
+    const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
+    const double nrks = GetSteelTensionResistance(rec), gamma = GetSteelTensionPartialFactor(rec);
+    AddRow(table, u"N<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorTension() / 1000.0, kKn), acting);
+    AddRow(table, u"N<sub>Rk,s</sub>", CheckValue(nrks, kKn), approval);
+    AddRow(table, u"γ<sub>Ms</sub>", CheckValue(gamma), approval);
+    AddRow(table, u"N<sub>Rd,s</sub>", u"= N<sub>Rk,s</sub> / γ<sub>Ms</sub>", approval);
+    AddRow(table, u"N<sub>Rd,s</sub>", CheckValue(nrks / gamma, kKn), approval);
+    AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,s</sub>",
+                   r.GetSteelTensionUtilisation(), RemarkTension);
+}
+
+void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
+    if (!StartCheck(ctx, table, "headlineHerausziehen", 20046)) return;
+    const TUniversalObject* rec = ctx.Record;
+    const TErgebnis& r = *ctx.Project->Results;
+    const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
+    const double nrkp = SelectPulloutResistance(*ctx.Project->Loads, *ctx.Project->Material, rec);
+    const double gamma = GetPulloutPartialFactor(rec);
+    const double psi = ctx.Project->Material->GetPulloutPsiC();
+    AddRow(table, u"N<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorTension() / 1000.0, kKn), acting);
+    AddRow(table, u"N<sub>Rk,p</sub>", CheckValue(nrkp, kKn), approval);
+    AddRow(table, u"γ<sub>Mp</sub>", CheckValue(gamma), approval);
+    AddRow(table, u"ψ<sub>c</sub>", CheckValue(psi), approval);
+    AddRow(table, u"N<sub>Rd,p</sub>", u"= N<sub>Rk,p</sub> × ψ<sub>c</sub> / γ<sub>Mp</sub>", approval);
+    AddRow(table, u"N<sub>Rd,p</sub>", CheckValue(nrkp * psi / gamma, kKn), approval);
+    AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,p</sub>",
+                   r.GetPullOutUtilisation(), RemarkTension);
+}
+
+void FillConeCheck(TReportContext& ctx, TReportTable& table) {
+    if (!StartCheck(ctx, table, "headlineBetonausbruch", 20044)) return;
+    const TUniversalObject* rec = ctx.Record;
+    const TErgebnis& r = *ctx.Project->Results;
+    const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
+    auto eq = [&](const char16_t* suffix) { return EquationRemark(ctx, suffix); };
+    const double gamma = GetAnchorConePartialFactor(rec);
+    AddRow(table, u"N<sup>g</sup> <sub>Sd</sub>", CheckValue(r.GetGroupTension() / 1000.0, kKn), acting);
+    if (IsBondedAnchor(rec)) {
+        AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetConeNRkc0(), kKn), approval);
+    } else {
+        AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>",
+               u"= 7.2 × √f<sub>ck,cube</sub> × h<sub>ef</sub> <sup>1.5</sup>");
+        AddRow(table, {}, CheckValue(r.GetConeNRkc0(), kKn), eq(u"  (5.2a)"));
+    }
+    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetConeAcN(), kCm2), eq(u"  5.2.2.4b"));
+    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetConeAcN0(), kCm2), eq(u"  (5.2b)"));
+    AddRow(table, u"ψ<sub>s,N</sub>", CheckValue(r.GetConePsiSN()), eq(u"  (5.2c)"));
+    AddRow(table, u"ψ<sub>re,N</sub>", CheckValue(r.GetConePsiReN()), eq(u"  (5.2d)"));
+    AddRow(table, u"ψ<sub>ec,N</sub>", CheckValue(r.GetConePsiEcN()), eq(u"  (5.2e)"));
+    AddRow(table, u"ψ<sub>ucr,N</sub>", CheckValue(r.GetConePsiUcrN()), eq(u"  (5.2g)"));
+    AddRow(table, u"ψ<sub>c</sub>", CheckValue(ctx.Project->Material->GetConePsiC()), approval);
+    AddRow(table, u"N<sub>Rk,c</sub>",
+           u"= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
+           u"ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub>× ψ<sub>c</sub>");
+    AddRow(table, {}, CheckValue(r.GetConeNRkc(), kKn), eq(u"  (5.2)"));
+    AddRow(table, u"γ<sub>Mc</sub>", CheckValue(gamma), approval);
+    AddRow(table, u"N<sub>Rd,c</sub>", u"= N<sub>Rk,c</sub> / γ<sub>Mc</sub>", approval);
+    AddRow(table, u"N<sub>Rd,c</sub>", CheckValue(r.GetConeNRkc() / gamma, kKn), approval);
+    AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,c</sub>",
+                   r.GetConeUtilisation(), RemarkTension);
+}
+
+void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
+    if (!StartCheck(ctx, table, "headlineSpalten", 20051)) return;
+    const TUniversalObject* rec = ctx.Record;
+    const TErgebnis& r = *ctx.Project->Results;
+    const TGeometrie& g = *ctx.Project->Geometry;
+    if (ctx.Project->Material->GetCrackWidthLimited()) {
+        AddRow(table, {}, ctx.Text(150003));
+        return;
+    }
+    const double ccr = ctx.Project->Loads->GetAltPulloutSet() ? GetAnchorSplittingEdgeDistanceAlt(rec)
+                                                              : GetAnchorSplittingEdgeDistance(rec);
+    const double far = 1.5 * ccr;
+    if (g.GetEdgeDistanceLeft() > far && g.GetEdgeDistanceRight() > far && g.GetEdgeDistanceBottom() > far &&
+        g.GetEdgeDistanceTop() > far && g.GetMemberThickness() > 2.0 * GetAnchorEmbedmentDepth(rec)) {
+        AddRow(table, {}, ctx.Text(150002));
+        return;
+    }
+    const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
+    auto eq = [&](const char16_t* suffix) { return EquationRemark(ctx, suffix); };
+    const double gamma = GetAnchorSplittingPartialFactor(rec);
+    AddRow(table, u"N<sup>g</sup> <sub>Sd</sub>", CheckValue(r.GetGroupTension() / 1000.0, kKn), acting);
+    AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetSplitNRkc0(), kKn), eq(u"  (5.2a)"));
+    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetSplitAcN(), kCm2), eq(u"  5.2.2.4b"));
+    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetSplitAcN0(), kCm2), eq(u"  (5.2b)"));
+    AddRow(table, u"ψ<sub>s,N</sub>", CheckValue(r.GetSplitPsiSN()), eq(u"  (5.2c)"));
+    AddRow(table, u"ψ<sub>re,N</sub>", CheckValue(r.GetSplitPsiReN()), eq(u"  (5.2d)"));
+    AddRow(table, u"ψ<sub>ec,N</sub>", CheckValue(r.GetSplitPsiEcN()), eq(u"  (5.2e)"));
+    AddRow(table, u"ψ<sub>ucr,N</sub>", CheckValue(r.GetSplitPsiUcrN()), eq(u"  (5.2g)"));
+    AddRow(table, u"ψ<sub>h,sp</sub>", CheckValue(r.GetSplitPsiHsp()), eq(u"  (5.3a)"));
+    AddRow(table, u"N<sub>Rk,sp</sub>",
+           u"= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
+           u"ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub> × ψ<sub>h,sp</sub>");
+    AddRow(table, {}, CheckValue(r.GetSplitNRksp(), kKn), eq(u"  (5.3)"));
+    AddRow(table, u"γ<sub>Msp</sub>", CheckValue(gamma), approval);
+    AddRow(table, u"N<sub>Rd,sp</sub>", u"= N<sub>Rk,sp</sub> / γ<sub>Msp</sub>", approval);
+    AddRow(table, u"N<sub>Rd,sp</sub>", CheckValue(r.GetSplitNRksp() / gamma, kKn), approval);
+    AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,sp</sub>",
+                   r.GetSplittingUtilisation(), RemarkTension);
+}
