@@ -325,25 +325,25 @@ void FillNotes(TReportContext& ctx) {
     ResetTableColumns(table, 2);
     if (ctx.Project->Material->GetCrackedConcrete() || l.GetDesignN() > 10000.0 ||
         l.GetPermanentN() + l.GetVariableN() > 10000.0) {
-        AddRow(table, ctx.Text(20027));
-        AddRow(table);
+        AddRowCells(table, {ctx.Text(20027), {}});
+        AddRowCells(table, {{}, {}});
     }
-    AddRow(table, ctx.Text(90029));
-    AddRow(table, ctx.Text(90033));
-    AddRow(table, u"-", ctx.Text(90034));
-    AddRow(table, ctx.Text(90025));
-    AddRow(table, u"-", ctx.Text(90026));
-    AddRow(table, u"-", ctx.Text(90027));
-    AddRow(table, u"-", ctx.Text(90028));
-    AddRow(table, ctx.Text(90035));
-    AddRow(table, ctx.Text(90036));
+    AddRowCells(table, {ctx.Text(90029), {}});
+    AddRowCells(table, {ctx.Text(90033), {}});
+    AddRowCells(table, {u"-", ctx.Text(90034)});
+    AddRowCells(table, {ctx.Text(90025), {}});
+    AddRowCells(table, {u"-", ctx.Text(90026)});
+    AddRowCells(table, {u"-", ctx.Text(90027)});
+    AddRowCells(table, {u"-", ctx.Text(90028)});
+    AddRowCells(table, {ctx.Text(90035), {}});
+    AddRowCells(table, {ctx.Text(90036), {}});
 
     const int32_t smallestEdge = std::min({g.GetEdgeDistanceLeft(), g.GetEdgeDistanceRight(),
                                            g.GetEdgeDistanceBottom(), g.GetEdgeDistanceTop()});
     if (!ctx.Project->Settings->GetStrictEdgeRule() && IsOneOf(g.GetPlateType(), {4, 5, 7, 8}) &&
         smallestEdge < 10.0 * GetAnchorEmbedmentDepth(ctx.Record)) {
-        AddRow(table);
-        AddRow(table, ctx.Text(90019));
+        AddRowCells(table, {{}, {}});
+        AddRowCells(table, {ctx.Text(90019), {}});
     }
 }
 
@@ -354,7 +354,7 @@ void FillPlateThickness(TReportContext& ctx) {
     ResetTableColumns(table, 1);
     if (!ReportResultsPrintable(ctx)) return;
     if (ctx.Project->Profile->GetProfileType() == 0) {
-        AddRow(table, ctx.Text(90051));
+        AddRowCells(table, {ctx.Text(90051)});
         SetReportMemoColor(ctx, "TextDickeAP", ReportBlack);
         return;
     }
@@ -364,11 +364,11 @@ void FillPlateThickness(TReportContext& ctx) {
     if (!std::isfinite(required) || t < ReportCeil(required)) {
         std::u16string text = ctx.Text(60020);
         if (std::isfinite(required)) text = FormatTextWithIntegers(text, {ReportCeil(required)});
-        AddRow(table, text);
-        AddRow(table, ctx.Text(90049));
+        AddRowCells(table, {text});
+        AddRowCells(table, {ctx.Text(90049)});
         SetReportMemoColor(ctx, "TextDickeAP", ReportRed);
         return;
     }
-    AddRow(table, FormatTextWithIntegers(ctx.Text(60043), {t, ReportCeil(required)}));
+    AddRowCells(table, {FormatTextWithIntegers(ctx.Text(60043), {t, ReportCeil(required)})});
     SetReportMemoColor(ctx, "TextDickeAP", ReportGreen);
 }

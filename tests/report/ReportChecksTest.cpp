@@ -1,0 +1,563 @@
+// The report's check section on hand-set results: the choice of form, the compact summary,
+// the detailed tension and shear checks, the edge blocks, the verdicts and the interaction
+// line.
+
+#include <cmath>
+#include <limits>
+
+#include "ReportContentsSupport.h"
+#include "ReportShearChecks.h"
+#include "ReportTensionChecks.h"
+
+namespace {
+
+constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(ReportNumbers, FixedRoundsToSevenSignificantDigitsThenToTheDecimals) {
+    TLocaleGuard locale('.');
+    const struct {
+        double Value;
+        int Decimals;
+        const char* Text;
+    } cases[] = {
+        {0, 2, "0.00"},
+        {1.2345, 3, "1.235"},
+        {-1.2345, 3, "-1.235"},
+        {0.005, 2, "0.01"},
+        {0.004, 2, "0.00"},
+        {-0.004, 2, "0.00"},
+        {99.996, 2, "100.00"},
+        {12345.678, 3, "12345.680"},
+        {1234567.4, 1, "1234567.0"},
+        {12345678, 2, "1.234568E7"},
+        {2, 1, "2.0"},
+        {100.5, 0, "101"},
+        {NaN, 2, "-"},
+        {std::numeric_limits<double>::infinity(), 2, "-"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8(ReportFixed(c.Value, c.Decimals)), c.Text) << c.Value;
+    TLocaleGuard german(',');
+    EXPECT_EQ(Utf8(ReportFixed(1.5, 2)), "1,50");
+    EXPECT_EQ(Utf8(ReportGeneral(10.5)), "10,5");
+    EXPECT_EQ(Utf8(ReportGeneral(NaN)), "-");
+}
+
+TEST(ReportVerdict, RoundsHalvesToEvenAndRejectsWhatIsNotANumber) {
+    const struct {
+        double Percent;
+        bool Passes;
+    } cases[] = {
+        {0, true},      {100, true}, {100.5, true}, {100.51, false},
+        {101.5, false}, {-5, true},  {NaN, false},  {std::numeric_limits<double>::infinity(), false}};
+    for (const auto& c : cases) EXPECT_EQ(UtilisationPasses(c.Percent), c.Passes) << c.Percent;
+}
+
+// A record with every catalogue value the checks print, and results of a calculated case.
+struct TChecksFixture : TReportFixture {
+    void SetUp() override {
+        TReportFixture::SetUp();
+        Rec->SetDouble(30.0, 25);  // N_Rk,s
+        Rec->SetDouble(1.5, 26);   // gamma_Ms
+        Rec->SetDouble(16.0, 27);  // N_Rk,p cracked
+        Rec->SetDouble(210.0, 30); // c_cr,sp
+        Rec->SetDouble(1400.0, 33);
+        Rec->SetDouble(1.5, 34);  // gamma_Mp
+        Rec->SetDouble(1.5, 40);  // gamma_Mc
+        Rec->SetDouble(20.0, 41); // V_Rk,s
+        Rec->SetDouble(1.25, 42);
+        Rec->SetDouble(100.0, 43); // M0_Rk,s
+        Rec->SetDouble(1.25, 44);
+        Rec->SetDouble(2.0, 45); // k
+        Rec->SetDouble(1.5, 46);
+        Rec->SetDouble(1.5, 49);
+        Rec->SetDouble(1.8, 50);
+        Doc->Material->SetPulloutPsiC(1.1);
+        Doc->Material->SetConePsiC(1.2);
+        Doc->Settings->SetCompactPrintout(false);
+        TErgebnis& r = *Doc->Results;
+        r.SetMaxAnchorTension(12000);
+        r.SetGroupTension(20000);
+        r.SetMaxAnchorShear(8000);
+        r.SetPryoutVSd(9000);
+        r.SetSteelTensionUtilisation(60);
+        r.SetPullOutUtilisation(45.5);
+        r.SetConeUtilisation(80);
+        r.SetSplittingUtilisation(0);
+        r.SetSteelShearUtilisation(50);
+        r.SetLeverArmShearUtilisation(0);
+        r.SetPryOutUtilisation(30);
+        r.SetEdgeFailureUtilisation(0);
+        r.SetTensionUtilisation(80);
+        r.SetShearUtilisation(50);
+        r.SetInteractionUtilisation(std::pow(0.8, 1.5) * 100 + std::pow(0.5, 1.5) * 100);
+        r.SetMaxUtilisation(100.5);
+        r.SetConeNRkc0(33.6);
+        r.SetConeAcN(360);
+        r.SetConeAcN0(441);
+        r.SetConePsiSN(0.95);
+        r.SetConePsiReN(1.0);
+        r.SetConePsiEcN(0.9);
+        r.SetConePsiUcrN(1.0);
+        r.SetConeNRkc(25.2);
+    }
+};
+
+// ---- form ---------------------------------------------------------------------------------------
+
+TEST_F(TChecksFixture, CompactAndDetailedFormsNeverPrintTogether) {
+    Doc->Settings->SetCompactPrintout(true);
+    FillChecks(Ctx);
+    EXPECT_FALSE(Visible("srNachweise"));
+    EXPECT_TRUE(Visible("srNachweiseShort"));
+    EXPECT_ROWS(Tables.SteelTension, {}); // the detailed tables are left as they were
+    EXPECT_EQ(MemoText("MemoNachweisShortZugHeader"), "T270006");
+    EXPECT_EQ(MemoText("MemoNachweisShortQuerHeader"), "T180003");
+    EXPECT_EQ(MemoText("MemoNachweisShortInteraktionHeader"), "T120028");
+    const struct {
+        const char* Label;
+        const char* LabelText;
+        const char* Value;
+        const char* ValueText;
+    } rows[] = {
+        {"MemoNachweisShortStahlversagen", "T20052", "MemoNachweisShortAStahlversagen", "60.00"},
+        {"MemoNachweisShortHerausziehen", "T20046", "MemoNachweisShortAHerausziehen", "45.50"},
+        {"MemoNachweisShortBetonausbruch", "T20044", "MemoNachweisShortABetonausbruch", "80.00"},
+        {"MemoNachweisShortSpalten", "T20051", "MemoNachweisShortASpalten", "0.00"},
+        {"MemoNachweisShortbetaN", "T20056", "MemoNachweisShortAbetaN", "80.00"},
+        {"MemoNachweisShortQuerkraft", "T20053", "MemoNachweisShortAQuerkraft", "50.00"},
+        {"MemoNachweisShortQuerkraftH", "T20054", "MemoNachweisShortAQuerkraftH", "0.00"},
+        {"MemoNachweisShortPryout", "T20050", "MemoNachweisShortAPryout", "30.00"},
+        {"MemoNachweisShortBetonkantenbruch", "T20045", "MemoNachweisShortABetonkantenbruch", "0.00"},
+        {"MemoNachweisShortbetaV", "T20055", "MemoNachweisShortAbetaV", "50.00"},
+        {"MemoNachweisShortbetaN1", "T20056", "MemoNachweisShortAbetaN1", "80.00"},
+        {"MemoNachweisShortbetaV1", "T20055", "MemoNachweisShortAbetaV1", "50.00"},
+        {"MemoNachweisShortInteraktion", "T20047", "MemoNachweisShortAInteraktion", "106.91"},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(MemoText(row.Label), row.LabelText) << row.Label;
+        EXPECT_EQ(MemoText(row.Value), row.ValueText) << row.Value;
+    }
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), "T50044");
+    EXPECT_EQ(MemoColor("textDuebelZulaessigJaNeinShort"), ReportGreen);
+
+    Doc->Settings->SetCompactPrintout(false);
+    FillChecks(Ctx);
+    EXPECT_TRUE(Visible("srNachweise"));
+    EXPECT_FALSE(Visible("srNachweiseShort"));
+    EXPECT_GT(Tables.SteelTension.RowCount, 1);
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "T50044");
+}
+
+TEST_F(TChecksFixture, VerdictsAtTheRoundingBoundAndForWhatIsNotANumber) {
+    const struct {
+        double Max;
+        const char* Text;
+        QColor Color;
+    } cases[] = {{100.5, "T50044", ReportGreen}, {101.5, "T50043", ReportRed}, {NaN, "T50043", ReportRed}};
+    for (bool compact : {false, true}) {
+        Doc->Settings->SetCompactPrintout(compact);
+        const char* memo = compact ? "textDuebelZulaessigJaNeinShort" : "textDuebelZulaessigJaNein";
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.Max << (compact ? " compact" : " detailed"));
+            Doc->Results->SetMaxUtilisation(c.Max);
+            FillChecks(Ctx);
+            EXPECT_EQ(MemoText(memo), c.Text);
+            EXPECT_EQ(MemoColor(memo), c.Color);
+        }
+    }
+}
+
+// ---- tension checks -----------------------------------------------------------------------------
+
+TEST_F(TChecksFixture, SteelTensionAndPulloutRows) {
+    FillChecks(Ctx);
+    EXPECT_EQ(MemoText("headlineStahlversagen"), "T20052");
+    EXPECT_ROWS(Tables.SteelTension,
+                {{"N<sup>h</sup> <sub>Sd</sub>", "= 12.00 kN", "T30024"},
+                 {"N<sub>Rk,s</sub>", "= 30.00 kN", "T60035"},
+                 {"γ<sub>Ms</sub>", "= 1.50", "T60035"},
+                 {"N<sub>Rd,s</sub>", "= N<sub>Rk,s</sub> / γ<sub>Ms</sub>", "T60035"},
+                 {"N<sub>Rd,s</sub>", "= 20.00 kN", "T60035"},
+                 {"β<sub>N</sub>", "= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,s</sub>", ""},
+                 {"", "= 60.00 %", "T20056"}});
+    EXPECT_EQ(MemoText("headlineHerausziehen"), "T20046");
+    EXPECT_ROWS(Tables.Pullout,
+                {{"N<sup>h</sup> <sub>Sd</sub>", "= 12.00 kN", "T30024"},
+                 {"N<sub>Rk,p</sub>", "= 16.00 kN", "T60035"},
+                 {"γ<sub>Mp</sub>", "= 1.50", "T60035"},
+                 {"ψ<sub>c</sub>", "= 1.10", "T60035"},
+                 {"N<sub>Rd,p</sub>", "= N<sub>Rk,p</sub> × ψ<sub>c</sub> / γ<sub>Mp</sub>", "T60035"},
+                 {"N<sub>Rd,p</sub>", "= 11.73 kN", "T60035"}, // 16 x 1.1 / 1.5
+                 {"β<sub>N</sub>", "= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,p</sub>", ""},
+                 {"", "= 45.50 %", "T20056"}});
+}
+
+TEST_F(TChecksFixture, ConeRowsWithAndWithoutTheBondFormula) {
+    const TRows tail = {
+        {"A<sub>c,N</sub>", "= 360.00 cm²", "T60045  5.2.2.4b"},
+        {"A<sup>0</sup> <sub>c,N</sub>", "= 441.00 cm²", "T60045  (5.2b)"},
+        {"ψ<sub>s,N</sub>", "= 0.95", "T60045  (5.2c)"},
+        {"ψ<sub>re,N</sub>", "= 1.00", "T60045  (5.2d)"},
+        {"ψ<sub>ec,N</sub>", "= 0.90", "T60045  (5.2e)"},
+        {"ψ<sub>ucr,N</sub>", "= 1.00", "T60045  (5.2g)"},
+        {"ψ<sub>c</sub>", "= 1.20", "T60035"},
+        {"N<sub>Rk,c</sub>",
+         "= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
+         "ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub>× ψ<sub>c</sub>",
+         ""},
+        {"", "= 25.20 kN", "T60045  (5.2)"},
+        {"γ<sub>Mc</sub>", "= 1.50", "T60035"},
+        {"N<sub>Rd,c</sub>", "= N<sub>Rk,c</sub> / γ<sub>Mc</sub>", "T60035"},
+        {"N<sub>Rd,c</sub>", "= 16.80 kN", "T60035"},
+        {"β<sub>N</sub>", "= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,c</sub>", ""},
+        {"", "= 80.00 %", "T20056"}};
+    FillChecks(Ctx);
+    EXPECT_EQ(MemoText("headlineBetonausbruch"), "T20044");
+    TRows expected = {
+        {"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", "T30024"},
+        {"N<sup>0</sup> <sub>Rk,c</sub>", "= 7.2 × √f<sub>ck,cube</sub> × h<sub>ef</sub> <sup>1.5</sup>", ""},
+        {"", "= 33.60 kN", "T60045  (5.2a)"}};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_ROWS(Tables.Cone, expected);
+
+    Rec->SetBoolean(true, 73); // bonded: one N0 row from the approval
+    FillChecks(Ctx);
+    expected = {{"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", "T30024"},
+                {"N<sup>0</sup> <sub>Rk,c</sub>", "= 33.60 kN", "T60035"}};
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_ROWS(Tables.Cone, expected);
+}
+
+TEST_F(TChecksFixture, SplittingInItsThreeForms) {
+    TGeometrie& g = *Doc->Geometry;
+    TMaterial& m = *Doc->Material;
+    // 1. Crack width limited: whatever the edges.
+    m.SetCrackWidthLimited(true);
+    FillChecks(Ctx);
+    EXPECT_EQ(MemoText("headlineSpalten"), "T20051");
+    EXPECT_ROWS(Tables.Splitting, {{"", "T150003", ""}});
+
+    // 2. No edge set (2000 > 1.5 x 210) and h = 300 > 2 x 70: not required.
+    m.SetCrackWidthLimited(false);
+    g.SetHasEdgeLeft(false);
+    g.SetHasEdgeRight(false);
+    g.SetHasEdgeBottom(false);
+    g.SetHasEdgeTop(false);
+    FillChecks(Ctx);
+    EXPECT_ROWS(Tables.Splitting, {{"", "T150002", ""}});
+    g.SetMemberThickness(140); // not above 2 h_ef
+    FillChecks(Ctx);
+    EXPECT_EQ(Tables.Splitting.RowCount - 1, 16);
+    g.SetMemberThickness(300);
+    Doc->Loads->SetAltPulloutSet(true); // c_cr,sp 1400: 2000 is not above 2100
+    FillChecks(Ctx);
+    EXPECT_EQ(Tables.Splitting.RowCount - 1, 16);
+
+    // 3. The detailed rows.
+    Doc->Loads->SetAltPulloutSet(false);
+    g.SetHasEdgeLeft(true); // 200 mm
+    TErgebnis& r = *Doc->Results;
+    r.SetSplitNRkc0(33.6);
+    r.SetSplitAcN(300);
+    r.SetSplitAcN0(441);
+    r.SetSplitPsiSN(0.9);
+    r.SetSplitPsiReN(1.0);
+    r.SetSplitPsiEcN(1.0);
+    r.SetSplitPsiUcrN(1.4);
+    r.SetSplitPsiHsp(1.2);
+    r.SetSplitNRksp(27.0);
+    r.SetSplittingUtilisation(66.666);
+    FillChecks(Ctx);
+    EXPECT_ROWS(
+        Tables.Splitting,
+        {{"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", "T30024"},
+         {"N<sup>0</sup> <sub>Rk,c</sub>", "= 33.60 kN", "T60045  (5.2a)"},
+         {"A<sub>c,N</sub>", "= 300.00 cm²", "T60045  5.2.2.4b"},
+         {"A<sup>0</sup> <sub>c,N</sub>", "= 441.00 cm²", "T60045  (5.2b)"},
+         {"ψ<sub>s,N</sub>", "= 0.90", "T60045  (5.2c)"},
+         {"ψ<sub>re,N</sub>", "= 1.00", "T60045  (5.2d)"},
+         {"ψ<sub>ec,N</sub>", "= 1.00", "T60045  (5.2e)"},
+         {"ψ<sub>ucr,N</sub>", "= 1.40", "T60045  (5.2g)"},
+         {"ψ<sub>h,sp</sub>", "= 1.20", "T60045  (5.3a)"},
+         {"N<sub>Rk,sp</sub>",
+          "= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
+          "ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub> × ψ<sub>h,sp</sub>",
+          ""},
+         {"", "= 27.00 kN", "T60045  (5.3)"},
+         {"γ<sub>Msp</sub>", "= 1.80", "T60035"},
+         {"N<sub>Rd,sp</sub>", "= N<sub>Rk,sp</sub> / γ<sub>Msp</sub>", "T60035"},
+         {"N<sub>Rd,sp</sub>", "= 15.00 kN", "T60035"},
+         {"β<sub>N</sub>", "= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,sp</sub>", ""},
+         {"", "= 66.67 %", "T20056"}});
+}
+
+TEST_F(TChecksFixture, ValuesThatAreNotFinitePrintADash) {
+    Rec->SetDouble(0.0, 26); // gamma_Ms 0: N_Rd,s divides by zero
+    Doc->Results->SetSteelTensionUtilisation(NaN);
+    FillChecks(Ctx);
+    const TRows rows = RowsOf(Tables.SteelTension);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[2][1], "= 0.00");
+    EXPECT_EQ(rows[4][1], "-");
+    EXPECT_EQ(rows[6][1], "-");
+    for (const auto& row : rows)
+        for (const auto& cell : row) {
+            EXPECT_EQ(cell.find("INF"), std::string::npos) << cell;
+            EXPECT_EQ(cell.find("NAN"), std::string::npos) << cell;
+        }
+}
+
+// ---- shear checks -------------------------------------------------------------------------------
+
+TEST_F(TChecksFixture, SteelShearWithoutAndWithLeverArm) {
+    FillChecks(Ctx);
+    EXPECT_EQ(MemoText("headlineStahlversagenQuerlast"), "T20053");
+    EXPECT_ROWS(Tables.SteelShear, {{"V<sup>h</sup> <sub>Sd</sub>", "= 8.00 kN", "T30024"},
+                                    {"V<sub>Rk,s</sub>", "= 20.00 kN", "T60035"},
+                                    {"γ<sub>Ms</sub>", "= 1.25", "T60035"},
+                                    {"V<sub>Rd,s</sub>", "= V<sub>Rk,s</sub> / γ<sub>Ms</sub>", "T60035"},
+                                    {"V<sub>Rd,s</sub>", "= 16.00 kN", "T60035"},
+                                    {"β<sub>V</sub>", "= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>", ""},
+                                    {"", "= 50.00 %", "T20055"}});
+
+    TGeometrie& g = *Doc->Geometry;
+    g.SetLeverArm(12);
+    g.SetRestraintFactor(2.0);
+    TErgebnis& r = *Doc->Results;
+    r.SetLeverArmMRks(90);
+    r.SetLeverArmVRks(15);
+    r.SetLeverArmShearUtilisation(66.67);
+    for (bool clamped : {false, true}) {
+        SCOPED_TRACE(clamped);
+        g.SetClamped(clamped);
+        FillChecks(Ctx);
+        EXPECT_EQ(MemoText("headlineStahlversagenQuerlast"), "T20054");
+        EXPECT_ROWS(Tables.SteelShear,
+                    {{"V<sup>h</sup> <sub>Sd</sub>", "= 8.00 kN", "T30024"},
+                     {"M<sup>0</sup> <sub>Rk,s</sub>", "= 100.00 Nm", "T60035"},
+                     {"M<sub>Rk,s</sub>", "= 90.00 Nm", "T60045  (5.5a)"},
+                     {"α<sub>m</sub>", "= 2.00", "T60045  4.2.2.3"},
+                     {"l", clamped ? "= 12.00 mm" : "= 19.00 mm", "T60045  (4.2)"}, // e1 + d0 / 2
+                     {"V<sub>Rk,s</sub>", "= (alpha<sub>m</sub>  × M<sub>Rk,s</sub>) / l", ""},
+                     {"", "= 15.00 kN", "T60035"},
+                     {"γ<sub>Ms</sub>", "= 1.25", "T60035"},
+                     {"V<sub>Rd,s</sub>", "= V<sub>Rk,s</sub> / γ<sub>Ms</sub>", "T60035"},
+                     {"V<sub>Rd,s</sub>", "= 12.00 kN", "T60035"},
+                     {"β<sub>V</sub>", "= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>", ""},
+                     {"", "= 66.67 %", "T20055"}});
+    }
+}
+
+TEST_F(TChecksFixture, PryoutRowsAndTheSingleAnchorSymbol) {
+    TErgebnis& r = *Doc->Results;
+    r.SetPryoutNRkc0(40);
+    r.SetPryoutAcN(500);
+    r.SetPryoutAcN0(441);
+    r.SetPryoutPsiSN(0.8);
+    r.SetPryoutNRkc(30);
+    r.SetPryoutVRkcp(60);
+    for (bool single : {false, true}) {
+        SCOPED_TRACE(single);
+        r.SetPryoutSingleAnchor(single);
+        FillChecks(Ctx);
+        EXPECT_EQ(MemoText("headlinePryout"), "T20050");
+        EXPECT_ROWS(
+            Tables.Pryout,
+            {{single ? "V<sup>h</sup> <sub>Sd</sub>" : "V<sup>g</sup> <sub>Sd</sub>", "= 9.00 kN", "T30024"},
+             {"k", "= 2.00", "T60035"},
+             {"N<sup>0</sup> <sub>Rk,c</sub>", "= 40.00 kN", "T60035"},
+             {"A<sub>c,N</sub>", "= 500.00 cm²", "T60045  5.2.2.4b"},
+             {"A<sup>0</sup> <sub>c,N</sub>", "= 441.00 cm²", "T60045  (5.2b)"},
+             {"ψ<sub>s,N</sub>", "= 0.80", "T60045  (5.2c)"},
+             {"ψ<sub>re,N</sub>", "= 1.00", "T60045  (5.2d)"},
+             {"ψ<sub>ucr,N</sub>", "= 1.00", "T60045  (5.2g)"},
+             {"ψ<sub>c</sub>", "= 1.20", "T60035"},
+             {"N<sub>Rk,c</sub>", "= 30.00 kN", "T60045  5.2.2.4"},
+             {"V<sub>Rk,cp</sub>", "= k  × N<sub>Rk,c</sub>", ""},
+             {"", "= 60.00 kN", "T60045  (5.6)"},
+             {"γ<sub>Mc</sub>", "= 1.50", "T60035"},
+             {"V<sub>Rd,cp</sub>", "= V<sub>Rk,cp</sub> / γ<sub>Mc</sub>", "T60035"},
+             {"V<sub>Rd,cp</sub>", "= 40.00 kN", "T60035"},
+             {"β<sub>V</sub>", "= V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,cp</sub>", ""},
+             {"", "= 30.00 %", "T20055"}});
+    }
+}
+
+// ---- edges ----------------------------------------------------------------------------------------
+
+TEST_F(TChecksFixture, EdgeBlocksFollowDistanceAndShear) {
+    TGeometrie& g = *Doc->Geometry;
+    TErgebnis& r = *Doc->Results;
+    g.SetEdgeDistanceLeft(699);   // c1: 1 mm below 10 h_ef
+    g.SetEdgeDistanceRight(700);  // c2: exactly 10 h_ef
+    g.SetEdgeDistanceBottom(100); // c3: near, but no shear towards it
+    g.SetEdgeDistanceTop(150);    // c4: near with shear
+    r.SetEdge1VSd(5000);
+    r.SetEdge2VSd(5000);
+    r.SetEdge3VSd(0);
+    r.SetEdge4VSd(-2500);
+    r.SetEdge1VRkc(18000);
+    r.SetEdge1VRkc0(25000);
+    r.SetEdge1AcV(1200);
+    r.SetEdge1AcV0(1500);
+    r.SetEdge1PsiSV(0.9);
+    r.SetEdge1PsiHV(1.0);
+    r.SetEdge1PsiAlphaV(1.0);
+    r.SetEdge1PsiEcV(1.0);
+    r.SetEdgePsiUcrV(1.4);
+    r.SetEdgeFailureUtilisation(41.666);
+    FillChecks(Ctx);
+    EXPECT_TRUE(Visible("headerBetonkantenbruch_c1"));
+    EXPECT_TRUE(Visible("masterBetonkantenbruch_c1"));
+    EXPECT_FALSE(Visible("headerBetonkantenbruch_c2"));
+    EXPECT_FALSE(Visible("masterBetonkantenbruch_c2"));
+    EXPECT_FALSE(Visible("headerBetonkantenbruch_c3"));
+    EXPECT_FALSE(Visible("masterBetonkantenbruch_c3"));
+    EXPECT_TRUE(Visible("headerBetonkantenbruch_c4"));
+    EXPECT_TRUE(Visible("masterBetonkantenbruch_c4"));
+    EXPECT_EQ(MemoText("headlineBetonkantenbruch_c1"), "T20045 T190001");
+    EXPECT_EQ(MemoText("headlineBetonkantenbruch_c4"), "T20045 T190002");
+    EXPECT_ROWS(
+        Tables.EdgeC1,
+        {{"V<sup>g</sup> <sub>Sd</sub>", "= 5.00 kN", "T30024"},
+         {"V<sup>0</sup> <sub>Rk,c</sub>", "= 25.00 kN", "T60045  (5.7a)"},
+         {"A<sub>c,V</sub>", "= 1200.00 cm²", "T60045  5.2.3.4b"},
+         {"A<sup>0</sup> <sub>c,V</sub>", "= 1500.00 cm²", "T60045  (5.7b)"},
+         {"ψ<sub>s,V</sub>", "= 0.90", "T60045  (5.7c)"},
+         {"ψ<sub>h,V</sub>", "= 1.00", "T60045  (5.7d)"},
+         {"ψ<sub>α,V</sub>", "= 1.00", "T60045  (5.7e)"},
+         {"ψ<sub>ec,V</sub>", "= 1.00", "T60045  (5.7f)"},
+         {"ψ<sub>ucr,V</sub>", "= 1.40", "T60045  5.2.3.4g"},
+         {"V<sub>Rk,c</sub>",
+          "= V<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,V</sub> / A<sup>0</sup> <sub>c,V</sub>) × "
+          "ψ<sub>s,V</sub> × ψ<sub>h,V</sub> × ψ<sub>a,V</sub> × ψ<sub>ec,V</sub> × ψ<sub>ucr,V</sub>",
+          ""},
+         {"", "= 18.00 kN", "T60045  (5.7)"},
+         {"γ<sub>Mc</sub>", "= 1.50", "T60035"},
+         {"V<sub>Rd,c</sub>", "= V<sub>Rk,c</sub> / γ<sub>Mc</sub>", "T60035"},
+         {"V<sub>Rd,c</sub>", "= 12.00 kN", "T60035"}});
+    EXPECT_ROWS(Tables.EdgeC2, {});
+    EXPECT_EQ(RowsOf(Tables.EdgeC4)[0][1], "= -2.50 kN");
+    EXPECT_TRUE(Visible("headlineBetonkantenbruch"));
+    EXPECT_TRUE(Visible("masterBetonkantenbruchSumme"));
+    EXPECT_EQ(MemoText("headlineBetonkantenbruch"), "T20045");
+    EXPECT_EQ(MemoText("textBetonkantenbruchSummeBezeichnung"), "β<sub>V</sub>");
+    EXPECT_EQ(MemoText("textBetonkantenbruchSummeWert"),
+              " = V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,c</sub>\r\n = 41.67 %");
+    EXPECT_EQ(MemoText("textBetonkantenbruchSummeAnmerkung"), "\r\nT20055");
+}
+
+TEST_F(TChecksFixture, NoShearHidesTheEdgesTheSumAndTheInteractionLine) {
+    TErgebnis& r = *Doc->Results;
+    r.SetSteelShearUtilisation(0);
+    r.SetPryOutUtilisation(0);
+    r.SetShearUtilisation(0);
+    r.SetInteractionUtilisation(80);
+    FillChecks(Ctx);
+    for (const char* name :
+         {"headerBetonkantenbruch_c1", "masterBetonkantenbruch_c1", "headerBetonkantenbruch_c2",
+          "masterBetonkantenbruch_c2", "headerBetonkantenbruch_c3", "masterBetonkantenbruch_c3",
+          "headerBetonkantenbruch_c4", "masterBetonkantenbruch_c4", "headlineBetonkantenbruch",
+          "masterBetonkantenbruchSumme", "memoNachweiseZusammenfassung3"})
+        EXPECT_FALSE(Visible(name)) << name;
+    EXPECT_EQ(MemoText("memoNachweiseZusammenfassung1"), "β<sub>n</sub> = 0.80 <= 1");
+    EXPECT_EQ(MemoText("memoNachweiseZusammenfassung2"), "β<sub>v</sub> = 0.00 <= 1");
+}
+
+TEST_F(TChecksFixture, VerdictBoxLines) {
+    TErgebnis& r = *Doc->Results;
+    r.SetTensionUtilisation(101.5);
+    r.SetShearUtilisation(100.5);
+    r.SetInteractionUtilisation(180);
+    FillChecks(Ctx);
+    EXPECT_EQ(MemoText("textNachweiseZusammenfassung"), "T20047");
+    EXPECT_EQ(MemoText("memoNachweiseZusammenfassung1"), "β<sub>n</sub> = 1.02 > 1");
+    EXPECT_EQ(MemoText("memoNachweiseZusammenfassung2"), "β<sub>v</sub> = 1.01 <= 1");
+    EXPECT_TRUE(Visible("memoNachweiseZusammenfassung3"));
+    EXPECT_EQ(MemoText("memoNachweiseZusammenfassung3"),
+              "β<sub>n</sub> + β<sub>v</sub> = 1.02 + 1.01 = 2.02 > 1.2"); // 1.015 + 1.005 = 2.020
+}
+
+// ---- interaction line -------------------------------------------------------------------------
+
+TEST(ReportInteractionLine, FormsSignsAndLocale) {
+    const double power = (std::pow(0.8, 1.5) + std::pow(0.5, 1.5)) * 100.0; // as the calculation stores it
+    const struct {
+        const char* Name;
+        char Separator;
+        double BetaN, BetaV, I, Steel, SteelShear, LeverArm;
+        const char* Line;
+    } cases[] = {
+        {"steel governs both", '.', 60, 30, 45, 60, 30, 0,
+         "(β<sub>n</sub>)<sup>α</sup> + (β<sub>v</sub>)<sup>α</sup> = 0.60<sup>2.0</sup> + "
+         "0.30<sup>2.0</sup> = "
+         "0.45 <= 1"},
+        {"steel with lever arm governs both", ',', 60, 30, 45, 60, 10, 30,
+         "(β<sub>n</sub>)<sup>α</sup> + (β<sub>v</sub>)<sup>α</sup> = 0,60<sup>2,0</sup> + "
+         "0,30<sup>2,0</sup> = "
+         "0,45 <= 1"},
+        {"power rule", '.', 80, 50, power, 60, 50, 0,
+         "(β<sub>n</sub>)<sup>α</sup> + (β<sub>v</sub>)<sup>α</sup> = 0.80<sup>1.5</sup> + "
+         "0.50<sup>1.5</sup> = "
+         "1.07 > 1"},
+        {"power rule off in the last bits", '.', 80, 50, power * (1 + 4e-16), 60, 50, 0,
+         "(β<sub>n</sub>)<sup>α</sup> + (β<sub>v</sub>)<sup>α</sup> = 0.80<sup>1.5</sup> + "
+         "0.50<sup>1.5</sup> = "
+         "1.07 > 1"},
+        {"linear rule", '.', 80, 70, 125, 60, 50, 0,
+         "β<sub>n</sub> + β<sub>v</sub> = 0.80 + 0.70 = 1.50 > 1.2"},
+        {"linear rule, German", ',', 80, 70, 125, 60, 50, 0,
+         "β<sub>n</sub> + β<sub>v</sub> = 0,80 + 0,70 = 1,50 > 1,2"},
+        {"sign from the stored value", '.', 80, 70, 99, 60, 50, 0,
+         "β<sub>n</sub> + β<sub>v</sub> = 0.80 + 0.70 = 1.50 <= 1.2"},
+        {"stored 100.5 passes", '.', 60, 30, 100.5, 60, 30, 0,
+         "(β<sub>n</sub>)<sup>α</sup> + (β<sub>v</sub>)<sup>α</sup> = 0.60<sup>2.0</sup> + "
+         "0.30<sup>2.0</sup> = "
+         "1.01 <= 1"},
+        {"no tension", '.', 0, 90, 90, 0, 90, 0, ""},
+        {"no shear", '.', 90, 0, 90, 90, 0, 0, ""},
+        {"not a number", '.', NaN, 50, 50, 0, 50, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TLocaleGuard locale(c.Separator);
+        EXPECT_EQ(Utf8(ComposeInteractionLine(c.BetaN, c.BetaV, c.I, c.Steel, c.SteelShear, c.LeverArm)),
+                  c.Line);
+    }
+}
+
+// ---- results not current ----------------------------------------------------------------------
+
+TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNotSuitable) {
+    Doc->Geometry->SetEdgeDistanceLeft(100);
+    Doc->Results->SetEdge1VSd(5000);
+    for (bool selected : {true, false}) {
+        SCOPED_TRACE(selected);
+        Doc->SelectedCaseOk = !selected;
+        Ctx.Record = selected ? Rec : nullptr;
+        Doc->Settings->SetCompactPrintout(false);
+        FillChecks(Ctx);
+        for (TReportTable* t :
+             {&Tables.SteelTension, &Tables.Pullout, &Tables.Cone, &Tables.Splitting, &Tables.SteelShear,
+              &Tables.Pryout, &Tables.EdgeC1, &Tables.EdgeC2, &Tables.EdgeC3, &Tables.EdgeC4})
+            EXPECT_ROWS(*t, {});
+        for (const char* name :
+             {"headerBetonkantenbruch_c1", "masterBetonkantenbruch_c1", "headlineBetonkantenbruch",
+              "masterBetonkantenbruchSumme", "memoNachweiseZusammenfassung3"})
+            EXPECT_FALSE(Visible(name)) << name;
+        EXPECT_EQ(MemoText("memoNachweiseZusammenfassung1"), "");
+        EXPECT_EQ(MemoText("memoNachweiseZusammenfassung2"), "");
+        EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "T50043");
+        EXPECT_EQ(MemoColor("textDuebelZulaessigJaNein"), ReportRed);
+
+        Doc->Settings->SetCompactPrintout(true);
+        FillChecks(Ctx);
+        EXPECT_EQ(MemoText("MemoNachweisShortStahlversagen"), "T20052");
+        EXPECT_EQ(MemoText("MemoNachweisShortAStahlversagen"), "");
+        EXPECT_EQ(MemoText("MemoNachweisShortAInteraktion"), "");
+        EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), "T50043");
+        EXPECT_EQ(MemoColor("textDuebelZulaessigJaNeinShort"), ReportRed);
+    }
+}
+
+} // namespace
