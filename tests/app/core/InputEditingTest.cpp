@@ -1,0 +1,194 @@
+// What the in-place editors store: ranges per id, the numeric stores with their change
+// protocol, and the drop-down lists.
+
+#include "InputEditing.h"
+#include "EditExitProcedures.h"
+#include "ProjectDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::u16string GradeText(int32_t id) {
+    switch (id) {
+    case 20058:
+        return u"S235";
+    case 20059:
+        return u"S355";
+    case 20060:
+        return u"A4-S235";
+    case 20061:
+        return u"A4-S355";
+    case 40001:
+        return u"C20/25";
+    case 40002:
+        return u"C25/30";
+    case 40003:
+        return u"C30/37";
+    case 40004:
+        return u"C35/45";
+    default:
+        return {};
+    }
+}
+
+class EditingFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        doc.NewProject();
+        doc.SetModified(false);
+        doc.OnChange = [this](void*) { ++changes; };
+    }
+    bool Store(int32_t id, double value) {
+        TEditValueHolder edit(value);
+        return StoreNumericEdit(doc, rules, id, &edit);
+    }
+    TParameters doc{GradeText};
+    TEditExitProcs rules{&doc};
+    int changes = 0;
+};
+
+TEST(InputEditorSpec, RangesByParameterId) {
+    struct Case {
+        int32_t id;
+        TInputEditorKind kind;
+        bool checked;
+        double min, max;
+        int32_t places;
+    };
+    const Case cases[] = {
+        {10007, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {10024, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {10045, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {10053, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {10026, TInputEditorKind::Integer, true, 4, 500, 0},
+        {10030, TInputEditorKind::Integer, true, -1000, 1000, 0},
+        {10031, TInputEditorKind::Integer, true, -1000, 1000, 0},
+        {10034, TInputEditorKind::Float, false, 0, 0, 3},
+        {10077, TInputEditorKind::Float, false, 0, 0, 3},
+        {10002, TInputEditorKind::List, false, 0, 0, 0},
+        {10105, TInputEditorKind::List, false, 0, 0, 0},
+        {10029, TInputEditorKind::None, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TInputEditorSpec spec = InputEditorSpec(c.id);
+        EXPECT_EQ(spec.Kind, c.kind) << c.id;
+        EXPECT_EQ(spec.CheckMin, c.checked) << c.id;
+        EXPECT_EQ(spec.CheckMax, c.checked) << c.id;
+        EXPECT_EQ(spec.Min, c.min) << c.id;
+        EXPECT_EQ(spec.Max, c.max) << c.id;
+        EXPECT_EQ(spec.DecimalPlaces, c.places) << c.id;
+    }
+}
+
+TEST_F(EditingFixture, AnEdgeAlwaysMarksTheProjectModified) {
+    doc.Geometry->SetHasEdgeLeft(true);
+    doc.Geometry->SetEdgeDistanceLeft(200);
+    EXPECT_TRUE(Store(10007, 200));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(doc.LastChangedParameter, 10007);
+    EXPECT_TRUE(doc.Modified());
+}
+
+TEST_F(EditingFixture, PlateThicknessUnchangedNumberStoresNothing) {
+    doc.Geometry->SetPlateThickness(12.2);
+    EXPECT_FALSE(Store(10026, 13)); // shown rounded up as 13
+    EXPECT_DOUBLE_EQ(doc.Geometry->GetPlateThickness(), 12.2);
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(doc.Modified());
+    EXPECT_TRUE(Store(10026, 15));
+    EXPECT_DOUBLE_EQ(doc.Geometry->GetPlateThickness(), 15);
+    EXPECT_EQ(doc.LastChangedParameter, 10026);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(EditingFixture, DirectStoresCompareOldAndNew) {
+    struct Case {
+        int32_t id;
+        double before, typed;
+        bool changed;
+    };
+    const Case cases[] = {{10030, -40, -40, false},
+                          {10030, -40, 25, true},
+                          {10031, 0, -1000, true},
+                          {10045, 300, 300, false},
+                          {10045, 300, 250, true}};
+    for (const Case& c : cases) {
+        TGeometrie& g = *doc.Geometry;
+        if (c.id == 10030) g.SetProfileEccentricityY(static_cast<int32_t>(c.before));
+        if (c.id == 10031) g.SetProfileEccentricityZ(static_cast<int32_t>(c.before));
+        if (c.id == 10045) g.SetMemberThickness(static_cast<int32_t>(c.before));
+        doc.SetModified(false);
+        changes = 0;
+        EXPECT_EQ(Store(c.id, c.typed), c.changed) << c.id;
+        EXPECT_EQ(changes, c.changed ? 1 : 0) << c.id;
+        const int32_t stored = c.id == 10030   ? g.GetProfileEccentricityY()
+                               : c.id == 10031 ? g.GetProfileEccentricityZ()
+                                               : g.GetMemberThickness();
+        EXPECT_EQ(stored, static_cast<int32_t>(c.typed)) << c.id;
+    }
+}
+
+TEST_F(EditingFixture, LoadsAreStoredAsTypedAndTheirSignFollows) {
+    struct Case {
+        int32_t id;
+        double typed;
+        int32_t propId, signPosition;
+        double stored;
+        int32_t sign;
+    };
+    const Case cases[] = {{10034, -5, 22, 1, -5000, -1},
+                          {10034, 0, 22, 1, 0, 1},
+                          {10038, 1.25, 26, 5, 1250000, 1},
+                          {10066, -2, 3, 8, -2000, -1},
+                          {10075, -0.5, 8, 16, -500000, -1}};
+    for (const Case& c : cases) {
+        doc.LoadSigns.Reset();
+        doc.LoadSigns.Set(c.signPosition, -c.sign);
+        EXPECT_TRUE(Store(c.id, c.typed)) << c.id;
+        double stored = 0;
+        doc.Loads->Object()->GetDouble(c.propId, stored);
+        EXPECT_DOUBLE_EQ(stored, c.stored) << c.id;
+        EXPECT_EQ(doc.LoadSigns.Get(c.signPosition), c.sign) << c.id;
+    }
+    changes = 0;
+    EXPECT_FALSE(Store(10034, 0)); // the same value again
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(EditingFixture, PlateWidthRunsItsRuleAndTheProtocol) {
+    doc.Geometry->SetPlateType(6);
+    doc.Geometry->SetAnchorSpacingY1(150);
+    EXPECT_TRUE(Store(10024, 300));
+    EXPECT_EQ(doc.Geometry->GetPlateWidthY(), 300);
+    EXPECT_EQ(doc.Geometry->GetPlateMarginY1(), 75);
+    EXPECT_EQ(doc.LastChangedParameter, 10024);
+    EXPECT_EQ(changes, 1);
+    EXPECT_FALSE(StoreNumericEdit(doc, rules, 10024, nullptr));
+}
+
+TEST_F(EditingFixture, DropDownLists) {
+    doc.Material->SetConcreteClass("C30/37");
+    doc.Material->SetPlateMaterial(3);
+    EXPECT_EQ(InputListCount(10002), 4);
+    EXPECT_EQ(InputListItem(10002, 1, GradeText), u"C25/30");
+    EXPECT_EQ(InputListItem(10105, 3, GradeText), u"A4-S355");
+    EXPECT_EQ(InputListSelected(doc, 10002, GradeText), 2);
+    EXPECT_EQ(InputListSelected(doc, 10105, GradeText), 2);
+    doc.Material->SetConcreteClass("C99/99");
+    doc.Material->SetPlateMaterial(7);
+    EXPECT_EQ(InputListSelected(doc, 10002, GradeText), 0);
+    EXPECT_EQ(InputListSelected(doc, 10105, GradeText), 0);
+    doc.Material->SetConcreteClass("C30/37");
+    EXPECT_FALSE(StoreListEdit(doc, 10002, u"C30/37", GradeText)); // the same class again
+    EXPECT_TRUE(StoreListEdit(doc, 10002, u"C35/45", GradeText));
+    EXPECT_EQ(doc.Material->GetConcreteClass(), "C35/45");
+    doc.Material->SetPlateMaterial(2);
+    EXPECT_TRUE(StoreListEdit(doc, 10105, u"A4-S235", GradeText));
+    EXPECT_EQ(doc.Material->GetPlateMaterial(), 3);
+    EXPECT_TRUE(StoreListEdit(doc, 10105, u"S460", GradeText)); // unknown name: the first grade
+    EXPECT_EQ(doc.Material->GetPlateMaterial(), 1);
+    EXPECT_FALSE(doc.Modified()); // the caller marks the change
+}
+
+} // namespace
