@@ -7,6 +7,7 @@
 
 #include "Extini_nav.h"
 #include "ProjectDocument.h"
+#include "ResultRows.h"
 #include "UniErrors.h"
 
 // ---- formats ------------------------------------------------------------------------------------
@@ -80,7 +81,7 @@ std::u16string FormatTextWithIntegers(const std::u16string& format, const std::v
 }
 
 bool UtilisationPasses(double percent) {
-    return std::isfinite(percent) && std::nearbyint(percent) <= 100.0;
+    return quelvo::app::IsAcceptable(percent);
 }
 
 // ---- what may be printed ------------------------------------------------------------------------

@@ -43,8 +43,8 @@ int32_t ReportCeil(double value);
 // whose placeholders do not match prints as it stands.
 std::u16string FormatTextWithIntegers(const std::u16string& format, const std::vector<int64_t>& values);
 
-// Verdict of a utilisation in percent: round(u) <= 100, halves to even (100.5 passes, 101.5
-// fails); a value that is not finite never passes.
+// Verdict of a utilisation in percent, the program's acceptability rule: round(u) <= 100, halves
+// to even (100.5 passes, 101.5 fails); a value that is not finite never passes.
 bool UtilisationPasses(double percent);
 
 // ---- what may be printed ---------------------------------------------------------------------
