@@ -1,7 +1,429 @@
+// The main window: start-up, shutdown and the project commands.
+
 #include "MainForm.h"
+
+#include "ColorDesignForm.h"
+#include "Extini_nav.h"
+#include "GetResources.h"
+#include "HandlerGuard.h"
+#include "InfoFenster.h"
+#include "InstallationCheck.h"
+#include "LanguageChoice.h"
+#include "MyTntDialogs.h"
+#include "Paths.h"
+#include "ProjectDocument.h"
+#include "QuelvoAdd.h"
+#include "Registry.h"
+#include "SingleInstance.h"
+#include "SpecialFolders.h"
+#include "TextConvert.h"
+#include "UniErrors.h"
+#include "UniObject.h"
+#include "WideText.h"
+#include "WindowPlacement.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStatusBar>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <type_traits>
+
+std::function<void(const QString& message)> TformQuelvoDuebelMain::PlainErrorMessage =
+    [](const QString& message) {
+        QMessageBox::critical(nullptr, QStringLiteral("Quelvo Helmquad"), message);
+    };
+QStringList TformQuelvoDuebelMain::CommandLineArguments;
+
+// The pictures are compiled into the window library; a static library needs them registered.
+static void InitPictures() {
+    Q_INIT_RESOURCE(quelvo_pictures);
+}
+
+namespace {
+
+constexpr char16_t kApplicationTitle[] = u"Quelvo Helmquad";
+const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
+const QString kProjectExtension = QStringLiteral("rzq");
+
+// The store's messages, once a language is loaded, go to the localized message dialog.
+// The store's buttons as a button set (the store passes a bit mask or the set itself).
+template <class TButtons> TMsgDlgButtons ToButtonSet(const TButtons& buttons) {
+    if constexpr (std::is_integral_v<TButtons>) {
+        TMsgDlgButtons set;
+        for (int b = 0; b < MsgDlgBtnCount; ++b)
+            if (buttons & (TButtons(1) << b)) set.Include(TMsgDlgBtn(b));
+        return set;
+    } else
+        return buttons;
+}
+
+int32_t ShowStoreMessage(const std::string& text, TUniMsgDlgType type, TUniMsgDlgButtons buttons,
+                         int32_t help) {
+    TMsgDlgButtons shown = ToButtonSet(buttons);
+    if (shown.Empty()) shown.Include(mbOK);
+    return LocalizedMessageDlg(QString::fromUtf8(text.c_str()), TMsgDlgType(type), shown, help);
+}
+
+} // namespace
 
 TformQuelvoDuebelMain::TformQuelvoDuebelMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("formQuelvoDuebelMain"));
+    Guarded([this] { FormCreate(); });
 }
 
-TformQuelvoDuebelMain::~TformQuelvoDuebelMain() = default;
+TformQuelvoDuebelMain::~TformQuelvoDuebelMain() {
+    qApp->removeEventFilter(this);
+    FormDestroy();
+}
+
+void TformQuelvoDuebelMain::Guarded(const std::function<void()>& handler) {
+    RunGuarded(handler);
+}
+
+QString TformQuelvoDuebelMain::Text(int id) const {
+    return LanguageText(id);
+}
+
+QString TformQuelvoDuebelMain::FormatText(int id, const QString& argument) const {
+    QString text = Text(id);
+    const int at = text.indexOf(QLatin1String("%s"));
+    if (at >= 0) text.replace(at, 2, argument);
+    return text;
+}
+
+void TformQuelvoDuebelMain::OnTriggered(QAction* action, void (TformQuelvoDuebelMain::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+}
+
+// ---- start-up --------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::FormCreate() {
+    InitPictures();
+    setMinimumSize(800, 600);
+    QApplication::setApplicationName(QString::fromStdU16String(kApplicationTitle));
+    // List and index errors of the store are exceptions; the handlers show them.
+    UniErrorsAsMessages = false;
+    UniIndexErrorsAsMessages = false;
+    UniOnError = ShowStoreMessage;
+    UniFormatSettings.DecimalSeparator =
+        QLocale().decimalPoint().isEmpty() ? '.' : QLocale().decimalPoint().at(0).toLatin1();
+
+    LanguageLoader = std::make_unique<TGetResources>(1);
+    FParameters.reset();
+    FStarted = false;
+    setWindowTitle(QString::fromStdU16String(kApplicationTitle));
+
+    CreateActions();
+    CreateMenus();
+    CreateLayout();
+
+    if (!CheckInstallation()) return;
+
+    // The first installed language that loads.
+    const int32_t first =
+        SelectFirstLoadableLanguage([](int32_t n) { return LanguageLoader->LanguageAvailable(n); },
+                                    [](int32_t n) { return LanguageLoader->SelectLanguage(n); });
+    if (first < 0) {
+        PlainErrorMessage(QString::fromStdU16String(kNoLanguageMessage));
+        return;
+    }
+
+    FParameters = std::make_unique<TParameters>([](int32_t id) { return LanguageLoader->GetText(id); });
+    FParameters->OnSettingsMessage = [](const std::string& message) {
+        LocalizedMessageDlg(QString::fromUtf8(message.c_str()), mtError, {mbOK}, 0);
+    };
+    FParameters->NewProject();
+    FParameters->LoadSettings();
+
+    const TSettingsLanguageChoice choice =
+        ChooseSettingsLanguage(FParameters->Settings->GetLanguage(), FParameters->SetupLanguage(),
+                               [](int32_t n) { return LanguageLoader->LanguageAvailable(n); });
+    if (choice.ShowNote) {
+        LocalizedMessageDlg(QString::fromStdU16String(kLanguageFallbackNote), mtWarning, {mbOK}, 0);
+        FParameters->Settings->SetLanguage(choice.Language);
+    }
+
+    FExNav = std::make_unique<TExNav>([](int32_t id) { return LanguageLoader->GetText(id); });
+    FPlausibilityErrors = std::make_unique<TUniversalList>();
+    // ---- parts of the data entry and calculation are created here ----
+
+    UpdateRecentFilesMenu();
+    SetNoProjectState(true);
+    // The settings' language; when its library does not load, the loaded one is kept in the
+    // settings and its texts are applied.
+    if (!SwitchLanguage(FParameters->Settings->GetLanguage())) {
+        FParameters->Settings->SetLanguage(LanguageLoader->LanguageCode() + 1);
+        ApplyWindowTexts();
+    }
+    SetInfoControl(TntRichEditInfoFenster);
+    SetInfoEnabled(FParameters->Settings->GetInfoWindowEnabled());
+    LoadWindowPictures();
+    UpdateWindowCaption();
+    FParameters->SetModified(false);
+
+    for (QAction* command :
+         {actSpracheDeutsch, actSpracheEnglisch, actSpracheRussisch, actSpracheFinnisch, actSpracheSchwedisch,
+          actSprachePolnisch, actSpracheFranzoesisch, actSpracheLitauisch})
+        UpdateLanguageCommands(command);
+
+    FColorDesign = std::make_unique<TFormColorDesign>(this);
+    FColorDesign->OnApply = [this](TFormColorDesign* sender) { ColorDesignChanged(sender); };
+    ApplyColors(*FParameters->Colors);
+
+    RestoreWindowPlacement();
+    FZoomedToPlate = true;
+    UpdateRecentFilesMenu();
+    FStarted = true;
+    cbPerspektivischeDarstellung->setVisible(false);
+    qApp->installEventFilter(this);
+
+    // The project named on the command line; any failure is ignored.
+    if (!CommandLineArguments.isEmpty() && QFileInfo(CommandLineArguments.first()).isFile()) {
+        try {
+            // ---- opening a project file is added with the Open command ----
+        } catch (...) {
+        }
+    }
+}
+
+bool TformQuelvoDuebelMain::CheckInstallation() {
+    TInstallationFacts facts;
+    facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
+    facts.CommonFilesFolder = Win::CommonFilesFolder();
+    const auto message = CheckInstallationFacts(facts);
+    if (!message) return true;
+    PlainErrorMessage(QString::fromStdU16String(*message));
+    return false;
+}
+
+void TformQuelvoDuebelMain::UpdateLanguageCommands(QAction* command) {
+    command->setVisible(LanguageLoader && LanguageLoader->LanguageAvailable(command->data().toInt()));
+}
+
+void TformQuelvoDuebelMain::RestoreWindowPlacement() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    TScreenFacts facts;
+    if (screen != nullptr) {
+        facts.Width = screen->geometry().width();
+        facts.Height = screen->geometry().height();
+        facts.TaskBar = screen->geometry().height() - screen->availableGeometry().height();
+        facts.PixelsPerInch = int32_t(screen->logicalDotsPerInch() + 0.5);
+    }
+    TWindowPlacement stored;
+    stored.Top = FParameters->Settings->GetWindowTop();
+    stored.Left = FParameters->Settings->GetWindowLeft();
+    stored.Width = FParameters->Settings->GetWindowWidth();
+    stored.Height = FParameters->Settings->GetWindowHeight();
+    stored.Maximized = FParameters->Settings->GetWindowMaximized();
+    const TWindowPlacement p = RestoredPlacement(stored, facts);
+    setGeometry(p.Left, p.Top, p.Width, p.Height);
+    if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TformQuelvoDuebelMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FStarted && !event->spontaneous())
+        QMetaObject::invokeMethod(
+            this, [this] { Guarded([this] { TntFormShow(); }); }, Qt::QueuedConnection);
+}
+
+void TformQuelvoDuebelMain::TntFormShow() {
+    Win::TRegistry registry(Win::TRootKey::CurrentUser);
+    if (!registry.OpenKey(kQuelvoRegistryKey, true)) return;
+    const bool exists = registry.ValueExists(kShowAddValue);
+    const auto value = registry.ReadInteger(kShowAddValue);
+    if (exists && value != 1) return;
+    TQuelvoAddForm picture(this);
+    picture.exec();
+}
+
+void TformQuelvoDuebelMain::ComeToFront() {
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TformQuelvoDuebelMain::WatchSingleInstance(Win::TSingleInstance* guard) {
+    FInstanceGuard = guard;
+    if (guard == nullptr || guard->ListenHandle() < 0) return;
+    FInstanceNotifier = new QSocketNotifier(guard->ListenHandle(), QSocketNotifier::Read, this);
+    connect(FInstanceNotifier, &QSocketNotifier::activated, this, [this] {
+        Guarded([this] {
+            if (FInstanceGuard->TakeMessages()) ComeToFront();
+        });
+    });
+}
+
+// ---- shutdown --------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actExitProgramExecute() {
+    close();
+}
+
+void TformQuelvoDuebelMain::closeEvent(QCloseEvent* event) {
+    // Qt accepts a close by default: refuse first, so that nothing thrown below closes it.
+    event->ignore();
+    bool canClose = false;
+    Guarded([&] { canClose = TntFormCloseQuery(); });
+    if (canClose) event->accept();
+}
+
+bool TformQuelvoDuebelMain::TntFormCloseQuery() {
+    if (!FParameters) return true;
+    FocusStatusBar();
+    bool canClose = true;
+    // The placement and the settings file are stored also when the close is cancelled; a
+    // failing question or save must not stop that.
+    struct TStoreSettings {
+        TformQuelvoDuebelMain* Form;
+        ~TStoreSettings() {
+            TParameters& p = *Form->FParameters;
+            const QRect g = Form->geometry();
+            p.Settings->SetWindowTop(g.top());
+            p.Settings->SetWindowLeft(g.left());
+            p.Settings->SetWindowWidth(g.width());
+            p.Settings->SetWindowHeight(g.height());
+            p.Settings->SetWindowMaximized(Form->isMaximized());
+            try {
+                p.SaveSettings();
+            } catch (const std::exception& error) {
+                if (ShowExceptionMessage) ShowExceptionMessage(QString::fromUtf8(error.what()));
+            }
+        }
+    } store{this};
+    if (FParameters->Modified()) canClose = AskSaveChanges();
+    return canClose;
+}
+
+void TformQuelvoDuebelMain::FormDestroy() {
+    SetInfoControl(nullptr);
+    FColorDesign.reset();
+    // ---- parts of the data entry and calculation are freed here, in reverse order ----
+    FPlausibilityErrors.reset();
+    FExNav.reset();
+    FParameters.reset();
+    LanguageLoader.reset();
+}
+
+// ---- project commands ------------------------------------------------------------------------
+
+bool TformQuelvoDuebelMain::AskSaveChanges() {
+    const QString name = QString::fromStdString(FParameters->FileName);
+    const int answer =
+        LocalizedMessageDlg(FormatText(50026, name), mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+    if (answer == mrNo) return true;
+    if (answer != mrYes) return false;
+    TTntSaveDialog dialog(this);
+    dialog.Title = Text(200001);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    if (!dialog.Execute()) return false;
+    const QString target = dialog.FileName();
+    // An existing file is replaced only when the user says so.
+    if (Win::FileExists(Win::PathFromWide(target.toStdU16String())) &&
+        LocalizedMessageDlg(FormatText(200037, target), mtWarning, {mbYes, mbNo}, 0) != mrYes)
+        return false;
+    bool saved = false;
+    QString error;
+    try {
+        saved = FParameters->SaveProject(target.toStdU16String());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!saved) {
+        if (error.isEmpty())
+            error =
+                QString::fromUtf8(UniFormat(UniText::FileSaveFailed, target.toUtf8().constData()).c_str());
+        if (ShowExceptionMessage) ShowExceptionMessage(error);
+        return false;
+    }
+    FParameters->SetModified(false);
+    actSaveProject->setEnabled(false);
+    return true;
+}
+
+void TformQuelvoDuebelMain::actNewProjectExecute() {
+    if (FParameters->Modified() && !AskSaveChanges()) return;
+    FParameters->NewProjectCommand();
+    FParameters->LoadSigns.Reset();
+    update();
+    ApplyProject();
+}
+
+void TformQuelvoDuebelMain::actCloseProjectExecute() {
+    FocusStatusBar();
+    if (FParameters->Modified() && !AskSaveChanges()) return;
+    SetNoProjectState(true);
+    FParameters->NewProject();
+    UpdateWindowCaption();
+}
+
+void TformQuelvoDuebelMain::ApplyProject() {
+    // 1. Caption and status bar.
+    UpdateWindowCaption();
+    SetStatusFile(QString::fromStdString(FParameters->FileName));
+    SetStatusAnchor(QString());
+    // 2. The tree handler's notifications.
+    // 3. The plate drawing's notifications.
+    // 4. The quick editor's size.
+    // 5. The info window from the settings.
+    actViewInfoFenster->setChecked(FParameters->Settings->GetInfoWindowEnabled());
+    actViewInfoFensterExecute();
+    // 6. The diameter combo box.
+    // 7. The filter commands from the project.
+    // 8. The anchor list and the input trees.
+    // 9. The load-direction signs.
+    // 10. Load inputs and the layout checks of the anchors.
+    // 11. The project's change notification.
+    // 12. The project-data page.
+    // 13. The custom anchors.
+    // 14. The first row of the anchor list.
+    // 15. Plate dimensions by the anchor pattern.
+    // 16. The drawing.
+    // 17. All anchors ticked.
+    // 18. The project pages.
+    SetNoProjectState(false);
+    // 19. The Calc command follows the plausibility rules.
+    // 20. The refresh after a change.
+    // 21. The designation of a missing connection profile.
+    // 22. Unmodified.
+    FParameters->SetModified(false);
+}
+
+void TformQuelvoDuebelMain::UpdateWindowCaption() {
+    const QString name = QFileInfo(QString::fromStdString(FParameters->FileName)).fileName();
+    QString caption = name;
+    if (!caption.isEmpty()) caption += QStringLiteral(" - ");
+    caption += Text(200038);
+    setWindowTitle(caption);
+    QApplication::setApplicationName(caption);
+}
+
+void TformQuelvoDuebelMain::UpdateRecentFilesMenu() {
+    for (QAction* entry : menuItemLastOpenFile) entry->setVisible(false);
+    bool any = false;
+    if (FParameters) {
+        const auto& files = FParameters->Settings->RecentFiles();
+        for (size_t i = 0; i < files.size() && i < 4; ++i) {
+            const QString path = QString::fromStdU16String(files[i]);
+            const bool exists = !path.isEmpty() && Win::FileExists(Win::PathFromWide(files[i]));
+            menuItemLastOpenFile[i]->setText(exists ? path : QString());
+            menuItemLastOpenFile[i]->setVisible(exists);
+            any = any || exists;
+        }
+    }
+    menuItemLastOpenFiles->menuAction()->setVisible(any);
+}

@@ -1,11 +1,269 @@
 #pragma once
-// The main window of the program.
+// The main window of the program: start-up checks, the pages of the project, the commands and
+// menus, the status bar and the shutdown.
+//
+// The window's controls carry their names as objectName (find them with findChild). The file
+// is split by concern: MainForm.cpp (start-up, shutdown, project commands), MainFormLayout.cpp
+// (the controls), MainFormTexts.cpp (the language and the window texts), MainFormPages.cpp
+// (page changes, view commands, colours, status bar). Other parts of the program add their
+// members in the marked sections and their steps to ApplyProject.
 
 #include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+#include "ImageList.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSocketNotifier;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class TVirtualStringTree;
+class QWidget;
+class TColorParameter;
+class TExNav;
+class TFormColorDesign;
+class TParameters;
+class TUniversalList;
+
+namespace Win {
+class TSingleInstance;
+}
 
 class TformQuelvoDuebelMain : public QMainWindow {
     Q_OBJECT
 public:
+    // Creates the window and runs FormCreate; Started() tells whether the program may run.
     explicit TformQuelvoDuebelMain(QWidget* parent = nullptr);
     ~TformQuelvoDuebelMain() override;
+
+    bool Started() const { return FStarted; }
+    TParameters* Parameters() const { return FParameters.get(); }
+    TExNav* ExNav() const { return FExNav.get(); }
+    TImageList& Icons() { return FIcons; }
+    bool NoProjectState() const { return FNoProject; }
+
+    // The plain (not localized) error message of the start-up checks; a message box unless
+    // replaced (tests record it).
+    static std::function<void(const QString& message)> PlainErrorMessage;
+    // Command-line arguments after the program name (the first one names a project file).
+    static QStringList CommandLineArguments;
+
+    // Restores a minimised window, raises and activates it (a second start asked for it).
+    void ComeToFront();
+    // Listens on the single-instance guard's socket for "come to front".
+    void WatchSingleInstance(Win::TSingleInstance* guard);
+
+    // ---- commands (objectName = the name) ----
+    QAction* actNewProject = nullptr;
+    QAction* actOpenProject = nullptr;
+    QAction* actSaveProject = nullptr;
+    QAction* actSaveProjectAs = nullptr;
+    QAction* actCloseProject = nullptr;
+    QAction* actPrintPreview = nullptr;
+    QAction* actCalcProject = nullptr;
+    QAction* actExitProgram = nullptr;
+    QAction* actGoToWebsite = nullptr;
+    QAction* actInternetUpdate = nullptr;
+    QAction* actShowAboutDialog = nullptr;
+    QAction* actViewInfoFenster = nullptr;
+    QAction* actShowCustomDuebel = nullptr;
+    QAction* actSelectAll = nullptr;
+    QAction* actSelectNone = nullptr;
+    QAction* actOptimizeColumnWidth = nullptr;
+    QAction* actShowVerzinkteDuebel = nullptr;
+    QAction* actShowEdelstahlDuebel = nullptr;
+    QAction* actShowHCRDuebel = nullptr;
+    QAction* actShowAlleDuebelKategorien = nullptr;
+    QAction* actShowSpreizduebel = nullptr;
+    QAction* actShowVerbundduebel = nullptr;
+    QAction* actShowHinterschnittduebel = nullptr;
+    QAction* actShowSonstigeDuebel = nullptr;
+    QAction* actZoomAlles = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    QAction* actZoomPan = nullptr;
+    QAction* actZoomOriginal = nullptr;
+    QAction* actZoomAnkerplatte = nullptr;
+    QAction* actZoomFenster = nullptr;
+    QAction* actZoomRotate = nullptr;
+    QAction* actEditor = nullptr; // the hidden design menu's Editor
+    // The language commands in the order of their tags 2 to 9.
+    QAction* actSpracheDeutsch = nullptr;
+    QAction* actSpracheEnglisch = nullptr;
+    QAction* actSpracheRussisch = nullptr;
+    QAction* actSpracheFinnisch = nullptr;
+    QAction* actSpracheSchwedisch = nullptr;
+    QAction* actSprachePolnisch = nullptr;
+    QAction* actSpracheFranzoesisch = nullptr;
+    QAction* actSpracheLitauisch = nullptr;
+    // The plate-shape commands (their menu opens over the plate input).
+    QAction* TntActionAPRechteck = nullptr;
+    QAction* TntActionAPKreis = nullptr;
+    QAction* TntActionAPEllipse = nullptr;
+    QAction* TntActionAPRhombus = nullptr;
+    QAction* TntActionAPAchteck = nullptr;
+    QAction* TntActionAPSechseckHoch = nullptr;
+    QAction* TntActionAPSechseckBreit = nullptr;
+    QAction* menuItemLastOpenFile[4] = {};
+
+    // ---- menus ----
+    QMenu* menuItemProject = nullptr;
+    QMenu* menuItemView = nullptr;
+    QMenu* menuItemSprache = nullptr;
+    QMenu* menuItemInfo = nullptr;
+    QMenu* menuItemDesign = nullptr;
+    QMenu* menuItemLastOpenFiles = nullptr;
+    QMenu* popupSprachauswahl = nullptr;
+    QMenu* popupDuebel = nullptr;     // the anchor list's popup menu
+    QMenu* popupPlateShape = nullptr; // the plate-shape menu
+    QMenu* popupDuebelKategorien = nullptr;
+    QAction* menuSeparatorExit = nullptr;   // the Project menu's separator before Exit
+    QAction* menuSeparatorCustom = nullptr; // the anchor-list popup's separator of the custom anchors
+
+    // ---- controls ----
+    QFrame* panelToolbar = nullptr;
+    QToolBar* toolbarMain = nullptr;
+    QAction* tbTrenner2 = nullptr;
+    QToolButton* tbSprachauswahl = nullptr;
+    QToolButton* tbShowDuebelKategorien = nullptr;
+    QSplitter* splitterMainPageControl = nullptr;
+    QScrollArea* scrollboxMainLeft = nullptr;
+    TVirtualStringTree* vstDuebel = nullptr;
+    QComboBox* cbDuebelDurchmesser = nullptr;
+    QLabel* imgDuebelVorschau = nullptr;
+    QFrame* panelGrafikSmall = nullptr;
+    QFrame* panelInfoFenster = nullptr;
+    QTextEdit* TntRichEditInfoFenster = nullptr;
+    QTabWidget* pageControlMain = nullptr;
+    QWidget* tsIntro = nullptr;
+    QWidget* tsProjectInfo = nullptr;
+    QWidget* tsTableInput = nullptr;
+    QWidget* tsGraphicInput = nullptr;
+    QWidget* tsShortResult = nullptr;
+    QWidget* tsResultOverview = nullptr;
+    QScrollArea* scrollboxIntro = nullptr;
+    QFrame* panelIntro = nullptr;
+    QLabel* imgIntro = nullptr;
+    QScrollArea* scrollboxProjectInfo = nullptr;
+    QFrame* panelProjectInfoLeft = nullptr;
+    QFrame* panelGeometrie = nullptr;
+    TVirtualStringTree* vstDataGeometrie = nullptr;
+    TVirtualStringTree* vstDataBelastung = nullptr;
+    QFrame* panelGrafikMain = nullptr;
+    QToolBar* toolbarZoom = nullptr;
+    QCheckBox* cbBemessungswerte = nullptr;
+    QCheckBox* cbForceSymDuebelanordnung = nullptr;
+    QCheckBox* cbLastenAnzeigen = nullptr;
+    QCheckBox* cbMaszeAnzeigen = nullptr;
+    QCheckBox* cbPerspektivischeDarstellung = nullptr;
+    TVirtualStringTree* vstShortResult = nullptr;
+    TVirtualStringTree* vstResultOverview = nullptr;
+    QLabel* lblErrorDickeAP = nullptr;
+    QStatusBar* panelStatusBar = nullptr;
+    QLabel* lblStatusbarDateipfad = nullptr;
+    QLabel* lblStatusbarDuebel = nullptr;
+    QLabel* imgStatusBarState = nullptr;
+
+    // ---- start-up and shutdown ----
+    bool CheckInstallation();
+    void RestoreWindowPlacement();
+    void UpdateLanguageCommands(QAction* command);
+    // The close query; false keeps the window open.
+    bool TntFormCloseQuery();
+    void actExitProgramExecute();
+
+    // ---- project commands ----
+    bool AskSaveChanges();
+    void actNewProjectExecute();
+    void actCloseProjectExecute();
+    void ApplyProject();
+    void UpdateWindowCaption();
+    void UpdateRecentFilesMenu();
+
+    // ---- language ----
+    void actSpracheDeutschExecute(QAction* sender);
+    bool SwitchLanguage(int languageNumber);
+    void ApplyWindowTexts();
+    // The command of a language number (2 to 9); null for others.
+    QAction* LanguageCommand(int languageNumber) const;
+
+    // ---- pages, view commands, status bar ----
+    void SetNoProjectState(bool noProject);
+    static void SetCommandAvailable(QAction* action, bool on);
+    void pageControlMainChange();
+    void pageControlMainResize();
+    void actViewInfoFensterExecute();
+    void actGoToWebsiteExecute();
+    void actInternetUpdateExecute();
+    void actShowAboutDialogExecute();
+    void actPrintPreviewExecute();
+    void cbBemessungswerteClick();
+    void cbLastenAnzeigenClick();
+    void cbMaszeAnzeigenClick();
+    void cbPerspektivischeDarstellungClick();
+    void ApplyColors(const TColorParameter& colors);
+    void ColorDesignChanged(QObject* sender);
+    void Editor1Click();
+    TFormColorDesign* ColorDesignForm() const { return FColorDesign.get(); }
+    void SetStatusFile(const QString& text);
+    void SetStatusAnchor(const QString& text);
+    void SetStateIcon(int type);
+    void LoadWindowPictures();
+    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
+    void FocusStatusBar();
+
+    // Runs a command or event handler: exceptions are shown, never passed to Qt.
+    static void Guarded(const std::function<void()>& handler);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormDestroy();
+    void TntFormShow();
+    // Wheel over the scroll boxes (true when the wheel was used).
+    bool TntFormMouseWheel(const QPoint& globalPos, int delta);
+    void CreateActions();
+    void CreateMenus();
+    void CreateLayout();
+    QWidget* CreateProjectPage();
+    QWidget* CreateGraphicPage();
+    QWidget* CreateShortResultPage();
+    // Connects a command's triggered signal to a handler, through Guarded.
+    void OnTriggered(QAction* action, void (TformQuelvoDuebelMain::*handler)());
+    QString Text(int id) const;
+    // Text id with its "%s" replaced by the argument.
+    QString FormatText(int id, const QString& argument) const;
+
+    bool FStarted = false;
+    bool FNoProject = true;
+    bool FZoomedToPlate = true;
+    int FBusy = 0;
+    TImageList FIcons{16, 16};
+    std::unique_ptr<TParameters> FParameters;
+    std::unique_ptr<TExNav> FExNav;
+    std::unique_ptr<TUniversalList> FPlausibilityErrors;
+    std::unique_ptr<TFormColorDesign> FColorDesign;
+    QPointer<QSocketNotifier> FInstanceNotifier;
+    Win::TSingleInstance* FInstanceGuard = nullptr;
+
+    // ---- parts of the data entry and calculation (created in FormCreate, freed in
+    //      FormDestroy) ----
 };
