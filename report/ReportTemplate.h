@@ -32,6 +32,8 @@
 // outside the grid gives the empty text; writing one grows the grid.
 class TReportTable {
 public:
+    TReportTable() = default;
+    TReportTable(int rows, int cols) : RowCount(rows), ColCount(cols) {}
     int RowCount = 1;
     int ColCount = 3;
     std::u16string Cell(int col, int row) const;
@@ -45,25 +47,25 @@ private:
 
 // The nineteen tables, one per data set, in the order of the data sets.
 struct TReportTables {
-    TReportTable ProjectData;    // dsProjektdaten: Kategorie, Bezeichnung, Wert
-    TReportTable AnchorData;     // dsDuebelDaten: Bezeichnung, Wert, Einheit
-    TReportTable ArticleData;    // dsArtikelDaten: Artikelnummer, Langname, Laenge, tfix, VE
-    TReportTable Geometry;       // dsGemotrieDaten ("dsGeometrieDaten"): Bezeichnung, Wert, Einheit
-    TReportTable Loads;          // dsBelastungsDaten: Bezeichnung, Wert, Einheit
-    TReportTable AnchorBending;  // dsDuebelBiegungDaten: Bezeichnung, Wert, Einheit
-    TReportTable AnchorForces;   // dsSchnittkraefte: Duebelnummer, ResN, ResV, ResM
-    TReportTable SteelTension;   // dsStahlversagen: Bezeichnung, Wert, Anmerkung
-    TReportTable Pullout;        // dsHerausziehen
-    TReportTable Cone;           // dsBetonausbruch
-    TReportTable Splitting;      // dsSpalten
-    TReportTable SteelShear;     // dsStahlversagenQuerlast
-    TReportTable Pryout;         // dsPryout
-    TReportTable EdgeC1;         // dsBetonkantenbruch_c1
-    TReportTable EdgeC2;         // dsBetonkantenbruch_c2
-    TReportTable EdgeC3;         // dsBetonkantenbruch_c3
-    TReportTable EdgeC4;         // dsBetonkantenbruch_c4
-    TReportTable Notes;          // dsAnmerkungen: AnmerkungAnstrich, Anmerkung
-    TReportTable PlateThickness; // dsDickeAP: Text
+    TReportTable ProjectData;        // dsProjektdaten: Kategorie, Bezeichnung, Wert
+    TReportTable AnchorData;         // dsDuebelDaten: Bezeichnung, Wert, Einheit
+    TReportTable ArticleData;        // dsArtikelDaten: Artikelnummer, Langname, Laenge, tfix, VE
+    TReportTable Geometry;           // dsGemotrieDaten ("dsGeometrieDaten"): Bezeichnung, Wert, Einheit
+    TReportTable Loads;              // dsBelastungsDaten: Bezeichnung, Wert, Einheit
+    TReportTable AnchorBending;      // dsDuebelBiegungDaten: Bezeichnung, Wert, Einheit
+    TReportTable AnchorForces{0, 4}; // dsSchnittkraefte: Duebelnummer, ResN, ResV, ResM (no spare row)
+    TReportTable SteelTension;       // dsStahlversagen: Bezeichnung, Wert, Anmerkung
+    TReportTable Pullout;            // dsHerausziehen
+    TReportTable Cone;               // dsBetonausbruch
+    TReportTable Splitting;          // dsSpalten
+    TReportTable SteelShear;         // dsStahlversagenQuerlast
+    TReportTable Pryout;             // dsPryout
+    TReportTable EdgeC1;             // dsBetonkantenbruch_c1
+    TReportTable EdgeC2;             // dsBetonkantenbruch_c2
+    TReportTable EdgeC3;             // dsBetonkantenbruch_c3
+    TReportTable EdgeC4;             // dsBetonkantenbruch_c4
+    TReportTable Notes;              // dsAnmerkungen: AnmerkungAnstrich, Anmerkung
+    TReportTable PlateThickness;     // dsDickeAP: Text
 
     static constexpr int Count = 19;
     // Table k (0..18) in the order above; null outside.

@@ -222,6 +222,7 @@ private:
         block.Row = row;
         block.Height = band.Height;
         block.AllowSplit = band.AllowSplit;
+        block.KeepWithNext = band.KeepWithNext;
         std::vector<std::pair<const TfrxMemoView*, size_t>> maxHeight;
         for (const auto& obj : band.Objects()) {
             if (!obj->Visible) continue;
@@ -430,7 +431,9 @@ private:
             double need = std::max(b.Height, b.SideItems.empty() ? 0.0 : b.SideOffset + b.SideHeight);
             for (size_t j = i; j + 1 < blocks_.size() && blocks_[j].KeepWithNext; ++j)
                 need += blocks_[j + 1].Height;
-            if (st.Placed && st.Y + need > st.BodyBottom + kEps && need <= bodyHeight + kEps)
+            // A band that may split starts here and breaks between its lines.
+            const bool splitsHere = b.AllowSplit && !b.KeepWithNext;
+            if (!splitsHere && st.Placed && st.Y + need > st.BodyBottom + kEps && need <= bodyHeight + kEps)
                 StartPage(out, st, b.RepeatHeader);
             if (b.PadToSide && st.SideBottom > st.Y) st.Y = st.SideBottom;
             // Place it, splitting where it does not fit.
