@@ -6,6 +6,7 @@
 #include "CADDimStyles.h"
 #include "CADLineTypes.h"
 #include "CADObjectTree.h"
+#include "CADPointLists.h"
 #include "CADTables.h"
 #include "CADTools.h"
 #include "CAD_View.h"

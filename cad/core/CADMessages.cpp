@@ -1,0 +1,20 @@
+// The framework's message boxes.
+#include "CADMessages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+std::function<void(const std::string&, TCADMessageType)> CADMessageHook;
+
+void ShowCADMessage(const std::string& Text, TCADMessageType Type) {
+    if (CADMessageHook) {
+        CADMessageHook(Text, Type);
+        return;
+    }
+    if (!qApp) return;
+    const QString t = QString::fromLatin1(Text.c_str());
+    if (Type == TCADMessageType::Warning)
+        QMessageBox::warning(nullptr, QString(), t, QMessageBox::Ok);
+    else
+        QMessageBox::critical(nullptr, QString(), t, QMessageBox::Ok);
+}

@@ -1,0 +1,264 @@
+// The entity list and its constructors.
+#include "CADEntityList.h"
+
+#include "CADBasicEntities.h"
+#include "CADDocument.h"
+
+#include <QDebug>
+
+TCAD_EntityList::TCAD_EntityList(TCAD_Document* Document, uint8_t ListKind)
+    : Document(Document), ListKind(ListKind) {}
+
+TCAD_EntityList::~TCAD_EntityList() {
+    OnChange = nullptr;
+    OnListChanged = nullptr;
+    Clear();
+}
+
+void TCAD_EntityList::Clear() {
+    BeginUpdate();
+    // Entities are freed last first; each is taken out of the list before it goes.
+    while (!Items.empty()) {
+        std::unique_ptr<TCAD_Entity> e = std::move(Items.back());
+        Items.pop_back();
+        e->OnChange = nullptr;
+    }
+    EndUpdate();
+    Changed(this);
+    ListChanged(this);
+}
+
+TCAD_Entity* TCAD_EntityList::GetItem(int32_t Index) const {
+    if (Index < 0 || Index > Count() - 1) return nullptr;
+    return Items[Index].get();
+}
+
+int32_t TCAD_EntityList::IndexOf(const TCAD_Entity* Entity) const {
+    for (int32_t i = 0; i < Count(); ++i)
+        if (Items[i].get() == Entity) return i;
+    return -1;
+}
+
+int32_t TCAD_EntityList::Add(TCAD_Entity* Entity) {
+    if (!Entity) return 0;
+    BeginUpdate();
+    Entity->OnChange = [this](TPersistent* s) { EntityChanged(s); };
+    Items.emplace_back(Entity);
+    if (Entity->Handle.empty() && Document) Entity->SetHandle(Document->NextHandle());
+    if (Document) Entity->StructureChanged();
+    EndUpdate();
+    Changed(this);
+    ListChanged(this);
+    return 1;
+}
+
+int32_t TCAD_EntityList::Delete(TCAD_Entity* Entity, bool FreeIt) {
+    const int32_t i = IndexOf(Entity);
+    if (i >= 0) {
+        std::unique_ptr<TCAD_Entity> e = std::move(Items[i]);
+        Items.erase(Items.begin() + i);
+        e->OnChange = nullptr;
+        if (!FreeIt) (void)e.release(); // the caller keeps it
+    }
+    Changed(this);
+    ListChanged(this);
+    return 1;
+}
+
+TCAD_Entity* TCAD_EntityList::CreateEntity(uint8_t Kind) {
+    const TEntityMaker make = FindEntityMaker(Kind);
+    if (!make) return nullptr;
+    TCAD_Entity* e = make(this);
+    if (e) Add(e);
+    Changed(this);
+    return e;
+}
+
+TCAD_Entity* TCAD_EntityList::AddCopy(const TCAD_Entity* Source) {
+    if (!Source) return nullptr;
+    TCAD_Entity* e = CreateEntity(Source->Kind);
+    if (!e) return nullptr;
+    e->AssignEntity(Source);
+    e->OnChange = [this](TPersistent* s) { EntityChanged(s); };
+    Changed(this);
+    return e;
+}
+
+void TCAD_EntityList::AddCopies(const TCAD_EntityList* Source) {
+    if (!Source) return;
+    Document = Source->Document;
+    for (const auto& e : Source->Items) AddCopy(e.get());
+}
+
+void TCAD_EntityList::Assign(const TPersistent* Source) {
+    auto* s = dynamic_cast<const TCAD_EntityList*>(Source);
+    // The item list is emptied; the entities themselves are released to their new owner
+    // nowhere, so they are freed rather than lost.
+    for (auto& e : Items) e->OnChange = nullptr;
+    Items.clear();
+    if (s) {
+        Items.reserve(s->Items.size());
+        Document = s->Document;
+        DrawState = s->DrawState;
+        BlockColor = s->BlockColor;
+        for (const auto& e : s->Items) AddCopy(e.get());
+    }
+    ListChanged(this);
+    Changed(this);
+}
+
+void TCAD_EntityList::Render(TRenderContextInfo& rci, uint8_t D, uint8_t M) {
+    if (D != 3) SetDrawState(D);
+    for (size_t i = 0; i < Items.size(); ++i) {
+        TCAD_Entity* e = Items[i].get();
+        if (!e->IsOnVisibleLayer() || !e->Visible) continue;
+        if (e->Owner && e->Owner->OwnerNode && Document &&
+            Document->Fang->Selected.IndexOf(e->Owner->OwnerNode->Id) >= 0)
+            SetDrawState(1);
+        const int32_t depth = rci.ModelViewDepth;
+        try {
+            RenderSceneObject(e, rci, M);
+        } catch (const std::exception& ex) {
+            // The entity is skipped for this frame; the matrix stack is restored.
+            while (rci.ModelViewDepth > depth) rci.PopMatrix();
+            static bool logged = false;
+            if (!logged) qWarning("CAD entity of kind %d not drawn: %s", e->Kind, ex.what());
+            logged = true;
+        } catch (...) {
+            while (rci.ModelViewDepth > depth) rci.PopMatrix();
+        }
+    }
+}
+
+bool TCAD_EntityList::GetBounds(TPoint3D& Max, TPoint3D& Min) {
+    bool any = false;
+    for (auto& e : Items)
+        if (e->GetBounds(Max, Min)) any = true;
+    return any;
+}
+
+void TCAD_EntityList::SnapAll(const TPoint& Cursor, const TCAD_Projection& Projection,
+                              TCAD_SnapState& State) {
+    for (auto& e : Items) e->Snap(Cursor, Projection, State);
+}
+
+void TCAD_EntityList::TranslateAll(const TPoint3D& Offset) {
+    for (auto& e : Items) e->Translate(Offset);
+}
+
+TCAD_Entity* TCAD_EntityList::FindByHandle(const std::string& Handle) const {
+    for (const auto& e : Items)
+        if (e->Handle == Handle) return e.get();
+    return nullptr;
+}
+
+uint8_t TCAD_EntityList::LineWidthFor(const TCAD_Entity* Entity, uint8_t Mode) const {
+    uint8_t w = Entity->LineWeight;
+    if ((ListKind == lkBlock || ListKind == lkLinePattern) && Mode != 0)
+        ++w;
+    else if (Entity->IsHighlighted())
+        ++w;
+    const uint8_t H = Document ? Document->Fang->SelectionDrawMode : 1;
+    if (DrawState == 1 && (H == 0 || H == 3)) ++w;
+    return w;
+}
+
+TCAD_LType* TCAD_EntityList::ResolveLineType(const TCAD_Entity* Entity) const {
+    if (!Document) return nullptr;
+    TCAD_LTypeList* t = Document->LineTypes.get();
+    if (t->Count() == 0) return nullptr;
+    int32_t i = t->IndexOfId(Entity->LineTypeId);
+    if (i < 0 || i >= t->Count()) i = 0; // an unknown id gives the first line type
+    TCAD_LType* lt = t->GetItem(i);
+    if (lt && UpperCaseText(lt->Name) == "BYLAYER") {
+        const int32_t li = Document->Layers->IndexOfId(Entity->LayerId);
+        const TCAD_Layer* layer = Document->Layers->GetItem(li);
+        if (layer && layer->LineType >= 0 && layer->LineType < t->Count()) lt = t->GetItem(layer->LineType);
+    }
+    if (lt && UpperCaseText(lt->Name) == "BYBLOCK")
+        lt = ListKind == lkBlock ? Document->CurrentLineType : t->GetItem(0);
+    return lt;
+}
+
+void TCAD_EntityList::EntityChanged(TPersistent* Sender) {
+    if (auto* e = dynamic_cast<TCAD_Entity*>(Sender); e && Document) e->StructureChanged();
+    Changed(Sender);
+}
+
+void TCAD_EntityList::Changed(TPersistent* Sender) {
+    if (OnChange) OnChange(Sender);
+}
+
+void TCAD_EntityList::ListChanged(TPersistent* Sender) {
+    if (OwnerNode) {
+        OwnerNode->MarkChanged();
+        OwnerNode->SetEntitiesChanged(true);
+    }
+    if (OnListChanged) OnListChanged(Sender);
+}
+
+void TCAD_EntityList::NotifyEntitiesChanged(const TCAD_EntityList* Source) {
+    if (!Source) return;
+    for (const auto& e : Source->Items) EntityChanged(e.get());
+}
+
+void TCAD_EntityList::FreeLineTypeCaches() {
+    for (auto& e : Items) e->LineTypeCache.reset();
+}
+
+void TCAD_EntityList::GetCurrentDefaults(int16_t& Color, int32_t& LayerId, int32_t& LineTypeId,
+                                         std::string& Handle) {
+    Color = 256;
+    LayerId = 0;
+    LineTypeId = 0;
+    Handle.clear();
+    if (!Document) return;
+    Color = Document->CurrentColor;
+    if (!Document->CurrentLayer && Document->Layers->Count() > 0)
+        Document->CurrentLayer = Document->Layers->GetItem(0);
+    if (Document->CurrentLayer) LayerId = Document->CurrentLayer->Id;
+    if (!Document->CurrentLineType && Document->LineTypes->Count() > 0)
+        Document->CurrentLineType = Document->LineTypes->GetItem(0);
+    if (Document->CurrentLineType) LineTypeId = Document->CurrentLineType->Id;
+}
+
+TCAD_Entity* TCAD_EntityList::AddPoint(bool Hidden, const TPoint3D& Extrusion, double LineTypeScale,
+                                       double Thickness, double Angle, const TPoint3D& Position) {
+    int16_t c;
+    int32_t l, lt;
+    std::string h;
+    GetCurrentDefaults(c, l, lt, h);
+    auto* e = new TPoint_(1, LineTypeScale, !Hidden, Extrusion, Thickness, Angle, Position, c, l, lt, this,
+                          ekPoint, h);
+    Add(e);
+    return e;
+}
+
+TCAD_Entity* TCAD_EntityList::AddLine(uint8_t LineWeight, bool Hidden, double LineTypeScale,
+                                      const TPoint3D& Extrusion, double Thickness, const TPoint3D& StartPoint,
+                                      const TPoint3D& EndPoint) {
+    int16_t c;
+    int32_t l, lt;
+    std::string h;
+    GetCurrentDefaults(c, l, lt, h);
+    auto* e = new TLine_(LineWeight, LineTypeScale, !Hidden, Extrusion, Thickness, StartPoint, EndPoint, c, l,
+                         lt, this, ekLine, h);
+    Add(e);
+    return e;
+}
+
+TLight_* TCAD_EntityList::AddLight(uint8_t LineWeight, bool Hidden, double LineTypeScale,
+                                   const TPoint3D& Position, bool Shining, float LinearAttenuation,
+                                   float QuadraticAttenuation, float SpotCutOff, float SpotExponent,
+                                   float ConstantAttenuation, TColor Specular, TColor Diffuse, TColor Ambient,
+                                   uint8_t LightStyle, const TPoint3D& SpotDirection) {
+    int16_t c;
+    int32_t l, lt;
+    std::string h;
+    GetCurrentDefaults(c, l, lt, h);
+    auto* e = new TLight_(LineWeight, LineTypeScale, !Hidden, ZAxis3D, Position, Shining, LinearAttenuation,
+                          QuadraticAttenuation, SpotCutOff, SpotExponent, ConstantAttenuation, Specular,
+                          Diffuse, Ambient, LightStyle, SpotDirection, c, l, lt, this, ekLight, h);
+    Add(e);
+    return e;
+}

@@ -1,0 +1,29 @@
+// The factory's kind table: one maker per kind code. A kind joins the factory with one line
+// here and its maker (declared in its header, defined beside its class).
+#include "CADBasicEntities.h"
+
+namespace {
+
+TCAD_Entity* MakePoint(TCAD_EntityList* o) {
+    return new TPoint_(1, 0, true, ZAxis3D, 0, 0, Origin3D, 0, 0, 0, o, ekPoint, "");
+}
+TCAD_Entity* MakeLine(TCAD_EntityList* o) {
+    return new TLine_(1, 1.0, true, ZAxis3D, 0, Origin3D, Origin3D, 0, 0, 0, o, ekLine, "");
+}
+TCAD_Entity* MakeRay(TCAD_EntityList* o) {
+    return new TRay_(1, 1.0, true, ZAxis3D, 0, Origin3D, Origin3D, 0, 0, 0, o, ekRay, "");
+}
+
+const TEntityKindEntry kEntityKinds[] = {
+    {ekPoint, MakePoint},
+    {ekLine, MakeLine},
+    {ekRay, MakeRay},
+};
+
+} // namespace
+
+TEntityMaker FindEntityMaker(uint8_t Kind) {
+    for (const auto& k : kEntityKinds)
+        if (k.Kind == Kind) return k.Make;
+    return nullptr;
+}
