@@ -1,6 +1,11 @@
 // The factory's kind table: one maker per kind code. A kind joins the factory with one line
 // here and its maker (declared in its header, defined beside its class).
+#include "CAD3DFace.h"
+#include "CADArrows.h"
 #include "CADBasicEntities.h"
+#include "CADCircle.h"
+#include "CADLWPolyline.h"
+#include "CADText.h"
 
 namespace {
 
@@ -18,6 +23,14 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekPoint, MakePoint},
     {ekLine, MakeLine},
     {ekRay, MakeRay},
+    {ekCircle, MakeCircleEntity},
+    {ekText, MakeTextEntity},
+    {ekLWPolyline, MakeLWPolylineEntity},
+    {ek3DFace, Make3DFaceEntity},
+    {ekSolid, MakeSolidEntity},
+    {ekMText, MakeMTextEntity},
+    {ekRoundArrow, MakeRoundArrowEntity},
+    {ekArrow, MakeArrowEntity},
 };
 
 } // namespace
