@@ -1,0 +1,205 @@
+// The report of calculated sample projects: a new project with the installed sample catalogue,
+// the selected anchor calculated by the installed anchor-force and design libraries, the whole
+// report filled and laid out, exported as PDF and read back with pdfinfo and pdftotext.
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "AnchorRecord.h"
+#include "CalcCandidates.h"
+#include "Extini_nav.h"
+#include "LanguageLibrary.h"
+#include "LayoutCodes.h"
+#include "ReportContentsSupport.h"
+#include "ReportOutput.h"
+#include "ReportPrepared.h"
+#include "ResultRows.h"
+
+namespace {
+
+const std::string kShared = QUELVO_SHARED_DIR;
+
+// Utilisation ids of the checks, in the order of the compact summary's value memos.
+const int32_t kCheckIds[] = {715, 716, 750, 804, 850, 851, 903, 959, 1051, 1052, 1050};
+
+double Result(const TParameters& doc, int32_t id) {
+    double value = NAN;
+    if (doc.Results->Object()) doc.Results->Object()->GetDouble(id, value);
+    return value;
+}
+
+// Whitespace runs of pdftotext's output as single blanks.
+std::string Normalized(const QString& text) {
+    return text.simplified().toStdString();
+}
+
+struct TPdf {
+    int Pages = -1;
+    std::string Text;
+};
+
+TPdf ReadPdf(const QString& path) {
+    TPdf pdf;
+    QProcess info;
+    info.start("pdfinfo", {path});
+    info.waitForFinished(30000);
+    const QRegularExpression pages("Pages:\\s+(\\d+)");
+    const auto match = pages.match(QString::fromUtf8(info.readAllStandardOutput()));
+    if (match.hasMatch()) pdf.Pages = match.captured(1).toInt();
+    QProcess text;
+    text.start("pdftotext", {"-enc", "UTF-8", path, "-"});
+    text.waitForFinished(30000);
+    pdf.Text = Normalized(QString::fromUtf8(text.readAllStandardOutput()));
+    return pdf;
+}
+
+// One sample project: language, locale, the project's input and the record it takes.
+struct TSampleCase {
+    const char* Name;
+    const char* Language;
+    char Separator;
+    bool Compact;
+    std::function<void(TParameters&)> Input;
+    std::function<bool(const TUniversalObject*)> Wanted;
+    bool ForceNotOk = false;
+    bool LeverArm = false; // the project has a lever arm
+};
+
+class ReportCalculatedTest : public ::testing::TestWithParam<TSampleCase> {};
+
+// A new project with a 300 x 300 plate of four anchors and characteristic loads.
+void StandardProject(TParameters& doc) {
+    doc.Geometry->SetPlateType(6);
+    doc.Geometry->SetPlateWidthY(300);
+    doc.Geometry->SetPlateWidthZ(300);
+    doc.Loads->SetPermanentN(10000);
+    doc.Loads->SetVariableVy(5000);
+    doc.Loads->SetVariableMy(1000000);
+}
+
+TEST_P(ReportCalculatedTest, PdfOfTheCalculatedSample) {
+    const TSampleCase& c = GetParam();
+    quelvo::test::LanguageLibrary language(c.Language);
+    ASSERT_TRUE(language.loaded()) << language.error();
+    const TViewTextSource texts = [&language](int32_t id) { return language.Text(id).value_or(u""); };
+    TLocaleGuard locale(c.Separator);
+
+    UniErrorsAsMessages = false;
+    TExNav nav(kShared + "/data/", texts);
+    UniErrorsAsMessages = true;
+    ASSERT_GT(nav.Anchors().Count(), 0);
+
+    TParameters doc(texts);
+    doc.NewProject();
+    doc.ProjectData->SetProjectDesignation(u"Sample hall");
+    c.Input(doc);
+    doc.Settings->SetCompactPrintout(c.Compact);
+    doc.UpdateMaxValues();
+    GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
+
+    // The first wanted record that passes the pre-check and calculates.
+    const TUniversalObject* rec = nullptr;
+    quelvo::app::TSelectedCalcResult calc;
+    for (int32_t i = 0; i < nav.Anchors().Count() && rec == nullptr; ++i) {
+        const TUniversalObject* candidate = nav.Anchors().Items(i);
+        if (!c.Wanted(candidate) || !quelvo::app::CheckAnchorLayout(doc, nav, candidate).Passed) continue;
+        UpdateLeverArm(*doc.Geometry, candidate);
+        ApplyConcreteClass(*doc.Material, candidate);
+        doc.SelectedAnchor = const_cast<TUniversalObject*>(candidate);
+        calc = quelvo::app::CalculateSelectedAnchorCase(doc, kShared + "/DLL/");
+        if (calc.Ok) rec = candidate;
+    }
+    ASSERT_NE(rec, nullptr) << "no sample record calculates for " << c.Name;
+    EXPECT_EQ(doc.Geometry->GetLeverArm() != 0, c.LeverArm);
+    doc.SelectedCaseOk = !c.ForceNotOk;
+
+    TReportTables tables;
+    std::unique_ptr<TfrxReport> report = CreateReportTemplate(tables);
+    TReportContext ctx;
+    ctx.Project = &doc;
+    ctx.Record = rec;
+    ctx.Texts = texts;
+    ctx.Report = report.get();
+    ctx.Tables = &tables;
+    FillReport(ctx, DefaultReportFillSteps());
+    ASSERT_TRUE(report->PrepareReport());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    QString error;
+    ASSERT_TRUE(ExportPreparedReportPdf(report->PreparedPages(), path, {}, &error)) << error.toStdString();
+    if (const char* keep = std::getenv("QUELVO_KEEP_REPORT_PDF"))
+        QFile::copy(path, QString::fromUtf8(keep) + "/" + c.Name + ".pdf");
+    const TPdf pdf = ReadPdf(path);
+    EXPECT_EQ(pdf.Pages, report->PreparedPageCount());
+    const std::string& text = pdf.Text;
+    auto contains = [&](const std::u16string& what) {
+        return text.find(Normalized(QString::fromStdU16String(what))) != std::string::npos;
+    };
+
+    EXPECT_TRUE(contains(GetAnchorName(rec) + u" " + GetAnchorType(rec) + u" " + GetAnchorSizeText(rec)));
+    EXPECT_TRUE(contains(texts(30045) + u" " + ReportInteger(doc.Geometry->GetPlateWidthY()) + u" mm"))
+        << text;
+    const double n =
+        doc.Loads->GetDesignValuesEntered() ? doc.Loads->GetDesignN() : doc.Loads->GetPermanentN();
+    EXPECT_TRUE(contains(ReportFixed(n / 1000.0, 3) + u" kN")) << text;
+    EXPECT_EQ(text.find("INF"), std::string::npos);
+    EXPECT_EQ(text.find("NAN"), std::string::npos);
+
+    const bool suitable = quelvo::app::IsAcceptable(Result(doc, 1053));
+    if (c.ForceNotOk) {
+        EXPECT_TRUE(contains(texts(50043)));
+        EXPECT_FALSE(contains(texts(50044)));
+        for (int32_t id : kCheckIds) {
+            if (Result(doc, id) == 0) continue;
+            EXPECT_FALSE(contains(ReportFixed(Result(doc, id), 2) + u" %")) << id;
+        }
+        return;
+    }
+    EXPECT_TRUE(contains(texts(suitable ? 50044 : 50043)));
+    if (c.Compact) {
+        for (int32_t id : kCheckIds) EXPECT_TRUE(contains(ReportFixed(Result(doc, id), 2))) << id;
+        return;
+    }
+    // Each detailed check prints its utilisation; splitting only when its check is required.
+    const bool leverArm = doc.Geometry->GetLeverArm() != 0;
+    for (int32_t id : {715, 716, 750, leverArm ? 851 : 850, 903})
+        EXPECT_TRUE(contains(u"= " + ReportFixed(Result(doc, id), 2) + u" %")) << id << "\n" << text;
+    if (tables.Splitting.RowCount > 2) {
+        EXPECT_TRUE(contains(u"= " + ReportFixed(Result(doc, 804), 2) + u" %"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, ReportCalculatedTest,
+    ::testing::Values(TSampleCase{"StandardDetailedEnglish", "eng", '.', false, StandardProject,
+                                  [](const TUniversalObject* rec) { return !IsBondedAnchor(rec); }},
+                      TSampleCase{"StandardCompactGerman", "deu", ',', true, StandardProject,
+                                  [](const TUniversalObject* rec) { return !IsBondedAnchor(rec); }},
+                      TSampleCase{"BondedLeverArmDesignLoads", "eng", '.', false,
+                                  [](TParameters& doc) {
+                                      StandardProject(doc);
+                                      doc.SetDesignLoads(true);
+                                      doc.Loads->SetDesignN(12000);
+                                      doc.Loads->SetDesignVy(4000);
+                                      doc.Geometry->SetHasEdgeLeft(false);
+                                      doc.Geometry->SetHasEdgeRight(false);
+                                      doc.Geometry->SetHasEdgeBottom(false);
+                                      doc.Geometry->SetHasEdgeTop(false);
+                                      doc.Geometry->SetLayerThickness(10);
+                                      doc.Geometry->SetConsiderAnchorBending(true);
+                                      doc.Profile->SetProfileType(0);
+                                  },
+                                  [](const TUniversalObject* rec) { return IsBondedAnchor(rec); }, false,
+                                  true},
+                      TSampleCase{"StandardNotOk", "eng", '.', false, StandardProject,
+                                  [](const TUniversalObject* rec) { return !IsBondedAnchor(rec); }, true}),
+    [](const ::testing::TestParamInfo<TSampleCase>& info) { return std::string(info.param.Name); });
+
+} // namespace
