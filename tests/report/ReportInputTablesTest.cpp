@@ -2,6 +2,8 @@
 // bending, anchor forces, notes and plate thickness, as rows of texts ("T<id>" for a language
 // text).
 
+#include <QTemporaryDir>
+
 #include <functional>
 
 #include "AnchorRecord.h"
@@ -593,6 +595,41 @@ TEST_F(TReportFixture, ResultsNotCurrentLeaveTheResultTablesEmpty) {
         EXPECT_GT(Tables.Geometry.RowCount, 20); // the input blocks print as usual
         EXPECT_GT(Tables.Loads.RowCount, 6);
     }
+}
+
+} // namespace
+
+namespace {
+
+// The outcome the report reads is a run-time value of the project document: every change, a new
+// project and an opened project clear it; it is never saved.
+TEST(ReportResultsCurrent, EveryChangeNewAndOpenClearTheOutcome) {
+    TParameters doc;
+    doc.NewProject();
+    int changes = 0;
+    doc.OnChange = [&](void*) { ++changes; };
+    doc.SelectedCaseOk = true;
+    doc.SetModified(false);
+    EXPECT_TRUE(doc.SelectedCaseOk);
+    doc.SetModified(true);
+    EXPECT_FALSE(doc.SelectedCaseOk);
+    EXPECT_EQ(changes, 1);
+
+    // The change handler recalculates: what it sets stays.
+    doc.OnChange = [&](void*) { doc.SelectedCaseOk = true; };
+    doc.SetModified(true);
+    EXPECT_TRUE(doc.SelectedCaseOk);
+
+    doc.NewProject();
+    EXPECT_FALSE(doc.SelectedCaseOk);
+
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("p.rzq").toStdString();
+    doc.SelectedCaseOk = true;
+    ASSERT_TRUE(doc.SaveProject(file));
+    EXPECT_TRUE(doc.SelectedCaseOk);
+    ASSERT_TRUE(doc.LoadProject(file));
+    EXPECT_FALSE(doc.SelectedCaseOk);
 }
 
 } // namespace
