@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "AnchorRecord.h"
+#include "Ankerplattenmaterial.h"
 #include "LinkHelpers.h"
 #include "TextConvert.h"
 
@@ -58,8 +59,9 @@ constexpr TLoadGetter kVariable[] = {&TBelastung::GetVariableN,  &TBelastung::Ge
 } // namespace
 
 std::u16string PlateSteelGradeName(uint8_t gradeId, const TViewTextSource& texts) {
-    const int32_t id = gradeId >= 1 && gradeId <= 4 ? gradeId : 1;
-    return texts ? texts(20057 + id) : std::u16string();
+    const TAnkerplattenmaterial grades(texts);
+    const TAnkerplattenmaterialItem* grade = grades.GetById(gradeId);
+    return grade ? grade->Name : std::u16string();
 }
 
 int32_t ReportFixtureThickness(const TGeometrie& geometry) {

@@ -14,8 +14,8 @@
 
 class TGeometrie;
 
-// Name of the plate steel grade with the given id (1 S235, 2 S355, 3 A4-S235, 4 A4-S355, the
-// language texts 20058 to 20061); the first grade for an id not in the table.
+// Name of the plate steel grade with the given id from the grade table (1 S235, 2 S355,
+// 3 A4-S235, 4 A4-S355); the first grade for an id not in the table.
 std::u16string PlateSteelGradeName(uint8_t gradeId, const TViewTextSource& texts);
 
 // Fixture thickness of the articles: the plate thickness rounded up plus the layer thickness.
