@@ -77,8 +77,9 @@ void TCircle_::SetRadius(double Value) {
 }
 
 int32_t TCircle_::Stacks() const {
+    // Without a radius (or with a non-finite ratio) one stack; a huge count is capped.
+    if (!(Radius > 0)) return 1;
     const double n = std::ceil(std::fabs(Thickness) / (kTwoPiD * Radius));
-    // A zero or non-finite ratio (no radius) still draws one stack; a huge one is capped.
     if (!(n >= 1)) return 1;
     return n > 65535 ? 65535 : static_cast<int32_t>(n);
 }
