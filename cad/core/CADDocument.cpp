@@ -118,10 +118,9 @@ void TCAD_Globals::SetLineTypeScale(double v) {
     if (!o) return;
     double old = 0;
     if (o->GetLongDouble(0, old) && old == v) return;
-    if (Document) {
-        Document->Objects->FreeLineTypeCaches();
+    if (Document && Document->Objects) Document->Objects->FreeLineTypeCaches();
+    if (Document && Document->Blocks)
         for (const auto& b : Document->Blocks->Items) b->Entities->FreeLineTypeCaches();
-    }
     o->SetLongDouble(v, 0);
 }
 

@@ -1,0 +1,950 @@
+// Headless tests of the CAD framework core: the document and its view are made but never shown
+// (offscreen platform), and every drawing goes to the recording GL interface. Each recorded
+// sequence is also checked for values that are not finite.
+#include "CADBasicEntities.h"
+#include "CADMessages.h"
+#include "CADUtilitiesGL.h"
+#include "GLRecorder.h"
+#include "Main.h"
+#include "UniObject.h"
+
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A document with its view, the viewer exactly 400 x 400 pixels (no bars, no buttons).
+class CADDoc : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Messages.clear();
+        CADMessageHook = [this](const std::string& t, TCADMessageType) { Messages.push_back(t); };
+        Doc = std::make_unique<TCAD_Document>();
+        Host.resize(400, 400);
+        Doc->CreateView(&Host, &Host);
+        Doc->Clear(true);
+        View = Doc->View;
+        View->SetVisibleZoomButtons(0);
+        View->SetScrollsVisible(false);
+        View->resize(400, 400);
+        View->Relayout();
+        List = Doc->CurrentObject->Entities.get();
+    }
+    void TearDown() override {
+        Doc.reset();
+        CADMessageHook = nullptr;
+    }
+    TLine_* Line(const TPoint3D& a, const TPoint3D& b, uint8_t weight = 1) {
+        return static_cast<TLine_*>(List->AddLine(weight, false, 1, ZAxis3D, 0, a, b));
+    }
+    void RenderFrame() { View->Viewer->Buffer.Render(Rec); }
+    QWidget Host;
+    std::unique_ptr<TCAD_Document> Doc;
+    TCAD_View* View = nullptr;
+    TCAD_EntityList* List = nullptr;
+    TGLRecorder Rec;
+    std::vector<std::string> Messages;
+};
+
+// ------------------------------------------------------------------------------ palette
+
+TEST(Palette, IndexTableRuleRoundingAndExceptions) {
+    struct Row {
+        int Index, R, G, B;
+    } rows[] = {
+        {0, 255, 255, 255}, {1, 255, 0, 0},       {5, 0, 0, 255},       {7, 0, 0, 0},
+        {8, 128, 128, 128}, {9, 192, 192, 192},   {10, 255, 0, 0},      {11, 255, 128, 128},
+        {12, 166, 0, 0},    {13, 166, 83, 83},    {16, 76, 0, 0},       {17, 76, 38, 38},
+        {20, 255, 64, 0},   {21, 255, 159, 128},  {24, 153, 51, 0},     {82, 30, 166, 0},
+        {94, 0, 144, 0},    {90, 0, 255, 0},      {170, 0, 0, 255},     {242, 159, 0, 41},
+        {250, 84, 84, 84},  {254, 221, 221, 221}, {255, 255, 255, 255}, {256, 255, 255, 255},
+    };
+    for (const auto& r : rows) {
+        const TColor c = ACIColor(r.Index);
+        EXPECT_EQ(ColorRed(c), r.R) << r.Index;
+        EXPECT_EQ(ColorGreen(c), r.G) << r.Index;
+        EXPECT_EQ(ColorBlue(c), r.B) << r.Index;
+    }
+}
+
+TEST(Palette, AcquireOutsideGivesDefaultAndReleaseFreesOnDemandEntries) {
+    TNuvCADColors p;
+    LoadACIPalette(p);
+    ASSERT_EQ(p.Count(), 257);
+    for (int i : {-1, 257, -5}) EXPECT_EQ(p.Acquire(i), p.Default.get());
+    EXPECT_EQ(p.Default->UseCount, 3);
+    EXPECT_EQ(p.Default->FrontFace->Emission->Color, (std::array<float, 4>{0, 0, 0, 1}));
+    TNuvCADColor* seven = p.Items[7].get();
+    p.Release(seven);
+    EXPECT_EQ(seven->UseCount, 0);
+    TNuvCADColor* once = p.Add(RGBColor(1, 2, 3), true);
+    EXPECT_EQ(p.Acquire(257), once);
+    EXPECT_EQ(p.Acquire(257), once);
+    p.Release(once);
+    EXPECT_EQ(p.Count(), 258);
+    p.Release(once); // the count reaches 0: the entry made on demand goes
+    EXPECT_EQ(p.Count(), 257);
+}
+
+TEST(FaceProperties, AssignFromColourChangesNothingAndEqualComponentDoesNotNotify) {
+    TGLNuvFaceProperties f(nullptr);
+    TGLNuvColor c(nullptr);
+    c.SetColorVector({1, 0, 0, 1});
+    f.Assign(&c);
+    EXPECT_FLOAT_EQ(f.Diffuse->Color[0], 0.8f);
+    int notes = 0;
+    c.OnNotifyChange = [&](TPersistent*) { ++notes; };
+    c.SetComponent(0, 1.0f);
+    EXPECT_EQ(notes, 0);
+    c.SetComponent(1, 0.5f);
+    EXPECT_EQ(notes, 1);
+}
+
+// ---------------------------------------------------------------------- scene-object base
+
+class TCountingItem : public TGLNuvSceneObject {
+public:
+    int Builds = 0, Notes = 0;
+    void BuildList(TRenderContextInfo& rci, uint8_t) override {
+        ++Builds;
+        rci.GL->Begin(GL_POINTS);
+        rci.GL->Vertex3d(1, 2, 3);
+        rci.GL->End();
+    }
+    void NotifyChange(TPersistent*) override { ++Notes; }
+};
+
+TEST(SceneObject, ListCompiledOnceAndAgainAfterStructureChanged) {
+    TGLRecorder rec;
+    TRenderContextInfo rci(&rec);
+    TCountingItem item;
+    item.ObjectStyle = 0;
+    item.DoRender(rci, true, true, 0);
+    item.DoRender(rci, true, true, 0);
+    EXPECT_EQ(item.Builds, 1);
+    EXPECT_EQ(rec.Count("NewList"), 1);
+    EXPECT_EQ(rec.Count("CallList"), 2);
+    item.StructureChanged();
+    item.StructureChanged();
+    EXPECT_EQ(item.Notes, 1);
+    item.DoRender(rci, true, true, 0);
+    EXPECT_EQ(item.Builds, 2);
+    EXPECT_EQ(rec.Count("GenLists"), 1); // the name is kept
+    item.DoRender(rci, false, true, 0);
+    EXPECT_EQ(rec.Count("CallList"), 3);
+    item.EndUpdate();
+    EXPECT_EQ(item.UpdateCount, -1);
+    EXPECT_EQ(rec.NonFinite, 0);
+}
+
+TEST(SceneObject, AssignFromSceneObjectOutdatesListAndFromColourRaises) {
+    TGLRecorder rec;
+    TRenderContextInfo rci(&rec);
+    TCountingItem a, b;
+    a.ObjectStyle = 0;
+    a.DoRender(rci, true, true, 0);
+    a.Assign(&b);
+    EXPECT_EQ(a.ChangeFlags, 8);
+    EXPECT_EQ(rec.Count("DeleteLists"), 1);
+    TGLNuvColor c(nullptr);
+    EXPECT_THROW(a.Assign(&c), EConvertError);
+}
+
+TEST(SceneObject, RenderWithStyleSixSwitchesDepthTestAroundAndResetsStates) {
+    TGLRecorder rec;
+    TRenderContextInfo rci(&rec);
+    rci.Cache.Enable(GL_DEPTH_TEST);
+    rec.Clear();
+    TCountingItem item; // ObjectStyle 1 | 6 below: drawn directly
+    item.ObjectStyle = 7;
+    RenderSceneObject(&item, rci, 0);
+    EXPECT_EQ(rec.Names(),
+              "PushMatrix Disable Begin Vertex3d End Enable Materialfv Materialfv Materialfv Materialfv "
+              "Materialf Materialfv Materialfv Materialfv Materialfv Materialf PopMatrix");
+    EXPECT_EQ(rec.Records[1].Args[0], GL_DEPTH_TEST);
+    EXPECT_EQ(rec.Records[5].Args[0], GL_DEPTH_TEST);
+    EXPECT_EQ(rci.Cache.State(GL_DEPTH_TEST), 1);
+    EXPECT_EQ(rci.ModelViewDepth, 0);
+}
+
+// -------------------------------------------------------------------- colour resolution
+
+TEST_F(CADDoc, ColourResolutionBySelectionModeDrawStateAndColour) {
+    Doc->Layers->GetItem(0)->SetColor(3);
+    struct Row {
+        int H, D;
+        int16_t Color;
+        bool Block;
+        int Expected; // colour index whose emission is applied
+        bool Unlit;
+    } rows[] = {
+        {0, 0, 256, false, 3, false}, {0, 1, 0, false, 0, false},     {0, 0, 0, true, 5, false},
+        {0, 0, 1, false, 1, false},   {1, 0, 0, false, 7, false},     {1, 0, 256, false, 3, false},
+        {1, 0, 0, true, 5, false},    {1, 1, 3, false, 1, true},      {1, 2, 3, false, 9, true},
+        {1, 3, 256, false, 9, true},  {3, 0, 256, false, 3, false},   {3, 2, 0, false, 0, false},
+        {3, 1, 3, false, 1, true},    {3, 3, 256, false, 256, false}, {2, 1, 256, false, 256, false},
+    };
+    for (const auto& r : rows) {
+        TCAD_EntityList block(Doc.get(), r.Block ? lkBlock : lkNormal);
+        block.SetBlockColor(5);
+        auto* e = new TLine_(1, 1, true, ZAxis3D, 0, {0, 0, 0}, {1, 0, 0}, r.Color, 0, 0, &block, ekLine, "");
+        block.Add(e);
+        Doc->Fang->SetSelectionDrawMode(static_cast<uint8_t>(r.H));
+        block.DrawState = static_cast<uint8_t>(r.D);
+        TGLRecorder rec;
+        TRenderContextInfo rci(&rec);
+        e->ApplyColor(rci);
+        const TColor want = ACIColor(r.Expected);
+        const auto em = rec.All("Materialfv");
+        ASSERT_GE(em.size(), 2u) << r.H << "/" << r.D << "/" << r.Color;
+        // First record: front emission; second: front ambient.
+        EXPECT_EQ(em[0].Args[0], GL_FRONT);
+        EXPECT_EQ(em[0].Args[1], GL_EMISSION);
+        EXPECT_NEAR(em[0].Args[2], ColorRed(want) / 255.0, 1e-6) << r.H << "/" << r.D << "/" << r.Color;
+        EXPECT_NEAR(em[0].Args[3], ColorGreen(want) / 255.0, 1e-6) << r.H << "/" << r.D << "/" << r.Color;
+        EXPECT_NEAR(em[0].Args[4], ColorBlue(want) / 255.0, 1e-6) << r.H << "/" << r.D << "/" << r.Color;
+        EXPECT_EQ(em[1].Args[1], GL_AMBIENT);
+        EXPECT_NEAR(em[1].Args[2], r.Unlit ? 0.0 : 0.2, 1e-6) << r.H << "/" << r.D << "/" << r.Color;
+        EXPECT_EQ(rec.NonFinite, 0);
+    }
+}
+
+TEST_F(CADDoc, SetColorComparesAndMovesPaletteUse) {
+    TLine_* l = Line({0, 0, 0}, {1, 0, 0});
+    TNuvCADColors& p = *View->Palette;
+    const int before3 = p.Items[3]->UseCount;
+    const int before256 = p.Items[256]->UseCount;
+    l->SetColor(256);
+    EXPECT_EQ(p.Items[256]->UseCount, before256);
+    l->SetColor(3);
+    EXPECT_EQ(p.Items[256]->UseCount, before256 - 1);
+    EXPECT_EQ(p.Items[3]->UseCount, before3 + 1);
+    TCAD_Entity* copy = List->AddCopy(l);
+    EXPECT_EQ(copy->ColorEntry, p.Items[3].get());
+    EXPECT_EQ(p.Items[3]->UseCount, before3 + 2);
+}
+
+// ------------------------------------------------------------------- factory and handles
+
+TEST_F(CADDoc, FactoryMakesKnownKindsOnlyAndNeverALight) {
+    for (uint8_t k : {uint8_t(0), uint8_t(10), uint8_t(26), uint8_t(36), uint8_t(200)}) {
+        EXPECT_EQ(List->CreateEntity(k), nullptr) << int(k);
+        EXPECT_EQ(List->Count(), 0);
+    }
+    for (uint8_t k : {ekPoint, ekLine, ekRay}) {
+        TCAD_Entity* e = List->CreateEntity(k);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->Kind, k);
+        EXPECT_EQ(e->LineTypeScale, 1.0); // 0 for points becomes 1
+        EXPECT_EQ(e->Color, 0);
+    }
+    EXPECT_EQ(List->Count(), 3);
+}
+
+TEST_F(CADDoc, HandlesFromTheSeedAndKeptWhenGiven) {
+    // After Clear(true) the defaults have taken 01 (dimension style), 2-B (line types), C.
+    EXPECT_EQ(Doc->Globals->GetDimStyle()->Handle, u"01");
+    EXPECT_EQ(Doc->LineTypes->GetItem(0)->Handle, u"3");
+    EXPECT_EQ(Doc->LineTypes->GetItem(4)->Handle, u"B");
+    EXPECT_EQ(Doc->DimStyles->GetItem(0)->Handle, u"C");
+    EXPECT_EQ(Line({0, 0, 0}, {1, 0, 0})->Handle, "D");
+    Doc->Globals->SetHandSeed("01");
+    EXPECT_EQ(Line({0, 0, 0}, {1, 0, 0})->Handle, "01");
+    EXPECT_EQ(Line({0, 0, 0}, {1, 0, 0})->Handle, "2");
+    EXPECT_EQ(Line({0, 0, 0}, {1, 0, 0})->Handle, "3");
+    Doc->Globals->SetHandSeed("F");
+    EXPECT_EQ(Line({0, 0, 0}, {1, 0, 0})->Handle, "F");
+    EXPECT_EQ(Doc->Globals->GetHandSeed(), "10");
+    auto* own = new TLine_(1, 1, true, ZAxis3D, 0, {}, {}, 0, 0, 0, List, ekLine, "ABC");
+    List->Add(own);
+    EXPECT_EQ(own->Handle, "ABC");
+    EXPECT_EQ(List->FindByHandle("ABC"), own);
+    EXPECT_EQ(List->FindByHandle("abc"), nullptr);
+    Doc->Globals->SetHandSeed("XYZ"); // not a number: stays
+    EXPECT_EQ(Doc->Globals->NextHandle(), "XYZ");
+    EXPECT_EQ(Doc->Globals->GetHandSeed(), "XYZ");
+}
+
+TEST_F(CADDoc, AddCopyOfLineHasItsPointsColourLayerAndANewHandle) {
+    Doc->CurrentColor = 4;
+    TLine_* l = Line({1, 2, 3}, {4, 5, 6});
+    l->SetLayerId(0);
+    auto* c = static_cast<TLine_*>(List->AddCopy(l));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->StartPoint, (TPoint3D{1, 2, 3}));
+    EXPECT_EQ(c->EndPoint, (TPoint3D{4, 5, 6}));
+    EXPECT_EQ(c->Color, 4);
+    EXPECT_NE(c->Handle, l->Handle);
+    TLight_* light = List->AddLight(1, false, 1, {0, 0, 0}, true, 0, 0, 60, 0, 1, 0, 0, 0, 0, {0, 0, -1});
+    const int n = List->Count();
+    EXPECT_EQ(List->AddCopy(light), nullptr);
+    EXPECT_EQ(List->Count(), n);
+}
+
+TEST_F(CADDoc, LineWidthsBySelectionHighlightAndListKind) {
+    struct Row {
+        uint8_t ListKind, Mode;
+        bool Highlighted;
+        uint8_t DrawState, H;
+        int Width;
+    } rows[] = {
+        {lkNormal, 0, false, 0, 0, 1}, {lkNormal, 0, false, 1, 0, 2},     {lkNormal, 0, true, 1, 0, 3},
+        {lkNormal, 0, false, 1, 1, 1}, {lkNormal, 0, false, 1, 3, 2},     {lkNormal, 1, false, 0, 1, 1},
+        {lkBlock, 1, false, 0, 1, 2},  {lkLinePattern, 1, true, 0, 1, 2}, {lkLinePattern, 0, true, 0, 1, 2},
+    };
+    for (const auto& r : rows) {
+        TCAD_EntityList l(Doc.get(), r.ListKind);
+        auto* e = new TLine_(1, 1, true, ZAxis3D, 0, {}, {1, 0, 0}, 1, 0, 0, &l, ekLine, "");
+        l.Add(e);
+        e->SetHighlighted(r.Highlighted);
+        l.DrawState = r.DrawState;
+        Doc->Fang->SetSelectionDrawMode(r.H);
+        EXPECT_EQ(l.LineWidthFor(e, r.Mode), r.Width)
+            << int(r.ListKind) << " " << int(r.Mode) << " " << r.Highlighted;
+    }
+}
+
+TEST_F(CADDoc, RenderWithDrawStateThreeKeepsStateAndZeroResets) {
+    Line({0, 0, 0}, {1, 0, 0});
+    TRenderContextInfo rci(&Rec);
+    List->DrawState = 1;
+    List->Render(rci, 3, 0);
+    EXPECT_EQ(List->DrawState, 1);
+    List->Render(rci, 0, 0);
+    EXPECT_EQ(List->DrawState, 0);
+}
+
+// ---------------------------------------------------------------------- line and point
+
+TEST_F(CADDoc, LineWithThicknessDrawsItsBandAndBounds) {
+    TLine_* l = Line({0, 0, 0}, {100, 0, 0});
+    l->SetThickness(10);
+    TRenderContextInfo rci(&Rec);
+    RenderSceneObject(l, rci, 0);
+    GLenum mode = 0;
+    const auto v = Rec.Primitive(0, &mode);
+    EXPECT_EQ(mode, GLenum(GL_LINE_STRIP));
+    const std::vector<std::vector<double>> want = {
+        {0, 0, 0}, {100, 0, 0}, {100, 0, 10}, {0, 0, 10}, {0, 0, 0}};
+    EXPECT_EQ(v, want);
+    TPoint3D mx{-1e300, -1e300, -1e300}, mn{1e300, 1e300, 1e300};
+    ASSERT_TRUE(l->GetBounds(mx, mn));
+    EXPECT_EQ(mn, (TPoint3D{0, 0, 0}));
+    EXPECT_EQ(mx, (TPoint3D{100, 0, 10}));
+    EXPECT_EQ(Rec.NonFinite, 0);
+}
+
+TEST_F(CADDoc, LineKeepsExtrusionWithIdentityMatrixAndOcsRule) {
+    auto* l = static_cast<TLine_*>(List->AddLine(1, false, 1, {1, 0, 0}, 0, {0, 0, 0}, {1, 0, 0}));
+    EXPECT_EQ(*l->GetMatrix(), IdentityMatrix4x4);
+    EXPECT_EQ(l->Extrusion, (TPoint3D{1, 0, 0}));
+    auto* p = static_cast<TPoint_*>(List->CreateEntity(ekPoint));
+    p->Kind = ekCircle; // the base's rule for a kind with an object coordinate system
+    p->SetOCS({1, 0, 0});
+    const TMatrix4x4& m = *p->OCS;
+    EXPECT_NEAR(m.m[0][1], 1, 1e-12); // Ax = (0, 1, 0)
+    EXPECT_NEAR(m.m[1][2], 1, 1e-12); // Ay = (0, 0, 1)
+    EXPECT_NEAR(m.m[2][0], 1, 1e-12); // N
+    p->SetOCS({0.01, 0, 0.99995});    // both below 1/64: Ax from (0, 1, 0) x N
+    // (0.99995, 0, -0.01) normalised (its length is sqrt(1.0000000025)).
+    EXPECT_NEAR(p->OCS->m[0][0], 0.9999499988, 1e-10);
+    EXPECT_NEAR(p->OCS->m[0][2], -0.0099999999875, 1e-12);
+    p->Kind = ekPoint;
+}
+
+TEST_F(CADDoc, ZeroLengthWallIsSkippedWithoutNonFiniteValues) {
+    TLine_* l = Line({0, 0, 0}, {1, 0, 0});
+    l->SetThickness(5);
+    TRenderContextInfo rci(&Rec);
+    l->DrawExtrudedEdge(rci, {1, 1, 0}, {1, 1, 0}, true);
+    EXPECT_EQ(Rec.Records.size(), 0u);
+    l->DrawExtrudedEdge(rci, {0, 0, 0}, {2, 0, 0}, true);
+    EXPECT_EQ(Rec.Count("Begin"), 2);
+    EXPECT_EQ(Rec.All("Normal3d")[0].Args, (std::vector<double>{0, -1, 0}));
+    EXPECT_EQ(Rec.NonFinite, 0);
+}
+
+TEST_F(CADDoc, PointModesAndSizes) {
+    View->Camera->SceneScale = 1; // 400 pixels show 100 units
+    struct Row {
+        int16_t Mode;
+        double Size;
+        double Figure;
+        const char* Prims; // modes of the primitives drawn
+    } rows[] = {
+        {35, 0, 5, "LINES LINE_STRIP"},
+        {98, -10, 10, "LINES LINE_STRIP LINE_STRIP"},
+        {1, 2.5, 2.5, ""},
+        {0, 2.5, 2.5, "POINTS"},
+    };
+    for (const auto& r : rows) {
+        List->Clear();
+        Doc->Globals->SetPointMode(r.Mode);
+        Doc->Globals->SetPointSize(r.Size);
+        auto* p = static_cast<TPoint_*>(List->AddPoint(false, ZAxis3D, 0, 0, 0, {10, 0, 0}));
+        Rec.Clear();
+        TRenderContextInfo rci(&Rec);
+        RenderSceneObject(p, rci, 0);
+        const auto mf = Rec.All("MultMatrixf");
+        ASSERT_EQ(mf.size(), 2u);
+        EXPECT_NEAR(mf[1].Args[0], r.Figure, 1e-4) << r.Mode;
+        std::string prims;
+        for (const auto& b : Rec.All("Begin")) {
+            if (!prims.empty()) prims += ' ';
+            prims += b.Args[0] == GL_LINES ? "LINES" : b.Args[0] == GL_LINE_STRIP ? "LINE_STRIP" : "POINTS";
+        }
+        EXPECT_EQ(prims, r.Prims) << r.Mode;
+        EXPECT_EQ(Rec.NonFinite, 0);
+    }
+    TPoint3D mx{-1e300, -1e300, -1e300}, mn{1e300, 1e300, 1e300};
+    auto* p = static_cast<TPoint_*>(List->GetItem(0));
+    ASSERT_TRUE(p->GetBounds(mx, mn));
+    EXPECT_EQ(mx, (TPoint3D{10, 0, 0}));
+    EXPECT_EQ(mn, (TPoint3D{10, 0, 0}));
+}
+
+// --------------------------------------------------------------------------- object tree
+
+TEST_F(CADDoc, DefaultIdsAndClearTwice) {
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Doc->CurrentDrawing->Id, -100);
+        EXPECT_EQ(Doc->CurrentGroup->Id, -101);
+        EXPECT_EQ(Doc->CurrentObject->Id, -102);
+        EXPECT_EQ(Doc->NewObjectId(), -103);
+        EXPECT_TRUE(Doc->CurrentObject->IsDefault());
+        EXPECT_EQ(Doc->Layers->Count(), 1);
+        EXPECT_EQ(Doc->CurrentLayer->Name, "0");
+        EXPECT_EQ(Doc->Globals->GetHandSeed(), "D");
+        Line({0, 0, 0}, {1, 0, 0});
+        Doc->Clear(true);
+        List = Doc->CurrentObject->Entities.get();
+    }
+    Doc->Clear(false);
+    EXPECT_EQ(Doc->CurrentObject, nullptr);
+    EXPECT_EQ(Doc->Objects->Count(), 0);
+    EXPECT_EQ(Doc->CurrentLineType, nullptr);
+}
+
+TEST_F(CADDoc, GetExtentsEmptyAndSinglePoint) {
+    TCAD_ViewDimensions e;
+    Doc->GetExtents(false, &e);
+    EXPECT_EQ(e.X.Min, -200);
+    EXPECT_EQ(e.Z.Max, 200);
+    Line({0, 0, 0}, {0, 0, 0});
+    Doc->GetExtents(false, &e);
+    EXPECT_EQ(e.X.Min, 0);
+    EXPECT_EQ(e.Y.Max, 0);
+    EXPECT_FALSE(Doc->ExtentsDirty);
+}
+
+TEST_F(CADDoc, TreeOrderHiddenGroupAndNonPickableNode) {
+    TUniversalCADList& root = *Doc->Objects;
+    TUniversalCADObject* g = Doc->CurrentDrawing->Children->AddGroup("Massketten");
+    TUniversalCADObject* a = g->Children->AddObject("A");
+    TUniversalCADObject* later = root.AddDrawing("Zweite");
+    EXPECT_EQ(root.FindById(a->Id, false), a);
+    EXPECT_EQ(root.FindById(a->Id, true), nullptr);
+    EXPECT_EQ(root.FindById(later->Id, true), later);
+    EXPECT_EQ(root.FindByName("massketten", false, true), g);
+    EXPECT_EQ(root.FindByName("massketten", false, false), nullptr);
+    EXPECT_EQ(Doc->CurrentGroup->Name, "Standard"); // the new drawing's group became current
+
+    View->Camera->SceneScale = 1;
+    Doc->CurrentColor = 1;
+    a->Entities->AddLine(1, false, 1, ZAxis3D, 0, {-10, 0, 0}, {10, 0, 0});
+    TUniversalCADObject* b = g->Children->AddObject("B");
+    b->Entities->AddLine(1, false, 1, ZAxis3D, 0, {0, -10, 0}, {0, 10, 0});
+    TIntegerList ids;
+    const TPoint c = View->WorldToScreenPt({0, 0, 0});
+    root.Pick(c, Doc->Projection(), ids, {c.X - 5, c.Y - 5}, {c.X + 5, c.Y + 5});
+    EXPECT_EQ(ids.Values(), (std::vector<int32_t>{a->Id, b->Id}));
+
+    b->Pickable = false;
+    ids.Clear();
+    root.Pick(c, Doc->Projection(), ids, {c.X - 5, c.Y - 5}, {c.X + 5, c.Y + 5});
+    EXPECT_EQ(ids.Values(), (std::vector<int32_t>{a->Id}));
+    TRenderContextInfo rci(&Rec);
+    root.Draw(rci, 0x200, 0);
+    EXPECT_EQ(Rec.Count("Begin"), 1); // the non-pickable object is skipped
+    Rec.Clear();
+    root.Draw(rci, 0, 0);
+    EXPECT_EQ(Rec.Count("Begin"), 2); // but drawn normally
+
+    g->SetVisible(false);
+    Rec.Clear();
+    root.Draw(rci, 0, 0);
+    EXPECT_EQ(Rec.Count("Begin"), 0);
+    ids.Clear();
+    b->Pickable = true;
+    root.Pick(c, Doc->Projection(), ids, {c.X - 5, c.Y - 5}, {c.X + 5, c.Y + 5});
+    EXPECT_EQ(ids.Count(), 0);
+    TPoint3D mn{1e9, 1e9, 1e9}, mx{-1e9, -1e9, -1e9};
+    root.GetBounds(mn, mx, true);
+    EXPECT_EQ(mn.x, 1e9);
+    EXPECT_EQ(Rec.NonFinite, 0);
+}
+
+// ----------------------------------------------------------------- tables and line types
+
+TEST_F(CADDoc, LayersAndTheirMessages) {
+    TCAD_LayerList& l = *Doc->Layers;
+    const TCAD_Layer* zero = l.GetItem(0);
+    EXPECT_EQ(zero->Id, 0);
+    EXPECT_TRUE(zero->On);
+    EXPECT_EQ(zero->Color, 7);
+    EXPECT_EQ(l.Add("Kante"), 1);
+    EXPECT_EQ(l.Add("KANTE"), -1);
+    EXPECT_TRUE(Messages.empty());
+    EXPECT_EQ(l.Add(""), -1);
+    EXPECT_EQ(Messages, (std::vector<std::string>{"Invalid layer name"}));
+    l.GetItem(1)->SetId(3);
+    l.Add("Drei");
+    EXPECT_EQ(l.GetItem(2)->Id, 1);
+    EXPECT_EQ(l.NextFreeId(), 2);
+    EXPECT_FALSE(l.IsLayerOn(77));
+    // An entity on a layer that no table entry has is not drawn and has no bounds.
+    TLine_* e = Line({0, 0, 0}, {1, 0, 0});
+    e->SetLayerId(77);
+    TPoint3D mx{-5, -5, -5}, mn{5, 5, 5};
+    EXPECT_FALSE(e->GetBounds(mx, mn));
+    EXPECT_EQ(mx.x, -5);
+}
+
+TEST_F(CADDoc, LineTypeDefaultsLookupAndErrorBox) {
+    TCAD_LTypeList& t = *Doc->LineTypes;
+    ASSERT_EQ(t.Count(), 5);
+    const char* names[] = {"Solid", "Strichlierte Linie", "Punktierte Linie", "Strichpunktlinie",
+                           "Strichpunktpunktlinie"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(t.GetItem(i)->Name, names[i]);
+        EXPECT_EQ(t.GetItem(i)->Id, i);
+    }
+    EXPECT_EQ(t.GetItem(3)->Linestyle->PatternLength, 15);
+    EXPECT_EQ(t.GetItem(3)->Linestyle->Dashes.Values(), (std::vector<double>{5, -5, 0, -5}));
+    EXPECT_EQ(Doc->CurrentLineType, t.GetItem(0));
+    EXPECT_EQ(t.FindOrAdd("SOLID"), t.GetItem(0));
+    EXPECT_EQ(t.Count(), 5);
+    EXPECT_EQ(t.GetItem(5), nullptr);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(Messages[0], "Ungültiger Index in Modul > LTypeList <\r\nIndex: 5");
+    EXPECT_EQ(t.FindOrAdd("Neu")->Id, 5);
+    t.Items.erase(t.Items.begin() + 1);
+    EXPECT_EQ(t.FindOrAdd("Zweite")->Id, 1);
+}
+
+TEST_F(CADDoc, ResolveLineTypeByLayerByBlockAndUnknownId) {
+    TCAD_LTypeList& t = *Doc->LineTypes;
+    TCAD_LType* bylayer = t.FindOrAdd("ByLayer");
+    TCAD_LType* byblock = t.FindOrAdd("ByBlock");
+    Doc->Layers->GetItem(0)->SetLineType(2);
+    TLine_* e = Line({0, 0, 0}, {1, 0, 0});
+    e->SetLineTypeId(bylayer->Id);
+    EXPECT_EQ(List->ResolveLineType(e), t.GetItem(2));
+    e->SetLineTypeId(byblock->Id);
+    EXPECT_EQ(List->ResolveLineType(e), t.GetItem(0));
+    e->SetLineTypeId(999);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(List->ResolveLineType(e), t.GetItem(0));
+    TRenderContextInfo rci(&Rec);
+    RenderSceneObject(e, rci, 0);
+    EXPECT_TRUE(Messages.empty()); // no error box from an unknown id, frame after frame
+}
+
+TEST_F(CADDoc, DimensionStyleTable) {
+    TCAD_DimStyleList& d = *Doc->DimStyles;
+    EXPECT_EQ(d.Add("standard"), -1);
+    EXPECT_EQ(d.Add("ISO"), 1);
+    EXPECT_EQ(d.GetItem(1)->Id, 1);
+    EXPECT_EQ(d.FindByHandle(u"c"), d.GetItem(0));
+    EXPECT_EQ(Doc->Globals->GetDimStyle()->Id, -1);
+    const int32_t flags = d.ChangeFlags32;
+    d.ChangeFlags32 = 0;
+    d.GetItem(0)->SetDIMASZ(2.5);
+    EXPECT_EQ(d.ChangeFlags32, 0);
+    d.GetItem(0)->SetDIMASZ(3);
+    EXPECT_EQ(d.ChangeFlags32, 8);
+    (void)flags;
+}
+
+// ------------------------------------------------------------------------------ arcball
+
+TEST(Arcball, LiftDragBackAccumulationAndStateRoundTrip) {
+    const TVec4 rim = TArcball::MouseOnSphere({1, 1, 0, 0});
+    EXPECT_NEAR(rim.x, 0.70710678f, 1e-6);
+    EXPECT_EQ(rim.z, 0.0f);
+    EXPECT_NEAR(TArcball::MouseOnSphere({0.6f, 0, 0, 0}).z, 0.8f, 1e-6);
+
+    TArcball a;
+    a.SetHalfWidth(200);
+    a.SetHalfHeight(200);
+    a.SetMouse(200, 200);
+    a.BeginDrag();
+    a.SetMouse(300, 180);
+    a.SetMouse(200, 200); // back to the start
+    EXPECT_FLOAT_EQ(a.QDrag.w, 1.0f);
+    EXPECT_EQ(a.MNow, a.MBase);
+
+    a.SetMouse(300, 200); // to the right
+    // Against the drag: the point in front of the ball moves to the left.
+    EXPECT_LT(a.MNow[2][0], -0.5f);
+    a.EndDrag();
+    const TMat4f base = a.MBase;
+    EXPECT_NE(base, IdentityMat4f());
+    a.BeginDrag(); // a new drag starts from the accumulated rotation
+    a.Update();
+    EXPECT_EQ(a.MNow, base);
+    a.SetMouse(200, 100);
+    EXPECT_NE(a.MNow, base);
+
+    TUniversalObject state(0, 0, 0, 0, 0, "", nullptr);
+    a.SaveState(&state);
+    float v = 0;
+    ASSERT_TRUE(state.GetSingle(1024 + 4 * 2 + 0, v)); // m[0][2]
+    EXPECT_EQ(v, a.MBase[0][2]);
+    TArcball b;
+    b.LoadState(&state);
+    EXPECT_EQ(b.MBase, a.MBase);
+    EXPECT_FALSE(b.Dragging);
+    EXPECT_FLOAT_EQ(b.QDrag.x, a.QDrag.x);
+    a.SaveState(nullptr); // nothing happens
+}
+
+// ------------------------------------------------------------------- camera and history
+
+TEST(ViewMemory, HundredStatesOneNeverRestoredAndStyleRestored) {
+    TCADCamera cam;
+    cam.SetDefaultView();
+    for (int i = 0; i < 101; ++i) {
+        cam.SceneScale = static_cast<float>(i);
+        cam.PushState();
+    }
+    EXPECT_EQ(cam.ViewMemory->Count(), 100);
+    EXPECT_EQ(cam.ViewMemory->Items.front()->SceneScale, 1.0f);
+    cam.ViewMemory->Clear();
+    cam.PushState();
+    EXPECT_FALSE(cam.PopState());
+    cam.CameraStyle = TGLCameraStyle::Perspective;
+    cam.PushState();
+    cam.CameraStyle = TGLCameraStyle::Orthogonal;
+    EXPECT_TRUE(cam.PopState());
+    EXPECT_EQ(cam.CameraStyle, TGLCameraStyle::Perspective);
+    TCAD_ViewDimensions e;
+    e.SetExtents(10, 10, 5, 0, 0, 5);
+    cam.FitDepthToExtents(e);
+    EXPECT_EQ(cam.DepthOfView, 1100.0f);
+    EXPECT_EQ(cam.Position.Z, 1005.0f);
+}
+
+// ------------------------------------------------------------------------- view navigation
+
+TEST_F(CADDoc, WorldToScreenCentreAndYDown) {
+    View->Camera->SceneScale = 1;
+    EXPECT_EQ(View->WorldToScreenPt({0, 0, 0}), (TPoint{200, 200}));
+    EXPECT_EQ(View->WorldToScreenPt({25, 25, 0}), (TPoint{300, 100}));
+    TPoint keep{7, 8};
+    View->WorldToScreen({std::nan(""), 0, 0}, nullptr, keep);
+    EXPECT_EQ(keep, (TPoint{7, 8}));
+    EXPECT_EQ(View->GetClientAreaColor(), QColor(Qt::white));
+}
+
+TEST_F(CADDoc, ZoomInOutAndPrevious) {
+    const float s0 = View->Camera->SceneScale;
+    View->ZoomIn();
+    View->ZoomOut();
+    EXPECT_FLOAT_EQ(View->Camera->SceneScale, s0);
+    EXPECT_EQ(View->Camera->ViewMemory->Count(), 2);
+    EXPECT_TRUE(View->ZoomPrevious());
+    EXPECT_FLOAT_EQ(View->Camera->SceneScale, s0 * 1.25f);
+    EXPECT_FALSE(View->ZoomPrevious());
+}
+
+TEST_F(CADDoc, ZoomWindowHundredByFiftyInFourHundredMultipliesByFour) {
+    View->Camera->SceneScale = 1;
+    Doc->Fang->SetPickMode(1);
+    Doc->Zoom->StartWindow();
+    EXPECT_EQ(Doc->Fang->PickMode, 0);
+    Doc->Zoom->WindowClick({100, 100, 0});
+    Doc->Zoom->WindowClick({200, 150, 0});
+    EXPECT_FLOAT_EQ(View->Camera->SceneScale, 4.0f);
+    EXPECT_EQ(Doc->Fang->PickMode, 1);
+    // The rectangle's centre (150, 125) is now the middle of the view: world (-12.5, 18.75).
+    EXPECT_EQ(View->WorldToScreenPt({-12.5, 18.75, 0}), (TPoint{200, 200}));
+}
+
+TEST_F(CADDoc, ZoomExtentsFitsAndCentresScrollBars) {
+    Line({0, 0, 0}, {100, 50, 0});
+    View->HorzScrollBar->setValue(100);
+    Doc->Zoom->ZoomExtents();
+    EXPECT_EQ(View->HorzScrollBar->value(), 500);
+    EXPECT_EQ(View->VertScrollBar->value(), 500);
+    // 95 % of 400 pixels for the 100 units of the wider side.
+    EXPECT_EQ(View->WorldToScreenPt({0, 25, 0}), (TPoint{10, 200}));
+    EXPECT_EQ(View->WorldToScreenPt({100, 25, 0}), (TPoint{390, 200}));
+}
+
+TEST_F(CADDoc, ScrollBarsButtonsAndScrolling) {
+    View->SetVisibleZoomButtons(511);
+    EXPECT_EQ(View->HorzScrollBar->x(), 190);
+    EXPECT_EQ(View->ZoomButton(8)->x(), 120);
+    View->SetVisibleZoomButtons(0);
+    EXPECT_EQ(View->HorzScrollBar->x(), 19);
+    EXPECT_TRUE(View->BottomPanel->isHidden());
+    View->SetVisibleZoomButtons(5);
+    EXPECT_FALSE(View->BottomPanel->isHidden());
+    EXPECT_EQ(View->ZoomButton(2)->x(), 15);
+    EXPECT_EQ(View->HorzScrollBar->x(), 57);
+
+    View->SetScrollsVisible(true);
+    Line({0, 0, 0}, {100, 50, 0});
+    Doc->Zoom->ZoomExtents();
+    View->Zoom(0.5); // the drawing now lies inside the middle 80 %
+    View->UpdateScrollBars();
+    EXPECT_TRUE(View->HorzScrollBar->isHidden());
+    EXPECT_TRUE(View->VertScrollBar->isHidden());
+    View->Zoom(4);
+    View->UpdateScrollBars();
+    EXPECT_FALSE(View->HorzScrollBar->isHidden());
+    EXPECT_EQ(View->HorzScrollBar->value(), 500);
+    TCAD_ViewDimensions e;
+    Doc->GetExtents(true, &e);
+    const float x0 = View->Camera->Position.X;
+    int32_t np = 600;
+    View->HorzScrollBar->setProperty("lastValue", 500);
+    View->ScrollHandler(View->HorzScrollBar, TScrollCode::scTrack, np);
+    EXPECT_NEAR(View->Camera->Position.X - x0, static_cast<double>(e.X.Max - e.X.Min) / 10, 1e-3);
+}
+
+TEST_F(CADDoc, IncrementalRotationsRemainAndOriginResets) {
+    View->SetRotation(1, -7);
+    View->SetRotation(0, 35);
+    View->SetRotation(0, 0);
+    const TGLNuvBaseRootClass& r = *View->Camera->RootObject;
+    const double s = std::sin(7 * M_PI / 180), c = std::cos(7 * M_PI / 180);
+    const double s35 = std::sin(35 * M_PI / 180), c35 = std::cos(35 * M_PI / 180);
+    EXPECT_NEAR(r.Up.X, -s * s35, 1e-6);
+    EXPECT_NEAR(r.Up.Y, c35, 1e-6);
+    EXPECT_NEAR(r.Up.Z, -c * s35, 1e-6);
+    View->ResetToOrigin();
+    EXPECT_EQ(r.Up, (TVector4f{0, 1, 0, 0}));
+    EXPECT_EQ(r.Direction, (TVector4f{0, 0, 1, 0}));
+}
+
+TEST_F(CADDoc, PaintLockInvalidatesOnceAtTheOutermostEnd) {
+    const int before = View->InvalidateCount;
+    View->BeginUpdate();
+    View->BeginUpdate();
+    View->EndUpdate();
+    EXPECT_TRUE(View->PaintLock());
+    EXPECT_EQ(View->InvalidateCount, before);
+    View->EndUpdate();
+    EXPECT_FALSE(View->PaintLock());
+    EXPECT_EQ(View->InvalidateCount, before + 1);
+}
+
+TEST_F(CADDoc, FrameDrawsEntitiesLightsAndArcballWithoutNonFiniteValues) {
+    Line({0, 0, 0}, {100, 0, 0});
+    List->AddLight(1, false, 1, {200, -400, 600}, true, 0, 0, 60, 0, 1, RGBColor(192, 192, 192),
+                   RGBColor(192, 192, 192), 0, 0, {-0.2, 0.4, -1});
+    Doc->Zoom->ZoomExtents();
+    RenderFrame();
+    EXPECT_GE(Rec.Find("Lightfv"), 0);
+    EXPECT_LT(Rec.Find("Lightfv"), Rec.Find("Begin"));
+    EXPECT_EQ(Rec.Count("PushMatrix"), Rec.Count("PopMatrix"));
+    EXPECT_EQ(Rec.NonFinite, 0);
+}
+
+TEST_F(CADDoc, FreeingALightTakesItsSourceOffTheRoot) {
+    TLight_* l = List->AddLight(1, false, 1, {1, 2, 3}, true, 0, 0, 60, 0, 1, 0, 0, 0, 0, {0, 0, -1});
+    EXPECT_EQ(l->LightSource->SpotCutOff, 60.0f);
+    EXPECT_EQ(l->LightSource->Position, (TVector4f{1, 2, 3, 1}));
+    EXPECT_EQ(l->LightSource->LightStyle, TLightStyle::Spot);
+    EXPECT_EQ(View->Camera->RootObject->Children().size(), 1u);
+    List->Delete(l, true);
+    EXPECT_TRUE(View->Camera->RootObject->Children().empty());
+    RenderFrame();
+    EXPECT_EQ(Rec.Count("Lightfv"), 0);
+}
+
+// ---------------------------------------------------------------- mouse dispatch and pick
+
+class CADPick : public CADDoc {
+protected:
+    void SetUp() override {
+        CADDoc::SetUp();
+        View->Camera->SceneScale = 1;
+        Group = Doc->CurrentGroup;
+        A = Group->Children->AddObject("A");
+        A->Entities->AddLine(1, false, 1, ZAxis3D, 0, {-10, 0, 0}, {10, 0, 0});
+        B = Group->Children->AddObject("B");
+        B->Entities->AddLine(1, false, 1, ZAxis3D, 0, {-10, 1, 0}, {10, 1, 0});
+        Doc->Fang->SetPickMode(1);
+        Doc->Fang->NotifyMode = 0;
+        Doc->Fang->OnSelect = [this](TCAD_Fang* f) {
+            ++Selects;
+            Got = f->Selected.Values();
+        };
+        Doc->OnMouseDown = [this](QObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++HostDowns; };
+    }
+    void Click(const TPoint3D& w, TShiftState shift = 0, TMouseButton b = TMouseButton::mbLeft) {
+        const TPoint p = View->WorldToScreenPt(w);
+        Doc->MouseMove(nullptr, 0, p.X, p.Y);
+        Doc->MouseDown(nullptr, b, shift, p.X, p.Y);
+        Doc->MouseUp(nullptr, b, shift, p.X, p.Y);
+    }
+    TUniversalCADObject *Group = nullptr, *A = nullptr, *B = nullptr;
+    int Selects = 0, HostDowns = 0;
+    std::vector<int32_t> Got;
+};
+
+TEST_F(CADPick, RightButtonOnlyReachesTheHost) {
+    Click({0, 0, 0}, 0, TMouseButton::mbRight);
+    EXPECT_EQ(HostDowns, 1);
+    EXPECT_EQ(Selects, 0);
+}
+
+TEST_F(CADPick, SquareTouchingTwoObjectsSelectsBothInTreeOrderAndEmptySpaceClears) {
+    Click({0, 0, 0}); // 1 unit = 4 pixels apart: both lines within 5 pixels
+    EXPECT_EQ(Got, (std::vector<int32_t>{A->Id, B->Id}));
+    Click({0, 30, 0});
+    EXPECT_EQ(Selects, 2);
+    EXPECT_TRUE(Got.empty());
+}
+
+TEST_F(CADPick, CtrlClickTogglesTheHitObjectsAndKeepsTheOthers) {
+    TUniversalCADObject* C = Group->Children->AddObject("C");
+    C->Entities->AddLine(1, false, 1, ZAxis3D, 0, {-10, 20, 0}, {10, 20, 0});
+    Click({0, 20, 0});
+    EXPECT_EQ(Got, (std::vector<int32_t>{C->Id}));
+    Click({0, 0, 0}, ssCtrl);
+    EXPECT_EQ(Got, (std::vector<int32_t>{A->Id, B->Id, C->Id}));
+    Click({0, 20, 0}, ssCtrl);
+    EXPECT_EQ(Got, (std::vector<int32_t>{A->Id, B->Id}));
+}
+
+TEST_F(CADPick, GroupFilterThatMatchesNoGroupStillNotifies) {
+    Doc->Fang->GroupFilter.Add(0);
+    Click({0, 0, 0});
+    EXPECT_EQ(Selects, 1);
+    EXPECT_EQ(Got, (std::vector<int32_t>{A->Id, B->Id}));
+}
+
+TEST_F(CADPick, ZoomWindowClicksDoNotPickAndDragZoomsLikeTwoClicks) {
+    Doc->Zoom->StartWindow();
+    Click({0, 0, 0});
+    EXPECT_EQ(Selects, 0);
+    EXPECT_EQ(Doc->Zoom->Mode, 2); // release at the press point keeps the first corner
+    Doc->Zoom->EndTool();
+    EXPECT_EQ(Doc->Fang->PickMode, 1);
+    Doc->Zoom->StartWindow();
+    Doc->MouseDown(nullptr, TMouseButton::mbLeft, 0, 100, 100);
+    Doc->MouseMove(nullptr, ssLeft, 200, 150);
+    EXPECT_TRUE(Doc->Zoom->Band->Visible);
+    Doc->MouseUp(nullptr, TMouseButton::mbLeft, 0, 200, 150);
+    EXPECT_FLOAT_EQ(View->Camera->SceneScale, 4.0f);
+    EXPECT_EQ(Doc->Zoom->Mode, 0);
+    EXPECT_EQ(Doc->Fang->PickMode, 1);
+    EXPECT_EQ(Doc->ToolStack->Count(), 0);
+}
+
+TEST_F(CADPick, RotateDragEndsOnReleaseAndPopsOneState) {
+    View->RotateSBtn->setChecked(true);
+    Doc->Zoom->ToggleRotate();
+    EXPECT_EQ(Doc->Zoom->Mode, 5);
+    EXPECT_EQ(Doc->ToolStack->Count(), 1);
+    Doc->PushToolState(); // a state that is not the rotation's
+    Doc->MouseDown(nullptr, TMouseButton::mbLeft, 0, 200, 200);
+    EXPECT_EQ(Doc->Zoom->Mode, 6);
+    Doc->MouseMove(nullptr, ssLeft, 260, 200);
+    EXPECT_NE(View->Camera->Arcball->MNow, IdentityMat4f());
+    Doc->MouseUp(nullptr, TMouseButton::mbLeft, 0, 260, 200);
+    EXPECT_EQ(Doc->Zoom->Mode, 0);
+    EXPECT_EQ(Doc->ToolStack->Count(), 1); // only the rotation's state was popped
+    EXPECT_EQ(View->Camera->Arcball->MBase, View->Camera->Arcball->MNow);
+    EXPECT_EQ(Selects, 0);
+}
+
+TEST_F(CADPick, ZoomToSelectionWithMarginZeroAddsNoMargin) {
+    Doc->Zoom->AutoZoom = 1;
+    Doc->Zoom->SetMargin(0);
+    TIntegerList ids;
+    ids.Add(A->Id);
+    ids.Add(B->Id);
+    Doc->Zoom->ZoomToSelection(ids);
+    const float s = View->Camera->SceneScale;
+    EXPECT_TRUE(std::isfinite(s));
+    EXPECT_GT(s, 1.0f);
+}
+
+// ---------------------------------------------------------------------- zero-size viewer
+
+TEST_F(CADDoc, ZeroSizeViewerStaysFinite) {
+    Doc->Globals->SetPointMode(3);
+    Doc->Globals->SetPointSize(0);
+    auto* p = static_cast<TPoint_*>(List->AddPoint(false, ZAxis3D, 0, 0, 0, {0, 0, 0}));
+    Line({0, 0, 0}, {10, 0, 0});
+    View->resize(0, 0);
+    View->Relayout();
+    ASSERT_EQ(View->ViewerWidth(), 0);
+    TArcball& a = *View->Camera->Arcball;
+    a.SetMouse(10, 10);
+    a.BeginDrag();
+    a.SetMouse(30, 40);
+    a.EndDrag();
+    EXPECT_EQ(a.MBase, IdentityMat4f());
+    const float s = View->Camera->SceneScale;
+    View->Zoom(0);
+    View->Zoom(std::numeric_limits<double>::infinity());
+    View->Zoom(std::nan(""));
+    EXPECT_EQ(View->Camera->SceneScale, s);
+    Doc->Zoom->StartWindow();
+    Doc->Zoom->WindowClick({0, 0, 0});
+    Doc->Zoom->WindowClick({10, 10, 0});
+    EXPECT_EQ(View->Camera->SceneScale, s);
+    Doc->Zoom->ZoomExtents();
+    EXPECT_TRUE(std::isfinite(View->Camera->SceneScale));
+    EXPECT_GT(View->Camera->SceneScale, 0);
+    TRenderContextInfo rci(&Rec);
+    RenderSceneObject(p, rci, 0);
+    EXPECT_EQ(Rec.All("MultMatrixf")[1].Args[0], 1.0); // size 0 without a view scale draws at 1
+    Doc->Render(rci);
+    EXPECT_EQ(Rec.NonFinite, 0);
+}
+
+TEST_F(CADDoc, ProjectionErrorStepsBackOnceAndNotInsideARender) {
+    View->Camera->PushState();
+    View->Camera->SceneScale = 3;
+    View->Camera->PushState();
+    View->Camera->CameraStyle = TGLCameraStyle::Perspective;
+    View->Camera->FocalLength = 100;
+    // A point in the camera's eye plane cannot be projected.
+    const TPoint3D eye{0, 0, View->Camera->Position.Z};
+    TPoint px{1, 2};
+    View->InRender = true;
+    View->WorldToScreen(eye, &IdentityMatrix4x4, px);
+    EXPECT_EQ(View->Camera->ViewMemory->Count(), 2);
+    View->InRender = false;
+    View->WorldToScreen(eye, &IdentityMatrix4x4, px);
+    EXPECT_EQ(px, (TPoint{1, 2}));
+    EXPECT_EQ(View->Camera->ViewMemory->Count(), 1);
+    EXPECT_EQ(View->Camera->CameraStyle, TGLCameraStyle::Orthogonal);
+}
+
+TEST_F(CADDoc, HostFormSetupTwiceKeepsTheDocument) {
+    TCADMainForm form;
+    form.SetupDelayMs = 0;
+    form.SetupDocument(false, 0);
+    TCAD_Document* d = form.Document.get();
+    d->CurrentObject->Entities->AddLine(1, false, 1, ZAxis3D, 0, {}, {1, 0, 0});
+    form.SetupDocument(false, 0);
+    EXPECT_EQ(form.Document.get(), d);
+    EXPECT_EQ(d->CurrentObject->Entities->Count(), 0);
+    EXPECT_EQ(form.findChild<QWidget*>("CADViewPanel")->objectName(), "CADViewPanel");
+    TCADMainForm bare; // never set up: frees nothing
+    EXPECT_EQ(bare.Document, nullptr);
+}
+
+} // namespace
