@@ -13,6 +13,7 @@
 #include "Paths.h"
 #include "ProjectDocument.h"
 #include "QuelvoAdd.h"
+#include "QuelvoTreeHandler.h"
 #include "Registry.h"
 #include "SingleInstance.h"
 #include "SpecialFolders.h"
@@ -157,6 +158,11 @@ void TformQuelvoDuebelMain::FormCreate() {
     FExNav = std::make_unique<TExNav>([](int32_t id) { return LanguageLoader->GetText(id); });
     FPlausibilityErrors = std::make_unique<TUniversalList>();
     // ---- parts of the data entry and calculation are created here ----
+    FTreeHandler = std::make_unique<TQuelvoTreeHandler>(FParameters.get(), this, FExNav.get());
+    for (TVirtualStringTree* tree : {vstDuebel, vstShortResult, vstResultOverview}) tree->Images = &FIcons;
+    FTreeHandler->BindAnchorTree(vstDuebel);
+    FTreeHandler->BindShortResultTree(vstShortResult);
+    FTreeHandler->BindOverviewTree(vstResultOverview);
 
     UpdateRecentFilesMenu();
     SetNoProjectState(true);
@@ -311,6 +317,10 @@ void TformQuelvoDuebelMain::FormDestroy() {
     SetInfoControl(nullptr);
     FColorDesign.reset();
     // ---- parts of the data entry and calculation are freed here, in reverse order ----
+    FTreeHandler.reset();
+    // The trees outlive the icon list (they go with the window's children).
+    for (TVirtualStringTree* tree : {vstDuebel, vstShortResult, vstResultOverview})
+        if (tree != nullptr) tree->Images = nullptr;
     FPlausibilityErrors.reset();
     FExNav.reset();
     FParameters.reset();
@@ -377,6 +387,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     SetStatusFile(QString::fromStdString(FParameters->FileName));
     SetStatusAnchor(QString());
     // 2. The tree handler's notifications.
+    ConnectTreeHandler();
     // 3. The plate drawing's notifications.
     // 4. The quick editor's size.
     // 5. The info window from the settings.
@@ -385,19 +396,29 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 6. The diameter combo box.
     // 7. The filter commands from the project.
     // 8. The anchor list and the input trees.
+    FTreeHandler->FillAnchorList(vstDuebel);
     // 9. The load-direction signs.
     // 10. Load inputs and the layout checks of the anchors.
+    CheckAnchorLayoutRows();
     // 11. The project's change notification.
     // 12. The project-data page.
     // 13. The custom anchors.
     // 14. The first row of the anchor list.
+    for (PVirtualNode row : vstDuebel->Children(nullptr)) {
+        if (!vstDuebel->IsVisible(row)) continue;
+        vstDuebel->SetFocusedNode(row);
+        vstDuebel->SetSelected(row, true);
+        break;
+    }
     // 15. Plate dimensions by the anchor pattern.
     // 16. The drawing.
     // 17. All anchors ticked.
+    FTreeHandler->CheckAllAnchors(vstDuebel, true);
     // 18. The project pages.
     SetNoProjectState(false);
     // 19. The Calc command follows the plausibility rules.
     // 20. The refresh after a change.
+    RefreshAfterChange();
     // 21. The designation of a missing connection profile.
     // 22. Unmodified.
     FParameters->SetModified(false);

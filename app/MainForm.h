@@ -11,8 +11,11 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "ImageList.h"
 
@@ -36,7 +39,9 @@ class TColorParameter;
 class TExNav;
 class TFormColorDesign;
 class TParameters;
+class TQuelvoTreeHandler;
 class TUniversalList;
+class TUniversalObject;
 
 namespace Win {
 class TSingleInstance;
@@ -228,6 +233,28 @@ public:
     // Runs a command or event handler: exceptions are shown, never passed to Qt.
     static void Guarded(const std::function<void()>& handler);
 
+    // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
+    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
+    void actCalcProjectExecute();
+    void CalculateAllAnchors();
+    // The driver's result code of the selected anchor's case.
+    int32_t CalculateSelectedAnchor();
+    // 0 when the selected anchor was calculated and its case is good to show, else -1.
+    int32_t CalculateShortResult();
+    void RefreshAfterChange();
+    void ShowShortResultHeader();
+    // The layout pre-check of every anchor-list row (passed flag and first message).
+    void CheckAnchorLayoutRows();
+    // Shows the short result of an overview row that carries a utilisation.
+    void ShowRowResult(TUniversalObject* row);
+    // The tree handler's overview tree and notifications.
+    void ConnectTreeHandler();
+    // The calculation libraries' folder; the installation's unless replaced (tests).
+    std::function<std::optional<std::string>()> CalcLibraryFolderSource;
+    // Tells the user once per run that candidates could not be calculated; the localized
+    // message dialog unless replaced (tests record it).
+    static std::function<void(const QString& message)> CalcNotice;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -266,4 +293,7 @@ private:
 
     // ---- parts of the data entry and calculation (created in FormCreate, freed in
     //      FormDestroy) ----
+    std::unique_ptr<TQuelvoTreeHandler> FTreeHandler;
+    int32_t FSelectedCalcResult = 0;
+    std::optional<std::string> CalcLibraries() const;
 };

@@ -138,6 +138,7 @@ void TformQuelvoDuebelMain::CreateActions() {
     OnTriggered(actInternetUpdate, &TformQuelvoDuebelMain::actInternetUpdateExecute);
     OnTriggered(actShowAboutDialog, &TformQuelvoDuebelMain::actShowAboutDialogExecute);
     OnTriggered(actPrintPreview, &TformQuelvoDuebelMain::actPrintPreviewExecute);
+    OnTriggered(actCalcProject, &TformQuelvoDuebelMain::actCalcProjectExecute);
     OnTriggered(actEditor, &TformQuelvoDuebelMain::Editor1Click);
     // The zoom commands act on the drawing; they exist with their texts and do nothing until
     // the drawing is there.

@@ -12,6 +12,7 @@
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
 
+#include "QuelvoTreeHandler.h"
 #include "VirtualTrees.h"
 #include <QAction>
 #include <QApplication>
@@ -109,6 +110,8 @@ void TformQuelvoDuebelMain::pageControlMainChange() {
         // ---- the drawing goes into the main panel and becomes interactive ----
     } else if (page == tsShortResult) {
         // ---- the refresh after a change and the short result ----
+        RefreshAfterChange();
+        TreeHandler()->FillShortResult(vstShortResult);
     } else if (page == tsResultOverview) {
         // ---- the drawing goes small ----
     }

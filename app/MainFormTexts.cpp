@@ -6,6 +6,7 @@
 #include "InfoFenster.h"
 #include "ProjectDocument.h"
 
+#include "QuelvoTreeHandler.h"
 #include "VirtualTrees.h"
 #include <QAbstractButton>
 #include <QAction>
@@ -179,11 +180,14 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     // With a project open: the trees are rebuilt in the new language and the project is
     // refreshed.
     // ---- rebuilding the anchor list and the input trees comes with the trees ----
+    TreeHandler()->FillAnchorList(vstDuebel);
+    CheckAnchorLayoutRows();
     ShowInfo(QString());
     const bool overviewActive = pageControlMain->currentWidget() == tsResultOverview;
     FParameters->SetModified(true);
     if (overviewActive) actCalcProject->trigger();
     // ---- the refresh after a change comes with the calculation ----
+    RefreshAfterChange();
     return true;
 }
 

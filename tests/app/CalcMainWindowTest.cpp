@@ -1,0 +1,217 @@
+// The calculation of all candidates and of the selected anchor on the real main window, with
+// the build tree's installation (sample catalogues, both calculation libraries).
+#include "MainForm.h"
+
+#include "../platform/PlatformTestSupport.h"
+
+#include "AnchorRecord.h"
+#include "CalcExchangeTree.h"
+#include "Datenformat.h"
+#include "DatenformatErgebnis.h"
+#include "GetResources.h"
+#include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "ResultRows.h"
+#include "SpecialFolders.h"
+#include "UniObject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace quelvo::app;
+
+namespace {
+
+class CalcMainWindow : public ::testing::Test {
+protected:
+    TTempFolder Config;
+    std::unique_ptr<TformQuelvoDuebelMain> Form;
+    std::vector<QString> Notices;
+
+    void SetUp() override {
+        fs::create_directories(Config.Path() / ".quelvo");
+        std::ofstream(Config.Path() / ".quelvo" / "user.reg")
+            << "[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000000\n";
+        Win::TPlatformLocations locations;
+        locations.ProgramFile = fs::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
+        locations.UserConfigFolder = Config.Path();
+        locations.DocumentsFolder = Config.Path();
+        Win::SetPlatformLocations(locations);
+        TformQuelvoDuebelMain::CalcNotice = [this](const QString& message) { Notices.push_back(message); };
+        Form = std::make_unique<TformQuelvoDuebelMain>();
+        ASSERT_TRUE(Form->Started());
+        Form->resize(1200, 800);
+        Form->show();
+        Form->findChild<QAction*>(QStringLiteral("actNewProject"))->trigger();
+        ASSERT_FALSE(Form->NoProjectState());
+        // Loads: N 10 kN permanent, V_y 5 kN and M_y 1 kNm variable (N and Nmm).
+        TBelastung& loads = *Form->Parameters()->Loads;
+        loads.SetPermanentN(10000);
+        loads.SetVariableVy(5000);
+        loads.SetVariableMy(1000000);
+        Form->RefreshAfterChange();
+    }
+    void TearDown() override {
+        if (Form) Form->Parameters()->SetModified(false);
+        Form.reset();
+        Win::ResetPlatformLocations();
+    }
+    TVirtualStringTree* Tree(const char* name) const {
+        return Form->findChild<TVirtualStringTree*>(QString::fromUtf8(name));
+    }
+    QString Text(int id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
+    // The catalogue type id of an overview row.
+    int32_t RowId(PVirtualNode node) const {
+        const auto* data = Tree("vstResultOverview")->GetNodeData<TOverviewNodeData>(node);
+        return static_cast<TUniversalObject*>(data->Row->AttachedObject)->Id;
+    }
+    void Calc() { Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger(); }
+    // The status line as the hand rule gives it for the selected anchor.
+    QString ExpectedStatus() const {
+        const TParameters& doc = *Form->Parameters();
+        const TUniversalObject* article = SelectedArticle(doc);
+        QString u = QString::number(doc.Results->GetMaxUtilisation(), 'f', 2);
+        u.replace(QLatin1Char('.'), QChar(UniFormatSettings.DecimalSeparator));
+        return QString::fromStdU16String(GetArticleDesignation(article)) + QStringLiteral(" - ") +
+               Text(20043) + QStringLiteral(": ") + u + QStringLiteral("%");
+    }
+};
+
+TEST_F(CalcMainWindow, NewThenCalcListsEveryTickedAnchorByDescendingUtilisation) {
+    TVirtualStringTree* anchors = Tree("vstDuebel");
+    TVirtualStringTree* overview = Tree("vstResultOverview");
+    ASSERT_NE(anchors, nullptr);
+    ASSERT_NE(overview, nullptr);
+    int ticked = 0;
+    for (PVirtualNode row : anchors->Children(nullptr))
+        ticked += anchors->IsVisible(row) && anchors->Checked(row);
+    ASSERT_GT(ticked, 1);
+    // After New the first anchor is selected and calculated.
+    ASSERT_NE(Form->Parameters()->SelectedAnchor, nullptr);
+
+    Calc();
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* overviewPage = Form->findChild<QWidget*>(QStringLiteral("tsResultOverview"));
+    EXPECT_EQ(pages->currentWidget(), overviewPage);
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(overviewPage)));
+    const std::vector<PVirtualNode> rows = overview->Children(nullptr);
+    ASSERT_EQ(static_cast<int>(rows.size()), ticked);
+    EXPECT_TRUE(Notices.empty());
+    // Descending by utilisation; failed pre-checks last, with their messages as child rows.
+    double previous = INFINITY;
+    bool failures = false;
+    int calculated = 0;
+    for (PVirtualNode row : rows) {
+        const QString u = overview->Text(row, 5);
+        if (u == QStringLiteral(" - ")) {
+            failures = true;
+            EXPECT_GT(overview->ChildCount(row), 0);
+            EXPECT_FALSE(overview->Text(overview->GetFirstChild(row), 6).isEmpty());
+            continue;
+        }
+        EXPECT_FALSE(failures) << "a calculated row after a failed pre-check";
+        const auto value = ParseNumber(u.toStdU16String());
+        ASSERT_TRUE(value.has_value()) << u.toStdString();
+        EXPECT_LE(*value, previous);
+        previous = *value;
+        ++calculated;
+    }
+    EXPECT_GT(calculated, 0);
+
+    // The focused row is the selected anchor, and the status line shows it.
+    PVirtualNode focused = overview->FocusedNode();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(RowId(focused), Form->Parameters()->SelectedAnchor->Id);
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    EXPECT_EQ(status->text(), ExpectedStatus());
+    EXPECT_FALSE(Form->findChild<QLabel*>(QStringLiteral("imgStatusBarState"))->pixmap().isNull());
+
+    Form->grab().save(QStringLiteral("calc_overview.png"));
+}
+
+TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) {
+    TVirtualStringTree* anchors = Tree("vstDuebel");
+    TVirtualStringTree* overview = Tree("vstResultOverview");
+    Calc();
+    // Focus another calculated overview row: its anchor becomes the selected one.
+    PVirtualNode other = nullptr;
+    for (PVirtualNode row : overview->Children(nullptr))
+        if (overview->Text(row, 5) != QStringLiteral(" - ") &&
+            RowId(row) != Form->Parameters()->SelectedAnchor->Id)
+            other = row;
+    ASSERT_NE(other, nullptr);
+    overview->SetFocusedNode(other);
+    ASSERT_EQ(Form->Parameters()->SelectedAnchor->Id, RowId(other));
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    EXPECT_EQ(status->text(), ExpectedStatus());
+    EXPECT_TRUE(Form->Parameters()->SelectedCaseOk);
+
+    // Untick the selected anchor: nothing selected, the status line cleared.
+    TUniversalObject* rec = Form->Parameters()->SelectedAnchor;
+    PVirtualNode row = Form->TreeHandler()->FindAnchorNode(anchors, rec);
+    ASSERT_NE(row, nullptr);
+    anchors->UserToggleCheck(row);
+    EXPECT_EQ(Form->Parameters()->SelectedAnchor, nullptr);
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_TRUE(Form->findChild<QLabel*>(QStringLiteral("imgStatusBarState"))->pixmap().isNull());
+    // Tick it again and focus it in the anchor list (coming from another row): calculated and
+    // shown again.
+    anchors->UserToggleCheck(row);
+    for (PVirtualNode r : anchors->Children(nullptr))
+        if (r != row && anchors->IsVisible(r)) {
+            anchors->SetFocusedNode(r);
+            break;
+        }
+    EXPECT_NE(Form->Parameters()->SelectedAnchor, rec);
+    anchors->SetFocusedNode(row);
+    EXPECT_EQ(Form->Parameters()->SelectedAnchor, rec);
+    EXPECT_TRUE(Form->Parameters()->SelectedCaseOk);
+    EXPECT_EQ(status->text(), ExpectedStatus());
+
+    // The short result of the row.
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    Form->ShowRowResult(overview->GetNodeData<TOverviewNodeData>(other)->Row);
+    QWidget* shortPage = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    EXPECT_EQ(pages->currentWidget(), shortPage);
+    EXPECT_GE(Tree("vstShortResult")->RootNodeCount(), 3);
+    Form->grab().save(QStringLiteral("calc_short_result.png"));
+}
+
+TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {
+    TTempFolder libraries;
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    Form->CalcLibraryFolderSource = [&] {
+        return std::optional<std::string>(libraries.Path().string() + "/");
+    };
+    Calc();
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_EQ(Notices[0], Text(60015));
+    TVirtualStringTree* overview = Tree("vstResultOverview");
+    int marked = 0;
+    for (PVirtualNode row : overview->Children(nullptr)) {
+        if (overview->Text(row, 5) == QStringLiteral(" - ")) continue;
+        EXPECT_EQ(overview->Text(row, 5), QStringLiteral("-"));
+        EXPECT_EQ(overview->Text(row, 6), Text(60015) + QStringLiteral(" ") + Text(200035));
+        ++marked;
+    }
+    EXPECT_GT(marked, 0);
+    // The selected anchor is not calculated either: no short result, the not-OK state.
+    EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    EXPECT_FALSE(
+        pages->isTabVisible(pages->indexOf(Form->findChild<QWidget*>(QStringLiteral("tsShortResult")))));
+    EXPECT_FALSE(Form->actPrintPreview->isEnabled());
+    EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
+              Text(60015) + QStringLiteral(" ") + Text(200035));
+}
+
+} // namespace
