@@ -69,7 +69,8 @@ QString TfrxPreparedPage::PlainText() const {
 void PaintPreparedPage(QPainter& painter, const TfrxPreparedPage& page, double scale, const QRectF& visible) {
     painter.save();
     painter.scale(scale, scale);
-    painter.setRenderHint(QPainter::Antialiasing, true);
+    // Lines and frames stay crisp; text is smoothed.
+    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     for (const TfrxPreparedItem& item : page.Items) {
         if (visible.isValid()) {
