@@ -1,5 +1,7 @@
 #include "CADCircle.h"
 
+#include "CADDocument.h"
+#include "CADLineTypes.h"
 #include "CADShapeHelpers.h"
 
 #include <GL/glu.h>
@@ -152,9 +154,13 @@ void TCircle_::DrawTexturedWalls(TRenderContextInfo& rci, double WallRadius, int
 }
 
 void TCircle_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
-    (void)Mode;
     TGLCalls& gl = *rci.GL;
     rci.PushMatrix();
+    if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
+        DrawLinePattern(lt, rci, Mode);
+        rci.PopMatrix();
+        return;
+    }
     MultMatrix(rci, GetMatrix());
     const int32_t slices = Segments;
     const int32_t stacks = Stacks();
@@ -261,11 +267,12 @@ void TCircle_::Snap(const TPoint& Cursor, const TCAD_Projection& Projection, TCA
         for (const TPoint3D& p : {TPoint3D{Radius, 0, 0}, TPoint3D{0, Radius, 0}, TPoint3D{-Radius, 0, 0},
                                   TPoint3D{0, -Radius, 0}})
             offer(16, p);
-    if ((modes & 128) && Projection.ReferencePoint) {
-        // The point of the circle towards the reference point, seen from the centre.
+    TCAD_Document* doc = Document();
+    if ((modes & 128) && doc && doc->Fang && doc->Fang->SnapPointValid) {
+        // The point of the circle towards the snap tool's last picked point, seen from the centre.
         const TMatrix4x4 w = WorldMatrix(*this);
         const TPoint3D centre = TransformPointAffine(w, Origin3D);
-        const TPoint3D d = VecSub3D(*Projection.ReferencePoint, centre);
+        const TPoint3D d = VecSub3D(doc->Fang->SnapPoint, centre);
         offer(128, PolarPoint(Origin3D, Radius, VectorAngleDeg(d)));
     }
 }

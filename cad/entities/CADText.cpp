@@ -357,6 +357,8 @@ void TMText_::CalcBounds() {
     TGLTextLineSpace space;
     PrepareLayout(adjust, space);
     if (Lines->Count() > 0) {
+        // The text's own runs hold the font entries, so measuring does not make them again.
+        Lines->AcquireFonts();
         TVector3f mx{-2147483647.f, -2147483647.f, -2147483647.f},
             mn{2147483647.f, 2147483647.f, 2147483647.f};
         MeasureMTextBox(mx, mn, &adjust, Lines->FontManager(), Text, space.Factor, space.AtLeast, space.Style,

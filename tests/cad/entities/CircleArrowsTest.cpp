@@ -129,6 +129,21 @@ TEST_F(CircleTest, QuadrantSnaps) {
     EXPECT_TRUE(far.Candidates.empty());
 }
 
+TEST_F(CircleTest, PerpendicularSnapLooksTowardsTheLastPickedPoint) {
+    Doc.Globals->SetSnapModes(128);
+    TCircle_* c = Add(0, 0, 5);
+    TCAD_SnapState none;
+    c->Snap(TopPixel(5, 0), Top(), none);
+    EXPECT_EQ(none.Entity, nullptr); // no point picked yet
+    Doc.Fang->SnapPoint = {20, 20, 0};
+    Doc.Fang->SnapPointValid = true;
+    TCAD_SnapState s;
+    c->Snap(TopPixel(3.5, 3.5), Top(), s);
+    EXPECT_EQ(s.Mode, 128);
+    const double r = 5 / std::sqrt(2.0); // at 45 degrees
+    ExpectPoint(s.Point, {r, r, 0}, 1e-9);
+}
+
 TEST_F(CircleTest, ClickInsideAndOnTheWall) {
     TCircle_* c = Add(0, 0, 5, {10, 0, 0});
     EXPECT_TRUE(c->ContainsPoint(TopPixel(10, 1), Top()));
