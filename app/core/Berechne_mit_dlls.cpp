@@ -43,7 +43,7 @@ struct ECalcStep {};
 
 // The bytes the stream reference holds after the call (the callee may have set another one).
 std::vector<uint8_t> BytesOf(TStreamRef* ref, TDriverStream& own) {
-    if (ref == &own.Ref) return own.Stream.Bytes();
+    if (ref == &own.Ref) return own.Stream.TakeBytes();
     if (ref == nullptr || ref->GetSize == nullptr || ref->ReadAt == nullptr) throw ECalcStep{};
     const int64_t size = ref->GetSize(ref->stream);
     if (size < 0) throw ECalcStep{};

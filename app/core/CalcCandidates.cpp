@@ -14,20 +14,21 @@ int32_t BuildCandidateResults(TParameters& doc, const TExNav& nav) {
     doc.ZeroResults();
     doc.ResultList->Clear();
     TUniversalList errors;
+    TExchangeIds ids(*doc.ResultList);
     const TUniversalList& anchors = nav.Anchors();
     for (int32_t i = 0; i < anchors.Count(); ++i) {
         const TUniversalObject* rec = anchors.Items(i);
         if (!IsCalcCandidate(rec, doc)) continue;
-        TUniversalObject* result = AddResultObject(*doc.ResultList, rec, i);
+        TUniversalObject* result = AddResultObject(*doc.ResultList, rec, i, &ids);
         if (result == nullptr) continue;
         errors.Clear();
         if (nav.CheckLayout(*doc.AnchorList, *doc.Geometry, *doc.Material, doc.Settings.get(),
                             *doc.ProjectData, rec, &errors)) {
             UpdateLeverArm(*doc.Geometry, rec);
             ApplyConcreteClass(*doc.Material, rec);
-            AddResultCase(*doc.ResultList, *result, i, *doc.ProjectList);
+            AddResultCase(*doc.ResultList, *result, i, *doc.ProjectList, &ids);
         } else {
-            AddResultErrors(*doc.ResultList, *result, errors);
+            AddResultErrors(*doc.ResultList, *result, errors, &ids);
         }
     }
     return doc.ResultList->Count();

@@ -3,6 +3,7 @@
 #include "DatenformatBase.h"
 #include "DatenformatErgebnis.h"
 #include "UniObject.h"
+#include "UniStreamIO.h"
 
 namespace quelvo::app {
 
@@ -23,41 +24,93 @@ TUniversalObject* ChildByKey(const TUniversalObject& object, int32_t key) {
     return object.ChildList() ? object.ChildList()->FindByKey(key, true) : nullptr;
 }
 
+TUniversalObject* NewObject(TUniversalList& tree, TUniversalList& list, int32_t key, const std::string& name,
+                            TExchangeIds* ids) {
+    return ids ? ids->Add(list, key, name) : list.AddWithNewId(&tree, key, name);
+}
+
+TUniversalObject* CloneInto(TUniversalList& list, const TUniversalObject* source, TExchangeIds* ids) {
+    TUniversalObject* copy = list.AddClone(source, true, true, 0);
+    if (ids) ids->Fold(copy);
+    return copy;
+}
+
 } // namespace
 
-TUniversalObject* AddResultObject(TUniversalList& resultList, const TUniversalObject* rec, int32_t index) {
+TExchangeIds::TExchangeIds(const TUniversalList& tree) {
+    for (int32_t i = 0; i < tree.Count(); ++i) Fold(tree.Items(i));
+}
+
+void TExchangeIds::FoldId(int32_t id, uint8_t level) {
+    if (level == FHighest) {
+        FSmallest = std::min(FSmallest, id);
+    } else if (level > FHighest) {
+        FSmallest = id;
+        FHighest = level;
+    }
+}
+
+void TExchangeIds::Fold(const TUniversalObject* object) {
+    if (object == nullptr) return;
+    FoldId(object->Id, object->IdLevel);
+    if (const TUniversalList* children = object->ChildList())
+        for (int32_t i = 0; i < children->Count(); ++i) Fold(children->Items(i));
+}
+
+TUniversalObject* TExchangeIds::Add(TUniversalList& list, int32_t key, const std::string& name) {
+    // The store's rule of NextFreeId on the folded smallest id and highest level.
+    int32_t id = FSmallest - 1;
+    uint8_t level = FHighest;
+    if (FSmallest == INT32_MIN || (id == -2147483647 && FHighest == 255)) {
+        UniFail<EUniListError>(UniMessagesNow(), UniText::NoFreeId);
+        return nullptr;
+    }
+    if (id == -2147483647) {
+        id = -1;
+        level = static_cast<uint8_t>(FHighest + 1);
+    }
+    TUniversalObject* object = list.Add(id, level, key, name);
+    if (object != nullptr) FoldId(id, level);
+    return object;
+}
+
+TUniversalObject* AddResultObject(TUniversalList& resultList, const TUniversalObject* rec, int32_t index,
+                                  TExchangeIds* ids) {
     const std::string i = std::to_string(index);
     TUniversalObject* result = resultList.Add(rec->Id, 0, 0, "ErgebnisObj " + i);
     if (result == nullptr) return nullptr;
+    if (ids) ids->Fold(result);
     TUniversalObject* anchor =
-        result->Children()->AddWithNewId(&resultList, ExchangeAnchorKey, "DuebelObject " + i);
-    if (anchor != nullptr) anchor->Children()->AddClone(rec, true, true, 0);
+        NewObject(resultList, *result->Children(), ExchangeAnchorKey, "DuebelObject " + i, ids);
+    if (anchor != nullptr) CloneInto(*anchor->Children(), rec, ids);
     return result;
 }
 
 TUniversalList* AddResultCase(TUniversalList& resultList, TUniversalObject& resultObject, int32_t index,
-                              const TUniversalList& projectList) {
+                              const TUniversalList& projectList, TExchangeIds* ids) {
     TUniversalObject* group =
-        resultObject.Children()->AddWithNewId(&resultList, ExchangeCaseGroupKey, "Lastfaelle ");
+        NewObject(resultList, *resultObject.Children(), ExchangeCaseGroupKey, "Lastfaelle ", ids);
     if (group == nullptr) return nullptr;
     TUniversalObject* loadCase =
-        group->Children()->AddWithNewId(&resultList, 0, "Lastfall " + std::to_string(index));
+        NewObject(resultList, *group->Children(), 0, "Lastfall " + std::to_string(index), ids);
     if (loadCase == nullptr) return nullptr;
-    TUniversalObject* caseObject = loadCase->Children()->AddWithNewId(&resultList, 0, "Params 0");
+    TUniversalObject* caseObject = NewObject(resultList, *loadCase->Children(), 0, "Params 0", ids);
     if (caseObject == nullptr) return nullptr;
     CopyProject(*caseObject->Children(), projectList);
+    if (ids)
+        for (int32_t o = 0; o < caseObject->ChildList()->Count(); ++o)
+            ids->Fold(caseObject->ChildList()->Items(o));
     return caseObject->Children();
 }
 
 TUniversalObject* AddResultErrors(TUniversalList& resultList, TUniversalObject& resultObject,
-                                  const TUniversalList& errorList) {
+                                  const TUniversalList& errorList, TExchangeIds* ids) {
     TUniversalObject* errors =
-        resultObject.Children()->AddWithNewId(&resultList, ExchangeErrorKey, "Fehlerobject ");
+        NewObject(resultList, *resultObject.Children(), ExchangeErrorKey, "Fehlerobject ", ids);
     if (errors == nullptr) return nullptr;
     if (errorList.Count() > 0 && errorList.Items(0)->ChildList() != nullptr) {
         const TUniversalList& filed = *errorList.Items(0)->ChildList();
-        for (int32_t m = 0; m < filed.Count(); ++m)
-            errors->Children()->AddClone(filed.Items(m), true, true, 0);
+        for (int32_t m = 0; m < filed.Count(); ++m) CloneInto(*errors->Children(), filed.Items(m), ids);
     }
     return errors;
 }

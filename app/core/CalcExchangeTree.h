@@ -23,16 +23,37 @@ namespace quelvo::app {
 
 enum : int32_t { ExchangeAnchorKey = 1, ExchangeCaseGroupKey = 2, ExchangeErrorKey = 3 };
 
+// New ids of a growing id tree: the store's rule (one below the smallest id of the highest id
+// level in the tree, AddWithNewId) without walking the whole tree for every new object. It
+// starts from the tree as it is and must see every object added to the tree afterwards: the
+// ones it adds itself, and every other subtree through Fold.
+class TExchangeIds {
+public:
+    explicit TExchangeIds(const TUniversalList& tree);
+    // Adds an object with the next new id to list (an object of the tree); nullptr when no id
+    // is left (the store's list error).
+    TUniversalObject* Add(TUniversalList& list, int32_t key, const std::string& name);
+    // Takes the ids of an object and its subtree into account.
+    void Fold(const TUniversalObject* object);
+
+private:
+    int32_t FSmallest = -1;
+    uint8_t FHighest = 0;
+    void FoldId(int32_t id, uint8_t level);
+};
+
 // Appends the result object of catalogue index i with its anchor object holding a copy of rec.
-TUniversalObject* AddResultObject(TUniversalList& resultList, const TUniversalObject* rec, int32_t index);
+// Without ids the new objects take the next free ids of the result list (AddWithNewId).
+TUniversalObject* AddResultObject(TUniversalList& resultList, const TUniversalObject* rec, int32_t index,
+                                  TExchangeIds* ids = nullptr);
 // Adds the case group, load case and case object to a result object and copies every object
 // of projectList into the case object (error marks of the copy cleared). Answers the case list.
 TUniversalList* AddResultCase(TUniversalList& resultList, TUniversalObject& resultObject, int32_t index,
-                              const TUniversalList& projectList);
+                              const TUniversalList& projectList, TExchangeIds* ids = nullptr);
 // Adds the error object with a copy of every message child of the first object of errorList
 // (the list CheckLayout filed into; an empty list gives an empty error object).
 TUniversalObject* AddResultErrors(TUniversalList& resultList, TUniversalObject& resultObject,
-                                  const TUniversalList& errorList);
+                                  const TUniversalList& errorList, TExchangeIds* ids = nullptr);
 
 // The temporary tree of the selected anchor.
 std::unique_ptr<TUniversalList> BuildSelectedAnchorTree(const TUniversalObject* rec,

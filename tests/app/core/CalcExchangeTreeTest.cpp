@@ -2,6 +2,8 @@
 // of the record and of the project, and new ids from the result list's id tree.
 #include "CalcExchangeTree.h"
 
+#include "../../support/CalcExchangeTrees.h"
+
 #include "DatenformatErgebnis.h"
 #include "ProjectDocument.h"
 #include "UniObject.h"
@@ -140,6 +142,39 @@ TEST_F(ExchangeTreeTest, TheSelectedAnchorTreeAndItsCase) {
     for (TUniversalObject* o :
          {Child(root, 0), Child(root, 1), Child(Child(root, 1), 0), const_cast<TUniversalObject*>(item)})
         EXPECT_EQ(ids.count(o->Id), 1u) << o->Name;
+}
+
+TEST_F(ExchangeTreeTest, TrackedIdsAreThoseOfTheStore) {
+    // A record whose subtree holds ids of its own below zero and on a higher id level: the new
+    // ids must step around them exactly as AddWithNewId does.
+    TUniversalObject* odd = Catalogue.Add(4712, 0, 0, "odd record");
+    odd->Children()->Add(-40, 0, 1, "negative");
+    TUniversalObject* high = Catalogue.Add(4713, 0, 0, "high record");
+    high->Children()->Add(-3, 2, 1, "level 2");
+    TUniversalList errors;
+    errors.Add(1, 0, 3, "Fehlerobject")->Children()->Add(4712, 0, 0, "m")->SetWideString(u"x", 20009);
+    auto build = [&](TUniversalList& list, bool tracked) {
+        TExchangeIds ids(list);
+        TExchangeIds* p = tracked ? &ids : nullptr;
+        int32_t i = 0;
+        for (const TUniversalObject* rec : {Rec, odd, Rec, high, Rec}) {
+            TUniversalObject* r = AddResultObject(list, rec, i, p);
+            if (i == 2)
+                AddResultErrors(list, *r, errors, p);
+            else
+                AddResultCase(list, *r, i, *Doc.ProjectList, p);
+            ++i;
+        }
+    };
+    TUniversalList byStore, tracked;
+    byStore.Add(-7, 0, 0, "an object already in the list");
+    tracked.Add(-7, 0, 0, "an object already in the list");
+    build(byStore, false);
+    build(tracked, true);
+    EXPECT_EQ(quelvo::calc::test::SaveTree(tracked), quelvo::calc::test::SaveTree(byStore));
+    // After the level-2 object the new ids continue on level 2.
+    const TUniversalObject* last = tracked.Items(tracked.Count() - 1);
+    EXPECT_EQ(Child(last, 0)->IdLevel, 2);
 }
 
 TEST(SelectedAnchorCase, ATreeThatLacksAPartGivesNoCase) {
