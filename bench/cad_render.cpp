@@ -224,7 +224,8 @@ struct TBenchForm {
         Form->SetupDocument(false, 0);
         Doc = Form->Document.get();
         Form->show();
-        QTest::qWaitForWindowExposed(Form.get());
+        if (!QTest::qWaitForWindowExposed(Form.get()))
+            std::fprintf(stderr, "the benchmark window was not shown\n");
         if (WithScene) BuildPlateScene(Doc, 20, 10);
         Doc->View->SetRotation(1, -7);
         Doc->View->SetRotation(0, 35);
