@@ -10,6 +10,7 @@
 #include "LinkHelpers.h"
 #include "Paths.h"
 #include "PictureHelpers.h"
+#include "PrintPreview.h"
 #include "ProjectDocument.h"
 
 #include "QuelvoTreeHandler.h"
@@ -221,7 +222,10 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     FocusStatusBar();
-    // ---- the report window opens here ----
+    // The drawing-picture notification stays unset until the plate drawing renders pictures.
+    ShowPrintPreview(this, FParameters.get(), {}, [this](TFormPrintPreview& form) {
+        if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
+    });
 }
 
 // ---- colours ------------------------------------------------------------------------------------
