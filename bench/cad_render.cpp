@@ -24,6 +24,7 @@ public:
     explicit TGLCapture(TGLCalls& real) : R(real) {}
     TGLCalls& R;
     std::vector<std::function<void(TGLCalls&)>> Ops;
+    int32_t Made = 0; // lists and textures made or uploaded while capturing (0 in a steady frame)
 
     void Replay(TGLCalls& gl) const {
         for (const auto& op : Ops) op(gl);
@@ -171,12 +172,18 @@ public:
         Keep([=](TGLCalls& g) { g.LightModeli(p, v); });
     }
     // Names are made once, on the real interface; a replay reuses them.
-    uint32_t GenTexture() override { return R.GenTexture(); }
+    uint32_t GenTexture() override {
+        ++Made;
+        return R.GenTexture();
+    }
     void DeleteTexture(uint32_t n) override { R.DeleteTexture(n); }
     void BindTexture(GLenum t, uint32_t n) override {
         Keep([=](TGLCalls& g) { g.BindTexture(t, n); });
     }
-    void TexImage2D(int32_t w, int32_t h, const uint8_t* rgba) override { R.TexImage2D(w, h, rgba); }
+    void TexImage2D(int32_t w, int32_t h, const uint8_t* rgba) override {
+        ++Made;
+        R.TexImage2D(w, h, rgba);
+    }
     void TexParameteri(GLenum t, GLenum p, int32_t v) override {
         Keep([=](TGLCalls& g) { g.TexParameteri(t, p, v); });
     }
@@ -189,9 +196,15 @@ public:
     void TexGenfv(GLenum c, GLenum p, const float* v) override {
         Keep([=, a = Copy<4>(v)](TGLCalls& g) { g.TexGenfv(c, p, a.data()); });
     }
-    uint32_t GenLists(int32_t n) override { return R.GenLists(n); }
+    uint32_t GenLists(int32_t n) override {
+        ++Made;
+        return R.GenLists(n);
+    }
     void DeleteLists(uint32_t name, int32_t n) override { R.DeleteLists(name, n); }
-    void NewList(uint32_t name, GLenum mode) override { R.NewList(name, mode); }
+    void NewList(uint32_t name, GLenum mode) override {
+        ++Made;
+        R.NewList(name, mode);
+    }
     void EndList() override { R.EndList(); }
     void CallList(uint32_t name) override {
         Keep([=](TGLCalls& g) { g.CallList(name); });
@@ -230,9 +243,11 @@ struct TBenchForm {
         Doc->View->SetRotation(1, -7);
         Doc->View->SetRotation(0, 35);
         Doc->Zoom->ZoomExtents();
-        // The first frame makes the font lists and uploads the textures.
+        // The first frame makes the font lists and uploads the textures; a few more let the
+        // driver compile its shader variants before anything is measured.
         QApplication::processEvents();
         Viewer()->grabFramebuffer();
+        for (int i = 0; i < 5; ++i) RenderFrame(RealGL());
     }
     TGLSceneViewer* Viewer() const { return Doc->View->Viewer; }
     void RenderFrame(TGLCalls& gl) const {
@@ -262,6 +277,8 @@ void Replay(benchmark::State& state) {
     TGLCapture capture(RealGL());
     SceneForm->RenderFrame(capture);
     state.counters["calls"] = static_cast<double>(capture.Ops.size());
+    // A steady frame makes no list and uploads no texture.
+    if (capture.Made != 0) state.SkipWithError("the frame made display lists or uploaded textures");
     TBenchForm& f = *SceneForm;
     for (auto _ : state) {
         f.Viewer()->makeCurrent();
