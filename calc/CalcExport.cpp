@@ -59,22 +59,22 @@ double RecordDouble(const TUniversalObject* rec, int32_t id) {
 
 // Catalogue values that only this library reads (Double, 0 when absent).
 double GetAnchorSplittingSpacing(const TUniversalObject* rec) {
-    return RecordDouble(rec, 29);
+    return RecordDouble(rec, RecordId::SplittingSpacing);
 }
 double GetAnchorSplittingSpacingAlt(const TUniversalObject* rec) {
-    return RecordDouble(rec, 32);
+    return RecordDouble(rec, RecordId::SplittingSpacingAlt);
 }
 double GetAnchorConeSpacing(const TUniversalObject* rec) {
-    return RecordDouble(rec, 38);
+    return RecordDouble(rec, RecordId::ConeSpacing);
 }
 double GetAnchorConeEdgeDistance(const TUniversalObject* rec) {
-    return RecordDouble(rec, 39);
+    return RecordDouble(rec, RecordId::ConeEdgeDistance);
 }
 double GetAnchorEffectiveLength(const TUniversalObject* rec) {
-    return RecordDouble(rec, 47);
+    return RecordDouble(rec, RecordId::EffectiveLength);
 }
 double GetAnchorOutsideDiameter(const TUniversalObject* rec) {
-    return RecordDouble(rec, 48);
+    return RecordDouble(rec, RecordId::OutsideDiameter);
 }
 
 TCalcProduct ReadProduct(const TUniversalObject* rec) {

@@ -6,62 +6,64 @@
 #include "CalcCase.h"
 #include "calc_EUR_Unit.h"
 
+#include "ResultIds.h"
+
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 namespace quelvo::calc {
 
-// Ids of the result object 107 that the checks write.
+// Ids of the result object 107 that the checks write, by the checks' names; the numbers come
+// from the results table (ResultIds.h).
 namespace rid {
-constexpr int32_t TensionResultantPoint = 703; // + 2k, + 2k + 1
-constexpr int32_t TensionCentroid = 709;       // + 2k, + 2k + 1
-constexpr int32_t SteelTension = 715;
-constexpr int32_t PullOut = 716;
-constexpr int32_t Cone = 750;
-constexpr int32_t ConeNRkc = 751;
-constexpr int32_t ConeNRkc0 = 752;
-constexpr int32_t ConeAcN0 = 753;
-constexpr int32_t ConeAcN = 754;
-constexpr int32_t ConePsiSN = 755;
-constexpr int32_t ConePsiReN = 756;
-constexpr int32_t ConePsiEcN = 757;
-constexpr int32_t ConePsiUcrN = 758;
-constexpr int32_t SplitNRksp = 800;
-constexpr int32_t SplitNRkc0 = 801;
-constexpr int32_t SplitAcN = 802;
-constexpr int32_t SplitAcN0 = 803;
-constexpr int32_t Splitting = 804;
-constexpr int32_t SplitPsiSN = 805;
-constexpr int32_t SplitPsiReN = 806;
-constexpr int32_t SplitPsiEcN = 807;
-constexpr int32_t SplitPsiUcrN = 808;
-constexpr int32_t SplitPsiHsp = 809;
-constexpr int32_t SteelShear = 850;
-constexpr int32_t LeverArmShear = 851;
-constexpr int32_t LeverArmMRks = 852;
-constexpr int32_t PryoutVRkcp = 900;
-constexpr int32_t PryoutNRkc = 901;
-constexpr int32_t PryoutAcN = 902;
-constexpr int32_t PryOut = 903;
-constexpr int32_t PryoutAcN0 = 904;
-constexpr int32_t PryoutPsiSN = 905;
-constexpr int32_t PryoutNRkc0 = 907;
-constexpr int32_t PryoutSingleAnchor = 908; // Boolean
-constexpr int32_t EdgePsiUcrV = 958;
-constexpr int32_t EdgeFailure = 959;
-constexpr int32_t EdgeVSd = 960; // + edge
-constexpr int32_t LeverArmVRks = 1024;
-constexpr int32_t Interaction = 1050;
-constexpr int32_t TensionUtilisation = 1051;
-constexpr int32_t ShearUtilisation = 1052;
-constexpr int32_t MaxUtilisation = 1053;
-constexpr int32_t MaxAnchorTension = 1054;
-constexpr int32_t GroupTension = 1055;
-constexpr int32_t MaxAnchorShear = 1056;
-constexpr int32_t PryoutVSd = 1057;
-// Base id of the block of eight values of edge c1, c2, c3, c4.
-constexpr int32_t EdgeBlock[4] = {950, 1000, 1008, 1016};
+inline constexpr int32_t TensionResultantPoint = ResultId::TensionResultantPoint;
+inline constexpr int32_t TensionCentroid = ResultId::TensionCentroid;
+inline constexpr int32_t SteelTension = ResultId::SteelTensionUtilisation;
+inline constexpr int32_t PullOut = ResultId::PullOutUtilisation;
+inline constexpr int32_t Cone = ResultId::ConeUtilisation;
+inline constexpr int32_t ConeNRkc = ResultId::ConeNRkc;
+inline constexpr int32_t ConeNRkc0 = ResultId::ConeNRkc0;
+inline constexpr int32_t ConeAcN0 = ResultId::ConeAcN0;
+inline constexpr int32_t ConeAcN = ResultId::ConeAcN;
+inline constexpr int32_t ConePsiSN = ResultId::ConePsiSN;
+inline constexpr int32_t ConePsiReN = ResultId::ConePsiReN;
+inline constexpr int32_t ConePsiEcN = ResultId::ConePsiEcN;
+inline constexpr int32_t ConePsiUcrN = ResultId::ConePsiUcrN;
+inline constexpr int32_t SplitNRksp = ResultId::SplitNRksp;
+inline constexpr int32_t SplitNRkc0 = ResultId::SplitNRkc0;
+inline constexpr int32_t SplitAcN = ResultId::SplitAcN;
+inline constexpr int32_t SplitAcN0 = ResultId::SplitAcN0;
+inline constexpr int32_t Splitting = ResultId::SplittingUtilisation;
+inline constexpr int32_t SplitPsiSN = ResultId::SplitPsiSN;
+inline constexpr int32_t SplitPsiReN = ResultId::SplitPsiReN;
+inline constexpr int32_t SplitPsiEcN = ResultId::SplitPsiEcN;
+inline constexpr int32_t SplitPsiUcrN = ResultId::SplitPsiUcrN;
+inline constexpr int32_t SplitPsiHsp = ResultId::SplitPsiHsp;
+inline constexpr int32_t SteelShear = ResultId::SteelShearUtilisation;
+inline constexpr int32_t LeverArmShear = ResultId::LeverArmShearUtilisation;
+inline constexpr int32_t LeverArmMRks = ResultId::LeverArmMRks;
+inline constexpr int32_t PryoutVRkcp = ResultId::PryoutVRkcp;
+inline constexpr int32_t PryoutNRkc = ResultId::PryoutNRkc;
+inline constexpr int32_t PryoutAcN = ResultId::PryoutAcN;
+inline constexpr int32_t PryOut = ResultId::PryOutUtilisation;
+inline constexpr int32_t PryoutAcN0 = ResultId::PryoutAcN0;
+inline constexpr int32_t PryoutPsiSN = ResultId::PryoutPsiSN;
+inline constexpr int32_t PryoutNRkc0 = ResultId::PryoutNRkc0;
+inline constexpr int32_t PryoutSingleAnchor = ResultId::PryoutSingleAnchor;
+inline constexpr int32_t EdgePsiUcrV = ResultId::EdgePsiUcrV;
+inline constexpr int32_t EdgeFailure = ResultId::EdgeFailureUtilisation;
+inline constexpr int32_t EdgeVSd = ResultId::Edge1VSd;
+inline constexpr int32_t LeverArmVRks = ResultId::LeverArmVRks;
+inline constexpr int32_t Interaction = ResultId::InteractionUtilisation;
+inline constexpr int32_t TensionUtilisation = ResultId::TensionUtilisation;
+inline constexpr int32_t ShearUtilisation = ResultId::ShearUtilisation;
+inline constexpr int32_t MaxUtilisation = ResultId::MaxUtilisation;
+inline constexpr int32_t MaxAnchorTension = ResultId::MaxAnchorTension;
+inline constexpr int32_t GroupTension = ResultId::GroupTension;
+inline constexpr int32_t MaxAnchorShear = ResultId::MaxAnchorShear;
+inline constexpr int32_t PryoutVSd = ResultId::PryoutVSd;
+inline constexpr const int32_t (&EdgeBlock)[4] = ResultId::EdgeBlock; // edges c1, c2, c3, c4
 } // namespace rid
 
 // The nine checks of one case. Reads the case and the product, writes through the sink.

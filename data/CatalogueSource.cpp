@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "AnchorRecordIds.h"
 #include "TextConvert.h"
 
 namespace {
@@ -85,55 +86,14 @@ std::u16string Wide(const std::string& utf8) {
 } // namespace
 
 const std::vector<TAnchorField>& AnchorFields() {
-    static const std::vector<TAnchorField> fields = {
-        {"name", 1, TFieldKind::WideText},
-        {"type", 2, TFieldKind::WideText},
-        {"size", 3, TFieldKind::WideText},
-        {"approval", 76, TFieldKind::WideText},
-        {"d", 4, TFieldKind::Real},
-        {"h_ef", 8, TFieldKind::Real},
-        {"d0", 9, TFieldKind::Real},
-        {"h_1", 10, TFieldKind::Real},
-        {"h_nom", 53, TFieldKind::Real},
-        {"T_inst", 11, TFieldKind::Integer},
-        {"T_recommended", 56, TFieldKind::Integer},
-        {"d_f", 12, TFieldKind::Integer},
-        {"h_min", 14, TFieldKind::Integer},
-        {"s_min_cr", 15, TFieldKind::Integer},
-        {"c_at_s_min_cr", 16, TFieldKind::Integer},
-        {"c_min_cr", 17, TFieldKind::Integer},
-        {"s_at_c_min_cr", 18, TFieldKind::Integer},
-        {"s_min_ucr", 19, TFieldKind::Integer},
-        {"c_at_s_min_ucr", 20, TFieldKind::Integer},
-        {"c_min_ucr", 21, TFieldKind::Integer},
-        {"s_at_c_min_ucr", 22, TFieldKind::Integer},
-        {"N_Rk_s", 25, TFieldKind::Real},
-        {"gamma_Ms", 26, TFieldKind::Real},
-        {"N_Rk_p_cr", 27, TFieldKind::Real},
-        {"N_Rk_p_ucr", 28, TFieldKind::Real},
-        {"N_Rk_p_alt", 31, TFieldKind::Real},
-        {"gamma_Mp", 34, TFieldKind::Real},
-        {"s_cr_sp", 29, TFieldKind::Real},
-        {"c_cr_sp", 30, TFieldKind::Real},
-        {"s_cr_sp_alt", 32, TFieldKind::Real},
-        {"c_cr_sp_alt", 33, TFieldKind::Real},
-        {"s_cr_N", 38, TFieldKind::Real},
-        {"c_cr_N", 39, TFieldKind::Real},
-        {"gamma_Mc", 40, TFieldKind::Real},
-        {"V_Rk_s", 41, TFieldKind::Real},
-        {"gamma_Ms_V", 42, TFieldKind::Real},
-        {"M0_Rk_s", 43, TFieldKind::Real},
-        {"gamma_Ms_M", 44, TFieldKind::Real},
-        {"k_cp", 45, TFieldKind::Real},
-        {"gamma_Mcp", 46, TFieldKind::Real},
-        {"l_f", 47, TFieldKind::Real},
-        {"d_nom", 48, TFieldKind::Real},
-        {"gamma_Mc_V", 49, TFieldKind::Real},
-        {"gamma_Msp", 50, TFieldKind::Real},
-        {"in_list", 59, TFieldKind::Flag},
-        {"active", 64, TFieldKind::Flag},
-        {"clamped_standoff", 69, TFieldKind::Flag},
-    };
+    static const std::vector<TAnchorField> fields = [] {
+        std::vector<TAnchorField> plain;
+#define QUELVO_SOURCE_FIELD(Name, Id, Key, Kind)                                                             \
+    if (Key[0] != '\0') plain.push_back({Key, Id, TFieldKind::Kind});
+        QUELVO_ANCHOR_RECORD_TABLE(QUELVO_SOURCE_FIELD)
+#undef QUELVO_SOURCE_FIELD
+        return plain;
+    }();
     return fields;
 }
 
@@ -245,19 +205,21 @@ TUniversalObject* AddAnchorRecord(TUniversalList& list, const TAnchorSource& sou
                                 Wide(source.Values.count("size") ? source.Values.at("size") : ""));
 
     // Steel: exactly one kind.
-    static const std::map<std::string, int32_t> steels = {{"galvanized-5.8", 60},
-                                                          {"galvanized-6.8", 61},
-                                                          {"galvanized-8.8", 62},
-                                                          {"galvanized-10.9", 63},
-                                                          {"A4", 6},
-                                                          {"HCR", 7}};
+    static const std::map<std::string, int32_t> steels = {{"galvanized-5.8", RecordId::Galvanized58},
+                                                          {"galvanized-6.8", RecordId::Galvanized68},
+                                                          {"galvanized-8.8", RecordId::Galvanized88},
+                                                          {"galvanized-10.9", RecordId::Galvanized109},
+                                                          {"A4", RecordId::StainlessA4},
+                                                          {"HCR", RecordId::Hcr}};
     const auto steel = source.Values.find("steel");
     if (steel == source.Values.end() || !steels.count(steel->second))
         Fail(where, "steel is missing or unknown");
     for (const auto& [name, id] : steels) rec->SetBoolean(name == steel->second, id);
 
-    static const std::map<std::string, int32_t> categories = {
-        {"expansion", 72}, {"bonded", 73}, {"undercut", 74}, {"other", 75}};
+    static const std::map<std::string, int32_t> categories = {{"expansion", RecordId::ExpansionAnchor},
+                                                              {"bonded", RecordId::BondedAnchor},
+                                                              {"undercut", RecordId::UndercutAnchor},
+                                                              {"other", RecordId::OtherAnchor}};
     const auto category = source.Values.find("category");
     if (category == source.Values.end() || !categories.count(category->second))
         Fail(where, "category is missing or unknown");
@@ -275,11 +237,16 @@ TUniversalObject* AddAnchorRecord(TUniversalList& list, const TAnchorSource& sou
             Fail(where, "approved lists cracked and/or uncracked");
     }
     if (!cracked && !uncracked) Fail(where, "approved for no concrete state");
-    rec->SetBoolean(cracked, 23);
-    rec->SetBoolean(uncracked, 24);
+    rec->SetBoolean(cracked, RecordId::ApprovedCracked);
+    rec->SetBoolean(uncracked, RecordId::ApprovedUncracked);
 
-    const std::pair<const char*, std::vector<int32_t>> psiSets[] = {{"psi_pullout", {65, 35, 66, 36, 67, 37}},
-                                                                    {"psi_cone", {77, 78, 79, 80, 81, 82}}};
+    const std::pair<const char*, std::vector<int32_t>> psiSets[] = {
+        {"psi_pullout",
+         {RecordId::PulloutPsiC25, RecordId::PulloutPsiC30, RecordId::PulloutPsiC35, RecordId::PulloutPsiC40,
+          RecordId::PulloutPsiC45, RecordId::PulloutPsiC50}},
+        {"psi_cone",
+         {RecordId::ConePsiC25, RecordId::ConePsiC30, RecordId::ConePsiC35, RecordId::ConePsiC40,
+          RecordId::ConePsiC45, RecordId::ConePsiC50}}};
     for (const auto& [key, propIds] : psiSets) {
         const auto it = source.Values.find(key);
         if (it == source.Values.end()) continue;
@@ -299,24 +266,24 @@ TUniversalObject* AddAnchorRecord(TUniversalList& list, const TAnchorSource& sou
     int32_t rowId = 1;
     for (const TArticleRow& a : source.Articles) {
         TUniversalObject* row = articles->Children()->Add(rowId++, 0, 0, a.Item);
-        row->SetWideString(Wide(a.Item), 1);
-        row->SetWideString(Wide(a.Designation), 8);
-        row->SetWideString(Wide(a.Picture), 7);
-        row->SetLongInt(a.Length, 3);
-        row->SetLongInt(a.MaxFixture, 4);
-        row->SetLongInt(a.PackingUnit, 5);
-        row->SetLongInt(a.LeverFixture, 6);
+        row->SetWideString(Wide(a.Item), ArticleId::Number);
+        row->SetWideString(Wide(a.Designation), ArticleId::Designation);
+        row->SetWideString(Wide(a.Picture), ArticleId::Picture);
+        row->SetLongInt(a.Length, ArticleId::Length);
+        row->SetLongInt(a.MaxFixture, ArticleId::MaxFixtureThickness);
+        row->SetLongInt(a.PackingUnit, ArticleId::PackingUnit);
+        row->SetLongInt(a.LeverFixture, ArticleId::LeverArmFixtureThickness);
     }
     TUniversalObject* documents = region->Children()->Add(6, 0, 6, "Dokumente");
     documents->ShortProps();
     int32_t docId = 1;
     for (const std::string& d : source.Documents)
-        documents->Children()->Add(docId++, 0, 0, d)->SetWideString(Wide(d), 51);
+        documents->Children()->Add(docId++, 0, 0, d)->SetWideString(Wide(d), ArticleId::DocumentFile);
     TUniversalObject* pictures = region->Children()->Add(7, 0, 7, "Bilder");
     pictures->ShortProps();
     int32_t picId = 1;
     for (const std::string& p : source.Pictures)
-        pictures->Children()->Add(picId++, 0, 0, p)->SetWideString(Wide(p), 52);
+        pictures->Children()->Add(picId++, 0, 0, p)->SetWideString(Wide(p), ArticleId::PictureFile);
     return rec;
 }
 

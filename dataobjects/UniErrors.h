@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "MsgDlgTypes.h"
+
 // ---- exception family ------------------------------------------------------------------
 class EUniListError : public std::runtime_error {
 public:
@@ -29,10 +31,14 @@ public:
     using EUniListError::EUniListError;
 };
 
-// ---- message dialog arguments (values as the desktop toolkit numbers them) --------------
-enum TUniMsgDlgType : int32_t { umtWarning = 0, umtError = 1, umtInformation = 2, umtConfirmation = 3 };
-using TUniMsgDlgButtons = uint32_t;
-constexpr TUniMsgDlgButtons UniButtonOK = 1u << 2;
+// ---- message dialog arguments (the one definition in MsgDlgTypes.h, by the store's names) --
+using TUniMsgDlgType = TMsgDlgType;
+inline constexpr TMsgDlgType umtWarning = mtWarning;
+inline constexpr TMsgDlgType umtError = mtError;
+inline constexpr TMsgDlgType umtInformation = mtInformation;
+inline constexpr TMsgDlgType umtConfirmation = mtConfirmation;
+using TUniMsgDlgButtons = TMsgDlgButtons;
+inline constexpr TMsgDlgButtons UniButtonOK{mbOK};
 
 // Replacement for the message dialog: (text, dialog type, buttons, help context) -> result.
 using TUniOnError = std::function<int32_t(const std::string&, TUniMsgDlgType, TUniMsgDlgButtons, int32_t)>;

@@ -12,37 +12,10 @@
 
 #include "UniCompress.h"
 #include "UniStreamIO.h"
+#include "WideText.h"
 
 namespace {
 constexpr uint32_t UniMagic = 0x4EF4AD45;
-
-std::string Utf16ToUtf8(const std::u16string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-            text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 // Sets a list's busy state for the lifetime of the guard and returns it to 0 afterwards.
 class TBusy {
@@ -902,7 +875,7 @@ bool TUniversalList::SaveToFile(const std::string& fileName, bool compress, cons
 
 bool TUniversalList::SaveToFileW(const std::u16string& fileName, bool compress, const std::string& password,
                                  bool rememberName, int32_t version) {
-    return SaveToFile(Utf16ToUtf8(fileName), compress, password, rememberName, version);
+    return SaveToFile(Win::Utf16ToUtf8(fileName), compress, password, rememberName, version);
 }
 
 bool TUniversalList::SaveToStream(TMemoryStream& stream, bool compress, const std::string& password,
@@ -971,7 +944,7 @@ bool TUniversalList::LoadFromFile(const std::string& fileName, const std::string
 
 bool TUniversalList::LoadFromFileW(const std::u16string& fileName, const std::string& password,
                                    bool rememberName) {
-    return LoadFromFile(Utf16ToUtf8(fileName), password, rememberName);
+    return LoadFromFile(Win::Utf16ToUtf8(fileName), password, rememberName);
 }
 
 bool TUniversalList::LoadFromStream(TMemoryStream& stream, const std::string& password, bool inPlace) {

@@ -72,180 +72,183 @@ int32_t SaturatedSum(int32_t a, int32_t b) {
 }
 
 constexpr int32_t kRegionForArticleChoice = 1;
-constexpr int32_t kArticleLeverArmThickness = 6;
 
 } // namespace
 
 // ---- record values ---------------------------------------------------------------------------
 
 std::u16string GetAnchorName(const TUniversalObject* rec) {
-    return WideOf(rec, 1);
+    return WideOf(rec, RecordId::Name);
 }
 std::u16string GetAnchorType(const TUniversalObject* rec) {
-    return WideOf(rec, 2);
+    return WideOf(rec, RecordId::Type);
 }
 std::u16string GetAnchorSizeText(const TUniversalObject* rec) {
-    return WideOf(rec, 3);
+    return WideOf(rec, RecordId::SizeText);
 }
 std::u16string GetAnchorApproval(const TUniversalObject* rec) {
-    return WideOf(rec, 76);
+    return WideOf(rec, RecordId::Approval);
 }
 
 double GetAnchorDiameter(const TUniversalObject* rec) {
-    return DoubleOf(rec, 4);
+    return DoubleOf(rec, RecordId::Diameter);
 }
 double GetAnchorEmbedmentDepth(const TUniversalObject* rec) {
-    return DoubleOf(rec, 8);
+    return DoubleOf(rec, RecordId::EmbedmentDepth);
 }
 double GetAnchorDrillDiameter(const TUniversalObject* rec) {
-    return DoubleOf(rec, 9);
+    return DoubleOf(rec, RecordId::DrillDiameter);
 }
 double GetAnchorDrillHoleDepth(const TUniversalObject* rec) {
-    return DoubleOf(rec, 10);
+    return DoubleOf(rec, RecordId::DrillHoleDepth);
 }
 double GetAnchorNominalEmbedment(const TUniversalObject* rec) {
-    return DoubleOf(rec, 53);
+    return DoubleOf(rec, RecordId::NominalEmbedment);
 }
 int32_t GetAnchorInstallationTorque(const TUniversalObject* rec) {
-    return LongOf(rec, 11);
+    return LongOf(rec, RecordId::InstallationTorque);
 }
 int32_t GetAnchorRecommendedTorque(const TUniversalObject* rec) {
-    return LongOf(rec, 56);
+    return LongOf(rec, RecordId::RecommendedTorque);
 }
 int32_t GetAnchorClearanceHoleDiameter(const TUniversalObject* rec) {
-    return LongOf(rec, 12);
+    return LongOf(rec, RecordId::ClearanceHoleDiameter);
 }
 int32_t GetAnchorMinMemberThickness(const TUniversalObject* rec) {
-    return LongOf(rec, 14);
+    return LongOf(rec, RecordId::MinMemberThickness);
 }
 
 int32_t GetMinSpacingCracked(const TUniversalObject* rec) {
-    return LongOf(rec, 15);
+    return LongOf(rec, RecordId::MinSpacingCracked);
 }
 int32_t GetEdgeAtMinSpacingCracked(const TUniversalObject* rec) {
-    return LongOf(rec, 16);
+    return LongOf(rec, RecordId::EdgeAtMinSpacingCracked);
 }
 int32_t GetMinEdgeDistanceCracked(const TUniversalObject* rec) {
-    return LongOr(rec, 17, 16);
+    return LongOr(rec, RecordId::MinEdgeDistanceCracked, RecordId::EdgeAtMinSpacingCracked);
 }
 int32_t GetSpacingAtMinEdgeCracked(const TUniversalObject* rec) {
-    return LongOr(rec, 18, 15);
+    return LongOr(rec, RecordId::SpacingAtMinEdgeCracked, RecordId::MinSpacingCracked);
 }
 int32_t GetMinSpacingUncracked(const TUniversalObject* rec) {
-    return LongOf(rec, 19);
+    return LongOf(rec, RecordId::MinSpacingUncracked);
 }
 int32_t GetEdgeAtMinSpacingUncracked(const TUniversalObject* rec) {
-    return LongOf(rec, 20);
+    return LongOf(rec, RecordId::EdgeAtMinSpacingUncracked);
 }
 int32_t GetMinEdgeDistanceUncracked(const TUniversalObject* rec) {
-    return LongOr(rec, 21, 20);
+    return LongOr(rec, RecordId::MinEdgeDistanceUncracked, RecordId::EdgeAtMinSpacingUncracked);
 }
 int32_t GetSpacingAtMinEdgeUncracked(const TUniversalObject* rec) {
-    return LongOr(rec, 22, 19);
+    return LongOr(rec, RecordId::SpacingAtMinEdgeUncracked, RecordId::MinSpacingUncracked);
 }
 
 bool IsApprovedCracked(const TUniversalObject* rec) {
-    return BoolOf(rec, 23);
+    return BoolOf(rec, RecordId::ApprovedCracked);
 }
 bool IsApprovedUncracked(const TUniversalObject* rec) {
-    return BoolOf(rec, 24);
+    return BoolOf(rec, RecordId::ApprovedUncracked);
 }
 
 double GetSteelTensionResistance(const TUniversalObject* rec) {
-    return DoubleOf(rec, 25);
+    return DoubleOf(rec, RecordId::SteelTensionResistance);
 }
 double GetSteelTensionPartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 26);
+    return DoubleOf(rec, RecordId::SteelTensionPartialFactor);
 }
 double GetPulloutResistanceCracked(const TUniversalObject* rec) {
-    return DoubleOf(rec, 27);
+    return DoubleOf(rec, RecordId::PulloutResistanceCracked);
 }
 double GetPulloutResistanceUncracked(const TUniversalObject* rec) {
-    return DoubleOf(rec, 28);
+    return DoubleOf(rec, RecordId::PulloutResistanceUncracked);
 }
 double GetPulloutResistanceAlt(const TUniversalObject* rec) {
-    return DoubleOf(rec, 31);
+    return DoubleOf(rec, RecordId::PulloutResistanceAlt);
 }
 double GetPulloutPartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 34);
+    return DoubleOf(rec, RecordId::PulloutPartialFactor);
 }
 double GetAnchorSplittingEdgeDistance(const TUniversalObject* rec) {
-    return DoubleOf(rec, 30);
+    return DoubleOf(rec, RecordId::SplittingEdgeDistance);
 }
 double GetAnchorSplittingEdgeDistanceAlt(const TUniversalObject* rec) {
-    return DoubleOf(rec, 33);
+    return DoubleOf(rec, RecordId::SplittingEdgeDistanceAlt);
 }
 double GetAnchorConePartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 40);
+    return DoubleOf(rec, RecordId::ConePartialFactor);
 }
 double GetAnchorSteelShearResistance(const TUniversalObject* rec) {
-    return DoubleOf(rec, 41);
+    return DoubleOf(rec, RecordId::SteelShearResistance);
 }
 double GetAnchorSteelShearPartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 42);
+    return DoubleOf(rec, RecordId::SteelShearPartialFactor);
 }
 double GetAnchorBendingResistance(const TUniversalObject* rec) {
-    return DoubleOf(rec, 43);
+    return DoubleOf(rec, RecordId::BendingResistance);
 }
 double GetAnchorLeverArmPartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 44);
+    return DoubleOf(rec, RecordId::LeverArmPartialFactor);
 }
 double GetAnchorPryoutFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 45);
+    return DoubleOf(rec, RecordId::PryoutFactor);
 }
 double GetAnchorPryoutPartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 46);
+    return DoubleOf(rec, RecordId::PryoutPartialFactor);
 }
 double GetAnchorEdgePartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 49);
+    return DoubleOf(rec, RecordId::EdgePartialFactor);
 }
 double GetAnchorSplittingPartialFactor(const TUniversalObject* rec) {
-    return DoubleOf(rec, 50);
+    return DoubleOf(rec, RecordId::SplittingPartialFactor);
 }
 
 bool IsAnchorStainlessA4(const TUniversalObject* rec) {
-    return BoolOf(rec, 6);
+    return BoolOf(rec, RecordId::StainlessA4);
 }
 bool IsAnchorHcr(const TUniversalObject* rec) {
-    return BoolOf(rec, 7);
+    return BoolOf(rec, RecordId::Hcr);
 }
 bool IsAnchorGalvanized58(const TUniversalObject* rec) {
-    return BoolOf(rec, 60);
+    return BoolOf(rec, RecordId::Galvanized58);
 }
 bool IsAnchorGalvanized68(const TUniversalObject* rec) {
-    return BoolOf(rec, 61);
+    return BoolOf(rec, RecordId::Galvanized68);
 }
 bool IsAnchorGalvanized88(const TUniversalObject* rec) {
-    return BoolOf(rec, 62);
+    return BoolOf(rec, RecordId::Galvanized88);
 }
 bool IsAnchorGalvanized109(const TUniversalObject* rec) {
-    return BoolOf(rec, 63);
+    return BoolOf(rec, RecordId::Galvanized109);
 }
 bool IsRecordActive(const TUniversalObject* rec) {
-    return BoolOf(rec, 64);
+    return BoolOf(rec, RecordId::Active);
 }
 bool IsClampedStandoffAllowed(const TUniversalObject* rec) {
-    return BoolOf(rec, 69);
+    return BoolOf(rec, RecordId::ClampedStandoffAllowed);
 }
 bool IsExpansionAnchor(const TUniversalObject* rec) {
-    return BoolOf(rec, 72);
+    return BoolOf(rec, RecordId::ExpansionAnchor);
 }
 bool IsBondedAnchor(const TUniversalObject* rec) {
-    return BoolOf(rec, 73);
+    return BoolOf(rec, RecordId::BondedAnchor);
 }
 bool IsUndercutAnchor(const TUniversalObject* rec) {
-    return BoolOf(rec, 74);
+    return BoolOf(rec, RecordId::UndercutAnchor);
 }
 bool IsOtherAnchor(const TUniversalObject* rec) {
-    return BoolOf(rec, 75);
+    return BoolOf(rec, RecordId::OtherAnchor);
 }
 
 // ---- concrete classes ------------------------------------------------------------------------
 
 const TConcreteClassRow ConcreteClasses[ConcreteClassCount] = {
-    {"C20/25", 0, 0, 29000, 25.0},   {"C25/30", 65, 77, 30500, 30.0}, {"C30/37", 35, 78, 32000, 37.0},
-    {"C35/45", 66, 79, 33500, 45.0}, {"C40/50", 36, 80, 35000, 50.0}, {"C45/55", 67, 81, 36000, 55.0},
-    {"C50/60", 37, 82, 37000, 60.0},
+    {"C20/25", 0, 0, 29000, 25.0},
+    {"C25/30", RecordId::PulloutPsiC25, RecordId::ConePsiC25, 30500, 30.0},
+    {"C30/37", RecordId::PulloutPsiC30, RecordId::ConePsiC30, 32000, 37.0},
+    {"C35/45", RecordId::PulloutPsiC35, RecordId::ConePsiC35, 33500, 45.0},
+    {"C40/50", RecordId::PulloutPsiC40, RecordId::ConePsiC40, 35000, 50.0},
+    {"C45/55", RecordId::PulloutPsiC45, RecordId::ConePsiC45, 36000, 55.0},
+    {"C50/60", RecordId::PulloutPsiC50, RecordId::ConePsiC50, 37000, 60.0},
 };
 
 int FindConcreteClass(const std::string& name) {
@@ -282,35 +285,35 @@ TUniversalObject* GetRegionPictures(const TUniversalObject* rec, int32_t region)
 }
 
 std::u16string GetArticleNumber(const TUniversalObject* row) {
-    return WideOf(row, 1);
+    return WideOf(row, ArticleId::Number);
 }
 std::u16string GetArticleDesignation(const TUniversalObject* row) {
-    return WideOf(row, 8);
+    return WideOf(row, ArticleId::Designation);
 }
 std::u16string GetArticlePicture(const TUniversalObject* row) {
-    return WideOf(row, 7);
+    return WideOf(row, ArticleId::Picture);
 }
 int32_t GetArticleLength(const TUniversalObject* row) {
-    return LongOf(row, 3);
+    return LongOf(row, ArticleId::Length);
 }
 int32_t GetArticleMaxFixtureThickness(const TUniversalObject* row) {
-    return LongOf(row, 4);
+    return LongOf(row, ArticleId::MaxFixtureThickness);
 }
 int32_t GetArticlePackingUnit(const TUniversalObject* row) {
-    return LongOf(row, 5);
+    return LongOf(row, ArticleId::PackingUnit);
 }
 
 void ListDocuments(const TUniversalObject* rec, int32_t region, std::vector<std::u16string>& list) {
-    ListValues(GetRegionDocuments(rec, region), 51, list);
+    ListValues(GetRegionDocuments(rec, region), ArticleId::DocumentFile, list);
 }
 void ListPictures(const TUniversalObject* rec, int32_t region, std::vector<std::u16string>& list) {
-    ListValues(GetRegionPictures(rec, region), 52, list);
+    ListValues(GetRegionPictures(rec, region), ArticleId::PictureFile, list);
 }
 void ListDxfFiles(const TUniversalObject* rec, int32_t region, std::vector<std::u16string>& list) {
-    ListValues(GetRegionArticles(rec, region), 9, list);
+    ListValues(GetRegionArticles(rec, region), ArticleId::DxfFile, list);
 }
 void ListDwgFiles(const TUniversalObject* rec, int32_t region, std::vector<std::u16string>& list) {
-    ListValues(GetRegionArticles(rec, region), 10, list);
+    ListValues(GetRegionArticles(rec, region), ArticleId::DwgFile, list);
 }
 
 TUniversalObject* FindArticleForFixtureThickness(const TUniversalObject* rec, int32_t tfix) {
@@ -364,7 +367,7 @@ void UpdateLeverArm(TGeometrie& geometry, const TUniversalObject* rec) {
     const int32_t layer = geometry.GetLayerThickness();
     const TUniversalObject* row = FindArticleForFixtureThickness(rec, SaturatedSum(t, layer));
     int32_t leverArm = 0;
-    if (row && (t < LongOf(row, kArticleLeverArmThickness) || geometry.GetConsiderAnchorBending()))
+    if (row && (t < LongOf(row, ArticleId::LeverArmFixtureThickness) || geometry.GetConsiderAnchorBending()))
         leverArm = SaturatedSum(layer, t / 2);
     geometry.SetLeverArm(leverArm);
 }

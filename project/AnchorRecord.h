@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AnchorRecordIds.h"
 #include "Datenformat.h"
 
 // ---- record values ----------------------------------------------------------------------

@@ -22,17 +22,14 @@ constexpr TIdRange kResetZeroDoubles[] = {
     {1050, 1057}, // interaction, summary and governing forces
 };
 
-constexpr int32_t kSplitAcN0 = 803;
-constexpr int32_t kUnusedLongInt = 717;
-
 } // namespace
 
 bool TErgebnis::Reset() {
     if (!ResetObject()) return false;
     for (const TIdRange& range : kResetZeroDoubles)
         for (int32_t id = range.First; id <= range.Last; ++id) WriteDouble(id, 0.0);
-    WriteDouble(kSplitAcN0, 1.0);
-    WriteLongInt(kUnusedLongInt, 0);
+    WriteDouble(IdSplitAcN0, 1.0);
+    WriteLongInt(ResultId::UnreadLongInt717, 0);
     SetErrorTextId(0);
     SetErrorText(std::u16string());
     return true;

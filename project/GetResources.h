@@ -9,21 +9,8 @@
 #include <memory>
 #include <string>
 
-// Message types and dialog buttons, in the order of the caption tables.
-enum TMsgDlgType : int { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
-enum TMsgDlgBtn : int {
-    mbYes,
-    mbNo,
-    mbOK,
-    mbCancel,
-    mbAbort,
-    mbRetry,
-    mbIgnore,
-    mbAll,
-    mbNoToAll,
-    mbYesToAll,
-    mbHelp
-};
+// Message types and dialog buttons (TMsgDlgType, TMsgDlgBtn), in the order of the caption tables.
+#include "MsgDlgTypes.h"
 
 // Dialog caption per message type; filled by every successful load, empty before the first.
 extern std::array<std::u16string, 5> MsgDlgCaptions;

@@ -309,8 +309,7 @@ void TParameters::SetDesignLoads(bool value) {
 void TParameters::ZeroResults() {
     TUniversalObject* r = Results->Object();
     if (!r) return;
-    for (int32_t id : {715, 716, 750, 804, 850, 851, 903, 959, 1053, 700, 701, 702}) r->SetDouble(0.0, id);
-    for (int32_t id = 703; id <= 714; ++id) r->SetDouble(0.0, id);
+    for (int32_t id : ResultId::ZeroedBeforeCalculation) r->SetDouble(0.0, id);
 }
 
 // ---- diameter filter ------------------------------------------------------------------------------

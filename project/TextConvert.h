@@ -9,8 +9,8 @@ namespace ProjectText {
 std::u16string AnsiToWide(const std::string& text);
 // UTF-16 to Windows-1252; characters without a Windows-1252 byte become '?'.
 std::string WideToAnsi(const std::u16string& text);
-// UTF-8 to UTF-16; malformed sequences become U+FFFD.
+// UTF-8 to UTF-16 and back: the program's one conversion (Win::Utf8ToUtf16, Win::Utf16ToUtf8;
+// malformed UTF-8 and unpaired surrogates become U+FFFD), under the project model's names.
 std::u16string Utf8ToWide(const std::string& text);
-// UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string WideToUtf8(const std::u16string& text);
 } // namespace ProjectText

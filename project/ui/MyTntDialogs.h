@@ -26,26 +26,8 @@ class QLabel;
 class QPushButton;
 
 // ---- message types, buttons, modal results ----------------------------------------------------
-// TMsgDlgType, TMsgDlgBtn and the caption tables come with the language loader, which fills them.
-constexpr int MsgDlgBtnCount = 11;
-
-// A set of dialog buttons, written as {mbYes, mbNo}.
-class TMsgDlgButtons {
-public:
-    constexpr TMsgDlgButtons() = default;
-    constexpr TMsgDlgButtons(std::initializer_list<TMsgDlgBtn> buttons) {
-        for (TMsgDlgBtn b : buttons) bits_ |= Bit(b);
-    }
-    constexpr bool Contains(TMsgDlgBtn b) const { return (bits_ & Bit(b)) != 0; }
-    constexpr void Include(TMsgDlgBtn b) { bits_ |= Bit(b); }
-    constexpr bool Empty() const { return bits_ == 0; }
-
-private:
-    static constexpr uint32_t Bit(TMsgDlgBtn b) {
-        return (b >= 0 && b < MsgDlgBtnCount) ? (1u << static_cast<unsigned>(b)) : 0u;
-    }
-    uint32_t bits_ = 0;
-};
+// TMsgDlgType, TMsgDlgBtn and TMsgDlgButtons (MsgDlgTypes.h) and the caption tables come with
+// the language loader, which fills them.
 
 // Modal results of the dialogs (0: the dialog is still open / nothing was chosen).
 enum TModalResult : int {

@@ -643,5 +643,11 @@ TEST(DatenformatText, ConversionsRoundTrip) {
     EXPECT_TRUE(ProjectText::Utf8ToWide("J\xc3\xb6rg \xf0\x9f\x98\x80") == u"J\u00f6rg \U0001F600");
     EXPECT_EQ(ProjectText::WideToUtf8(u"J\u00f6rg \U0001F600"), "J\xc3\xb6rg \xf0\x9f\x98\x80");
     EXPECT_TRUE(ProjectText::Utf8ToWide("a\xc3") == u"a\ufffd") << "a cut sequence";
-    EXPECT_TRUE(ProjectText::Utf8ToWide("\xc0\xaf") == u"\ufffd") << "an overlong form";
+    // The program's one rule for ill-formed text: each maximal ill-formed part becomes one U+FFFD;
+    // C0 can never start a sequence, so this overlong form is two such parts.
+    EXPECT_TRUE(ProjectText::Utf8ToWide("\xc0\xaf") == u"\ufffd\ufffd") << "an overlong form";
+    EXPECT_TRUE(ProjectText::Utf8ToWide("\xe0\x80\xaf") == u"\ufffd") << "an overlong three-byte form";
+    EXPECT_EQ(ProjectText::WideToUtf8(u"a\xD800" u"b\xDC00"), "a\xef\xbf\xbd"
+                                                          "b\xef\xbf\xbd")
+        << "lone surrogates";
 }

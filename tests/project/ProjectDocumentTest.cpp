@@ -1,6 +1,7 @@
 // Project document: new project, project files, settings file, modified flag, editing helpers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "DocumentTestSupport.h"
@@ -399,24 +400,55 @@ TEST_F(TDocumentFixture, SwitchingBetweenDesignAndCharacteristicLoads) {
     EXPECT_EQ(doc->LoadSigns.Get(11), -1); // permanent M_y
 }
 
-TEST_F(TDocumentFixture, ZeroResultsLeavesInteractionAndErrors) {
+TEST_F(TDocumentFixture, ZeroResultsClearsEveryUtilisationAndPointAndLeavesTheRest) {
+    // Zeroed: the utilisations of the checks and their maximum, 700 to 702, the tension points.
+    const int32_t zeroed[] = {715, 716, 750, 804, 850, 851, 903, 959, 1053, 700, 701, 702,
+                              703, 704, 705, 706, 707, 708, 709, 710, 711,  712, 713, 714};
+    // Left: interaction, tension and shear utilisations, intermediate values, governing forces.
+    const int32_t kept[] = {1050, 1051, 1052, 751, 752, 800, 852, 900, 950, 1024, 1054, 1055, 1057, 1200};
     auto doc = NewDocument();
-    TErgebnis& r = *doc->Results;
-    r.SetMaxUtilisation(88);
-    r.SetConeUtilisation(55);
-    r.Object()->SetDouble(40, 1050);
-    r.Object()->SetDouble(3.5, 713);
-    r.Object()->SetWideString(u"arg", 1101);
+    TUniversalObject* r = doc->Results->Object();
+    for (int32_t id : zeroed) r->SetDouble(id + 0.5, id);
+    for (int32_t id : kept) r->SetDouble(id + 0.5, id);
+    r->SetWideString(u"arg", 1101);
+    r->SetLongInt(60018, 1102);
     doc->ZeroResults();
-    EXPECT_EQ(r.GetMaxUtilisation(), 0);
-    EXPECT_EQ(r.GetConeUtilisation(), 0);
-    double v = 0;
-    r.Object()->GetDouble(713, v);
-    EXPECT_EQ(v, 0);
-    EXPECT_EQ(r.GetInteractionUtilisation(), 40);
+    for (int32_t id : zeroed) {
+        double v = -1;
+        r->GetDouble(id, v);
+        EXPECT_EQ(v, 0) << "id " << id;
+    }
+    for (int32_t id : kept) {
+        double v = -1;
+        r->GetDouble(id, v);
+        EXPECT_EQ(v, id + 0.5) << "id " << id;
+    }
     std::u16string text;
-    r.Object()->GetWideString(1101, text);
+    r->GetWideString(1101, text);
     EXPECT_EQ(text, u"arg");
+    int32_t textId = 0;
+    r->GetLongInt(1102, textId);
+    EXPECT_EQ(textId, 60018);
+}
+
+// An ill-formed wide name (a lone surrogate) reaches the same file through the project
+// document's save and through the store's wide save: one conversion serves both.
+TEST_F(TDocumentFixture, IllFormedWideNameReachesTheSameFileThroughBothSaves) {
+    auto doc = NewDocument();
+    const std::u16string folder = ProjectText::Utf8ToWide(Folder.Path().string() + "/");
+    const std::u16string name = folder + u"plate\xD800x.rzq";
+    ASSERT_TRUE(doc->SaveProject(name));
+    TUniversalList list(nullptr);
+    list.Add(1, 0, 0, "one");
+    ASSERT_TRUE(list.SaveToFileW(name, false, "", false, 16));
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder.Path()))
+        if (entry.path().extension() == ".rzq") files.push_back(entry.path().filename().string());
+    // U+FFFD (EF BF BD) stands for the lone surrogate.
+    EXPECT_EQ(files, std::vector<std::string>{"plate\xEF\xBF\xBDx.rzq"});
+    TUniversalList back(nullptr);
+    ASSERT_TRUE(back.LoadFromFileW(name, "", false));
+    EXPECT_EQ(back.Count(), 1); // the store's save replaced the document's file
 }
 
 TEST_F(TDocumentFixture, DiameterFilter) {
