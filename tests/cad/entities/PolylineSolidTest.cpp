@@ -244,6 +244,14 @@ TEST_F(FaceTest, SolidCapsAndWalls) {
     }
 }
 
+TEST_F(FaceTest, TriangularSolidSkipsItsZeroLengthWall) {
+    auto* t = static_cast<TSolid_*>(
+        List.AddSolid(1, false, 1.0, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, ZAxis3D, 2));
+    Draw(t);
+    // Three walls (the edge c3 -> c4 has no length and no normal) and the two caps.
+    EXPECT_EQ(Primitives(GL_TRIANGLE_STRIP).size(), 5u);
+}
+
 TEST_F(FaceTest, SolidIsFilledInEveryFillMode) {
     Doc.Globals->SetFillMode(2);
     Draw(Solid(2));
