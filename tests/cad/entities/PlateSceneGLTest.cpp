@@ -122,4 +122,21 @@ TEST_F(PlateSceneGL, ClicksPickWallLabelAndHole) {
     EXPECT_EQ(got, (std::vector<int32_t>{Scene.Plate->Id}));
 }
 
+TEST_F(PlateSceneGL, OffScreenPictureShowsPlateAndLabel) {
+    Frame();
+    QImage meta(3 * 300, 3 * 200, QImage::Format_RGB32);
+    meta.fill(Qt::white);
+    Doc->RenderToMetafile(meta, 1.0);
+    if (const char* shot = std::getenv("QUELVO_PLATE_META")) meta.save(shot);
+    int blue = 0, dark = 0;
+    for (int y = 0; y < meta.height(); ++y)
+        for (int x = 0; x < meta.width(); ++x) {
+            const QColor c = meta.pixelColor(x, y);
+            if (c.blue() > c.red() + 60 && c.blue() > c.green() + 60) ++blue;
+            if (IsDark(c) && x > meta.width() * 2 / 3) ++dark; // the label lies right of the member
+        }
+    EXPECT_GT(blue, 1000);
+    EXPECT_GT(dark, 200);
+}
+
 } // namespace
