@@ -53,7 +53,7 @@ protected:
 
 // ------------------------------------------------------------------------------ palette
 
-TEST(Palette, IndexTableRuleRoundingAndExceptions) {
+TEST(CADPalette, IndexTableRuleRoundingAndExceptions) {
     struct Row {
         int Index, R, G, B;
     } rows[] = {
@@ -72,7 +72,7 @@ TEST(Palette, IndexTableRuleRoundingAndExceptions) {
     }
 }
 
-TEST(Palette, AcquireOutsideGivesDefaultAndReleaseFreesOnDemandEntries) {
+TEST(CADPalette, AcquireOutsideGivesDefaultAndReleaseFreesOnDemandEntries) {
     TNuvCADColors p;
     LoadACIPalette(p);
     ASSERT_EQ(p.Count(), 257);
@@ -91,7 +91,7 @@ TEST(Palette, AcquireOutsideGivesDefaultAndReleaseFreesOnDemandEntries) {
     EXPECT_EQ(p.Count(), 257);
 }
 
-TEST(FaceProperties, AssignFromColourChangesNothingAndEqualComponentDoesNotNotify) {
+TEST(CADFaceProperties, AssignFromColourChangesNothingAndEqualComponentDoesNotNotify) {
     TGLNuvFaceProperties f(nullptr);
     TGLNuvColor c(nullptr);
     c.SetColorVector({1, 0, 0, 1});
@@ -119,7 +119,7 @@ public:
     void NotifyChange(TPersistent*) override { ++Notes; }
 };
 
-TEST(SceneObject, ListCompiledOnceAndAgainAfterStructureChanged) {
+TEST(CADSceneObject, ListCompiledOnceAndAgainAfterStructureChanged) {
     TGLRecorder rec;
     TRenderContextInfo rci(&rec);
     TCountingItem item;
@@ -142,7 +142,7 @@ TEST(SceneObject, ListCompiledOnceAndAgainAfterStructureChanged) {
     EXPECT_EQ(rec.NonFinite, 0);
 }
 
-TEST(SceneObject, AssignFromSceneObjectOutdatesListAndFromColourRaises) {
+TEST(CADSceneObject, AssignFromSceneObjectOutdatesListAndFromColourRaises) {
     TGLRecorder rec;
     TRenderContextInfo rci(&rec);
     TCountingItem a, b;
@@ -155,7 +155,7 @@ TEST(SceneObject, AssignFromSceneObjectOutdatesListAndFromColourRaises) {
     EXPECT_THROW(a.Assign(&c), EConvertError);
 }
 
-TEST(SceneObject, RenderWithStyleSixSwitchesDepthTestAroundAndResetsStates) {
+TEST(CADSceneObject, RenderWithStyleSixSwitchesDepthTestAroundAndResetsStates) {
     TGLRecorder rec;
     TRenderContextInfo rci(&rec);
     rci.Cache.Enable(GL_DEPTH_TEST);
@@ -572,7 +572,7 @@ TEST_F(CADDoc, DimensionStyleTable) {
 
 // ------------------------------------------------------------------------------ arcball
 
-TEST(Arcball, LiftDragBackAccumulationAndStateRoundTrip) {
+TEST(CADArcball, LiftDragBackAccumulationAndStateRoundTrip) {
     const TVec4 rim = TArcball::MouseOnSphere({1, 1, 0, 0});
     EXPECT_NEAR(rim.x, 0.70710678f, 1e-6);
     EXPECT_EQ(rim.z, 0.0f);
@@ -615,7 +615,7 @@ TEST(Arcball, LiftDragBackAccumulationAndStateRoundTrip) {
 
 // ------------------------------------------------------------------- camera and history
 
-TEST(ViewMemory, HundredStatesOneNeverRestoredAndStyleRestored) {
+TEST(CADViewMemory, HundredStatesOneNeverRestoredAndStyleRestored) {
     TCADCamera cam;
     cam.SetDefaultView();
     for (int i = 0; i < 101; ++i) {
