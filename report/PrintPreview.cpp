@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <exception>
 
@@ -504,6 +505,13 @@ void TFormPrintPreview::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void TFormPrintPreview::wheelEvent(QWheelEvent* event) {
+    const QPoint d = event->angleDelta();
+    frxPreview1->MouseWheelScroll(d.y() != 0 ? d.y() : d.x(),
+                                  event->modifiers().testFlag(Qt::ControlModifier));
+    event->accept();
 }
 
 bool TFormPrintPreview::eventFilter(QObject* watched, QEvent* event) {

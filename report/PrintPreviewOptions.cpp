@@ -54,6 +54,9 @@ TFormPrintPreviewOptions::TFormPrintPreviewOptions(QWidget* owner, TParameters* 
     gbAllgemein->setObjectName("gbAllgemein");
     QFont bold = font();
     bold.setBold(true);
+    // The group boxes' captions are bold, their controls not.
+    QFont plain = font();
+    plain.setBold(false);
     gbAllgemein->setFont(bold);
     auto* general = new QVBoxLayout(gbAllgemein);
     TNTcbShowProjectData = new QCheckBox(gbAllgemein);
@@ -72,11 +75,11 @@ TFormPrintPreviewOptions::TFormPrintPreviewOptions(QWidget* owner, TParameters* 
     startRow->addStretch();
     for (QWidget* w :
          {static_cast<QWidget*>(TNTcbShowProjectData), static_cast<QWidget*>(TntcbShortPrintOut)}) {
-        w->setFont(font());
+        w->setFont(plain);
         general->addWidget(w);
     }
-    lblStartPage->setFont(font());
-    edStartPage->setFont(font());
+    lblStartPage->setFont(plain);
+    edStartPage->setFont(plain);
     general->addLayout(startRow);
 
     gbDate = new QGroupBox(gbAllgemein);
@@ -96,7 +99,7 @@ TFormPrintPreviewOptions::TFormPrintPreviewOptions(QWidget* owner, TParameters* 
     dtpSpecificDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     for (QWidget* w : {static_cast<QWidget*>(rbDateNone), static_cast<QWidget*>(rbDateNow),
                        static_cast<QWidget*>(rbDateSpecific), static_cast<QWidget*>(dtpSpecificDate)})
-        w->setFont(font());
+        w->setFont(plain);
     dates->addWidget(rbDateNone, 0, 0);
     dates->addWidget(rbDateNow, 1, 0);
     dates->addWidget(rbDateSpecific, 2, 0);

@@ -49,6 +49,13 @@ TEST_F(PrintPreviewOptionsTest, TextsAndControls) {
     EXPECT_EQ(d.findChild<QLabel*>("lblStartPage")->text(), Q(Text(200030)) + ":");
     EXPECT_NE(d.findChild<QSpinBox*>("edStartPage"), nullptr);
     EXPECT_NE(d.findChild<QDateTimeEdit*>("dtpSpecificDate"), nullptr);
+    // Bold group captions, plain controls.
+    EXPECT_TRUE(d.gbAllgemein->font().bold());
+    EXPECT_TRUE(d.gbDate->font().bold());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{d.TNTcbShowProjectData, d.TntcbShortPrintOut, d.lblStartPage,
+                                         d.rbDateNone, d.rbDateSpecific, d.dtpSpecificDate})
+        EXPECT_FALSE(w->font().bold()) << w->objectName().toStdString();
 }
 
 TEST_F(PrintPreviewOptionsTest, LoadsTheOptionsAndEnablesThePickerOnlyForTheProjectDate) {

@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "MyTntDialogs.h"
 #include "PrintPreview.h"
@@ -171,6 +173,19 @@ TEST_F(PrintPreviewTest, PageBoxAndPagingButtons) {
     // Scrolling the preview updates the box too.
     form->Preview()->SetPageNo(2);
     EXPECT_EQ(box->text(), "2");
+}
+
+TEST_F(PrintPreviewTest, WheelOverTheWindowScrollsThePreview) {
+    auto form = Open();
+    form->Preview()->SetZoom(1.0);
+    QScrollBar* bar = form->Preview()->verticalScrollBar();
+    const int before = bar->value();
+    // A wheel turned over the window outside the preview (the events the controls leave to it).
+    QWheelEvent e(QPointF(5, 5), form->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(form.get(), &e);
+    EXPECT_EQ(bar->value(), before + TfrxPreview::WheelStep);
+    EXPECT_DOUBLE_EQ(form->Preview()->Zoom(), 1.0);
 }
 
 TEST_F(PrintPreviewTest, EscapeCloses) {

@@ -304,6 +304,29 @@ TEST(ReportEngine, SideBySideSubreportsStandBesideTheFlow) {
     EXPECT_NEAR(after.Top, 40 + 20 + 216 + (40 - 16), 0.01);
 }
 
+TEST(ReportEngine, MemoGrowsInWidthOrIsClippedAsSet) {
+    TSyntheticReport r;
+    TfrxBand* m = r.Master("M", 1, 20);
+    const QString longText = QStringLiteral("a long line of text that is much wider than its box");
+    TfrxMemoView* grows = TSyntheticReport::Memo(m, "grows", longText, 40);
+    grows->AutoWidth = true;
+    grows->WordWrap = false;
+    TfrxMemoView* clipped = TSyntheticReport::Memo(m, "clipped", longText, 40);
+    clipped->Top = 20;
+    TfrxMemoView* free = TSyntheticReport::Memo(m, "free", longText, 40);
+    free->Clipped = false;
+    const TfrxPreparedPage& page = r.Prepare().Pages[0];
+    const TfrxPreparedItem* g = ItemsNamed(page, "grows").at(0);
+    EXPECT_GT(g->Rect.width(), 200); // the whole line fits
+    EXPECT_EQ(g->Document->begin().layout()->lineCount(), 1);
+    const TfrxPreparedItem* c = ItemsNamed(page, "clipped").at(0);
+    EXPECT_DOUBLE_EQ(c->Rect.width(), 40);
+    EXPECT_DOUBLE_EQ(c->Rect.height(), 16); // wrapped into several lines, cut at its box
+    EXPECT_GT(c->Document->begin().layout()->lineCount(), 1);
+    EXPECT_TRUE(c->Clipped);
+    EXPECT_FALSE(ItemsNamed(page, "free").at(0)->Clipped);
+}
+
 // ---- names --------------------------------------------------------------------------------
 
 TEST(ReportEngine, ObjectsAreFoundByNameWithoutRegardToCase) {
