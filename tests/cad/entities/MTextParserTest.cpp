@@ -25,6 +25,11 @@ struct ParseCase {
     Lines Expected;
 };
 
+// Failure messages name the case by its input.
+void PrintTo(const ParseCase& c, std::ostream* os) {
+    *os << c.Name << " \"" << c.Input << "\"";
+}
+
 Lines Parse(const std::string& text, double height = 0) {
     TGLTextACTextParser parser(nullptr);
     TGLTextLines target(nullptr);
