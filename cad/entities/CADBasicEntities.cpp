@@ -289,6 +289,7 @@ void TLine_::AssignEntity(const TPersistent* Source) {
 }
 
 void TLine_::Snap(const TPoint& Cursor, const TCAD_Projection& Projection, TCAD_SnapState& S) {
+    if (!Projection.WorldToScreen) return;
     TPoint a, b;
     ApertureSquare(Cursor, a, b);
     if (!CrossesRect(Projection, a, b)) return;

@@ -8,6 +8,8 @@
 #include "Main.h"
 #include "UniObject.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -160,16 +162,34 @@ TEST(CADSceneObject, RenderWithStyleSixSwitchesDepthTestAroundAndResetsStates) {
     TRenderContextInfo rci(&rec);
     rci.Cache.Enable(GL_DEPTH_TEST);
     rec.Clear();
-    TCountingItem item; // ObjectStyle 1 | 6 below: drawn directly
-    item.ObjectStyle = 7;
+    TCountingItem item;
+    item.ObjectStyle = 6; // through its list, without depth test, states reset afterwards
     RenderSceneObject(&item, rci, 0);
-    EXPECT_EQ(rec.Names(),
-              "PushMatrix Disable Begin Vertex3d End Enable Materialfv Materialfv Materialfv Materialfv "
-              "Materialf Materialfv Materialfv Materialfv Materialfv Materialf PopMatrix");
+    EXPECT_EQ(rec.Names(), "PushMatrix Disable GenLists NewList Begin Vertex3d End EndList CallList Enable "
+                           "Materialfv Materialfv Materialfv Materialfv Materialf "
+                           "Materialfv Materialfv Materialfv Materialfv Materialf PopMatrix");
     EXPECT_EQ(rec.Records[1].Args[0], GL_DEPTH_TEST);
-    EXPECT_EQ(rec.Records[5].Args[0], GL_DEPTH_TEST);
+    EXPECT_EQ(rec.Records[9].Args[0], GL_DEPTH_TEST);
     EXPECT_EQ(rci.Cache.State(GL_DEPTH_TEST), 1);
     EXPECT_EQ(rci.ModelViewDepth, 0);
+    EXPECT_EQ(rec.NonFinite, 0);
+}
+
+TEST(CADSceneObject, PolyLineNodesMarkTheirOwnerOutOfDate) {
+    TCountingItem item;
+    item.ChangeFlags = 0;
+    TGLPolyLineNodes nodes(&item);
+    nodes.Add({1, 2, 3});
+    EXPECT_TRUE(item.ListOutOfDate());
+    EXPECT_EQ(item.Notes, 1);
+    TGLRecorder rec;
+    TRenderContextInfo rci(&rec);
+    nodes.Add({4, 2, 3});
+    nodes.Add({4, 5, 3});
+    nodes.RenderTessellated(rci, ZAxis3D, true);
+    EXPECT_EQ(rec.Names(), "Normal3d TessPolygon");
+    EXPECT_EQ(rec.Records[0].Args, (std::vector<double>{0, 0, -1}));
+    EXPECT_EQ(rec.Records[1].Args[6], 4); // the first vertex is the last node
 }
 
 // -------------------------------------------------------------------- colour resolution
@@ -877,6 +897,79 @@ TEST_F(CADPick, ZoomToSelectionWithMarginZeroAddsNoMargin) {
     const float s = View->Camera->SceneScale;
     EXPECT_TRUE(std::isfinite(s));
     EXPECT_GT(s, 1.0f);
+}
+
+// ------------------------------------------------------------------------------- snap
+
+TEST_F(CADDoc, LineAndPointSnapPointsAndRays) {
+    View->Camera->SceneScale = 1;
+    Doc->Globals->SetSnapModes(1 | 2 | 8 | 128);
+    TLine_* l = Line({0, 0, 0}, {20, 0, 0});
+    const TCAD_Projection proj = Doc->Projection();
+    TCAD_SnapState st;
+    l->Snap(View->WorldToScreenPt({19, 0, 0}), proj, st);
+    EXPECT_EQ(st.Entity, l);
+    EXPECT_EQ(st.Mode, 1);
+    EXPECT_EQ(st.Point, (TPoint3D{20, 0, 0}));
+    EXPECT_EQ(st.Candidates.size(), 1u);
+    // Perpendicular foot from a reference point: between the ends it is offered, beyond not.
+    TPoint3D ref{10, 30, 0};
+    TCAD_Projection withRef = proj;
+    withRef.ReferencePoint = &ref;
+    TCAD_SnapState mid;
+    l->Snap(View->WorldToScreenPt({10, 0, 0}), withRef, mid);
+    EXPECT_EQ(mid.Point, (TPoint3D{10, 0, 0}));
+    EXPECT_EQ(mid.Mode, 2); // the mid point came first at the same distance
+    TPoint3D beyond{30, 30, 0};
+    withRef.ReferencePoint = &beyond;
+    TCAD_SnapState far;
+    l->Snap(View->WorldToScreenPt({21, 0, 0}), withRef, far);
+    EXPECT_NE(far.Mode, 128);
+    auto* pt = static_cast<TPoint_*>(List->AddPoint(false, ZAxis3D, 0, 0, 0, {10, 0, 0}));
+    TCAD_SnapState node;
+    pt->Snap(View->WorldToScreenPt({10, 1, 0}), proj, node);
+    EXPECT_EQ(node.Mode, 8);
+    EXPECT_EQ(node.Point, (TPoint3D{10, 0, 0}));
+    auto* ray = static_cast<TRay_*>(List->CreateEntity(ekRay));
+    ray->SetStartPoint({0, 0, 0});
+    ray->SetEndPoint({1, 0, 0});
+    TCAD_SnapState none;
+    ray->Snap(View->WorldToScreenPt({0, 0, 0}), proj, none);
+    EXPECT_EQ(none.Entity, nullptr);
+    EXPECT_FALSE(ray->CrossesRect(proj, {0, 0}, {400, 400}));
+    ray->Translate({5, 5, 0});
+    EXPECT_EQ(ray->StartPoint, (TPoint3D{5, 5, 0}));
+    EXPECT_EQ(ray->EndPoint, (TPoint3D{1, 0, 0}));
+}
+
+// A line whose drawing fails.
+class TFailingLine : public TLine_ {
+public:
+    using TLine_::TLine_;
+    void BuildList(TRenderContextInfo& rci, uint8_t) override {
+        rci.PushMatrix();
+        throw std::runtime_error("broken");
+    }
+};
+
+TEST_F(CADDoc, AFailingEntityIsSkippedForTheFrameWithStacksRestored) {
+    List->Add(new TFailingLine(1, 1, true, ZAxis3D, 0, {}, {1, 0, 0}, 1, 0, 0, List, ekLine, ""));
+    Line({0, 0, 0}, {5, 0, 0});
+    RenderFrame();
+    EXPECT_EQ(Rec.Count("PushMatrix"), Rec.Count("PopMatrix"));
+    EXPECT_EQ(Rec.Count("PushAttrib"), Rec.Count("PopAttrib"));
+    EXPECT_EQ(Rec.Count("Begin"), 1); // the next entity is still drawn
+}
+
+TEST_F(CADDoc, StopDrawingMessageSetsTheSignalForGood) {
+    ASSERT_NE(StopDrawingMessageId(), 0);
+    EXPECT_NE(FrameworkMessageId("DQX_STEP"), FrameworkMessageId("DQX_Help"));
+    EXPECT_EQ(FrameworkMessageId("no such message"), 0);
+    QEvent e(static_cast<QEvent::Type>(StopDrawingMessageId()));
+    QCoreApplication::sendEvent(View, &e);
+    EXPECT_TRUE(StopDrawingSignalled());
+    QCoreApplication::sendEvent(View, &e);
+    EXPECT_TRUE(StopDrawingSignalled());
 }
 
 // ---------------------------------------------------------------------- zero-size viewer
