@@ -1,4 +1,5 @@
 #include "CAD3DFace.h"
+#include "CADArrows.h"
 #include "CADLWPolyline.h"
 #include "ShapesTestSupport.h"
 
@@ -315,6 +316,42 @@ TEST_F(FaceTest, TranslateAndBounds) {
     ASSERT_TRUE(s->GetBounds(mx, mn));
     ExpectPoint(mx, {2, 3, 5});
     ExpectPoint(mn, {1, 2, 3});
+}
+
+} // namespace
+
+namespace {
+
+// Copies through the factory keep the figure: equal bounds, the kind, the colour and a new handle.
+TEST_F(ShapesFixture, CopiesKeepTheirFigure) {
+    Doc.CurrentColor = 3;
+    std::vector<TCAD_Entity*> sources = {
+        List.AddCircle(1, false, 1.0, XAxis3D, 4, 1, {1, 2, 3}, 5),
+        List.AddLWPolyline(4, false, 1.0, ZAxis3D, 10, {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}, {0.5, 0, 0}, 1,
+                           2, 1),
+        List.AddSolid(1, false, 1.0, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, ZAxis3D, -2),
+        List.AddArrow(1, false, 1.0, XAxis3D, 16, 5, 15, 50, 100, {0, 1, 2}),
+        List.AddRoundArrow(1, false, 1.0, ZAxis3D, 32, 270, 90, 50, 2, 7, 50, {5, 5, 0}),
+    };
+    for (TCAD_Entity* s : sources) {
+        ASSERT_NE(s, nullptr);
+        TCAD_Entity* c = List.AddCopy(s);
+        ASSERT_NE(c, nullptr) << int(s->Kind);
+        EXPECT_EQ(c->Kind, s->Kind);
+        EXPECT_EQ(c->Color, 3);
+        EXPECT_NE(c->Handle, s->Handle);
+        TPoint3D a{-1e300, -1e300, -1e300}, b{1e300, 1e300, 1e300}, p = a, q = b;
+        ASSERT_TRUE(s->GetBounds(a, b));
+        ASSERT_TRUE(c->GetBounds(p, q)) << int(s->Kind);
+        ExpectPoint(p, a, 1e-9);
+        ExpectPoint(q, b, 1e-9);
+    }
+    auto* ring = static_cast<TCircle_*>(List.AddCopy(sources[0]));
+    EXPECT_DOUBLE_EQ(ring->Radius, 5);
+    EXPECT_DOUBLE_EQ(ring->InnerRadius(), 1);
+    ExpectPoint(ring->Position, {1, 2, 3});
+    auto* arc = static_cast<TRoundArrow_*>(List.AddCopy(sources[4]));
+    EXPECT_EQ(arc->Nodes.size(), 16u);
 }
 
 } // namespace
