@@ -284,6 +284,10 @@ void TCAD_Document::InstallViewHooks(TCAD_View* V, bool Full) {
 
 void TCAD_Document::CreateView(QWidget* HostForm, QWidget* Panel) {
     View = new TCAD_View(Panel ? Panel : HostForm);
+    // A view that its host window frees first is forgotten, so nothing reaches its palette.
+    QObject::connect(View, &QObject::destroyed, [this, v = View] {
+        if (View == v) View = nullptr;
+    });
     if (Panel) View->setGeometry(0, 0, Panel->width(), Panel->height());
     View->Relayout();
     View->SetScrollsVisible(false);

@@ -706,6 +706,29 @@ TEST_F(CADDoc, ZoomExtentsFitsAndCentresScrollBars) {
     EXPECT_EQ(View->WorldToScreenPt({100, 25, 0}), (TPoint{390, 200}));
 }
 
+TEST_F(CADDoc, PerspectiveZoomExtentsKeepsTheDrawingInside) {
+    Line({0, 0, 0}, {100, 50, 0});
+    Line({0, 0, 20}, {100, 50, 20});
+    View->Camera->CameraStyle = TGLCameraStyle::Perspective;
+    View->SetRotation(0, 35);
+    Doc->Zoom->ZoomExtents();
+    EXPECT_EQ(View->Camera->FocalLength, 100.0f);
+    int32_t minX = 400, maxX = 0;
+    for (const TPoint3D& c :
+         {TPoint3D{0, 0, 0}, {100, 50, 0}, {0, 0, 20}, {100, 50, 20}, {100, 0, 0}, {0, 50, 20}}) {
+        const TPoint p = View->WorldToScreenPt(c);
+        EXPECT_GE(p.X, 0);
+        EXPECT_LE(p.X, 400);
+        EXPECT_GE(p.Y, 0);
+        EXPECT_LE(p.Y, 400);
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+    }
+    EXPECT_GT(maxX - minX, 200); // and fills a good part of the view
+    RenderFrame();
+    EXPECT_EQ(Rec.NonFinite, 0);
+}
+
 TEST_F(CADDoc, ScrollBarsButtonsAndScrolling) {
     View->SetVisibleZoomButtons(511);
     EXPECT_EQ(View->HorzScrollBar->x(), 190);
@@ -1024,6 +1047,20 @@ TEST_F(CADDoc, ProjectionErrorStepsBackOnceAndNotInsideARender) {
     EXPECT_EQ(px, (TPoint{1, 2}));
     EXPECT_EQ(View->Camera->ViewMemory->Count(), 1);
     EXPECT_EQ(View->Camera->CameraStyle, TGLCameraStyle::Orthogonal);
+}
+
+TEST(CADDocument, ViewFreedByItsHostFirstIsForgotten) {
+    auto host = std::make_unique<QWidget>();
+    TCAD_Document doc;
+    doc.CreateView(host.get(), host.get());
+    doc.Clear(true);
+    doc.CurrentColor = 3;
+    doc.CurrentObject->Entities->AddLine(1, false, 1, ZAxis3D, 0, {}, {1, 0, 0});
+    host.reset(); // frees the view with its palette
+    EXPECT_EQ(doc.View, nullptr);
+    EXPECT_EQ(doc.GetPalette(), nullptr);
+    doc.Clear(true); // the line goes without touching the freed palette
+    EXPECT_EQ(doc.CurrentObject->Entities->Count(), 0);
 }
 
 TEST_F(CADDoc, HostFormSetupTwiceKeepsTheDocument) {
