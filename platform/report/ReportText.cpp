@@ -69,10 +69,6 @@ QString EvaluatePageExpressions(const QString& text, int page, int totalPages) {
     return result;
 }
 
-bool HasPageExpression(const QString& text) {
-    return EvaluatePageExpressions(text, 1, 1) != text || EvaluatePageExpressions(text, 2, 3) != text;
-}
-
 std::vector<std::vector<TfrxTextRun>> ParseMemoText(const QString& text, bool html) {
     std::vector<std::vector<TfrxTextRun>> paragraphs(1);
     TfrxTextRun style;

@@ -13,8 +13,6 @@ class QTextDocument;
 // Replaces "[PAGE#]", "[TOTALPAGES]" and "[n + <PAGE#>]" (n an integer); any other bracketed
 // text stays as it stands.
 QString EvaluatePageExpressions(const QString& text, int page, int totalPages);
-// Whether the text holds one of the page expressions.
-bool HasPageExpression(const QString& text);
 
 // One run of text with its style.
 struct TfrxTextRun {
