@@ -46,6 +46,7 @@ enum : int32_t {
     TextClose = 200003,
     TextWholePage = 80002,
     TextPageWidth = 200008,
+    TextReportHeadline = 200038,
 };
 
 // Image indexes of the actions.
@@ -417,7 +418,7 @@ TfrxPdfInfo TFormPrintPreview::PdfInfo() const {
     const std::string version = ProgramVersion ? ProgramVersion() : std::string();
     const QString program = QStringLiteral("Quelvo Helmquad");
     TfrxPdfInfo info;
-    info.Title = QText(Text(TextCaption));
+    info.Title = QText(Text(TextReportHeadline));
     info.Author = program;
     info.Subject = program + QStringLiteral(" calculation report");
     info.Creator =

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -225,6 +226,8 @@ TEST_F(PrintPreviewTest, PdfExportMatchesThePreview) {
     EXPECT_TRUE(PdfPageText(Pdf("report.pdf"), 1).contains(Q(Text(200038))));
     const QString info = RunTool("pdfinfo", {Pdf("report.pdf")});
     EXPECT_TRUE(info.contains("Quelvo Helmquad 1.2.3.4")) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Title:\\s+" + QRegularExpression::escape(Q(Text(200038))))))
+        << info.toStdString();
 }
 
 TEST_F(PrintPreviewTest, CancelledOrFailedExport) {
