@@ -140,6 +140,8 @@ public:
     void HandPanMove(int32_t X, int32_t Y);
     // Lays out viewer, panels, buttons and bars for the current size.
     void Relayout();
+    // Viewer and panel geometry only.
+    void LayoutGeometry();
 
     // The zoom buttons in table order.
     QToolButton* ZoomButton(int32_t Index) const;

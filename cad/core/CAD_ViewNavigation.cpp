@@ -163,14 +163,22 @@ void TCAD_View::SetVisibleZoomButtons(int32_t Value) {
         }
     }
     const bool bottom = ScrollsVisible || Value > 0;
-    if (BottomPanel->isVisibleTo(this) != bottom || BottomPanel->isHidden() == bottom)
+    if (BottomPanel->isHidden() == bottom) {
         BottomPanel->setVisible(bottom);
+        LayoutGeometry();
+    }
     const int32_t left = (shown + 1) * 19;
     const int32_t rw = RightPanel->isVisibleTo(this) && !RightPanel->isHidden() ? RightPanel->width() : 0;
     HorzScrollBar->setGeometry(left, 0, std::max(0, BottomPanel->width() - rw - left), h);
 }
 
 void TCAD_View::Relayout() {
+    LayoutGeometry();
+    SetVisibleZoomButtons(FVisibleZoomButtons);
+    UpdateScrollBars();
+}
+
+void TCAD_View::LayoutGeometry() {
     const bool right = !RightPanel->isHidden();
     const bool bottom = !BottomPanel->isHidden();
     const int32_t W = width(), H = height();
@@ -187,8 +195,6 @@ void TCAD_View::Relayout() {
         Camera->Arcball->SetHalfWidth(vw / 2.0f);
         Camera->Arcball->SetHalfHeight(vh / 2.0f);
     }
-    SetVisibleZoomButtons(FVisibleZoomButtons);
-    UpdateScrollBars();
 }
 
 void TCAD_View::Zoom(double Factor) {
@@ -342,7 +348,10 @@ void TCAD_View::UpdateScrollBars() {
             if (horz != !BottomPanel->isHidden()) SetVisibleZoomButtons(FVisibleZoomButtons);
             const bool vert = !(mn.Y >= 0.1 * H && mn.Y <= 0.9 * H && mx.Y >= 0.1 * H && mx.Y <= 0.9 * H);
             VertScrollBar->setVisible(vert);
+            const bool panelChanged = RightPanel->isHidden() == vert;
             RightPanel->setVisible(vert);
+            // The viewer takes the room of a panel that comes or goes.
+            if (panelChanged) LayoutGeometry();
         }
         auto position = [](double lo, double hi, double c) {
             double span = hi - lo;
