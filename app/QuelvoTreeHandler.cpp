@@ -15,6 +15,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 
+#include <algorithm>
+
 using namespace quelvo::app;
 
 namespace {
@@ -50,7 +52,10 @@ TQuelvoTreeHandler::TQuelvoTreeHandler(TParameters* Project, QWidget* MainWindow
     : FProject(Project), FMainWindow(MainWindow), FCatalogue(Catalogue) {}
 
 TQuelvoTreeHandler::~TQuelvoTreeHandler() {
-    if (OverviewTree != nullptr) OverviewTree->Clear();
+    // The main window's trees outlive the handler: they call it no more (the overview's rows
+    // keep plain pointers to row objects freed here, which nothing reads afterwards).
+    if (FMainWindow != nullptr)
+        for (TVirtualStringTree* tree : FMainWindow->findChildren<TVirtualStringTree*>()) UnbindTree(tree);
 }
 
 std::u16string TQuelvoTreeHandler::Text(int32_t Id) const {
@@ -109,6 +114,28 @@ void TQuelvoTreeHandler::BindOverviewTree(TVirtualStringTree* Tree) {
     QObject::connect(Tree, &QAbstractItemView::doubleClicked, Tree, [this, Tree](const QModelIndex& index) {
         OverviewDoubleClick(Tree, Tree->NodeFromIndex(index));
     });
+}
+
+void TQuelvoTreeHandler::UnbindTree(TVirtualStringTree* Tree) {
+    if (Tree == nullptr) return;
+    Tree->OnGetText = nullptr;
+    Tree->OnPaintText = nullptr;
+    Tree->OnGetImageIndex = nullptr;
+    Tree->OnGetHint = nullptr;
+    Tree->OnChecked = nullptr;
+    Tree->OnFocusChanging = nullptr;
+    Tree->OnFocusChanged = nullptr;
+    Tree->OnCompareNodes = nullptr;
+    Tree->OnHeaderClick = nullptr;
+    Tree->OnInitNode = nullptr;
+    Tree->OnBeforeCellPaint = nullptr;
+    Tree->OnAfterCellPaint = nullptr;
+    Tree->OnEditing = nullptr;
+    Tree->OnCreateEditor = nullptr;
+    Tree->OnMouseMove = nullptr;
+    Tree->OnMouseDown = nullptr;
+    Tree->OnKeyDown = nullptr;
+    QObject::disconnect(Tree, &QAbstractItemView::doubleClicked, nullptr, nullptr);
 }
 
 void TQuelvoTreeHandler::HeaderClickSort(TVirtualStringTree* Tree, int Column) {
@@ -345,6 +372,15 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
         throw;
     }
     Tree->EndUpdate();
+    // Labels and values are read in full; the mark column keeps its width.
+    for (int c = 0; c < Tree->ColumnCount(); ++c) {
+        int width = Tree->ColumnWidth(c);
+        if (c < 2) {
+            Tree->resizeColumnToContents(c);
+            width = std::max(width, Tree->header()->sectionSize(c) + 8);
+        }
+        Tree->SetColumnWidth(c, width);
+    }
     if (OnShortResultShown) OnShortResultShown();
 }
 
@@ -396,12 +432,6 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
             }
             if (!row.Messages.empty()) Tree->SetExpanded(node, true);
         }
-        // Every column at least as wide as its header text.
-        const QFontMetrics metrics(Tree->header()->font());
-        for (int c = 0; c < Tree->ColumnCount(); ++c) {
-            const int minimum = metrics.horizontalAdvance(Tree->Column(c).Text) + 4 + 10 + 3;
-            if (Tree->ColumnWidth(c) < minimum) Tree->SetColumnWidth(c, minimum);
-        }
         Tree->SetSortColumn(5);
         Tree->SetSortDirection(TSortDirection::Ascending);
         HeaderClickSort(Tree, 5);
@@ -410,6 +440,13 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
         throw;
     }
     Tree->EndUpdate();
+    // Every column at least as wide as its header text (after the bracket, whose end resets
+    // the header's sections).
+    const QFontMetrics metrics(Tree->header()->font());
+    for (int c = 0; c < Tree->ColumnCount(); ++c) {
+        const int minimum = metrics.horizontalAdvance(Tree->Column(c).Text) + 4 + 10 + 3;
+        Tree->SetColumnWidth(c, std::max(Tree->ColumnWidth(c), minimum));
+    }
 }
 
 PVirtualNode TQuelvoTreeHandler::FindSelectedOverviewRow() const {

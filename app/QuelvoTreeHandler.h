@@ -119,6 +119,9 @@ public:
     // The header-click rule of both lists: the sort column while ascending turns descending,
     // anything else ascending; then the top-level rows are sorted.
     static void HeaderClickSort(TVirtualStringTree* Tree, int Column);
+    // Clears every event of a tree (the handler's destructor does it for all trees of the main
+    // window, which outlive it).
+    static void UnbindTree(TVirtualStringTree* Tree);
 
     // ==== input trees (QuelvoTreeHandlerInput.cpp) ============================================
 

@@ -136,6 +136,7 @@ TEST_F(CalcMainWindow, NewThenCalcListsEveryTickedAnchorByDescendingUtilisation)
     EXPECT_FALSE(Form->findChild<QLabel*>(QStringLiteral("imgStatusBarState"))->pixmap().isNull());
 
     Form->grab().save(QStringLiteral("calc_overview.png"));
+    overview->grab().save(QStringLiteral("calc_overview_tree.png"));
 }
 
 TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) {
@@ -184,6 +185,7 @@ TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) 
     EXPECT_EQ(pages->currentWidget(), shortPage);
     EXPECT_GE(Tree("vstShortResult")->RootNodeCount(), 3);
     Form->grab().save(QStringLiteral("calc_short_result.png"));
+    shortPage->grab().save(QStringLiteral("calc_short_result_page.png"));
 }
 
 TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {
