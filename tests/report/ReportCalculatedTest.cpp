@@ -1,6 +1,6 @@
 // The report of calculated sample projects: a new project with the installed sample catalogue,
-// the selected anchor calculated by the installed anchor-force and design libraries, the whole
-// report filled and laid out, exported as PDF and read back with pdfinfo and pdftotext.
+// the selected anchor calculated by the installed anchor-force and design libraries, the report
+// window filled and previewed, its pages exported as PDF and read back with pdfinfo and pdftotext.
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -16,9 +16,11 @@
 #include "Extini_nav.h"
 #include "LanguageLibrary.h"
 #include "LayoutCodes.h"
+#include "PrintPreview.h"
 #include "ReportContentsSupport.h"
 #include "ReportOutput.h"
 #include "ReportPrepared.h"
+#include "ReportPreview.h"
 #include "ResultRows.h"
 
 namespace {
@@ -119,25 +121,23 @@ TEST_P(ReportCalculatedTest, PdfOfTheCalculatedSample) {
     EXPECT_EQ(doc.Geometry->GetLeverArm() != 0, c.LeverArm);
     doc.SelectedCaseOk = !c.ForceNotOk;
 
-    TReportTables tables;
-    std::unique_ptr<TfrxReport> report = CreateReportTemplate(tables);
-    TReportContext ctx;
-    ctx.Project = &doc;
-    ctx.Record = rec;
-    ctx.Texts = texts;
-    ctx.Report = report.get();
-    ctx.Tables = &tables;
-    FillReport(ctx, DefaultReportFillSteps());
-    ASSERT_TRUE(report->PrepareReport());
+    // The report window fills, lays out and previews the report when it is shown.
+    TFormPrintPreview form(nullptr, &doc);
+    form.Texts = texts;
+    form.resize(900, 700);
+    form.PrepareAndShow();
+    TfrxReport& report = *form.Report();
+    const TReportTables& tables = form.Tables();
+    ASSERT_GT(form.Preview()->PageCount(), 0);
 
     QTemporaryDir dir;
     const QString path = dir.filePath("report.pdf");
     QString error;
-    ASSERT_TRUE(ExportPreparedReportPdf(report->PreparedPages(), path, {}, &error)) << error.toStdString();
+    ASSERT_TRUE(ExportPreparedReportPdf(report.PreparedPages(), path, {}, &error)) << error.toStdString();
     if (const char* keep = std::getenv("QUELVO_KEEP_REPORT_PDF"))
         QFile::copy(path, QString::fromUtf8(keep) + "/" + c.Name + ".pdf");
     const TPdf pdf = ReadPdf(path);
-    EXPECT_EQ(pdf.Pages, report->PreparedPageCount());
+    EXPECT_EQ(pdf.Pages, form.Preview()->PageCount());
     const std::string& text = pdf.Text;
     auto contains = [&](const std::u16string& what) {
         return text.find(Normalized(QString::fromStdU16String(what))) != std::string::npos;
