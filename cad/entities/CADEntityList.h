@@ -100,13 +100,14 @@ public:
     // ---- text constructors (defined with the text entities); an empty text adds nothing ----
     TCAD_Entity* AddText(uint8_t LineWeight, bool Hidden, double LineTypeScale, const TPoint3D& Extrusion,
                          double Thickness, double Angle, const TPoint3D& Position, const std::string& Text,
-                         const std::string& Text2, const TPoint3D& AlignmentPoint, double Height, double WidthFactor,
-                         double Oblique, uint8_t HorzJustification, uint8_t Attachment, uint8_t VertJustification);
+                         const std::string& Text2, const TPoint3D& AlignmentPoint, double Height,
+                         double WidthFactor, double Oblique, uint8_t HorzJustification, uint8_t Attachment,
+                         uint8_t VertJustification);
     // Angle in degrees; AlignmentPoint (the X direction) at the origin keeps Angle.
     TCAD_Entity* AddMText(uint8_t LineWeight, bool Hidden, double LineTypeScale, const TPoint3D& Extrusion,
                           double Angle, const TPoint3D& Position, const std::string& Text, double RectWidth,
-                          double RectHeight, double LineSpacingFactor, const TPoint3D& AlignmentPoint, double Height,
-                          uint8_t Attachment, uint8_t LineSpacingStyle);
+                          double RectHeight, double LineSpacingFactor, const TPoint3D& AlignmentPoint,
+                          double Height, uint8_t Attachment, uint8_t LineSpacingStyle);
 };
 
 // The factory's table: one maker per kind code that makes an entity of that kind with the
