@@ -561,3 +561,30 @@ TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNotSuitable) {
 }
 
 } // namespace
+
+namespace {
+
+// The whole fill with no anchor selected: the input blocks print, the anchor, article and result
+// blocks stay empty, and the verdict is "not suitable".
+TEST_F(TChecksFixture, WholeReportWithoutSelectedAnchor) {
+    Ctx.Record = nullptr;
+    Doc->SelectedAnchor = nullptr;
+    Doc->AnchorList->AddAnchor({0, 0});
+    FillReport(Ctx, DefaultReportFillSteps());
+    EXPECT_ROWS(Tables.AnchorData, {});
+    EXPECT_ROWS(Tables.ArticleData, {});
+    EXPECT_EQ(Tables.AnchorForces.RowCount, 0);
+    EXPECT_ROWS(Tables.PlateThickness, {});
+    EXPECT_ROWS(Tables.SteelTension, {});
+    EXPECT_ROWS(Tables.Pryout, {});
+    EXPECT_GT(Tables.Geometry.RowCount, 20);
+    EXPECT_GT(Tables.Loads.RowCount, 6);
+    EXPECT_GT(Tables.Notes.RowCount, 9);
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "T50043");
+    EXPECT_EQ(MemoColor("textDuebelZulaessigJaNein"), ReportRed);
+    EXPECT_FALSE(Visible("memoNachweiseZusammenfassung3"));
+    ASSERT_TRUE(Report->PrepareReport());
+    EXPECT_GT(Report->PreparedPageCount(), 0);
+}
+
+} // namespace
