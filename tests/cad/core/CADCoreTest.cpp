@@ -574,6 +574,43 @@ TEST_F(CADDoc, ResolveLineTypeByLayerByBlockAndUnknownId) {
     EXPECT_TRUE(Messages.empty()); // no error box from an unknown id, frame after frame
 }
 
+TEST(CADGlobals, DefaultsAttributesAndLineTypeScale) {
+    TCAD_Globals g(nullptr);
+    g.Defaults();
+    EXPECT_EQ(g.GetHandSeed(), "2");
+    EXPECT_EQ(g.GetDimStyle()->Handle, u"01");
+    EXPECT_EQ(g.GetDimStyle()->Name, "Standard");
+    EXPECT_EQ(g.GetFillMode(), 1);
+    EXPECT_EQ(g.GetSnapModes(), 0);
+    EXPECT_EQ(g.GetTextSize(), 3.5);
+    EXPECT_EQ(g.GetPointMode(), 0); // made by no default
+    EXPECT_EQ(g.GetPointSize(), 0);
+    TUniversalObject* os = g.Variable(hvSnapModes, false);
+    ASSERT_NE(os, nullptr);
+    EXPECT_EQ(os->Name, "OSMODE");
+    int16_t lo = -1, hi = -1;
+    ASSERT_TRUE(os->GetLongSmallInt(1000, lo));
+    ASSERT_TRUE(os->GetLongSmallInt(1001, hi));
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 16384);
+    EXPECT_EQ(os->Rights(), 2147483647);
+    g.SetLineTypeScale(0);
+    EXPECT_EQ(g.GetLineTypeScale(), 1.0);
+    g.ClearVariables();
+    EXPECT_EQ(g.GetLineTypeScale(), 1.0); // unreadable: 1.0
+    EXPECT_EQ(g.GetHandSeed(), "");
+}
+
+TEST_F(CADDoc, LineTypeScaleFreesPatternCachesOnlyOnAChange) {
+    TLine_* l = Line({0, 0, 0}, {1, 0, 0});
+    l->LineTypeCache = std::make_unique<TCAD_EntityList>(Doc.get(), lkLinePattern);
+    Doc->Globals->SetLineTypeScale(1.0);
+    EXPECT_NE(l->LineTypeCache, nullptr);
+    Doc->Globals->SetLineTypeScale(2.0);
+    EXPECT_EQ(l->LineTypeCache, nullptr);
+    EXPECT_EQ(Doc->Globals->GetLineTypeScale(), 2.0);
+}
+
 TEST_F(CADDoc, DimensionStyleTable) {
     TCAD_DimStyleList& d = *Doc->DimStyles;
     EXPECT_EQ(d.Add("standard"), -1);
