@@ -262,6 +262,8 @@ void TMText_::SetText(const std::string& Value) {
     Lines->Clear();
     Text = Value;
     ParseText();
+    // The box and the corners follow the new text.
+    NotifyChange(this);
 }
 
 void TMText_::LinesChanged() {

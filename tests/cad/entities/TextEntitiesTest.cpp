@@ -204,10 +204,15 @@ TEST_F(TextTest, MTextSetTextParsesOnlyChanges) {
     TGLTextItem* run = m->Lines->GetLine(0)->GetItem(0);
     m->SetText("A\\PB");
     EXPECT_EQ(m->Lines->GetLine(0)->GetItem(0), run);
+    TPoint3D mx, mn;
+    Bounds(m, mx, mn);
     m->SetText("C");
     ASSERT_EQ(m->Lines->Count(), 1);
     EXPECT_EQ(m->Lines->GetLine(0)->GetItem(0)->Text(), "C");
     EXPECT_TRUE(m->LayoutFlags & 1);
+    // The bounds follow the new text: one line "C" (1479 units wide at height 10).
+    Bounds(m, mx, mn);
+    EXPECT_NEAR(mx.x - mn.x, 1479 / kEm * 10, 1e-4);
 }
 
 TEST_F(TextTest, MTextCopyDrawsTheCopiedText) {
