@@ -266,6 +266,14 @@ void TMText_::SetText(const std::string& Value) {
     NotifyChange(this);
 }
 
+void TMText_::SetHeight(double Value) {
+    if (Value == Height) return;
+    Height = Value;
+    Lines->Clear();
+    ParseText();
+    NotifyChange(this);
+}
+
 void TMText_::LinesChanged() {
     LayoutFlags |= 1;
     DoModified();

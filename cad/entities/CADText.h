@@ -79,6 +79,8 @@ public:
     uint8_t LayoutFlags = 1; // bit 0: BoxSize out of date
 
     void SetText(const std::string& Value) override;
+    // A new default height is parsed into the runs, so drawing and bounds agree.
+    void SetHeight(double Value) override;
     void LinesChanged();
     void LayoutBox(TPoint3D& Size, TGLTextLineSpace& Space);
     // The adjustment of the attachment point and the line space of the spacing style.

@@ -215,6 +215,19 @@ TEST_F(TextTest, MTextSetTextParsesOnlyChanges) {
     EXPECT_NEAR(mx.x - mn.x, 1479 / kEm * 10, 1e-4);
 }
 
+TEST_F(TextTest, MTextHeightReachesRunsAndBounds) {
+    TMText_* m = MText("H{\\H2x;H}", 10, 7);
+    m->SetHeight(20);
+    const TGLTextItemList& line = *m->Lines->GetLine(0);
+    ASSERT_EQ(line.Count(), 2);
+    EXPECT_DOUBLE_EQ(line.GetItem(0)->TextDescription().TextHeight, 20);
+    EXPECT_DOUBLE_EQ(line.GetItem(1)->TextDescription().TextHeight, 40);
+    TPoint3D mx, mn;
+    Bounds(m, mx, mn);
+    EXPECT_NEAR(mx.x - mn.x, 1479 / kEm * 60, 1e-3);
+    EXPECT_NEAR(mx.y - mn.y, 1409 / kEm * 40, 1e-3);
+}
+
 TEST_F(TextTest, MTextCopyDrawsTheCopiedText) {
     TMText_* m = MText("Nd = 12 kN", 10, 5);
     auto* copy = dynamic_cast<TMText_*>(List.AddCopy(m));
