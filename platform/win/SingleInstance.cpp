@@ -73,7 +73,11 @@ TSingleInstance::~TSingleInstance() {
 }
 
 std::string TSingleInstance::SocketName() const {
-    return "quelvo-helmquad-" + std::to_string(getuid()) + "-" + key_;
+    // The lock file's path (user, program and runtime folder) names the socket, so that the
+    // socket belongs to whoever holds that lock.
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fnv1a(lockFile_.string())));
+    return "quelvo-helmquad-" + std::to_string(getuid()) + "-" + hex;
 }
 
 bool TSingleInstance::Acquire() {

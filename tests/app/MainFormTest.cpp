@@ -1,18 +1,853 @@
-#include "MainForm.h"
+// The main window on a temporary copy of the sample installation: start-up checks, language
+// choice and switch, window texts, project states, close query, start-up picture, about box,
+// info window and colours.
 
-#include <QApplication>
+#include "AppTestSupport.h"
+
+#include "AboutForm.h"
+#include "ColorDesignForm.h"
+#include "ColorParameters.h"
+#include "InfoFenster.h"
+#include "InstallationCheck.h"
+#include "LanguageChoice.h"
+#include "ProjectDocument.h"
+#include "QuelvoAdd.h"
+#include "Registry.h"
+#include "UniErrors.h"
+#include "VirtualTrees.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(MainForm, CarriesItsName) {
-    int argc = 1;
-    char name[] = "test_app_main";
-    char* argv[] = {name, nullptr};
-    QApplication application(argc, argv);
-    TformQuelvoDuebelMain form;
-    EXPECT_EQ(form.objectName(), QStringLiteral("formQuelvoDuebelMain"));
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override { TestApplication(); }
+    void TearDown() override {
+        form.reset();
+        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
+    }
+    TformQuelvoDuebelMain& Create() {
+        form = std::make_unique<TformQuelvoDuebelMain>();
+        return *form;
+    }
+    template <class T = QObject> T* Find(const char* name) const {
+        return form->findChild<T*>(QString::fromUtf8(name));
+    }
+    QString Caption(const char* name) const {
+        QObject* control = Find(name);
+        if (auto* action = qobject_cast<QAction*>(control)) return action->text();
+        if (auto* menu = qobject_cast<QMenu*>(control)) return menu->title();
+        if (auto* group = qobject_cast<QGroupBox*>(control)) return group->title();
+        if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
+        if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+        if (auto* page = qobject_cast<QWidget*>(control))
+            return form->pageControlMain->tabText(form->pageControlMain->indexOf(page));
+        return QStringLiteral("(no control %1)").arg(QString::fromUtf8(name));
+    }
+    QString Hint(const char* name) const {
+        QObject* control = Find(name);
+        if (auto* action = qobject_cast<QAction*>(control)) return action->toolTip();
+        if (auto* widget = qobject_cast<QWidget*>(control)) return widget->toolTip();
+        return QStringLiteral("(no control)");
+    }
+    std::vector<int> VisibleTabs() const {
+        std::vector<int> tabs;
+        for (int i = 0; i < form->pageControlMain->count(); ++i)
+            if (form->pageControlMain->isTabVisible(i)) tabs.push_back(i);
+        return tabs;
+    }
+
+    struct TApplicationFirst {
+        TApplicationFirst() { TestApplication(); }
+    } application; // before the members that need it
+    TTestInstallation installation;
+    TMessageRecorder recorder;
+    TDialogAnswers answers;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+};
+
+// ---- installation check ----------------------------------------------------------------------
+
+TEST_F(MainForm, EachMissingFileStopsTheStartWithItsMessage) {
+    struct TCase {
+        const char* Removed; // under "Quelvo Shared"
+        const char16_t* Message;
+    };
+    const TCase cases[] = {{"data/QuelvoAnchors.db", kNoDatabaseMessage},
+                           {"data/profiles.db", kNoDatabaseMessage},
+                           {"DLL/Quelvo_SK.so", kNoCalcModuleMessage},
+                           {"DLL/Quelvo_EURO.so", kNoCalcModuleMessage}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Removed);
+        const std::filesystem::path file = installation.Shared() / c.Removed;
+        const std::filesystem::path kept = file.string() + ".kept";
+        std::filesystem::rename(file, kept);
+        recorder.plain.clear();
+        Create();
+        EXPECT_FALSE(form->Started());
+        EXPECT_EQ(form->Parameters(), nullptr);
+        ASSERT_EQ(recorder.plain.size(), 1u);
+        EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(c.Message));
+        EXPECT_TRUE(form->close()) << "a window that never started closes without questions";
+        form.reset();
+        EXPECT_FALSE(std::filesystem::exists(installation.SettingsFile()));
+        std::filesystem::rename(kept, file);
+    }
+}
+
+TEST_F(MainForm, NoLanguageLibraryStopsTheStart) {
+    for (const char* code : {"deu", "eng", "fin", "fra", "pol"})
+        std::filesystem::remove(installation.Bin() / (std::string("QuelvoResources_") + code + ".so"));
+    Create();
+    EXPECT_FALSE(form->Started());
+    ASSERT_EQ(recorder.plain.size(), 1u);
+    EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(kNoLanguageMessage));
+}
+
+TEST_F(MainForm, MissingCommonFilesFolderIsNotInstalled) {
+    WriteTextFile(installation.Bin() / "machine.reg",
+                  "[Software\\Quelvo Oy]\n\"SetupLanguage\"=dword:00000003\n");
+    Create();
+    EXPECT_FALSE(form->Started());
+    ASSERT_EQ(recorder.plain.size(), 1u);
+    EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(kNoDatabaseMessage));
+}
+
+// ---- language choice ----------------------------------------------------------------------------
+
+TEST_F(MainForm, WithoutSettingsTheSetupLanguageIsUsed) {
+    Create();
+    ASSERT_TRUE(form->Started());
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+    EXPECT_TRUE(answers.Messages().empty());
+    // Only the installed languages' commands show.
+    EXPECT_TRUE(form->actSpracheDeutsch->isVisible());
+    EXPECT_TRUE(form->actSpracheEnglisch->isVisible());
+    EXPECT_TRUE(form->actSpracheFinnisch->isVisible());
+    EXPECT_TRUE(form->actSprachePolnisch->isVisible());
+    EXPECT_TRUE(form->actSpracheFranzoesisch->isVisible());
+    EXPECT_FALSE(form->actSpracheRussisch->isVisible());
+    EXPECT_FALSE(form->actSpracheSchwedisch->isVisible());
+    EXPECT_FALSE(form->actSpracheLitauisch->isVisible());
+}
+
+TEST_F(MainForm, MissingSettingsLanguageFallsBackToTheSetupLanguageWithTheNote) {
+    TTestInstallation polishSetup({"deu", "eng", "fin", "fra", "pol"}, 7);
+    {
+        TParameters settings;
+        settings.Settings->SetLanguage(4); // Russian, not installed
+        ASSERT_TRUE(settings.SaveSettings());
+    }
+    answers.Press("OK");
+    Create();
+    ASSERT_TRUE(form->Started());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages()[0], QString::fromStdU16String(kLanguageFallbackNote));
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 7);
+    EXPECT_EQ(LanguageLoader->LanguageCode(), 6);
+    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("Nowy projekt"));
+}
+
+TEST_F(MainForm, ABrokenFirstLanguageLibraryIsPassedOver) {
+    // German is tried first; its file is no library, so English loads and the settings'
+    // language (English by setup) applies.
+    WriteTextFile(installation.Path() / "broken.so", "not a library");
+    installation.InstallAsLanguage(installation.Path() / "broken.so", "deu");
+    Create();
+    ASSERT_TRUE(form->Started());
+    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+}
+
+TEST_F(MainForm, ASettingsLanguageThatDoesNotLoadKeepsTheLoadedOne) {
+    WriteTextFile(installation.Path() / "broken.so", "not a library");
+    installation.InstallAsLanguage(installation.Path() / "broken.so", "fin");
+    {
+        TParameters settings;
+        settings.Settings->SetLanguage(5); // installed, but does not load
+        ASSERT_TRUE(settings.SaveSettings());
+    }
+    Create();
+    ASSERT_TRUE(form->Started());
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 2);
+    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("Neues Projekt"));
+}
+
+TEST_F(MainForm, AnUnreadableSettingsFileIsReportedOnceAndTheDefaultsApply) {
+    WriteTextFile(installation.SettingsFile(), "this is no settings file");
+    answers.Press("OK");
+    Create();
+    ASSERT_TRUE(form->Started());
+    EXPECT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+    form->close();
+    // The close request wrote a good file.
+    TParameters reread;
+    EXPECT_TRUE(reread.LoadSettings());
+}
+
+// ---- window texts -------------------------------------------------------------------------------
+
+struct TTextRow {
+    const char* Control;
+    const char* Caption; // nullptr: not checked
+    const char* Hint;    // nullptr: not checked
+};
+
+// The identifiers each control shows, as the number library answers them.
+const TTextRow kTextRows[] = {
+    {"cbBemessungswerte", "30025", nullptr},
+    {"cbForceSymDuebelanordnung", "200033", "200034"},
+    {"cbPerspektivischeDarstellung", "perspektivische Darstellung", nullptr},
+    {"cbLastenAnzeigen", "200042", nullptr},
+    {"cbMaszeAnzeigen", "200043", nullptr},
+    {"actNewProject", "150007", "150007"},
+    {"actOpenProject", "160001", "160001"},
+    {"actSaveProject", "200001", "200001"},
+    {"actSaveProjectAs", "200002", "200002"},
+    {"actCloseProject", "200003", "200003"},
+    {"actPrintPreview", "50029", "50029"},
+    {"actCalcProject", "30029", "30029"},
+    {"actExitProgram", "30013", "30013"},
+    {"actGoToWebsite", "80008", "80008"},
+    {"actShowAboutDialog", "220002...", "220002..."},
+    {"actSpracheDeutsch", "50016", nullptr},
+    {"actSpracheEnglisch", "60010", nullptr},
+    {"actSpracheRussisch", "190030", nullptr},
+    {"actSpracheFinnisch", "70005", nullptr},
+    {"actSpracheSchwedisch", "200006", nullptr},
+    {"actSprachePolnisch", "170025", nullptr},
+    {"actSpracheFranzoesisch", "70010", nullptr},
+    {"actSpracheLitauisch", "130008", nullptr},
+    {"actShowCustomDuebel", "60002", "90012"},
+    {"actSelectAll", "20019", "90016"},
+    {"actSelectNone", "120003", "90017"},
+    {"actViewInfoFenster", "100006", nullptr},
+    {"actOptimizeColumnWidth", "160005", "160005"},
+    {"actInternetUpdate", "100011", "100011"},
+    {"actShowVerzinkteDuebel", "270001", "90011"},
+    {"actShowEdelstahlDuebel", "20001", "90010"},
+    {"actShowHCRDuebel", "HCR", "90053"},
+    {"actShowAlleDuebelKategorien", "20018", nullptr},
+    {"actShowSpreizduebel", "200016", nullptr},
+    {"actShowVerbundduebel", "230010", nullptr},
+    {"actShowHinterschnittduebel", "90013", nullptr},
+    {"actShowSonstigeDuebel", "200009", nullptr},
+    {"tbShowDuebelKategorien", "210002", "90008"},
+    {"actZoomAlles", nullptr, "80001"},
+    {"actZoomIn", nullptr, "230012"},
+    {"actZoomOut", nullptr, "230013"},
+    {"actZoomPan", nullptr, "230014"},
+    {"actZoomOriginal", nullptr, "170014"},
+    {"actZoomAnkerplatte", nullptr, "20040"},
+    {"actZoomFenster", nullptr, "30030"},
+    {"actZoomRotate", nullptr, "190029"},
+    {"cbDuebelDurchmesser", nullptr, "90009"},
+    {"tbSprachauswahl", nullptr, "90018"},
+    {"tsProjectInfo", "170021", nullptr},
+    {"tsTableInput", "150014", nullptr},
+    {"tsGraphicInput", "80009", nullptr},
+    {"tsShortResult", "120025", nullptr},
+    {"tsResultOverview", "60011", nullptr},
+    {"menuItemProject", "170021", nullptr},
+    {"menuItemView", "20032", nullptr},
+    {"menuItemSprache", "200015", nullptr},
+    {"menuItemInfo", "100003", nullptr},
+    {"menuItemLastOpenFiles", "130007", nullptr},
+    {"gbBauvorhaben", "30009", nullptr},
+    {"lblBauvorhabenBezeichnung", "30040", nullptr},
+    {"lblBauvorhabenAuftragsnummer", "20042", nullptr},
+    {"lblBauvorhabenAdresse", "20013", nullptr},
+    {"lblBauvorhabenBauabschnitt", "30005", nullptr},
+    {"gbBauherr", "30006", nullptr},
+    {"lblBauherrName", "150004", nullptr},
+    {"gbAuftraggeber", "170011", nullptr},
+    {"lblAuftraggeberFirma", "70006", nullptr},
+    {"lblAuftraggeberAdresse", "20013", nullptr},
+    {"lblAuftraggeberTelefon", "210001", nullptr},
+    {"lblAuftraggeberTelefax", "70002", nullptr},
+    {"lblAuftraggeberEmail", "60008", nullptr},
+    {"gbAufsteller", "20041", nullptr},
+    {"lblAufstellerFirma", "70006", nullptr},
+    {"lblAufstellerAdresse", "20013", nullptr},
+    {"lblAufstellerBearbeiter", "30010", nullptr},
+    {"lblAufstellerTelefon", "210001", nullptr},
+    {"lblAufstellerTelefax", "70002", nullptr},
+    {"lblAufstellerEmail", "60008", nullptr},
+    {"lblAufstellerDatum", "50010", nullptr},
+    {"lblErrorDickeAP", "60044", nullptr},
+    {"gbBemerkungen", "30015", nullptr},
+    {"menuItemDuebelDokumente", "50024", nullptr},
+    {"menuItemDuebelBilder", "30042", nullptr},
+    {"menuItemZeichnungen", "40013", nullptr},
+    {"TntActionAPRechteck", "20063", nullptr},
+    {"TntActionAPKreis", "20064", nullptr},
+    {"TntActionAPEllipse", "20065", nullptr},
+    {"TntActionAPRhombus", "20066", nullptr},
+    {"TntActionAPAchteck", "20067", nullptr},
+    {"TntActionAPSechseckHoch", "20068", nullptr},
+    {"TntActionAPSechseckBreit", "20069", nullptr},
+};
+
+TEST_F(MainForm, EveryWindowTextComesFromItsIdentifier) {
+    // The number library stands in for every language; the settings keep German.
+    for (const char* code : {"deu", "eng", "fin", "fra", "pol"})
+        installation.InstallAsLanguage(QUELVO_TEST_NUMBER_LANGUAGE, code);
+    Create();
+    ASSERT_TRUE(form->Started());
+    for (const TTextRow& row : kTextRows) {
+        SCOPED_TRACE(row.Control);
+        ASSERT_NE(Find(row.Control), nullptr);
+        if (row.Caption) EXPECT_EQ(Caption(row.Control), QString::fromUtf8(row.Caption));
+        if (row.Hint) EXPECT_EQ(Hint(row.Control), QString::fromUtf8(row.Hint));
+    }
+    const QStringList anchorColumns = {"30040", "210002", QStringLiteral(u"Ø"), "140001"};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(form->vstDuebel->Column(c).Text, anchorColumns[c]);
+    EXPECT_EQ(form->vstDuebel->Column(2).Hint, QStringLiteral("50051"));
+    EXPECT_EQ(form->vstDuebel->Column(0).Hint, QString());
+    const QStringList overviewColumns = {"50031", "210002", "50038", "130006", "140001", "20049", "50032 ?"};
+    for (int c = 0; c < 7; ++c) EXPECT_EQ(form->vstResultOverview->Column(c).Text, overviewColumns[c]);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("200038")); // no project file yet
+}
+
+TEST_F(MainForm, WindowTextsOfARealLibrary) {
+    {
+        TParameters settings;
+        settings.Settings->SetLanguage(2);
+        ASSERT_TRUE(settings.SaveSettings());
+    }
+    Create();
+    ASSERT_TRUE(form->Started());
+    EXPECT_EQ(Caption("actNewProject"), QStringLiteral("Neues Projekt"));
+    EXPECT_EQ(Caption("actCalcProject"), QStringLiteral("Berechnung"));
+    EXPECT_EQ(Caption("actShowAboutDialog"), QStringLiteral(u"Über..."));
+    EXPECT_EQ(Caption("actSpracheEnglisch"), QStringLiteral("Englisch"));
+    EXPECT_EQ(Caption("menuItemInfo"), QStringLiteral("Info"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quelvo Helmquad"));
+    form->actNewProject->trigger();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("unbenannt - Quelvo Helmquad"));
+}
+
+// ---- language switch ----------------------------------------------------------------------------
+
+TEST_F(MainForm, SwitchOnTheIntroPageChangesTextsOnly) {
+    Create();
+    ASSERT_TRUE(form->Started());
+    form->actSpracheDeutsch->trigger();
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 2);
+    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("Neues Projekt"));
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_FALSE(form->Parameters()->Modified());
+}
+
+TEST_F(MainForm, SwitchWithAProjectOpenMarksItModified) {
+    Create();
+    form->actNewProject->trigger();
+    ASSERT_FALSE(form->NoProjectState());
+    ASSERT_FALSE(form->Parameters()->Modified());
+    form->actSpracheFranzoesisch->trigger();
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 8);
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+}
+
+TEST_F(MainForm, SwitchToTheSameLanguageDoesNothing) {
+    Create();
+    form->actNewProject->trigger();
+    form->actSpracheEnglisch->trigger();
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+}
+
+TEST_F(MainForm, SwitchToABrokenLibraryChangesNothing) {
+    WriteTextFile(installation.Path() / "broken.so", "not a library");
+    installation.InstallAsLanguage(installation.Path() / "broken.so", "pol");
+    Create();
+    form->actNewProject->trigger();
+    EXPECT_TRUE(form->actSprachePolnisch->isVisible()); // installed, though it cannot load
+    EXPECT_FALSE(form->SwitchLanguage(7));
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+    EXPECT_FALSE(form->Parameters()->Modified());
+}
+
+// ---- project and no-project state ---------------------------------------------------------
+
+TEST_F(MainForm, NoProjectProjectAndCloseOnTheGraphicPage) {
+    Create();
+    form->show();
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_TRUE(VisibleTabs().empty());
+    EXPECT_FALSE(form->scrollboxMainLeft->isVisible());
+    for (QAction* a : {form->actSaveProject, form->actSaveProjectAs, form->actCloseProject,
+                       form->actCalcProject, form->actPrintPreview})
+        EXPECT_FALSE(a->isVisible() || a->isEnabled()) << a->objectName().toStdString();
+    for (QAction* a : {form->actNewProject, form->actOpenProject, form->actExitProgram})
+        EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
+    EXPECT_FALSE(form->menuItemView->menuAction()->isVisible());
+    EXPECT_FALSE(form->tbTrenner2->isVisible());
+
+    form->actNewProject->trigger();
+    EXPECT_FALSE(form->NoProjectState());
+    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+    // The three input pages; the short result follows the calculation, the overview is hidden.
+    for (QWidget* page : {form->tsProjectInfo, form->tsTableInput, form->tsGraphicInput})
+        EXPECT_TRUE(form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(page)));
+    for (QWidget* page : {form->tsIntro, form->tsResultOverview})
+        EXPECT_FALSE(form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(page)));
+    EXPECT_TRUE(form->scrollboxMainLeft->isVisible());
+    EXPECT_TRUE(form->actCloseProject->isVisible() && form->actCalcProject->isEnabled());
+    EXPECT_TRUE(form->menuItemView->menuAction()->isVisible());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("unknown - Quelvo Helmquad"));
+    EXPECT_EQ(form->lblStatusbarDateipfad->toolTip(), QStringLiteral("unknown"));
+
+    form->pageControlMain->setCurrentWidget(form->tsGraphicInput);
+    form->actCloseProject->trigger();
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_TRUE(VisibleTabs().empty());
+    EXPECT_FALSE(form->scrollboxMainLeft->isVisible());
+    EXPECT_EQ(form->lblStatusbarDateipfad->text(), QString());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Quelvo Helmquad"));
+}
+
+TEST_F(MainForm, TurningToTheGraphicPageTakesTheProjectsValuesWithoutModifying) {
+    Create();
+    form->actNewProject->trigger();
+    form->Parameters()->ProjectData->SetShowLoads(true);
+    form->Parameters()->ProjectData->SetShowDimensions(false);
+    form->pageControlMain->setCurrentWidget(form->tsGraphicInput);
+    EXPECT_TRUE(form->cbLastenAnzeigen->isChecked());
+    EXPECT_FALSE(form->cbMaszeAnzeigen->isChecked());
+    EXPECT_FALSE(form->Parameters()->Modified());
+    // A click is the user's: it stores the value and marks the project.
+    form->cbMaszeAnzeigen->click();
+    EXPECT_TRUE(form->Parameters()->ProjectData->GetShowDimensions());
+    EXPECT_EQ(form->Parameters()->LastChangedParameter, 10102);
+    EXPECT_TRUE(form->Parameters()->Modified());
+}
+
+TEST_F(MainForm, TheWheelOverTheLeftPaneScrollsItByATenth) {
+    Create();
+    form->actNewProject->trigger();
+    form->resize(1000, 500);
+    form->show();
+    QScrollArea* left = form->scrollboxMainLeft;
+    left->widget()->setMinimumHeight(2000); // more than the pane shows
+    ASSERT_TRUE(WaitFor([&] {
+        return left->verticalScrollBar()->isVisible() && left->verticalScrollBar()->maximum() > 100;
+    }));
+    left->verticalScrollBar()->setValue(0);
+    QWidget* viewport = left->viewport();
+    const QPointF local(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    EXPECT_EQ(left->verticalScrollBar()->value(), 12);
+    // Outside the pane the wheel leaves it alone.
+    QWidget* tree = form->vstDataBelastung->viewport();
+    const QPointF inTree(5, 5);
+    QWheelEvent elsewhere(inTree, tree->mapToGlobal(inTree), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(tree, &elsewhere);
+    EXPECT_EQ(left->verticalScrollBar()->value(), 12);
+}
+
+TEST_F(MainForm, CtrlNRunsNewLikeCtrlIns) {
+    Create();
+    const auto shortcuts = form->actNewProject->shortcuts();
+    EXPECT_TRUE(shortcuts.contains(QKeySequence(Qt::CTRL | Qt::Key_Insert)));
+    EXPECT_TRUE(shortcuts.contains(QKeySequence(Qt::CTRL | Qt::Key_N)));
+    EXPECT_EQ(form->actExitProgram->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(form->actCloseProject->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+// ---- close query ----------------------------------------------------------------------------------
+
+TEST_F(MainForm, CancelKeepsTheWindowButWritesTheSettings) {
+    Create();
+    form->actNewProject->trigger();
+    form->Parameters()->SetModified(true);
+    form->show();
+    answers.Press("Cancel");
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages()[0], QStringLiteral("Would you like to save your changes to - unknown -?"));
+    EXPECT_TRUE(std::filesystem::exists(installation.SettingsFile()));
+    EXPECT_TRUE(form->Parameters()->Modified());
+}
+
+TEST_F(MainForm, NoClosesWithoutSaving) {
+    Create();
+    form->actNewProject->trigger();
+    form->Parameters()->SetModified(true);
+    form->show();
+    answers.Press("No");
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(std::filesystem::exists(installation.SettingsFile()));
+}
+
+TEST_F(MainForm, YesSavesThroughTheSaveDialog) {
+    Create();
+    form->actNewProject->trigger();
+    form->Parameters()->SetModified(true);
+    const QString target = QString::fromStdString((installation.Path() / "first.rzq").string());
+    answers.Press("Yes");
+    answers.ChooseFile(target);
+    EXPECT_TRUE(form->close());
+    EXPECT_TRUE(std::filesystem::exists(installation.Path() / "first.rzq"));
+}
+
+TEST_F(MainForm, AFailedSaveKeepsTheWindowAndTheChanges) {
+    Create();
+    form->actNewProject->trigger();
+    form->Parameters()->SetModified(true);
+    form->show();
+    // A name of 250 characters is a valid file name, but the save's temporary file beside it
+    // (7 characters longer) is not: the project cannot be written.
+    const std::string name = std::string(246, 'p') + ".rzq";
+    answers.Press("Yes");
+    answers.ChooseFile(QString::fromStdString((installation.Path() / name).string()));
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(recorder.errors.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(installation.Path() / name));
+}
+
+TEST_F(MainForm, AnExistingTargetAsksBeforeItIsReplaced) {
+    Create();
+    form->actNewProject->trigger();
+    form->Parameters()->SetModified(true);
+    form->show();
+    const std::filesystem::path existing = installation.Path() / "existing.rzq";
+    WriteTextFile(existing, "keep me");
+    const QString target = QString::fromStdString(existing.string());
+    answers.Press("Yes");
+    answers.ChooseFile(target);
+    answers.Press("No");
+    EXPECT_FALSE(form->close());
+    EXPECT_EQ(ReadTextFile(existing), "keep me");
+    ASSERT_EQ(answers.Messages().size(), 2u);
+    EXPECT_EQ(answers.Messages()[1],
+              QStringLiteral("The file %1 is already existing. Would you like to replace the existing file?")
+                  .arg(target));
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_TRUE(answers.Done());
+}
+
+TEST_F(MainForm, ThePlacementIsStoredOnClose) {
+    Create();
+    form->showNormal();
+    form->setGeometry(40, 30, 820, 610);
+    EXPECT_TRUE(form->close());
+    TParameters reread;
+    reread.LoadSettings();
+    EXPECT_EQ(reread.Settings->GetWindowLeft(), form->geometry().left());
+    EXPECT_EQ(reread.Settings->GetWindowWidth(), form->geometry().width());
+    EXPECT_EQ(reread.Settings->GetWindowHeight(), form->geometry().height());
+    EXPECT_EQ(reread.Settings->GetWindowMaximized(), form->isMaximized());
+}
+
+// ---- start-up picture ----------------------------------------------------------------------------
+
+int ShowAddValue() {
+    Win::TRegistry registry(Win::TRootKey::CurrentUser);
+    if (!registry.OpenKeyReadOnly(kQuelvoRegistryKey)) return -100;
+    return registry.ReadInteger(kShowAddValue).value_or(-1);
+}
+
+TEST_F(MainForm, StartUpPictureFollowsShowAdd) {
+    struct TCase {
+        const char* Value; // the hive value; "" for no value at all
+        bool Shown;
+    };
+    for (const TCase& c : {TCase{"", true}, TCase{"dword:00000001", true}, TCase{"dword:00000000", false},
+                           TCase{"dword:00000002", false}}) {
+        SCOPED_TRACE(c.Value);
+        installation.SetShowAdd(c.Value);
+        bool shown = false;
+        answers.Add([&](QWidget* modal) {
+            if (modal->objectName() != QLatin1String("QuelvoAddForm")) return false;
+            shown = true;
+            EXPECT_FALSE(modal->findChild<QLabel*>(QStringLiteral("TntImage1"))->pixmap().isNull());
+            modal->findChild<QPushButton*>(QStringLiteral("TntButtonOK"))->click();
+            return true;
+        });
+        Create();
+        form->show();
+        WaitFor([&] { return shown; }, c.Shown ? 3000 : 300);
+        EXPECT_EQ(shown, c.Shown);
+        if (!c.Shown) answers.Clear();
+        // The key exists once the window has shown; the value is untouched.
+        Win::TRegistry registry(Win::TRootKey::CurrentUser);
+        EXPECT_TRUE(registry.OpenKeyReadOnly(kQuelvoRegistryKey));
+        EXPECT_EQ(ShowAddValue(),
+                  std::string(c.Value).empty() ? -1 : std::stoi(std::string(c.Value).substr(6), nullptr, 16));
+        form.reset();
+    }
+}
+
+TEST_F(MainForm, TickAndOkTurnsTheStartUpPictureOff) {
+    installation.SetShowAdd("");
+    {
+        TQuelvoAddForm picture;
+        picture.TntCheckBox1->setChecked(false);
+        picture.TntButtonOK->click();
+        EXPECT_EQ(picture.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ShowAddValue(), -100) << "without the tick nothing is written";
+    TQuelvoAddForm picture;
+    EXPECT_EQ(picture.TntCheckBox1->text(), QString()); // no language loaded in this test
+    picture.TntCheckBox1->setChecked(true);
+    picture.TntButtonOK->click();
+    EXPECT_EQ(ShowAddValue(), 0);
+}
+
+TEST_F(MainForm, AMissingStartUpPictureIsReported) {
+    const std::filesystem::path file = installation.Shared() / "products/images/helmquad2Splash.jpg";
+    std::filesystem::remove(file);
+    answers.Press("OK");
+    TQuelvoAddForm picture;
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages()[0],
+              QStringLiteral("File not found: ") + QString::fromStdString(file.string()));
+    EXPECT_TRUE(picture.TntImage1->pixmap().isNull());
+}
+
+// ---- about box -----------------------------------------------------------------------------------
+
+TEST_F(MainForm, AboutBoxShowsTheProgramsVersion) {
+    Create();
+    TFormAboutQuelvo about(form.get(), form->Parameters());
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("TntLabelVersion"))->text(),
+              QStringLiteral("version ") + QStringLiteral(QUELVO_TEST_FILE_VERSION));
+    EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(),
+              QStringLiteral(u"Schließen"));
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("Info"));
+    EXPECT_EQ(about.MakerAddress(), QStringLiteral("https://www.quelvo.example/en"));
+    QString opened;
+    const auto keep = TFormAboutQuelvo::OpenUrl;
+    TFormAboutQuelvo::OpenUrl = [&](const QString& url) { opened = url; };
+    QMouseEvent click(QEvent::MouseButtonRelease, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(about.findChild<QLabel*>(QStringLiteral("lblWebsiteNuv")), &click);
+    EXPECT_EQ(opened, QString::fromStdU16String(DeveloperWebAddress));
+    QApplication::sendEvent(about.findChild<QLabel*>(QStringLiteral("imgQuelvoLogo")), &click);
+    EXPECT_EQ(opened, QStringLiteral("https://www.quelvo.example/en"));
+    TFormAboutQuelvo::OpenUrl = keep;
+}
+
+TEST_F(MainForm, AboutBoxOfAProgramFileWithoutVersion) {
+    WriteTextFile(installation.Path() / "plain", "no record");
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = installation.Path() / "plain";
+    locations.UserConfigFolder = installation.Config();
+    Win::SetPlatformLocations(locations);
+    TFormAboutQuelvo about(nullptr, nullptr);
+    EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("TntLabelVersion"))->text(), QStringLiteral(" "));
+}
+
+// ---- info window -----------------------------------------------------------------------------------
+
+// Whether every character of the range is lowered (subscript) and its neighbours are not.
+::testing::AssertionResult Lowered(QTextDocument* document, int start, int length) {
+    auto subscript = [&](int position) {
+        QTextCursor cursor(document);
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().verticalAlignment() == QTextCharFormat::AlignSubScript;
+    };
+    for (int i = start; i < start + length; ++i)
+        if (!subscript(i)) return ::testing::AssertionFailure() << "position " << i << " is not lowered";
+    if (start > 0 && subscript(start - 1))
+        return ::testing::AssertionFailure() << "the character before is lowered";
+    if (subscript(start + length)) return ::testing::AssertionFailure() << "the character after is lowered";
+    return ::testing::AssertionSuccess();
+}
+
+int LoweredCount(QTextDocument* document) {
+    int count = 0;
+    for (int i = 0; i < document->characterCount() - 1; ++i) {
+        QTextCursor cursor(document);
+        cursor.setPosition(i + 1);
+        count += cursor.charFormat().verticalAlignment() == QTextCharFormat::AlignSubScript;
+    }
+    return count;
+}
+
+TEST_F(MainForm, InfoWindowLowersTheFormulaIndicesInEveryLanguage) {
+    Create();
+    form->actNewProject->trigger();
+    form->actViewInfoFenster->setChecked(false);
+    form->actViewInfoFenster->trigger(); // on
+    ASSERT_TRUE(InfoEnabled());
+    QTextDocument* document = form->TntRichEditInfoFenster->document();
+    for (int language : {2, 3, 5, 7, 8}) {
+        SCOPED_TRACE(language);
+        ASSERT_TRUE(LanguageLoader->SelectLanguage(language));
+        const QString strength = LanguageText(100012);
+        ShowInfo(strength);
+        QString expected = strength;
+        expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), expected);
+        // Each line that holds them: the first "cm,cyl" and the first "cm,cube" (6 + 7 letters).
+        int expectedCount = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (const QString& index : {QStringLiteral("cm,cyl"), QStringLiteral("cm,cube")}) {
+                const int at = block.text().indexOf(index);
+                if (at < 0) continue;
+                EXPECT_TRUE(Lowered(document, block.position() + at, index.size()))
+                    << block.text().toStdString();
+                expectedCount += index.size();
+            }
+        }
+        EXPECT_EQ(expectedCount, 2 * 13) << "the texts name both strengths in two lines";
+        EXPECT_EQ(LoweredCount(document), expectedCount);
+
+        ShowInfo(LanguageText(100014));
+        const QString text = document->toPlainText();
+        const int both = text.indexOf(QStringLiteral(u"σL + σR"));
+        const int r3 = text.indexOf(QStringLiteral(u"σR = 3"));
+        const int l = text.indexOf(QStringLiteral(u"σL: "));
+        ASSERT_GE(both, 0);
+        ASSERT_GE(r3, 0);
+        ASSERT_GE(l, 0);
+        for (int at : {both + 1, both + 6, r3 + 1, l + 1}) EXPECT_TRUE(Lowered(document, at, 1)) << at;
+        EXPECT_EQ(LoweredCount(document), 4);
+
+        ShowInfo(QStringLiteral("A plain text with cm,cyl and σL: "));
+        EXPECT_EQ(LoweredCount(document), 0);
+    }
+}
+
+TEST_F(MainForm, InfoWindowOffLeavesTheText) {
+    Create();
+    form->actNewProject->trigger();
+    form->actViewInfoFenster->setChecked(true);
+    form->actViewInfoFenster->trigger(); // off
+    ASSERT_FALSE(InfoEnabled());
+    form->TntRichEditInfoFenster->setPlainText(QStringLiteral("old text"));
+    ShowInfo(LanguageText(100012));
+    EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), QStringLiteral("old text"));
+    // Switched on: the panel shows and the setting follows; off again clears the pane.
+    form->actViewInfoFenster->trigger();
+    EXPECT_TRUE(form->Parameters()->Settings->GetInfoWindowEnabled());
+    EXPECT_FALSE(form->panelInfoFenster->isHidden());
+    ShowInfo(QStringLiteral("new text"));
+    EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), QStringLiteral("new text"));
+    form->actViewInfoFenster->trigger();
+    EXPECT_TRUE(form->panelInfoFenster->isHidden());
+    EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), QString());
+    EXPECT_FALSE(form->Parameters()->Settings->GetInfoWindowEnabled());
+}
+
+TEST_F(MainForm, InfoWindowFollowsTheSetting) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        {
+            TParameters settings;
+            settings.Settings->SetInfoWindowEnabled(on);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        Create();
+        form->actNewProject->trigger();
+        EXPECT_EQ(form->actViewInfoFenster->isChecked(), on);
+        EXPECT_EQ(form->panelInfoFenster->isHidden(), !on);
+        EXPECT_EQ(InfoEnabled(), on);
+        form.reset();
+    }
+}
+
+// ---- colours ---------------------------------------------------------------------------------------
+
+QColor WindowColor(QWidget* widget) {
+    return widget->palette().color(QPalette::Window);
+}
+
+TEST_F(MainForm, TheProgramsColoursAreAppliedAtStart) {
+    Create();
+    const QColor orange(0xF4, 0x81, 0x1F); // $1F81F4
+    EXPECT_EQ(WindowColor(form->panelStatusBar), orange);
+    EXPECT_EQ(WindowColor(form->lblStatusbarDateipfad), orange);
+    EXPECT_EQ(WindowColor(form->panelToolbar), QColor(0x00, 0x41, 0x79)); // $794100
+    EXPECT_EQ(WindowColor(form->splitterMainPageControl->handle(1)), orange);
+    EXPECT_EQ(form->vstDuebel->palette().color(QPalette::Text), QColor(0x00, 0x41, 0x79));
+    EXPECT_TRUE(form->toolbarMain->styleSheet().contains(QStringLiteral("#f4811f")));
+}
+
+TEST_F(MainForm, TheColourDesignDialogsApplyColoursTheWindow) {
+    Create();
+    form->Editor1Click();
+    TFormColorDesign* dialog = form->ColorDesignForm();
+    ASSERT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->Colors().GetColor(ColorStatusBar), 0x1F81F4)
+        << "the dialog starts from the program's set";
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Quelvo Colors"));
+    dialog->PickColor = [](QColor& color, std::vector<std::string>&) {
+        color = QColor(0x12, 0x34, 0x56);
+        return true;
+    };
+    dialog->EditClick(dialog->ColorEdit(ColorSplitter));
+    EXPECT_EQ(dialog->Colors().GetColor(ColorSplitter), 0x563412);
+    dialog->Colors().SetColor(ColorStatusBar, 0x00FF00);
+    dialog->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
+    EXPECT_EQ(WindowColor(form->panelStatusBar), QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(WindowColor(form->splitterMainPageControl->handle(1)), QColor(0x12, 0x34, 0x56));
+    // The program's own set stays as it was.
+    EXPECT_EQ(form->Parameters()->Colors->GetColor(ColorStatusBar), 0x1F81F4);
+}
+
+TEST_F(MainForm, ColourDesignFilesRoundTrip) {
+    TFormColorDesign dialog;
+    const QString file = QString::fromStdString((installation.Path() / "scheme.qcd").string());
+    dialog.PickFile = [&](bool, QString& name) {
+        name = file;
+        return true;
+    };
+    dialog.Colors().SetColor(ColorDrawing, 0x102030);
+    dialog.btnSaveClick();
+    dialog.btnDefaultClick();
+    EXPECT_EQ(dialog.Colors().GetColor(ColorDrawing), ColorBtnFace);
+    dialog.btnLoadClick();
+    EXPECT_EQ(dialog.Colors().GetColor(ColorDrawing), 0x102030);
+    EXPECT_EQ(dialog.Colors().CustomColors.front(), "ColorA=1F81F4");
+}
+
+// ---- exceptions -------------------------------------------------------------------------------------
+
+TEST_F(MainForm, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
+    EXPECT_FALSE(
+        RunGuarded([] { throw EUniListReadError("Die Daten wurden nicht ordnungsgemäß geladen."); }));
+    EXPECT_FALSE(RunGuarded([] { throw std::runtime_error("plain"); }));
+    EXPECT_TRUE(RunGuarded([] {}));
+    ASSERT_EQ(recorder.errors.size(), 2u);
+    EXPECT_EQ(recorder.errors[0], QStringLiteral(u"Die Daten wurden nicht ordnungsgemäß geladen."));
+    EXPECT_EQ(recorder.errors[1], QStringLiteral("plain"));
+    // The store reports list errors as exceptions once the window has started.
+    Create();
+    EXPECT_FALSE(UniErrorsAsMessages);
+    EXPECT_FALSE(UniIndexErrorsAsMessages);
 }
 
 } // namespace

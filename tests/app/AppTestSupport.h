@@ -1,0 +1,197 @@
+#pragma once
+// A temporary copy of the sample installation for the window tests, and a helper that answers
+// the modal dialogs a window opens.
+
+#include "../platform/PlatformTestSupport.h"
+
+#include "GetResources.h"
+#include "HandlerGuard.h"
+#include "MainForm.h"
+#include "SpecialFolders.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+// The one application object of a test program.
+inline QApplication& TestApplication() {
+    static int argc = 1;
+    static char name[] = "test_app";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    return *application;
+}
+
+// The installation: <temp>/bin/QuelvoHelmquad (a link to the built program) with its machine
+// hive and language libraries, <temp>/common/Quelvo Shared/ with the catalogues, calculation
+// libraries and product files of the build, and the user's configuration folder.
+class TTestInstallation {
+public:
+    // Languages: the codes ("deu", "eng", ...) whose built libraries are installed.
+    explicit TTestInstallation(const std::vector<std::string>& languages = {"deu", "eng", "fin", "fra",
+                                                                            "pol"},
+                               int setupLanguage = 3) {
+        namespace fs = std::filesystem;
+        const fs::path shared = Shared();
+        fs::create_directories(Bin());
+        fs::create_directories(Config());
+        fs::create_symlink(fs::path(QUELVO_BIN_DIR) / "QuelvoHelmquad", Bin() / "QuelvoHelmquad");
+        for (const std::string& code : languages) InstallLanguage(code);
+        for (const char* file :
+             {"data/QuelvoAnchors.db", "data/profiles.db", "DLL/Quelvo_SK.so", "DLL/Quelvo_EURO.so",
+              "products/images/helmquad2Splash.jpg", "products/images/Dummy.bmp", "products/images/Dummy.dxf",
+              "products/images/Dummy.dwg", "products/pdf/Dummy.pdf"}) {
+            fs::create_directories((shared / file).parent_path());
+            fs::copy_file(fs::path(QUELVO_SHARED_DIR) / file, shared / file);
+        }
+        char setup[16];
+        std::snprintf(setup, sizeof setup, "%08x", setupLanguage);
+        WriteTextFile(Bin() / "machine.reg",
+                      "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n\"CommonFilesDir\"=\"" +
+                          (folder_.Path() / "common").string() +
+                          "/\"\n[Software\\Quelvo Oy]\n\"SetupLanguage\"=dword:" + setup + "\n");
+        SetShowAdd("dword:00000000");
+        Win::TPlatformLocations locations;
+        locations.ProgramFile = Bin() / "QuelvoHelmquad";
+        locations.UserConfigFolder = Config();
+        locations.DocumentsFolder = folder_.Path();
+        Win::SetPlatformLocations(locations);
+    }
+    ~TTestInstallation() { Win::ResetPlatformLocations(); }
+
+    std::filesystem::path Bin() const { return folder_.Path() / "bin"; }
+    std::filesystem::path Shared() const { return folder_.Path() / "common" / "Quelvo Shared"; }
+    std::filesystem::path Config() const { return folder_.Path() / "config"; }
+    std::filesystem::path SettingsFile() const { return Config() / ".quelvo" / "Helmquad" / "Helmquad.conf"; }
+    std::filesystem::path UserHive() const { return Config() / ".quelvo" / "user.reg"; }
+    const std::filesystem::path& Path() const { return folder_.Path(); }
+
+    void InstallLanguage(const std::string& code) {
+        std::filesystem::copy_file(
+            std::filesystem::path(QUELVO_BIN_DIR) / ("QuelvoResources_" + code + ".so"),
+            Bin() / ("QuelvoResources_" + code + ".so"), std::filesystem::copy_options::overwrite_existing);
+    }
+    // Installs a file under a language library's name.
+    void InstallAsLanguage(const std::filesystem::path& file, const std::string& code) {
+        std::filesystem::copy_file(file, Bin() / ("QuelvoResources_" + code + ".so"),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // The user hive's "ShowAdd" line value ("dword:00000001"), or no value when empty.
+    void SetShowAdd(const std::string& value) {
+        WriteTextFile(UserHive(),
+                      value.empty() ? std::string() : "[Software\\Quelvo Oy]\n\"ShowAdd\"=" + value + "\n");
+    }
+
+private:
+    TTempFolder folder_;
+};
+
+// Answers modal dialogs: each answer is tried on the modal window that is up and is used up
+// when it returns true. The texts of the message dialogs seen are kept.
+class TDialogAnswers {
+public:
+    using TAnswer = std::function<bool(QWidget* modal)>;
+
+    TDialogAnswers() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start();
+    }
+    void Add(TAnswer answer) { answers_.push_back(std::move(answer)); }
+    // Presses the button of that object name in the next message dialog.
+    void Press(const char* button) {
+        Add([button](QWidget* modal) {
+            auto* b = modal->findChild<QAbstractButton*>(QString::fromUtf8(button));
+            if (b == nullptr) return false;
+            b->click();
+            return true;
+        });
+    }
+    // Chooses a file in the next file dialog.
+    void ChooseFile(const QString& path) {
+        Add([path](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) return false;
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept");
+            return true;
+        });
+    }
+    void CancelFileDialog() {
+        Add([](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            if (dialog == nullptr) return false;
+            dialog->reject();
+            return true;
+        });
+    }
+    const std::vector<QString>& Messages() const { return messages_; }
+    // Drops the answers not used.
+    void Clear() { answers_.clear(); }
+    bool Done() const { return answers_.empty(); }
+    // Modal windows that no answer took are closed, so that a test never hangs.
+    int Unanswered() const { return unanswered_; }
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) return;
+        if (auto* message = modal->findChild<QLabel*>(QStringLiteral("Message"))) {
+            if (seen_.insert(modal).second) messages_.push_back(message->text());
+        }
+        if (!answers_.empty() && answers_.front()(modal)) {
+            answers_.pop_front();
+            seen_.erase(modal);
+            return;
+        }
+        if (++idle_ > 100) { // one second without a fitting answer
+            idle_ = 0;
+            ++unanswered_;
+            seen_.erase(modal);
+            std::fprintf(stderr, "unanswered modal window %s\n", modal->metaObject()->className());
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+        }
+    }
+    QTimer timer_;
+    std::deque<TAnswer> answers_;
+    std::vector<QString> messages_;
+    std::set<QWidget*> seen_;
+    int idle_ = 0;
+    int unanswered_ = 0;
+};
+
+// Records the plain start-up messages and the shown exceptions instead of message boxes.
+class TMessageRecorder {
+public:
+    TMessageRecorder() {
+        TformQuelvoDuebelMain::PlainErrorMessage = [this](const QString& m) { plain.push_back(m); };
+        ShowExceptionMessage = [this](const QString& m) { errors.push_back(m); };
+    }
+    ~TMessageRecorder() {
+        TformQuelvoDuebelMain::PlainErrorMessage = nullptr;
+        ShowExceptionMessage = nullptr;
+    }
+    std::vector<QString> plain;
+    std::vector<QString> errors;
+};
+
+// Processes events until the condition holds or the time is up.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > milliseconds) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}

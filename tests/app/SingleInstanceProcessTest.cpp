@@ -1,0 +1,96 @@
+// The single-instance guard with the main window and with the real program.
+
+#include "AppTestSupport.h"
+
+#include "SingleInstance.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SingleInstanceWindow, ASecondStartBringsTheWindowToTheFront) {
+    TestApplication();
+    TTestInstallation installation;
+    TMessageRecorder recorder;
+    TformQuelvoDuebelMain form;
+    ASSERT_TRUE(form.Started());
+    Win::TSingleInstance first(installation.Bin() / "QuelvoHelmquad", installation.Path());
+    ASSERT_TRUE(first.Acquire());
+    form.WatchSingleInstance(&first);
+    form.showMinimized();
+    ASSERT_TRUE(form.isMinimized());
+    Win::TSingleInstance second(installation.Bin() / "QuelvoHelmquad", installation.Path());
+    EXPECT_FALSE(second.Acquire());
+    EXPECT_TRUE(WaitFor([&] { return !form.isMinimized(); }, 10000));
+    EXPECT_TRUE(form.isVisible());
+}
+
+// The built program, started on the build tree's installation with a configuration and runtime
+// folder of the test's own.
+class ProgramProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteTextFile(folder_.Path() / "config" / ".quelvo" / "user.reg",
+                      "[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000000\n");
+        std::filesystem::create_directories(folder_.Path() / "runtime");
+        std::filesystem::permissions(folder_.Path() / "runtime", std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        environment_ = QProcessEnvironment::systemEnvironment();
+        environment_.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_.Path() / "config").string()));
+        environment_.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_.Path() / "runtime").string()));
+        environment_.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    void TearDown() override {
+        for (auto& process : processes_) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    QProcess& Start(const std::filesystem::path& program, const QStringList& arguments = {}) {
+        processes_.push_back(std::make_unique<QProcess>());
+        QProcess& process = *processes_.back();
+        process.setProcessEnvironment(environment_);
+        process.start(QString::fromStdString(program.string()), arguments);
+        EXPECT_TRUE(process.waitForStarted(5000));
+        return process;
+    }
+    // Still running after a while: the window's event loop runs.
+    static bool RunsOn(QProcess& process) {
+        return !process.waitForFinished(1500) && process.state() == QProcess::Running;
+    }
+
+    TTempFolder folder_;
+    QProcessEnvironment environment_;
+    std::vector<std::unique_ptr<QProcess>> processes_;
+};
+
+TEST_F(ProgramProcess, ASecondStartOfTheSameFileEndsAndACopyElsewhereRuns) {
+    const std::filesystem::path program = std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
+    QProcess& first = Start(program);
+    ASSERT_TRUE(RunsOn(first)) << first.readAllStandardError().toStdString();
+
+    WriteTextFile(folder_.Path() / "project.rzq", "a project path that is never opened");
+    QProcess& second = Start(program, {QString::fromStdString((folder_.Path() / "project.rzq").string())});
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A copy of the program at another path, with its machine hive and language libraries.
+    const std::filesystem::path copy = folder_.Path() / "copy";
+    std::filesystem::create_directories(copy);
+    std::filesystem::copy_file(program, copy / "QuelvoHelmquad");
+    std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) / "machine.reg", copy / "machine.reg");
+    for (const char* code : {"deu", "eng"})
+        std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) /
+                                       (std::string("QuelvoResources_") + code + ".so"),
+                                   copy / (std::string("QuelvoResources_") + code + ".so"));
+    QProcess& other = Start(copy / "QuelvoHelmquad");
+    EXPECT_TRUE(RunsOn(other)) << other.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+}
+
+} // namespace
