@@ -6,6 +6,7 @@
 
 #include "CadTextBinder.h"
 #include "CalcCase.h"
+#include "CalcStreamIO.h"
 #include "calc_EUR.h"
 
 #include "AnchorRecord.h"
@@ -241,32 +242,6 @@ private:
 
 namespace {
 
-// Copies the caller's whole stream, read from position 0.
-std::vector<uint8_t> ReadCallerStream(const TStreamRef& ref) {
-    const int64_t size = ref.GetSize(ref.stream);
-    if (size < 0 || size > (int64_t{1} << 31)) throw ECalcError("The exchange stream has no valid size.");
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    int64_t done = 0;
-    while (done < size) {
-        const int64_t n = ref.ReadAt(ref.stream, done, bytes.data() + done, size - done);
-        if (n <= 0 || n > size - done) throw ECalcError("The exchange stream cannot be read.");
-        done += n;
-    }
-    return bytes;
-}
-
-bool WriteAll(const TStreamRef& ref, const std::vector<uint8_t>& bytes) {
-    ref.Clear(ref.stream);
-    int64_t done = 0;
-    const int64_t size = static_cast<int64_t>(bytes.size());
-    while (done < size) {
-        const int64_t n = ref.Write(ref.stream, bytes.data() + done, size - done);
-        if (n <= 0 || n > size - done) return false;
-        done += n;
-    }
-    return ref.GetSize(ref.stream) == size;
-}
-
 TUniversalObject* ChildAt(TUniversalList* list, int32_t index) {
     TUniversalObject* object = list->Items(index);
     if (object == nullptr) throw ECalcError("An object of the exchange tree is missing.");
@@ -317,14 +292,10 @@ extern "C" int32_t calc(TStreamRef** stream) {
         const TStreamRef& ref = **stream;
         if (ref.GetSize == nullptr || ref.ReadAt == nullptr || ref.Clear == nullptr || ref.Write == nullptr)
             return -1;
-        std::vector<uint8_t> input = ReadCallerStream(ref);
+        std::vector<uint8_t> input;
+        if (!ReadExchangeStream(ref, input)) return -1;
         const std::vector<uint8_t> output = CalculateTree(input);
-        if (!WriteAll(ref, output)) {
-            // Put back what the caller gave, so that a failed call leaves the stream as it came.
-            WriteAll(ref, input);
-            return -1;
-        }
-        return 0;
+        return AnswerExchangeStream(ref, output, input) ? 0 : -1;
     } catch (...) {
         return -1;
     }

@@ -19,7 +19,11 @@ typedef struct TStreamRef {
 } TStreamRef;
 
 /* 0: the stream was cleared and holds the calculated tree.
-   -1: the call failed; the stream is left exactly as it came. */
+   -1: the call failed; the stream is left exactly as it came.
+   One library serves one call at a time: the store switches it sets are the library's own
+   globals, so a caller never runs two calls of the same loaded library at once. ReadAt and
+   Write may move fewer bytes than asked (0 only at the end or on failure); the libraries read
+   and write in loops until done. */
 __attribute__((visibility("default"))) int32_t calc(TStreamRef** stream);
 
 typedef int32_t (*TCalcFunction)(TStreamRef** stream);

@@ -1,7 +1,5 @@
 #include "UniCompress.h"
 
-#include "BlowfishCipher.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -19,6 +17,7 @@ constexpr const char* kBadStartText = "Packer - Eingabestream hat ungültigen Da
 constexpr const char* kSizeMismatchText = "Packer - Orginalgröße und gepackte Größe stimmen nicht überein!";
 constexpr const char* kBadModeText = "Packer - Unbekannter Packmodus!";
 constexpr const char* kLzhMemoryText = "LZH : Cannot get memory for dictionary tables";
+constexpr const char* kTooLargeText = "Packer - Die Originalgröße überschreitet die zulässige Größe!";
 
 constexpr uint32_t kUniListMagic = 0x4EF4AD45;
 
@@ -533,6 +532,9 @@ void TLZH::Unpack(std::span<const uint8_t> input, size_t size, std::vector<uint8
     size_t count = 0;
     while (count < size) {
         const int c = t->DecodeChar(in);
+        // Growth beyond the first reservation takes the rest of the recorded size once, exactly.
+        if (output.capacity() - output.size() < size_t(kLookAhead))
+            output.reserve(output.size() + (size - count));
         if (c < 256) {
             output.push_back(uint8_t(c));
             t->text[r] = uint8_t(c);
@@ -579,7 +581,8 @@ uint8_t Tlzrw1::Advise(std::span<const uint8_t> input) {
 }
 
 size_t Tlzrw1::Compress(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
-    if (input.size() > size_t(INT32_MAX)) throw ELzrw1Exception(kInputSizeText);
+    // A container the store would refuse to expand is never written.
+    if (input.size() > UniMaxExpandedSize) throw ELzrw1Exception(kTooLargeText);
     uint8_t mode = Mode;
     if (mode == kPackModeAdvise) mode = Advise(input);
     if (mode != kPackModeLzh && mode != kPackModeLzrw1KH) throw ELzrw1Exception(kBadModeText);
@@ -621,9 +624,11 @@ size_t Tlzrw1::Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& 
     const int32_t recorded = int32_t(ReadU32(input, 4));
     if (recorded < 0) throw ELzrw1Exception(kSizeMismatchText);
     const size_t size = size_t(recorded);
+    if (size > UniMaxExpandedSize) throw ELzrw1Exception(kTooLargeText);
 
     try {
-        // The recorded size is not trusted for the first allocation.
+        // The recorded size is not trusted for the first allocation; growth beyond it takes
+        // the recorded size once, exactly, so memory stays near the expanded size.
         output.reserve(std::min(size, 3 * input.size()));
         if (lzrw) {
             const auto buffer = std::make_unique<std::array<uint8_t, kLzrwBlockSize>>();
@@ -638,6 +643,7 @@ size_t Tlzrw1::Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& 
                 decoded = FLzr.Decompress(input.subspan(pos, length), *buffer);
                 pos += length;
                 if (decoded > size - output.size()) throw ELzrw1Exception(kSizeMismatchText);
+                if (output.capacity() - output.size() < decoded) output.reserve(size);
                 output.insert(output.end(), buffer->begin(), buffer->begin() + decoded);
             } while (decoded == kLzrwBlockSize);
             if (output.size() != size) throw ELzrw1Exception(kSizeMismatchText);
@@ -698,6 +704,19 @@ bool UniStartsWithCoderId(std::span<const uint8_t> stream) {
     return id == kLzrw1KHCoderId || id == kLzhCoderId;
 }
 
+namespace {
+// Constant-initialised, so a cipher installed by another unit's static initialiser is never
+// overwritten.
+TUniPasswordCipher GCipher{};
+} // namespace
+
+void UniSetPasswordCipher(const TUniPasswordCipher& cipher) {
+    GCipher = cipher;
+}
+TUniPasswordCipher UniGetPasswordCipher() {
+    return GCipher;
+}
+
 TUniCodeStatus UniEncodeStream(std::vector<uint8_t>& stream, bool compress, std::string_view password,
                                uint8_t packMode) {
     if (!compress && password.empty()) return {};
@@ -711,7 +730,8 @@ TUniCodeStatus UniEncodeStream(std::vector<uint8_t>& stream, bool compress, std:
             work = stream;
         }
         if (!password.empty()) {
-            if (std::string error = BlowfishEncipher(password, work.data(), work.size()); !error.empty())
+            if (GCipher.Encipher == nullptr) return EnvelopeError(UniNoCipherText);
+            if (std::string error = GCipher.Encipher(password, work.data(), work.size()); !error.empty())
                 return EnvelopeError(error);
         }
         stream.swap(work);
@@ -729,7 +749,8 @@ TUniCodeStatus UniDecodeStream(std::vector<uint8_t>& stream, std::string_view pa
         const std::vector<uint8_t>* source = &stream;
         if (!password.empty()) {
             work = stream;
-            if (std::string error = BlowfishDecipher(password, work.data(), work.size()); !error.empty())
+            if (GCipher.Decipher == nullptr) return EnvelopeError(UniNoCipherText);
+            if (std::string error = GCipher.Decipher(password, work.data(), work.size()); !error.empty())
                 return EnvelopeError(error);
             const bool isList = work.size() >= 5 && ReadU32(work, 1) == kUniListMagic;
             if (!isList && !UniStartsWithCoderId(work)) {

@@ -108,6 +108,11 @@ private:
     TLZH FLzh;
 };
 
+// Largest expanded size a container may record (256 MiB), far above any project or catalogue:
+// a container recording more is refused before anything is allocated, and nothing larger is
+// compressed.
+inline constexpr size_t UniMaxExpandedSize = size_t(256) << 20;
+
 // Result of a step that produces bytes: Error is empty on success, otherwise
 // its text.
 struct TUniBytesResult {
@@ -131,6 +136,21 @@ TUniBytesResult UniExpandBytes(std::span<const uint8_t> container);
 
 // True when stream starts with one of the two coder ids.
 bool UniStartsWithCoderId(std::span<const uint8_t> stream);
+
+// The password cipher of the envelope (both functions answer an empty text on success, else
+// the reason, and then leave the data unchanged). The store carries none of its own, so the
+// libraries that never use a password link no cipher: a part that uses passwords installs one
+// (platform/crypto installs Blowfish as soon as it is linked). Without a cipher, a password
+// fails the envelope with the store's envelope error.
+using TUniCipherFunction = std::string (*)(std::string_view password, uint8_t* data, size_t size);
+struct TUniPasswordCipher {
+    TUniCipherFunction Encipher = nullptr;
+    TUniCipherFunction Decipher = nullptr;
+};
+void UniSetPasswordCipher(const TUniPasswordCipher& cipher);
+TUniPasswordCipher UniGetPasswordCipher();
+// The inner text of the envelope error when a password is given and no cipher is installed.
+inline constexpr const char* UniNoCipherText = "Es ist kein Verschlüsselungsverfahren eingebunden.";
 
 // Builds the envelope in place: with compress the whole stream is replaced by
 // its container (coder chosen by packMode), then with a non-empty password the

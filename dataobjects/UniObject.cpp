@@ -6,6 +6,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <type_traits>
 #include <unistd.h>
@@ -41,6 +43,26 @@ bool IsReadOnlyFile(const std::string& name) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The process's file-creation mask, read once when the store is loaded: from the kernel's process
+// status where it is shown, else (older kernels) by setting and restoring it at load time, before
+// any thread of the program or library runs. A save never changes the process-wide mask.
+mode_t ReadProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        try {
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+const mode_t ProcessUmask = ReadProcessUmask();
+
 // Writes bytes to a temporary file beside fileName and renames it over fileName only
 // when everything was written, so a failed save never destroys the previous file.
 void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& bytes) {
@@ -58,14 +80,7 @@ void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& by
         throw std::runtime_error(reason);
     };
     struct stat old {};
-    mode_t mode;
-    if (::stat(fileName.c_str(), &old) == 0) {
-        mode = old.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
+    const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~ProcessUmask);
     if (::fchmod(fd, mode) != 0) fail("Cannot set the file mode");
     size_t written = 0;
     while (written < bytes.size()) {
@@ -847,8 +862,12 @@ bool TUniversalList::SaveToFile(const std::string& fileName, bool compress, cons
         const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, ignored);
     }
+    // The list takes the new name for the save (OnBeforeSave sees it) and keeps its old one when
+    // the save fails; success is the outcome of the save, never the emptiness of a message.
+    const std::string previousName = FileName;
     if (rememberName) FileName = fileName;
     std::string failure;
+    bool failed = false;
     try {
         TBusy busy(FBusyState, 1);
         TMemoryStream stream;
@@ -864,11 +883,16 @@ bool TUniversalList::SaveToFile(const std::string& fileName, bool compress, cons
         WriteFileSafely(fileName, bytes);
     } catch (const std::exception& e) {
         failure = e.what();
+        failed = true;
+    } catch (...) {
+        failed = true;
     }
     FBusyState = 0;
-    if (!failure.empty()) {
-        return UniFail<EUniListWriteError>(
-            UniErrorsAsMessages, UniFormat(UniText::FileSaveFailed, fileName.c_str()) + "\r\n" + failure);
+    if (failed) {
+        FileName = previousName;
+        std::string text = UniFormat(UniText::FileSaveFailed, fileName.c_str());
+        if (!failure.empty()) text += "\r\n" + failure;
+        return UniFail<EUniListWriteError>(UniErrorsAsMessages, text);
     }
     return true;
 }

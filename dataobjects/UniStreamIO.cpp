@@ -3,8 +3,9 @@
 #include "UniErrors.h"
 
 namespace {
-int GNestedReads = 0;
-}
+// Per thread: a load in one thread never switches the error mode of another.
+thread_local int GNestedReads = 0;
+} // namespace
 
 TUniReadScope::TUniReadScope() {
     ++GNestedReads;
@@ -88,7 +89,7 @@ void UniSkipLegacyBlock(TMemoryStream& s, int32_t version) {
 }
 
 namespace {
-int GDepth = 0;
+thread_local int GDepth = 0;
 }
 
 TUniDepthGuard::TUniDepthGuard() {

@@ -204,47 +204,53 @@ TExNav::~TExNav() {
     FAnchors.reset();
 }
 
+namespace {
+
+// Loads one catalogue file into list. A file that cannot be read leaves the list empty and
+// answers the store's error text (the load's exception text, or the load failure text); in the
+// store's message mode the store has reported it already, in the exception mode it is reported
+// here, once. An empty text means the catalogue was read.
+std::string LoadCatalogueFile(TUniversalList& list, const std::string& file) {
+    std::string error;
+    try {
+        if (list.LoadFromFile(file, "", false)) return std::string();
+        error = UniFormat(UniText::FileLoadFailed, file.c_str());
+    } catch (const std::exception& e) {
+        error = e.what();
+        UniReportError(error, umtError, UniButtonOK, 0);
+    } catch (...) {
+        error = UniFormat(UniText::FileLoadFailed, file.c_str());
+        UniReportError(error, umtError, UniButtonOK, 0);
+    }
+    list.Clear();
+    return error;
+}
+
+} // namespace
+
 void TExNav::LoadCatalogues() {
     FAnchors->Clear();
     FProfiles->Clear();
+    AnchorCatalogueError.clear();
+    CustomAnchorCatalogueError.clear();
     ProfileCatalogueError.clear();
     // Without an installation folder nothing is read (never the current folder).
     if (FDataFolder.empty()) return;
     // 1. The main catalogue; a failed load leaves nothing of it.
-    try {
-        if (!FAnchors->LoadFromFile(FDataFolder + AnchorFileName, "", false)) FAnchors->Clear();
-    } catch (...) {
-        FAnchors->Clear();
-    }
+    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName);
     // 2. Custom anchors, appended after the main ones. The file is optional: without it there
-    //    is nothing to read and nothing to report.
-    try {
+    //    is nothing to read and nothing to report; a custom file that cannot be read adds nothing.
+    std::error_code ec;
+    if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec)) {
         TUniversalList custom;
-        std::error_code ec;
-        if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec) &&
-            custom.LoadFromFile(FDataFolder + CustomAnchorFileName, "", false))
-            for (int32_t i = 0; i < custom.Count(); ++i) FAnchors->AddClone(custom.Items(i), true, true, 0);
-    } catch (...) {
+        CustomAnchorCatalogueError = LoadCatalogueFile(custom, FDataFolder + CustomAnchorFileName);
+        for (int32_t i = 0; i < custom.Count(); ++i) FAnchors->AddClone(custom.Items(i), true, true, 0);
     }
     // 3. Only active records stay.
     for (int32_t i = FAnchors->Count() - 1; i >= 0; --i)
         if (!IsRecordActive(FAnchors->Items(i))) FAnchors->Delete(i, true);
     // 4. The profile catalogue.
-    try {
-        if (!FProfiles->LoadFromFile(FDataFolder + ProfileFileName, "", false)) {
-            FProfiles->Clear();
-            ProfileCatalogueError =
-                UniFormat(UniText::FileLoadFailed, (FDataFolder + ProfileFileName).c_str());
-        }
-    } catch (const std::exception& e) {
-        FProfiles->Clear();
-        ProfileCatalogueError = e.what();
-        UniReportError(ProfileCatalogueError, umtError, UniButtonOK, 0);
-    } catch (...) {
-        FProfiles->Clear();
-        ProfileCatalogueError = UniFormat(UniText::FileLoadFailed, (FDataFolder + ProfileFileName).c_str());
-        UniReportError(ProfileCatalogueError, umtError, UniButtonOK, 0);
-    }
+    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName);
 }
 
 // ---- messages -------------------------------------------------------------------------------

@@ -50,11 +50,11 @@ public:
     TExNav(const TExNav&) = delete;
     TExNav& operator=(const TExNav&) = delete;
 
-    // Reads the main and the custom anchor catalogue (errors swallowed; a failed main catalogue
-    // leaves the list empty), drops every record that is not active (id 64), then reads the
-    // profile catalogue. A profile catalogue that cannot be read leaves the profile list empty;
+    // Reads the main and the custom anchor catalogue, drops every record that is not active
+    // (id 64), then reads the profile catalogue. A catalogue that cannot be read adds nothing;
     // its error is reported once through the store's message path and kept in
-    // ProfileCatalogueError.
+    // AnchorCatalogueError, CustomAnchorCatalogueError or ProfileCatalogueError. A missing
+    // custom catalogue is no error.
     void LoadCatalogues();
 
     // Runs every check in order (approval, hole distance to the plate edge, spacings, edge
@@ -83,7 +83,9 @@ public:
     const TUniversalList& Profiles() const { return *FProfiles; }
 
     const std::string& DataFolderPath() const { return FDataFolder; }
-    // The store's error text when the profile catalogue could not be read; empty otherwise.
+    // The store's error text when a catalogue could not be read; empty otherwise.
+    std::string AnchorCatalogueError;
+    std::string CustomAnchorCatalogueError;
     std::string ProfileCatalogueError;
     TViewTextSource Texts;
 

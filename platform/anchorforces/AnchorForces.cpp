@@ -65,42 +65,81 @@ public:
         FBedStiffness = model.bedStiffness * scale * scale;
     }
 
+    // Gradient of the energy at the plane p (load vector f subtracted), its Hessian, and per
+    // component the size of the terms that make up the gradient (for the convergence test).
+    // round: what rounding of the plane's values at the anchors and the zone can leave in each
+    // gradient component (large where a steep plane is nearly 0 at the anchors).
     struct TState {
-        double psi = 0.0;
         TVec3 grad{};
         TMat3 hess{};
+        TVec3 size{};
+        TVec3 round{};
     };
 
-    // Energy, gradient and Hessian of the plane p (load vector f subtracted).
     TState Evaluate(const TVec3& p, const TVec3& f) const {
         TState s;
-        double energy = 0.0;
+        const double planeSize = std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]);
         for (const auto& a : FAnchors) {
             const TVec3 g{1.0, a.y, a.z};
             const double w = p[0] + p[1] * a.y + p[2] * a.z;
             if (w <= 0.0) continue;
-            energy += 0.5 * FAnchorStiffness * w * w;
             for (int i = 0; i < 3; ++i) {
                 s.grad[i] += FAnchorStiffness * w * g[i];
+                s.size[i] += FAnchorStiffness * w * std::fabs(g[i]);
+                s.round[i] += FAnchorStiffness * planeSize * std::fabs(g[i]);
                 for (int j = 0; j < 3; ++j) s.hess[i][j] += FAnchorStiffness * g[i] * g[j];
             }
         }
-        const TMat3 m = MomentMatrix(PolygonMoments(ClipHalfPlane(FOutline, p[0], p[1], p[2])));
+        const TZone zone = Zone(p);
         for (int i = 0; i < 3; ++i) {
-            double mp = 0.0;
-            for (int j = 0; j < 3; ++j) {
-                mp += m[i][j] * p[j];
-                s.hess[i][j] += FBedStiffness * m[i][j];
-            }
-            s.grad[i] += FBedStiffness * mp;
-            energy += 0.5 * FBedStiffness * p[i] * mp;
+            s.grad[i] += FBedStiffness * zone.wg[i] - f[i];
+            s.size[i] += FBedStiffness * zone.absW + std::fabs(f[i]);
+            s.round[i] += FBedStiffness * zone.area * planeSize;
+            for (int j = 0; j < 3; ++j) s.hess[i][j] += FBedStiffness * zone.gg[i][j];
         }
-        for (int i = 0; i < 3; ++i) {
-            s.grad[i] -= f[i];
-            energy -= f[i] * p[i];
-        }
-        s.psi = energy;
         return s;
+    }
+
+    // The integrals over the compression zone (w <= 0) of w g and g g^T, g = (1, y, z), and of
+    // |w|. They are summed over a fan of triangles from the zone's vertex values of w (all of
+    // one sign), never formed as differences of the zone's area moments, so a zone a fraction
+    // of a millimetre deep under a plane with large coefficients keeps its precision.
+    struct TZone {
+        TVec3 wg{};
+        TMat3 gg{};
+        double absW = 0.0;
+        double area = 0.0;
+    };
+    TZone Zone(const TVec3& p) const {
+        TZone z;
+        const TOutline zone = ClipHalfPlane(FOutline, p[0], p[1], p[2]);
+        const size_t n = zone.size();
+        if (n < 3) return z;
+        auto wAt = [&](const TPlatePoint& q) { return std::min(0.0, p[0] + p[1] * q.y + p[2] * q.z); };
+        const TPlatePoint& o = zone[0];
+        const double wo = wAt(o);
+        for (size_t k = 1; k + 1 < n; ++k) {
+            const TPlatePoint& b = zone[k];
+            const TPlatePoint& c = zone[k + 1];
+            const double area = 0.5 * ((b.y - o.y) * (c.z - o.z) - (c.y - o.y) * (b.z - o.z));
+            if (!(area > 0.0)) continue;
+            const TVec3 g0{1.0, o.y, o.z}, g1{1.0, b.y, b.z}, g2{1.0, c.y, c.z};
+            const double w[3] = {wo, wAt(b), wAt(c)};
+            const double sumW = w[0] + w[1] + w[2];
+            z.absW -= area / 3.0 * sumW;
+            z.area += area;
+            for (int i = 0; i < 3; ++i) {
+                const double sumG = g0[i] + g1[i] + g2[i];
+                // Over a triangle, the integral of the product of two linear functions is
+                // area / 12 * (sum of the vertex products + product of the vertex sums).
+                z.wg[i] += area / 12.0 * (w[0] * g0[i] + w[1] * g1[i] + w[2] * g2[i] + sumW * sumG);
+                for (int j = 0; j < 3; ++j)
+                    z.gg[i][j] +=
+                        area / 12.0 *
+                        (g0[i] * g0[j] + g1[i] * g1[j] + g2[i] * g2[j] + sumG * (g0[j] + g1[j] + g2[j]));
+            }
+        }
+        return z;
     }
 
     // The plane of the bonded problem (anchors and bed taking both signs): the start.
@@ -257,34 +296,108 @@ TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
     const double myOrigin = loads.My + model.loadPoint.z * loads.N;
     const double mzOrigin = loads.Mz - model.loadPoint.y * loads.N;
     const TVec3 f{loads.N, -mzOrigin / scale, myOrigin / scale};
-    const double tolerance = 1e-10 * MaxAbs(f) + 1e-12;
-
+    // Newton's method on the convex energy of the plate, with an exact line search along each
+    // step on the directional derivative (monotone in the step length), so that no difference
+    // of large energies decides a step. It converges for any positive stiffnesses; a plane that
+    // runs away means the loads cannot be carried.
     TVec3 p = problem.Start(f);
+    auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
+        const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
+        const auto sq = problem.Evaluate(q, f);
+        return sq.grad[0] * d[0] + sq.grad[1] * d[1] + sq.grad[2] * d[2];
+    };
     bool converged = false;
-    for (int iteration = 0; iteration < 200 && !converged; ++iteration) {
+    bool runaway = false;
+    for (int iteration = 0; iteration < 200 && !converged && !runaway; ++iteration) {
         auto s = problem.Evaluate(p, f);
-        const double gnorm = MaxAbs(s.grad);
-        if (gnorm <= tolerance) {
-            converged = true;
+        converged = true;
+        for (int i = 0; i < 3; ++i)
+            if (!(std::fabs(s.grad[i]) <= 1e-10 * s.size[i] + 1e-13 * s.round[i] + 1e-300)) converged = false;
+        if (converged) break;
+        TVec3 step{};
+        if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) {
+            problem.Regularize(s.hess);
+            if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step))
+                step = {-s.grad[0], -s.grad[1], -s.grad[2]};
+        }
+        const double slope0 = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+        if (!(slope0 < 0.0)) {
+            step = {-s.grad[0], -s.grad[1], -s.grad[2]};
+            if (!(slope0 == slope0)) break;
+        }
+        const double start = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+        // The step length: the full step while the energy still falls at its end; else the root
+        // of the directional derivative between 0 and 1 (regula falsi, Illinois variant); a
+        // derivative still falling after many doublings means the plane runs away.
+        double t = 1.0;
+        double hiSlope = slopeAt(p, step, t);
+        if (hiSlope < 0.0) {
+            for (int k = 0; k < 200 && hiSlope < 0.0 && std::isfinite(hiSlope); ++k) {
+                if (!(MaxAbs({p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]}) < 1e150)) {
+                    runaway = true;
+                    break;
+                }
+                if (hiSlope > 0.5 * start) break; // the energy flattens: take this length
+                t *= 2.0;
+                hiSlope = slopeAt(p, step, t);
+            }
+            if (runaway) break;
+            if (hiSlope > 0.0) {
+                double lo = t / 2.0, hi = t;
+                double loSlope = slopeAt(p, step, lo);
+                int side = 0;
+                for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+                    const double m = loSlope < 0.0 && hiSlope > 0.0
+                                         ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
+                                         : 0.5 * (lo + hi);
+                    const double sm = slopeAt(p, step, m);
+                    if (sm == 0.0) {
+                        lo = hi = m;
+                        break;
+                    }
+                    if (sm < 0.0) {
+                        lo = m, loSlope = sm;
+                        if (side == -1) hiSlope *= 0.5;
+                        side = -1;
+                    } else {
+                        hi = m, hiSlope = sm;
+                        if (side == 1) loSlope *= 0.5;
+                        side = 1;
+                    }
+                }
+                t = lo;
+            }
+        } else if (hiSlope > 0.0) {
+            double lo = 0.0, hi = 1.0, loSlope = start;
+            int side = 0;
+            for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+                const double m = lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope);
+                const double sm = slopeAt(p, step, m);
+                if (sm == 0.0) {
+                    lo = hi = m;
+                    break;
+                }
+                if (sm < 0.0) {
+                    lo = m, loSlope = sm;
+                    if (side == -1) hiSlope *= 0.5;
+                    side = -1;
+                } else {
+                    hi = m, hiSlope = sm;
+                    if (side == 1) loSlope *= 0.5;
+                    side = 1;
+                }
+            }
+            t = lo > 0.0 ? lo : hi;
+        }
+        if (!(t > 0.0)) break;
+        const TVec3 next{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
+        if (!std::isfinite(next[0]) || !std::isfinite(next[1]) || !std::isfinite(next[2]) ||
+            !(MaxAbs(next) < 1e150)) {
+            runaway = true;
             break;
         }
-        problem.Regularize(s.hess);
-        TVec3 step{};
-        if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) break;
-        const double slope = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
-        double t = 1.0;
-        bool accepted = false;
-        for (int tries = 0; tries < 80; ++tries, t *= 0.5) {
-            const TVec3 q{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
-            const auto sq = problem.Evaluate(q, f);
-            if (sq.psi <= s.psi + 1e-4 * t * slope || MaxAbs(sq.grad) < 0.5 * gnorm) {
-                p = q;
-                accepted = true;
-                break;
-            }
-        }
-        if (!accepted) break;
-        if (!(MaxAbs(p) < 1e150)) break; // no equilibrium: the plane runs away
+        if (next == p) break; // no progress at all
+        p = next;
     }
     if (!converged) {
         result.failure = TFailure::Equilibrium;
@@ -296,9 +409,7 @@ TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
     for (size_t i = 0; i < n; ++i)
         result.tension[i] =
             model.anchorStiffness * std::max(0.0, result.plane.At(model.anchors[i].y, model.anchors[i].z));
-    const TAreaMoments cm = PolygonMoments(ClipHalfPlane(problem.Outline(), p[0], p[1], p[2]));
-    result.compression =
-        std::max(0.0, -problem.BedStiffness() * (cm.area * p[0] + cm.sy * p[1] + cm.sz * p[2]));
+    result.compression = problem.BedStiffness() * problem.Zone(p).absW;
     return result;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "CalcStreamIO.h"
 #include "QuelvoCalc.h"
 #include "SKCase.h"
 #include "UniObject.h"
@@ -12,21 +13,6 @@
 namespace {
 
 constexpr int32_t ExchangeFormatVersion = 15;
-// Largest stream accepted from the caller (the trees are a few kilobytes).
-constexpr int64_t MaxStreamSize = int64_t(1) << 30;
-
-bool ReadCallerStream(const TStreamRef& ref, std::vector<uint8_t>& bytes) {
-    const int64_t size = ref.GetSize(ref.stream);
-    if (size < 0 || size > MaxStreamSize) return false;
-    bytes.resize(static_cast<size_t>(size));
-    return size == 0 || ref.ReadAt(ref.stream, 0, bytes.data(), size) == size;
-}
-
-bool WriteCallerStream(const TStreamRef& ref, const std::vector<uint8_t>& bytes) {
-    ref.Clear(ref.stream);
-    const auto size = static_cast<int64_t>(bytes.size());
-    return size == 0 || ref.Write(ref.stream, bytes.data(), size) == size;
-}
 
 int32_t Calculate(TStreamRef** stream) {
     if (!stream || !*stream) return -1;
@@ -39,7 +25,7 @@ int32_t Calculate(TStreamRef** stream) {
     UniRangeErrorsAsMessages = false;
 
     std::vector<uint8_t> input;
-    if (!ReadCallerStream(ref, input)) return -1;
+    if (!quelvo::calc::ReadExchangeStream(ref, input)) return -1;
     TMemoryStream in(input);
     TUniversalList tree;
     if (!tree.LoadFromStream(in, "", true)) return -1;
@@ -49,11 +35,8 @@ int32_t Calculate(TStreamRef** stream) {
     // The whole answer is built before the caller's stream is touched.
     TMemoryStream out;
     if (!tree.SaveToStream(out, false, "", ExchangeFormatVersion)) return -1;
-    if (!WriteCallerStream(ref, out.Bytes())) {
-        WriteCallerStream(ref, input); // put back what the caller gave
-        return -1;
-    }
-    return 0;
+    // A failed answer puts back what the caller gave.
+    return quelvo::calc::AnswerExchangeStream(ref, out.Bytes(), input) ? 0 : -1;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "BlowfishCipher.h"
 
+#include "UniCompress.h"
+
 #include <nettle/blowfish.h>
 #include <nettle/cfb.h>
 #include <nettle/pbkdf2.h>
@@ -56,3 +58,11 @@ std::string BlowfishDecipher(std::string_view password, uint8_t* data, size_t si
     if (size > 0) cfb_decrypt(&cipher.ctx, EncryptBlock, kIvSize, cipher.iv.data(), size, data, data);
     return {};
 }
+
+void UniInstallBlowfishCipher() {
+    UniSetPasswordCipher({&BlowfishEncipher, &BlowfishDecipher});
+}
+
+namespace {
+const bool BlowfishInstalled = (UniInstallBlowfishCipher(), true);
+} // namespace

@@ -19,3 +19,7 @@ std::string BlowfishEncipher(std::string_view password, uint8_t* data, size_t si
 
 // Reverses BlowfishEncipher with the same password.
 std::string BlowfishDecipher(std::string_view password, uint8_t* data, size_t size);
+
+// Installs Blowfish as the store's password cipher. Linking this library does it already (a
+// static initialiser of this unit), so a program that uses passwords only links it.
+void UniInstallBlowfishCipher();

@@ -271,6 +271,45 @@ TEST(AnchorForcesTension, EquilibriumOnEveryShape) {
     }
 }
 
+// Extreme ratios of anchor to concrete stiffness. Soft anchors on stiff concrete (E_s A_s =
+// 1000 N/mm² * 100 mm², E_c = 3e7 N/mm²): the compression zone is a fraction of a millimetre
+// deep at the bottom edge of the 300 x 300 plate, so under M_y = 1e7 Nmm the plate turns about
+// that edge: the anchors at z = 75 stretch 225 / 75 = 3 times as far as those at z = -75, and
+// 2 T (225 + 75 / 3) = 1e7 gives T = 20000 N above and 6666.7 N below.
+TEST(AnchorForcesTension, SoftAnchorsOnStiffConcrete) {
+    TPlateModel m = Model(Rect(300, 300), Four);
+    m.bedStiffness = 3e7;
+    m.anchorStiffness = 1000.0 * 100.0;
+    const TTensionResult t = SolveTension(m, Load(0, 0, 0, 0, 1e7, 0));
+    ASSERT_EQ(t.failure, TFailure::None);
+    const double expected[] = {20000.0, 20000.0, 6666.67, 6666.67}; // Four: top left, top right, ...
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(t.tension[i], expected[i], 0.002 * expected[i]) << i;
+    EXPECT_NEAR(t.compression, 53333.3, 0.002 * 53333.3);
+    // The zone is thin: the neutral axis lies within a millimetre of the bottom edge.
+    EXPECT_NEAR(-t.plane.w0 / t.plane.b, -150.0, 1.0);
+}
+
+// Every ratio n E_s A_s / (E_c A) from 1e-12 to 1e8 converges and balances the loads; loads that
+// a solution carries are never marked as not carried.
+TEST(AnchorForcesTension, ConvergesForAnyPositiveStiffnesses) {
+    const TLoads loads[] = {Load(0, 0, 0, 0, 1e7, 0), Load(20000, 0, 0, 0, 5e6, -3e6),
+                            Load(-50000, 0, 0, 0, 8e6, 2e6), Load(-1000, 0, 0, 0, 0, 0)};
+    const double area = 300.0 * 300.0;
+    for (double ratio = 1e-12; ratio <= 1e8; ratio *= 10.0) {
+        for (const auto& l : loads) {
+            SCOPED_TRACE("ratio " + std::to_string(ratio) + ", N " + std::to_string(l.N));
+            TPlateModel m = Model(Rect(300, 300), Four);
+            m.bedStiffness = 3e4;
+            m.anchorStiffness = ratio * m.bedStiffness * area / 4.0;
+            const TTensionResult t = SolveTension(m, l);
+            ASSERT_EQ(t.failure, TFailure::None);
+            double sum = 0;
+            for (double each : t.tension) sum += each;
+            EXPECT_NEAR(sum - t.compression, l.N, 1e-5 * (1.0 + std::fabs(l.N) + std::fabs(l.My) / 100.0));
+        }
+    }
+}
+
 TEST(AnchorForcesTension, Failures) {
     TPlateModel m = Model(Rect(250, 250), {});
     EXPECT_EQ(SolveTension(m, Load(1000, 0, 0, 0, 0, 0)).failure, TFailure::NoAnchors);

@@ -393,6 +393,13 @@ TEST_F(SKCalc, FailuresLeaveTheStreamAsItCame) {
     EXPECT_EQ(fn(&none), -1);
 }
 
+TEST_F(SKCalc, PartialTransfersAndFalseSizeClaims) {
+    TCaseInput in;
+    in.design[0] = 1000;
+    ExpectBoundaryTransfers(reinterpret_cast<TCalcFunction>(dlsym(lib.Handle(), "calc")),
+                            SaveTree(*Tree({{in}})));
+}
+
 TEST_F(SKCalc, CaseWithoutItsProjectObjectsFails) {
     TCaseInput in;
     auto tree = Tree({{in}});

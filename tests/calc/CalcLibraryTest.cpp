@@ -402,6 +402,11 @@ TEST(CalcLibrary, FailedWriteBackRestoresTheCallersStream) {
     EXPECT_EQ(stream.Bytes, input);
 }
 
+TEST(CalcLibrary, PartialTransfersAndFalseSizeClaims) {
+    TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+    ExpectBoundaryTransfers(LibraryCalc(), SaveTree(*BuildTree(content)));
+}
+
 TEST(CalcLibrary, RefusesMissingStreamReferences) {
     ASSERT_NE(LibraryCalc(), nullptr);
     EXPECT_EQ(LibraryCalc()(nullptr), -1);

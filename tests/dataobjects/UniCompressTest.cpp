@@ -78,6 +78,7 @@ const std::string kReadLzrw = "Packer - Fehler beim Einlesen des Streames! (LZRW
 const std::string kReadLzh = "Packer - Fehler beim Einlesen des Streames! (LZH)";
 const std::string kMismatch = "Packer - Orginalgröße und gepackte Größe stimmen nicht überein!";
 const std::string kBadStart = "Packer - Eingabestream hat ungültigen Dateibeginn!";
+const std::string kTooLarge = "Packer - Die Originalgröße überschreitet die zulässige Größe!";
 } // namespace
 
 // ---- known containers
@@ -274,7 +275,13 @@ TEST(UniCompress, DamagedContainersGiveErrors) {
          Concat({Header(kLzrw1KHCoderId, 32768), Block(Concat({{0x80}, Repeat(5, 32768)}))}), kReadLzrw},
         {"LZH stream that ends early", Concat({Header(kLzhCoderId, 2), {0xE6, 0x80}}), kReadLzh},
         {"LZH without its stream", Header(kLzhCoderId, 1), kReadLzh},
-        {"LZH size huge, stream tiny", Concat({Header(kLzhCoderId, INT32_MAX), {0xE6, 0x80}}), kMismatch},
+        {"LZH size huge, stream tiny", Concat({Header(kLzhCoderId, 200000000), {0xE6, 0x80}}), kMismatch},
+        // A recorded size above 256 MiB is refused before anything is allocated.
+        {"LZRW1/KH recording 256 MiB + 1", Concat({Header(kLzrw1KHCoderId, 268435457), Block({0x80, 'a'})}),
+         kTooLarge},
+        {"LZRW1/KH recording 2 GiB - 1", Concat({Header(kLzrw1KHCoderId, INT32_MAX), Block({0x80, 'a'})}),
+         kTooLarge},
+        {"LZH recording 2 GiB - 1", Concat({Header(kLzhCoderId, INT32_MAX), {0xE6, 0x80}}), kTooLarge},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -465,4 +472,47 @@ TEST(BlowfishCipher, RoundTripKeepsLength) {
     Bytes data = {1, 2, 3};
     EXPECT_NE(BlowfishEncipher("", data.data(), data.size()), "");
     EXPECT_EQ(data, (Bytes{1, 2, 3}));
+}
+
+// Linking the cipher installs it into the store; without an installed cipher a password fails
+// the envelope (both ways) instead of passing the data through unprotected.
+TEST(BlowfishCipher, InstalledByLinkingAndRequiredForAPassword) {
+    const TUniPasswordCipher installed = UniGetPasswordCipher();
+    EXPECT_EQ(installed.Encipher, &BlowfishEncipher);
+    EXPECT_EQ(installed.Decipher, &BlowfishDecipher);
+    struct TRestore {
+        TUniPasswordCipher Cipher;
+        ~TRestore() { UniSetPasswordCipher(Cipher); }
+    } restore{installed};
+    UniSetPasswordCipher({});
+    const Bytes original = ListStream(50, 3);
+    Bytes stream = original;
+    const TUniCodeStatus encoded = UniEncodeStream(stream, true, "Kennwort");
+    EXPECT_FALSE(encoded.Ok());
+    EXPECT_NE(encoded.Error.find(UniNoCipherText), std::string::npos) << encoded.Error;
+    EXPECT_EQ(stream, original);
+    const TUniCodeStatus decoded = UniDecodeStream(stream, "Kennwort");
+    EXPECT_FALSE(decoded.Ok());
+    EXPECT_EQ(stream, original);
+    EXPECT_TRUE(UniEncodeStream(stream, true, "").Ok()); // no password: no cipher needed
+}
+
+// A highly compressed container grows its output with one exact reservation of the recorded
+// size: the expanded bytes take their own size, not twice it.
+TEST(UniCompress, ExpansionReservesTheRecordedSizeOnce) {
+    for (uint8_t mode : {kPackModeLzrw1KH, kPackModeLzh}) {
+        SCOPED_TRACE(int(mode));
+        const Bytes data = Concat({Repeat(0, 3000000), Words(1000, 5)});
+        const TUniBytesResult packed = UniCompressBytes(data, mode);
+        ASSERT_TRUE(packed.Ok()) << packed.Error;
+        ASSERT_LT(packed.Bytes.size() * 20, data.size()); // far beyond the first reservation
+        const TUniBytesResult expanded = UniExpandBytes(packed.Bytes);
+        ASSERT_TRUE(expanded.Ok()) << expanded.Error;
+        EXPECT_EQ(expanded.Bytes, data);
+        EXPECT_EQ(expanded.Bytes.capacity(), data.size());
+    }
+    EXPECT_EQ(UniMaxExpandedSize, size_t(268435456));
+    // More than the largest size is never compressed, so no file is written that could not be read back.
+    const TUniBytesResult tooLarge = UniCompressBytes(Bytes(UniMaxExpandedSize + 1, 7), kPackModeLzrw1KH);
+    EXPECT_EQ(tooLarge.Error, kTooLarge);
 }

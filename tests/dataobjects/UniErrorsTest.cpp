@@ -1,7 +1,11 @@
 // Store errors, switches, limit warnings and the number formats.
 #include <cmath>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "StoreTestSupport.h"
+#include "UniStreamIO.h"
 
 TEST(StoreErrors, IndexErrorIsMessageOrExceptionPerSwitch) {
     TStoreScope scope;
@@ -227,4 +231,29 @@ TEST(StoreFormats, DatesAndTimes) {
         EXPECT_EQ(UniFormatDateTime(outside), "00.00.0000");
     }
     EXPECT_EQ(UniFormatDate(-693593.0), "01.01.0001");
+}
+
+// The read and nesting counters belong to the thread: a load running in one thread never
+// switches another thread's error mode, nor spends its nesting budget.
+TEST(StoreErrors, ReadScopeAndNestingArePerThread) {
+    TStoreScope scope;
+    scope.Messages(true);
+    TUniReadScope reading;
+    EXPECT_FALSE(UniMessagesNow()); // inside this thread's load: exceptions
+    std::vector<std::unique_ptr<TUniDepthGuard>> mine;
+    for (int i = 0; i < UniMaxNestingDepth / 2; ++i) mine.push_back(std::make_unique<TUniDepthGuard>());
+    bool otherThreadMessages = false;
+    bool otherThreadNested = false;
+    std::thread other([&] {
+        otherThreadMessages = UniMessagesNow();
+        std::vector<std::unique_ptr<TUniDepthGuard>> guards;
+        try {
+            for (int i = 0; i < UniMaxNestingDepth; ++i) guards.push_back(std::make_unique<TUniDepthGuard>());
+            otherThreadNested = true;
+        } catch (const std::exception&) {
+        }
+    });
+    other.join();
+    EXPECT_TRUE(otherThreadMessages);
+    EXPECT_TRUE(otherThreadNested);
 }

@@ -206,6 +206,53 @@ TEST(StoreFormat, AFailedSaveKeepsThePreviousFile) {
     EXPECT_THROW(first.SaveToFile(folder.File("plain/sub/b.rzq"), false, "", false, 0), EUniListWriteError);
 }
 
+// A failed save is judged by its outcome: the list keeps the file name it had, also when the
+// failure carries no text of its own (here an exception without one from OnBeforeSave).
+TEST(StoreFormat, FailedSaveKeepsTheOldFileName) {
+    TStoreScope scope;
+    TTempFolder folder;
+    const std::string old = folder.File("old.rzq");
+    const std::string next = folder.File("new.rzq");
+    TUniversalList list;
+    ASSERT_TRUE(list.SaveToFile(old, false, "", true, 0));
+    ASSERT_EQ(list.FileName, old);
+    list.OnBeforeSave = [](TUniversalList*) { throw std::runtime_error(""); };
+    EXPECT_FALSE(list.SaveToFile(next, false, "", true, 0));
+    EXPECT_EQ(scope.LastText(), "Die Daten der Universalliste wurden nicht ordnungsgemäß in die Datei " +
+                                    next + " gespeichert.");
+    EXPECT_EQ(list.FileName, old);
+    EXPECT_FALSE(fs::exists(next));
+    list.OnBeforeSave = [](TUniversalList*) { throw 42; };
+    scope.Messages(false);
+    EXPECT_THROW(list.SaveToFile(next, false, "", true, 0), EUniListWriteError);
+    EXPECT_EQ(list.FileName, old);
+    list.OnBeforeSave = nullptr;
+    EXPECT_TRUE(list.SaveToFile(next, false, "", true, 0));
+    EXPECT_EQ(list.FileName, next);
+}
+
+// A new file takes the mode the process's file-creation mask allows; a replaced file keeps its
+// own mode. The save leaves the process's mask as it was.
+TEST(StoreFormat, SavedFileModeComesFromTheReplacedFileOrTheMask) {
+    TStoreScope scope;
+    TTempFolder folder;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    TUniversalList list;
+    const std::string name = folder.File("m.rzq");
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
+    struct stat st {};
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    ASSERT_EQ(::chmod(name.c_str(), 0640), 0);
+    ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    const mode_t after = ::umask(022);
+    ::umask(after);
+    EXPECT_EQ(after, mask);
+}
+
 // A save whose envelope fails (here: an unknown pack mode) reports the failure with the
 // store's texts, leaves the list as it was and idle, and never claims success.
 TEST(StoreFormat, AFailedEnvelopeFailsTheSave) {

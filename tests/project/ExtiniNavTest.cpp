@@ -376,6 +376,8 @@ TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
     EXPECT_EQ(nav.Anchors().Items(2)->Key, 1);
     EXPECT_EQ(nav.Anchors().Items(2)->ChildList()->Count(), 1); // deep copy with its region group
     EXPECT_EQ(nav.Profiles().Count(), 1);
+    EXPECT_TRUE(nav.AnchorCatalogueError.empty());
+    EXPECT_TRUE(nav.CustomAnchorCatalogueError.empty());
     EXPECT_TRUE(nav.ProfileCatalogueError.empty());
     EXPECT_TRUE(messages.Texts.empty());
 }
@@ -393,7 +395,7 @@ TEST(ExNavCatalogues, RecordWithoutTheActiveFlagIsDropped) {
     EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1}));
 }
 
-TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportTheProfileErrorOnce) {
+TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportEachErrorOnce) {
     for (bool asMessages : {true, false}) {
         SCOPED_TRACE(asMessages ? "messages" : "exceptions");
         TTempFolder folder;
@@ -406,15 +408,19 @@ TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportTheProfileErrorOnce
         ASSERT_NO_THROW(nav = std::make_unique<TExNav>(dir));
         EXPECT_EQ(nav->Anchors().Count(), 0);
         EXPECT_EQ(nav->Profiles().Count(), 0);
-        EXPECT_FALSE(nav->ProfileCatalogueError.empty());
+        const std::string errors[] = {nav->AnchorCatalogueError, nav->CustomAnchorCatalogueError,
+                                      nav->ProfileCatalogueError};
+        const char* files[] = {"QuelvoAnchors.db", "CustomAnchors.db", "profiles.db"};
         // In the message mode the store reports each of the three files itself; in the
-        // exception mode the anchor files stay silent and the profile error is reported once.
-        if (asMessages) {
-            EXPECT_EQ(messages.Texts.size(), 3u);
-        } else {
-            ASSERT_EQ(messages.Texts.size(), 1u);
-            EXPECT_EQ(messages.Texts[0], nav->ProfileCatalogueError);
+        // exception mode each error is reported once by the catalogue loading. Either way every
+        // error text is kept for the window.
+        ASSERT_EQ(messages.Texts.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_FALSE(errors[i].empty()) << files[i];
+            if (!asMessages) EXPECT_EQ(messages.Texts[i], errors[i]);
         }
+        if (asMessages)
+            for (int i = 0; i < 3; ++i) EXPECT_NE(errors[i].find(files[i]), std::string::npos) << errors[i];
     }
 }
 
@@ -427,7 +433,9 @@ TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
         EXPECT_EQ(nav.Profiles().Count(), 0);
         // The store reports the two installed files in its message mode; the optional custom
         // catalogue is not looked for when it is not there.
-        EXPECT_EQ(messages.Texts.size(), asMessages ? 2u : 1u);
+        EXPECT_EQ(messages.Texts.size(), 2u);
+        EXPECT_FALSE(nav.AnchorCatalogueError.empty());
+        EXPECT_TRUE(nav.CustomAnchorCatalogueError.empty());
         for (const std::string& text : messages.Texts)
             EXPECT_EQ(text.find("CustomAnchors.db"), std::string::npos) << text;
     }

@@ -26,6 +26,13 @@ struct TTestStream {
     // that writes nothing and answers 0; later calls work again.
     bool FailNextWrite = false;
     bool FailingWrite = false;
+    // Partial transfers: at most this many bytes per read or write call (0: all that is asked).
+    int64_t MaxRead = 0;
+    int64_t MaxWrite = 0;
+    // A size claimed by GetSize instead of the bytes held (-1: the true size).
+    int64_t ClaimedSize = -1;
+    // The largest count one read call asked for.
+    int64_t LargestReadAsked = 0;
     TStreamRef Ref{this, &GetSize, &ReadAt, &Clear, &Write};
 
     TTestStream() = default;
@@ -35,10 +42,14 @@ struct TTestStream {
 
 private:
     static int64_t GetSize(void* stream) {
-        return static_cast<int64_t>(static_cast<TTestStream*>(stream)->Bytes.size());
+        auto* s = static_cast<TTestStream*>(stream);
+        return s->ClaimedSize >= 0 ? s->ClaimedSize : static_cast<int64_t>(s->Bytes.size());
     }
     static int64_t ReadAt(void* stream, int64_t position, void* buffer, int64_t count) {
-        auto& bytes = static_cast<TTestStream*>(stream)->Bytes;
+        auto* s = static_cast<TTestStream*>(stream);
+        auto& bytes = s->Bytes;
+        s->LargestReadAsked = std::max(s->LargestReadAsked, count);
+        if (s->MaxRead > 0) count = std::min(count, s->MaxRead);
         if (position < 0 || count < 0 || position >= static_cast<int64_t>(bytes.size())) return 0;
         const int64_t n = std::min<int64_t>(count, static_cast<int64_t>(bytes.size()) - position);
         std::memcpy(buffer, bytes.data() + position, static_cast<size_t>(n));
@@ -59,6 +70,7 @@ private:
             s->FailingWrite = false;
             return 0;
         }
+        if (s->MaxWrite > 0) count = std::min(count, s->MaxWrite);
         s->Bytes.insert(s->Bytes.end(), p, p + count);
         return count;
     }
@@ -101,6 +113,44 @@ void AddCaseGroup(TUniversalList& tree, const std::vector<std::vector<TCase>>& l
                 loadCase->Children()->Add(nextId--, 0, 0, "Params " + std::to_string(j));
             fill(*caseObject->Children(), loadCases[i][j]);
         }
+    }
+}
+
+// The boundary checks both libraries share, on a tree the library calculates: a stream that
+// moves 7 bytes per read and 5 per write gives the same answer as one that moves everything;
+// a write that fails half-way puts the caller's bytes back through the same loop; a false size
+// claim costs nothing (above the limit nothing is read, below it the reads stay small).
+inline void ExpectBoundaryTransfers(TCalcFunction function, const std::vector<uint8_t>& input) {
+    ASSERT_NE(function, nullptr);
+    std::vector<uint8_t> expected = input;
+    ASSERT_EQ(CallCalc(function, expected), 0);
+    ASSERT_NE(expected, input);
+    {
+        TTestStream stream(input);
+        stream.MaxRead = 7;
+        stream.MaxWrite = 5;
+        TStreamRef* ref = &stream.Ref;
+        EXPECT_EQ(function(&ref), 0);
+        EXPECT_EQ(stream.Bytes, expected);
+        EXPECT_GE(stream.WriteCalls, static_cast<int64_t>(expected.size() / 5));
+    }
+    {
+        TTestStream stream(input);
+        stream.MaxWrite = 5;
+        stream.FailNextWrite = true;
+        TStreamRef* ref = &stream.Ref;
+        EXPECT_EQ(function(&ref), -1);
+        EXPECT_EQ(stream.Bytes, input);
+    }
+    for (const int64_t claim : {int64_t(2) << 30, int64_t(200) << 20}) {
+        SCOPED_TRACE(claim);
+        TTestStream stream(input);
+        stream.ClaimedSize = claim;
+        TStreamRef* ref = &stream.Ref;
+        EXPECT_EQ(function(&ref), -1);
+        EXPECT_EQ(stream.Bytes, input);
+        EXPECT_EQ(stream.WriteCalls, 0);
+        EXPECT_LE(stream.LargestReadAsked, 65536);
     }
 }
 
