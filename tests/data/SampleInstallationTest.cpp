@@ -265,15 +265,74 @@ TEST_F(SampleInstallation, EveryRecordFitsANewProjectInAnApprovedConcreteState) 
         EXPECT_TRUE(Nav->CheckLayout(*doc.AnchorList, *doc.Geometry, *doc.Material, doc.Settings.get(),
                                      *doc.ProjectData, rec, &errors));
         EXPECT_EQ(errors.Count(), 0);
-        // The new project's 10 mm plate takes the first article; the shear acts with a lever arm
-        // of 0 + 10 div 2 = 5 mm when the plate is thinner than that article's limit (the
-        // anchor diameter in the sample), else without.
-        const TUniversalObject* first = GetRegionArticles(rec, 1)->ChildList()->Items(0);
-        int32_t leverLimit = 0;
-        first->GetLongInt(6, leverLimit);
-        EXPECT_EQ(leverLimit, static_cast<int32_t>(GetAnchorDiameter(rec)));
+        // No article sets a lever-arm threshold (id 6 is 0), so the new project's 10 mm plate
+        // gets no lever arm: one applies only when anchor bending is asked for, then
+        // 0 + 10 div 2 = 5 mm.
+        const TUniversalList* rows = GetRegionArticles(rec, 1)->ChildList();
+        for (int32_t r = 0; r < rows->Count(); ++r) {
+            int32_t leverLimit = -1;
+            rows->Items(r)->GetLongInt(6, leverLimit);
+            EXPECT_EQ(leverLimit, 0) << "article " << r;
+        }
         UpdateLeverArm(*doc.Geometry, rec);
-        EXPECT_EQ(doc.Geometry->GetLeverArm(), 10 < leverLimit ? 5 : 0);
+        EXPECT_EQ(doc.Geometry->GetLeverArm(), 0);
+        doc.Geometry->SetConsiderAnchorBending(true);
+        UpdateLeverArm(*doc.Geometry, rec);
+        EXPECT_EQ(doc.Geometry->GetLeverArm(), 5);
+        doc.Geometry->SetConsiderAnchorBending(false);
+    }
+}
+
+// Sample values as an assessment would give them: the bonded family's bond resistance (id 31) is
+// the cracked-concrete value, the undercut family's stays below its cracked cone, the undercut
+// member thickness is 2 h_ef and the M16 splitting distances 3 h_ef and 1.5 h_ef; the HCR bolt
+// anchors are approved for both states; the second mortar is its own non-cracked-only product.
+TEST_F(SampleInstallation, CorrectedSampleValues) {
+    struct TRow {
+        int32_t Id;
+        double BondOrAlt;    // id 31, kN
+        int32_t MinMember;   // id 14, mm (0: not pinned)
+        double SplitSpacing; // id 29 (0: not pinned)
+        double SplitEdge;    // id 30
+    };
+    const TRow rows[] = {
+        {2001, 11.0, 0, 0, 0},   {2002, 15.5, 0, 0, 0},           {2003, 22.8, 0, 0, 0},
+        {2004, 34.6, 0, 0, 0},   {2005, 58.7, 0, 0, 0},           {3001, 25.0, 160, 0, 0},
+        {3002, 35.0, 200, 0, 0}, {3003, 50.0, 250, 375.0, 187.5},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Id);
+        const TUniversalObject* rec = Nav->Anchors().FindById(row.Id, 0, true);
+        ASSERT_NE(rec, nullptr);
+        EXPECT_DOUBLE_EQ(GetPulloutResistanceAlt(rec), row.BondOrAlt);
+        if (row.MinMember) {
+            EXPECT_EQ(GetAnchorMinMemberThickness(rec), row.MinMember);
+        }
+        if (row.SplitSpacing) {
+            double spacing = 0, edge = 0;
+            rec->GetDouble(29, spacing);
+            rec->GetDouble(30, edge);
+            EXPECT_DOUBLE_EQ(spacing, row.SplitSpacing);
+            EXPECT_DOUBLE_EQ(edge, row.SplitEdge);
+        }
+    }
+    for (int32_t id : {1021, 1022, 1023}) {
+        const TUniversalObject* rec = Nav->Anchors().FindById(id, 0, true);
+        ASSERT_NE(rec, nullptr) << id;
+        EXPECT_TRUE(IsApprovedCracked(rec)) << id;
+        EXPECT_TRUE(IsApprovedUncracked(rec)) << id;
+    }
+    for (int32_t id : {2021, 2022}) {
+        const TUniversalObject* rec = Nav->Anchors().FindById(id, 0, true);
+        ASSERT_NE(rec, nullptr) << id;
+        EXPECT_FALSE(IsApprovedCracked(rec)) << id;
+        EXPECT_TRUE(IsApprovedUncracked(rec)) << id;
+        EXPECT_EQ(GetAnchorApproval(rec), u"ETA-99/0404 (sample data)");
+        std::vector<std::u16string> documents;
+        ListDocuments(rec, 1, documents);
+        EXPECT_EQ(documents, (std::vector<std::u16string>{u"eta-sample-zjv.pdf", u"datasheet-zjv.pdf"}));
+        EXPECT_EQ(GetArticleNumber(GetRegionArticles(rec, 1)->ChildList()->Items(0)).substr(0, 8),
+                  u"ZJV-HCR-");
     }
 }
 
