@@ -294,3 +294,55 @@ TEST(LanguageLibraries, LibrariesLoadedTogetherKeepTheirOwnTexts) {
 
 } // namespace
 } // namespace quelvo::test
+
+namespace quelvo::test {
+namespace {
+
+// Texts that reviewers of each language corrected: the unnamed project's file name, the suffix
+// after a profile name, the concrete strength class, the bolt clearance hole, the window zoom,
+// the short total utilisation and a few single words.
+TEST(CorrectedTexts, ReadAsTheReviewersWrote) {
+    struct Row {
+        const char* Language;
+        int32_t Id;
+        const char16_t* Text;
+    };
+    const Row rows[] = {
+        {"fra", 220003, u"sans titre"},
+        {"fin", 220003, u"nimetön"},
+        {"pol", 220003, u"bez nazwy"},
+        {"fra", 20057, u"- sélection"},
+        {"fin", 20057, u"- valinta"},
+        {"pol", 20057, u"- wybór"},
+        {"fra", 30007, u"Classe de résistance du béton"},
+        {"fin", 30007, u"Betonin lujuusluokka"},
+        {"pol", 30007, u"Klasa betonu"},
+        {"fra", 90026, u"-       La classe de résistance du béton sélectionnée a été vérifiée"},
+        {"fin", 90026, u"-       Valittu betonin lujuusluokka on tarkistettu"},
+        {"pol", 90026, u"-       Wybrana klasa betonu została sprawdzona"},
+        {"fin", 50047, u"Välysreikä"},
+        {"fin", 50054, u"Välysreiän halkaisija täyttyy"},
+        {"fin", 50055, u"Välysreiän halkaisija ei täyty"},
+        {"deu", 90041, u"Ausschnitt zoomen"},
+        {"fin", 90041, u"Ikkunazoomaus"},
+        {"pol", 90041, u"Powiększenie oknem"},
+        {"pol", 20043, u"Wykorzystanie nośności"},
+        {"deu", 20029, u"Anordnung"},
+        {"deu", 200009, u"Sonstige"},
+        {"fra", 30014, u"Charges"},
+        {"fra", 170012, u"Contrôle de cohérence"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.Language) + " " + std::to_string(row.Id));
+        const LanguageLibrary library(row.Language);
+        ASSERT_TRUE(library.loaded()) << library.error();
+        EXPECT_EQ(library.Text(row.Id).value_or(u""), std::u16string(row.Text));
+    }
+    // No Finnish text of the clearance hole keeps the word for a service penetration.
+    const LanguageLibrary finnish("fin");
+    for (int32_t id : {50047, 50048, 50050, 50054, 50055})
+        EXPECT_EQ(finnish.Text(id).value_or(u"").find(u"äpivienti"), std::u16string::npos) << id;
+}
+
+} // namespace
+} // namespace quelvo::test
