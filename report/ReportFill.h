@@ -48,6 +48,11 @@ std::u16string FormatTextWithIntegers(const std::u16string& format, const std::v
 bool UtilisationPasses(double percent);
 
 // ---- what may be printed ---------------------------------------------------------------------
+// Whether the context has a project and tables to fill; a filler does nothing without them.
+inline bool ReportCanFill(const TReportContext& ctx) {
+    return ctx.Project != nullptr && ctx.Tables != nullptr;
+}
+
 // Whether utilisations, resistances, anchor forces and the required thickness may be printed:
 // an anchor is selected and its single calculation is current (the project's run-time outcome).
 bool ReportResultsPrintable(const TReportContext& ctx);

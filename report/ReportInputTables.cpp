@@ -71,6 +71,7 @@ int32_t ReportFixtureThickness(const TGeometrie& geometry) {
 // ---- project data -------------------------------------------------------------------------------
 
 void FillProjectData(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->ProjectData;
     const TProjektParameter& p = *ctx.Project->ProjectData;
     ResetTableColumns(table, 3);
@@ -112,6 +113,7 @@ void FillProjectData(TReportContext& ctx) {
 // ---- anchor data and articles --------------------------------------------------------------
 
 void FillAnchorData(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorData;
     SetReportMemo(ctx, "artArtikelnummer", ctx.Text(20039));
     SetReportMemo(ctx, "artLangname", ctx.Text(30040));
@@ -140,6 +142,7 @@ void FillAnchorData(TReportContext& ctx) {
 }
 
 void FillArticleData(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->ArticleData;
     ResetTableColumns(table, 5);
     const TUniversalObject* group = GetRegionArticles(ctx.Record, ctx.Project->ProjectData->GetRegion());
@@ -160,6 +163,7 @@ void FillArticleData(TReportContext& ctx) {
 // ---- geometry -----------------------------------------------------------------------------------
 
 void FillGeometry(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->Geometry;
     const TGeometrie& g = *ctx.Project->Geometry;
     const TMaterial& m = *ctx.Project->Material;
@@ -231,6 +235,7 @@ void FillGeometry(TReportContext& ctx) {
 // ---- loads ----------------------------------------------------------------------------------------
 
 void FillLoads(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->Loads;
     const TBelastung& l = *ctx.Project->Loads;
     ResetTableColumns(table, 3);
@@ -259,6 +264,7 @@ void FillLoads(TReportContext& ctx) {
 // ---- anchor bending ---------------------------------------------------------------------------
 
 void FillAnchorBending(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorBending;
     const TGeometrie& g = *ctx.Project->Geometry;
     ResetTableColumns(table, 3);
@@ -297,6 +303,7 @@ void FillAnchorBending(TReportContext& ctx) {
 // ---- anchor forces ------------------------------------------------------------------------------
 
 void FillAnchorForces(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorForces;
     const std::u16string anchor = ctx.Text(50031);
     SetReportMemo(ctx, "skrDuebelNummer", anchor + u"-" + ctx.Text(150015));
@@ -321,6 +328,7 @@ void FillAnchorForces(TReportContext& ctx) {
 // ---- notes --------------------------------------------------------------------------------------
 
 void FillNotes(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->Notes;
     const TBelastung& l = *ctx.Project->Loads;
     const TGeometrie& g = *ctx.Project->Geometry;
@@ -352,6 +360,7 @@ void FillNotes(TReportContext& ctx) {
 // ---- plate thickness ------------------------------------------------------------------------
 
 void FillPlateThickness(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->PlateThickness;
     ResetTableColumns(table, 1);
     if (!ReportResultsPrintable(ctx)) return;

@@ -55,6 +55,7 @@ const TEdge kEdges[4] = {
 } // namespace
 
 void FillShearChecks(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     FillSteelShearCheck(ctx, ctx.Tables->SteelShear);
     FillPryoutCheck(ctx, ctx.Tables->Pryout);
     FillEdgeChecks(ctx);
@@ -62,6 +63,7 @@ void FillShearChecks(TReportContext& ctx) {
 }
 
 void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
+    if (ctx.Project == nullptr) return;
     const TGeometrie& g = *ctx.Project->Geometry;
     const int32_t leverArm = g.GetLeverArm();
     if (!StartCheck(ctx, table, "headlineStahlversagenQuerlast", leverArm != 0 ? 20054 : 20053)) return;
@@ -124,6 +126,7 @@ void FillPryoutCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 bool FillEdgeChecks(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return false;
     TReportTable* tables[4] = {&ctx.Tables->EdgeC1, &ctx.Tables->EdgeC2, &ctx.Tables->EdgeC3,
                                &ctx.Tables->EdgeC4};
     const TUniversalObject* rec = ctx.Record;
@@ -181,6 +184,7 @@ bool FillEdgeChecks(TReportContext& ctx) {
 }
 
 void FillVerdictBox(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
     SetReportMemo(ctx, "textNachweiseZusammenfassung", ctx.Text(20047));
     SetVerdict(ctx, "textDuebelZulaessigJaNein");

@@ -32,6 +32,7 @@ void SetVerdict(TReportContext& ctx, const char* memo) {
 }
 
 void FillChecks(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     const bool compact = ctx.Project->Settings->GetCompactPrintout();
     SetReportVisible(ctx, "srNachweise", !compact);
     SetReportVisible(ctx, "srNachweiseShort", compact);
@@ -49,6 +50,7 @@ void FillChecks(TReportContext& ctx) {
 // ---- compact summary --------------------------------------------------------------------------
 
 void FillCompactSummary(TReportContext& ctx) {
+    if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
     SetReportMemo(ctx, "MemoNachweisShortZugHeader", ctx.Text(270006));
     SetReportMemo(ctx, "MemoNachweisShortQuerHeader", ctx.Text(180003));

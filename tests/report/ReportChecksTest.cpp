@@ -587,4 +587,14 @@ TEST_F(TChecksFixture, WholeReportWithoutSelectedAnchor) {
     EXPECT_GT(Report->PreparedPageCount(), 0);
 }
 
+TEST(ReportFillers, DoNothingWithoutProjectOrTables) {
+    TReportContext empty;
+    for (const auto& step : DefaultReportFillSteps().Input) step(empty);
+    for (const auto& step : DefaultReportFillSteps().Results) step(empty);
+    TReportTables tables;
+    empty.Tables = &tables;
+    for (const auto& step : DefaultReportFillSteps().Results) step(empty);
+    EXPECT_EQ(tables.SteelTension.RowCount, 1); // untouched
+}
+
 } // namespace
