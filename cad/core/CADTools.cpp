@@ -191,6 +191,9 @@ void TCAD_Zoom::EndRotate() {
 }
 
 void TCAD_Zoom::EndTool() {
+    TCAD_View* view = ViewOf(Document);
+    // An armed or dragging pan also gives back the cursor it replaced.
+    if ((Mode == 3 || Mode == 4) && view && view->Viewer) view->Viewer->setCursor(SavedCursor);
     if (Mode >= 1 && Mode <= 4)
         EndWindow();
     else if (Mode == 5 || Mode == 6)

@@ -930,6 +930,24 @@ TEST_F(CADPick, ZoomWindowClicksDoNotPickAndDragZoomsLikeTwoClicks) {
     EXPECT_EQ(Doc->ToolStack->Count(), 0);
 }
 
+TEST_F(CADPick, PanDragMovesTheCameraAndEndToolGivesBackTheCursor) {
+    View->Viewer->setCursor(Qt::CrossCursor);
+    Doc->Zoom->StartPan();
+    EXPECT_EQ(View->Viewer->cursor().shape(), Qt::PointingHandCursor);
+    Doc->MouseDown(nullptr, TMouseButton::mbLeft, 0, 200, 200);
+    EXPECT_EQ(Doc->Zoom->Mode, 4);
+    EXPECT_EQ(View->ToolMode, 1);
+    const float x0 = View->Camera->Position.X;
+    View->HandPanMove(200, 200);
+    View->HandPanMove(240, 200); // 40 pixels = 10 units to the right: the camera goes left
+    EXPECT_NEAR(View->Camera->Position.X, x0 - 10, 1e-4);
+    Doc->Zoom->EndTool();
+    EXPECT_EQ(Doc->Zoom->Mode, 0);
+    EXPECT_EQ(View->ToolMode, 0);
+    EXPECT_EQ(Doc->Fang->PickMode, 1);
+    EXPECT_EQ(View->Viewer->cursor().shape(), Qt::CrossCursor);
+}
+
 TEST_F(CADPick, RotateDragEndsOnReleaseAndPopsOneState) {
     View->RotateSBtn->setChecked(true);
     Doc->Zoom->ToggleRotate();
