@@ -216,12 +216,12 @@ TEST(CalcChecks, ConeInANarrowMember) {
     TDesignChecks checks(c, p, r);
     const double u = checks.ConeUtilisationStandard(0);
     // h' = 120 x 100 / 150 = 80, s = 200, c_cr = 100.
-    EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), 0.0072 * 5 * std::pow(80.0, 1.5), 1e-9);
+    EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), 25.7595031008, 1e-9); // 0.0072 * 5 * 80^1.5 kN
     EXPECT_NEAR(r.GetResult(rid::ConeAcN0), 400, 1e-9);
     EXPECT_NEAR(r.GetResult(rid::ConeAcN), 900, 1e-9); // squares of 200 reach the three edge lines
     EXPECT_EQ(r.GetResult(rid::ConePsiSN), 1.0);
     EXPECT_EQ(r.GetResult(rid::ConePsiReN), 1.0);
-    const double nrkc = 0.0072 * 5 * std::pow(80.0, 1.5) * 900 / 400;
+    const double nrkc = 57.9588819768; // 25.7595 kN * 900 / 400
     EXPECT_NEAR(r.GetResult(rid::ConeNRkc), nrkc, 1e-9);
     EXPECT_NEAR(u, 20000 * 0.1 / (nrkc / 1.5), 1e-9);
     // psi_re keeps the catalogue's h_ef: with dense reinforcement and h_ef 100 it stays 1.0.
@@ -448,7 +448,7 @@ TEST(CalcChecks, EdgeFailureSingleAnchor) {
 
 TEST(CalcChecks, EdgeFactorsOfEdgeC1) {
     // Edge c1 at 100 mm, c' = 100: V0 = 11390.8 N, A0 = 450 cm², shear straight at c1.
-    const double v0 = 0.45 * std::sqrt(12.0) * std::pow(80.0 / 12.0, 0.2) * 5 * 1000;
+    const double v0 = 11390.8173829; // 0.45 * sqrt(12) * (80 / 12)^0.2 * 5 * 100^1.5
     struct Row {
         const char* what;
         std::function<void(TCalcCase&)> change;

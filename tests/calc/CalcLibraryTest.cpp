@@ -145,7 +145,7 @@ TEST(CalcLibrary, OneAnchorSteelPullOutAndShear) {
           {851, 0},
           {1051, 62.5},
           {1052, 25},
-          {1050, (std::pow(0.625, 1.5) + std::pow(0.25, 1.5)) * 100},
+          {1050, 61.9105884401}, // (0.625^1.5 + 0.25^1.5) * 100
           {1053, 62.5}}},
     });
     EXPECT_NEAR(vLever, 2.884615, 1e-6);
@@ -461,7 +461,7 @@ TEST(CalcLibrary, ConeFailure) {
         SetEdge(c, 1, 100);
         SetEdge(c, 2, 100);
         // Narrow: h' = 100 x 100 / 150, s = 200, c_cr = 100; the square of 200 fits exactly.
-        const double n0 = 0.0072 * 5 * std::pow(100.0 * 100 / 150, 1.5);
+        const double n0 = 19.5959179423; // 0.0072 * 5 * (100 * 100 / 150)^1.5 kN
         rows.push_back(
             {"one anchor, narrow member",
              c,
@@ -488,7 +488,7 @@ TEST(CalcLibrary, ConeFailure) {
         SetEdge(narrow, 2, 100);
         SetEdge(narrow, 3, 100);
         // Narrow: h' = 100 x 100 / 150, s = 200; y from -100 to 200, z from -100 to 100.
-        const double n0 = 0.0072 * 5 * std::pow(100.0 * 100 / 150, 1.5);
+        const double n0 = 19.5959179423; // 0.0072 * 5 * (100 * 100 / 150)^1.5 kN
         rows.push_back({"two anchors, edges c1, c3 and c4: narrow",
                         narrow,
                         BaseProduct(),
@@ -541,7 +541,7 @@ TEST(CalcLibrary, ConeFailure) {
         SetEdge(c, 2, 100);
         TCalcProduct p = BaseProduct();
         p.Hef = 120;
-        const double n0 = 0.0072 * 5 * std::pow(80.0, 1.5);
+        const double n0 = 25.7595031008; // 0.0072 * 5 * 80^1.5 kN
         rows.push_back({"narrow member",
                         c,
                         p,
@@ -641,7 +641,7 @@ TEST(CalcLibrary, SplittingOfEachFamilyAndMemberThickness) {
         p.NRkpAlt = 30;
         return std::make_pair(c, p);
     };
-    const double psiH = std::pow(1.5, 0.666666666); // h / 2 h_ef = 1.5
+    const double psiH = 1.31037069675; // (h / 2 h_ef)^(2/3) with h / 2 h_ef = 1.5
     std::vector<TCaseRow> rows;
     {
         auto [c, p] = split(u"QUELVO FAZ", 200, 0);
@@ -756,7 +756,7 @@ TEST(CalcLibrary, PryOut) {
 }
 
 TEST(CalcLibrary, EdgeFailureForEachEdgeAndLoadAngle) {
-    const double v0 = 0.45 * std::sqrt(12.0) * std::pow(80.0 / 12.0, 0.2) * 5 * std::pow(100.0, 1.5);
+    const double v0 = 11390.8173829; // 0.45 * sqrt(12) * (80 / 12)^0.2 * 5 * 100^1.5 N
     EXPECT_NEAR(v0, 11390.8, 0.05);
     const int32_t base[4] = {950, 1000, 1008, 1016};
     struct Angle {

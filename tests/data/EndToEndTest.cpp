@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../support/CalcExchangeTrees.h"
+#include "../support/StoreSwitchesGuard.h"
 #include "AnchorRecord.h"
 #include "Extini_nav.h"
 #include "LayoutCodes.h"
@@ -146,9 +148,10 @@ TEST(EndToEnd, EveryCandidateGoesThroughBothLibraries) {
     const TCalcFunction design = InstalledCalc("Quelvo_EURO.so");
     ASSERT_NE(design, nullptr) << dlerror();
 
+    std::optional<TStoreSwitchesGuard> guard(std::in_place);
     UniErrorsAsMessages = false;
     TExNav nav(kShared + "/data/", {});
-    UniErrorsAsMessages = true;
+    guard.reset();
     ASSERT_GT(nav.Anchors().Count(), 0);
 
     // A new project with characteristic loads: N 10 kN permanent (tension), V_y 5 kN and
@@ -249,9 +252,10 @@ TEST(EndToEnd, ACaseTheAnchorForcesCannotTakePassesTheDesignLibraryUnchanged) {
     const TCalcFunction design = InstalledCalc("Quelvo_EURO.so");
     ASSERT_NE(design, nullptr) << dlerror();
 
+    std::optional<TStoreSwitchesGuard> guard(std::in_place);
     UniErrorsAsMessages = false;
     TExNav nav(kShared + "/data/", {});
-    UniErrorsAsMessages = true;
+    guard.reset();
 
     TParameters doc;
     doc.Loads->SetPermanentN(10000);

@@ -1,6 +1,7 @@
 // The sample installation written by the build: anchor and profile catalogues, product pictures
 // and documents, read the way the program reads them.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <dlfcn.h>
 
@@ -15,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../support/PlatformLocationsGuard.h"
+#include "../support/StoreSwitchesGuard.h"
 #include "AnchorRecord.h"
 #include "CatalogueSource.h"
 #include "Extini_nav.h"
@@ -42,9 +45,9 @@ std::string ReadFile(const fs::path& file) {
 class SampleInstallation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        TStoreSwitchesGuard guard;
         UniErrorsAsMessages = false;
         Nav = new TExNav(kData, {});
-        UniErrorsAsMessages = true;
     }
     static void TearDownTestSuite() {
         delete Nav;
@@ -371,9 +374,9 @@ TEST_F(SampleInstallation, ProfileCatalogueHoldsEveryFamily) {
 TEST_F(SampleInstallation, TheMachineHiveLeadsToTheCatalogues) {
     Win::TPlatformLocations locations;
     locations.MachineHive = fs::path(QUELVO_BIN_DIR) / "machine.reg";
-    Win::SetPlatformLocations(locations);
+    std::optional<TPlatformLocationsGuard> place(std::in_place, locations);
     const std::string folder = TExNav::InstalledDataFolder();
-    Win::ResetPlatformLocations();
+    place.reset();
     ASSERT_FALSE(folder.empty());
     EXPECT_TRUE(fs::equivalent(folder, kData));
     EXPECT_TRUE(fs::is_regular_file(folder + "QuelvoAnchors.db"));
@@ -385,9 +388,9 @@ TEST_F(SampleInstallation, PreCheckMessagesReadAsTheEnglishLibraryGivesThem) {
     Win::TPlatformLocations locations;
     locations.ProgramFile = fs::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
     locations.MachineHive = fs::path(QUELVO_BIN_DIR) / "machine.reg";
-    Win::SetPlatformLocations(locations);
+    std::optional<TPlatformLocationsGuard> place(std::in_place, locations);
     TGetResources english(2);
-    Win::ResetPlatformLocations();
+    place.reset();
     ASSERT_TRUE(english.HasTextFunction());
     TExNav nav(std::string(), [&](int32_t id) { return english.GetText(id); });
     struct TRow {

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the store's tests: captured reports and switches restored after each test.
 
+#include "../support/StoreSwitchesGuard.h"
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,29 +16,16 @@ struct TCapturedReport {
     int32_t HelpContext;
 };
 
-// Captures every report of the store and restores the switches and settings when it goes.
-class TStoreScope {
+// Captures every report of the store and restores the switches and settings when it goes
+// (through the one guard of the store's switches).
+class TStoreScope : private TStoreSwitchesGuard {
 public:
     TStoreScope() {
-        FErrors = UniErrorsAsMessages;
-        FIndex = UniIndexErrorsAsMessages;
-        FRange = UniRangeErrorsAsMessages;
-        FSkipObsolete = UniSkipObsoleteKinds;
-        FSettings = UniFormatSettings;
         UniOnError = [this](const std::string& text, TUniMsgDlgType type, TUniMsgDlgButtons buttons,
                             int32_t help) {
             Reports.push_back({text, type, buttons, help});
             return 0;
         };
-    }
-    ~TStoreScope() {
-        UniErrorsAsMessages = FErrors;
-        UniIndexErrorsAsMessages = FIndex;
-        UniRangeErrorsAsMessages = FRange;
-        UniSkipObsoleteKinds = FSkipObsolete;
-        UniFormatSettings = FSettings;
-        UniOnError = nullptr;
-        UniNowFunction = nullptr;
     }
     TStoreScope(const TStoreScope&) = delete;
     TStoreScope& operator=(const TStoreScope&) = delete;
@@ -47,8 +35,4 @@ public:
     std::string LastText() const { return Reports.empty() ? std::string() : Reports.back().Text; }
 
     std::vector<TCapturedReport> Reports;
-
-private:
-    bool FErrors, FIndex, FRange, FSkipObsolete;
-    TUniFormatSettings FSettings;
 };

@@ -149,11 +149,10 @@ TEST(StoreErrors, RightsAndUserLevel) {
     EXPECT_TRUE(UniHasRight(8, 1 << 8));
     EXPECT_TRUE(UniHasRight(7, 1 << 7));
     EXPECT_FALSE(UniHasRight(3, 1 << 4));
-    const uint8_t saved = UniUserLevel;
+    TStoreSwitchesGuard guard;
     UniUserLevel = 0;
     EXPECT_TRUE(UniHasRight(7, 1 << 7));
     EXPECT_FALSE(UniHasRight(1, 1 << 1));
-    UniUserLevel = saved;
 }
 
 TEST(StoreErrors, ReportsWithoutHandlerAndFailingHandler) {

@@ -263,8 +263,7 @@ TEST(StoreFormat, AFailedEnvelopeFailsTheSave) {
     list.Add(1, 0, 1, "o");
     ASSERT_TRUE(list.SaveToFile(name, false, "", false, 0));
     const std::vector<uint8_t> before = ReadFile(name);
-    const uint8_t mode = UniPackMode;
-    UniPackMode = 7;
+    UniPackMode = 7; // the scope puts the pack mode back
     const std::string inner = std::string(UniText::Envelope) + "\r\nPacker - Unbekannter Packmodus!";
     const std::string streamText =
         "Die Daten der Universalliste wurden nicht ordnungsgemäß in den externen MemoryStream gespeichert.";
@@ -283,7 +282,6 @@ TEST(StoreFormat, AFailedEnvelopeFailsTheSave) {
         EXPECT_EQ(std::string(e.what()), streamText + "\r\n" + inner);
     }
     EXPECT_THROW(list.SaveToFile(name, true, "", false, 0), EUniListWriteError);
-    UniPackMode = mode;
     EXPECT_EQ(list.BusyState(), 0);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(ReadFile(name), before);

@@ -1,4 +1,5 @@
 #include "SpecialFolders.h"
+#include "../support/PlatformLocationsGuard.h"
 #include "PlatformTestSupport.h"
 #include "WideText.h"
 
@@ -61,7 +62,7 @@ TEST(SpecialFolders, CommonFilesFolderFromTheMachineHive) {
     TTempFolder temp;
     TPlatformLocations loc;
     loc.ProgramFile = temp.Path() / "bin" / "QuelvoHelmquad";
-    SetPlatformLocations(loc);
+    const TPlatformLocationsGuard place(loc);
     const auto hive = temp.Path() / "bin" / "machine.reg";
     struct Row {
         const char* hiveText; // null: no hive file
@@ -80,7 +81,6 @@ TEST(SpecialFolders, CommonFilesFolderFromTheMachineHive) {
         if (r.hiveText) WriteTextFile(hive, r.hiveText);
         EXPECT_EQ(CommonFilesFolder(), r.expected) << (r.hiveText ? r.hiveText : "(no hive)");
     }
-    ResetPlatformLocations();
 }
 
 TEST(WideText, ConversionsAndFileTest) {

@@ -14,30 +14,23 @@
 #include <vector>
 
 #include "../platform/PlatformTestSupport.h"
+#include "../support/StoreSwitchesGuard.h"
 #include "UniObject.h"
 
-// Records what the store reports while alive, and restores the store's switches.
-class TStoreMessages {
+// Records what the store reports while alive, and restores the store's switches (through the
+// one guard of the store's switches).
+class TStoreMessages : private TStoreSwitchesGuard {
 public:
-    explicit TStoreMessages(bool errorsAsMessages = true)
-        : FSavedHandler(UniOnError), FSavedMode(UniErrorsAsMessages) {
+    explicit TStoreMessages(bool errorsAsMessages = true) {
         UniErrorsAsMessages = errorsAsMessages;
         UniOnError = [this](const std::string& text, TUniMsgDlgType, TUniMsgDlgButtons, int32_t) {
             Texts.push_back(text);
             return 0;
         };
     }
-    ~TStoreMessages() {
-        UniOnError = FSavedHandler;
-        UniErrorsAsMessages = FSavedMode;
-    }
     TStoreMessages(const TStoreMessages&) = delete;
     TStoreMessages& operator=(const TStoreMessages&) = delete;
     std::vector<std::string> Texts;
-
-private:
-    TUniOnError FSavedHandler;
-    bool FSavedMode;
 };
 
 // The English texts of the identifiers the tests read.

@@ -1,8 +1,10 @@
 // Anchor and profile catalogues and the layout pre-check with its messages.
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <vector>
 
+#include "../support/PlatformLocationsGuard.h"
 #include "AnchorRecord.h"
 #include "DocumentTestSupport.h"
 #include "Extini_nav.h"
@@ -417,10 +419,15 @@ TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportEachErrorOnce) {
         ASSERT_EQ(messages.Texts.size(), 3u);
         for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(errors[i].empty()) << files[i];
-            if (!asMessages) EXPECT_EQ(messages.Texts[i], errors[i]);
+            if (!asMessages) {
+                EXPECT_EQ(messages.Texts[i], errors[i]);
+            }
         }
-        if (asMessages)
-            for (int i = 0; i < 3; ++i) EXPECT_NE(errors[i].find(files[i]), std::string::npos) << errors[i];
+        if (asMessages) {
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NE(errors[i].find(files[i]), std::string::npos) << errors[i];
+            }
+        }
     }
 }
 
@@ -451,10 +458,10 @@ TEST(ExNavCatalogues, InstalledCataloguesComeFromTheCommonFilesFolder) {
                "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n\"CommonFilesDir\"=\"" + common + "\"\n");
     Win::TPlatformLocations locations;
     locations.MachineHive = folder.File("machine.reg");
-    Win::SetPlatformLocations(locations);
+    std::optional<TPlatformLocationsGuard> place(std::in_place, locations);
     TStoreMessages messages;
     TExNav nav(EnglishText);
-    Win::ResetPlatformLocations();
+    place.reset();
     EXPECT_EQ(nav.DataFolderPath(), common + "Quelvo Shared/data/");
     EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{5}));
 }
@@ -463,10 +470,10 @@ TEST(ExNavCatalogues, NoInstallationFolderReadsNothing) {
     TTempFolder folder;
     Win::TPlatformLocations locations;
     locations.MachineHive = folder.File("missing.reg");
-    Win::SetPlatformLocations(locations);
+    std::optional<TPlatformLocationsGuard> place(std::in_place, locations);
     TStoreMessages messages;
     TExNav nav(EnglishText);
-    Win::ResetPlatformLocations();
+    place.reset();
     EXPECT_EQ(nav.DataFolderPath(), "");
     EXPECT_EQ(nav.Anchors().Count(), 0);
     EXPECT_EQ(nav.Profiles().Count(), 0);
