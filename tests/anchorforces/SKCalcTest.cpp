@@ -61,7 +61,9 @@ struct TCaseInput {
     bool noAnchors = false;
     int32_t leverArm = 0; // e1
     bool clamped = false;
-    double restraint = 1.0; // alpha_M
+    double restraint = 1.0;      // alpha_M
+    int32_t steelModulus = 0;    // E_s (0: the material's reset value)
+    int32_t concreteModulus = 0; // E_c (0: the material's reset value)
 };
 
 // The utilisations of the design checks, the interaction (1050) and the governing one (1053).
@@ -92,6 +94,8 @@ void FillCase(TUniversalList& list, const TCaseInput& in) {
     TMaterial m(&list);
     m.Reset();
     m.SetPlateMaterial(static_cast<uint8_t>(in.plateGrade));
+    if (in.steelModulus > 0) m.SetSteelModulus(in.steelModulus);
+    if (in.concreteModulus > 0) m.SetConcreteModulus(in.concreteModulus);
     TBelastung l(&list);
     l.Reset();
     l.SetDesignValuesEntered(in.designLoads);
@@ -206,6 +210,28 @@ TEST_F(SKCalc, FourAnchorsInThreeCombinations) {
         EXPECT_EQ(value, 0.0);
     }
     EXPECT_EQ(e.GetMaxUtilisation(), 77.0); // the design library's value is not touched
+}
+
+// Soft anchors on very stiff concrete (E_s = 1000, E_c = 3e7 N/mm²): the compression zone is a
+// fraction of a millimetre deep at the bottom edge of the 250 x 250 plate, which the plate turns
+// about. Under M_y = 8.5 kNm the anchors at z = 75 stretch 200 / 50 = 4 times as far as those at
+// z = -75: 2 T (200 + 50 / 4) = 8.5e6 Nmm gives T = 20000 N above and 5000 N below.
+TEST_F(SKCalc, SoftAnchorsOnStiffConcreteCarryAMoment) {
+    TCaseInput in;
+    in.design[4] = 8.5e6;
+    in.steelModulus = 1000;
+    in.concreteModulus = 30000000;
+    auto back = Calculate({{in}});
+    ASSERT_NE(back, nullptr);
+    TUniversalList* c = CaseList(*back, 0, 0);
+    TErgebnis e(c);
+    ASSERT_TRUE(e.Bind(c));
+    EXPECT_EQ(e.GetErrorText(), u"");
+    EXPECT_EQ(e.GetErrorTextId(), 0);
+    for (int a = 0; a < 4; ++a) {
+        const double expected = AnchorValue(*c, a, 551) > 0 ? 20000.0 : 5000.0;
+        EXPECT_NEAR(AnchorValue(*c, a, 552), expected, 0.005 * expected) << a; // design loads: combination 0
+    }
 }
 
 TEST_F(SKCalc, SensesOfTheMomentsThroughTheViews) {
