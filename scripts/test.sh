@@ -18,11 +18,11 @@ export jobs=$(nproc)
 ./scripts/format.sh --check
 
 run_ctest() {
-    local log
+    local log status
     log=$(mktemp)
     # --no-tests=error: a build whose tests have vanished fails instead of passing.
-    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$log"
-    local status=${PIPESTATUS[0]}
+    ctest --test-dir "$1" --output-on-failure --no-tests=error -j "$jobs" 2>&1 | tee "$log" && status=0 ||
+        status=${PIPESTATUS[0]}
     if [ "$status" -eq 0 ] && [ "${CI:-}" = "true" ] && grep -q '\*\*\*Skipped' "$log"; then
         echo "error: tests were skipped in CI (a missing library or display?):" >&2
         grep '\*\*\*Skipped' "$log" >&2
