@@ -46,6 +46,13 @@ function(quelvo_test_suite name)
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "quelvo_test_suite(${name}): ${CMAKE_CURRENT_SOURCE_DIR} has no test sources")
   endif()
+  # The suite's libraries of this project must exist (test folders come after every source
+  # folder): a missing one stops the configuration with its name instead of a link error.
+  foreach(lib IN LISTS ARG_LIBS)
+    if(lib MATCHES "^(quelvo_|Quelvo)" AND NOT TARGET ${lib})
+      message(FATAL_ERROR "quelvo_test_suite(${name}): the library '${lib}' is not defined by the build")
+    endif()
+  endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
