@@ -113,10 +113,6 @@ public:
         GLUtesselator* tess = gluNewTess();
         if (!tess) return;
         std::vector<TGLTessVertex*> combined;
-        struct Ctx {
-            const TGLTessPolygon* P;
-            std::vector<TGLTessVertex*>* Combined;
-        };
         gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void (*)()>(&TessBegin));
         gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void (*)()>(&TessEnd));
         gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void (*)()>(&TessVertex));
