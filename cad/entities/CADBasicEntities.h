@@ -49,6 +49,8 @@ public:
     bool CrossesRect(const TCAD_Projection& Projection, const TPoint& Corner1,
                      const TPoint& Corner2) override;
     void Translate(const TPoint3D& Offset) override;
+    bool SnapIntersections(const TPoint& Cursor, int32_t FirstCandidate, TCAD_SnapState& State,
+                           const TCAD_Projection& Projection) override;
 };
 
 class TRay_ : public TLine_ {

@@ -1,10 +1,12 @@
 // The factory's kind table: one maker per kind code. A kind joins the factory with one line
 // here and its maker (declared in its header, defined beside its class).
 #include "CAD3DFace.h"
+#include "CADArc.h"
 #include "CADArrows.h"
 #include "CADBasicEntities.h"
 #include "CADCircle.h"
 #include "CADLWPolyline.h"
+#include "CADPolyline.h"
 #include "CADText.h"
 
 namespace {
@@ -31,6 +33,11 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekMText, MakeMTextEntity},
     {ekRoundArrow, MakeRoundArrowEntity},
     {ekArrow, MakeArrowEntity},
+    {ekArc, MakeArcEntity},
+    {ekEllipse, MakeEllipseEntity},
+    {ekPolyline, MakePolylineEntity},
+    {ekPolygonMesh, MakePolygonMeshEntity},
+    {ekPolyfaceMesh, MakePolyfaceMeshEntity},
 };
 
 } // namespace
