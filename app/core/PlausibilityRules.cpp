@@ -1,0 +1,103 @@
+#include "PlausibilityRules.h"
+
+#include "LayoutCodes.h"
+#include "ProjectDocument.h"
+
+const int32_t LoadNodesShearY[3] = {10035, 10066, 10073};
+const int32_t LoadNodesShearZ[3] = {10036, 10067, 10074};
+const int32_t LoadNodesTorsion[3] = {10037, 10068, 10075};
+
+namespace {
+
+void Mark(std::vector<TInputError>& errors, TInputTree tree, std::initializer_list<int32_t> ids,
+          int32_t text) {
+    for (int32_t id : ids) errors.push_back({tree, id, text});
+}
+
+// Whether a profile of extent `extent` centred at `e` stays on a plate of width `width`;
+// an edge exactly on the plate edge is on the plate.
+bool FitsOnPlate(double extent, double e, double width) {
+    return !(extent / 2 + e > width / 2 || -extent / 2 + e < -width / 2);
+}
+
+} // namespace
+
+std::vector<TInputError> CheckPlausibility(const TParameters& project) {
+    std::vector<TInputError> errors;
+    const TGeometrie& g = *project.Geometry;
+    const TInputTree geo = TInputTree::Geometry;
+    const TInputTree load = TInputTree::Loads;
+
+    // Anchors outside the plate: a negative plate margin.
+    if (g.GetPlateMarginY1() < 0) Mark(errors, geo, {10047, 10046, 10049}, TextAnchorOutsidePlate);
+    if (g.GetPlateMarginY2() < 0) Mark(errors, geo, {10048, 10046, 10049}, TextAnchorOutsidePlate);
+    if (g.GetPlateMarginZ1() < 0) Mark(errors, geo, {10051, 10050, 10053}, TextAnchorOutsidePlate);
+    if (g.GetPlateMarginZ2() < 0) Mark(errors, geo, {10052, 10050, 10053}, TextAnchorOutsidePlate);
+
+    // Edge distance below the plate margin (an absent edge reads 2000).
+    if (g.GetEdgeDistanceLeft() < g.GetPlateMarginY1()) Mark(errors, geo, {10007}, TextEdgeBelowMargin);
+    if (g.GetEdgeDistanceRight() < g.GetPlateMarginY2()) Mark(errors, geo, {10008}, TextEdgeBelowMargin);
+    if (g.GetEdgeDistanceBottom() < g.GetPlateMarginZ2()) Mark(errors, geo, {10009}, TextEdgeBelowMargin);
+    if (g.GetEdgeDistanceTop() < g.GetPlateMarginZ1()) Mark(errors, geo, {10010}, TextEdgeBelowMargin);
+
+    // The connection profile on the plate.
+    const TAnschlussprofil& p = *project.Profile;
+    const bool notRotated = p.GetNotRotated();
+    const double alongZ = notRotated ? p.GetLength() : p.GetWidth();
+    const double alongY = notRotated ? p.GetWidth() : p.GetLength();
+    if (!FitsOnPlate(alongZ, g.GetProfileEccentricityZ(), g.GetPlateWidthZ()) ||
+        !FitsOnPlate(alongY, g.GetProfileEccentricityY(), g.GetPlateWidthY()))
+        Mark(errors, load, {10025, 10024}, TextProfileOutsidePlate);
+
+    // No loads.
+    const TBelastung& l = *project.Loads;
+    if (l.GetDesignValuesEntered()) {
+        if (l.GetDesignN() == 0 && l.GetDesignVy() == 0 && l.GetDesignVz() == 0 && l.GetDesignMx() == 0 &&
+            l.GetDesignMy() == 0 && l.GetDesignMz() == 0)
+            Mark(errors, load, {10034, 10035, 10036, 10037, 10038, 10039}, TextNoLoads);
+    } else {
+        const double characteristic[] = {l.GetPermanentN(),  l.GetVariableN(),   l.GetPermanentVy(),
+                                         l.GetVariableVy(),  l.GetPermanentVz(), l.GetVariableVz(),
+                                         l.GetPermanentMx(), l.GetVariableMx(),  l.GetPermanentMy(),
+                                         l.GetVariableMy(),  l.GetPermanentMz(), l.GetVariableMz()};
+        bool allZero = true;
+        for (double v : characteristic)
+            if (v != 0) allZero = false;
+        if (allZero)
+            Mark(errors, load,
+                 {10065, 10066, 10067, 10068, 10069, 10070, 10072, 10073, 10074, 10075, 10076, 10077},
+                 TextNoLoads);
+    }
+
+    // Member thickness 0.
+    if (g.GetMemberThickness() == 0) Mark(errors, geo, {10045}, TextNoMemberThickness);
+    return errors;
+}
+
+TLoadInputAcceptance LoadInputAcceptance(int32_t layoutCode, bool shearY, bool shearZ, bool torsion) {
+    return {shearY, shearZ, layoutCode != 1 && torsion};
+}
+
+void ZeroRejectedLoads(TParameters& project, const TLoadInputAcceptance& accepts) {
+    TBelastung& l = *project.Loads;
+    if (!accepts.ShearY) {
+        l.SetPermanentVy(0);
+        l.SetVariableVy(0);
+        l.SetDesignVy(0);
+    }
+    if (!accepts.ShearZ) {
+        l.SetPermanentVz(0);
+        l.SetVariableVz(0);
+        l.SetDesignVz(0);
+    }
+    if (!accepts.Torsion) {
+        l.SetPermanentMx(0);
+        l.SetVariableMx(0);
+        l.SetDesignMx(0);
+    }
+}
+
+bool PlateWidthZInputVisible(int32_t layoutCode) {
+    const int32_t shape = GetPlateShape(layoutCode, 0);
+    return shape == PlateShapeRectangle || shape == PlateShapeEllipse;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The plausibility rules of a project: which inputs are implausible and with which message.
+// A failed rule leaves the input in the project; the main window marks the listed input-tree
+// nodes and disables the Calc command while the list is not empty.
+
+#include <cstdint>
+#include <vector>
+
+class TParameters;
+
+// The input tree a node belongs to.
+enum class TInputTree : uint8_t { Geometry, Loads };
+
+// One node to mark: the tree, the node's parameter id and the message's text id.
+struct TInputError {
+    TInputTree Tree;
+    int32_t ParameterId;
+    int32_t TextId;
+    bool operator==(const TInputError&) const = default;
+};
+
+// Text ids of the messages.
+enum : int32_t {
+    TextAnchorOutsidePlate = 200005,
+    TextEdgeBelowMargin = 190006,
+    TextProfileOutsidePlate = 220010,
+    TextNoLoads = 120002,
+    TextNoMemberThickness = 220007,
+};
+
+// Runs every rule in order, whatever an earlier one found, and lists the nodes to mark in the
+// order the rules mark them; empty when every rule passes.
+std::vector<TInputError> CheckPlausibility(const TParameters& project);
+
+// The load inputs the anchor layout cannot take.
+struct TLoadInputAcceptance {
+    bool ShearY = true;
+    bool ShearZ = true;
+    bool Torsion = true; // M_x: false for the single-anchor layout whatever the drawing says
+};
+
+// Combines the drawing's answers with the layout code (code 1 takes no torsion).
+TLoadInputAcceptance LoadInputAcceptance(int32_t layoutCode, bool shearY, bool shearZ, bool torsion);
+// Zeroes the permanent, variable and design values of each component that is not accepted
+// (V_y 3, 4, 23; V_z 5, 6, 24; M_x 7, 8, 25). N, M_y and M_z are never touched.
+void ZeroRejectedLoads(TParameters& project, const TLoadInputAcceptance& accepts);
+// The load-tree nodes of V_y, V_z and M_x (design, permanent, variable).
+extern const int32_t LoadNodesShearY[3];
+extern const int32_t LoadNodesShearZ[3];
+extern const int32_t LoadNodesTorsion[3];
+// Whether the plate-width-z input (10025) is shown: only for rectangle and ellipse.
+bool PlateWidthZInputVisible(int32_t layoutCode);
