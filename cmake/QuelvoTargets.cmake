@@ -90,7 +90,7 @@ function(quelvo_test_suite name)
   file(WRITE ${check}
     "if(NOT ${name}_TESTS)\n"
     "  add_test(${name}_LISTS_NO_TEST \"${CMAKE_COMMAND}\" -E false)\n"
-    "  set_tests_properties(${name}_LISTS_NO_TEST PROPERTIES LABELS ${label})\n"
+    "  set_tests_properties(${name}_LISTS_NO_TEST PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()
