@@ -20,6 +20,7 @@
 #include "TextConvert.h"
 #include "UniErrors.h"
 #include "UniObject.h"
+#include "VirtualTrees.h"
 #include "WideText.h"
 #include "WindowPlacement.h"
 
@@ -75,6 +76,28 @@ int32_t ShowStoreMessage(const std::string& text, TUniMsgDlgType type, TUniMsgDl
     return LocalizedMessageDlg(QString::fromUtf8(text.c_str()), TMsgDlgType(type), shown, help);
 }
 
+// Drops a tree's image list and every event handler.
+void DetachTree(TVirtualStringTree& tree) {
+    tree.Images = nullptr;
+    tree.OnGetText = nullptr;
+    tree.OnPaintText = nullptr;
+    tree.OnGetImageIndex = nullptr;
+    tree.OnGetHint = nullptr;
+    tree.OnChecked = nullptr;
+    tree.OnFocusChanging = nullptr;
+    tree.OnFocusChanged = nullptr;
+    tree.OnCompareNodes = nullptr;
+    tree.OnHeaderClick = nullptr;
+    tree.OnInitNode = nullptr;
+    tree.OnBeforeCellPaint = nullptr;
+    tree.OnAfterCellPaint = nullptr;
+    tree.OnEditing = nullptr;
+    tree.OnCreateEditor = nullptr;
+    tree.OnMouseMove = nullptr;
+    tree.OnMouseDown = nullptr;
+    tree.OnKeyDown = nullptr;
+}
+
 } // namespace
 
 TformQuelvoDuebelMain::TformQuelvoDuebelMain(QWidget* parent) : QMainWindow(parent) {
@@ -128,6 +151,7 @@ void TformQuelvoDuebelMain::FormCreate() {
     CreateActions();
     CreateMenus();
     CreateLayout();
+    ConnectProjectPage();
 
     if (!CheckInstallation()) return;
 
@@ -197,7 +221,7 @@ void TformQuelvoDuebelMain::FormCreate() {
     // The project named on the command line; any failure is ignored.
     if (!CommandLineArguments.isEmpty() && QFileInfo(CommandLineArguments.first()).isFile()) {
         try {
-            // ---- opening a project file is added with the Open command ----
+            OpenProjectFile(CommandLineArguments.first(), false, true);
         } catch (...) {
         }
     }
@@ -318,9 +342,9 @@ void TformQuelvoDuebelMain::FormDestroy() {
     FColorDesign.reset();
     // ---- parts of the data entry and calculation are freed here, in reverse order ----
     FTreeHandler.reset();
-    // The trees outlive the icon list (they go with the window's children).
-    for (TVirtualStringTree* tree : {vstDuebel, vstShortResult, vstResultOverview})
-        if (tree != nullptr) tree->Images = nullptr;
+    // The trees outlive the parts that answer their events (they go with the window's
+    // children): from here on they ask nobody.
+    for (TVirtualStringTree* tree : findChildren<TVirtualStringTree*>()) DetachTree(*tree);
     FPlausibilityErrors.reset();
     FExNav.reset();
     FParameters.reset();
@@ -402,6 +426,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     CheckAnchorLayoutRows();
     // 11. The project's change notification.
     // 12. The project-data page.
+    FillProjectPage();
     // 13. The custom anchors.
     // 14. The first row of the anchor list.
     for (PVirtualNode row : vstDuebel->Children(nullptr)) {
@@ -442,6 +467,7 @@ void TformQuelvoDuebelMain::UpdateRecentFilesMenu() {
             const QString path = QString::fromStdU16String(files[i]);
             const bool exists = !path.isEmpty() && Win::FileExists(Win::PathFromWide(files[i]));
             menuItemLastOpenFile[i]->setText(exists ? path : QString());
+            menuItemLastOpenFile[i]->setData(exists ? path : QString());
             menuItemLastOpenFile[i]->setVisible(exists);
             any = any || exists;
         }

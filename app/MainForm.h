@@ -198,6 +198,22 @@ public:
     void UpdateWindowCaption();
     void UpdateRecentFilesMenu();
 
+    // ---- project files and the project-data page (MainFormProject.cpp) ----
+    void actOpenProjectExecute();
+    void actSaveProjectExecute();
+    void actSaveProjectAsExecute();
+    void menuItemLastOpenFile0Click(QAction* sender);
+    // Opens a project file; with Ask a modified project gets the save question first. False
+    // when nothing was opened. Silent: a file that cannot be read shows no message.
+    bool OpenProjectFile(const QString& fileName, bool ask, bool silent = false);
+    // Whether the project was never read or saved (its file name has no folder part).
+    bool ProjectUnnamed() const;
+    // Raised while an opened project is applied: the plate dimensions read stay as read.
+    int BusyCount() const { return FBusy; }
+    void FillProjectPage();
+    void edBauvorhabenBezeichnungExit(QObject* sender);
+    void dtpAufstellerDatumChange();
+
     // ---- language ----
     void actSpracheDeutschExecute(QAction* sender);
     bool SwitchLanguage(int languageNumber);
@@ -264,6 +280,11 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
+    // Steps 3 to 5 of Save and Save as with the chosen target.
+    void SaveProjectTo(const QString& target);
+    // Marks the project modified without running the change handler (project-data texts).
+    void MarkProjectDataChanged();
+    void ConnectProjectPage();
     void TntFormShow();
     // Wheel over the scroll boxes (true when the wheel was used).
     bool TntFormMouseWheel(const QPoint& globalPos, int delta);

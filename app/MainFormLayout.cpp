@@ -132,6 +132,12 @@ void TformQuelvoDuebelMain::CreateActions() {
 
     OnTriggered(actNewProject, &TformQuelvoDuebelMain::actNewProjectExecute);
     OnTriggered(actCloseProject, &TformQuelvoDuebelMain::actCloseProjectExecute);
+    OnTriggered(actOpenProject, &TformQuelvoDuebelMain::actOpenProjectExecute);
+    OnTriggered(actSaveProject, &TformQuelvoDuebelMain::actSaveProjectExecute);
+    OnTriggered(actSaveProjectAs, &TformQuelvoDuebelMain::actSaveProjectAsExecute);
+    for (QAction* entry : menuItemLastOpenFile)
+        connect(entry, &QAction::triggered, this,
+                [this, entry] { Guarded([this, entry] { menuItemLastOpenFile0Click(entry); }); });
     OnTriggered(actExitProgram, &TformQuelvoDuebelMain::actExitProgramExecute);
     OnTriggered(actViewInfoFenster, &TformQuelvoDuebelMain::actViewInfoFensterExecute);
     OnTriggered(actGoToWebsite, &TformQuelvoDuebelMain::actGoToWebsiteExecute);

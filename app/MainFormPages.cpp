@@ -11,6 +11,7 @@
 #include "Paths.h"
 #include "PictureHelpers.h"
 #include "PrintPreview.h"
+#include "ProjectDataFields.h"
 #include "ProjectDocument.h"
 
 #include "QuelvoTreeHandler.h"
@@ -143,6 +144,9 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
             });
             if (used) return true;
         }
+    } else if (event->type() == QEvent::FocusOut && watched->parent() != nullptr &&
+               FindProjectTextField(watched->objectName().toStdString()) != nullptr) {
+        Guarded([this, watched] { edBauvorhabenBezeichnungExit(watched); });
     } else if (watched == pageControlMain && event->type() == QEvent::Resize)
         Guarded([this] { pageControlMainResize(); });
     return QMainWindow::eventFilter(watched, event);

@@ -316,8 +316,12 @@ TEST_F(MainForm, EveryWindowTextComesFromItsIdentifier) {
     for (const TTextRow& row : kTextRows) {
         SCOPED_TRACE(row.Control);
         ASSERT_NE(Find(row.Control), nullptr);
-        if (row.Caption) EXPECT_EQ(Caption(row.Control), QString::fromUtf8(row.Caption));
-        if (row.Hint) EXPECT_EQ(Hint(row.Control), QString::fromUtf8(row.Hint));
+        if (row.Caption) {
+            EXPECT_EQ(Caption(row.Control), QString::fromUtf8(row.Caption));
+        }
+        if (row.Hint) {
+            EXPECT_EQ(Hint(row.Control), QString::fromUtf8(row.Hint));
+        }
     }
     const QStringList anchorColumns = {"30040", "210002", QStringLiteral(u"Ø"), "140001"};
     for (int c = 0; c < 4; ++c) EXPECT_EQ(form->vstDuebel->Column(c).Text, anchorColumns[c]);

@@ -1,0 +1,214 @@
+// The main window's project files (Open, Save, Save as, recent files) and the project-data page.
+
+#include "MainForm.h"
+
+#include "HandlerGuard.h"
+#include "InfoFenster.h"
+#include "MyTntDialogs.h"
+#include "ProjectDataFields.h"
+#include "ProjectDocument.h"
+#include "UniErrors.h"
+#include "WideText.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
+const QString kProjectExtension = QStringLiteral("rzq");
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && Win::FileExists(Win::PathFromWide(path.toStdU16String()));
+}
+
+// Raises a counter for its lifetime; it never drops below 0.
+class TBusyGuard {
+public:
+    explicit TBusyGuard(int& counter) : counter_(counter) { ++counter_; }
+    ~TBusyGuard() {
+        if (counter_ > 0) --counter_;
+    }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+    int& counter_;
+};
+
+// Project dates are day counts since 30 December 1899 in local time.
+const QDateTime& DateBase() {
+    static const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
+    return base;
+}
+QDateTime DateTimeFromDays(double days) {
+    return DateBase().addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
+}
+double DaysFromDateTime(const QDateTime& value) {
+    return static_cast<double>(DateBase().msecsTo(value)) / 86400000.0;
+}
+
+} // namespace
+
+bool TformQuelvoDuebelMain::ProjectUnnamed() const {
+    return FParameters->FileName.find('/') == std::string::npos;
+}
+
+// ---- open -----------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actOpenProjectExecute() {
+    const bool goOn = !FParameters->Modified() || AskSaveChanges();
+    TTntOpenDialog dialog(this);
+    dialog.Title = Text(160001);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    if (goOn && dialog.Execute()) {
+        update();
+        OpenProjectFile(dialog.FileName(), false);
+    }
+}
+
+void TformQuelvoDuebelMain::menuItemLastOpenFile0Click(QAction* sender) {
+    OpenProjectFile(sender->data().toString(), true);
+}
+
+bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, bool silent) {
+    if (ask && FParameters->Modified() && !AskSaveChanges()) return false;
+    if (!FileExists(fileName)) return false;
+    bool read = false;
+    QString error;
+    try {
+        read = FParameters->LoadProject(fileName.toStdU16String());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!read) {
+        // The store's message (in message mode the store has shown it itself), then no project
+        // is left open; the save question was answered before the read.
+        if (!silent && !error.isEmpty() && ShowExceptionMessage) ShowExceptionMessage(error);
+        if (!FNoProject) {
+            FocusStatusBar();
+            SetNoProjectState(true);
+            FParameters->NewProject();
+            UpdateWindowCaption();
+        }
+        return false;
+    }
+    FParameters->Settings->AddRecentFile(fileName.toStdU16String());
+    {
+        TBusyGuard busy(FBusy);
+        ApplyProject();
+        UpdateRecentFilesMenu();
+    }
+    return true;
+}
+
+// ---- save -----------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actSaveProjectExecute() {
+    QString target = QString::fromStdString(FParameters->FileName);
+    if (ProjectUnnamed()) {
+        TTntSaveDialog dialog(this);
+        dialog.Title = Text(200001);
+        dialog.DefaultExt = kProjectExtension;
+        dialog.Filter = kProjectFilter;
+        dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+        dialog.SetFileName(target);
+        if (!dialog.Execute()) return;
+        update();
+        target = dialog.FileName();
+    }
+    SaveProjectTo(target);
+}
+
+void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
+    TTntSaveDialog dialog(this);
+    dialog.Title = Text(200002);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    dialog.SetFileName(QString::fromStdString(FParameters->FileName));
+    if (!dialog.Execute()) return;
+    update();
+    SaveProjectTo(dialog.FileName());
+}
+
+void TformQuelvoDuebelMain::SaveProjectTo(const QString& target) {
+    const bool save = !FileExists(target) ||
+                      LocalizedMessageDlg(FormatText(200037, target), mtWarning, {mbYes, mbNo}, 0) == mrYes;
+    if (save) {
+        bool saved = false;
+        QString error;
+        try {
+            saved = FParameters->SaveProject(target.toStdU16String());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!saved && !error.isEmpty() && ShowExceptionMessage) ShowExceptionMessage(error);
+    }
+    // Caption, status bar and recent files follow also when nothing was saved.
+    UpdateWindowCaption();
+    SetStatusFile(QString::fromStdString(FParameters->FileName));
+    FParameters->Settings->AddRecentFile(Win::Utf8ToUtf16(FParameters->FileName));
+    UpdateRecentFilesMenu();
+}
+
+// ---- project-data page ---------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::ConnectProjectPage() {
+    // Leaving a text field reaches edBauvorhabenBezeichnungExit through the window's event filter.
+    if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl)))
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
+                [this] { Guarded([this] { dtpAufstellerDatumChange(); }); });
+}
+
+void TformQuelvoDuebelMain::FillProjectPage() {
+    TProjektParameter& data = *FParameters->ProjectData;
+    for (const TProjectTextField& field : kProjectTextFields) {
+        const QString text = QString::fromStdU16String((data.*field.Get)());
+        QObject* control = findChild<QObject*>(QString::fromUtf8(field.Control));
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(text);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            memo->setPlainText(text);
+    }
+    if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl))) {
+        const QSignalBlocker blocker(picker);
+        picker->setDateTime(DateTimeFromDays(data.GetProjectDate()));
+    }
+}
+
+void TformQuelvoDuebelMain::edBauvorhabenBezeichnungExit(QObject* sender) {
+    const TProjectTextField* field = FindProjectTextField(sender->objectName().toStdString());
+    if (field == nullptr || FNoProject) return;
+    QString text;
+    if (auto* edit = qobject_cast<QLineEdit*>(sender))
+        text = edit->text();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(sender))
+        text = memo->toPlainText();
+    else
+        return;
+    if (StoreProjectText(*FParameters->ProjectData, *field, text.toStdU16String())) MarkProjectDataChanged();
+}
+
+void TformQuelvoDuebelMain::dtpAufstellerDatumChange() {
+    auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl));
+    if (picker == nullptr || FNoProject) return;
+    if (StoreProjectDate(*FParameters->ProjectData, DaysFromDateTime(picker->dateTime())))
+        MarkProjectDataChanged();
+}
+
+void TformQuelvoDuebelMain::MarkProjectDataChanged() {
+    // Nothing calculated or drawn depends on the project data: the flag is set without the
+    // change handler, and the selected case stays as calculated.
+    TParameters& p = *FParameters;
+    const bool caseOk = p.SelectedCaseOk;
+    auto onChange = std::move(p.OnChange);
+    p.OnChange = nullptr;
+    p.SetModified(true);
+    p.OnChange = std::move(onChange);
+    p.SelectedCaseOk = caseOk;
+}

@@ -1,0 +1,236 @@
+// The project commands on the real main window: Save, Save as, Open, the recent files, the
+// command-line project and the project-data page.
+
+#include "AppTestSupport.h"
+
+#include "ProjectDocument.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProjectCommands : public ::testing::Test {
+protected:
+    void TearDown() override {
+        form.reset();
+        TformQuelvoDuebelMain::CommandLineArguments.clear();
+        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
+    }
+    TformQuelvoDuebelMain& Create() {
+        form = std::make_unique<TformQuelvoDuebelMain>();
+        EXPECT_TRUE(form->Started());
+        return *form;
+    }
+    QString File(const std::string& name) const {
+        return QString::fromStdString((installation.Path() / name).string());
+    }
+    // Saves the open project under a new name through Save as.
+    void SaveAs(const std::string& name) {
+        answers.ChooseFile(File(name));
+        form->actSaveProjectAs->trigger();
+    }
+    std::vector<QString> RecentEntries() const {
+        std::vector<QString> entries;
+        for (QAction* entry : form->menuItemLastOpenFile)
+            if (entry->isVisible()) entries.push_back(entry->text());
+        return entries;
+    }
+
+    struct TApplicationFirst {
+        TApplicationFirst() { TestApplication(); }
+    } application;
+    TTestInstallation installation;
+    TMessageRecorder recorder;
+    TDialogAnswers answers;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+};
+
+TEST_F(ProjectCommands, SaveOfANewProjectProposesTheUnnamedNameAndAsksBeforeReplacing) {
+    Create();
+    form->actNewProject->trigger();
+    WriteTextFile(installation.Path() / "taken.rzq", "old");
+    QString proposed;
+    answers.Add([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return false;
+        proposed = QFileInfo(dialog->selectedFiles().value(0)).completeBaseName();
+        dialog->selectFile(File("taken.rzq"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    });
+    answers.Press("Yes");
+    form->actSaveProject->trigger();
+    EXPECT_EQ(proposed, QStringLiteral("unknown"));
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages()[0],
+              QStringLiteral("The file %1 is already existing. Would you like to replace the existing file?")
+                  .arg(File("taken.rzq")));
+    EXPECT_NE(ReadTextFile(installation.Path() / "taken.rzq"), "old");
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("taken.rzq - Quelvo Helmquad"));
+    EXPECT_EQ(form->lblStatusbarDateipfad->toolTip(), File("taken.rzq"));
+    EXPECT_EQ(RecentEntries(), std::vector<QString>{File("taken.rzq")});
+}
+
+TEST_F(ProjectCommands, SaveOfAnOpenedProjectAsksAndNoLeavesItModified) {
+    Create();
+    form->actNewProject->trigger();
+    SaveAs("mine.rzq");
+    const std::string saved = ReadTextFile(installation.Path() / "mine.rzq");
+    ASSERT_FALSE(saved.empty());
+    form->Parameters()->Geometry->SetPlateWidthY(400);
+    form->Parameters()->SetModified(true);
+    answers.Press("No");
+    form->actSaveProject->trigger(); // no file dialog: the project has its file
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_TRUE(answers.Messages()[0].contains(File("mine.rzq")));
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(ReadTextFile(installation.Path() / "mine.rzq"), saved);
+    answers.Press("Yes");
+    form->actSaveProject->trigger();
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_NE(ReadTextFile(installation.Path() / "mine.rzq"), saved);
+}
+
+TEST_F(ProjectCommands, YesInNewsQuestionShowsTheSaveDialogAndCancellingItCancelsNew) {
+    Create();
+    form->actNewProject->trigger();
+    SaveAs("kept.rzq");
+    form->Parameters()->Geometry->SetPlateWidthY(410);
+    form->Parameters()->SetModified(true);
+    answers.Press("Yes");
+    answers.CancelFileDialog();
+    form->actNewProject->trigger();
+    EXPECT_TRUE(answers.Done());
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 410);
+    EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("kept.rzq"));
+}
+
+TEST_F(ProjectCommands, TheRecentFilesMenuShowsTheLastFourNewestFirst) {
+    Create();
+    form->actNewProject->trigger();
+    for (const char* name : {"p1.rzq", "p2.rzq", "p3.rzq", "p4.rzq", "p5.rzq"}) SaveAs(name);
+    form->actCloseProject->trigger();
+    for (const char* name : {"p1.rzq", "p2.rzq", "p3.rzq", "p4.rzq", "p5.rzq"}) {
+        answers.ChooseFile(File(name));
+        form->actOpenProject->trigger();
+        EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File(name));
+    }
+    EXPECT_EQ(RecentEntries(),
+              (std::vector<QString>{File("p5.rzq"), File("p4.rzq"), File("p3.rzq"), File("p2.rzq")}));
+    EXPECT_TRUE(form->menuItemLastOpenFiles->menuAction()->isVisible());
+    // A file that vanished is hidden at the next rebuild.
+    std::filesystem::remove(installation.Path() / "p4.rzq");
+    form->UpdateRecentFilesMenu();
+    EXPECT_EQ(RecentEntries(), (std::vector<QString>{File("p5.rzq"), File("p3.rzq"), File("p2.rzq")}));
+    // The entries keep their places (the vanished one's stays hidden); a click opens its file.
+    EXPECT_FALSE(form->menuItemLastOpenFile[1]->isVisible());
+    form->menuItemLastOpenFile[2]->trigger();
+    EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("p3.rzq"));
+    EXPECT_FALSE(form->NoProjectState());
+}
+
+TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
+    Create();
+    form->actNewProject->trigger();
+    WriteTextFile(installation.Path() / "damaged.rzq", "no project at all");
+    answers.ChooseFile(File("damaged.rzq"));
+    form->actOpenProject->trigger();
+    EXPECT_EQ(recorder.errors.size(), 1u);
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_TRUE(RecentEntries().empty());
+}
+
+TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
+    {
+        Create();
+        form->actNewProject->trigger();
+        form->Parameters()->Geometry->SetPlateWidthY(420);
+        SaveAs("start.rzq");
+        form.reset();
+    }
+    TformQuelvoDuebelMain::CommandLineArguments = {File("start.rzq")};
+    Create();
+    EXPECT_FALSE(form->NoProjectState());
+    EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("start.rzq"));
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 420);
+    EXPECT_FALSE(form->Parameters()->Modified());
+    form.reset();
+    // A damaged one is ignored without a message.
+    WriteTextFile(installation.Path() / "bad.rzq", "damaged");
+    TformQuelvoDuebelMain::CommandLineArguments = {File("bad.rzq")};
+    Create();
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_TRUE(answers.Messages().empty());
+}
+
+// ---- project-data page ----
+
+void Leave(QWidget* control) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
+}
+
+TEST_F(ProjectCommands, ProjectDataTextsAreStoredOnLeavingAndMarkTheProjectOnly) {
+    Create();
+    form->actNewProject->trigger();
+    int changes = 0;
+    form->Parameters()->OnChange = [&](void*) { ++changes; };
+    auto* designation = form->findChild<QLineEdit*>(QStringLiteral("edBauvorhabenBezeichnung"));
+    auto* remarks = form->findChild<QPlainTextEdit*>(QStringLiteral("memoBemerkungen"));
+    ASSERT_TRUE(designation && remarks);
+
+    Leave(designation); // unchanged: nothing marked
+    EXPECT_FALSE(form->Parameters()->Modified());
+
+    designation->setText(QStringLiteral("Hall 7"));
+    Leave(designation);
+    EXPECT_EQ(form->Parameters()->ProjectData->GetProjectDesignation(), u"Hall 7");
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(changes, 0) << "the change handler does not run for project data";
+
+    remarks->setPlainText(QStringLiteral("line 1\nline 2"));
+    Leave(remarks);
+    EXPECT_EQ(form->Parameters()->ProjectData->GetRemarks(), u"line 1\nline 2");
+
+    auto* date = form->findChild<QDateTimeEdit*>(QStringLiteral("dtpAufstellerDatum"));
+    ASSERT_NE(date, nullptr);
+    form->Parameters()->SetModified(false);
+    date->setDateTime(QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
+    // 1 March 2024 is day 45352 after 30 December 1899.
+    EXPECT_DOUBLE_EQ(form->Parameters()->ProjectData->GetProjectDate(), 45352.0);
+    EXPECT_TRUE(form->Parameters()->Modified());
+}
+
+TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {
+    Create();
+    form->actNewProject->trigger();
+    auto* client = form->findChild<QLineEdit*>(QStringLiteral("edAuftraggeberFirma"));
+    auto* address = form->findChild<QPlainTextEdit*>(QStringLiteral("memoAufstellerAdresse"));
+    client->setText(QStringLiteral(u"Bau & Söhne"));
+    Leave(client);
+    address->setPlainText(QStringLiteral("Street 1\n12345 Town"));
+    Leave(address);
+    SaveAs("data.rzq");
+    form->actCloseProject->trigger();
+    EXPECT_TRUE(client->text().isEmpty() || form->NoProjectState());
+    form->menuItemLastOpenFile[0]->trigger();
+    EXPECT_EQ(client->text(), QStringLiteral(u"Bau & Söhne"));
+    EXPECT_EQ(address->toPlainText(), QStringLiteral("Street 1\n12345 Town"));
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_EQ(form->BusyCount(), 0);
+}
+
+} // namespace
