@@ -5,8 +5,10 @@
 #include "CADArrows.h"
 #include "CADBasicEntities.h"
 #include "CADCircle.h"
+#include "CADHatch.h"
 #include "CADLWPolyline.h"
 #include "CADPolyline.h"
+#include "CADSpline.h"
 #include "CADText.h"
 
 namespace {
@@ -38,6 +40,8 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekPolyline, MakePolylineEntity},
     {ekPolygonMesh, MakePolygonMeshEntity},
     {ekPolyfaceMesh, MakePolyfaceMeshEntity},
+    {ekSpline, MakeSplineEntity},
+    {ekHatch, MakeHatchEntity},
 };
 
 } // namespace

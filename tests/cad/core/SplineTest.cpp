@@ -206,3 +206,20 @@ TEST_F(SplineTest, CopyKeepsTheCurve) {
 }
 
 } // namespace
+
+namespace {
+
+class SplineFactoryTest : public ShapesFixture {};
+
+TEST_F(SplineFactoryTest, MakesSplinesAndHatches) {
+    auto* s = dynamic_cast<TSpline_*>(List.CreateEntity(ekSpline));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Degree, 3);
+    EXPECT_TRUE(s->GetCurvePoints().empty());
+    auto* h = List.CreateEntity(ekHatch);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->Kind, ekHatch);
+    EXPECT_EQ(List.Count(), 2);
+}
+
+} // namespace
