@@ -250,11 +250,13 @@ void TLine_::SetEndPoint(const TPoint3D& P) {
     DoModified();
 }
 
-void TLine_::BuildList(TRenderContextInfo& rci, uint8_t) {
+void TLine_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     rci.PushMatrix();
-    // A patterned line type would be drawn through the line-pattern expansion, which this
-    // build does not have: such lines are drawn solid.
-    if (Owner) (void)Owner->ResolveLineType(this);
+    if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
+        DrawLinePattern(lt, rci, Mode);
+        rci.PopMatrix();
+        return;
+    }
     MultMatrix(rci, GetMatrix());
     rci.GL->Begin(GL_LINE_STRIP);
     Vertex(rci, StartPoint);

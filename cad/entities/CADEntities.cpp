@@ -3,6 +3,7 @@
 
 #include "CADDocument.h"
 #include "CADEntityList.h"
+#include "CADLinePattern.h"
 #include "CADUtilitiesGL.h"
 #include "GLMaterials.h"
 
@@ -430,9 +431,8 @@ bool TCAD_Entity::OfferSnapPoint(const TPoint& ScreenPoint, const TPoint& Cursor
     return true;
 }
 
-void TCAD_Entity::DrawLinePattern(TCAD_LType*, TRenderContextInfo&, uint8_t) {
-    // The line-pattern expansion is not part of this build: patterned line types are drawn
-    // solid by the kinds (see TLine_::BuildList).
+void TCAD_Entity::DrawLinePattern(TCAD_LType* LineType, TRenderContextInfo& rci, uint8_t Mode) {
+    DrawLinePatternPieces(*this, LineType, rci, Mode);
 }
 
 TPoint TCAD_Entity::Project(const TCAD_Projection& Projection, const TPoint3D& P) {

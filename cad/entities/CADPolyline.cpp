@@ -266,14 +266,10 @@ void TPolygon_mesh_::GridSize(int32_t& M, int32_t& N) const {
     if (M <= 0 || N <= 0) M = N = 0;
 }
 
-void TPolygon_mesh_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
+void TPolygon_mesh_::BuildList(TRenderContextInfo& rci, uint8_t) {
+    // A patterned line type has no pieces for a mesh: the net is drawn solid, so it stays seen.
     TGLCalls& gl = *rci.GL;
     rci.PushMatrix();
-    if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
-        DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
-        return;
-    }
     MultMatrix(rci, GetMatrix());
     int32_t M = 0, N = 0;
     GridSize(M, N);
