@@ -6,6 +6,7 @@
 #include "CADBasicEntities.h"
 #include "CADCircle.h"
 #include "CADHatch.h"
+#include "CADInsert.h"
 #include "CADLWPolyline.h"
 #include "CADPolyline.h"
 #include "CADSpline.h"
@@ -42,6 +43,9 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekPolyfaceMesh, MakePolyfaceMeshEntity},
     {ekSpline, MakeSplineEntity},
     {ekHatch, MakeHatchEntity},
+    {ekAttrib, MakeAttribEntity},
+    {ekAttdef, MakeAttdefEntity},
+    {ekInsert, MakeInsertEntity},
 };
 
 } // namespace
