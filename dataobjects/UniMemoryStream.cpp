@@ -6,57 +6,50 @@
 #include <fstream>
 #include <sys/stat.h>
 
-void TMemoryStream::SetPosition(int64_t position) {
-    FPosition = std::clamp<int64_t>(position, 0, Size());
-}
+namespace {
+// Zeroed room added at a time beyond what a write needs: small enough that cutting the room off
+// (Bytes) and adding it again costs little, large enough that a save grows a few times only.
+constexpr size_t WriteRoomStep = 4096;
+} // namespace
 
 void TMemoryStream::SetSize(int64_t size) {
-    FBytes.resize(static_cast<size_t>(std::max<int64_t>(size, 0)));
-    FPosition = std::min(FPosition, Size());
+    const int64_t n = std::max<int64_t>(size, 0);
+    Trim();
+    FBytes.resize(static_cast<size_t>(n));
+    FSize = n;
+    FPosition = std::min(FPosition, FSize);
 }
 
 void TMemoryStream::Clear() {
     FBytes.clear();
     FBytes.shrink_to_fit();
+    FSize = 0;
     FPosition = 0;
 }
 
-int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-    const int64_t n = std::clamp<int64_t>(count, 0, Remaining());
-    if (n > 0) std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
-    FPosition += n;
-    return n;
+void TMemoryStream::Grow(int64_t end) {
+    // The room past FSize is always zero: SetSize relies on it for the bytes it adds.
+    const size_t need = static_cast<size_t>(end);
+    if (need > FBytes.capacity()) FBytes.reserve(std::max(need, FBytes.capacity() * 2));
+    FBytes.resize(std::min(FBytes.capacity(), std::max(need, FBytes.size() + WriteRoomStep)));
 }
 
-void TMemoryStream::ReadBuffer(void* buffer, int64_t count) {
-    if (count < 0 || count > Remaining()) throw EStreamReadError("Stream read error");
-    Read(buffer, count);
-}
-
-int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
-    if (count <= 0) return 0;
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    if (FPosition == Size()) { // appending, the common case
-        FBytes.insert(FBytes.end(), bytes, bytes + count);
-        FPosition += count;
-        return count;
-    }
-    const int64_t end = FPosition + count;
-    if (end > Size()) FBytes.resize(static_cast<size_t>(end));
-    std::memcpy(FBytes.data() + FPosition, bytes, static_cast<size_t>(count));
-    FPosition = end;
-    return count;
+void TMemoryStream::ReadPastEnd() {
+    throw EStreamReadError("Stream read error");
 }
 
 std::vector<uint8_t> TMemoryStream::TakeBytes() {
+    Trim();
     std::vector<uint8_t> bytes = std::move(FBytes);
     FBytes.clear();
+    FSize = 0;
     FPosition = 0;
     return bytes;
 }
 
 void TMemoryStream::SetBytes(std::vector<uint8_t> bytes) {
     FBytes = std::move(bytes);
+    FSize = Length(FBytes);
     FPosition = 0;
 }
 

@@ -1,9 +1,14 @@
 #pragma once
 // In-memory byte stream with a read/write position: the container every save and load of
 // the store builds in, and the stream the calculation exchange hands across.
+//
+// The store writes and reads its blocks field by field, so the small reads and writes are
+// inline: a write copies into room the stream already has (growing it in steps, never byte by
+// byte) and a read copies out after one bounds check.
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -17,15 +22,15 @@ public:
 class TMemoryStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> bytes) : FBytes(std::move(bytes)) {}
+    explicit TMemoryStream(std::vector<uint8_t> bytes) : FBytes(std::move(bytes)), FSize(Length(FBytes)) {}
 
-    int64_t Size() const { return static_cast<int64_t>(FBytes.size()); }
+    int64_t Size() const { return FSize; }
     int64_t Position() const { return FPosition; }
     // Sets the position; clamped to 0 .. Size().
-    void SetPosition(int64_t position);
+    void SetPosition(int64_t position) { FPosition = std::clamp<int64_t>(position, 0, FSize); }
     void Rewind() { FPosition = 0; }
     // Bytes between the position and the end.
-    int64_t Remaining() const { return Size() - FPosition; }
+    int64_t Remaining() const { return FSize - FPosition; }
     // Resizes the contents (new bytes are 0); the position is kept inside the new size.
     void SetSize(int64_t size);
     // Reserves capacity for n bytes without changing the size.
@@ -34,15 +39,35 @@ public:
     void Clear();
 
     // Reads up to count bytes at the position and answers how many were read.
-    int64_t Read(void* buffer, int64_t count);
+    int64_t Read(void* buffer, int64_t count) {
+        const int64_t n = std::clamp<int64_t>(count, 0, Remaining());
+        if (n > 0) std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
+        FPosition += n;
+        return n;
+    }
     // Reads exactly count bytes or raises EStreamReadError (position unchanged then).
-    void ReadBuffer(void* buffer, int64_t count);
+    void ReadBuffer(void* buffer, int64_t count) {
+        if (count < 0 || count > Remaining()) ReadPastEnd();
+        if (count > 0) std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(count));
+        FPosition += count;
+    }
     // Writes count bytes at the position, growing the stream; answers count.
-    int64_t Write(const void* buffer, int64_t count);
+    int64_t Write(const void* buffer, int64_t count) {
+        if (count <= 0) return 0;
+        const int64_t end = FPosition + count;
+        if (end > Length(FBytes)) Grow(end);
+        std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));
+        FPosition = end;
+        FSize = std::max(FSize, end);
+        return count;
+    }
 
     const uint8_t* Memory() const { return FBytes.data(); }
     uint8_t* Memory() { return FBytes.data(); }
-    const std::vector<uint8_t>& Bytes() const { return FBytes; }
+    const std::vector<uint8_t>& Bytes() const {
+        Trim();
+        return FBytes;
+    }
     // Hands the contents over and leaves the stream empty.
     std::vector<uint8_t> TakeBytes();
     // Replaces the contents; the position becomes 0.
@@ -52,6 +77,17 @@ public:
     void LoadFromFile(const std::string& fileName);
 
 private:
-    std::vector<uint8_t> FBytes;
+    // The contents are FBytes[0, FSize); past FSize the vector may hold zeroed room for the
+    // next writes, which Bytes and TakeBytes cut off.
+    mutable std::vector<uint8_t> FBytes;
+    int64_t FSize = 0;
     int64_t FPosition = 0;
+
+    static int64_t Length(const std::vector<uint8_t>& bytes) { return static_cast<int64_t>(bytes.size()); }
+    void Trim() const {
+        if (Length(FBytes) != FSize) FBytes.resize(static_cast<size_t>(FSize));
+    }
+    // Makes room for the contents to reach end.
+    void Grow(int64_t end);
+    [[noreturn]] static void ReadPastEnd();
 };

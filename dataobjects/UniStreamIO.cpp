@@ -2,6 +2,8 @@
 
 #include "UniErrors.h"
 
+#include <bit>
+
 namespace {
 // Per thread: a load in one thread never switches the error mode of another.
 thread_local int GNestedReads = 0;
@@ -44,9 +46,12 @@ std::string UniReadAnsiString(TMemoryStream& s) {
     return text;
 }
 
+// The stream's values are little-endian, as they lie in memory here: a UTF-16 text moves as one block.
+static_assert(std::endian::native == std::endian::little);
+
 void UniWriteWideString(TMemoryStream& s, const std::u16string& text) {
     UniWriteValue(s, static_cast<int32_t>(text.size()));
-    for (char16_t c : text) UniWriteValue(s, static_cast<uint16_t>(c));
+    s.Write(text.data(), static_cast<int64_t>(text.size()) * 2);
 }
 
 std::u16string UniReadWideString(TMemoryStream& s) {
@@ -54,7 +59,7 @@ std::u16string UniReadWideString(TMemoryStream& s) {
     if (count < 1) return {};
     UniCheckAvailable(s, count, 2);
     std::u16string text(static_cast<size_t>(count), u'\0');
-    for (auto& c : text) c = static_cast<char16_t>(UniReadValue<uint16_t>(s));
+    s.ReadBuffer(text.data(), int64_t(count) * 2);
     return text;
 }
 
