@@ -3,6 +3,9 @@
 #include "MainForm.h"
 
 #include "ColorDesignForm.h"
+#include "EditExitProcedures.h"
+#include "GLMaterials.h"
+#include "Grafikanzeige.h"
 #include "Extini_nav.h"
 #include "GetResources.h"
 #include "HandlerGuard.h"
@@ -188,6 +191,8 @@ void TformQuelvoDuebelMain::FormCreate() {
     FTreeHandler->BindShortResultTree(vstShortResult);
     FTreeHandler->BindOverviewTree(vstResultOverview);
 
+    CreateDrawing();
+
     UpdateRecentFilesMenu();
     SetNoProjectState(true);
     // The settings' language; when its library does not load, the loaded one is kept in the
@@ -341,6 +346,7 @@ void TformQuelvoDuebelMain::FormDestroy() {
     SetInfoControl(nullptr);
     FColorDesign.reset();
     // ---- parts of the data entry and calculation are freed here, in reverse order ----
+    FreeDrawing();
     FTreeHandler.reset();
     // The trees outlive the parts that answer their events (they go with the window's
     // children): from here on they ask nobody.
@@ -413,7 +419,9 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 2. The tree handler's notifications.
     ConnectTreeHandler();
     // 3. The plate drawing's notifications.
+    SetDrawingNotifications();
     // 4. The quick editor's size.
+    SizeQuickEditor();
     // 5. The info window from the settings.
     actViewInfoFenster->setChecked(FParameters->Settings->GetInfoWindowEnabled());
     actViewInfoFensterExecute();
@@ -437,6 +445,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     }
     // 15. Plate dimensions by the anchor pattern.
     // 16. The drawing.
+    RedrawDrawing();
     // 17. All anchors ticked.
     FTreeHandler->CheckAllAnchors(vstDuebel, true);
     // 18. The project pages.

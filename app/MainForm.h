@@ -35,7 +35,13 @@ class QToolBar;
 class QToolButton;
 class TVirtualStringTree;
 class QWidget;
+class QImage;
+class QKeyEvent;
 class TColorParameter;
+class TGLMaterialLibrary;
+class TEditExitProcs;
+class TGrafikanzeige;
+class TValidateEdit;
 class TExNav;
 class TFormColorDesign;
 class TParameters;
@@ -271,6 +277,43 @@ public:
     // message dialog unless replaced (tests record it).
     static std::function<void(const QString& message)> CalcNotice;
 
+    // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
+    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
+    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
+    TValidateEdit* QuickEditor = nullptr; // tag -1 when no edit is open
+    // The dialogs a click on the profile or on an anchor opens; set by the data entry.
+    std::function<void()> OpenProfileDialog, OpenSlottedHoleDialog;
+    void CreateDrawing();
+    void FreeDrawing();
+    void SetDrawingNotifications();
+    void DrawingPageChanged();
+    void RedrawDrawing();
+    void SetDrawingPerspective(bool on);
+    void SetDrawingBackground(const TColorParameter& colors);
+    void actZoomAllesExecute();
+    void actZoomAnkerplatteExecute();
+    void actZoomFensterExecute();
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void actZoomOriginalExecute();
+    void actZoomPanExecute();
+    void actZoomRotateExecute();
+    void EndPanMode();
+    void EndRotateMode();
+    void ZoomFollowInput(int32_t parameterId, bool geometry, bool load);
+    void ShowGraphicPage();
+    // The wheel over the graphic page's drawing (true when it zoomed).
+    bool DrawingWheel(const QPoint& globalPos, int delta);
+    void DrawPlatePicture(int width, int height, QImage& image);
+    // Around the report window: the camera is kept, then the drawing follows the project again.
+    void BeginReportPictures();
+    void EndReportPictures();
+    void SizeQuickEditor();
+    void EditParameterValue(int32_t parameterId);
+    void ShowQuickEditor(int32_t parameterId);
+    void QuickEditorExit();
+    bool QuickEditorKey(QKeyEvent* event);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -317,4 +360,10 @@ private:
     std::unique_ptr<TQuelvoTreeHandler> FTreeHandler;
     int32_t FSelectedCalcResult = 0;
     std::optional<std::string> CalcLibraries() const;
+
+    // ---- the plate drawing (MainFormDrawing.cpp) ----
+    std::unique_ptr<TGLMaterialLibrary> glMaterialLib;
+    std::unique_ptr<TGrafikanzeige> FGrafik;
+    std::unique_ptr<TEditExitProcs> FQuickRules; // the input rules of the quick editor
+    int FWheelRest = 0;                          // wheel delta not yet turned into a step
 };

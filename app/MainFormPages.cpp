@@ -117,6 +117,7 @@ void TformQuelvoDuebelMain::pageControlMainChange() {
     } else if (page == tsResultOverview) {
         // ---- the drawing goes small ----
     }
+    DrawingPageChanged();
 }
 
 void TformQuelvoDuebelMain::pageControlMainResize() {
@@ -168,6 +169,7 @@ bool TformQuelvoDuebelMain::TntFormMouseWheel(const QPoint& globalPos, int delta
     if (page == tsProjectInfo && scroll(scrollboxProjectInfo)) return true;
     if (page == tsIntro && scroll(scrollboxIntro)) return true;
     // ---- on the graphic page the wheel zooms the drawing ----
+    if (DrawingWheel(globalPos, delta)) return true;
     return false;
 }
 
@@ -193,6 +195,7 @@ void TformQuelvoDuebelMain::cbMaszeAnzeigenClick() {
 
 void TformQuelvoDuebelMain::cbPerspektivischeDarstellungClick() {
     // ---- the drawing's perspective camera ----
+    SetDrawingPerspective(cbPerspektivischeDarstellung->isChecked());
 }
 
 // ---- info window and Info menu -----------------------------------------------------------------
@@ -226,10 +229,20 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     FocusStatusBar();
-    // The drawing-picture notification stays unset until the plate drawing renders pictures.
-    ShowPrintPreview(this, FParameters.get(), {}, [this](TFormPrintPreview& form) {
-        if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
-    });
+    // The report draws its pictures with the plate drawing; afterwards the drawing follows the
+    // project's switches again and the camera is as before.
+    BeginReportPictures();
+    try {
+        ShowPrintPreview(
+            this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
+            [this](TFormPrintPreview& form) {
+                if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
+            });
+    } catch (...) {
+        EndReportPictures();
+        throw;
+    }
+    EndReportPictures();
 }
 
 // ---- colours ------------------------------------------------------------------------------------
@@ -257,6 +270,7 @@ void TformQuelvoDuebelMain::ApplyColors(const TColorParameter& colors) {
         status->setAutoFillBackground(true);
     }
     // ---- the drawing's background takes slot 2009 ----
+    SetDrawingBackground(colors);
 }
 
 void TformQuelvoDuebelMain::ColorDesignChanged(QObject* sender) {

@@ -1,0 +1,567 @@
+// The plate drawing on real OpenGL: the nodes and entities of a table of projects, the partial
+// rebuilds, clicks at the screen points of drawn items, and the report's pictures.
+
+#include "ACADColors.h"
+#include "CAD3DFace.h"
+#include "CADArrows.h"
+#include "CADBasicEntities.h"
+#include "CADCircle.h"
+#include "CADDocument.h"
+#include "CADEntityList.h"
+#include "CADLWPolyline.h"
+#include "CADText.h"
+#include "GLMaterials.h"
+#include "Grafikanzeige.h"
+#include "LayoutCodes.h"
+#include "Main.h"
+#include "PlateMaterials.h"
+#include "ProjectDocument.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A square plate 250 x 250 of code 6, anchors 150 apart, edges 200, member 300, t = 20.
+void SquareProject(TParameters& p) {
+    p.NewProject();
+    TGeometrie& g = *p.Geometry;
+    g.SetPlateType(6);
+    g.SetPlateWidthY(250);
+    g.SetPlateWidthZ(250);
+    g.SetPlateThickness(20);
+    g.SetAnchorSpacingY1(150);
+    g.SetAnchorSpacingZ1(150);
+    g.SetPlateMarginY1(50);
+    g.SetPlateMarginY2(50);
+    g.SetPlateMarginZ1(50);
+    g.SetPlateMarginZ2(50);
+    p.ProjectData->SetShowLoads(true);
+    p.ProjectData->SetShowDimensions(true);
+    GenerateAnchorLayout(g, *p.AnchorList);
+}
+
+class DrawingGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TGrafikanzeige::SetupDelayMs = 0;
+        FillPlateMaterials(Materials);
+        Panel.resize(800, 600);
+        Panel.show();
+        SquareProject(Project);
+        Drawing = std::make_unique<TGrafikanzeige>(&Project, &Materials, &Panel);
+        QApplication::processEvents();
+    }
+    void TearDown() override { Drawing.reset(); }
+    void Rebuild(const std::function<void(TParameters&)>& change) {
+        SquareProject(Project);
+        if (change) change(Project);
+        Drawing->RebuildDrawing();
+    }
+    TUniversalCADObject* Node(const std::string& name) { return Drawing->FindNode(name); }
+    TCAD_Entity* Entity(const std::string& node, int i) {
+        TUniversalCADObject* n = Node(node);
+        return n ? n->Entities->GetItem(i) : nullptr;
+    }
+    std::string GroupOf(const std::string& node) {
+        TUniversalCADObject* n = Node(node);
+        return n && n->ParentList && n->ParentList->Owner ? n->ParentList->Owner->Name : std::string();
+    }
+
+    QWidget Panel;
+    TGLMaterialLibrary Materials;
+    TParameters Project;
+    std::unique_ptr<TGrafikanzeige> Drawing;
+};
+
+struct NodeRow {
+    const char* name;
+    const char* group;
+    int32_t tag;
+    bool pickable;
+    bool visible;
+};
+
+} // namespace
+
+TEST_F(DrawingGL, FullBuildOfTheSquarePlate) {
+    Drawing->RedrawAll();
+    const NodeRow nodes[] = {
+        {"Licht1", "Licht", 0, false, true},
+        {"katDuebel 1", "Duebel", 10011, true, true},
+        {"katDuebel 4", "Duebel", 10011, true, true},
+        {"katAnschlussprofil", "Anschluss", 10028, true, true},
+        {"katStaendigeLastenNg", "Lasteng", 10065, true, true},
+        {"katStaendigeLastenNg_Pfeil", "Lasteng", 10090, true, true},
+        {"katVeraenderlicheLastenMzq_Pfeil", "Lastenq", 10101, true, true},
+        {"katBemessungslastenNd", "Lastend", 10034, true, false}, // characteristic values entered
+        {"katAnkerplatteBreite", "Massketten", 10024, true, true},
+        {"katAnkerplatteBreite_", "Massketten", 0, false, true},
+        {"kat_d1", "Massketten", 10050, true, true},
+        {"katRandabstandC1_links", "Massketten", 10080, true, true},
+        {"katBauteildicke", "Massketten", 10045, true, true},
+        {"x", "Koordinatensystem", 0, false, true},
+        {"y", "Koordinatensystem", 0, false, true},
+        {"katRandabstandC1", "Beton", 10007, true, true},
+        {"katRandabstandC4", "Beton", 10010, true, true},
+        {"Beton_decke", "Beton", 0, false, true},
+        {"AP", "Ankerplatte", 10023, true, true},
+    };
+    for (const NodeRow& r : nodes) {
+        TUniversalCADObject* n = Node(r.name);
+        ASSERT_NE(n, nullptr) << r.name;
+        EXPECT_EQ(GroupOf(r.name), r.group) << r.name;
+        EXPECT_EQ(n->Tag, r.tag) << r.name;
+        EXPECT_EQ(n->Pickable, r.pickable) << r.name;
+        EXPECT_EQ(n->Visible, r.visible) << r.name;
+    }
+    EXPECT_EQ(Node("katDuebel 5"), nullptr);
+    EXPECT_EQ(Node("kat_b4"), nullptr);
+
+    // The plate: a closed steel prism through the outline of the project model.
+    auto* plate = dynamic_cast<TLWPolyline_*>(Entity("AP", 0));
+    ASSERT_NE(plate, nullptr);
+    EXPECT_EQ(plate->Color, 7);
+    EXPECT_EQ(plate->DrawFlags & 0xFF, 7u);
+    EXPECT_TRUE(plate->IsClosed());
+    EXPECT_DOUBLE_EQ(plate->Thickness, 20);
+    EXPECT_EQ(plate->MaterialName, "Stahl");
+    ASSERT_EQ(plate->Vertices.size(), 4u);
+    ASSERT_EQ(Drawing->PlateOutline->Count, 4);
+    EXPECT_EQ(Drawing->PlateOutline->Items[0], (TPoint3D{-125, 125, 0}));
+    EXPECT_EQ(Drawing->PlateOutline->Items[2], (TPoint3D{125, -125, 0}));
+
+    // An anchor: hole, nut and number.
+    TPoint2D a0;
+    Project.AnchorList->GetAnchor(0)->GetPosition(a0);
+    auto* hole = dynamic_cast<TCircle_*>(Entity("katDuebel 1", 0));
+    ASSERT_NE(hole, nullptr);
+    EXPECT_EQ(hole->Color, 25);
+    EXPECT_EQ(hole->DrawFlags & 0xFF, 1u);
+    EXPECT_DOUBLE_EQ(hole->Thickness, 30);
+    EXPECT_DOUBLE_EQ(hole->Radius, 5);
+    auto* nut = dynamic_cast<TLWPolyline_*>(Entity("katDuebel 1", 1));
+    ASSERT_NE(nut, nullptr);
+    EXPECT_EQ(nut->Color, 251);
+    EXPECT_DOUBLE_EQ(nut->Thickness, 25);
+    EXPECT_EQ(nut->Vertices.size(), 6u);
+    auto* number = dynamic_cast<TMText_*>(Entity("katDuebel 1", 2));
+    ASSERT_NE(number, nullptr);
+    EXPECT_FALSE(number->IsLighted());
+
+    // The concrete: existing edges show the concrete face and both edge lines.
+    auto* face = Entity("katRandabstandC1", 0);
+    auto* cut = Entity("katRandabstandC1", 1);
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_EQ(face->Color, 254);
+    EXPECT_EQ(face->MaterialName, "Beton");
+    EXPECT_EQ(cut->MaterialName, "Kante");
+    EXPECT_TRUE(face->Visible);
+    EXPECT_FALSE(cut->Visible);
+    EXPECT_TRUE(Entity("katRandabstandC1", 2)->Visible);
+    EXPECT_EQ(Node("Beton_decke")->Entities->Count(), 6);
+    EXPECT_EQ(Entity("Beton_decke", 4)->Color, 9);
+
+    // The axes: the x arrow along the plate normal at (-375, -375).
+    auto* ax = dynamic_cast<TArrow_*>(Entity("x", 0));
+    ASSERT_NE(ax, nullptr);
+    EXPECT_EQ(ax->Color, 1);
+    EXPECT_DOUBLE_EQ(ax->ShaftLength, 150);
+    EXPECT_EQ(ax->Extrusion, (TPoint3D{0, 0, 1}));
+    EXPECT_EQ(Entity("y", 0)->Color, 90);
+    EXPECT_EQ(Entity("z", 0)->Color, 170);
+
+    // Loads: a force arrow and a round arrow of the moment.
+    auto* ng = dynamic_cast<TArrow_*>(Entity("katStaendigeLastenNg_Pfeil", 0));
+    ASSERT_NE(ng, nullptr);
+    EXPECT_EQ(ng->Color, 154);
+    EXPECT_DOUBLE_EQ(ng->ShaftLength, 80);
+    EXPECT_NE(dynamic_cast<TRoundArrow_*>(Entity("katVeraenderlicheLastenMzq_Pfeil", 0)), nullptr);
+    EXPECT_EQ(Entity("katVeraenderlicheLastenMzq_Pfeil", 0)->Color, 7);
+    // Dimension lines are unlit, colour 20.
+    TCAD_Entity* dimLine = Entity("katAnkerplatteBreite_", 0);
+    ASSERT_NE(dimLine, nullptr);
+    EXPECT_EQ(dimLine->Color, 20);
+    EXPECT_FALSE(dimLine->IsLighted());
+}
+
+TEST_F(DrawingGL, ProjectTable) {
+    struct Row {
+        const char* name;
+        std::function<void(TParameters&)> change;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"circle", [](TParameters& p) { p.Geometry->SetPlateType(23); },
+         [&] {
+             EXPECT_EQ(Drawing->PlateOutline->Count, 33);
+             EXPECT_EQ(Node("katAnkerplatteLaenge"), nullptr);
+             auto* plate = dynamic_cast<TLWPolyline_*>(Entity("AP", 0));
+             EXPECT_TRUE(plate->IsClosed());
+         }},
+        {"octagon", [](TParameters& p) { p.Geometry->SetPlateType(53); },
+         [&] { EXPECT_EQ(Node("katAnkerplatteLaenge"), nullptr); }},
+        {"upright hexagon", [](TParameters& p) { p.Geometry->SetPlateType(63); },
+         [&] { EXPECT_GT(Drawing->PlateOutline->Count, 6); }},
+        {"wide hexagon", [](TParameters& p) { p.Geometry->SetPlateType(73); },
+         [&] { EXPECT_GT(Drawing->PlateOutline->Count, 6); }},
+        {"single anchor",
+         [](TParameters& p) {
+             p.Geometry->SetPlateType(1);
+             GenerateAnchorLayout(*p.Geometry, *p.AnchorList);
+         },
+         [&] {
+             EXPECT_NE(Node("katDuebel 1"), nullptr);
+             EXPECT_EQ(Node("katDuebel 2"), nullptr);
+             EXPECT_EQ(Node("kat_b1"), nullptr);
+             EXPECT_FALSE(Node("katStaendigeLastenMxg")->Visible); // a single anchor never shows Mx
+         }},
+        {"slot along x", [](TParameters& p) { p.Geometry->SetSlottedHoleMask(1); },
+         [&] {
+             auto* slot = dynamic_cast<TLWPolyline_*>(Entity("katDuebel 1", 0));
+             ASSERT_NE(slot, nullptr);
+             EXPECT_EQ(slot->Color, 25);
+             EXPECT_DOUBLE_EQ(slot->Thickness, 20.1);
+             EXPECT_DOUBLE_EQ(slot->Vertices[1].x - slot->Vertices[0].x, 30);
+             EXPECT_EQ(Node("katDuebel 2")->Entities->Count(), 3); // hole, nut, number
+         }},
+        {"slot along y", [](TParameters& p) { p.Geometry->SetSlottedHoleMask(1 << 6); },
+         [&] {
+             auto* slot = dynamic_cast<TLWPolyline_*>(Entity("katDuebel 1", 0));
+             ASSERT_NE(slot, nullptr);
+             EXPECT_DOUBLE_EQ(slot->Vertices[1].y - slot->Vertices[0].y, 30);
+         }},
+        {"both slot bits", [](TParameters& p) { p.Geometry->SetSlottedHoleMask(1 | (1 << 6)); },
+         [&] {
+             auto* slot = dynamic_cast<TLWPolyline_*>(Entity("katDuebel 1", 0));
+             ASSERT_NE(slot, nullptr);
+             EXPECT_DOUBLE_EQ(slot->Vertices[1].x - slot->Vertices[0].x, 30);
+             EXPECT_EQ(Node("katDuebel 1")->Entities->Count(), 4);
+         }},
+        {"plate of 120 drawn 100", [](TParameters& p) { p.Geometry->SetPlateThickness(120); },
+         [&] {
+             EXPECT_DOUBLE_EQ(Entity("AP", 0)->Thickness, 100);
+             EXPECT_DOUBLE_EQ(Entity("katDuebel 1", 0)->Thickness, 110);
+             EXPECT_DOUBLE_EQ(Entity("katAnschlussprofil", 0)->Thickness, 200);
+         }},
+        {"no edges",
+         [](TParameters& p) {
+             for (auto set : {&TGeometrie::SetHasEdgeLeft, &TGeometrie::SetHasEdgeRight,
+                              &TGeometrie::SetHasEdgeTop, &TGeometrie::SetHasEdgeBottom})
+                 (p.Geometry.get()->*set)(false);
+         },
+         [&] {
+             EXPECT_FALSE(Entity("katRandabstandC2", 0)->Visible);
+             EXPECT_TRUE(Entity("katRandabstandC2", 1)->Visible);
+             EXPECT_FALSE(Entity("katRandabstandC2", 2)->Visible);
+             for (int k = 0; k < 4; ++k) EXPECT_FALSE(Entity("Beton_decke", k)->Visible);
+             EXPECT_EQ(Node("katRandabstandC1_links"), nullptr);
+             auto* top = dynamic_cast<TSolid_*>(Entity("Beton_decke", 5));
+             ASSERT_NE(top, nullptr);
+             EXPECT_DOUBLE_EQ(top->GetCorner(0).x, -425); // F3 = (x_l, y_b)
+         }},
+        {"c = 1999 and 1998",
+         [](TParameters& p) {
+             p.Geometry->SetEdgeDistanceLeft(1999);
+             p.Geometry->SetEdgeDistanceTop(1998);
+             p.Geometry->SetEdgeDistanceRight(1998);
+         },
+         [&] {
+             EXPECT_TRUE(Entity("katRandabstandC1", 0)->Visible);
+             EXPECT_FALSE(Entity("Beton_decke", 0)->Visible); // c1 = 1999: no corner edge
+             EXPECT_TRUE(Entity("Beton_decke", 1)->Visible);  // c4 and c2 at 1998
+         }},
+        {"member thickness 0", [](TParameters& p) { p.Geometry->SetMemberThickness(0); },
+         [&] {
+             auto* text = Entity("katBauteildicke", 0);
+             ASSERT_NE(text, nullptr);
+             EXPECT_EQ(text->Color, 1);
+             auto* bottom = dynamic_cast<TSolid_*>(Entity("Beton_decke", 4));
+             EXPECT_DOUBLE_EQ(bottom->GetCorner(0).z, -50);
+         }},
+        {"member thickness 30", [](TParameters& p) { p.Geometry->SetMemberThickness(30); },
+         [&] {
+             EXPECT_EQ(Entity("katBauteildicke", 0)->Color, 7);
+             EXPECT_DOUBLE_EQ(dynamic_cast<TSolid_*>(Entity("Beton_decke", 4))->GetCorner(0).z, -50);
+         }},
+        {"no profile", [](TParameters& p) { p.Profile->SetProfileType(0); },
+         [&] {
+             EXPECT_EQ(dynamic_cast<TLWPolyline_*>(Entity("katAnschlussprofil", 0))->Vertices.size(), 0u);
+         }},
+        {"HEB not rotated",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(3);
+             p.Profile->SetWidth(100);
+             p.Profile->SetLength(200);
+             p.Profile->SetThickness(10);
+             p.Profile->SetNotRotated(true);
+         },
+         [&] {
+             auto* pl = dynamic_cast<TLWPolyline_*>(Entity("katAnschlussprofil", 0));
+             ASSERT_NE(pl, nullptr);
+             EXPECT_EQ(pl->Color, 178);
+             EXPECT_EQ(pl->Vertices.size(), 16u);
+             EXPECT_DOUBLE_EQ(pl->Vertices[0].x, -50);
+             EXPECT_DOUBLE_EQ(pl->Vertices[0].y, 100);
+             EXPECT_DOUBLE_EQ(pl->Thickness, 120);
+         }},
+        {"pipe with eccentricities",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(11);
+             p.Profile->SetWidth(100);
+             p.Profile->SetThickness(8);
+             p.Geometry->SetProfileEccentricityY(20);
+             p.Geometry->SetProfileEccentricityZ(-10);
+         },
+         [&] {
+             auto* c = dynamic_cast<TCircle_*>(Entity("katAnschlussprofil", 0));
+             ASSERT_NE(c, nullptr);
+             EXPECT_EQ(c->Color, 178);
+             EXPECT_EQ(c->DrawFlags & 0xFF, 3u);
+             EXPECT_DOUBLE_EQ(c->Radius, 50);
+             EXPECT_DOUBLE_EQ(c->InnerRadius(), 42);
+             EXPECT_DOUBLE_EQ(c->Position.x, 20);
+             EXPECT_DOUBLE_EQ(c->Position.y, -10);
+         }},
+        {"rectangular hollow section",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(12);
+             p.Profile->SetWidth(100);
+             p.Profile->SetLength(200);
+             p.Profile->SetThickness(5);
+         },
+         [&] {
+             EXPECT_EQ(dynamic_cast<TLWPolyline_*>(Entity("katAnschlussprofil", 0))->Vertices.size(), 10u);
+         }},
+        {"design loads with negative signs",
+         [](TParameters& p) {
+             p.Loads->SetDesignValuesEntered(true);
+             p.Loads->SetDesignN(-12500);
+             p.LoadSigns.Set(1, -1);
+         },
+         [&] {
+             EXPECT_TRUE(Node("katBemessungslastenNd")->Visible);
+             EXPECT_FALSE(Node("katStaendigeLastenNg")->Visible);
+             auto* t = dynamic_cast<TMText_*>(Entity("katBemessungslastenNd", 0));
+             ASSERT_NE(t, nullptr);
+             EXPECT_NE(t->Text.find("Nd = 12.5 kN"), std::string::npos) << t->Text;
+             auto* arrow = dynamic_cast<TArrow_*>(Entity("katBemessungslastenNd_Pfeil", 0));
+             EXPECT_EQ(arrow->Extrusion, (TPoint3D{0, 0, -1}));
+         }},
+        {"characteristic loads", [](TParameters& p) { p.Loads->SetPermanentN(5000); },
+         [&] {
+             EXPECT_FALSE(Node("katBemessungslastenNd")->Visible);
+             EXPECT_TRUE(Node("katStaendigeLastenNg")->Visible);
+             auto* t = dynamic_cast<TMText_*>(Entity("katStaendigeLastenNg", 0));
+             EXPECT_NE(t->Text.find("Ng = 5 kN"), std::string::npos) << t->Text;
+         }},
+        {"loads and dimensions off",
+         [](TParameters& p) {
+             p.ProjectData->SetShowLoads(false);
+             p.ProjectData->SetShowDimensions(false);
+         },
+         [&] {
+             for (const char* g : {"Lastend", "Lasteng", "Lastenq", "Massketten"}) {
+                 ASSERT_NE(Node(g), nullptr) << g;
+                 EXPECT_FALSE(Node(g)->Visible) << g;
+             }
+             EXPECT_NE(Node("kat_b1"), nullptr); // the nodes exist, hidden with their group
+         }},
+        {"empty anchor list", [](TParameters& p) { p.AnchorList->Reset(); },
+         [&] {
+             ASSERT_NE(Node("Duebel"), nullptr);
+             EXPECT_EQ(Node("Duebel")->Children->Count(), 0);
+             EXPECT_NE(Node("kat_b1"), nullptr); // chains with anchor coordinates 0
+             EXPECT_NE(Node("katRandabstandC1"), nullptr);
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Rebuild(r.change);
+        r.check();
+    }
+}
+
+TEST_F(DrawingGL, PartialRebuilds) {
+    Drawing->RedrawAll();
+    const std::string faceHandle = Entity("katRandabstandC2", 0)->Handle;
+    const TPoint3D axisBase = dynamic_cast<TArrow_*>(Entity("y", 0))->Position;
+    using B = TBuilder;
+    Drawing->ParameterChanged(10013);
+    EXPECT_TRUE(Drawing->LastBuilders.empty());
+    EXPECT_FALSE(Drawing->Document->View->PaintLock()); // the bracket is closed
+    Project.Geometry->SetPlateWidthY(400);
+    Drawing->ParameterChanged(10023);
+    EXPECT_EQ(Drawing->LastBuilders,
+              (std::vector<TBuilder>{B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads}));
+    EXPECT_EQ(Entity("katRandabstandC2", 0)->Handle, faceHandle);          // the concrete keeps its entities
+    EXPECT_EQ(dynamic_cast<TArrow_*>(Entity("y", 0))->Position, axisBase); // the axes do not move
+    Drawing->ParameterChanged(10028);
+    EXPECT_EQ(Drawing->LastBuilders, (std::vector<TBuilder>{B::Profile, B::Loads}));
+    Drawing->ParameterChanged(-1);
+    EXPECT_NE(dynamic_cast<TArrow_*>(Entity("y", 0))->Position, axisBase); // a full rebuild moves them
+}
+
+namespace {
+// Clicks the viewer at a pixel (press and release of the left button).
+void ClickAt(QWidget* viewer, const QPoint& p, Qt::MouseButton button = Qt::LeftButton) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(p), viewer->mapToGlobal(QPointF(p)), button, button,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewer, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(p), viewer->mapToGlobal(QPointF(p)), button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewer, &release);
+    QApplication::processEvents();
+}
+} // namespace
+
+TEST_F(DrawingGL, ClicksEditFlipAndIgnore) {
+    std::vector<int32_t> edits;
+    int showPage = 0;
+    Drawing->OnEditParameter = [&](int32_t id) { edits.push_back(id); };
+    Drawing->OnShowGraphicPage = [&] { ++showPage; };
+    Drawing->RedrawAll();
+    QApplication::processEvents();
+    TCAD_View* view = Drawing->Document->View;
+    QWidget* viewer = view->Viewer;
+    auto at = [&](const TPoint3D& w) {
+        const TPoint p = view->WorldToScreenPt(w);
+        return QPoint(p.X, p.Y);
+    };
+    // In the small preview a click edits nothing and opens the graphic page.
+    ClickAt(viewer, at({0, 0, 20}));
+    EXPECT_TRUE(edits.empty());
+    EXPECT_EQ(showPage, 1);
+
+    Drawing->SetInteractive(true);
+    QApplication::processEvents();
+    // Where the plate-width dimension's text lies over the concrete, the dimension is edited.
+    const TChainRow width = ChainTable(ReadDrawingInputs(Project)).front();
+    ClickAt(viewer, at(DimensionTextPlacement(width.Start, width.End, false).Position));
+    ASSERT_FALSE(edits.empty());
+    EXPECT_EQ(edits.front(), -1);
+    EXPECT_EQ(edits.back(), 10024);
+    EXPECT_EQ(Drawing->Document->Fang->Selected.Count(), 1); // the dimension stays highlighted
+
+    // An arrow flips its load: sign and value, with the change protocol.
+    Project.Loads->SetPermanentN(5000);
+    Drawing->ParameterChanged(10032);
+    int changes = 0;
+    Project.OnChange = [&](void*) { ++changes; };
+    const TPoint3D ng = LoadBasePoint(ReadDrawingInputs(Project), "Ng");
+    ClickAt(viewer, at({ng.x, ng.y, ng.z + 40}));
+    EXPECT_EQ(Project.LoadSigns.Get(7), -1);
+    EXPECT_DOUBLE_EQ(Project.Loads->GetPermanentN(), -5000);
+    EXPECT_EQ(Project.LastChangedParameter, 10090);
+    EXPECT_EQ(changes, 1);
+
+    // A load text opens the editor and highlights its arrow.
+    Drawing->ParameterChanged(10032);
+    edits.clear();
+    TUniversalCADObject* text = Node("katStaendigeLastenNg");
+    Drawing->Document->Fang->Selected.Clear();
+    Drawing->Document->Fang->Selected.Add(text->Id);
+    Drawing->ObjectClicked(Drawing->Document->Fang.get());
+    EXPECT_EQ(edits.back(), 10065);
+    EXPECT_GE(Drawing->Document->Fang->Selected.IndexOf(Node("katStaendigeLastenNg_Pfeil")->Id), 0);
+    EXPECT_GE(Drawing->Document->Fang->Selected.IndexOf(text->Id), 0);
+
+    // Pan mode edits nothing; a "_" node, a light or an axis does nothing.
+    edits.clear();
+    Drawing->PanMode = true;
+    Drawing->Document->Fang->Selected.Clear();
+    Drawing->Document->Fang->Selected.Add(Node("kat_d1")->Id);
+    Drawing->ObjectClicked(Drawing->Document->Fang.get());
+    EXPECT_EQ(edits, (std::vector<int32_t>{-1}));
+    Drawing->PanMode = false;
+    for (const char* name : {"kat_d1_", "Licht1", "x"}) {
+        edits.clear();
+        const bool modified = Project.Modified();
+        Drawing->Document->Fang->Selected.Clear();
+        Drawing->Document->Fang->Selected.Add(Node(name)->Id);
+        Drawing->ObjectClicked(Drawing->Document->Fang.get());
+        EXPECT_EQ(edits, (std::vector<int32_t>{-1})) << name;
+        EXPECT_EQ(Project.Modified(), modified) << name;
+    }
+}
+
+TEST_F(DrawingGL, HoverShowsTheHint) {
+    Drawing->Texts = [](int32_t id) {
+        return id == 30046 ? std::u16string(u"Width of anchor plate y") : std::u16string();
+    };
+    Drawing->RedrawAll();
+    Drawing->SetInteractive(true);
+    QApplication::processEvents();
+    TCAD_View* view = Drawing->Document->View;
+    const TChainRow width = ChainTable(ReadDrawingInputs(Project)).front();
+    const TPoint p = view->WorldToScreenPt(DimensionTextPlacement(width.Start, width.End, false).Position);
+    Drawing->DrawingMouseMove(0, p.X, p.Y);
+    EXPECT_EQ(Drawing->CurrentHint, QStringLiteral("Width of anchor plate y [mm]"));
+    Drawing->DrawingMouseMove(0, 1, 1);
+    EXPECT_TRUE(Drawing->CurrentHint.isEmpty());
+}
+
+TEST_F(DrawingGL, SetInteractiveAndPerspectiveTwiceDoNothing) {
+    Drawing->RedrawAll();
+    Drawing->SetInteractive(true);
+    const float scale = Drawing->Document->View->Camera->SceneScale;
+    Drawing->SetInteractive(true);
+    EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+    Drawing->SetPerspective(false);
+    EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+    // The plate zoom without any node leaves the camera as it is.
+    Drawing->Document->Clear(true);
+    Drawing->ZoomToPlate();
+    EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+}
+
+namespace {
+int CountNear(const QImage& img, TColor c, int tolerance) {
+    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y);
+            if (std::abs(qRed(p) - r) <= tolerance && std::abs(qGreen(p) - g) <= tolerance &&
+                std::abs(qBlue(p) - b) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+} // namespace
+
+TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
+    Project.Loads->SetPermanentN(12500);
+    Drawing->RedrawAll();
+    Drawing->SetInteractive(true);
+    const float scale = Drawing->Document->View->Camera->SceneScale;
+    Drawing->KeepCamera();
+    Project.ProjectData->SetShowLoads(false);
+    Project.ProjectData->SetShowDimensions(true);
+    const QImage system = Drawing->RenderPicture(200, 150);
+    Project.ProjectData->SetShowLoads(true);
+    Project.ProjectData->SetShowDimensions(false);
+    const QImage loads = Drawing->RenderPicture(200, 150);
+    ASSERT_EQ(system.size(), QSize(600, 450));
+    const TColor dim = ACIColor(20), load = ACIColor(154);
+    EXPECT_GT(CountNear(system, dim, 8), 200);
+    EXPECT_LT(CountNear(loads, dim, 8), 20);
+    EXPECT_GT(CountNear(loads, load, 8), 20);
+    EXPECT_LT(CountNear(system, load, 8), 5);
+    // Afterwards the drawing follows the project and the camera is as before.
+    Project.ProjectData->SetShowLoads(true);
+    Project.ProjectData->SetShowDimensions(true);
+    Drawing->ParameterChanged(-1);
+    Drawing->RestoreCamera();
+    EXPECT_TRUE(Node("Massketten")->Visible);
+    EXPECT_TRUE(Node("Lasteng")->Visible);
+    EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+}
