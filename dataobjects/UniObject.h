@@ -14,6 +14,7 @@
 
 #include "UniErrors.h"
 #include "UniMemoryStream.h"
+#include "UniPool.h"
 #include "UniProperties.h"
 
 class TUniversalList;
@@ -41,6 +42,7 @@ public:
     // Frees the long, extra, child and short lists. Never delete an object that a list
     // holds: use Release(), TUniversalList::Delete or TUniversalList::Remove.
     ~TUniversalObject();
+    UNI_POOLED_CLASS
     TUniversalObject(const TUniversalObject&) = delete;
     TUniversalObject& operator=(const TUniversalObject&) = delete;
 
@@ -176,6 +178,7 @@ public:
     // An empty list; owner is the object whose Children this list is (nullptr: root list).
     explicit TUniversalList(TUniversalObject* owner = nullptr);
     ~TUniversalList();
+    UNI_POOLED_CLASS
     TUniversalList(const TUniversalList&) = delete;
     TUniversalList& operator=(const TUniversalList&) = delete;
 

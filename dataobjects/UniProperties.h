@@ -16,6 +16,7 @@
 #include "UniErrors.h"
 #include "UniMemoryStream.h"
 #include "UniNumberLists.h"
+#include "UniPool.h"
 
 class TUniversalObject;
 class TUniversalList;
@@ -82,6 +83,7 @@ class TCustomPropertyObject {
 public:
     TCustomPropertyObject(uint8_t kind, TUniversalObject* owner);
     virtual ~TCustomPropertyObject();
+    UNI_POOLED_CLASS
     TCustomPropertyObject(const TCustomPropertyObject&) = delete;
     TCustomPropertyObject& operator=(const TCustomPropertyObject&) = delete;
 
@@ -264,6 +266,7 @@ class TPropertyList_Short {
 public:
     explicit TPropertyList_Short(TUniversalObject* owner) : FOwner(owner) {}
     virtual ~TPropertyList_Short();
+    UNI_POOLED_CLASS
     TPropertyList_Short(const TPropertyList_Short&) = delete;
     TPropertyList_Short& operator=(const TPropertyList_Short&) = delete;
 

@@ -1,0 +1,73 @@
+// The block pool of the store's objects: freed blocks serve the next objects of their size, every
+// size gets a block it can fill, and objects of a tree freed on one thread are reused there.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "UniObject.h"
+#include "UniPool.h"
+
+TEST(UniPool, BlocksOfEverySizeHoldTheirBytesUntilFreed) {
+    const std::size_t sizes[] = {1, 15, 16, 17, 100, 511, 512, 513, 4096};
+    std::vector<void*> blocks;
+    for (std::size_t size : sizes) {
+        void* b = UniPoolAllocate(size);
+        ASSERT_NE(b, nullptr);
+        std::memset(b, int(size & 0xFF), size);
+        blocks.push_back(b);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const auto* bytes = static_cast<const unsigned char*>(blocks[i]);
+        EXPECT_EQ(bytes[0], sizes[i] & 0xFF);
+        EXPECT_EQ(bytes[sizes[i] - 1], sizes[i] & 0xFF);
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) UniPoolFree(blocks[i], sizes[i]);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(UniPool, AFreedBlockServesTheNextRequestOfItsSize) {
+    UniPoolTrim();
+    void* a = UniPoolAllocate(100);
+    UniPoolFree(a, 100);
+    // 97 .. 112 bytes share one size step.
+    EXPECT_EQ(UniPoolAllocate(112), a);
+    UniPoolFree(a, 112);
+    void* other = UniPoolAllocate(40);
+    EXPECT_NE(other, a);
+    UniPoolFree(other, 40);
+    UniPoolTrim();
+}
+#endif
+
+TEST(UniPool, TreesBuiltAndFreedOverAndOverKeepTheirValues) {
+    for (int round = 0; round < 3; ++round) {
+        TUniversalList list;
+        for (int i = 0; i < 200; ++i) {
+            TUniversalObject* o = list.Add(i, 0, i, "o");
+            o->SetDouble(i * 0.5, 1);
+            o->SetWideString(u"x", 2);
+            o->Children()->Add(-i, 1, 0, "c")->SetLongInt(i, 3);
+        }
+        for (int i = 0; i < 200; ++i) {
+            double d = -1;
+            int32_t n = -1;
+            ASSERT_NE(list.Items(i)->GetDouble(1, d), nullptr);
+            EXPECT_EQ(d, i * 0.5);
+            ASSERT_NE(list.Items(i)->ChildList()->Items(0)->GetLongInt(3, n), nullptr);
+            EXPECT_EQ(n, i);
+        }
+    }
+}
+
+TEST(UniPool, ObjectsFreedOnAnotherThreadAreSafe) {
+    auto* list = new TUniversalList();
+    for (int i = 0; i < 100; ++i) list->Add(i, 0, 0, "o")->SetDouble(i, 1);
+    std::thread([list] {
+        delete list;
+        TUniversalList again;
+        for (int i = 0; i < 100; ++i) again.Add(i, 0, 0, "o")->SetDouble(i, 1);
+        EXPECT_EQ(again.Count(), 100);
+    }).join();
+}
