@@ -1,0 +1,94 @@
+#pragma once
+// The editing side of the tools: the list of chosen entities, the snap markers, the snap
+// search over the object tree (with the intersection pass), the window choice (crossing from
+// right to left, inside from left to right) and the move, copy and delete of chosen entities.
+
+#include "CADEntities.h"
+#include "CADPointLists.h"
+
+#include <functional>
+#include <vector>
+
+class TCAD_Document;
+class TUniversalCADList;
+class TIntegerList;
+
+// A non-owning list of chosen entities; an entity is highlighted while it is in the list.
+class TCAD_ChooseList {
+public:
+    std::vector<TCAD_Entity*> Items;
+
+    void Add(TCAD_Entity* Entity);
+    // Out of range: ignored.
+    void Delete(int32_t Index);
+    // From the last to the first.
+    void Clear();
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+    // Null out of range.
+    TCAD_Entity* GetItem(int32_t Index) const;
+    bool Contains(const TCAD_Entity* Entity) const;
+    void TranslateAll(const TPoint3D& Vector);
+};
+
+// One stroke of a snap marker in client pixels: a polyline (closed or open) or a circle through
+// the corners' square (Points holds its two corners).
+struct TMarkerStroke {
+    bool Circle = false;
+    bool Closed = false;
+    std::vector<TPoint> Points;
+    bool operator==(const TMarkerStroke&) const = default;
+};
+// Half the aperture: the marker's reach from the snap pixel.
+inline constexpr int32_t kMarkerReach = kSnapAperture / 2;
+// The marker of a snap mode bit around pixel (X, Y); an unknown mode gives the square.
+std::vector<TMarkerStroke> SnapMarkerFigure(int32_t Mode, int32_t X, int32_t Y);
+
+struct TSnapSearchResult {
+    bool Valid = false;
+    TPoint3D Point;
+    int32_t Mode = 0;
+    TCAD_Entity* Entity = nullptr;
+    std::vector<TCAD_Entity*> Candidates;
+};
+// One snap search at the cursor: every entity of the tree offers its points for the snap modes;
+// the nearest wins (an equal distance keeps the earlier). With mode 32 the candidates outside
+// block lists then offer their intersections, in list order, until a hit is held.
+TSnapSearchResult SnapSearch(TUniversalCADList& Tree, int32_t SnapModes, const TPoint& Cursor,
+                             const TCAD_Projection& Projection);
+
+// The window choice between the pixel corners P1 (first) and P2. Without selected objects the
+// chosen list is emptied and the whole tree searched; with selected objects only they are, and
+// the list keeps what it holds. Right to left (P2.x < P1.x) chooses what crosses the window,
+// left to right only what lies inside it.
+void ChooseWindow(TUniversalCADList& Tree, const TIntegerList& Selected, const TPoint& P1, const TPoint& P2,
+                  const TCAD_Projection& Projection, TCAD_ChooseList& Chosen);
+
+// The edit tool: delete, move and copy of the chosen entities.
+class TCAD_EditTool {
+public:
+    explicit TCAD_EditTool(TCAD_Document* Document) : Document(Document) {}
+    TCAD_Document* Document;
+    uint8_t Mode = 0; // 0 idle, 1 delete, 2 move, 4 copy
+    TCAD_ChooseList Chosen;
+    TPoint3DList Points; // the base point
+    std::function<void(TCAD_EditTool*)> OnEdited;
+
+    void StartDelete() { Start(1); }
+    void StartMove() { Start(2); }
+    void StartCopy() { Start(4); }
+    // The first click takes the base point; the second moves (copies) the chosen entities by
+    // the difference, unless it equals the base point. Either way the edit then ends.
+    void MoveClick(const TPoint3D& P);
+    void CopyClick(const TPoint3D& P);
+    void DeleteChosen();
+    // Ends a running edit: mode 0 and the tool state pushed by its start popped.
+    void EndEdit();
+    // The copies made by the last copy.
+    std::vector<TCAD_Entity*> LastCopies;
+
+private:
+    bool Pushed = false;
+    void Start(uint8_t NewMode);
+    void Click(const TPoint3D& P, bool Copy);
+    void SyncDocument();
+};
