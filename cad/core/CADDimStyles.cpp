@@ -5,6 +5,104 @@
 
 #include <QString>
 
+namespace {
+
+using enum TDimVarType;
+
+const std::vector<TDimVarDef> kDimVars = {
+    {"DIMADEC", Int16, 0, "", true},
+    {"DIMALT", Int16, 0, "", true},
+    {"DIMALTD", Int16, 4, "", true},
+    {"DIMALTF", Double, 0.0394, "", true},
+    {"DIMALTRND", Double, 0, "", true},
+    {"DIMALTTD", Int16, 4, "", true},
+    {"DIMALTTZ", Int16, 0, "", true},
+    {"DIMALTU", Int16, 8, "", true},
+    {"DIMALTZ", Int16, 0, "", true},
+    {"DIMAPOST", AnsiString, 0, "", true},
+    {"DIMASZ", Double, 2.5, "", true},
+    {"DIMATFIT", Int16, 3, "", true},
+    {"DIMAUNIT", Int16, 0, "", true},
+    {"DIMAZIN", Int16, 0, "", true},
+    {"DIMBLK", WideString, 0, "00", true},
+    {"DIMBLK1", WideString, 0, "00", true},
+    {"DIMBLK2", WideString, 0, "00", true},
+    {"DIMCEN", Double, 2.5, "", true},
+    {"DIMCLRD", Int16, 0, "", true},
+    {"DIMCLRE", Int16, 0, "", true},
+    {"DIMCLRT", Int16, 0, "", true},
+    {"DIMDEC", Int16, 4, "", true},
+    {"DIMDLE", Double, 0, "", true},
+    {"DIMDLI", Double, 3.75, "", true},
+    {"DIMDSEP", Int16, 0, "", true},
+    {"DIMEXE", Double, 1.25, "", true},
+    {"DIMEXO", Double, 0.625, "", true},
+    {"DIMFIT", Int16, 0, "", false},
+    {"DIMFRAC", Int16, 0, "", true},
+    {"DIMGAP", Double, 0.625, "", true},
+    {"DIMJUST", Int16, 0, "", true},
+    {"DIMLDRBLK", WideString, 0, "00", true},
+    {"DIMLFAC", Double, 1.0, "", true},
+    {"DIMLIM", Int16, 0, "", true},
+    {"DIMLUNIT", Int16, 0, "", false},
+    {"DIMLWD", Int16, -2, "", true},
+    {"DIMLWE", Int16, -2, "", true},
+    {"DIMPOST", AnsiString, 0, "", true},
+    {"DIMRND", Double, 0, "", true},
+    {"DIMSAH", Int16, 0, "", true},
+    {"DIMSCALE", Double, 1.0, "", true},
+    {"DIMSD1", Int16, 0, "", true},
+    {"DIMSD2", Int16, 0, "", true},
+    {"DIMSE1", Int16, 0, "", true},
+    {"DIMSE2", Int16, 0, "", true},
+    {"DIMSOXD", Int16, 0, "", true},
+    {"DIMTAD", Int16, 1, "", true},
+    {"DIMTDEC", Int16, 4, "", true},
+    {"DIMTFAC", Double, 1.0, "", true},
+    {"DIMTIH", Int16, 0, "", true},
+    {"DIMTIX", Int16, 0, "", true},
+    {"DIMTM", Double, 0, "", true},
+    {"DIMTMOVE", Int16, 0, "", true},
+    {"DIMTOFL", Int16, 1, "", true},
+    {"DIMTOH", Int16, 0, "", true},
+    {"DIMTOL", Int16, 0, "", true},
+    {"DIMTOLJ", Int16, 1, "", true},
+    {"DIMTP", Double, 0, "", true},
+    {"DIMTSZ", Double, 0, "", true},
+    {"DIMTVP", Double, 0, "", true},
+    {"DIMTXSTY", WideString, 0, "STANDARD", true},
+    {"DIMTXT", Double, 2.5, "", true},
+    {"DIMTZIN", Int16, 0, "", true},
+    {"DIMUNIT", Int16, 0, "", false},
+    {"DIMUPT", Int16, 0, "", true},
+    {"DIMZIN", Int16, 8, "", true},
+};
+
+TDimValue DefaultValue(const TDimVarDef& d) {
+    switch (d.Type) {
+    case Int16:
+        return static_cast<int16_t>(d.Number);
+    case Double:
+        return d.Number;
+    case AnsiString:
+        return std::string(d.Text);
+    default:
+        return QString::fromLatin1(d.Text).toStdU16String();
+    }
+}
+
+} // namespace
+
+const std::vector<TDimVarDef>& DimVarDefs() {
+    return kDimVars;
+}
+
+int32_t DimVarIndex(std::string_view Name) {
+    for (size_t i = 0; i < kDimVars.size(); ++i)
+        if (Name == kDimVars[i].Name) return static_cast<int32_t>(i);
+    return -1;
+}
+
 TCAD_DimStyle::TCAD_DimStyle(const std::string& Name, TCAD_DimStyleList* Table) : Name(Name), Table(Table) {
     Id = Table ? Table->NextFreeId() : -1;
     Reset();
@@ -13,10 +111,9 @@ TCAD_DimStyle::TCAD_DimStyle(const std::string& Name, TCAD_DimStyleList* Table) 
 }
 
 void TCAD_DimStyle::Reset() {
-    DIMASZ = 2.5;
-    DIMGAP = 0.625;
-    DIMTXT = 2.5;
-    DIMSCALE = 1.0;
+    Values.clear();
+    Values.reserve(kDimVars.size());
+    for (const TDimVarDef& d : kDimVars) Values.push_back(DefaultValue(d));
 }
 
 void TCAD_DimStyle::Changed() {
@@ -28,20 +125,59 @@ void TCAD_DimStyle::SetName(const std::string& v) {
     Name = v;
     Changed();
 }
+
 void TCAD_DimStyle::SetHandle(const std::u16string& v) {
     if (Handle == v) return;
     Handle = v;
     Changed();
 }
-void TCAD_DimStyle::SetDIMASZ(double v) {
-    if (DIMASZ == v) return;
-    DIMASZ = v;
+
+template <typename T> bool TCAD_DimStyle::Set(std::string_view Var, TDimVarType Type, const T& v) {
+    const int32_t i = DimVarIndex(Var);
+    if (i < 0 || kDimVars[i].Type != Type || !kDimVars[i].HasSetter) return false;
+    T& slot = std::get<T>(Values[static_cast<size_t>(i)]);
+    if (slot == v) return true;
+    slot = v;
     Changed();
+    return true;
 }
-void TCAD_DimStyle::SetDIMGAP(double v) {
-    if (DIMGAP == v) return;
-    DIMGAP = v;
-    Changed();
+
+bool TCAD_DimStyle::SetInt(std::string_view Var, int16_t v) {
+    return Set(Var, Int16, v);
+}
+bool TCAD_DimStyle::SetDouble(std::string_view Var, double v) {
+    return Set(Var, Double, v);
+}
+bool TCAD_DimStyle::SetText(std::string_view Var, const std::string& v) {
+    return Set(Var, AnsiString, v);
+}
+bool TCAD_DimStyle::SetWide(std::string_view Var, const std::u16string& v) {
+    return Set(Var, WideString, v);
+}
+
+int16_t TCAD_DimStyle::GetInt(std::string_view Var) const {
+    const int32_t i = DimVarIndex(Var);
+    if (i < 0) return 0;
+    const auto* v = std::get_if<int16_t>(&Values[static_cast<size_t>(i)]);
+    return v ? *v : 0;
+}
+double TCAD_DimStyle::GetDouble(std::string_view Var) const {
+    const int32_t i = DimVarIndex(Var);
+    if (i < 0) return 0;
+    const auto* v = std::get_if<double>(&Values[static_cast<size_t>(i)]);
+    return v ? *v : 0;
+}
+std::string TCAD_DimStyle::GetText(std::string_view Var) const {
+    const int32_t i = DimVarIndex(Var);
+    if (i < 0) return {};
+    const auto* v = std::get_if<std::string>(&Values[static_cast<size_t>(i)]);
+    return v ? *v : std::string();
+}
+std::u16string TCAD_DimStyle::GetWide(std::string_view Var) const {
+    const int32_t i = DimVarIndex(Var);
+    if (i < 0) return {};
+    const auto* v = std::get_if<std::u16string>(&Values[static_cast<size_t>(i)]);
+    return v ? *v : std::u16string();
 }
 
 void TCAD_DimStyleList::MarkChanged() {
@@ -90,7 +226,9 @@ TCAD_DimStyle* TCAD_DimStyleList::FindByHandle(const std::u16string& Handle) con
 }
 
 TCAD_DimStyle* TCAD_DimStyleList::GetItem(int32_t Index) const {
-    return (Index < 0 || Index >= Count()) ? nullptr : Items[Index].get();
+    if (Index >= 0 && Index < Count()) return Items[Index].get();
+    if (OnIndexError) OnIndexError(4, Tdqxerrorarray{Index, u"DimStylelist"});
+    return nullptr;
 }
 
 int32_t TCAD_DimStyleList::NextFreeId() const {
