@@ -225,3 +225,50 @@ void TCAD_EditTool::DeleteChosen() {
     EndEdit();
     if (Document && Document->View) Document->View->Invalidate();
 }
+
+// ---- snap tool ------------------------------------------------------------------------------
+
+TCAD_SnapTool::TCAD_SnapTool(TCAD_Document* Document) : Document(Document) {
+    Timer.setSingleShot(true);
+    Timer.setInterval(200);
+    QObject::connect(&Timer, &QTimer::timeout, [this]() { OnTimer(); });
+}
+
+int32_t TCAD_SnapTool::GetSnapModes() const {
+    return Document ? Document->Globals->GetSnapModes() : 0;
+}
+
+void TCAD_SnapTool::MouseMoved(int32_t X, int32_t Y) {
+    MouseX = X;
+    MouseY = Y;
+    if (GetSnapModes() > 0) Timer.start();
+}
+
+void TCAD_SnapTool::OnTimer() {
+    Timer.stop();
+    if (Document && Document->Edit && Document->Edit->Mode != 0) Search();
+}
+
+void TCAD_SnapTool::HideMarker() {
+    MarkerShown = false;
+    SnapValid = false;
+    if (Document && Document->Fang) Document->Fang->SnapPointValid = false;
+}
+
+void TCAD_SnapTool::Search() {
+    ++Searches;
+    HideMarker();
+    if (!Document || !Document->Objects) return;
+    const TCAD_Projection p = ProjectionSource ? ProjectionSource() : Document->Projection();
+    if (!p.WorldToScreen) return;
+    const TSnapSearchResult r = SnapSearch(*Document->Objects, GetSnapModes(), TPoint{MouseX, MouseY}, p);
+    if (!r.Valid) return;
+    SnapValid = true;
+    SnapPoint = r.Point;
+    SnapMode = r.Mode;
+    MarkerShown = true;
+    if (Document->Fang) {
+        Document->Fang->SnapPointValid = true;
+        Document->Fang->SnapPoint = r.Point;
+    }
+}

@@ -6,7 +6,10 @@
 #include "CADEntities.h"
 #include "CADPointLists.h"
 
+#include <QTimer>
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TCAD_Document;
@@ -91,4 +94,28 @@ private:
     void Start(uint8_t NewMode);
     void Click(const TPoint3D& P, bool Copy);
     void SyncDocument();
+};
+
+// The snap tool's timer and search: a mouse move restarts a single-shot 200 ms timer while the
+// snap modes (OSMODE) are above 0; when it fires, the search runs only while the edit tool is
+// active. A hit is kept as the snap point and its marker shown.
+class TCAD_SnapTool {
+public:
+    explicit TCAD_SnapTool(TCAD_Document* Document);
+    TCAD_Document* Document;
+    QTimer Timer;
+    int32_t MouseX = 0, MouseY = 0;
+    TPoint3D SnapPoint;
+    int32_t SnapMode = 0;
+    bool SnapValid = false;
+    bool MarkerShown = false;
+    int32_t Searches = 0; // searches run so far
+    // The projection of the search; the document's view when empty.
+    std::function<TCAD_Projection()> ProjectionSource;
+
+    void MouseMoved(int32_t X, int32_t Y);
+    void OnTimer();
+    void Search();
+    void HideMarker();
+    int32_t GetSnapModes() const;
 };

@@ -174,4 +174,34 @@ TEST_F(EditToolsTest, DeleteRemovesTheChosenAndPopsItsState) {
     EXPECT_EQ(Doc.ToolStack->Count(), 0);
 }
 
+TEST_F(EditToolsTest, SnapTimerRunsOnlyWithSnapModesAndSearchesOnlyWhileEditing) {
+    Line(A, {0, 0, 0}, {10, 0, 0});
+    TCAD_SnapTool snap(&Doc);
+    snap.ProjectionSource = [] { return Top(); };
+    EXPECT_TRUE(snap.Timer.isSingleShot());
+    EXPECT_EQ(snap.Timer.interval(), 200);
+    Doc.Globals->SetSnapModes(0);
+    snap.MouseMoved(TopPixel(10, 0.1).X, TopPixel(10, 0.1).Y);
+    EXPECT_FALSE(snap.Timer.isActive());
+    Doc.Globals->SetSnapModes(1);
+    snap.MouseMoved(TopPixel(10, 0.1).X, TopPixel(10, 0.1).Y);
+    EXPECT_TRUE(snap.Timer.isActive());
+    snap.OnTimer(); // the edit tool is idle: no search
+    EXPECT_FALSE(snap.Timer.isActive());
+    EXPECT_EQ(snap.Searches, 0);
+    EXPECT_FALSE(snap.SnapValid);
+    Doc.Edit->Mode = 2;
+    snap.OnTimer();
+    EXPECT_EQ(snap.Searches, 1);
+    ASSERT_TRUE(snap.SnapValid);
+    EXPECT_EQ(snap.SnapMode, 1);
+    ExpectPoint(snap.SnapPoint, {10, 0, 0});
+    EXPECT_TRUE(snap.MarkerShown);
+    EXPECT_TRUE(Doc.Fang->SnapPointValid);
+    snap.HideMarker();
+    EXPECT_FALSE(snap.MarkerShown);
+    EXPECT_FALSE(Doc.Fang->SnapPointValid);
+    Doc.Edit->Mode = 0;
+}
+
 } // namespace
