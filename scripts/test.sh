@@ -33,7 +33,9 @@ run_ctest() {
     return "$status"
 }
 
+# The tests need no debug information; leaving it out keeps the build well inside CI's time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" \
     -DQUELVO_QT=ON -DQUELVO_BENCH=ON -DQUELVO_SANITIZE=OFF
 cmake --build "$build" -j "$jobs"
 if [ -z "${DISPLAY:-}" ]; then
@@ -53,7 +55,8 @@ for bench in "$build"/bench/*; do
     fi
 done
 
-cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+# Line tables are enough for the sanitizers' stack traces.
+cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
     -DQUELVO_QT=OFF -DQUELVO_BENCH=OFF -DQUELVO_SANITIZE=ON
 cmake --build "$asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
