@@ -8,6 +8,7 @@
 #include "CADHatch.h"
 #include "CADInsert.h"
 #include "CADLWPolyline.h"
+#include "CADLeader.h"
 #include "CADPolyline.h"
 #include "CADSpline.h"
 #include "CADText.h"
@@ -46,6 +47,7 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekAttrib, MakeAttribEntity},
     {ekAttdef, MakeAttdefEntity},
     {ekInsert, MakeInsertEntity},
+    {ekLeader, MakeLeaderEntity},
 };
 
 } // namespace

@@ -219,12 +219,12 @@ TEST_F(SplineFactoryTest, MakesSplinesAndHatches) {
     auto* h = List.CreateEntity(ekHatch);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(h->Kind, ekHatch);
-    for (uint8_t kind : {ekAttrib, ekAttdef, ekInsert}) {
+    for (uint8_t kind : {ekAttrib, ekAttdef, ekInsert, ekLeader}) {
         TCAD_Entity* e = List.CreateEntity(kind);
         ASSERT_NE(e, nullptr) << int(kind);
         EXPECT_EQ(e->Kind, kind);
     }
-    EXPECT_EQ(List.Count(), 5);
+    EXPECT_EQ(List.Count(), 6);
 }
 
 } // namespace
