@@ -4,10 +4,10 @@
 
 #include "ColorDesignForm.h"
 #include "EditExitProcedures.h"
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
 #include "Extini_nav.h"
+#include "GLMaterials.h"
 #include "GetResources.h"
+#include "Grafikanzeige.h"
 #include "HandlerGuard.h"
 #include "InfoFenster.h"
 #include "InstallationCheck.h"
