@@ -4,10 +4,11 @@
 
 #include "ColorDesignForm.h"
 #include "EditExitProcedures.h"
-#include "Extini_nav.h"
+#include "EditExitProcedures.h"
 #include "GLMaterials.h"
-#include "GetResources.h"
 #include "Grafikanzeige.h"
+#include "Extini_nav.h"
+#include "GetResources.h"
 #include "HandlerGuard.h"
 #include "InfoFenster.h"
 #include "InstallationCheck.h"
@@ -190,6 +191,7 @@ void TformQuelvoDuebelMain::FormCreate() {
     FTreeHandler->BindAnchorTree(vstDuebel);
     FTreeHandler->BindShortResultTree(vstShortResult);
     FTreeHandler->BindOverviewTree(vstResultOverview);
+    CreateDataEntry();
 
     CreateDrawing();
 
@@ -343,11 +345,15 @@ bool TformQuelvoDuebelMain::TntFormCloseQuery() {
 }
 
 void TformQuelvoDuebelMain::FormDestroy() {
+    // An open in-place edit is dropped before the project it would store into goes.
+    for (TVirtualStringTree* tree : {vstDataGeometrie, vstDataBelastung})
+        if (tree) tree->CancelEditNode();
     SetInfoControl(nullptr);
     FColorDesign.reset();
     // ---- parts of the data entry and calculation are freed here, in reverse order ----
     FreeDrawing();
     FTreeHandler.reset();
+    FInputRules.reset();
     // The trees outlive the parts that answer their events (they go with the window's
     // children): from here on they ask nobody.
     for (TVirtualStringTree* tree : findChildren<TVirtualStringTree*>()) DetachTree(*tree);
@@ -429,6 +435,8 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 7. The filter commands from the project.
     // 8. The anchor list and the input trees.
     FTreeHandler->FillAnchorList(vstDuebel);
+    FTreeHandler->FillGeometryTree(vstDataGeometrie);
+    FTreeHandler->FillLoadTree(vstDataBelastung);
     // 9. The load-direction signs.
     // 10. Load inputs and the layout checks of the anchors.
     CheckAnchorLayoutRows();

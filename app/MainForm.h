@@ -38,6 +38,8 @@ class QWidget;
 class QImage;
 class QKeyEvent;
 class TColorParameter;
+class TEditExitProcs;
+class TWideImgComboBox;
 class TGLMaterialLibrary;
 class TEditExitProcs;
 class TGrafikanzeige;
@@ -153,7 +155,7 @@ public:
     QSplitter* splitterMainPageControl = nullptr;
     QScrollArea* scrollboxMainLeft = nullptr;
     TVirtualStringTree* vstDuebel = nullptr;
-    QComboBox* cbDuebelDurchmesser = nullptr;
+    TWideImgComboBox* cbDuebelDurchmesser = nullptr; // the diameter filter, a picture combo box
     QLabel* imgDuebelVorschau = nullptr;
     QFrame* panelGrafikSmall = nullptr;
     QFrame* panelInfoFenster = nullptr;
@@ -314,6 +316,13 @@ public:
     void QuickEditorExit();
     bool QuickEditorKey(QKeyEvent* event);
 
+    // ---- data entry (MainFormInput.cpp) ----
+    // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
+    void EditProfile();
+    // Re-initialises both input trees (check states and visibility follow the project).
+    void ReinitInputTrees();
+    TEditExitProcs* InputRules() const { return FInputRules.get(); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -358,6 +367,9 @@ private:
     // ---- parts of the data entry and calculation (created in FormCreate, freed in
     //      FormDestroy) ----
     std::unique_ptr<TQuelvoTreeHandler> FTreeHandler;
+    std::unique_ptr<TEditExitProcs> FInputRules; // the input rules of the data entry
+    // Connects the input trees, the input rules and the profile dialog (MainFormInput.cpp).
+    void CreateDataEntry();
     int32_t FSelectedCalcResult = 0;
     std::optional<std::string> CalcLibraries() const;
 

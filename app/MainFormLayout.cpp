@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "VirtualTrees.h"
+#include "WidePicCombo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -271,8 +272,11 @@ void TformQuelvoDuebelMain::CreateLayout() {
     filterLayout->addWidget(tbShowDuebelKategorien);
     filterLayout->addStretch();
     leftLayout->addWidget(filterBar);
-    cbDuebelDurchmesser = Named(new QComboBox(left), "cbDuebelDurchmesser");
+    cbDuebelDurchmesser = Named(new TWideImgComboBox(left), "cbDuebelDurchmesser");
     cbDuebelDurchmesser->setFixedHeight(22);
+    cbDuebelDurchmesser->SetImages(&FIcons);
+    cbDuebelDurchmesser->SetItemHeight(16);
+    cbDuebelDurchmesser->SetDropDownWidth(202);
     leftLayout->addWidget(cbDuebelDurchmesser);
     imgDuebelVorschau = Named(new QLabel(left), "imgDuebelVorschau");
     imgDuebelVorschau->setFixedHeight(120);

@@ -101,6 +101,7 @@ void TformQuelvoDuebelMain::pageControlMainChange() {
         // ---- the drawing goes small; the date picker shows the project date ----
     } else if (page == tsTableInput) {
         tsTableInput->update();
+        ReinitInputTrees();
         // ---- the input trees are re-initialised; the drawing goes small ----
     } else if (page == tsGraphicInput) {
         tsGraphicInput->update();

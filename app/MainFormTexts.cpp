@@ -181,6 +181,8 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     // refreshed.
     // ---- rebuilding the anchor list and the input trees comes with the trees ----
     TreeHandler()->FillAnchorList(vstDuebel);
+    TreeHandler()->FillGeometryTree(vstDataGeometrie);
+    TreeHandler()->FillLoadTree(vstDataBelastung);
     CheckAnchorLayoutRows();
     ShowInfo(QString());
     const bool overviewActive = pageControlMain->currentWidget() == tsResultOverview;

@@ -6,6 +6,7 @@
 // The anchor list, the short result and the results overview are in QuelvoTreeHandler.cpp;
 // the input trees in QuelvoTreeHandlerInput.cpp.
 
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "Berechne_mit_dlls.h"
+#include "InputTreeData.h"
 #include "VirtualTrees.h"
 
 class QWidget;
+class TEditExitProcs;
 class TExNav;
 class TParameters;
 class TUniversalObject;
@@ -124,7 +127,64 @@ public:
     static void UnbindTree(TVirtualStringTree* Tree);
 
     // ==== input trees (QuelvoTreeHandlerInput.cpp) ============================================
+    // Both input trees hold TInputNodeData (InputTreeData.h) and are served by these operations.
+    TEditExitProcs* InputRules = nullptr;       // the main window's input rules (not owned)
+    TVirtualStringTree* GeometryTree = nullptr; // vstDataGeometrie
+    TVirtualStringTree* LoadTree = nullptr;     // vstDataBelastung
 
+    // Connects the input tree's events (and its key navigation) to the operations below.
+    void BindInputTree(TVirtualStringTree* Tree);
+    void FillGeometryTree(TVirtualStringTree* Tree);
+    void FillLoadTree(TVirtualStringTree* Tree);
+    void ReinitInputTree(TVirtualStringTree* Tree);
+    PVirtualNode FindInputNode(TVirtualStringTree* Tree, int32_t ParameterId) const;
+    PVirtualNode AddInputNode(TVirtualStringTree* Tree, PVirtualNode Parent, int32_t ParameterId,
+                              bool GeometryFlag, bool LoadFlag, uint16_t Flags, bool CheckEditable,
+                              bool ValueEditable, const std::u16string& Unit, bool Checked,
+                              const std::u16string& Info);
+    // The next or previous node in tree order that the user can see and whose check or value
+    // can be edited; Node null: from the start or the end.
+    PVirtualNode NextEditableNode(TVirtualStringTree* Tree, PVirtualNode Node) const;
+    PVirtualNode PreviousEditableNode(TVirtualStringTree* Tree, PVirtualNode Node) const;
+    // Ends an edit, focuses Node without focus events and starts editing it in Column.
+    void FocusInputNode(TVirtualStringTree* Tree, PVirtualNode Node, int Column);
+    TVirtualStringTree* OtherInputTree(TVirtualStringTree* Tree) const;
+    // Enter, Down and Up move to the next or previous editable node, across both trees.
+    void InputKeyDown(TVirtualStringTree* Tree, int& Key, Qt::KeyboardModifiers Shift);
+    // Moves the edit from Node to the next (Forward) or previous editable node; false when
+    // neither tree has one.
+    bool MoveInputEdit(TVirtualStringTree* Tree, PVirtualNode Node, bool Forward);
+
+    void InputGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column, QString& Text) const;
+    void InputInitNode(TVirtualStringTree* Tree, PVirtualNode Node);
+    void InputChecked(TVirtualStringTree* Tree, PVirtualNode Node);
+    void InputEditing(TVirtualStringTree* Tree, PVirtualNode Node, int Column, bool& Allowed) const;
+    void InputCreateEditor(TVirtualStringTree* Tree, PVirtualNode Node, int Column,
+                           std::shared_ptr<IVTEditLink>& EditLink);
+    void InputFocusChanging(TVirtualStringTree* Tree, PVirtualNode NewNode);
+    void InputFocusChanged(TVirtualStringTree* Tree, PVirtualNode Node, int Column);
+    void InputGetHint(TVirtualStringTree* Tree, PVirtualNode Node, int Column, QString& Hint) const;
+    void InputMouseMove(TVirtualStringTree* Tree, int X, int Y) const;
+    void InputGetImageIndex(TVirtualStringTree* Tree, PVirtualNode Node, int Column, int& ImageIndex) const;
+    void InputPaintText(TVirtualStringTree* Tree, PVirtualNode Node, QFont& Font) const;
+    void InputBeforeCellPaint(TVirtualStringTree* Tree, QPainter& Painter, PVirtualNode Node, int Column,
+                              const QRect& CellRect) const;
+    void InputAfterCellPaint(TVirtualStringTree* Tree, QPainter& Painter, PVirtualNode Node, int Column,
+                             const QRect& CellRect);
+
+    // The modal dialogs behind the check boxes (owned by the main window while shown).
+    void EditClearanceHoles();
+    void EditSurfaceReinforcement();
+    void EditCrackWidthLimitation();
+    void EditEdgeReinforcement();
+    bool EditAnchorBending();
+
+private:
+    QImage FLayoutPicture;      // node 10040
+    QImage FSlottedHolePicture; // node 10012
+    QImage FPlateShapePicture;  // node 10106
+
+public:
     // ==== end of input trees ===================================================================
 
 private:

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
@@ -205,8 +206,13 @@ private:
 TVirtualStringTree::TVirtualStringTree(QWidget* parent) : QTreeView(parent) {
     model_ = new TVTModel(this);
     delegate_ = new TVTDelegate(this);
-    style_ = new TVTStyle();
-    style_->setParent(this);
+    // One style serves every tree; it lives as long as the application.
+    static QPointer<QProxyStyle> shared;
+    if (!shared) {
+        shared = new TVTStyle();
+        shared->setParent(QCoreApplication::instance());
+    }
+    style_ = shared;
     setStyle(style_);
     setModel(model_);
     setItemDelegate(delegate_);
@@ -238,9 +244,26 @@ TVirtualStringTree::TVirtualStringTree(QWidget* parent) : QTreeView(parent) {
 }
 
 TVirtualStringTree::~TVirtualStringTree() {
-    // An edit link may hold widgets of this tree; release it before the widgets go.
+    // An edit link may hold widgets of this tree; release it before the widgets go. The owner
+    // of the events may be gone already: nothing is asked of it any more.
     editLink_.reset();
-    setStyle(nullptr);
+    OnGetText = nullptr;
+    OnPaintText = nullptr;
+    OnGetImageIndex = nullptr;
+    OnGetHint = nullptr;
+    OnChecked = nullptr;
+    OnFocusChanging = nullptr;
+    OnFocusChanged = nullptr;
+    OnCompareNodes = nullptr;
+    OnHeaderClick = nullptr;
+    OnInitNode = nullptr;
+    OnBeforeCellPaint = nullptr;
+    OnAfterCellPaint = nullptr;
+    OnEditing = nullptr;
+    OnCreateEditor = nullptr;
+    OnMouseMove = nullptr;
+    OnMouseDown = nullptr;
+    OnKeyDown = nullptr;
 }
 
 // --- Header --------------------------------------------------------------------------------

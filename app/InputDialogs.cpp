@@ -1,0 +1,53 @@
+#include "InputDialogs.h"
+
+#include "ColorScheme.h"
+#include "GetResources.h"
+#include "PictureHelpers.h"
+#include "ProjectDocument.h"
+
+#include <QDialog>
+
+std::function<int(QDialog& Dialog)> InputDialogExec;
+
+// The data entry's pictures live in a resource of the static window library; it is registered
+// on first use.
+static void InitInputPictures() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    Q_INIT_RESOURCE(quelvo_input_pictures);
+}
+
+int ExecInputDialog(QDialog& Dialog) {
+    if (InputDialogExec) return InputDialogExec(Dialog);
+    return Dialog.exec();
+}
+
+QString InputText(int Id) {
+    if (!LanguageLoader) return QString();
+    return QString::fromStdU16String(LanguageLoader->GetText(Id))
+        .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+void PrepareInputDialog(QDialog& Dialog, const char* Name, int Width, int Height, const QString& FontFamily,
+                        int PixelSize, const TParameters* Project) {
+    Dialog.setObjectName(QString::fromLatin1(Name));
+    Dialog.setFixedSize(Width, Height);
+    QFont font(FontFamily);
+    font.setPixelSize(PixelSize);
+    Dialog.setFont(font);
+    if (Project && Project->Colors) {
+        QPalette palette = Dialog.palette();
+        palette.setColor(QPalette::Window, ColorFromValue(Project->Colors->GetColor(ColorBackground)));
+        Dialog.setPalette(palette);
+        Dialog.setAutoFillBackground(true);
+        ApplyColorScheme(*Project->Colors, &Dialog);
+    }
+}
+
+QPixmap InputPicture(const QString& Name) {
+    InitInputPictures();
+    QImage image;
+    LoadBitmapResource(Name, image);
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
+}

@@ -1,0 +1,56 @@
+// The main window's side of the data entry: the input trees with their handler, the input
+// rules, the connection-profile dialog and the change notification.
+
+#include "MainForm.h"
+
+#include "AnschlussprofileForm.h"
+#include "EditExitProcedures.h"
+#include "Extini_nav.h"
+#include "InputDialogs.h"
+#include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "VirtualTrees.h"
+
+#include <QHeaderView>
+
+void TformQuelvoDuebelMain::CreateDataEntry() {
+    FInputRules = std::make_unique<TEditExitProcs>(FParameters.get());
+    TQuelvoTreeHandler& h = *FTreeHandler;
+    h.InputRules = FInputRules.get();
+    h.GeometryTree = vstDataGeometrie;
+    h.LoadTree = vstDataBelastung;
+    for (TVirtualStringTree* tree : {vstDataGeometrie, vstDataBelastung}) {
+        tree->Images = &FIcons;
+        tree->SetHeaderVisible(false);
+        // The label column takes the room the value and unit columns leave.
+        tree->SetColumnWidth(1, 100);
+        tree->SetColumnWidth(2, 40);
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        h.BindInputTree(tree);
+    }
+    h.OnEditProfile = [this] { Guarded([this] { EditProfile(); }); };
+    // The change notification: until the full change protocol is here, a change re-checks the
+    // anchor layouts, refreshes the selected anchor's calculation and status line, and lets the
+    // input trees follow the project.
+    FParameters->OnChange = [this](void*) {
+        if (NoProjectState()) return;
+        CheckAnchorLayoutRows();
+        RefreshAfterChange();
+        ReinitInputTrees();
+    };
+}
+
+void TformQuelvoDuebelMain::ReinitInputTrees() {
+    if (!FTreeHandler) return;
+    FTreeHandler->ReinitInputTree(vstDataGeometrie);
+    FTreeHandler->ReinitInputTree(vstDataBelastung);
+}
+
+void TformQuelvoDuebelMain::EditProfile() {
+    TAnschlussprofilForm dialog(this, FParameters.get(), &FExNav->Profiles());
+    if (ExecInputDialog(dialog) == QDialog::Accepted) {
+        FParameters->LastChangedParameter = 10028;
+        FParameters->SetModified(true);
+    }
+}

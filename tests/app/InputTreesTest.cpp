@@ -1,0 +1,278 @@
+// The input trees on the real main window: New project, then the table-input page with its
+// geometry and load trees, the in-place editors, Enter/Up navigation, Escape, Calc while
+// editing, and the status line after an edit.
+
+#include "InputTestSupport.h"
+
+#include "EditExitProcedures.h"
+#include "InputDialogs.h"
+#include "InputNodes.h"
+#include "MainForm.h"
+#include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "ValidateEdit.h"
+#include "VirtualTrees.h"
+#include "WidePicCombo.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class InputTrees : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TformQuelvoDuebelMain>();
+        ASSERT_TRUE(form->Started());
+        form->resize(1280, 960);
+        form->show();
+        form->activateWindow();
+        form->findChild<QAction*>(QStringLiteral("actNewProject"))->trigger();
+        ASSERT_FALSE(form->NoProjectState());
+        form->pageControlMain->setCurrentWidget(form->tsTableInput);
+        QApplication::processEvents();
+        geometry = form->vstDataGeometrie;
+        loads = form->vstDataBelastung;
+        handler = form->TreeHandler();
+        doc = form->Parameters();
+    }
+    void TearDown() override {
+        InputDialogExec = nullptr;
+        form.reset();
+    }
+    PVirtualNode Node(TVirtualStringTree* tree, int32_t id) { return handler->FindInputNode(tree, id); }
+    std::vector<int32_t> Ids(TVirtualStringTree* tree, PVirtualNode parent) {
+        std::vector<int32_t> ids;
+        for (PVirtualNode n : tree->Children(parent))
+            ids.push_back(tree->GetNodeData<TInputNodeData>(n)->ParameterId);
+        return ids;
+    }
+    // The open editor (editors of ended edits may still wait for their deletion, hidden).
+    TValidateEdit* Editor(TVirtualStringTree* tree) {
+        for (auto* e : tree->viewport()->findChildren<TValidateEdit*>(QStringLiteral("QuelvoValueEditor")))
+            if (e->isVisible()) return e;
+        return nullptr;
+    }
+    // Opens the editor of a node as a click on its value cell does.
+    TValidateEdit* Edit(TVirtualStringTree* tree, int32_t id) {
+        handler->FocusInputNode(tree, Node(tree, id), 1);
+        QApplication::processEvents();
+        return Editor(tree);
+    }
+    std::u16string Text(int32_t id) const { return LanguageLoader->GetText(id); }
+
+    TInputTestInstallation installation;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+    TVirtualStringTree* geometry = nullptr;
+    TVirtualStringTree* loads = nullptr;
+    TQuelvoTreeHandler* handler = nullptr;
+    TParameters* doc = nullptr;
+};
+
+TEST_F(InputTrees, BothTreesShowTheNodeOrderLabelsUnitsAndValues) {
+    Screenshot(form.get(), "input_trees_main_window");
+    EXPECT_EQ(Ids(geometry, nullptr), (std::vector<int32_t>{10001, 10019, 10006, 10011}));
+    EXPECT_EQ(Ids(geometry, Node(geometry, 10001)), (std::vector<int32_t>{10002, 10003, 10045}));
+    EXPECT_EQ(Ids(geometry, Node(geometry, 10011)), (std::vector<int32_t>{10106, 10040, 10014}));
+    EXPECT_EQ(Ids(geometry, Node(geometry, 10014)), (std::vector<int32_t>{10046, 10049, 10050, 10053}));
+    EXPECT_EQ(Ids(loads, nullptr), (std::vector<int32_t>{10023, 10028, 10032}));
+    EXPECT_EQ(Ids(loads, Node(loads, 10023)), (std::vector<int32_t>{10024, 10025, 10026, 10105, 10013}));
+    EXPECT_EQ(Ids(loads, Node(loads, 10032)), (std::vector<int32_t>{10078, 10104, 10033, 10079}));
+    EXPECT_EQ(Ids(loads, Node(loads, 10071)),
+              (std::vector<int32_t>{10072, 10073, 10074, 10075, 10076, 10077}));
+
+    const TGeometrie& g = *doc->Geometry;
+    PVirtualNode by = Node(loads, 10024);
+    EXPECT_EQ(loads->Text(by, 0).toStdU16String(), Text(30046));
+    EXPECT_EQ(loads->Text(by, 1), QString::number(g.GetPlateWidthY()));
+    EXPECT_EQ(loads->Text(by, 2), "mm");
+    EXPECT_EQ(geometry->Text(Node(geometry, 10046), 0).toStdU16String(), Text(20012) + u" sy1");
+    EXPECT_EQ(geometry->Text(Node(geometry, 10007), 1), QString::number(g.GetEdgeDistanceLeft()));
+    EXPECT_EQ(loads->Text(Node(loads, 10065), 2), "kN");
+    EXPECT_EQ(loads->Text(Node(loads, 10068), 2), "kNm");
+    // The new project's four-anchor rectangle: the spacings sy1 and sz1 only.
+    EXPECT_TRUE(geometry->IsVisible(Node(geometry, 10046)));
+    EXPECT_FALSE(geometry->IsVisible(Node(geometry, 10049)));
+    EXPECT_TRUE(geometry->IsVisible(Node(geometry, 10050)));
+    EXPECT_FALSE(geometry->IsVisible(Node(geometry, 10053)));
+    // Characteristic loads after New: the design group hidden.
+    EXPECT_FALSE(loads->IsVisible(Node(loads, 10033)));
+    EXPECT_TRUE(loads->IsVisible(Node(loads, 10079)));
+    EXPECT_TRUE(geometry->Checked(Node(geometry, 10004))); // cracked concrete
+    EXPECT_FALSE(geometry->Checked(Node(geometry, 10005)));
+    EXPECT_EQ(geometry->NodeHeight(Node(geometry, 10040)), 40);
+    // The diameter filter above the anchor list is a picture combo box.
+    auto* diameters = form->findChild<TWideImgComboBox*>(QStringLiteral("cbDuebelDurchmesser"));
+    ASSERT_NE(diameters, nullptr);
+    EXPECT_EQ(diameters->Images(), &form->Icons());
+    EXPECT_EQ(diameters->ItemHeight(), 16);
+}
+
+TEST_F(InputTrees, TypingAWidthAndEnterStoresItAndOpensTheNextRow) {
+    doc->SetModified(false);
+    TValidateEdit* editor = Edit(loads, 10024);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->hasFocus());
+    editor->selectAll();
+    QTest::keyClicks(editor, "300");
+    Screenshot(form.get(), "input_tree_editing");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    const TGeometrie& g = *doc->Geometry;
+    EXPECT_EQ(g.GetPlateWidthY(), 300);
+    EXPECT_EQ(g.GetPlateMarginY1(), (300 - g.GetAnchorSpacingY1()) / 2);
+    EXPECT_EQ(g.GetPlateMarginY2(), (300 - g.GetAnchorSpacingY1()) / 2);
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(doc->LastChangedParameter, 10024);
+    EXPECT_TRUE(loads->IsEditing());
+    EXPECT_EQ(loads->EditedNode(), Node(loads, 10025));
+    ASSERT_NE(Editor(loads), nullptr);
+    EXPECT_EQ(Editor(loads)->text(), QString::number(g.GetPlateWidthZ()));
+    EXPECT_EQ(loads->Text(Node(loads, 10024), 1), "300");
+}
+
+TEST_F(InputTrees, EnterOnTheLastLoadRowContinuesInTheGeometryTreeAndUpGoesBack) {
+    PVirtualNode last = handler->PreviousEditableNode(loads, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(loads->GetNodeData<TInputNodeData>(last)->ParameterId, 10077);
+    TValidateEdit* editor = Edit(loads, 10077);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    PVirtualNode first = handler->NextEditableNode(geometry, nullptr);
+    EXPECT_EQ(geometry->GetNodeData<TInputNodeData>(first)->ParameterId, 10002);
+    EXPECT_EQ(geometry->FocusedNode(), first);
+    EXPECT_TRUE(geometry->hasFocus() || geometry->IsEditing());
+    // the first row is a list: Up in it goes back to the load tree's last row
+    QWidget* list = nullptr;
+    for (auto* c : geometry->viewport()->findChildren<QComboBox*>(QStringLiteral("QuelvoListEditor")))
+        if (c->isVisible()) list = c;
+    ASSERT_NE(list, nullptr);
+    QTest::keyClick(list, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(loads->FocusedNode(), last);
+    EXPECT_TRUE(loads->IsEditing());
+}
+
+TEST_F(InputTrees, EnterSkipsRowsTheUserCannotSee) {
+    // characteristic loads: the design group is hidden, so 10104 is followed by 10065
+    PVirtualNode next = handler->NextEditableNode(loads, Node(loads, 10104));
+    EXPECT_EQ(loads->GetNodeData<TInputNodeData>(next)->ParameterId, 10065);
+    // the hidden spacing sy2 is passed over: after sy1 comes sz1
+    next = handler->NextEditableNode(geometry, Node(geometry, 10046));
+    EXPECT_EQ(geometry->GetNodeData<TInputNodeData>(next)->ParameterId, 10050);
+}
+
+TEST_F(InputTrees, EscapeStoresNothing) {
+    doc->SetModified(false);
+    const int32_t before = doc->Geometry->GetPlateWidthY();
+    TValidateEdit* editor = Edit(loads, 10024);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "777");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(doc->Geometry->GetPlateWidthY(), before);
+    EXPECT_FALSE(doc->Modified());
+    EXPECT_FALSE(loads->IsEditing());
+}
+
+TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
+    TValidateEdit* editor = Edit(loads, 10065);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("12") + QLocale().decimalPoint() + QStringLiteral("5"));
+    form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger();
+    QApplication::processEvents();
+    double stored = 0;
+    doc->Loads->Object()->GetDouble(1, stored);
+    EXPECT_DOUBLE_EQ(stored, 12500);
+    EXPECT_FALSE(loads->IsEditing());
+}
+
+TEST_F(InputTrees, AnEditUpdatesTheStatusLine) {
+    auto* status = form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    ASSERT_NE(status, nullptr);
+    form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger(); // a selected anchor
+    form->pageControlMain->setCurrentWidget(form->tsTableInput);
+    QApplication::processEvents();
+    status->setText(QStringLiteral("stale"));
+    TValidateEdit* editor = Edit(loads, 10065);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "20");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_NE(status->text(), QStringLiteral("stale"));
+}
+
+TEST_F(InputTrees, UncheckingAnEdgeBlanksItAndTheClearanceHoleAsksTheDialog) {
+    PVirtualNode left = Node(geometry, 10007);
+    ASSERT_TRUE(geometry->Checked(left));
+    geometry->UserToggleCheck(left);
+    EXPECT_FALSE(doc->Geometry->HasEdgeLeft());
+    EXPECT_EQ(geometry->Text(left, 1), "");
+    EXPECT_EQ(geometry->Text(left, 2), " ");
+    bool allowed = true;
+    handler->InputEditing(geometry, left, 1, allowed);
+    EXPECT_FALSE(allowed);
+
+    PVirtualNode hole = Node(loads, 10013);
+    const bool before = loads->Checked(hole);
+    int shown = 0;
+    InputDialogExec = [&](QDialog& dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.objectName(), "DurchgangslochOkForm");
+        return before ? 7 : 6; // the opposite answer
+    };
+    loads->UserToggleCheck(hole);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(doc->Geometry->GetClearanceHoleOk(), !before);
+    EXPECT_EQ(loads->Checked(hole), !before); // re-read from the project after the answer
+}
+
+TEST_F(InputTrees, DesignSwitchShowsTheDesignGroupAtOnce) {
+    PVirtualNode design = Node(loads, 10078);
+    bool groupsSeenInTheProtocol = false;
+    auto previous = doc->OnChange;
+    doc->OnChange = [&](void* sender) {
+        groupsSeenInTheProtocol =
+            loads->IsVisible(Node(loads, 10033)) && !loads->IsVisible(Node(loads, 10079));
+        if (previous) previous(sender);
+    };
+    loads->UserToggleCheck(design);
+    EXPECT_TRUE(doc->Loads->GetDesignValuesEntered());
+    EXPECT_TRUE(groupsSeenInTheProtocol);
+    doc->OnChange = previous;
+}
+
+TEST_F(InputTrees, TheProfileCellOpensTheProfileDialog) {
+    int shown = 0;
+    InputDialogExec = [&](QDialog& dialog) {
+        ++shown;
+        EXPECT_EQ(dialog.objectName(), "AnschlussprofilForm");
+        Screenshot(&dialog, "dialog_profile_from_tree");
+        return static_cast<int>(QDialog::Rejected);
+    };
+    loads->setFocus();
+    loads->ScrollIntoView(Node(loads, 10029), false);
+    QApplication::processEvents();
+    ASSERT_TRUE(loads->viewport()->rect().contains(loads->GetDisplayRect(Node(loads, 10029), 1).center()));
+    QTest::mouseClick(loads->viewport(), Qt::LeftButton, {},
+                      loads->GetDisplayRect(Node(loads, 10029), 1).center());
+    QApplication::processEvents();
+    EXPECT_EQ(shown, 1) << loads->FocusedColumn() << " " << (loads->FocusedNode() == Node(loads, 10029));
+    EXPECT_EQ(loads->FocusedNode(), nullptr);
+}
+
+} // namespace
