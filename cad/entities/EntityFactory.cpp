@@ -9,6 +9,7 @@
 #include "CADInsert.h"
 #include "CADLWPolyline.h"
 #include "CADLeader.h"
+#include "CADPlane.h"
 #include "CADPolyline.h"
 #include "CADSpline.h"
 #include "CADText.h"
@@ -48,6 +49,7 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekAttdef, MakeAttdefEntity},
     {ekInsert, MakeInsertEntity},
     {ekLeader, MakeLeaderEntity},
+    {ekPlane, MakePlaneEntity},
 };
 
 } // namespace
