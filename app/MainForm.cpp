@@ -194,6 +194,7 @@ void TformQuelvoDuebelMain::FormCreate() {
     CreateDataEntry();
 
     CreateDrawing();
+    ConnectChangeCommands();
 
     UpdateRecentFilesMenu();
     SetNoProjectState(true);
@@ -432,15 +433,21 @@ void TformQuelvoDuebelMain::ApplyProject() {
     actViewInfoFenster->setChecked(FParameters->Settings->GetInfoWindowEnabled());
     actViewInfoFensterExecute();
     // 6. The diameter combo box.
+    FillDiameterCombo();
     // 7. The filter commands from the project.
+    UpdateFilterCommands();
     // 8. The anchor list and the input trees.
     FTreeHandler->FillAnchorList(vstDuebel);
     FTreeHandler->FillGeometryTree(vstDataGeometrie);
     FTreeHandler->FillLoadTree(vstDataBelastung);
     // 9. The load-direction signs.
     // 10. Load inputs and the layout checks of the anchors.
-    CheckAnchorLayoutRows();
+    UpdateLoadInputs();
+    CheckAnchorLayouts();
     // 11. The project's change notification.
+    FParameters->OnChange = [this](void*) {
+        if (!NoProjectState()) ProjectChanged();
+    };
     // 12. The project-data page.
     FillProjectPage();
     // 13. The custom anchors.
@@ -452,6 +459,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
         break;
     }
     // 15. Plate dimensions by the anchor pattern.
+    InitLayoutDimensions();
     // 16. The drawing.
     RedrawDrawing();
     // 17. All anchors ticked.
@@ -459,6 +467,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 18. The project pages.
     SetNoProjectState(false);
     // 19. The Calc command follows the plausibility rules.
+    PlausibilityRules();
     // 20. The refresh after a change.
     RefreshAfterChange();
     // 21. The designation of a missing connection profile.

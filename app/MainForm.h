@@ -316,6 +316,38 @@ public:
     void QuickEditorExit();
     bool QuickEditorKey(QKeyEvent* event);
 
+    // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
+    // The project's change notification: layout, plausibility, pre-checks, refresh, drawing.
+    void ProjectChanged();
+    void CheckAnchorLayouts();
+    // True when every rule passes; sets the Calc command's enabled state to that value.
+    bool PlausibilityRules();
+    void MarkInputError(TVirtualStringTree* tree, int32_t parameterId, const QString& message);
+    void ClearInputErrors(TVirtualStringTree* tree);
+    void GetInputErrorText(int index, QString& text) const;
+    void UpdateLoadInputs();
+    void SetInputNodeVisible(TVirtualStringTree* tree, int32_t parameterId, bool visible);
+    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
+    // The plate-shape command with the shape tag 1 to 7.
+    void PlateShapeCommand(int32_t shape);
+    void ShowPlateShapeMenu();
+    void EditSlottedHoles();
+    void SetSymmetricLayout(bool on);
+    void InitLayoutDimensions();
+    void actSelectAllExecute();
+    void actSelectNoneExecute();
+    void actShowCustomDuebelExecute();
+    void actShowVerzinkteDuebelExecute();
+    void actShowEdelstahlDuebelExecute();
+    void actShowHCRDuebelExecute();
+    void actShowAlleDuebelKategorienExecute(QAction* sender);
+    void FillDiameterCombo();
+    void cbDuebelDurchmesserChange();
+    // Ticks the filter commands from the project and the settings without running them.
+    void UpdateFilterCommands();
+    // Connects the commands above (called once from FormCreate).
+    void ConnectChangeCommands();
+
     // ---- data entry (MainFormInput.cpp) ----
     // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
     void EditProfile();

@@ -58,6 +58,8 @@ protected:
         loads.SetPermanentN(10000);
         loads.SetVariableVy(5000);
         loads.SetVariableMy(1000000);
+        // Loads make the new project plausible: Calc is enabled and the rows are pre-checked.
+        Form->CheckAnchorLayouts();
         Form->RefreshAfterChange();
     }
     void TearDown() override {

@@ -1,0 +1,421 @@
+// The main window's change protocol (plausibility marks, layout pre-checks, load inputs), the
+// plate-shape, slotted-hole and symmetric-layout commands, and the anchor-list commands with
+// the diameter filter.
+
+#include "MainForm.h"
+
+#include "AnchorFilter.h"
+#include "EditExitProcedures.h"
+#include "Extini_nav.h"
+#include "Grafikanzeige.h"
+#include "InputDialogs.h"
+#include "InputTreeData.h"
+#include "LangloecherForm.h"
+#include "LayoutCodes.h"
+#include "LayoutGroups.h"
+#include "PlateLayout.h"
+#include "PlausibilityRules.h"
+#include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "UniObject.h"
+#include "VirtualTrees.h"
+#include "WidePicCombo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPolygonF>
+#include <QScreen>
+#include <QTabWidget>
+
+#include <cmath>
+#include <set>
+
+namespace {
+
+constexpr int32_t ImageFilterChosen = 41;
+
+// A 16 x 16 outline of a plate shape on a transparent ground.
+QIcon ShapeIcon(int32_t shape) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(QColor(192, 192, 192));
+    const QRectF r(1.5, 1.5, 13, 13);
+    auto polygon = [&](std::initializer_list<QPointF> points) { p.drawPolygon(QPolygonF(points)); };
+    switch (shape) {
+    case PlateShapeCircle:
+        p.drawEllipse(r);
+        break;
+    case PlateShapeEllipse:
+        p.drawEllipse(QRectF(1.5, 4.5, 13, 7));
+        break;
+    case PlateShapeRhombus:
+        polygon({{8, 1.5}, {14.5, 8}, {8, 14.5}, {1.5, 8}});
+        break;
+    case PlateShapeOctagon:
+        polygon({{5.5, 1.5},
+                 {10.5, 1.5},
+                 {14.5, 5.5},
+                 {14.5, 10.5},
+                 {10.5, 14.5},
+                 {5.5, 14.5},
+                 {1.5, 10.5},
+                 {1.5, 5.5}});
+        break;
+    case PlateShapeUprightHexagon:
+        polygon({{8, 1}, {14, 4.5}, {14, 11.5}, {8, 15}, {2, 11.5}, {2, 4.5}});
+        break;
+    case PlateShapeWideHexagon:
+        polygon({{1, 8}, {4.5, 2}, {11.5, 2}, {15, 8}, {11.5, 14}, {4.5, 14}});
+        break;
+    default:
+        p.drawRect(r);
+        break;
+    }
+    return QIcon(pixmap);
+}
+
+double ComboValue(const TWideImgComboBox* combo, int index) {
+    return combo->itemData(index).toDouble();
+}
+
+} // namespace
+
+// ---- the change protocol ------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::ProjectChanged() {
+    TParameters& doc = *FParameters;
+    GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
+    CheckAnchorLayouts();
+    if (actPrintPreview->isEnabled() && !actCalcProject->isEnabled()) actPrintPreview->setEnabled(false);
+    RefreshAfterChange();
+    vstDuebel->viewport()->update();
+    const int32_t changed = doc.LastChangedParameter;
+    if (changed >= 10007 && changed <= 10010) FTreeHandler->ReinitInputTree(vstDataGeometrie);
+    UpdateLoadInputs();
+    pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), false);
+    if (FGrafik) FGrafik->ParameterChanged(changed);
+}
+
+void TformQuelvoDuebelMain::CheckAnchorLayouts() {
+    if (PlausibilityRules()) {
+        CheckAnchorLayoutRows();
+        return;
+    }
+    QString message;
+    GetInputErrorText(0, message);
+    for (PVirtualNode node = vstDuebel->GetFirst(); node != nullptr; node = vstDuebel->GetNext(node)) {
+        TAnchorNodeData* data = vstDuebel->GetNodeData<TAnchorNodeData>(node);
+        if (data == nullptr) continue;
+        data->Passed = false;
+        data->LayoutMessage = message.toStdU16String();
+    }
+}
+
+bool TformQuelvoDuebelMain::PlausibilityRules() {
+    FPlausibilityErrors->Clear();
+    ClearInputErrors(vstDataGeometrie);
+    ClearInputErrors(vstDataBelastung);
+    const std::vector<TInputError> errors = CheckPlausibility(*FParameters);
+    for (const TInputError& e : errors) {
+        TVirtualStringTree* tree = e.Tree == TInputTree::Geometry ? vstDataGeometrie : vstDataBelastung;
+        MarkInputError(tree, e.ParameterId, QString::fromStdU16String(FExNav->FormatMessage(u"", e.TextId)));
+    }
+    vstDataGeometrie->viewport()->update();
+    vstDataBelastung->viewport()->update();
+    const bool ok = errors.empty();
+    actCalcProject->setEnabled(ok);
+    return ok;
+}
+
+void TformQuelvoDuebelMain::MarkInputError(TVirtualStringTree* tree, int32_t parameterId,
+                                           const QString& message) {
+    if (TUniversalObject* error =
+            FPlausibilityErrors->AddWithNewId(FPlausibilityErrors.get(), parameterId, "error"))
+        error->SetWideString(message.toStdU16String(), 0);
+    PVirtualNode node = FTreeHandler->FindInputNode(tree, parameterId);
+    if (node == nullptr) return;
+    if (TInputNodeData* data = tree->GetNodeData<TInputNodeData>(node)) {
+        data->Valid = false;
+        data->Message = message.toStdU16String();
+    }
+}
+
+void TformQuelvoDuebelMain::ClearInputErrors(TVirtualStringTree* tree) {
+    for (PVirtualNode node = tree->GetFirst(); node != nullptr; node = tree->GetNext(node)) {
+        if (TInputNodeData* data = tree->GetNodeData<TInputNodeData>(node)) {
+            data->Valid = true;
+            data->Message.clear();
+        }
+    }
+}
+
+void TformQuelvoDuebelMain::GetInputErrorText(int index, QString& text) const {
+    text.clear();
+    if (index < 0 || index >= FPlausibilityErrors->Count()) return;
+    std::u16string message;
+    if (FPlausibilityErrors->Items(index)->GetWideString(0, message))
+        text = QString::fromStdU16String(message);
+}
+
+void TformQuelvoDuebelMain::UpdateLoadInputs() {
+    const bool shearY = FGrafik ? FGrafik->AcceptsShearY() : true;
+    const bool shearZ = FGrafik ? FGrafik->AcceptsShearZ() : true;
+    const bool torsion = FGrafik ? FGrafik->AcceptsTorsion() : true;
+    const int32_t code = FParameters->Geometry->GetPlateType();
+    const TLoadInputAcceptance accepts = LoadInputAcceptance(code, shearY, shearZ, torsion);
+    ZeroRejectedLoads(*FParameters, accepts);
+    vstDataBelastung->BeginUpdate();
+    for (int i = 0; i < 3; ++i) {
+        SetInputNodeVisible(vstDataBelastung, LoadNodesShearY[i], accepts.ShearY);
+        SetInputNodeVisible(vstDataBelastung, LoadNodesShearZ[i], accepts.ShearZ);
+        SetInputNodeVisible(vstDataBelastung, LoadNodesTorsion[i], accepts.Torsion);
+    }
+    for (int32_t id : {10034, 10038, 10039, 10065, 10069, 10070, 10072, 10076, 10077})
+        SetInputNodeVisible(vstDataBelastung, id, true);
+    vstDataBelastung->EndUpdate();
+    vstDataBelastung->BeginUpdate();
+    SetInputNodeVisible(vstDataBelastung, 10025, PlateWidthZInputVisible(code));
+    vstDataBelastung->EndUpdate();
+}
+
+void TformQuelvoDuebelMain::SetInputNodeVisible(TVirtualStringTree* tree, int32_t parameterId, bool visible) {
+    if (PVirtualNode node = FTreeHandler->FindInputNode(tree, parameterId)) tree->SetVisible(node, visible);
+}
+
+// ---- plate shape, slotted holes, symmetric layout -----------------------------------------
+
+void TformQuelvoDuebelMain::PlateShapeCommand(int32_t shape) {
+    TParameters& doc = *FParameters;
+    TGeometrie& g = *doc.Geometry;
+    const int32_t code = g.GetPlateType();
+    if (GetPlateShape(code, 0) == shape) return;
+    g.SetPlateType(static_cast<uint8_t>(LayoutCode(shape, GetLayoutPattern(code))));
+    const int32_t widthZ = ShapeWidthZ(shape, g.GetPlateWidthY(), g.GetPlateWidthZ());
+    TEditValueHolder value(widthZ);
+    if (auto rule = FInputRules->GetExitProc(10025)) rule(&value);
+    if (FGrafik) FGrafik->ParameterChanged(10023);
+    doc.LastChangedParameter = 10023;
+    doc.SetModified(true);
+    vstDataGeometrie->viewport()->update();
+}
+
+void TformQuelvoDuebelMain::ShowPlateShapeMenu() {
+    popupPlateShape->popup(QCursor::pos());
+}
+
+void TformQuelvoDuebelMain::EditSlottedHoles() {
+    TLanglochForm dialog(this, FParameters.get());
+    const QPoint mouse = QCursor::pos();
+    const int desktopHeight =
+        QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 1024;
+    dialog.move(mouse.x(), std::min(mouse.y(), desktopHeight - dialog.sizeHint().height() - 24));
+    if (ExecInputDialog(dialog) != QDialog::Accepted) return;
+    TParameters& doc = *FParameters;
+    TGeometrie& g = *doc.Geometry;
+    g.SetPlateType(static_cast<uint8_t>(LayoutCode(GetPlateShape(g.GetPlateType(), 1), dialog.Pattern())));
+    g.SetSlottedHoleMask(dialog.Mask());
+    InitLayoutDimensions();
+    RefreshAfterChange();
+    doc.LastChangedParameter = 10011;
+    doc.SetModified(true);
+}
+
+void TformQuelvoDuebelMain::SetSymmetricLayout(bool on) {
+    TParameters& doc = *FParameters;
+    if (on == doc.ProjectData->GetSymmetricLayout()) return;
+    doc.ProjectData->SetSymmetricLayout(on);
+    SymmetricLayoutDimensions(*doc.Geometry);
+    doc.LastChangedParameter = 10102;
+    doc.SetModified(true);
+}
+
+void TformQuelvoDuebelMain::InitLayoutDimensions() {
+    ::InitLayoutDimensions(*FParameters, FBusy == 0);
+}
+
+// ---- anchor-list commands ------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actSelectAllExecute() {
+    FTreeHandler->CheckAllAnchors(vstDuebel, true);
+    RefreshAfterChange();
+}
+
+void TformQuelvoDuebelMain::actSelectNoneExecute() {
+    FTreeHandler->CheckAllAnchors(vstDuebel, false);
+    RefreshAfterChange();
+}
+
+void TformQuelvoDuebelMain::actShowCustomDuebelExecute() {
+    const bool show = actShowCustomDuebel->isChecked();
+    FTreeHandler->ShowCustomAnchors(vstDuebel, show);
+    FParameters->Settings->SetShowCustomAnchors(show);
+}
+
+void TformQuelvoDuebelMain::actShowVerzinkteDuebelExecute() {
+    FParameters->ProjectData->SetShowGalvanizedAnchors(actShowVerzinkteDuebel->isChecked());
+    FTreeHandler->ApplyAnchorFilter(vstDuebel);
+}
+
+void TformQuelvoDuebelMain::actShowEdelstahlDuebelExecute() {
+    FParameters->ProjectData->SetShowStainlessAnchors(actShowEdelstahlDuebel->isChecked());
+    FTreeHandler->ApplyAnchorFilter(vstDuebel);
+}
+
+void TformQuelvoDuebelMain::actShowHCRDuebelExecute() {
+    FParameters->ProjectData->SetShowHcrAnchors(actShowHCRDuebel->isChecked());
+    FTreeHandler->ApplyAnchorFilter(vstDuebel);
+}
+
+void TformQuelvoDuebelMain::actShowAlleDuebelKategorienExecute(QAction* sender) {
+    QAction* categories[] = {actShowSpreizduebel, actShowVerbundduebel, actShowHinterschnittduebel,
+                             actShowSonstigeDuebel};
+    if (sender == actShowAlleDuebelKategorien) {
+        for (QAction* category : categories) category->setChecked(actShowAlleDuebelKategorien->isChecked());
+    } else {
+        actShowAlleDuebelKategorien->setChecked(false);
+    }
+    TProjektParameter& p = *FParameters->ProjectData;
+    p.SetShowAllCategories(actShowAlleDuebelKategorien->isChecked());
+    p.SetShowExpansionAnchors(actShowSpreizduebel->isChecked());
+    p.SetShowBondedAnchors(actShowVerbundduebel->isChecked());
+    p.SetShowUndercutAnchors(actShowHinterschnittduebel->isChecked());
+    p.SetShowOtherAnchors(actShowSonstigeDuebel->isChecked());
+    FTreeHandler->ApplyAnchorFilter(vstDuebel);
+}
+
+void TformQuelvoDuebelMain::UpdateFilterCommands() {
+    const TProjektParameter& p = *FParameters->ProjectData;
+    actShowVerzinkteDuebel->setChecked(p.GetShowGalvanizedAnchors());
+    actShowEdelstahlDuebel->setChecked(p.GetShowStainlessAnchors());
+    actShowHCRDuebel->setChecked(p.GetShowHcrAnchors());
+    actShowAlleDuebelKategorien->setChecked(p.GetShowAllCategories());
+    actShowSpreizduebel->setChecked(p.GetShowExpansionAnchors());
+    actShowVerbundduebel->setChecked(p.GetShowBondedAnchors());
+    actShowHinterschnittduebel->setChecked(p.GetShowUndercutAnchors());
+    actShowSonstigeDuebel->setChecked(p.GetShowOtherAnchors());
+    actShowCustomDuebel->setChecked(FParameters->Settings->GetShowCustomAnchors());
+}
+
+// ---- diameter filter -----------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::FillDiameterCombo() {
+    TParameters& doc = *FParameters;
+    TWideImgComboBox* combo = cbDuebelDurchmesser;
+    const QSignalBlocker blocker(combo);
+    combo->clear();
+    const bool all = doc.HasDiameterFilter(0);
+    combo->AddItem(Text(TParameters::TextAllDiameters), 0.0, all ? ImageFilterChosen : -1);
+    if (!all) {
+        combo->InsertItem(1, QString::fromStdU16String(doc.GetDiameterFilterText()), -1.0, -1);
+        combo->setCurrentIndex(1);
+    } else {
+        combo->setCurrentIndex(0);
+    }
+    std::set<double> diameters;
+    const TUniversalList& anchors = FExNav->Anchors();
+    for (int32_t i = 0; i < anchors.Count(); ++i) {
+        double d = 0;
+        if (anchors.Items(i)->GetDouble(4, d)) diameters.insert(d);
+    }
+    const QLocale locale;
+    for (double d : diameters) {
+        const bool chosen = all || doc.HasDiameterFilter(d);
+        if (chosen && !doc.HasDiameterFilter(d)) doc.AddDiameterFilter(d);
+        combo->AddItem(locale.toString(d) + QStringLiteral(" mm"), d, chosen ? ImageFilterChosen : -1);
+    }
+}
+
+void TformQuelvoDuebelMain::cbDuebelDurchmesserChange() {
+    TParameters& doc = *FParameters;
+    TWideImgComboBox* combo = cbDuebelDurchmesser;
+    int selected = combo->currentIndex();
+    if (selected < 0) return;
+    const double x = ComboValue(combo, selected);
+    if (x <= -0.99) return;
+    const QSignalBlocker blocker(combo);
+    for (int i = combo->count() - 1; i >= 0; --i) {
+        if (ComboValue(combo, i) != -1.0) continue;
+        combo->removeItem(i);
+        if (i < selected) --selected;
+    }
+    if (x != 0) {
+        doc.RemoveDiameterFilter(0);
+        combo->SetItemImages(0, -1, -1, 0);
+        if (doc.HasDiameterFilter(x)) {
+            doc.RemoveDiameterFilter(x);
+            combo->SetItemImages(selected, -1, -1, 0);
+        } else {
+            doc.AddDiameterFilter(x);
+            combo->SetItemImages(selected, ImageFilterChosen, -1, 0);
+        }
+        combo->InsertItem(1, QString::fromStdU16String(doc.GetDiameterFilterText()), -1.0, -1);
+        combo->setCurrentIndex(1);
+    } else {
+        const bool all = doc.HasDiameterFilter(0);
+        for (int i = 0; i < combo->count(); ++i) {
+            if (all)
+                doc.RemoveDiameterFilter(ComboValue(combo, i));
+            else if (!doc.HasDiameterFilter(ComboValue(combo, i)))
+                doc.AddDiameterFilter(ComboValue(combo, i));
+            combo->SetItemImages(i, all ? -1 : ImageFilterChosen, -1, 0);
+        }
+        combo->setCurrentIndex(0);
+    }
+    combo->update();
+    FTreeHandler->ApplyAnchorFilter(vstDuebel);
+}
+
+// ---- connections ---------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::ConnectChangeCommands() {
+    // The project's change notification.
+    FParameters->OnChange = [this](void*) {
+        if (!NoProjectState()) ProjectChanged();
+    };
+
+    const std::pair<QAction*, int32_t> shapes[] = {
+        {TntActionAPRechteck, PlateShapeRectangle},
+        {TntActionAPKreis, PlateShapeCircle},
+        {TntActionAPEllipse, PlateShapeEllipse},
+        {TntActionAPRhombus, PlateShapeRhombus},
+        {TntActionAPAchteck, PlateShapeOctagon},
+        {TntActionAPSechseckHoch, PlateShapeUprightHexagon},
+        {TntActionAPSechseckBreit, PlateShapeWideHexagon},
+    };
+    for (const auto& [action, shape] : shapes) {
+        action->setData(shape);
+        action->setIcon(ShapeIcon(shape));
+        connect(action, &QAction::triggered, this,
+                [this, shape = shape] { Guarded([&] { PlateShapeCommand(shape); }); });
+    }
+    FTreeHandler->OnPlateShapeMenu = [this] { Guarded([this] { ShowPlateShapeMenu(); }); };
+    FTreeHandler->OnEditSlottedHoles = [this] { Guarded([this] { EditSlottedHoles(); }); };
+    OpenSlottedHoleDialog = [this] { EditSlottedHoles(); };
+    if (!OpenProfileDialog) OpenProfileDialog = [this] { EditProfile(); };
+    if (FGrafik) FGrafik->OnPlateShapeMenu = [this] { Guarded([this] { ShowPlateShapeMenu(); }); };
+
+    connect(cbForceSymDuebelanordnung, &QCheckBox::clicked, this,
+            [this](bool on) { Guarded([&] { SetSymmetricLayout(on); }); });
+
+    OnTriggered(actSelectAll, &TformQuelvoDuebelMain::actSelectAllExecute);
+    OnTriggered(actSelectNone, &TformQuelvoDuebelMain::actSelectNoneExecute);
+    OnTriggered(actShowCustomDuebel, &TformQuelvoDuebelMain::actShowCustomDuebelExecute);
+    OnTriggered(actShowVerzinkteDuebel, &TformQuelvoDuebelMain::actShowVerzinkteDuebelExecute);
+    OnTriggered(actShowEdelstahlDuebel, &TformQuelvoDuebelMain::actShowEdelstahlDuebelExecute);
+    OnTriggered(actShowHCRDuebel, &TformQuelvoDuebelMain::actShowHCRDuebelExecute);
+    for (QAction* category : {actShowAlleDuebelKategorien, actShowSpreizduebel, actShowVerbundduebel,
+                              actShowHinterschnittduebel, actShowSonstigeDuebel})
+        connect(category, &QAction::triggered, this,
+                [this, category] { Guarded([&] { actShowAlleDuebelKategorienExecute(category); }); });
+    connect(cbDuebelDurchmesser, &QComboBox::activated, this,
+            [this](int) { Guarded([this] { cbDuebelDurchmesserChange(); }); });
+}

@@ -1,0 +1,348 @@
+// The change protocol on the real main window with a temporary copy of the sample installation:
+// plausibility marks in the input trees with Calc disabled, the pre-check message of every
+// anchor-list row, the load inputs a layout cannot take, the stale overview, the plate-shape,
+// slotted-hole and symmetric-layout commands, and the anchor-list commands with the diameter
+// filter.
+
+#include "AppTestSupport.h"
+
+#include "AnchorFilter.h"
+#include "InputDialogs.h"
+#include "InputTreeData.h"
+#include "LangloecherForm.h"
+#include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "UniObject.h"
+#include "VirtualTrees.h"
+#include "WidePicCombo.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+
+namespace {
+
+class ChangeProtocol : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApplication();
+        form = std::make_unique<TformQuelvoDuebelMain>();
+        ASSERT_TRUE(form->Started());
+        form->resize(1280, 960);
+        form->show();
+        form->actNewProject->trigger();
+        ASSERT_FALSE(form->NoProjectState());
+        doc = form->Parameters();
+        handler = form->TreeHandler();
+        // A plausible input: a design tension of 10 kN.
+        doc->Loads->SetDesignValuesEntered(true);
+        doc->Loads->SetDesignN(10000);
+        Change(10034);
+    }
+    void TearDown() override {
+        InputDialogExec = nullptr;
+        form.reset();
+    }
+    // Records the input as changed and sets the modified flag, as every edit does.
+    void Change(int32_t id) {
+        doc->LastChangedParameter = id;
+        doc->SetModified(true);
+    }
+    const TInputNodeData* Data(TVirtualStringTree* tree, int32_t id) {
+        PVirtualNode node = handler->FindInputNode(tree, id);
+        return node ? tree->GetNodeData<TInputNodeData>(node) : nullptr;
+    }
+    bool Visible(TVirtualStringTree* tree, int32_t id) {
+        PVirtualNode node = handler->FindInputNode(tree, id);
+        return node != nullptr && tree->IsVisible(node);
+    }
+    std::vector<TAnchorNodeData*> Rows() {
+        std::vector<TAnchorNodeData*> rows;
+        for (PVirtualNode n = form->vstDuebel->GetFirst(); n; n = form->vstDuebel->GetNext(n))
+            if (auto* d = form->vstDuebel->GetNodeData<TAnchorNodeData>(n)) rows.push_back(d);
+        return rows;
+    }
+    QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
+    void Screenshot(const char* name) {
+        if (const char* folder = std::getenv("QUELVO_SCREENSHOTS"))
+            form->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
+    }
+
+    TTestInstallation installation;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+    TParameters* doc = nullptr;
+    TQuelvoTreeHandler* handler = nullptr;
+};
+
+TEST_F(ChangeProtocol, PlausibleInputEnablesCalc) {
+    EXPECT_TRUE(form->actCalcProject->isEnabled());
+    EXPECT_EQ(form->PlausibilityErrorList()->Count(), 0);
+    for (int32_t id : {10046, 10049, 10034}) {
+        const TInputNodeData* d = Data(id > 10040 ? form->vstDataGeometrie : form->vstDataBelastung, id);
+        ASSERT_NE(d, nullptr) << id;
+        EXPECT_TRUE(d->Valid) << id;
+    }
+}
+
+TEST_F(ChangeProtocol, NegativeMarginMarksThreeNodesDisablesCalcAndEveryRow) {
+    ASSERT_FALSE(Rows().empty());
+    doc->Geometry->SetPlateMarginY1(-5);
+    Change(10047);
+    const QString message = Text(200005);
+    ASSERT_FALSE(message.isEmpty());
+    // The margin itself has no node in the tree (it is edited on the drawing): its error
+    // object is kept all the same.
+    EXPECT_EQ(Data(form->vstDataGeometrie, 10047), nullptr);
+    for (int32_t id : {10046, 10049}) {
+        const TInputNodeData* d = Data(form->vstDataGeometrie, id);
+        ASSERT_NE(d, nullptr) << id;
+        EXPECT_FALSE(d->Valid) << id;
+        EXPECT_EQ(QString::fromStdU16String(d->Message), message) << id;
+    }
+    EXPECT_TRUE(Data(form->vstDataGeometrie, 10050)->Valid);
+    EXPECT_FALSE(form->actCalcProject->isEnabled());
+    EXPECT_FALSE(form->actPrintPreview->isEnabled());
+    // Three error objects keyed by the node ids, the message as wide text 0.
+    ASSERT_EQ(form->PlausibilityErrorList()->Count(), 3);
+    EXPECT_EQ(form->PlausibilityErrorList()->Items(0)->Key, 10047);
+    EXPECT_EQ(form->PlausibilityErrorList()->Items(2)->Key, 10049);
+    for (TAnchorNodeData* row : Rows()) {
+        EXPECT_FALSE(row->Passed);
+        EXPECT_EQ(QString::fromStdU16String(row->LayoutMessage), message);
+    }
+    Screenshot("change_implausible_margin");
+
+    // Mended: every mark goes and Calc comes back.
+    doc->Geometry->SetPlateMarginY1(50);
+    Change(10047);
+    EXPECT_TRUE(Data(form->vstDataGeometrie, 10046)->Valid);
+    EXPECT_TRUE(Data(form->vstDataGeometrie, 10046)->Message.empty());
+    EXPECT_TRUE(form->actCalcProject->isEnabled());
+    EXPECT_EQ(form->PlausibilityErrorList()->Count(), 0);
+}
+
+TEST_F(ChangeProtocol, NoLoadsMarksTheLoadTree) {
+    doc->Loads->SetDesignN(0);
+    Change(10034);
+    EXPECT_FALSE(form->actCalcProject->isEnabled());
+    for (int32_t id = 10034; id <= 10039; ++id) {
+        const TInputNodeData* d = Data(form->vstDataBelastung, id);
+        ASSERT_NE(d, nullptr) << id;
+        EXPECT_FALSE(d->Valid) << id;
+        EXPECT_EQ(QString::fromStdU16String(d->Message), Text(120002));
+    }
+    QString first;
+    form->GetInputErrorText(0, first);
+    EXPECT_EQ(first, Text(120002));
+    form->GetInputErrorText(6, first);
+    EXPECT_TRUE(first.isEmpty());
+}
+
+TEST_F(ChangeProtocol, ChangeHidesTheOverviewAndSingleAnchorDropsTorsion) {
+    QTabWidget* pages = form->pageControlMain;
+    pages->setTabVisible(pages->indexOf(form->tsResultOverview), true);
+    doc->Loads->SetDesignMx(2000000);
+    // One anchor in the middle of the plate, under the profile: shear is taken, torsion not.
+    TGeometrie& g = *doc->Geometry;
+    g.SetPlateType(1);
+    g.SetProfileEccentricityY(0);
+    g.SetProfileEccentricityZ(0);
+    g.SetAnchorSpacingY1(0);
+    g.SetAnchorSpacingZ1(0);
+    g.SetPlateMarginY1(g.GetPlateWidthY() / 2);
+    g.SetPlateMarginY2(g.GetPlateWidthY() / 2);
+    g.SetPlateMarginZ1(g.GetPlateWidthZ() / 2);
+    g.SetPlateMarginZ2(g.GetPlateWidthZ() / 2);
+    Change(10040);
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form->tsResultOverview)));
+    EXPECT_EQ(doc->Loads->GetDesignMx(), 0);
+    for (int32_t id : {10037, 10068, 10075}) EXPECT_FALSE(Visible(form->vstDataBelastung, id)) << id;
+    for (int32_t id : {10034, 10035, 10036, 10038}) EXPECT_TRUE(Visible(form->vstDataBelastung, id)) << id;
+    EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 1);
+    // Back to four anchors: M_x is offered again.
+    doc->Geometry->SetPlateType(6);
+    Change(10040);
+    EXPECT_TRUE(Visible(form->vstDataBelastung, 10037));
+    EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 4);
+}
+
+TEST_F(ChangeProtocol, PlateShapeCommands) {
+    TGeometrie& g = *doc->Geometry;
+    g.SetPlateType(6);
+    g.SetPlateWidthY(250);
+    g.SetPlateWidthZ(200);
+    doc->SetModified(false);
+    form->TntActionAPKreis->trigger();
+    EXPECT_EQ(g.GetPlateType(), 23);
+    EXPECT_EQ(g.GetPlateWidthZ(), 250);
+    EXPECT_EQ(doc->LastChangedParameter, 10023);
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_FALSE(Visible(form->vstDataBelastung, 10025)); // a circle has no width z of its own
+    // The same shape again does nothing.
+    doc->SetModified(false);
+    doc->LastChangedParameter = -1;
+    form->TntActionAPKreis->trigger();
+    EXPECT_FALSE(doc->Modified());
+    EXPECT_EQ(doc->LastChangedParameter, -1);
+    form->TntActionAPSechseckBreit->trigger();
+    EXPECT_EQ(g.GetPlateType(), 73);
+    EXPECT_EQ(g.GetPlateWidthZ(), 217);
+    form->TntActionAPSechseckHoch->trigger();
+    EXPECT_EQ(g.GetPlateType(), 63);
+    EXPECT_EQ(g.GetPlateWidthZ(), 289);
+    form->TntActionAPRechteck->trigger();
+    EXPECT_EQ(g.GetPlateType(), 6);
+    EXPECT_EQ(g.GetPlateWidthZ(), 289); // the rectangle keeps its width z
+    EXPECT_TRUE(Visible(form->vstDataBelastung, 10025));
+    // The menu lists the seven commands with pictures.
+    EXPECT_EQ(form->popupPlateShape->actions().size(), 7);
+    for (QAction* a : form->popupPlateShape->actions()) EXPECT_FALSE(a->icon().isNull());
+}
+
+TEST_F(ChangeProtocol, SymmetricLayoutOnClick) {
+    TGeometrie& g = *doc->Geometry;
+    g.SetPlateType(4);
+    g.SetPlateWidthY(250);
+    doc->ProjectData->SetSymmetricLayout(false);
+    form->cbForceSymDuebelanordnung->setChecked(false);
+    form->cbForceSymDuebelanordnung->click();
+    EXPECT_TRUE(doc->ProjectData->GetSymmetricLayout());
+    EXPECT_EQ(g.GetAnchorSpacingY1(), 80);
+    EXPECT_EQ(g.GetAnchorSpacingY2(), 80);
+    EXPECT_EQ(g.GetPlateMarginY1(), 45);
+    EXPECT_EQ(g.GetPlateMarginY2(), 45);
+    EXPECT_EQ(doc->LastChangedParameter, 10102);
+    // Ticking from the project runs nothing.
+    doc->LastChangedParameter = -1;
+    form->cbForceSymDuebelanordnung->setChecked(false);
+    EXPECT_TRUE(doc->ProjectData->GetSymmetricLayout());
+    EXPECT_EQ(doc->LastChangedParameter, -1);
+}
+
+TEST_F(ChangeProtocol, SlottedHoleDialogSetsPatternAndDefaults) {
+    TGeometrie& g = *doc->Geometry;
+    g.SetPlateType(21); // a circle with two anchors side by side
+    g.SetPlateWidthY(250);
+    g.SetAnchorSpacingY1(240);
+    InputDialogExec = [](QDialog& dialog) {
+        auto& form = dynamic_cast<TLanglochForm&>(dialog);
+        form.Button(2, 1)->click(); // pattern 2, first variant
+        return dialog.result();
+    };
+    form->EditSlottedHoles();
+    EXPECT_EQ(g.GetPlateType(), 21);
+    EXPECT_EQ(g.GetAnchorSpacingY1(), 234); // at most 250 - 2 · 8
+    EXPECT_EQ(doc->LastChangedParameter, 10011);
+    // Cancel changes nothing.
+    doc->LastChangedParameter = -1;
+    InputDialogExec = [](QDialog&) { return int(QDialog::Rejected); };
+    form->EditSlottedHoles();
+    EXPECT_EQ(doc->LastChangedParameter, -1);
+}
+
+TEST_F(ChangeProtocol, CategoryAndSteelCommands) {
+    QAction* all = form->actShowAlleDuebelKategorien;
+    QAction* categories[] = {form->actShowSpreizduebel, form->actShowVerbundduebel,
+                             form->actShowHinterschnittduebel, form->actShowSonstigeDuebel};
+    // Ticked from the project without running anything.
+    EXPECT_EQ(all->isChecked(), doc->ProjectData->GetShowAllCategories());
+    if (!all->isChecked()) all->trigger();
+    ASSERT_TRUE(all->isChecked());
+    for (QAction* c : categories) EXPECT_TRUE(c->isChecked());
+    EXPECT_TRUE(doc->ProjectData->GetShowExpansionAnchors());
+    all->trigger(); // unticks all four
+    for (QAction* c : categories) EXPECT_FALSE(c->isChecked());
+    EXPECT_FALSE(doc->ProjectData->GetShowBondedAnchors());
+    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) EXPECT_FALSE(form->vstDuebel->IsVisible(n));
+    all->trigger();
+    form->actShowVerbundduebel->trigger(); // one category unticks "all"
+    EXPECT_FALSE(all->isChecked());
+    EXPECT_FALSE(doc->ProjectData->GetShowAllCategories());
+    EXPECT_FALSE(doc->ProjectData->GetShowBondedAnchors());
+    EXPECT_TRUE(doc->ProjectData->GetShowExpansionAnchors());
+
+    // Steel: the stainless filter off hides every row that is only A4.
+    const bool galvanized = form->actShowVerzinkteDuebel->isChecked();
+    form->actShowVerzinkteDuebel->trigger();
+    EXPECT_EQ(doc->ProjectData->GetShowGalvanizedAnchors(), !galvanized);
+}
+
+TEST_F(ChangeProtocol, SelectAllAndNone) {
+    form->actSelectNone->trigger();
+    for (PVirtualNode n : form->vstDuebel->Children(nullptr))
+        if (form->vstDuebel->IsVisible(n)) {
+            EXPECT_EQ(form->vstDuebel->CheckState(n), TCheckState::Unchecked);
+        }
+    form->actSelectAll->trigger();
+    int ticked = 0;
+    for (PVirtualNode n : form->vstDuebel->Children(nullptr))
+        if (form->vstDuebel->IsVisible(n)) {
+            EXPECT_EQ(form->vstDuebel->CheckState(n), TCheckState::Checked);
+            ++ticked;
+        }
+    EXPECT_GT(ticked, 0);
+}
+
+TEST_F(ChangeProtocol, DiameterFilter) {
+    TWideImgComboBox* combo = form->cbDuebelDurchmesser;
+    // New project: "all" chosen, every diameter marked, "all" selected.
+    ASSERT_GE(combo->count(), 3);
+    EXPECT_EQ(combo->currentIndex(), 0);
+    EXPECT_EQ(combo->itemText(0), Text(20018));
+    std::vector<double> diameters;
+    for (int i = 1; i < combo->count(); ++i) {
+        diameters.push_back(combo->itemData(i).toDouble());
+        EXPECT_EQ(combo->ItemImageIndex(i), 41);
+        EXPECT_TRUE(doc->HasDiameterFilter(diameters.back()));
+    }
+    EXPECT_EQ(combo->ItemImageIndex(0), 41);
+    EXPECT_TRUE(doc->HasDiameterFilter(0));
+
+    // A click on the second diameter: it and 0 leave the filter; position 1 shows the rest.
+    const double d = diameters[1];
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_FALSE(doc->HasDiameterFilter(0));
+    EXPECT_FALSE(doc->HasDiameterFilter(d));
+    EXPECT_TRUE(doc->HasDiameterFilter(diameters[0]));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->itemData(1).toDouble(), -1.0);
+    EXPECT_EQ(combo->itemText(1), QString::fromStdU16String(doc->GetDiameterFilterText()));
+    EXPECT_EQ(combo->ItemImageIndex(0), -1);
+    EXPECT_EQ(combo->ItemImageIndex(3), -1); // the clicked entry, one further down now
+    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) {
+        double rd = 0;
+        form->vstDuebel->GetNodeData<TAnchorNodeData>(n)->Record->GetDouble(4, rd);
+        if (rd == d) {
+            EXPECT_FALSE(form->vstDuebel->IsVisible(n));
+        }
+    }
+    // A click on the filter-text entry changes nothing.
+    const std::u16string before = doc->GetDiameterFilterText();
+    const int count = combo->count();
+    emit combo->activated(1);
+    EXPECT_EQ(doc->GetDiameterFilterText(), before);
+    EXPECT_EQ(combo->count(), count);
+
+    // "all" while not all are chosen: everything chosen again.
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_TRUE(doc->HasDiameterFilter(0));
+    EXPECT_TRUE(doc->HasDiameterFilter(d));
+    EXPECT_EQ(combo->count(), count - 1); // the filter-text entry went
+    // "all" while all are chosen: nothing chosen, no anchor shown.
+    emit combo->activated(0);
+    EXPECT_FALSE(doc->HasDiameterFilter(0));
+    for (double v : diameters) EXPECT_FALSE(doc->HasDiameterFilter(v));
+    for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->ItemImageIndex(i), -1);
+    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) EXPECT_FALSE(form->vstDuebel->IsVisible(n));
+}
+
+} // namespace
