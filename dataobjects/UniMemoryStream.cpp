@@ -30,7 +30,7 @@ void TMemoryStream::Clear() {
 void TMemoryStream::Grow(int64_t end) {
     // The room past FSize is always zero: SetSize relies on it for the bytes it adds.
     const size_t need = static_cast<size_t>(end);
-    if (need > FBytes.capacity()) FBytes.reserve(std::max(need, FBytes.capacity() * 2));
+    if (need > FBytes.capacity()) FBytes.reserve(std::max({need, FBytes.capacity() * 2, WriteRoomStep}));
     FBytes.resize(std::min(FBytes.capacity(), std::max(need, FBytes.size() + WriteRoomStep)));
 }
 

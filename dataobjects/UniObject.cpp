@@ -911,8 +911,7 @@ bool TUniversalList::SaveToStream(TMemoryStream& stream, bool compress, const st
     bool failed = false;
     try {
         TBusy busy(FBusyState, 1);
-        TMemoryStream built;
-        built.Reserve(int64_t(StreamSize()) + 12);
+        TMemoryStream built; // grows as it is written: sizing it first would walk the tree twice
         WriteHeader(built, password, version);
         WriteToStream(built, version);
         std::vector<uint8_t> bytes = built.TakeBytes();
