@@ -118,6 +118,10 @@ TEST_F(ChangeProtocol, NegativeMarginMarksThreeNodesDisablesCalcAndEveryRow) {
         EXPECT_EQ(QString::fromStdU16String(row->LayoutMessage), message);
     }
     Screenshot("change_implausible_margin");
+    if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
+        form->vstDataGeometrie->resize(600, 700);
+        form->vstDataGeometrie->grab().save(QString::fromUtf8(folder) + "/change_implausible_tree.png");
+    }
 
     // Mended: every mark goes and Calc comes back.
     doc->Geometry->SetPlateMarginY1(50);
