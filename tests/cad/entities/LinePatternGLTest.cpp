@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 TEST(LinePatternGL, DashedLineHasDashAndGapPixels) {
@@ -35,6 +37,7 @@ TEST(LinePatternGL, DashedLineHasDashAndGapPixels) {
     QApplication::processEvents();
     const QImage img = doc->View->Viewer->grabFramebuffer();
     ASSERT_FALSE(img.isNull());
+    if (const char* shot = std::getenv("QUELVO_DASH_SHOT")) img.save(shot);
     const auto at = [&](double x, double y) {
         const TPoint s = doc->View->WorldToScreenPt({x, y, 0});
         return img.pixelColor(s.X, s.Y);
