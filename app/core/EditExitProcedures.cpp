@@ -246,11 +246,19 @@ bool TEditExitProcs::ExitChain(bool zDirection, TChainDim dim, IEditValue* edit)
     TIArray& order = zDirection ? FProject->DimensionOrderZ : FProject->DimensionOrderY;
     const int self = static_cast<int>(dim);
     const int32_t v = WholeValue(edit);
-    if (v == (g.*c.Get[self])()) return false;
-    (g.*c.Set[self])(v);
+    // The member pointer is taken from its table before the call: GCC's bounds check misreads a
+    // call made straight through an indexed member-pointer array.
+    auto get = [&](int i) {
+        const auto getter = c.Get[i];
+        return (g.*getter)();
+    };
+    auto set = [&](int i, int32_t value) {
+        const auto setter = c.Set[i];
+        (g.*setter)(value);
+    };
+    if (v == get(self)) return false;
+    set(self, v);
 
-    auto get = [&](int i) { return (g.*c.Get[i])(); };
-    auto set = [&](int i, int32_t value) { (g.*c.Set[i])(value); };
     const int32_t b = (g.*c.GetWidth)();
 
     if (FProject->ProjectData->GetSymmetricLayout()) {
