@@ -420,7 +420,9 @@ TEST_F(MainForm, NoProjectProjectAndCloseOnTheGraphicPage) {
     for (QWidget* page : {form->tsIntro, form->tsResultOverview})
         EXPECT_FALSE(form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(page)));
     EXPECT_TRUE(form->scrollboxMainLeft->isVisible());
-    EXPECT_TRUE(form->actCloseProject->isVisible() && form->actCalcProject->isEnabled());
+    EXPECT_TRUE(form->actCloseProject->isVisible());
+    // A new project has no loads yet: implausible, so Calc waits for them.
+    EXPECT_FALSE(form->actCalcProject->isEnabled());
     EXPECT_TRUE(form->menuItemView->menuAction()->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("unknown - Quelvo Helmquad"));
     EXPECT_EQ(form->lblStatusbarDateipfad->toolTip(), QStringLiteral("unknown"));
