@@ -170,6 +170,7 @@ void TGLPolyLineNodes::RenderTessellated(TRenderContextInfo& rci, const TPoint3D
     p.NZ = Normal.z;
     p.TexCoords = TexScale > 0;
     p.Winding = 0x186A1; // GLU_TESS_WINDING_NONZERO
+    p.Invert = Invert;
     std::vector<TGLTessVertex> c;
     for (const auto& n : Items) c.push_back({n.x, n.y, n.z, n.x * TexScale, n.y * TexScale});
     if (Invert) std::reverse(c.begin(), c.end());

@@ -147,7 +147,8 @@ public:
         if (Owner) Owner->StructureChanged();
     }
     // The nodes as one tessellated polygon (one contour, the given normal; Invert reverses the
-    // node order). With TexScale > 0 texture coordinates x and y times TexScale are issued.
+    // node order and the triangles' winding). With TexScale > 0 texture coordinates x and y times TexScale
+    // are issued.
     void RenderTessellated(TRenderContextInfo& rci, const TPoint3D& Normal, bool Invert,
                            double TexScale = 0) const;
 };

@@ -24,7 +24,10 @@ struct TGLQuadric {
 };
 
 // One polygon handed to the GLU tessellator: one or more contours, a winding rule and an
-// optional normal (all zero: the tessellator finds it).
+// optional normal (all zero: the tessellator finds it). The triangles come out wound
+// counter-clockwise about the normal, so the polygon's front face looks along it; Invert
+// reverses that winding (the front face looks against the normal), so that the two copies of
+// a cap drawn on one plane face away from each other.
 struct TGLTessVertex {
     double X = 0, Y = 0, Z = 0;
     double S = 0, T = 0; // texture coordinates, issued when TexCoords is set
@@ -35,6 +38,7 @@ struct TGLTessPolygon {
     double NX = 0, NY = 0, NZ = 0;
     bool TexCoords = false;
     bool BoundaryOnly = false;
+    bool Invert = false;
 };
 
 class TGLCalls {

@@ -119,7 +119,10 @@ public:
         gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void (*)()>(&CombineKeep));
         gluTessProperty(tess, GLU_TESS_WINDING_RULE, p.Winding);
         gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, p.BoundaryOnly ? GL_TRUE : GL_FALSE);
-        gluTessNormal(tess, p.NX, p.NY, p.NZ);
+        // The tessellator winds its triangles counter-clockwise about the normal it is given,
+        // whatever the order of the vertices: the reversed winding comes from the opposite normal.
+        const double sign = p.Invert ? -1.0 : 1.0;
+        gluTessNormal(tess, sign * p.NX, sign * p.NY, sign * p.NZ);
         FCombined = &combined;
         gluTessBeginPolygon(tess, const_cast<TGLTessPolygon*>(&p));
         for (const auto& contour : p.Contours) {

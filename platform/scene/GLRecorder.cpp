@@ -38,6 +38,7 @@ void TGLRecorder::TessPolygon(const TGLTessPolygon& p) {
             if (p.TexCoords) a.insert(a.end(), {v.S, v.T});
         }
     }
+    a.push_back(p.Invert ? 1 : 0);
     Rec("TessPolygon", std::move(a));
 }
 

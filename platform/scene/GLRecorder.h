@@ -126,7 +126,7 @@ public:
     // Args: kind, A, B, C, Start, Sweep, Slices, Stacks, DrawStyle, Normals, Orientation, Texture.
     void Quadric(const TGLQuadric& q) override;
     // Args: winding, normal x, y, z, contour count, then per contour its vertex count and the
-    // vertices (x, y, z, and s, t when TexCoords).
+    // vertices (x, y, z, and s, t when TexCoords), last 1 when Invert.
     void TessPolygon(const TGLTessPolygon& p) override;
     const void* CurrentGroup() const override { return this; }
 

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <functional>
 #include <string>
@@ -137,6 +139,18 @@ TEST_F(DrawingGL, FullBuildOfTheSquarePlate) {
     ASSERT_EQ(Drawing->PlateOutline->Count, 4);
     EXPECT_EQ(Drawing->PlateOutline->Items[0], (TPoint3D{-125, 125, 0}));
     EXPECT_EQ(Drawing->PlateOutline->Items[2], (TPoint3D{125, -125, 0}));
+    // The plate's top between an anchor and the edge shows lit steel, not black.
+    {
+        TCAD_View* view = Drawing->Document->View;
+        view->Invalidate();
+        QApplication::processEvents();
+        const QImage img = view->Viewer->grabFramebuffer();
+        if (const char* shot = std::getenv("QUELVO_DRAWING_SHOT")) img.save(shot);
+        const TPoint s = view->WorldToScreenPt({-100, 0, 20});
+        const QColor top = img.pixelColor(s.X, s.Y);
+        EXPECT_GT(top.red() + top.green() + top.blue(), 150) << top.name().toStdString();
+        EXPECT_GT(top.blue(), top.red()) << top.name().toStdString();
+    }
 
     // An anchor: hole, nut and number.
     TPoint2D a0;
