@@ -4,11 +4,10 @@
 
 #include "ColorDesignForm.h"
 #include "EditExitProcedures.h"
-#include "EditExitProcedures.h"
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
 #include "Extini_nav.h"
+#include "GLMaterials.h"
 #include "GetResources.h"
+#include "Grafikanzeige.h"
 #include "HandlerGuard.h"
 #include "InfoFenster.h"
 #include "InstallationCheck.h"
@@ -350,14 +349,14 @@ void TformQuelvoDuebelMain::FormDestroy() {
     for (TVirtualStringTree* tree : {vstDataGeometrie, vstDataBelastung})
         if (tree) tree->CancelEditNode();
     SetInfoControl(nullptr);
+    // The trees outlive the parts that answer their events (they go with the window's
+    // children): from here on they ask nobody.
+    for (TVirtualStringTree* tree : findChildren<TVirtualStringTree*>()) DetachTree(*tree);
     FColorDesign.reset();
     // ---- parts of the data entry and calculation are freed here, in reverse order ----
     FreeDrawing();
     FTreeHandler.reset();
     FInputRules.reset();
-    // The trees outlive the parts that answer their events (they go with the window's
-    // children): from here on they ask nobody.
-    for (TVirtualStringTree* tree : findChildren<TVirtualStringTree*>()) DetachTree(*tree);
     FPlausibilityErrors.reset();
     FExNav.reset();
     FParameters.reset();

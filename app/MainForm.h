@@ -38,12 +38,11 @@ class QWidget;
 class QImage;
 class QKeyEvent;
 class TColorParameter;
-class TEditExitProcs;
-class TWideImgComboBox;
 class TGLMaterialLibrary;
-class TEditExitProcs;
 class TGrafikanzeige;
 class TValidateEdit;
+class TEditExitProcs;
+class TWideImgComboBox;
 class TExNav;
 class TFormColorDesign;
 class TParameters;
@@ -279,6 +278,13 @@ public:
     // message dialog unless replaced (tests record it).
     static std::function<void(const QString& message)> CalcNotice;
 
+    // ---- data entry (MainFormInput.cpp) ----
+    // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
+    void EditProfile();
+    // Re-initialises both input trees (check states and visibility follow the project).
+    void ReinitInputTrees();
+    TEditExitProcs* InputRules() const { return FInputRules.get(); }
+
     // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
     TGrafikanzeige* Grafik() const { return FGrafik.get(); }
     TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
@@ -347,13 +353,6 @@ public:
     void UpdateFilterCommands();
     // Connects the commands above (called once from FormCreate).
     void ConnectChangeCommands();
-
-    // ---- data entry (MainFormInput.cpp) ----
-    // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
-    void EditProfile();
-    // Re-initialises both input trees (check states and visibility follow the project).
-    void ReinitInputTrees();
-    TEditExitProcs* InputRules() const { return FInputRules.get(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -60,9 +60,12 @@ function(quelvo_test_suite name)
     QUELVO_BIN_DIR="${QUELVO_BIN_DIR}"
     QUELVO_SHARED_DIR="${QUELVO_SHARED_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(lock "")
   if(ARG_GL)
     set(label gl)
     set(platform xcb)
+    # All display tests share one X server: one at a time, so no window takes another's focus.
+    set(lock RESOURCE_LOCK display)
   elseif(ARG_GUI)
     set(label gui)
     set(platform offscreen)
@@ -84,7 +87,7 @@ function(quelvo_test_suite name)
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${name}_TESTS
-    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ${environment})
+    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ${environment} ${lock})
   # Included after the listing: a program that lists no test becomes one failing entry.
   set(check ${CMAKE_CURRENT_BINARY_DIR}/${name}_has_tests.cmake)
   file(WRITE ${check}

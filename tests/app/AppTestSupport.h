@@ -28,7 +28,9 @@ inline QApplication& TestApplication() {
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
+    // As the program: GL lists and textures survive the drawing's view moving between windows.
+    static QApplication* application =
+        (QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts), new QApplication(argc, argv));
     return *application;
 }
 

@@ -1,4 +1,5 @@
-// The data-entry window tests run with one application object on Qt's offscreen platform.
+// The data-entry window tests run with one application object, offscreen unless the test's
+// environment names a platform (the main window needs a display for its OpenGL view).
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -37,6 +37,8 @@ protected:
         form->resize(1280, 960);
         form->show();
         form->activateWindow();
+        // Edits end when the focus leaves them, which needs the window active on a real display.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->findChild<QAction*>(QStringLiteral("actNewProject"))->trigger();
         ASSERT_FALSE(form->NoProjectState());
         form->pageControlMain->setCurrentWidget(form->tsTableInput);
@@ -188,6 +190,10 @@ TEST_F(InputTrees, EscapeStoresNothing) {
 }
 
 TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
+    // A shear load makes the new project plausible, so Calc is enabled.
+    doc->Loads->SetVariableVy(5000);
+    form->CheckAnchorLayouts();
+    ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("actCalcProject"))->isEnabled());
     TValidateEdit* editor = Edit(loads, 10065);
     ASSERT_NE(editor, nullptr);
     editor->selectAll();

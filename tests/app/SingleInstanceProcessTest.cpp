@@ -20,12 +20,15 @@ TEST(SingleInstanceWindow, ASecondStartBringsTheWindowToTheFront) {
     Win::TSingleInstance first(installation.Bin() / "QuelvoHelmquad", installation.Path());
     ASSERT_TRUE(first.Acquire());
     form.WatchSingleInstance(&first);
-    form.showMinimized();
-    ASSERT_TRUE(form.isMinimized());
+    // A hidden window: on a display without a window manager nobody would restore a minimised
+    // one, so the test sees "come to front" by the window showing again.
+    form.show();
+    form.hide();
+    ASSERT_FALSE(form.isVisible());
     Win::TSingleInstance second(installation.Bin() / "QuelvoHelmquad", installation.Path());
     EXPECT_FALSE(second.Acquire());
-    EXPECT_TRUE(WaitFor([&] { return !form.isMinimized(); }, 10000));
-    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(WaitFor([&] { return form.isVisible(); }, 10000));
+    EXPECT_FALSE(form.isMinimized());
 }
 
 // The built program, started on the build tree's installation with a configuration and runtime

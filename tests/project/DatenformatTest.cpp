@@ -647,7 +647,9 @@ TEST(DatenformatText, ConversionsRoundTrip) {
     // C0 can never start a sequence, so this overlong form is two such parts.
     EXPECT_TRUE(ProjectText::Utf8ToWide("\xc0\xaf") == u"\ufffd\ufffd") << "an overlong form";
     EXPECT_TRUE(ProjectText::Utf8ToWide("\xe0\x80\xaf") == u"\ufffd") << "an overlong three-byte form";
-    EXPECT_EQ(ProjectText::WideToUtf8(u"a\xD800" u"b\xDC00"), "a\xef\xbf\xbd"
-                                                          "b\xef\xbf\xbd")
+    EXPECT_EQ(ProjectText::WideToUtf8(u"a\xD800"
+                                      u"b\xDC00"),
+              "a\xef\xbf\xbd"
+              "b\xef\xbf\xbd")
         << "lone surrogates";
 }
