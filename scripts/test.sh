@@ -10,6 +10,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
+# Window, OpenGL and benchmark runs need a display: without one, the whole run goes under Xvfb.
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
 
 build=${QUELVO_BUILD_DIR:-build}
 asan=${QUELVO_ASAN_BUILD_DIR:-build-asan}
@@ -38,11 +42,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" \
     -DQUELVO_QT=ON -DQUELVO_BENCH=ON -DQUELVO_SANITIZE=OFF
 cmake --build "$build" -j "$jobs"
-if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c "$(declare -f run_ctest); run_ctest '$build'"
-else
-    run_ctest "$build"
-fi
+run_ctest "$build"
 
 # Each benchmark once, with a short minimum time; an error reported by a benchmark fails.
 for bench in "$build"/bench/*; do

@@ -108,6 +108,11 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
     rci.Cache.Enable(GL_DEPTH_TEST);
     rci.Cache.Enable(GL_LIGHTING);
     rci.Cache.Enable(GL_NORMALIZE);
+    // Back faces are culled: of the two copies of a cap drawn on one plane, only the one facing
+    // the eye is drawn and lit with its own normal.
+    rci.Cache.Enable(GL_CULL_FACE);
+    gl.CullFace(GL_BACK);
+    gl.FrontFace(GL_CCW);
     gl.DepthFunc(GL_LEQUAL);
     gl.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
     const float ambient[4] = {0.2f, 0.2f, 0.2f, 1};

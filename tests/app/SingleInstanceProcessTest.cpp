@@ -44,7 +44,6 @@ protected:
         environment_ = QProcessEnvironment::systemEnvironment();
         environment_.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_.Path() / "config").string()));
         environment_.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_.Path() / "runtime").string()));
-        environment_.insert("QT_QPA_PLATFORM", "offscreen");
     }
     void TearDown() override {
         for (auto& process : processes_) {

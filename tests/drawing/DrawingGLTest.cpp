@@ -538,16 +538,16 @@ TEST_F(DrawingGL, SetInteractiveAndPerspectiveTwiceDoNothing) {
 }
 
 namespace {
+bool NearColor(QRgb p, TColor c, int tolerance) {
+    return std::abs(qRed(p) - int(c & 0xFF)) <= tolerance &&
+           std::abs(qGreen(p) - int((c >> 8) & 0xFF)) <= tolerance &&
+           std::abs(qBlue(p) - int((c >> 16) & 0xFF)) <= tolerance;
+}
 int CountNear(const QImage& img, TColor c, int tolerance) {
-    const int r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            const QRgb p = img.pixel(x, y);
-            if (std::abs(qRed(p) - r) <= tolerance && std::abs(qGreen(p) - g) <= tolerance &&
-                std::abs(qBlue(p) - b) <= tolerance)
-                ++n;
-        }
+        for (int x = 0; x < img.width(); ++x)
+            if (NearColor(img.pixel(x, y), c, tolerance)) ++n;
     return n;
 }
 } // namespace
@@ -569,7 +569,13 @@ TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
     EXPECT_GT(CountNear(system, dim, 8), 200);
     EXPECT_LT(CountNear(loads, dim, 8), 20);
     EXPECT_GT(CountNear(loads, load, 8), 20);
-    EXPECT_LT(CountNear(system, load, 8), 5);
+    // The lit steel plate is close to the load colour, so the loads are seen as the load-coloured
+    // pixels that the system picture does not have at the same place.
+    int added = 0;
+    for (int y = 0; y < loads.height(); ++y)
+        for (int x = 0; x < loads.width(); ++x)
+            if (NearColor(loads.pixel(x, y), load, 8) && !NearColor(system.pixel(x, y), load, 8)) ++added;
+    EXPECT_GT(added, 20);
     // Afterwards the drawing follows the project and the camera is as before.
     Project.ProjectData->SetShowLoads(true);
     Project.ProjectData->SetShowDimensions(true);
