@@ -793,20 +793,14 @@ bool TVirtualStringTree::EditNode(PVirtualNode Node, int Column) {
 }
 
 bool TVirtualStringTree::EndEditNode() {
-    if (!editLink_) return true;
-    const std::shared_ptr<IVTEditLink> link = std::move(editLink_);
-    editLink_.reset();
-    editNode_ = nullptr;
-    editColumn_ = -1;
-    const QWidget* focus = QApplication::focusWidget();
-    const bool editorHadFocus = focus && viewport()->isAncestorOf(focus);
-    const bool result = link->EndEdit();
-    if (editorHadFocus) setFocus();
-    viewport()->update();
-    return result;
+    return FinishEditNode(false);
 }
 
 bool TVirtualStringTree::CancelEditNode() {
+    return FinishEditNode(true);
+}
+
+bool TVirtualStringTree::FinishEditNode(bool Cancel) {
     if (!editLink_) return true;
     const std::shared_ptr<IVTEditLink> link = std::move(editLink_);
     editLink_.reset();
@@ -814,7 +808,7 @@ bool TVirtualStringTree::CancelEditNode() {
     editColumn_ = -1;
     const QWidget* focus = QApplication::focusWidget();
     const bool editorHadFocus = focus && viewport()->isAncestorOf(focus);
-    const bool result = link->CancelEdit();
+    const bool result = Cancel ? link->CancelEdit() : link->EndEdit();
     if (editorHadFocus) setFocus();
     viewport()->update();
     return result;

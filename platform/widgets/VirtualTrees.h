@@ -259,6 +259,9 @@ protected:
                  const QModelIndex& index) const override;
 
 private:
+    // Ends the edit in progress through its link (EndEdit, or CancelEdit when Cancel), giving the
+    // focus back to the tree when the editor had it.
+    bool FinishEditNode(bool Cancel);
     friend class TVTModel;
     void InitNode(PVirtualNode Node) const;
     void ApplyViewState(PVirtualNode Node);
