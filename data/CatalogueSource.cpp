@@ -67,7 +67,8 @@ bool IsKnownKey(const std::string& key) {
 
 TArticleRow ParseArticle(const std::string& value, const std::string& where) {
     const std::vector<std::string> p = Split(value, '|');
-    if (p.size() != 7) Fail(where, "an article has 7 columns");
+    if (p.size() < 7 || p.size() > 9)
+        Fail(where, "an article has 7 columns, and optionally a DXF and a DWG drawing");
     TArticleRow row;
     row.Item = p[0];
     row.Designation = p[1];
@@ -76,6 +77,9 @@ TArticleRow ParseArticle(const std::string& value, const std::string& where) {
     row.MaxFixture = ParseInteger(p[4], where);
     row.PackingUnit = ParseInteger(p[5], where);
     row.LeverFixture = ParseInteger(p[6], where);
+    // "-" or nothing: the article has no drawing of that kind.
+    if (p.size() > 7 && p[7] != "-") row.Dxf = p[7];
+    if (p.size() > 8 && p[8] != "-") row.Dwg = p[8];
     return row;
 }
 
@@ -273,6 +277,8 @@ TUniversalObject* AddAnchorRecord(TUniversalList& list, const TAnchorSource& sou
         row->SetLongInt(a.MaxFixture, ArticleId::MaxFixtureThickness);
         row->SetLongInt(a.PackingUnit, ArticleId::PackingUnit);
         row->SetLongInt(a.LeverFixture, ArticleId::LeverArmFixtureThickness);
+        if (!a.Dxf.empty()) row->SetWideString(Wide(a.Dxf), ArticleId::DxfFile);
+        if (!a.Dwg.empty()) row->SetWideString(Wide(a.Dwg), ArticleId::DwgFile);
     }
     TUniversalObject* documents = region->Children()->Add(6, 0, 6, "Dokumente");
     documents->ShortProps();

@@ -11,6 +11,7 @@
 // approved (the words cracked and/or uncracked), psi_pullout and psi_cone (six numbers for
 // C25/30 to C50/60), and the repeatable article, document and picture lines of region group 1:
 //     article  = item | designation | picture | length | tfix max | packing unit | tfix lever
+//                [| DXF drawing | DWG drawing]   (file names in products/images; "-" for none)
 //     document = file name (in products/pdf)
 //     picture  = file name (in products/images)
 // A later line of the same key replaces the value (repeatable keys append; "article = -"
@@ -45,6 +46,7 @@ const std::vector<TAnchorField>& AnchorFields();
 
 struct TArticleRow {
     std::string Item, Designation, Picture;
+    std::string Dxf, Dwg; // the article's drawings; empty for none
     int32_t Length = 0, MaxFixture = 0, PackingUnit = 0, LeverFixture = 0;
 };
 

@@ -1,10 +1,13 @@
 // Writes the sample installation's data files from the readable sources:
 //   <shared>/data/QuelvoAnchors.db and <shared>/data/profiles.db (data-object files written by
 //   the store itself), and the product pictures (small JPEG and PNG pictures drawn here) and
-//   documents (one-page PDF texts) that the catalogue records name, in
-//   <shared>/products/images/ and <shared>/products/pdf/.
+//   documents (one-page PDF texts) and CAD drawings (DXF side views of the article, DWG
+//   placeholders) that the catalogue records name, in <shared>/products/images/ and
+//   <shared>/products/pdf/.
+//   With --custom it writes only a custom-anchor catalogue: every record with key 1.
 //
 // Usage: quelvo_catalogue_generator <anchors.txt> <profiles.txt> <shared folder>
+//        quelvo_catalogue_generator --custom <anchors.txt> <CustomAnchors.db>
 
 #include <cstddef>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -194,6 +198,71 @@ void CheckPlainName(const std::string& name) {
         throw std::runtime_error("'" + name + "' is not a plain file name");
 }
 
+// The drawing of an article as an ASCII DXF file (R12 entities only): the anchor's side view,
+// a rectangle of its diameter by its length, and the article's designation beneath it.
+void WriteDxf(const fs::path& file, const std::string& designation, double diameter, double length) {
+    std::ostringstream dxf;
+    auto pair = [&](int code, const std::string& value) { dxf << code << "\n" << value << "\n"; };
+    auto number = [&](int code, double value) {
+        std::ostringstream text;
+        text << value;
+        pair(code, text.str());
+    };
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        pair(0, "LINE");
+        pair(8, "ANCHOR");
+        number(10, x1);
+        number(20, y1);
+        number(30, 0);
+        number(11, x2);
+        number(21, y2);
+        number(31, 0);
+    };
+    pair(0, "SECTION");
+    pair(2, "HEADER");
+    pair(9, "$ACADVER");
+    pair(1, "AC1009");
+    pair(0, "ENDSEC");
+    pair(0, "SECTION");
+    pair(2, "ENTITIES");
+    const double r = diameter / 2;
+    line(-r, 0, r, 0);
+    line(r, 0, r, -length);
+    line(r, -length, -r, -length);
+    line(-r, -length, -r, 0);
+    pair(0, "TEXT");
+    pair(8, "TEXT");
+    number(10, -r);
+    number(20, -length - 10);
+    number(30, 0);
+    number(40, 3.5);
+    pair(1, designation + " (sample data)");
+    pair(0, "ENDSEC");
+    pair(0, "EOF");
+    std::ofstream out(file, std::ios::binary);
+    out << dxf.str();
+    if (!out) throw std::runtime_error("'" + file.string() + "' cannot be written");
+}
+
+// A DWG drawing stands in as its version mark followed by zeros: the program opens or copies
+// it with another program and never reads it.
+void WriteDwgPlaceholder(const fs::path& file) {
+    std::ofstream out(file, std::ios::binary);
+    out << "AC1015" << std::string(122, '\0');
+    if (!out) throw std::runtime_error("'" + file.string() + "' cannot be written");
+}
+
+int RunCustom(const std::string& anchorSource, const fs::path& target) {
+    UniErrorsAsMessages = false;
+    TUniversalList list;
+    for (const TAnchorSource& a : ReadAnchorSource(anchorSource)) AddAnchorRecord(list, a)->Key = 1;
+    if (!target.parent_path().empty()) fs::create_directories(target.parent_path());
+    if (!list.SaveToFile(target.string(), true, "", false, 0))
+        throw std::runtime_error(target.string() + " cannot be written");
+    std::cout << "quelvo_catalogue_generator: " << list.Count() << " custom anchor records\n";
+    return 0;
+}
+
 int Run(const std::string& anchorSource, const std::string& profileSource, const fs::path& shared) {
     UniErrorsAsMessages = false; // every store failure stops the generator with its text
     const std::vector<TAnchorSource> anchors = ReadAnchorSource(anchorSource);
@@ -205,12 +274,21 @@ int Run(const std::string& anchorSource, const std::string& profileSource, const
     for (const fs::path& folder : {dataFolder, imageFolder, pdfFolder}) fs::create_directories(folder);
 
     TUniversalList anchorList;
-    std::set<std::string> pictures, documents;
+    std::set<std::string> pictures, documents, dwgs;
+    std::map<std::string, const TArticleRow*> dxfs;
+    std::map<std::string, double> dxfDiameters;
     for (const TAnchorSource& a : anchors) {
         AddAnchorRecord(anchorList, a);
         for (const std::string& p : a.Pictures) pictures.insert(p);
-        for (const TArticleRow& row : a.Articles)
+        const auto d = a.Values.find("d");
+        for (const TArticleRow& row : a.Articles) {
             if (!row.Picture.empty()) pictures.insert(row.Picture);
+            if (!row.Dxf.empty()) {
+                dxfs[row.Dxf] = &row;
+                dxfDiameters[row.Dxf] = d == a.Values.end() ? 10.0 : std::stod(d->second);
+            }
+            if (!row.Dwg.empty()) dwgs.insert(row.Dwg);
+        }
         for (const std::string& d : a.Documents) documents.insert(d);
     }
     if (!anchorList.SaveToFile((dataFolder / "QuelvoAnchors.db").string(), true, "", false, 0))
@@ -239,19 +317,33 @@ int Run(const std::string& anchorSource, const std::string& profileSource, const
                  {"Quelvo sample installation", "European Technical Assessment (sample)", "Document: " + name,
                   "SAMPLE DATA: generic values for demonstration only, not for design."});
     }
+    for (const auto& [name, row] : dxfs) {
+        CheckPlainName(name);
+        if (Extension(name) != ".dxf") throw std::runtime_error("drawing '" + name + "' is no DXF");
+        WriteDxf(imageFolder / name, row->Designation, dxfDiameters[name], row->Length);
+    }
+    for (const std::string& name : dwgs) {
+        CheckPlainName(name);
+        if (Extension(name) != ".dwg") throw std::runtime_error("drawing '" + name + "' is no DWG");
+        WriteDwgPlaceholder(imageFolder / name);
+    }
     std::cout << "quelvo_catalogue_generator: " << anchors.size() << " anchor records, " << profiles.size()
-              << " profiles, " << pictures.size() << " pictures, " << documents.size() << " documents\n";
+              << " profiles, " << pictures.size() << " pictures, " << documents.size() << " documents, "
+              << dxfs.size() + dwgs.size() << " drawings\n";
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    const bool custom = argc == 4 && std::strcmp(argv[1], "--custom") == 0;
     if (argc != 4) {
-        std::cerr << "usage: quelvo_catalogue_generator <anchors.txt> <profiles.txt> <shared folder>\n";
+        std::cerr << "usage: quelvo_catalogue_generator <anchors.txt> <profiles.txt> <shared folder>\n"
+                     "       quelvo_catalogue_generator --custom <anchors.txt> <CustomAnchors.db>\n";
         return 2;
     }
     try {
+        if (custom) return RunCustom(argv[2], argv[3]);
         return Run(argv[1], argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::cerr << "quelvo_catalogue_generator: " << e.what() << "\n";
