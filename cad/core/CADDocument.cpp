@@ -205,9 +205,10 @@ std::recursive_mutex& DocumentFreeLock() {
 TCAD_Document::TCAD_Document()
     : Points(std::make_unique<TPoint3DList>()), PaperSpaces(), ModelSpaces(), Layouts(),
       ToolStack(std::make_unique<TFangStack>()), Extents(std::make_unique<TCAD_ViewDimensions>()) {
-    Choose = std::make_unique<TCAD_Choose>();
+    Choose = std::make_unique<TCAD_Choose>(this);
     Zoom = std::make_unique<TCAD_Zoom>(this);
-    Edit = std::make_unique<TCAD_Edit>();
+    Edit = std::make_unique<TCAD_Edit>(this);
+    Snap = std::make_unique<TCAD_SnapTool>(this);
     Fang = std::make_unique<TCAD_Fang>(this);
     Globals = std::make_unique<TCAD_Globals>(this);
     Globals->Defaults();
@@ -228,6 +229,8 @@ TCAD_Document::~TCAD_Document() {
     // view still stands).
     Fang->Selected.OnDelete = nullptr;
     Fang->Selected.OnAdd = nullptr;
+    Snap->Timer.stop();
+    Choose->Chosen.Items.clear(); // the chosen entities go with the tree
     Objects->Clear();
     Blocks->Clear();
     PaperSpaces->Clear();
@@ -309,6 +312,8 @@ TUniversalCADObject* TCAD_Document::FindObject(int32_t Id) const {
 void TCAD_Document::Clear(bool WithDefaults) {
     ShownSpace = nullptr;
     Fang->Selected.Clear();
+    Choose->Chosen.Clear();
+    Snap->HideMarker();
     Objects->Clear();
     CurrentDrawing = CurrentGroup = CurrentObject = nullptr;
     if (View) {
@@ -409,7 +414,11 @@ void TCAD_Document::Render(TRenderContextInfo& rci) {
 }
 
 void TCAD_Document::AfterRender(TRenderContextInfo& rci) {
-    if (Zoom->Mode == 2 && Zoom->Band->Visible) Zoom->Band->Draw(rci, rci.ViewportWidth, rci.ViewportHeight);
+    const int32_t W = rci.ViewportWidth, H = rci.ViewportHeight;
+    if (Zoom->Mode == 2 && Zoom->Band->Visible) Zoom->Band->Draw(rci, W, H);
+    if (Choose->Mode == 2 && Choose->Band->Visible) Choose->Band->Draw(rci, W, H);
+    if (Fang->WindowPickState == 2 && Fang->WindowPickBand->Visible) Fang->WindowPickBand->Draw(rci, W, H);
+    Snap->Paint(rci, W, H);
 }
 
 void TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
@@ -521,8 +530,26 @@ void TCAD_Document::MouseDown(QObject* Sender, TMouseButton Button, TShiftState 
         Zoom->BeginPanDrag();
         return;
     }
-    // The selection, window-pick and edit tools are never armed in this program.
-    if (Choose->Mode != 0 || Fang->WindowPickState != 0 || Edit->Mode != 0) return;
+    if (Choose->Mode == 1 || Choose->Mode == 2) {
+        Choose->Click(screen);
+        return;
+    }
+    if (Choose->Mode == 3) {
+        Choose->Click(world);
+        return;
+    }
+    if (Fang->WindowPickState == 1 || Fang->WindowPickState == 2) {
+        Fang->WindowPickClick(screen, (Shift & ssCtrl) != 0);
+        return;
+    }
+    if (Edit->Mode == 2) {
+        Edit->MoveClick(world);
+        return;
+    }
+    if (Edit->Mode == 4) {
+        Edit->CopyClick(world);
+        return;
+    }
     if (Zoom->Mode == 5 || Zoom->Mode == 6) {
         Zoom->RotateClick();
         return;
@@ -532,7 +559,8 @@ void TCAD_Document::MouseDown(QObject* Sender, TMouseButton Button, TShiftState 
         Fang->MouseY = Y;
         Fang->ClickPick(!(Shift & ssCtrl));
     } else if (Fang->PickMode == 2) {
-        Choose->Mode = 1;
+        Choose->Arm();
+        Choose->Click(screen);
     }
 }
 
@@ -540,13 +568,25 @@ void TCAD_Document::MouseMove(QObject* Sender, TShiftState Shift, int32_t X, int
     if (!View || !View->Ready) return;
     Fang->MouseX = X;
     Fang->MouseY = Y;
+    Snap->MouseMoved(X, Y);
     if (OnMouseMove) OnMouseMove(Sender, Shift, X, Y);
+    const TPoint3D p{double(X), double(Y), 0};
     if (Zoom->Mode == 2) {
-        Zoom->Band->SetEnd({double(X), double(Y), 0});
+        Zoom->Band->SetEnd(p);
         Zoom->Band->Show();
         View->Invalidate();
     } else if (Zoom->Mode == 6 && (Shift & ssLeft)) {
         Zoom->RotateMove(X, Y);
+    }
+    if (Choose->Mode == 2) {
+        Choose->Band->SetEnd(p);
+        Choose->Band->Show();
+        View->Invalidate();
+    }
+    if (Fang->WindowPickState == 2) {
+        Fang->WindowPickBand->SetEnd(p);
+        Fang->WindowPickBand->Show();
+        View->Invalidate();
     }
 }
 
@@ -554,6 +594,9 @@ void TCAD_Document::MouseUp(QObject* Sender, TMouseButton Button, TShiftState Sh
     if (Zoom->Mode == 5 || Zoom->Mode == 6) {
         Zoom->RotateClick();
         Zoom->EndRotate();
+    } else if (Fang->WindowPickState == 2 && (std::fabs(X - Fang->WindowPickCorner.x) > 1e-10 ||
+                                              std::fabs(Y - Fang->WindowPickCorner.y) > 1e-10)) {
+        Fang->WindowPickComplete({double(X), double(Y), 0}, (Shift & ssCtrl) != 0);
     } else if (Zoom->Mode == 2 &&
                (std::fabs(X - Zoom->FirstCorner.x) > 1e-10 || std::fabs(Y - Zoom->FirstCorner.y) > 1e-10)) {
         Zoom->WindowClick({double(X), double(Y), 0});

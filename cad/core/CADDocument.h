@@ -4,6 +4,7 @@
 // off-screen picture.
 
 #include "CADDimStyles.h"
+#include "CADEditTools.h"
 #include "CADLineTypes.h"
 #include "CADObjectTree.h"
 #include "CADPointLists.h"
@@ -114,6 +115,8 @@ public:
     std::unique_ptr<TCAD_Choose> Choose;
     std::unique_ptr<TCAD_Zoom> Zoom;
     std::unique_ptr<TCAD_Edit> Edit;
+    // The object snap: its timer, search and marker.
+    std::unique_ptr<TCAD_SnapTool> Snap;
     std::unique_ptr<TCAD_Globals> Globals;
     // The outline-font manager of the text entities; made by the text code on first need.
     std::unique_ptr<TGLFontManagerIntf> FontManager;

@@ -5,6 +5,7 @@
 #include "CAD_View.h"
 
 #include <algorithm>
+#include <cmath>
 
 // ---- TCAD_ChooseList ------------------------------------------------------------------------
 
@@ -137,43 +138,93 @@ void ChooseWindow(TUniversalCADList& Tree, const TIntegerList& Selected, const T
     ChooseIn(Tree, &Selected, false, c1, c2, Projection, Chosen);
 }
 
+// ---- selection tool ------------------------------------------------------------------------
+
+namespace {
+TPoint PixelOf(const TPoint3D& P) {
+    return TPoint{static_cast<int32_t>(std::nearbyint(P.x)), static_cast<int32_t>(std::nearbyint(P.y))};
+}
+} // namespace
+
+void TCAD_Choose::Click(const TPoint3D& P) {
+    if (Mode == 1) {
+        FirstCorner = P;
+        Band->SetStart(P);
+        Band->SetEnd(P);
+        Mode = 2;
+        return;
+    }
+    if (Mode != 2) return;
+    if (P.x != FirstCorner.x && P.y != FirstCorner.y) ChooseWindow(FirstCorner, P);
+    End();
+}
+
+void TCAD_Choose::ChooseWindow(const TPoint3D& P1, const TPoint3D& P2) {
+    if (!Document || !Document->Objects) return;
+    const TCAD_Projection p = Document->Projection();
+    if (!p.WorldToScreen) return; // no view to choose in
+    ::ChooseWindow(*Document->Objects, Document->Fang->Selected, PixelOf(P1), PixelOf(P2), p, Chosen);
+}
+
+void TCAD_Choose::End() {
+    Mode = 0;
+    TCAD_View* v = Document ? Document->View : nullptr;
+    if (v) v->SetToolMode(0);
+    // An edit that waits for its selection starts again with what is chosen now.
+    if (Document && Document->Edit) {
+        TCAD_Edit& e = *Document->Edit;
+        if (e.Mode == 2)
+            e.StartMove();
+        else if (e.Mode == 4)
+            e.StartCopy();
+        else if (e.Mode == 1)
+            e.StartDelete();
+    }
+    Band->Hide();
+    if (v) v->Invalidate();
+}
+
+void TCAD_Choose::Reset() {
+    if (Mode != 3) End();
+    Mode = 0;
+}
+
 // ---- edit tool ------------------------------------------------------------------------------
 
-void TCAD_EditTool::SyncDocument() {
-    if (Document && Document->Edit) Document->Edit->Mode = Mode;
+TCAD_ChooseList& TCAD_Edit::Chosen() const {
+    return Document->Choose->Chosen;
 }
 
-void TCAD_EditTool::Start(uint8_t NewMode) {
-    if (Mode != 0) EndEdit();
-    if (Document) {
-        if (Document->Fang) Document->Fang->SnapPointValid = false;
-        if (Document->View) Document->View->SetToolMode(0);
-        Document->PushToolState();
-        Pushed = true;
-        if (Document->Fang) Document->Fang->SetPickMode(0);
-    }
+void TCAD_Edit::Start(uint8_t NewMode) {
+    if (Mode != 0) EndEdit(); // first, so that the selection tool's end restarts nothing
+    Document->Choose->Reset();
+    if (Document->Snap) Document->Snap->HideMarker();
+    if (Document->Zoom->Mode != 0) Document->Zoom->EndTool();
+    if (Document->View) Document->View->SetToolMode(0);
+    Document->PushToolState();
+    Pushed = true;
+    Document->Fang->SetPickMode(0);
     Mode = NewMode;
-    SyncDocument();
     Points.Clear();
-    if (Mode == 1 && Chosen.Count() > 0) DeleteChosen();
+    if (Chosen().Count() == 0)
+        Document->Choose->Arm();
+    else if (Mode == 1)
+        DeleteChosen();
 }
 
-void TCAD_EditTool::EndEdit() {
+void TCAD_Edit::EndEdit() {
     Mode = 0;
-    SyncDocument();
     Points.Clear();
-    if (Document) {
-        if (Document->View) Document->View->SetToolMode(0);
-        if (Pushed) Document->PopToolState();
-    }
+    if (Document->View) Document->View->SetToolMode(0);
+    if (Pushed) Document->PopToolState();
     Pushed = false;
 }
 
-void TCAD_EditTool::Click(const TPoint3D& P, bool Copy) {
+void TCAD_Edit::Click(const TPoint3D& P, bool Copy) {
     if (!IsFinitePoint(P)) return; // no point to move to
     if (Points.Count == 0) {
         Points.Add(P);
-        if (Document && Document->Fang) Document->Fang->SnapPointValid = false;
+        if (Document->Snap) Document->Snap->HideMarker();
         return;
     }
     const TPoint3D base = Points.Items[0];
@@ -183,8 +234,9 @@ void TCAD_EditTool::Click(const TPoint3D& P, bool Copy) {
     }
     const TPoint3D d = VecSub3D(P, base);
     LastCopies.clear();
+    TCAD_ChooseList& chosen = Chosen();
     if (Copy) {
-        for (TCAD_Entity* src : Chosen.Items) {
+        for (TCAD_Entity* src : chosen.Items) {
             TCAD_EntityList* list = src->Owner;
             if (!list) continue;
             TCAD_Entity* copy = list->CreateEntity(src->Kind);
@@ -201,29 +253,73 @@ void TCAD_EditTool::Click(const TPoint3D& P, bool Copy) {
             }
         }
     } else {
-        Chosen.TranslateAll(d);
+        chosen.TranslateAll(d);
     }
     if (OnEdited) OnEdited(this);
     EndEdit();
-    Chosen.Clear();
-    if (Document && Document->View) Document->View->Invalidate();
+    chosen.Clear();
+    if (Document->View) Document->View->Invalidate();
 }
 
-void TCAD_EditTool::MoveClick(const TPoint3D& P) {
+void TCAD_Edit::MoveClick(const TPoint3D& P) {
     Click(P, false);
 }
 
-void TCAD_EditTool::CopyClick(const TPoint3D& P) {
+void TCAD_Edit::CopyClick(const TPoint3D& P) {
     Click(P, true);
 }
 
-void TCAD_EditTool::DeleteChosen() {
-    std::vector<TCAD_Entity*> gone = Chosen.Items;
-    Chosen.Items.clear();
+void TCAD_Edit::DeleteChosen() {
+    TCAD_ChooseList& chosen = Chosen();
+    std::vector<TCAD_Entity*> gone = chosen.Items;
+    chosen.Items.clear();
     for (TCAD_Entity* e : gone)
         if (e->Owner) e->Owner->Delete(e, true);
     EndEdit();
-    if (Document && Document->View) Document->View->Invalidate();
+    if (Document->View) Document->View->Invalidate();
+}
+
+// ---- snap marker drawing --------------------------------------------------------------------
+
+void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y, int32_t W, int32_t H) {
+    if (W <= 0 || H <= 0) return;
+    TGLCalls& gl = *rci.GL;
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Disable(GL_BLEND);
+    gl.Enable(GL_COLOR_LOGIC_OP);
+    gl.LogicOp(GL_EQUIV);
+    gl.Color4f(0.0f, 0.0f, 1.0f, 1.0f);
+    gl.LineWidth(1);
+    // Pixel centres in normalised device coordinates.
+    const auto v = [&](double x, double y) {
+        gl.Vertex3d(2.0 * (x + 0.5) / W - 1, 1 - 2.0 * (y + 0.5) / H, 0);
+    };
+    for (const TMarkerStroke& s : SnapMarkerFigure(Mode, X, Y)) {
+        if (s.Circle && s.Points.size() == 2) {
+            const double cx = (s.Points[0].X + s.Points[1].X) / 2.0,
+                         cy = (s.Points[0].Y + s.Points[1].Y) / 2.0;
+            const double r = (s.Points[1].X - s.Points[0].X) / 2.0;
+            gl.Begin(GL_LINE_LOOP);
+            for (int i = 0; i < 16; ++i) v(cx + r * std::cos(i * M_PI / 8), cy + r * std::sin(i * M_PI / 8));
+            gl.End();
+            continue;
+        }
+        gl.Begin(s.Closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+        for (const TPoint& p : s.Points) v(p.X, p.Y);
+        gl.End();
+    }
+    gl.Disable(GL_COLOR_LOGIC_OP);
+    gl.Enable(GL_LIGHTING);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
 }
 
 // ---- snap tool ------------------------------------------------------------------------------
@@ -249,10 +345,21 @@ void TCAD_SnapTool::OnTimer() {
     if (Document && Document->Edit && Document->Edit->Mode != 0) Search();
 }
 
+void TCAD_SnapTool::DrawMarker() {
+    MarkerShown = !MarkerShown;
+    if (Document && Document->View) Document->View->Invalidate();
+}
+
 void TCAD_SnapTool::HideMarker() {
+    const bool shown = MarkerShown;
     MarkerShown = false;
     SnapValid = false;
     if (Document && Document->Fang) Document->Fang->SnapPointValid = false;
+    if (shown && Document && Document->View) Document->View->Invalidate();
+}
+
+void TCAD_SnapTool::Paint(TRenderContextInfo& rci, int32_t W, int32_t H) const {
+    if (MarkerShown) DrawSnapMarker(rci, SnapMode, MarkerPixel.X, MarkerPixel.Y, W, H);
 }
 
 void TCAD_SnapTool::Search() {
@@ -266,9 +373,10 @@ void TCAD_SnapTool::Search() {
     SnapValid = true;
     SnapPoint = r.Point;
     SnapMode = r.Mode;
-    MarkerShown = true;
+    MarkerPixel = p.WorldToScreen(r.Point, nullptr);
     if (Document->Fang) {
         Document->Fang->SnapPointValid = true;
         Document->Fang->SnapPoint = r.Point;
     }
+    DrawMarker(); // hidden above: shown now
 }

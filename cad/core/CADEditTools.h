@@ -5,6 +5,7 @@
 
 #include "CADEntities.h"
 #include "CADPointLists.h"
+#include "CADTools.h"
 
 #include <QTimer>
 
@@ -66,16 +67,40 @@ TSnapSearchResult SnapSearch(TUniversalCADList& Tree, int32_t SnapModes, const T
 void ChooseWindow(TUniversalCADList& Tree, const TIntegerList& Selected, const TPoint& P1, const TPoint& P2,
                   const TCAD_Projection& Projection, TCAD_ChooseList& Chosen);
 
-// The edit tool: delete, move and copy of the chosen entities.
-class TCAD_EditTool {
+// The window selection: armed (Mode 1), a click takes the first corner (Mode 2), the next click
+// chooses by the window and ends it. Its end restarts an edit that waits for a selection.
+class TCAD_Choose {
 public:
-    explicit TCAD_EditTool(TCAD_Document* Document) : Document(Document) {}
+    explicit TCAD_Choose(TCAD_Document* Document) : Document(Document) {}
     TCAD_Document* Document;
-    uint8_t Mode = 0; // 0 idle, 1 delete, 2 move, 4 copy
+    uint8_t Mode = 0; // 0 idle, 1 armed, 2 first corner taken
+    TPoint3D FirstCorner;
     TCAD_ChooseList Chosen;
-    TPoint3DList Points; // the base point
-    std::function<void(TCAD_EditTool*)> OnEdited;
+    std::unique_ptr<TZoomrect> Band = std::make_unique<TZoomrect>();
 
+    void Arm() { Mode = 1; }
+    void Click(const TPoint3D& P);
+    // The window choice between two client-pixel corners (P1 the first) over the document.
+    void ChooseWindow(const TPoint3D& P1, const TPoint3D& P2);
+    void End();
+    void Reset();
+};
+
+// The edit tool: delete, move and copy of the chosen entities (the selection tool's list).
+class TCAD_Edit {
+public:
+    explicit TCAD_Edit(TCAD_Document* Document) : Document(Document) {}
+    TCAD_Document* Document;
+    uint8_t Mode = 0;    // 0 idle, 1 delete, 2 move, 4 copy
+    TPoint3DList Points; // the base point
+    std::function<void(TCAD_Edit*)> OnEdited;
+    // The copies made by the last copy.
+    std::vector<TCAD_Entity*> LastCopies;
+
+    // The chosen entities: the selection tool's list.
+    TCAD_ChooseList& Chosen() const;
+    // With chosen entities a move or copy waits for its base point and a delete runs at once;
+    // without, the selection tool is armed and its end starts the edit again.
     void StartDelete() { Start(1); }
     void StartMove() { Start(2); }
     void StartCopy() { Start(4); }
@@ -86,19 +111,21 @@ public:
     void DeleteChosen();
     // Ends a running edit: mode 0 and the tool state pushed by its start popped.
     void EndEdit();
-    // The copies made by the last copy.
-    std::vector<TCAD_Entity*> LastCopies;
 
 private:
     bool Pushed = false;
     void Start(uint8_t NewMode);
     void Click(const TPoint3D& P, bool Copy);
-    void SyncDocument();
 };
+
+// Draws a snap marker figure around client pixel (X, Y) in a W x H viewport: blue, one pixel,
+// not-xor (GL_EQUIV), so that the same figure drawn twice gives the pixels back.
+void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y, int32_t W, int32_t H);
 
 // The snap tool's timer and search: a mouse move restarts a single-shot 200 ms timer while the
 // snap modes (OSMODE) are above 0; when it fires, the search runs only while the edit tool is
-// active. A hit is kept as the snap point and its marker shown.
+// active. A hit is kept as the snap point and its marker shown. The marker is drawn after each
+// render while it is shown; drawing it again hides it.
 class TCAD_SnapTool {
 public:
     explicit TCAD_SnapTool(TCAD_Document* Document);
@@ -109,6 +136,7 @@ public:
     int32_t SnapMode = 0;
     bool SnapValid = false;
     bool MarkerShown = false;
+    TPoint MarkerPixel;   // the snap point's client pixel at the search
     int32_t Searches = 0; // searches run so far
     // The projection of the search; the document's view when empty.
     std::function<TCAD_Projection()> ProjectionSource;
@@ -116,6 +144,10 @@ public:
     void MouseMoved(int32_t X, int32_t Y);
     void OnTimer();
     void Search();
+    // Shows the marker of the snap point, or hides it when it is shown.
+    void DrawMarker();
     void HideMarker();
     int32_t GetSnapModes() const;
+    // The after-render step: the marker, while shown.
+    void Paint(TRenderContextInfo& rci, int32_t W, int32_t H) const;
 };

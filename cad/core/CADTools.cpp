@@ -359,3 +359,40 @@ void TCAD_Fang::SelectionChanged() {
     }
     NotifySelect();
 }
+
+// ------------------------------------------------------------------------------ window pick
+
+void TCAD_Fang::WindowPickClick(const TPoint3D& P, bool Ctrl) {
+    if (WindowPickState == 1) {
+        WindowPickCorner = P;
+        WindowPickBand->SetStart(P);
+        WindowPickBand->SetEnd(P);
+        WindowPickBand->Show();
+        WindowPickState = 2;
+        return;
+    }
+    if (WindowPickState == 2) WindowPickComplete(P, Ctrl);
+}
+
+void TCAD_Fang::WindowPickComplete(const TPoint3D& P, bool Ctrl) {
+    if (WindowPickState != 2) return;
+    WindowPickState = 0;
+    WindowPickBand->Hide();
+    if (P.x != WindowPickCorner.x && P.y != WindowPickCorner.y && Document && Document->Objects) {
+        if (!Ctrl) Selected.Clear();
+        const TPoint first{static_cast<int32_t>(std::nearbyint(WindowPickCorner.x)),
+                           static_cast<int32_t>(std::nearbyint(WindowPickCorner.y))};
+        const TPoint second{static_cast<int32_t>(std::nearbyint(P.x)),
+                            static_cast<int32_t>(std::nearbyint(P.y))};
+        TPoint c1, c2;
+        NormalizeRect(first, second, c1, c2);
+        TIntegerList hit;
+        const TCAD_Projection projection = Document->Projection();
+        if (projection.WorldToScreen) Document->Objects->Pick(first, projection, hit, c1, c2);
+        // With Ctrl the hits join the selection; an id already selected is not listed twice.
+        for (int32_t id : hit.Values())
+            if (Selected.IndexOf(id) < 0) Selected.Add(id);
+        NotifySelect();
+    }
+    if (Document && Document->View) Document->View->Invalidate();
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The document's tools: the zoom tool (window, pan, rotate) with its rubber band, the pick
-// tool (click pick, selection, highlight colours), the tool-state stack, and the modes of the
-// selection and edit tools that the mouse dispatch asks.
+// tool (click pick, window pick, selection, highlight colours) and the tool-state stack. The
+// selection and edit tools are in CADEditTools.h.
 
 #include "CADEntities.h"
 #include "UniNumberLists.h"
@@ -67,8 +67,12 @@ public:
     std::function<void(TCAD_Fang*)> OnSelect, OnPicked;
     int32_t HighlightColor = 1, SecondHighlightColor = 9;
     TIntegerList Selected, PreviousSelected, GroupFilter;
-    // Window pick state (the window selection of the snap tool; 0 idle).
+    // Window pick: state 0 idle, 1 armed, 2 first corner taken; its corner (client pixels) and
+    // its band.
     uint8_t WindowPickState = 0;
+    TPoint3D WindowPickCorner;
+    std::unique_ptr<TZoomrect> WindowPickBand = std::make_unique<TZoomrect>();
+    // The snap point the next mouse-down uses instead of the cursor (the snap tool sets it).
     bool SnapPointValid = false;
     TPoint3D SnapPoint;
 
@@ -81,20 +85,15 @@ public:
     void NotifySelect();
     void SelectionChanged();
     int32_t GetSnapModes() const;
+    // Window pick: Arm (state 1); a click takes the first corner (state 2), the next click
+    // completes it; WindowPickComplete is also the release away from the first corner.
+    void ArmWindowPick() { WindowPickState = 1; }
+    void WindowPickClick(const TPoint3D& P, bool Ctrl);
+    void WindowPickComplete(const TPoint3D& P, bool Ctrl);
 
 private:
     void PickAt(int32_t X, int32_t Y, TIntegerList& IdList);
     void RefreshNode(int32_t Id);
-};
-
-// The selection and edit tools: only their modes take part in this program's dispatch.
-class TCAD_Choose {
-public:
-    uint8_t Mode = 0;
-};
-class TCAD_Edit {
-public:
-    uint8_t Mode = 0;
 };
 
 class TFangStackItem {

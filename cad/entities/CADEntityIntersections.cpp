@@ -3,9 +3,11 @@
 #include "CAD3DFace.h"
 #include "CADArc.h"
 #include "CADBasicEntities.h"
+#include "CADInsert.h"
 #include "CADLWPolyline.h"
 #include "CADPolygons.h"
 #include "CADPolyline.h"
+#include "CADTables.h"
 
 #include <cmath>
 #include <vector>
@@ -353,7 +355,7 @@ bool IntersectEllipse3DFace(TEllipse_& E, T3DFace_& F, TPoint3DList& List) {
 
 namespace {
 
-enum class TKindClass { Line, Face, Ellipse, Arc, Circle, LWPolyline, Polyline };
+enum class TKindClass { Line, Face, Ellipse, Arc, Circle, LWPolyline, Polyline, Insert, Any };
 
 bool IsOfClass(TCAD_Entity& E, TKindClass C) {
     switch (C) {
@@ -371,8 +373,36 @@ bool IsOfClass(TCAD_Entity& E, TKindClass C) {
         return dynamic_cast<TLWPolyline_*>(&E) != nullptr;
     case TKindClass::Polyline:
         return dynamic_cast<TPolyline_*>(&E) != nullptr;
+    case TKindClass::Insert:
+        return dynamic_cast<TInsert_*>(&E) != nullptr;
+    case TKindClass::Any:
+        return true;
     }
     return false;
+}
+
+bool ByKindPair(TCAD_Entity& Own, TCAD_Entity& Other, TPoint3DList& List);
+
+// Own's operation against every entity of the insert's block, the block's list taken through
+// the insert's matrix for the time of the call. An insert reached again inside its own block
+// yields nothing.
+bool OverBlock(TCAD_Entity& Own, TInsert_& Insert, TPoint3DList& List) {
+    TCAD_Block* b = Insert.ResolveBlock();
+    if (!b || !b->Entities || Insert.Drawing) return Has(List);
+    const TMatrix4x4* m = Insert.GetMatrix();
+    b->Entities->BlockMatrix = m ? *m : IdentityMatrix4x4;
+    Insert.Drawing = true;
+    struct TReset {
+        TInsert_& I;
+        TCAD_Block* B;
+        ~TReset() {
+            I.Drawing = false;
+            B->Entities->BlockMatrix = IdentityMatrix4x4;
+        }
+    } reset{Insert, b};
+    for (const auto& e : b->Entities->Items)
+        if (e.get() != &Own) ByKindPair(Own, *e, List);
+    return Has(List);
 }
 
 using TPairRoutine = bool (*)(TCAD_Entity& Own, TCAD_Entity& Other, TPoint3DList& List);
@@ -475,7 +505,9 @@ const std::vector<TPairRow>& KindPairTable() {
           {K::Polyline,
            [](TCAD_Entity& o, TCAD_Entity& x, TPoint3DList& l) {
                return IntersectLinePolyline(As<TLine_>(o), As<TPolyline_>(x), l);
-           }}}},
+           }},
+          {K::Insert, [](TCAD_Entity& o, TCAD_Entity& x,
+                         TPoint3DList& l) { return OverBlock(o, As<TInsert_>(x), l); }}}},
         {K::Polyline,
          {{K::Ellipse,
            [](TCAD_Entity& o, TCAD_Entity& x, TPoint3DList& l) {
@@ -541,10 +573,20 @@ const std::vector<TPairRow>& KindPairTable() {
            [](TCAD_Entity& o, TCAD_Entity& x, TPoint3DList& l) {
                return Intersect3DFacePolyline(As<T3DFace_>(o), As<TPolyline_>(x), l);
            }}}},
+        // Any other entity's own operation over the insert's block.
+        {K::Insert,
+         {{K::Any, [](TCAD_Entity& o, TCAD_Entity& x,
+                      TPoint3DList& l) { return OverBlock(x, As<TInsert_>(o), l); }}}},
     };
     return table;
 }
 
+} // namespace
+
+namespace {
+bool ByKindPair(TCAD_Entity& Own, TCAD_Entity& Other, TPoint3DList& List) {
+    return IntersectByKindPair(Own, Other, List);
+}
 } // namespace
 
 bool IntersectByKindPair(TCAD_Entity& Own, TCAD_Entity& Other, TPoint3DList& List) {

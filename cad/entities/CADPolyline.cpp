@@ -371,16 +371,37 @@ void TPolyface_mesh_::BuildList(TRenderContextInfo& rci, uint8_t) {
     TGLCalls& gl = *rci.GL;
     rci.PushMatrix();
     MultMatrix(rci, GetMatrix());
+    // With a material the texture coordinates are generated for the whole mesh, each face's
+    // planes along the x and y axes of the coordinate system its normal defines.
+    const bool tex = !MaterialName.empty() && GetPolygonMode() == GL_FILL;
+    if (tex) {
+        gl.TexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+        gl.TexGeni(GL_T, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+        gl.Enable(GL_TEXTURE_GEN_S);
+        gl.Enable(GL_TEXTURE_GEN_T);
+    }
     for (const TPolyfaceFace& f : Faces) {
         TPoint3D p, q, r;
         if (!FacePoints(f, p, q, r)) continue; // an index outside the vertex table
         const TPoint3D n = VecNormalize(VecCross(VecSub3D(q, p), VecSub3D(r, p)));
-        if (IsFinitePoint(n)) gl.Normal3d(n.x, n.y, n.z);
+        const bool hasNormal = IsFinitePoint(n);
+        if (hasNormal) gl.Normal3d(n.x, n.y, n.z);
+        if (tex && hasNormal) {
+            const TPoint3D ax = OcsToWcsPoint(n, XAxis3D), ay = OcsToWcsPoint(n, YAxis3D);
+            const float ps[4] = {float(ax.x), float(ax.y), float(ax.z), 0};
+            const float pt[4] = {float(ay.x), float(ay.y), float(ay.z), 0};
+            gl.TexGenfv(GL_S, GL_OBJECT_PLANE, ps);
+            gl.TexGenfv(GL_T, GL_OBJECT_PLANE, pt);
+        }
         gl.Begin(GL_TRIANGLES);
         gl.Vertex3d(p.x, p.y, p.z);
         gl.Vertex3d(q.x, q.y, q.z);
         gl.Vertex3d(r.x, r.y, r.z);
         gl.End();
+    }
+    if (tex) {
+        gl.Disable(GL_TEXTURE_GEN_S);
+        gl.Disable(GL_TEXTURE_GEN_T);
     }
     rci.PopMatrix();
 }

@@ -79,6 +79,9 @@ public:
     virtual void ClearStencil(int32_t s) = 0;
     virtual void Clear(GLbitfield mask) = 0;
     virtual void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) = 0;
+    // The colour logic operation (enabled with GL_COLOR_LOGIC_OP); an interface without it
+    // ignores the call.
+    virtual void LogicOp(GLenum op) { (void)op; }
 
     // Immediate mode.
     virtual void Begin(GLenum mode) = 0;

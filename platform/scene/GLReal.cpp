@@ -34,6 +34,7 @@ public:
     void PushAttrib(GLbitfield m) override { glPushAttrib(m); }
     void PopAttrib() override { glPopAttrib(); }
     void LineWidth(float w) override { glLineWidth(w); }
+    void LogicOp(GLenum op) override { glLogicOp(op); }
     void PointSize(float s) override { glPointSize(s); }
     void PolygonMode(GLenum f, GLenum m) override { glPolygonMode(f, m); }
     void BlendFunc(GLenum s, GLenum d) override { glBlendFunc(s, d); }

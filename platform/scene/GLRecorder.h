@@ -50,6 +50,7 @@ public:
     void PushAttrib(GLbitfield mask) override { Rec("PushAttrib", {double(mask)}); }
     void PopAttrib() override { Rec("PopAttrib", {}); }
     void LineWidth(float w) override { Rec("LineWidth", {w}); }
+    void LogicOp(GLenum op) override { Rec("LogicOp", {double(op)}); }
     void PointSize(float s) override { Rec("PointSize", {s}); }
     void PolygonMode(GLenum face, GLenum mode) override { Rec("PolygonMode", {double(face), double(mode)}); }
     void BlendFunc(GLenum s, GLenum d) override { Rec("BlendFunc", {double(s), double(d)}); }

@@ -100,6 +100,28 @@ TEST_F(ArcTest, DrawsAStripAndTwoSidedWalls) {
     EXPECT_FALSE(a->ContainsPoint(TopPixel(5, 5), Top()));
 }
 
+TEST_F(ArcTest, WallTextureRunsAlongTheArcAndUpByTheThickness) {
+    TArc_* a = AddArc(0, kPi / 2, 10, 5);
+    Draw(a);
+    const auto tex = All("TexCoord2d");
+    const size_t walls = a->Outline.size() - 1;
+    ASSERT_EQ(tex.size(), 8 * walls); // two strips of four corners per wall
+    ASSERT_GT(walls, 1u);
+    const double du = 1.0 / a->Segments;
+    const double v = 5 / (2 * kPi * 10); // thickness over the full circumference: 0.0795775
+    EXPECT_NEAR(v, 0.0795775, 1e-7);
+    for (size_t i = 0; i < walls; i += walls - 1) { // the first and the last wall
+        const double u = double(i) * du;
+        const std::vector<std::vector<double>> want{{u, 0},      {u + du, 0}, {u, v},      {u + du, v},
+                                                    {u + du, 0}, {u, 0},      {u + du, v}, {u, v}};
+        for (size_t k = 0; k < 8; ++k) {
+            ASSERT_EQ(tex[8 * i + k].Args.size(), 2u);
+            EXPECT_NEAR(tex[8 * i + k].Args[0], want[k][0], 1e-12) << i << " " << k;
+            EXPECT_NEAR(tex[8 * i + k].Args[1], want[k][1], 1e-12) << i << " " << k;
+        }
+    }
+}
+
 TEST_F(ArcTest, MirroredInAHatchListUnlessFlag128) {
     TCAD_EntityList hatch(&Doc, lkHatchLines);
     auto* a = new TArc_(1, 1.0, true, ZAxis3D, 0, 0, kPi / 2, Origin3D, 10, 0, 0, 0, &hatch, ekArc, "");

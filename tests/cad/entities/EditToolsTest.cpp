@@ -108,8 +108,8 @@ TEST_F(EditToolsTest, WindowDirectionDecidesCrossingOrInside) {
 TEST_F(EditToolsTest, MoveToTheBasePointChangesNothingAndAMoveMoves) {
     TLine_* l = Line(A, {0, 0, 0}, {10, 0, 0});
     Doc.Fang->SetPickMode(1);
-    TCAD_EditTool edit(&Doc);
-    edit.Chosen.Add(l);
+    TCAD_Edit& edit = *Doc.Edit;
+    edit.Chosen().Add(l);
     edit.StartMove();
     EXPECT_EQ(edit.Mode, 2);
     EXPECT_EQ(Doc.Edit->Mode, 2);
@@ -121,15 +121,15 @@ TEST_F(EditToolsTest, MoveToTheBasePointChangesNothingAndAMoveMoves) {
     EXPECT_EQ(Doc.Fang->PickMode, 1); // the state pushed by the start is popped
     EXPECT_EQ(Doc.ToolStack->Count(), 0);
     int edited = 0;
-    edit.OnEdited = [&](TCAD_EditTool*) { ++edited; };
-    ASSERT_EQ(edit.Chosen.Count(), 1); // still chosen after the empty move
+    edit.OnEdited = [&](TCAD_Edit*) { ++edited; };
+    ASSERT_EQ(edit.Chosen().Count(), 1); // still chosen after the empty move
     edit.StartMove();
     edit.MoveClick({1, 1, 0});
     edit.MoveClick({4, 5, 0});
     EXPECT_EQ(edited, 1);
     ExpectPoint(l->StartPoint, {3, 4, 0});
     ExpectPoint(l->EndPoint, {13, 4, 0});
-    EXPECT_EQ(edit.Chosen.Count(), 0);
+    EXPECT_EQ(edit.Chosen().Count(), 0);
     EXPECT_FALSE(l->IsHighlighted());
     EXPECT_EQ(Doc.Fang->PickMode, 1);
     EXPECT_EQ(Doc.ToolStack->Count(), 0);
@@ -137,8 +137,8 @@ TEST_F(EditToolsTest, MoveToTheBasePointChangesNothingAndAMoveMoves) {
 
 TEST_F(EditToolsTest, CopyGivesNewHandlesAndKeepsTheSource) {
     TLine_* l = Line(A, {0, 0, 0}, {10, 0, 0});
-    TCAD_EditTool edit(&Doc);
-    edit.Chosen.Add(l);
+    TCAD_Edit& edit = *Doc.Edit;
+    edit.Chosen().Add(l);
     edit.StartCopy();
     edit.CopyClick({0, 0, 0});
     edit.CopyClick({0, 5, 0});
@@ -159,8 +159,8 @@ TEST_F(EditToolsTest, DeleteRemovesTheChosenAndPopsItsState) {
     Line(A, {0, 0, 0}, {10, 0, 0});
     TLine_* b = Line(B, {0, 0, 0}, {0, 10, 0});
     Doc.Fang->SetPickMode(1);
-    TCAD_EditTool edit(&Doc);
-    edit.Chosen.Add(b);
+    TCAD_Edit& edit = *Doc.Edit;
+    edit.Chosen().Add(b);
     edit.StartDelete();
     EXPECT_EQ(B->Entities->Count(), 0);
     EXPECT_EQ(A->Entities->Count(), 1);

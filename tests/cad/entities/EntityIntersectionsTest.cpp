@@ -3,8 +3,10 @@
 #include "CADArc.h"
 #include "CADBasicEntities.h"
 #include "CADEntityIntersections.h"
+#include "CADInsert.h"
 #include "CADLWPolyline.h"
 #include "CADPolyline.h"
+#include "CADTables.h"
 #include "ShapesTestSupport.h"
 
 #include <functional>
@@ -47,6 +49,20 @@ protected:
         List.Add(p);
         return p;
     }
+    // A block holding one line from (0, 0) to (10, 0), inserted at (100, 50) turned a quarter:
+    // in the world the line runs from (100, 50) up to (100, 60).
+    TInsert_* InsertOfALine(const std::string& name, bool withBlock = true) {
+        if (withBlock) {
+            auto b = std::make_unique<TCAD_Block>(&Doc, name);
+            b->SecondName = name;
+            b->Entities->AddLine(1, false, 1.0, ZAxis3D, 0, {0, 0, 0}, {10, 0, 0});
+            Doc.Blocks->Items.push_back(std::move(b));
+        }
+        auto* ins = new TInsert_(1, 1.0, true, ZAxis3D, kPi / 2, {100, 50, 0}, 7, 0, 0, &List, ekInsert, "",
+                                 name, {1, 1, 1}, 0, 0, 0, 1, 1);
+        List.Add(ins);
+        return ins;
+    }
     T3DFace_* Face(TPoint3D a, TPoint3D b, TPoint3D c, TPoint3D d) {
         auto* f = new T3DFace_(1, 1.0, true, ZAxis3D, a, b, c, d, 0, 0, 0, 0, &List, ek3DFace, "");
         List.Add(f);
@@ -82,6 +98,8 @@ TEST_F(EntityIntersectionsTest, EdgeCasesOfTheCompositeRoutines) {
     TLine_* axis = Line({-20, 0, 0}, {20, 0, 0});
     TPolyline_* closedPoly = Poly(square, {}, 1);
     const double r24 = std::sqrt(24.0);
+    TInsert_* insert = InsertOfALine("L");
+    TLine_* overBlock = Line({95, 55, 0}, {105, 55, 0});
     const std::vector<Case> cases = {
         {"line across a closed rectangle",
          [&](TPoint3DList& l) { return IntersectLineLWPolyline(*across, *closedRect, l); },
@@ -150,6 +168,32 @@ TEST_F(EntityIntersectionsTest, EdgeCasesOfTheCompositeRoutines) {
              return IntersectByKindPair(*axis, *List.AddPoint(false, ZAxis3D, 1, 0, 0, {0, 0, 0}), l);
          },
          {}},
+        {"line against an insert: the block's line through the insert's matrix",
+         [&](TPoint3DList& l) { return IntersectByKindPair(*overBlock, *insert, l); },
+         {{100, 55, 0}}},
+        {"insert against a circle: the circle's operation over the block",
+         [&](TPoint3DList& l) {
+             return IntersectByKindPair(*insert, *Circle({100, 55, 0}, 3), l);
+         },
+         {{100, 58, 0}, {100, 52, 0}}},
+        {"insert against a line: the line's operation over the block",
+         [&](TPoint3DList& l) { return IntersectByKindPair(*insert, *overBlock, l); },
+         {{100, 55, 0}}},
+        {"line beside the insert: none",
+         [&](TPoint3DList& l) {
+             return IntersectByKindPair(*Line({95, 80, 0}, {105, 80, 0}), *insert, l);
+         },
+         {}},
+        {"insert of a missing block: none",
+         [&](TPoint3DList& l) {
+             return IntersectByKindPair(*overBlock, *InsertOfALine("MISSING", false), l);
+         },
+         {}},
+        {"circle against an insert: no entry in the circle's row",
+         [&](TPoint3DList& l) {
+             return IntersectByKindPair(*Circle({100, 55, 0}, 3), *insert, l);
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,6 +205,9 @@ TEST_F(EntityIntersectionsTest, EdgeCasesOfTheCompositeRoutines) {
             ExpectPoint(l.Items[i], c.points[i], 1e-5);
         }
     }
+    // The block's list is back at the identity after the insert's rows.
+    EXPECT_EQ(Doc.Blocks->Items.front()->Entities->BlockMatrix, IdentityMatrix4x4);
+    EXPECT_FALSE(insert->Drawing);
 }
 
 TEST_F(EntityIntersectionsTest, BlockEntitiesAreTakenThroughTheInsertionMatrix) {

@@ -234,4 +234,31 @@ TEST_F(PolylineMeshTest, PolyfaceIsChosenByAWindowHoldingOneVertex) {
     EXPECT_FALSE(q->IsInsideRect(Top(), a, b));
 }
 
+TEST_F(PolylineMeshTest, TexturedPolyfaceGeneratesPlanesAlongEachFacesAxes) {
+    // A floor triangle (normal +z) and a wall triangle in the x-z plane (normal -y).
+    const std::vector<V> vs{{{0, 0, 0}}, {{10, 0, 0}},        {{10, 10, 0}},
+                            {{0, 0, 5}}, {{}, 0, 0, 1, 2, 3}, {{}, 0, 0, 1, 2, 4}};
+    TPolyface_mesh_* p = Polyface(vs, 4, 2);
+    Draw(p);
+    EXPECT_EQ(GL.Count("TexGenfv"), 0); // no material: no texture coordinates
+    p->SetMaterialName("Holz");
+    Draw(p);
+    const auto planes = All("TexGenfv");
+    ASSERT_EQ(planes.size(), 4u);
+    // Floor: the axes of the default system, x (1,0,0) and y (0,1,0).
+    EXPECT_EQ(planes[0].Args, (std::vector<double>{GL_S, GL_OBJECT_PLANE, 1, 0, 0, 0}));
+    EXPECT_EQ(planes[1].Args, (std::vector<double>{GL_T, GL_OBJECT_PLANE, 0, 1, 0, 0}));
+    // Wall, normal (0,-1,0): x = (0,0,1) x n = (1,0,0), y = n x x = (0,0,1).
+    EXPECT_EQ(planes[2].Args, (std::vector<double>{GL_S, GL_OBJECT_PLANE, 1, 0, 0, 0}));
+    EXPECT_EQ(planes[3].Args, (std::vector<double>{GL_T, GL_OBJECT_PLANE, 0, 0, 1, 0}));
+    // Generation is on around the faces only.
+    const int32_t on = GL.Find("Enable"), first = GL.Find("Begin"), off = GL.Find("Disable", first);
+    ASSERT_GE(on, 0);
+    EXPECT_EQ(GL.Records[size_t(on)].Args[0], double(GL_TEXTURE_GEN_S));
+    EXPECT_LT(on, first);
+    ASSERT_GT(off, first);
+    EXPECT_EQ(GL.Records[size_t(off)].Args[0], double(GL_TEXTURE_GEN_S));
+    EXPECT_EQ(Primitives(GL_TRIANGLES).size(), 2u);
+}
+
 } // namespace
