@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace quelvo::calc {
@@ -112,23 +113,46 @@ TCalcProduct ReadProduct(const TUniversalObject* rec) {
 
 // ---- results through the results and loads views ------------------------------------
 
+// The checks read back most of what they write, many times over. The sink remembers each
+// result property it has found: the result object only gains properties while the checks run,
+// so a property found once stays where it is. A property that SetDouble answered is the first
+// double of its id (the one GetDouble answers too); one that only GetDouble answered serves
+// reads alone, since SetDouble also demands the kind.
 class TViewResultSink : public TCalcResultSink {
 public:
     TViewResultSink(TErgebnis& results, TBelastung& loads) : Results(results), Loads(loads) {}
 
     double GetResult(int32_t id) override {
+        if (TPr_Double_Short* p = Known(Written, id)) return p->GetValue();
+        if (TPr_Double_Short* p = Known(Read, id)) return p->GetValue();
         double value = 0.0;
-        if (Results.Object()->GetDouble(id, value) == nullptr) return 0.0;
+        TPr_Double_Short* p = Results.Object()->GetDouble(id, value);
+        if (p == nullptr) return 0.0;
+        Read.emplace(id, p);
         return value;
     }
-    void SetResult(int32_t id, double value) override { Results.Object()->SetDouble(value, id); }
+    void SetResult(int32_t id, double value) override {
+        if (TPr_Double_Short* p = Known(Written, id)) {
+            p->SetValue(value);
+            return;
+        }
+        if (TPr_Double_Short* p = Results.Object()->SetDouble(value, id)) Written.emplace(id, p);
+    }
     void SetResultBool(int32_t id, bool value) override { Results.Object()->SetBoolean(value, id); }
     bool GetAltPulloutSet() override { return Loads.GetAltPulloutSet(); }
     void SetAltPulloutSet(bool value) override { Loads.SetAltPulloutSet(value); }
 
 private:
+    using TKnown = std::unordered_map<int32_t, TPr_Double_Short*>;
     TErgebnis& Results;
     TBelastung& Loads;
+    TKnown Written; // answered by SetDouble
+    TKnown Read;    // answered by GetDouble only
+
+    static TPr_Double_Short* Known(const TKnown& known, int32_t id) {
+        const auto it = known.find(id);
+        return it == known.end() ? nullptr : it->second;
+    }
 };
 
 } // namespace

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -38,17 +43,43 @@ bool ArcPointCount(double Sweep, double Tolerance, int32_t& n) {
     return true;
 }
 
+// Cosine and sine of the angles i * (2*pi / Segments), i = 0 .. Segments, in extended precision.
+using TUnitCircle = std::vector<std::pair<Extended, Extended>>;
+
+TUnitCircle ComputeUnitCircle(int32_t Segments) {
+    const double step = static_cast<double>(kTwoPi / Segments);
+    TUnitCircle table(static_cast<size_t>(Segments) + 1);
+    for (int32_t i = 0; i <= Segments; ++i) {
+        const Extended a = Extended(i) * step;
+        table[static_cast<size_t>(i)] = {std::cos(a), std::sin(a)};
+    }
+    return table;
+}
+
+// The unit circle of a segment count, computed once per count and shared between threads. Counts
+// beyond the kept range are computed for the call alone, so that odd requests hold no memory.
+std::shared_ptr<const TUnitCircle> UnitCircle(int32_t Segments) {
+    constexpr int32_t KeptSegments = 1024;
+    if (Segments > KeptSegments) return std::make_shared<const TUnitCircle>(ComputeUnitCircle(Segments));
+    static std::mutex guard;
+    static std::map<int32_t, std::shared_ptr<const TUnitCircle>> kept;
+    std::lock_guard<std::mutex> lock(guard);
+    std::shared_ptr<const TUnitCircle>& table = kept[Segments];
+    if (!table) table = std::make_shared<const TUnitCircle>(ComputeUnitCircle(Segments));
+    return table;
+}
+
 void CirclePoints(int32_t Segments, TPointList& Points, double Radius) {
     if (Segments <= 0) {
         // No step to take: the single starting point.
         Points.assign(1, TPoint3D{Radius, 0, 0});
         return;
     }
-    const double step = static_cast<double>(kTwoPi / Segments);
-    Points.resize(static_cast<size_t>(Segments) + 1);
-    for (int32_t i = 0; i <= Segments; ++i) {
-        const Extended a = Extended(i) * step;
-        Points[i] = {static_cast<double>(Radius * std::cos(a)), static_cast<double>(Radius * std::sin(a)), 0};
+    const std::shared_ptr<const TUnitCircle> circle = UnitCircle(Segments);
+    Points.resize(circle->size());
+    for (size_t i = 0; i < circle->size(); ++i) {
+        const auto& [c, s] = (*circle)[i];
+        Points[i] = {static_cast<double>(Radius * c), static_cast<double>(Radius * s), 0};
     }
 }
 

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,37 @@ TEST(CirclePolygons, FourSegments) {
     MakeCirclePolygon(3, a, 2);
     ASSERT_EQ(a.size(), 4u);
     ExpectNear3(a[1], TPoint3D{-1, std::sqrt(3.0), 0}, 1e-15);
+}
+
+// The unit circle of a segment count is computed once and shared: radii, centres, threads and
+// counts beyond the kept range all give the points of the formula.
+TEST(CirclePolygons, SharedUnitCircle) {
+    struct TRow {
+        int32_t Segments;
+        double Radius;
+    };
+    const TRow rows[] = {{32, 5}, {32, 0.5}, {7, 2}, {32, -3}, {5000, 1}, {5000, 10}};
+    for (const TRow& r : rows) {
+        TPointList pts;
+        MakeCirclePolygonAt(TPoint3D{1, 2, 3}, r.Segments, pts, r.Radius);
+        ASSERT_EQ(pts.size(), size_t(r.Segments) + 1) << r.Segments;
+        for (int32_t i = 0; i <= r.Segments; i += std::max(1, r.Segments / 16)) {
+            const double a = 2 * kPiD * i / r.Segments;
+            ExpectNear3(pts[size_t(i)], TPoint3D{1 + r.Radius * std::cos(a), 2 + r.Radius * std::sin(a), 3},
+                        1e-12 * std::max(1.0, std::fabs(r.Radius)), i);
+        }
+    }
+    // Threads asking for the same new count at once all get the same points.
+    TPointList first;
+    MakeCirclePolygonAt(Origin3D, 97, first, 4);
+    std::vector<TPointList> seen(8);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back(
+            [&seen, t] { MakeCirclePolygonAt(Origin3D, 97 + int32_t(t % 2) * 4, seen[t], 4); });
+    for (std::thread& t : threads) t.join();
+    for (size_t t = 0; t < seen.size(); t += 2) EXPECT_EQ(seen[t], first) << t;
+    for (size_t t = 1; t < seen.size(); t += 2) EXPECT_EQ(seen[t].size(), 102u) << t;
 }
 
 TEST(CirclePolygons, AtCentreAndPlateShapes) {
