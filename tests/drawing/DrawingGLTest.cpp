@@ -15,6 +15,7 @@
 #include "LayoutCodes.h"
 #include "Main.h"
 #include "PlateMaterials.h"
+#include "PlateOutline.h"
 #include "ProjectDocument.h"
 
 #include <QApplication>
@@ -402,6 +403,65 @@ TEST_F(DrawingGL, ProjectTable) {
         Rebuild(r.change);
         r.check();
     }
+}
+
+// The drawn plate is the pre-check's outline: for a code of every plate-shape band, the
+// drawing's outline list holds exactly the points of the project model's outline (which the
+// layout pre-check tests the holes against), and the plate polyline runs through them.
+TEST_F(DrawingGL, DrawnOutlineIsThePreCheckOutlineInEveryBand) {
+    struct Row {
+        uint8_t code;
+        int32_t points; // as the outline of the shape has them for b_y 300, b_z 200
+        bool repeatsFirst;
+    };
+    const Row rows[] = {
+        {1, 4, false},  {6, 4, false},  {19, 4, false}, // rectangle: four corners
+        {20, 33, true}, {23, 33, true}, {29, 33, true}, // circle: 32-gon, first point repeated
+        {30, 32, true}, {33, 32, true},                 // ellipse
+        {43, 5, true},                                  // rhombus
+        {53, 9, true},                                  // octagon
+        {63, 7, true},                                  // upright hexagon
+        {73, 7, true},                                  // wide hexagon
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.code));
+        Rebuild([&r](TParameters& p) {
+            p.Geometry->SetPlateType(r.code);
+            p.Geometry->SetPlateWidthY(300);
+            p.Geometry->SetPlateWidthZ(200);
+            GenerateAnchorLayout(*p.Geometry, *p.AnchorList);
+        });
+        TPoint3DList model;
+        ProjectPlateOutline(*Project.Geometry, model);
+        ASSERT_EQ(model.Count, r.points);
+        ASSERT_EQ(Drawing->PlateOutline->Count, model.Count);
+        for (int32_t i = 0; i < model.Count; ++i)
+            EXPECT_EQ(Drawing->PlateOutline->Items[i], model.Items[i]) << "point " << i;
+        const TPoint3D& first = model.Items[0];
+        const TPoint3D& last = model.Items[model.Count - 1];
+        const bool repeats = std::fabs(first.x - last.x) < 1e-9 && std::fabs(first.y - last.y) < 1e-9;
+        EXPECT_EQ(repeats, r.repeatsFirst);
+
+        auto* plate = dynamic_cast<TLWPolyline_*>(Entity("AP", 0));
+        ASSERT_NE(plate, nullptr);
+        EXPECT_TRUE(plate->IsClosed());
+        EXPECT_DOUBLE_EQ(plate->Elevation, 0);
+        ASSERT_EQ(plate->Vertices.size(), static_cast<size_t>(model.Count));
+        for (int32_t i = 0; i < model.Count; ++i) {
+            EXPECT_DOUBLE_EQ(plate->Vertices[i].x, model.Items[i].x) << "vertex " << i;
+            EXPECT_DOUBLE_EQ(plate->Vertices[i].y, model.Items[i].y) << "vertex " << i;
+        }
+    }
+    // The rectangle's corners as the hand gives them for 300 x 200.
+    Rebuild([](TParameters& p) {
+        p.Geometry->SetPlateWidthY(300);
+        p.Geometry->SetPlateWidthZ(200);
+    });
+    ASSERT_EQ(Drawing->PlateOutline->Count, 4);
+    EXPECT_EQ(Drawing->PlateOutline->Items[0], (TPoint3D{-150, 100, 0}));
+    EXPECT_EQ(Drawing->PlateOutline->Items[1], (TPoint3D{-150, -100, 0}));
+    EXPECT_EQ(Drawing->PlateOutline->Items[2], (TPoint3D{150, -100, 0}));
+    EXPECT_EQ(Drawing->PlateOutline->Items[3], (TPoint3D{150, 100, 0}));
 }
 
 TEST_F(DrawingGL, PartialRebuilds) {
