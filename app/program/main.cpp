@@ -1,6 +1,8 @@
 // The program QuelvoHelmquad: one instance per program file, then the main window.
 
+#include "DoubleMatrix.h"
 #include "MainForm.h"
+#include "MyTntDialogs.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -11,6 +13,11 @@ int main(int argc, char** argv) {
 
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The matrix solver's messages appear in the program's message dialog (inside a paint they
+    // are only logged).
+    SetMatrixMessageHook([](const std::string& Text) {
+        LocalizedMessageDlg(QString::fromUtf8(Text.c_str()), mtCustom, {mbOK}, 0);
+    });
     TformQuelvoDuebelMain::CommandLineArguments = application.arguments().mid(1);
     TformQuelvoDuebelMain form;
     if (!form.Started()) return 0;

@@ -6,8 +6,10 @@
 #include "CADLinePattern.h"
 #include "CADUtilitiesGL.h"
 #include "GLMaterials.h"
+#include "NuvResXPlorer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 TCAD_Entity::TCAD_Entity(uint8_t LineWeight, double LineTypeScale, bool Visible, const TPoint3D& Extrusion,
@@ -60,7 +62,9 @@ void TCAD_Entity::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
         throw;
     }
     rci.GL->PopAttrib();
-    if (Material && !rci.IgnoreMaterials) Material->UnApply(rci);
+    // With materials ignored (a shadow pass) nothing was applied, so the caller's blending stays.
+    if (rci.IgnoreMaterials) return;
+    if (Material) Material->UnApply(rci);
     rci.Cache.Disable(GL_BLEND);
     rci.Cache.Disable(GL_ALPHA_TEST);
 }
@@ -355,19 +359,38 @@ void TCAD_Entity::SetLighted(bool Value) {
     NotifyChange(this);
 }
 
+QImage LoadMaterialPicture(const std::string& Name) {
+    QImage img;
+    if (Name.empty()) return img;
+    const QString file = QString::fromLocal8Bit(Name.c_str());
+    if (QFileInfo(file).isFile()) {
+        img.load(file);
+        return img;
+    }
+    // The program's own resources.
+    const std::string program = TNuvResourceReader::ProgramFile();
+    TNuvResourceReader reader;
+    reader.Open(program);
+    const TNuvResource* r = reader.GetResourceList()->Find(Name);
+    if (!r) return img;
+    if (r->TypeIndex == ResourceTypeIndex(kResourceBitmap)) {
+        img.load(QString::fromStdString(TNuvResourceReader::ResourcePath(program, kResourceBitmap, Name)));
+    } else if (r->TypeIndex == ResourceTypeIndex(kResourceRawData)) {
+        QFile stream(
+            QString::fromStdString(TNuvResourceReader::ResourcePath(program, kResourceRawData, Name)));
+        if (stream.open(QIODevice::ReadOnly)) img.loadFromData(stream.readAll());
+    }
+    return img;
+}
+
 void TCAD_Entity::SetMaterialName(const std::string& Name) {
     MaterialName = Name;
     TCAD_Document* d = Document();
     TGLMaterialLibrary* lib = d ? d->GetMaterialLibrary() : nullptr;
     if (lib) {
         TGLLibMaterial* m = lib->LibMaterialByName(Name);
-        if (!m && !Name.empty()) {
-            QImage img;
-            const QString file = QString::fromLocal8Bit(Name.c_str());
-            if (QFile::exists(file))
-                img.load(file);
-            else if (QFile::exists(":/" + file))
-                img.load(":/" + file); // the program's own resources
+        if (!m) {
+            const QImage img = LoadMaterialPicture(Name);
             if (!img.isNull()) lib->AddTextureMaterial(Name, img);
             m = lib->LibMaterialByName(Name);
         }

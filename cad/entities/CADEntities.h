@@ -24,6 +24,7 @@ class TCAD_Document;
 class TCAD_LType;
 class TGLLibMaterial;
 class TGLMaterialLibrary;
+class QImage;
 
 // Kind codes.
 enum : uint8_t {
@@ -185,6 +186,11 @@ protected:
     // Applies a palette entry lit or unlit (colour resolution step 3).
     void ApplyEntry(TRenderContextInfo& rci, TNuvCADColor* Entry, bool ForceUnlit);
 };
+
+// The picture of a material name that names no library material: a picture file of that name,
+// else a bitmap (type 2) or raw-data (type 10) resource of that name of the running program
+// (names compared exactly). A null picture when the name is found nowhere.
+QImage LoadMaterialPicture(const std::string& Name);
 
 // Whether any component is NaN or infinite.
 inline bool IsFinitePoint(const TPoint3D& p) {

@@ -398,6 +398,46 @@ void TInsert_::Translate(const TPoint3D& Offset) {
     NotifyChange(nullptr);
 }
 
+bool TInsert_::SnapIntersections(const TPoint& Cursor, int32_t FirstCandidate, TCAD_SnapState& State,
+                                 const TCAD_Projection& Projection) {
+    TCAD_Block* b = ResolveBlock();
+    if (!b || Drawing || b->Entities->Count() == 0) return false;
+    const TMatrix4x4* pm = GetMatrix();
+    b->Entities->BlockMatrix = pm ? *pm : IdentityMatrix4x4;
+    Drawing = true;
+    bool accepted = false;
+    // The candidate meets the block's entities as its own candidates; the best point so far
+    // competes, and an accepted one is taken over with the candidate as the snapped entity.
+    TCAD_SnapState inner;
+    for (const auto& e : b->Entities->Items) inner.Candidates.push_back(e.get());
+    try {
+        const int32_t n = static_cast<int32_t>(State.Candidates.size());
+        for (int32_t i = FirstCandidate < 0 ? 0 : FirstCandidate; i < n; ++i) {
+            TCAD_Entity* c = State.Candidates[static_cast<size_t>(i)];
+            if (!c || c == this) continue;
+            inner.Point = State.Point;
+            inner.Mode = State.Mode;
+            inner.Distance = State.Distance;
+            inner.Entity = nullptr;
+            c->SnapIntersections(Cursor, 0, inner, Projection);
+            if (inner.Entity && inner.Distance < State.Distance) {
+                State.Point = inner.Point;
+                State.Mode = inner.Mode;
+                State.Distance = inner.Distance;
+                State.Entity = inner.Entity;
+                accepted = true;
+            }
+        }
+    } catch (...) {
+        Drawing = false;
+        b->Entities->BlockMatrix = IdentityMatrix4x4;
+        throw;
+    }
+    Drawing = false;
+    b->Entities->BlockMatrix = IdentityMatrix4x4;
+    return accepted;
+}
+
 // ------------------------------------------------------------------------------------- factory
 
 TCAD_Entity* MakeAttribEntity(TCAD_EntityList* Owner) {

@@ -90,6 +90,10 @@ public:
     bool CrossesRect(const TCAD_Projection& Projection, const TPoint& Corner1,
                      const TPoint& Corner2) override;
     void Translate(const TPoint3D& Offset) override;
+    // Every candidate from FirstCandidate on is intersected with the block's entities, which
+    // are taken through the insert's matrix for the time of the call.
+    bool SnapIntersections(const TPoint& Cursor, int32_t FirstCandidate, TCAD_SnapState& State,
+                           const TCAD_Projection& Projection) override;
 
     // Whether the block is being drawn right now (an insert inside its own block draws nothing).
     bool Drawing = false;

@@ -6,6 +6,7 @@
 #include "CADLWPolyline.h"
 #include "CADLineTypes.h"
 #include "CADPolyline.h"
+#include "CADSpline.h"
 #include "CADTables.h"
 
 #include <cmath>
@@ -156,6 +157,9 @@ bool Outlines(TCAD_Entity& E, std::vector<TPoint3D>& Base, std::vector<TPoint3D>
         fromLocal(v, VecScale(E.Extrusion, t), t != 0);
         return true;
     }
+    case ekSpline: // the evaluated curve, flat
+        fromLocal(static_cast<TSpline_&>(E).GetCurvePoints(), Origin3D, false);
+        return true;
     default:
         return false;
     }
@@ -235,6 +239,7 @@ bool DrawLinePatternPieces(TCAD_Entity& Entity, TCAD_LType* LineType, TRenderCon
     case ekEllipse:
     case ekLWPolyline:
     case ekPolyline:
+    case ekSpline:
         break;
     default:
         return false; // no pieces for the kind: drawn as if solid

@@ -9,8 +9,8 @@
 class TCAD_LType;
 
 // Fills Cache (made a line-pattern list and emptied first) with the pieces of the entity in the
-// line type's pattern. Kinds without an outline here (anything but line, circle, arc, ellipse and
-// the two polylines) give no pieces. The document's current colour, line type and layer are
+// line type's pattern. Kinds without an outline here (anything but line, circle, arc, ellipse,
+// the two polylines and the spline) give no pieces. The document's current colour, line type and layer are
 // borrowed while the pieces are made and restored afterwards.
 void ExpandLinePattern(TCAD_Entity& Entity, const TCAD_LType& LineType, TCAD_EntityList& Cache);
 

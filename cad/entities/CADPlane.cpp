@@ -1,6 +1,13 @@
 #include "CADPlane.h"
 
+#include "CADDocument.h"
 #include "CADShapeHelpers.h"
+#include "GLMaterials.h"
+#include "GLSceneViewer.h"
+#include "GLShadows.h"
+
+#include <algorithm>
+#include <cmath>
 
 using namespace CADShape;
 
@@ -101,6 +108,212 @@ bool TPlane_::CrossesRect(const TCAD_Projection& Projection, const TPoint& Corne
     for (size_t i = 0; i < p.size(); ++i)
         if (SegmentCrossesRect(ToPixel(p[i]), ToPixel(p[(i + 1) % p.size()]), Corner1, Corner2)) return true;
     return false;
+}
+
+namespace {
+
+// The CAD view's model matrix (drawing to scene); the identity without a view.
+TMatrix4x4 ModelMatrix(TCAD_Entity& E) {
+    TCAD_Document* d = E.Document();
+    return d && d->View ? d->View->GetViewMatrix() : IdentityMatrix4x4;
+}
+
+std::array<float, 16> Floats(const TMatrix4x4& m) {
+    std::array<float, 16> r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r[static_cast<size_t>(i * 4 + j)] = static_cast<float>(m.m[i][j]);
+    return r;
+}
+
+} // namespace
+
+TScreenRect TPlane_::GetScreenRect(TRenderContextInfo& rci) {
+    TScreenRect r;
+    if (!rci.Buffer) return r;
+    const TMatrix4x4* pm = GetMatrix();
+    const TMatrix4x4 m = MatMul4x4(pm ? *pm : IdentityMatrix4x4, ModelMatrix(*this));
+    bool first = true;
+    for (const TPoint3D& c : Corners()) {
+        TPoint3D s;
+        try {
+            if (!rci.Buffer->WorldToScreen(TransformPointAffine(m, c), s)) return TScreenRect{};
+        } catch (const EGLProjectionError&) {
+            return TScreenRect{};
+        }
+        const int32_t x = static_cast<int32_t>(std::lround(s.x)), y = static_cast<int32_t>(std::lround(s.y));
+        if (first) {
+            r = {x, y, x, y};
+            first = false;
+        }
+        r.Left = std::min(r.Left, x);
+        r.Right = std::max(r.Right, x);
+        r.Top = std::min(r.Top, y);
+        r.Bottom = std::max(r.Bottom, y);
+    }
+    return r;
+}
+
+// ---------------------------------------------------------------------------------- shadow plane
+
+bool TShadowPlane_::SeenFromFront(TRenderContextInfo& rci) {
+    if (!rci.Buffer || !rci.Buffer->Camera) return true;
+    // The plane's point and normal taken into the scene, where the camera lives.
+    const TMatrix4x4* pm = GetMatrix();
+    const TMatrix4x4 m = MatMul4x4(pm ? *pm : IdentityMatrix4x4, ModelMatrix(*this));
+    const TPoint3D at = TransformPointAffine(m, Origin3D);
+    const TPoint3D normal = VecSub3D(TransformPointAffine(m, ZAxis3D), at);
+    const TVector4f& c = rci.Buffer->Camera->Position;
+    return DotProduct(VecSub3D({c.X, c.Y, c.Z}, at), normal) > 0;
+}
+
+TVector4f TShadowPlane_::LightPoint() const {
+    if (!ShadowLight) return {};
+    const TPoint3D& p = ShadowLight->Position;
+    if (ShadowLight->LightStyle == 2) // parallel: a point far away in its direction
+        return {float(1e10 * p.x), float(1e10 * p.y), float(1e10 * p.z), 1};
+    return {float(p.x), float(p.y), float(p.z), 1};
+}
+
+void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uint8_t Mode) {
+    if (Rendering) return;
+    Rendering = 1;
+    const bool proxy = rci.ProxySubObject;
+    struct TGuard {
+        uint32_t& Flag;
+        TRenderContextInfo& Rci;
+        bool Proxy;
+        ~TGuard() {
+            Flag = 0;
+            Rci.ProxySubObject = Proxy;
+        }
+    } guard{Rendering, rci, proxy};
+    TGLCalls& gl = *rci.GL;
+    rci.PushMatrix();
+    rci.ProxySubObject = true;
+    if (!RenderSelf || !SeenFromFront(rci)) {
+        rci.PopMatrix();
+        return;
+    }
+    gl.PushAttrib(GL_ENABLE_BIT);
+    const auto finish = [&]() {
+        gl.PopAttrib();
+        rci.Cache.Reset(); // the enable bits came back from the attribute stack
+        rci.PopMatrix();
+    };
+    try {
+        const TVector4f& eye = rci.Buffer && rci.Buffer->Camera ? rci.Buffer->Camera->Position : TVector4f{};
+        if ((ShadowOptions & soScissor) && (eye.X != 0 || eye.Y != 0 || eye.Z != 0)) {
+            TScreenRect r = GetScreenRect(rci);
+            r = {std::max(r.Left - 1, 0), std::max(r.Top - 1, 0), std::min(r.Right + 1, rci.ViewportWidth),
+                 std::min(r.Bottom + 1, rci.ViewportHeight)};
+            if (r.Right < r.Left) r.Right = r.Left;
+            if (r.Bottom < r.Top) r.Bottom = r.Top;
+            gl.Scissor(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+            rci.Cache.Enable(GL_SCISSOR_TEST);
+        }
+        if (ShadowOptions & soStencil) {
+            gl.ClearStencil(0);
+            gl.Clear(GL_STENCIL_BUFFER_BIT);
+            rci.Cache.Enable(GL_STENCIL_TEST);
+            gl.StencilFunc(GL_ALWAYS, 1, 1);
+            gl.StencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+        }
+        if (ShadowOptions & soIgnoreDepth) rci.Cache.Disable(GL_DEPTH_TEST);
+        rci.Cache.Disable(GL_ALPHA_TEST);
+        // The plane itself, which writes 1 into the stencil under it.
+        if (ShadowOptions & soTransparent) {
+            gl.ColorMask(false, false, false, false);
+            gl.DepthMask(false);
+            BuildList(rci, Mode);
+            gl.ColorMask(true, true, true, true);
+            gl.DepthMask(true);
+        } else if (Material && !rci.IgnoreMaterials) {
+            Material->Apply(rci);
+            BuildList(rci, Mode);
+            Material->UnApply(rci);
+        } else {
+            ApplyColor(rci);
+            BuildList(rci, Mode);
+        }
+        if (ShadowLight && rci.Buffer) {
+            const std::array<float, 16> mv = rci.Buffer->ModelViewMatrix();
+            const TMatrix4x4* pm = GetMatrix();
+            const TPoint3D at = pm ? TPoint3D{pm->m[3][0], pm->m[3][1], pm->m[3][2]} : Position;
+            const std::array<float, 16> S = Floats(MakeShadowMatrix(at, Extrusion, LightPoint()));
+            const std::array<float, 16> V = Floats(ModelMatrix(*this));
+            gl.PushMatrix();
+            gl.LoadIdentity();
+            gl.LoadMatrixf(mv.data());
+            gl.MultMatrixf(S.data());
+            gl.MultMatrixf(V.data());
+            std::array<float, 16> squashed{};
+            gl.GetModelViewMatrix(squashed.data());
+            gl.LoadMatrixf(mv.data());
+            rci.Buffer->PushModelViewMatrix(squashed);
+            gl.MultMatrixf(V.data());
+            rci.Cache.Disable(GL_CULL_FACE);
+            rci.Cache.Enable(GL_NORMALIZE);
+            gl.PolygonOffset(-1, -1);
+            rci.Cache.Enable(GL_POLYGON_OFFSET_FILL);
+            const bool ignore = rci.IgnoreMaterials;
+            rci.IgnoreMaterials = true;
+            rci.Cache.Disable(GL_TEXTURE_2D);
+            rci.Cache.Disable(GL_LIGHTING);
+            rci.Cache.Disable(GL_FOG);
+            gl.Color4f(ShadowColor[0], ShadowColor[1], ShadowColor[2], ShadowColor[3]);
+            if (ShadowOptions & soStencil) {
+                // Each shadow pixel is blended once, then its stencil is cleared; nothing falls
+                // outside the plane.
+                rci.Cache.Enable(GL_BLEND);
+                gl.BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                gl.StencilFunc(GL_EQUAL, 1, 1);
+                gl.StencilOp(GL_KEEP, GL_KEEP, GL_ZERO);
+            }
+            gl.MultMatrixf(S.data());
+            const auto restore = [&]() {
+                rci.IgnoreMaterials = ignore;
+                rci.Buffer->PopModelViewMatrix();
+                gl.LoadMatrixf(mv.data());
+                gl.PopMatrix();
+            };
+            try {
+                if (OnBeforeShadows) OnBeforeShadows(this);
+                TCAD_Document* d = Document();
+                if (ShadowCasters) {
+                    if (ShadowCasters->HasChildren()) ShadowCasters->Children->Draw(rci, 0, Mode);
+                    if (ShadowCasters->Entities) ShadowCasters->Entities->Render(rci, 0, Mode);
+                } else if (d && d->Objects) {
+                    d->Objects->Draw(rci, 0, Mode);
+                }
+                if (OnAfterShadows) OnAfterShadows(this);
+            } catch (...) {
+                restore();
+                throw;
+            }
+            restore();
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+}
+
+void TShadowPlane_::AssignEntity(const TPersistent* Source) {
+    TPlane_::AssignEntity(Source);
+    if (auto* s = dynamic_cast<const TShadowPlane_*>(Source)) {
+        ShadowCasters = s->ShadowCasters;
+        ShadowLight = s->ShadowLight;
+        ShadowColor = s->ShadowColor;
+        ShadowOptions = s->ShadowOptions;
+        OnBeforeShadows = s->OnBeforeShadows;
+        OnAfterShadows = s->OnAfterShadows;
+        NotifyChange(this);
+    }
+}
+
+TCAD_Entity* MakeShadowPlaneEntity(TCAD_EntityList* Owner) {
+    return new TShadowPlane_(1, 1.0, true, ZAxis3D, 0, 0, Origin3D, 0, 0, 0, Owner, ekShadowPlane, "");
 }
 
 TCAD_Entity* MakePlaneEntity(TCAD_EntityList* Owner) {

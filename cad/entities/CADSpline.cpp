@@ -122,11 +122,15 @@ void TSpline_::Evaluate() {
     }
 }
 
-void TSpline_::BuildList(TRenderContextInfo& rci, uint8_t) {
-    if (CurvePoints.empty()) return;
+void TSpline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
+    if (GetCurvePoints().empty()) return;
     rci.PushMatrix();
-    // Patterned line types are drawn solid, as the other kinds draw them in this build.
-    if (Owner) (void)Owner->ResolveLineType(this);
+    // A patterned line type lays its pieces along the evaluated curve.
+    if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
+        DrawLinePattern(lt, rci, Mode);
+        rci.PopMatrix();
+        return;
+    }
     MultMatrix(rci, GetMatrix());
     rci.GL->Begin(GL_LINE_STRIP);
     for (const TPoint3D& p : CurvePoints) rci.GL->Vertex3d(p.x, p.y, p.z);

@@ -13,6 +13,7 @@
 #include "CADPolyline.h"
 #include "CADSpline.h"
 #include "CADText.h"
+#include "CADViewport.h"
 
 namespace {
 
@@ -50,6 +51,8 @@ const TEntityKindEntry kEntityKinds[] = {
     {ekInsert, MakeInsertEntity},
     {ekLeader, MakeLeaderEntity},
     {ekPlane, MakePlaneEntity},
+    {ekShadowPlane, MakeShadowPlaneEntity},
+    {ekViewport, MakeViewportEntity},
 };
 
 } // namespace

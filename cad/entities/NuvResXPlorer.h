@@ -23,6 +23,10 @@ public:
     void SetTypeIndex(uint8_t v) { TypeIndex = v; }
 };
 
+// Resource type ids of the pictures a material can come from.
+inline constexpr uint32_t kResourceBitmap = 2;
+inline constexpr uint32_t kResourceRawData = 10;
+
 // The position of a resource type id in the type table, 21 when it is not there.
 uint8_t ResourceTypeIndex(uint32_t TypeId);
 

@@ -123,6 +123,41 @@ public:
     virtual void Quadric(const TGLQuadric& q) = 0;
     virtual void TessPolygon(const TGLTessPolygon& p) = 0;
 
+    // Clipping, read-backs and occlusion queries (viewports, shadow planes, lens flares). The
+    // defaults keep an interface without them working: the rectangle as a quadrilateral, the
+    // others ignored, an identity matrix and the far depth read back, no occlusion queries.
+    virtual void Rectd(double x1, double y1, double x2, double y2) {
+        Begin(GL_QUADS);
+        Vertex3d(x1, y1, 0);
+        Vertex3d(x2, y1, 0);
+        Vertex3d(x2, y2, 0);
+        Vertex3d(x1, y2, 0);
+        End();
+    }
+    virtual void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) { (void)x, (void)y, (void)w, (void)h; }
+    virtual void PolygonOffset(float factor, float units) { (void)factor, (void)units; }
+    virtual void LoadMatrixf(const float m[16]) { (void)m; }
+    // The current model-view matrix (GL order).
+    virtual void GetModelViewMatrix(float m[16]) {
+        for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    }
+    // The depth buffer's value (0..1) at a window pixel (y up).
+    virtual float ReadDepth(int32_t x, int32_t y) {
+        (void)x, (void)y;
+        return 1.0f;
+    }
+    // Occlusion queries (samples passed): available on the current context?
+    virtual bool HasOcclusionQuery() { return false; }
+    virtual uint32_t GenQuery() { return 0; }
+    virtual void DeleteQuery(uint32_t name) { (void)name; }
+    virtual void BeginOcclusionQuery(uint32_t name) { (void)name; }
+    virtual void EndOcclusionQuery() {}
+    // The samples that passed in the query's last run (waits for the result).
+    virtual uint32_t QuerySamplesPassed(uint32_t name) {
+        (void)name;
+        return 1;
+    }
+
     // Contexts: the share group of the current context (nullptr when none). A recorder answers
     // its own address, so a list handle made on it can always be freed on it.
     virtual const void* CurrentGroup() const = 0;

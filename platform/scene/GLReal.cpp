@@ -17,6 +17,40 @@ void TessVertex(void* data, void* polygon) {
     if (static_cast<const TGLTessPolygon*>(polygon)->TexCoords) glTexCoord2d(v->S, v->T);
     glVertex3d(v->X, v->Y, v->Z);
 }
+// The occlusion-query entry points of the current context (OpenGL 1.5 or ARB_occlusion_query),
+// looked up once per context; null when the context has none.
+constexpr GLenum kSamplesPassed = 0x8914; // GL_SAMPLES_PASSED
+constexpr GLenum kQueryResult = 0x8866;   // GL_QUERY_RESULT
+struct TQueryFunctions {
+    void (*Gen)(GLsizei, GLuint*) = nullptr;
+    void (*Delete)(GLsizei, const GLuint*) = nullptr;
+    void (*Begin)(GLenum, GLuint) = nullptr;
+    void (*End)(GLenum) = nullptr;
+    void (*GetObjectuiv)(GLuint, GLenum, GLuint*) = nullptr;
+};
+const TQueryFunctions* Queries() {
+    static thread_local const QOpenGLContext* known = nullptr;
+    static thread_local TQueryFunctions f;
+    static thread_local bool ok = false;
+    QOpenGLContext* c = QOpenGLContext::currentContext();
+    if (!c) return nullptr;
+    if (c != known) {
+        known = c;
+        auto get = [c](const char* a, const char* b) {
+            QFunctionPointer p = c->getProcAddress(a);
+            return p ? p : c->getProcAddress(b);
+        };
+        f.Gen = reinterpret_cast<decltype(f.Gen)>(get("glGenQueries", "glGenQueriesARB"));
+        f.Delete = reinterpret_cast<decltype(f.Delete)>(get("glDeleteQueries", "glDeleteQueriesARB"));
+        f.Begin = reinterpret_cast<decltype(f.Begin)>(get("glBeginQuery", "glBeginQueryARB"));
+        f.End = reinterpret_cast<decltype(f.End)>(get("glEndQuery", "glEndQueryARB"));
+        f.GetObjectuiv =
+            reinterpret_cast<decltype(f.GetObjectuiv)>(get("glGetQueryObjectuiv", "glGetQueryObjectuivARB"));
+        ok = f.Gen && f.Delete && f.Begin && f.End && f.GetObjectuiv;
+    }
+    return ok ? &f : nullptr;
+}
+
 class TGLReal final : public TGLCalls {
 public:
     void MatrixMode(GLenum m) override { glMatrixMode(m); }
@@ -138,6 +172,37 @@ public:
         gluDeleteTess(tess);
         for (auto* v : combined) delete v;
         FCombined = nullptr;
+    }
+
+    void Rectd(double x1, double y1, double x2, double y2) override { glRectd(x1, y1, x2, y2); }
+    void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) override { glScissor(x, y, w, h); }
+    void PolygonOffset(float f, float u) override { glPolygonOffset(f, u); }
+    void LoadMatrixf(const float m[16]) override { glLoadMatrixf(m); }
+    void GetModelViewMatrix(float m[16]) override { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
+    float ReadDepth(int32_t x, int32_t y) override {
+        GLfloat d = 1.0f;
+        glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
+        return d;
+    }
+    bool HasOcclusionQuery() override { return Queries() != nullptr; }
+    uint32_t GenQuery() override {
+        GLuint n = 0;
+        if (const TQueryFunctions* q = Queries()) q->Gen(1, &n);
+        return n;
+    }
+    void DeleteQuery(uint32_t n) override {
+        if (const TQueryFunctions* q = Queries()) q->Delete(1, &n);
+    }
+    void BeginOcclusionQuery(uint32_t n) override {
+        if (const TQueryFunctions* q = Queries()) q->Begin(kSamplesPassed, n);
+    }
+    void EndOcclusionQuery() override {
+        if (const TQueryFunctions* q = Queries()) q->End(kSamplesPassed);
+    }
+    uint32_t QuerySamplesPassed(uint32_t n) override {
+        GLuint r = 1;
+        if (const TQueryFunctions* q = Queries()) q->GetObjectuiv(n, kQueryResult, &r);
+        return r;
     }
 
     const void* CurrentGroup() const override {

@@ -131,6 +131,39 @@ public:
     void TessPolygon(const TGLTessPolygon& p) override;
     const void* CurrentGroup() const override { return this; }
 
+    // Clipping, read-backs and queries; what the read-backs answer is set by the test.
+    float ModelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float Depth = 1.0f;
+    bool OcclusionQueries = false;
+    uint32_t SamplesPassed = 1;
+    uint32_t NextQuery = 1;
+    void Rectd(double x1, double y1, double x2, double y2) override { Rec("Rectd", {x1, y1, x2, y2}); }
+    void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        Rec("Scissor", {double(x), double(y), double(w), double(h)});
+    }
+    void PolygonOffset(float f, float u) override { Rec("PolygonOffset", {f, u}); }
+    void LoadMatrixf(const float m[16]) override { Rec("LoadMatrixf", std::vector<double>(m, m + 16)); }
+    void GetModelViewMatrix(float m[16]) override {
+        Rec("GetModelViewMatrix", {});
+        for (int i = 0; i < 16; ++i) m[i] = ModelView[i];
+    }
+    float ReadDepth(int32_t x, int32_t y) override {
+        Rec("ReadDepth", {double(x), double(y)});
+        return Depth;
+    }
+    bool HasOcclusionQuery() override { return OcclusionQueries; }
+    uint32_t GenQuery() override {
+        Rec("GenQuery", {double(NextQuery)});
+        return NextQuery++;
+    }
+    void DeleteQuery(uint32_t n) override { Rec("DeleteQuery", {double(n)}); }
+    void BeginOcclusionQuery(uint32_t n) override { Rec("BeginOcclusionQuery", {double(n)}); }
+    void EndOcclusionQuery() override { Rec("EndOcclusionQuery", {}); }
+    uint32_t QuerySamplesPassed(uint32_t n) override {
+        Rec("QuerySamplesPassed", {double(n)});
+        return SamplesPassed;
+    }
+
 private:
     void Rec(const char* name, std::vector<double> args);
 };

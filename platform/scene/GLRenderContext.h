@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <map>
 
+class TGLSceneBuffer;
+
 // The colours and shininess of one face's material.
 struct TGLMaterialColors {
     std::array<float, 4> Emission{0, 0, 0, 1};
@@ -60,6 +62,8 @@ struct TRenderContextInfo {
     int32_t ViewportHeight = 0;
     int32_t ModelViewDepth = 0; // pushes minus pops issued through PushMatrix/PopMatrix below
     double PixelsPerInch = 96;
+    TGLSceneBuffer* Buffer = nullptr; // the scene buffer drawing the frame (none: a bare recorder)
+    bool ProxySubObject = false;      // set while an object draws others on its behalf
 
     void PushMatrix() {
         GL->PushMatrix();

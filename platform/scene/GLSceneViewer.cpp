@@ -92,8 +92,28 @@ bool TGLSceneBuffer::ScreenVectorIntersectWithPlaneXY(double x, double y, double
     return std::isfinite(out.x) && std::isfinite(out.y);
 }
 
+namespace {
+std::array<float, 16> ToFloats(const TMatrix4x4& m) {
+    std::array<float, 16> r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) r[static_cast<size_t>(i * 4 + j)] = static_cast<float>(m.m[i][j]);
+    return r;
+}
+} // namespace
+
+std::array<float, 16> TGLSceneBuffer::ModelViewMatrix() const {
+    if (!FModelViews.empty()) return FModelViews.back();
+    return ToFloats(Camera ? Camera->ViewMatrix() : IdentityMatrix4x4);
+}
+
+std::array<float, 16> TGLSceneBuffer::BaseProjectionMatrix() const {
+    return ToFloats(IdentityMatrix4x4);
+}
+
 void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
     TRenderContextInfo rci(&gl);
+    rci.Buffer = this;
+    FModelViews.clear();
     rci.ViewportWidth = Width;
     rci.ViewportHeight = Height;
     rci.PixelsPerInch = pixelsPerInch;

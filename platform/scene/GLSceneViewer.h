@@ -8,8 +8,10 @@
 #include <QImage>
 #include <QOpenGLWidget>
 
+#include <array>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 // A projection that cannot be computed (the point lies in the camera's eye plane).
 class EGLProjectionError : public std::runtime_error {
@@ -55,6 +57,17 @@ public:
     // runs parallel to it.
     bool ScreenVectorIntersectWithPlaneXY(double x, double y, double planeZ, TPoint3D& out) const;
 
+    // The model-view matrix of the frame (GL order): the camera's view, or the matrix last
+    // pushed by an object that draws the scene under another view (a shadow's squash).
+    std::array<float, 16> ModelViewMatrix() const;
+    void PushModelViewMatrix(const std::array<float, 16>& m) { FModelViews.push_back(m); }
+    void PopModelViewMatrix() {
+        if (!FModelViews.empty()) FModelViews.pop_back();
+    }
+    // The matrix in front of the camera's projection (GL order): the identity, as this viewer
+    // neither picks nor tiles through the projection.
+    std::array<float, 16> BaseProjectionMatrix() const;
+
     // One frame on gl into the current viewport.
     void Render(TGLCalls& gl, double pixelsPerInch = 96);
     // Renders the scene off screen into a w x h picture (own context in the shared group,
@@ -62,6 +75,7 @@ public:
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
 
 private:
+    std::vector<std::array<float, 16>> FModelViews;
     int32_t FUpdateCount = 0;
     TMatrix4x4 FullMatrix() const;
 };

@@ -163,4 +163,47 @@ TEST_F(InsertTest, InsertInsideItsOwnBlockDrawsOnce) {
     EXPECT_FALSE(ins->ContainsPoint(TopPixel(50, 50), Top()));
 }
 
+TEST_F(InsertTest, IntersectionSnapMeetsTheBlockThroughTheInsertMatrix) {
+    // A block line from (0, 0) to (10, 0), inserted at (100, 50) turned a quarter: in the world
+    // it runs from (100, 50) up to (100, 60). A world line across it at y = 55 meets it at
+    // (100, 55).
+    TCAD_Block* b = MakeBlock("L");
+    b->Entities->AddLine(1, false, 1.0, ZAxis3D, 0, {0, 0, 0}, {10, 0, 0});
+    auto* ins = new TInsert_(1, 1.0, true, ZAxis3D, kPi / 2, {100, 50, 0}, 7, 0, 0, &List, ekInsert, "", "L",
+                             {1, 1, 1}, 0, 0, 0, 1, 1);
+    List.Add(ins);
+    TCAD_Entity* across = List.AddLine(1, false, 1.0, ZAxis3D, 0, {95, 55, 0}, {105, 55, 0});
+    TCAD_Entity* apart = List.AddLine(1, false, 1.0, ZAxis3D, 0, {95, 80, 0}, {105, 80, 0});
+    struct Row {
+        std::vector<TCAD_Entity*> candidates;
+        int32_t first;
+        bool hit;
+    } rows[] = {
+        {{ins, across}, 0, true},  // the crossing line is met
+        {{ins, across}, 2, false}, // candidates before the first index take no part
+        {{ins, apart}, 0, false},  // a line that misses the block gives nothing
+        {{ins}, 0, false},         // the insert itself is no candidate of its own
+    };
+    for (const Row& r : rows) {
+        TCAD_SnapState st;
+        st.Candidates = r.candidates;
+        EXPECT_EQ(ins->SnapIntersections(TopPixel(100.2, 55.3), r.first, st, Top()), r.hit);
+        EXPECT_TRUE(ins->GetMatrix() != nullptr);
+        EXPECT_EQ(b->Entities->BlockMatrix.m[3][0], 0) << "the block matrix is reset after the call";
+        if (!r.hit) {
+            EXPECT_EQ(st.Entity, nullptr);
+            continue;
+        }
+        EXPECT_EQ(st.Entity, across);
+        EXPECT_EQ(st.Mode, 32);
+        ExpectPoint(st.Point, {100, 55, 0}, 1e-9);
+    }
+    // A nearer point already held wins over the intersection.
+    TCAD_SnapState held;
+    held.Candidates = {ins, across};
+    held.Distance = 0;
+    EXPECT_FALSE(ins->SnapIntersections(TopPixel(100, 55), 0, held, Top()));
+    EXPECT_EQ(held.Entity, nullptr);
+}
+
 } // namespace

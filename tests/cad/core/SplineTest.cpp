@@ -1,3 +1,5 @@
+#include "CADBasicEntities.h"
+#include "CADLineTypes.h"
 #include "CADSpline.h"
 #include "ShapesTestSupport.h"
 #include "UniObject.h"
@@ -225,6 +227,50 @@ TEST_F(SplineFactoryTest, MakesSplinesAndHatches) {
         EXPECT_EQ(e->Kind, kind);
     }
     EXPECT_EQ(List.Count(), 6);
+}
+
+TEST_F(SplineTest, PatternedLineTypeLaysDashesAlongTheCurve) {
+    // Dash 2, gap 1 along a straight clamped spline from x = 0 to x = 30 (drawn to t = 1 - 0.001,
+    // x = 29.97): the dashes cover 0..2, 3..5, ... 27..29, the gaps stay empty.
+    auto lt = std::make_unique<TCAD_LType>("DASH21", nullptr);
+    lt->Linestyle->Dashes.Add(2);
+    lt->Linestyle->Dashes.Add(-1);
+    lt->Linestyle->SetCount(2);
+    lt->Linestyle->SetPatternLength(3);
+    const int32_t type = Doc.LineTypes->Add(std::move(lt))->Id;
+    TSpline_* s = Add();
+    s->SetControlPoints(Weighted({{0, 0, 0}, {10, 0, 0}, {20, 0, 0}, {30, 0, 0}}));
+    s->SetKnots({0, 0, 0, 0, 1, 1, 1, 1});
+    s->SetLineTypeId(type);
+    Draw(s);
+    ASSERT_NE(s->LineTypeCache, nullptr);
+    double covered = 0;
+    std::vector<bool> dashSeen(10, false);
+    for (const auto& e : s->LineTypeCache->Items) {
+        auto* l = dynamic_cast<TLine_*>(e.get());
+        ASSERT_NE(l, nullptr);
+        const double a = std::min(l->StartPoint.x, l->EndPoint.x),
+                     b = std::max(l->StartPoint.x, l->EndPoint.x);
+        EXPECT_NEAR(l->StartPoint.y, 0, 1e-9);
+        if (b - a < 1e-12) continue; // the dash ends recorded for a raised outline
+        const int k = static_cast<int>(std::floor(a / 3 + 1e-9));
+        EXPECT_LE(b, 3 * k + 2 + 1e-6) << "a piece reaches into the gap after dash " << k;
+        if (k >= 0 && k < 10) dashSeen[static_cast<size_t>(k)] = true;
+        covered += b - a;
+    }
+    for (int k = 0; k < 10; ++k) EXPECT_TRUE(dashSeen[static_cast<size_t>(k)]) << k;
+    EXPECT_NEAR(covered, 20, 1e-6); // ten dashes of 2
+    // The pieces are drawn, not the solid strip of the curve: nothing drawn is longer than a dash.
+    ASSERT_FALSE(GL.All("Vertex3d").empty());
+    for (GLenum mode : {GLenum(GL_LINE_STRIP), GLenum(GL_LINES)})
+        for (const auto& strip : Primitives(mode))
+            EXPECT_LE(std::fabs(strip.back()[0] - strip.front()[0]), 2 + 1e-6);
+    // A change frees the pieces; the moved curve gets new ones.
+    s->Translate({0, 5, 0});
+    EXPECT_EQ(s->LineTypeCache, nullptr);
+    Draw(s);
+    ASSERT_NE(s->LineTypeCache, nullptr);
+    EXPECT_NEAR(static_cast<TLine_*>(s->LineTypeCache->Items[0].get())->StartPoint.y, 5, 1e-9);
 }
 
 } // namespace
