@@ -450,6 +450,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 12. The project-data page.
     FillProjectPage();
     // 13. The custom anchors.
+    ApplyCustomAnchors();
     // 14. The first row of the anchor list.
     for (PVirtualNode row : vstDuebel->Children(nullptr)) {
         if (!vstDuebel->IsVisible(row)) continue;

@@ -49,6 +49,7 @@ class TParameters;
 class TQuelvoTreeHandler;
 class TUniversalList;
 class TUniversalObject;
+class IPlateDrawingCalls;
 
 namespace Win {
 class TSingleInstance;
@@ -353,6 +354,28 @@ public:
     void UpdateFilterCommands();
     // Connects the commands above (called once from FormCreate).
     void ConnectChangeCommands();
+    // The plate drawing as the change protocol calls it; the real drawing unless replaced (tests
+    // put a recording drawing here; not owned).
+    IPlateDrawingCalls* DrawingCalls = nullptr;
+
+    // ---- product files, column width, custom anchors (MainFormProducts.cpp) ----
+    QMenu* menuItemDXF = nullptr; // the CAD drawings of the selected anchor, in the CAD library
+    QMenu* menuItemDWG = nullptr; // submenu
+    // Rebuilds the product submenus for the selected anchor (both popup menus of the left pane).
+    void popupDuebelTreePopup();
+    void OpenProductFile(QAction* item);
+    void OpenDwgFile(QAction* item);
+    void OpenDxfFile(QAction* item);
+    void actOptimizeColumnWidthExecute();
+    // The custom-anchor command follows the installed "CustomAnchors.db" (a step of
+    // ApplyProject).
+    void ApplyCustomAnchors();
+    void ConnectProductCommands();
+    // Whether the desktop has a program for a file of that MIME type; the XDG association
+    // lists unless replaced (tests).
+    static std::function<bool(const QString& file, const QString& mimeType)> DesktopKnowsProgram;
+    // Opens a file with the desktop's program; the desktop services unless replaced (tests).
+    static std::function<bool(const QString& file)> OpenWithDesktop;
 
 protected:
     void showEvent(QShowEvent* event) override;

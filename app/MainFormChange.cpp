@@ -13,6 +13,7 @@
 #include "LangloecherForm.h"
 #include "LayoutCodes.h"
 #include "LayoutGroups.h"
+#include "PlateDrawingCalls.h"
 #include "PlateLayout.h"
 #include "PlausibilityRules.h"
 #include "ProjectDocument.h"
@@ -87,6 +88,25 @@ double ComboValue(const TWideImgComboBox* combo, int index) {
     return combo->itemData(index).toDouble();
 }
 
+// The plate drawing as the change protocol calls it.
+class TGrafikCalls final : public IPlateDrawingCalls {
+public:
+    explicit TGrafikCalls(TGrafikanzeige* grafik) : FGrafik(grafik) {}
+    void ParameterChanged(int32_t ParamId) override { FGrafik->ParameterChanged(ParamId); }
+    bool AcceptsShearY() const override { return FGrafik->AcceptsShearY(); }
+    bool AcceptsShearZ() const override { return FGrafik->AcceptsShearZ(); }
+    bool AcceptsTorsion() const override { return FGrafik->AcceptsTorsion(); }
+
+private:
+    TGrafikanzeige* FGrafik;
+};
+
+// The replacement drawing when one is set, else the plate drawing; nullptr without either.
+IPlateDrawingCalls* DrawingOf(IPlateDrawingCalls* replacement, TGrafikanzeige* grafik, TGrafikCalls& own) {
+    if (replacement) return replacement;
+    return grafik ? &own : nullptr;
+}
+
 } // namespace
 
 // ---- the change protocol ------------------------------------------------------------------
@@ -102,7 +122,9 @@ void TformQuelvoDuebelMain::ProjectChanged() {
     if (changed >= 10007 && changed <= 10010) FTreeHandler->ReinitInputTree(vstDataGeometrie);
     UpdateLoadInputs();
     pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), false);
-    if (FGrafik) FGrafik->ParameterChanged(changed);
+    TGrafikCalls own(FGrafik.get());
+    if (IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own))
+        drawing->ParameterChanged(changed);
 }
 
 void TformQuelvoDuebelMain::CheckAnchorLayouts() {
@@ -167,10 +189,13 @@ void TformQuelvoDuebelMain::GetInputErrorText(int index, QString& text) const {
 }
 
 void TformQuelvoDuebelMain::UpdateLoadInputs() {
-    const bool shearY = FGrafik ? FGrafik->AcceptsShearY() : true;
-    const bool shearZ = FGrafik ? FGrafik->AcceptsShearZ() : true;
-    const bool torsion = FGrafik ? FGrafik->AcceptsTorsion() : true;
+    TGrafikCalls own(FGrafik.get());
+    const IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own);
+    const bool shearY = drawing ? drawing->AcceptsShearY() : true;
+    const bool shearZ = drawing ? drawing->AcceptsShearZ() : true;
     const int32_t code = FParameters->Geometry->GetPlateType();
+    // A single anchor takes no torsion: the drawing is not asked then.
+    const bool torsion = code != 1 && (drawing ? drawing->AcceptsTorsion() : true);
     const TLoadInputAcceptance accepts = LoadInputAcceptance(code, shearY, shearZ, torsion);
     ZeroRejectedLoads(*FParameters, accepts);
     vstDataBelastung->BeginUpdate();
@@ -202,7 +227,9 @@ void TformQuelvoDuebelMain::PlateShapeCommand(int32_t shape) {
     const int32_t widthZ = ShapeWidthZ(shape, g.GetPlateWidthY(), g.GetPlateWidthZ());
     TEditValueHolder value(widthZ);
     if (auto rule = FInputRules->GetExitProc(10025)) rule(&value);
-    if (FGrafik) FGrafik->ParameterChanged(10023);
+    TGrafikCalls own(FGrafik.get());
+    if (IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own))
+        drawing->ParameterChanged(10023);
     doc.LastChangedParameter = 10023;
     doc.SetModified(true);
     vstDataGeometrie->viewport()->update();
@@ -418,4 +445,5 @@ void TformQuelvoDuebelMain::ConnectChangeCommands() {
                 [this, category] { Guarded([&] { actShowAlleDuebelKategorienExecute(category); }); });
     connect(cbDuebelDurchmesser, &QComboBox::activated, this,
             [this](int) { Guarded([this] { cbDuebelDurchmesserChange(); }); });
+    ConnectProductCommands();
 }

@@ -1,0 +1,313 @@
+// The anchor list's popup menu on the real main window with a copy of the sample installation:
+// the selected anchor's documents, pictures and drawings, opening them through a replaced
+// desktop, the copy offered for a drawing without a program (never over an existing file), a
+// catalogue name that leads out of the product folder, the optimal column width, and the
+// custom-anchor command with the fixture catalogue.
+
+#include "AppTestSupport.h"
+
+#include "AnchorRecord.h"
+#include "AnchorRecordIds.h"
+#include "DatenformatEinstellungen.h"
+#include "Extini_nav.h"
+#include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "UniObject.h"
+#include "VirtualTrees.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TOpened {
+    QString File, Mime;
+};
+
+class ProductMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // Every product file of the build's sample installation.
+        const fs::path products = fs::path(QUELVO_SHARED_DIR) / "products";
+        fs::copy(products, installation.Shared() / "products",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        TformQuelvoDuebelMain::DesktopKnowsProgram = [this](const QString& file, const QString& mime) {
+            asked.push_back({file, mime});
+            return knowsProgram;
+        };
+        TformQuelvoDuebelMain::OpenWithDesktop = [this](const QString& file) {
+            opened.push_back(file);
+            return true;
+        };
+    }
+    void TearDown() override {
+        form.reset();
+        TformQuelvoDuebelMain::DesktopKnowsProgram = saveKnows;
+        TformQuelvoDuebelMain::OpenWithDesktop = saveOpen;
+        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
+    }
+    void Create() {
+        form = std::make_unique<TformQuelvoDuebelMain>();
+        ASSERT_TRUE(form->Started());
+        form->resize(1280, 960);
+        form->show();
+        form->actNewProject->trigger();
+        ASSERT_FALSE(form->NoProjectState());
+    }
+    TUniversalObject* Record(int32_t id) const {
+        const TUniversalList& anchors = form->ExNav()->Anchors();
+        for (int32_t i = 0; i < anchors.Count(); ++i)
+            if (anchors.Items(i)->Id == id) return anchors.Items(i);
+        return nullptr;
+    }
+    // Selects the anchor and opens the anchor list's popup menu as a right click does.
+    void Popup(int32_t anchorId) {
+        form->Parameters()->SelectedAnchor = Record(anchorId);
+        ASSERT_NE(form->Parameters()->SelectedAnchor, nullptr) << anchorId;
+        form->popupDuebel->popup(form->vstDuebel->mapToGlobal(QPoint(20, 20)));
+        form->popupDuebel->hide();
+    }
+    QMenu* Menu(const char* name) const { return form->findChild<QMenu*>(QString::fromUtf8(name)); }
+    std::vector<QString> Captions(const char* name) const {
+        std::vector<QString> captions;
+        for (QAction* a : Menu(name)->actions()) captions.push_back(a->text());
+        return captions;
+    }
+    QAction* Item(const char* menu, const QString& caption) const {
+        for (QAction* a : Menu(menu)->actions())
+            if (a->text() == caption) return a;
+        return nullptr;
+    }
+    QString Images(const std::string& name) const {
+        return QString::fromStdString((installation.Shared() / "products/images" / name).string());
+    }
+    QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
+
+    struct TApplicationFirst {
+        TApplicationFirst() { TestApplication(); }
+    } application;
+    TTestInstallation installation;
+    TDialogAnswers answers;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+    bool knowsProgram = false;
+    std::vector<TOpened> asked;
+    std::vector<QString> opened;
+    decltype(TformQuelvoDuebelMain::DesktopKnowsProgram) saveKnows =
+        TformQuelvoDuebelMain::DesktopKnowsProgram;
+    decltype(TformQuelvoDuebelMain::OpenWithDesktop) saveOpen = TformQuelvoDuebelMain::OpenWithDesktop;
+};
+
+} // namespace
+
+TEST_F(ProductMenu, SubmenusListTheSelectedAnchorsFiles) {
+    Create();
+    const struct {
+        int32_t Anchor;
+        std::vector<QString> Documents, Pictures, Dxf, Dwg;
+    } rows[] = {
+        {1001,
+         {"eta-sample-sba.pdf", "datasheet-sba.pdf"},
+         {"sba-zinc.jpg"},
+         {"sba-m8x75.dxf", "sba-m8x95.dxf", "sba-m8x125.dxf"},
+         {"sba-m8x75.dwg", "sba-m8x95.dwg", "sba-m8x125.dwg"}},
+        {1002, {"eta-sample-sba.pdf", "datasheet-sba.pdf"}, {"sba-zinc.jpg"}, {"sba-m10x93.dxf"}, {}},
+        {1003, {"eta-sample-sba.pdf", "datasheet-sba.pdf"}, {"sba-zinc.jpg"}, {}, {}},
+    };
+    for (const auto& r : rows) {
+        Popup(r.Anchor);
+        EXPECT_EQ(Captions("menuItemDuebelDokumente"), r.Documents) << r.Anchor;
+        EXPECT_EQ(Captions("menuItemDuebelBilder"), r.Pictures) << r.Anchor;
+        EXPECT_EQ(Captions("menuItemDXF"), r.Dxf) << r.Anchor;
+        EXPECT_EQ(Captions("menuItemDWG"), r.Dwg) << r.Anchor;
+        EXPECT_TRUE(Menu("menuItemDuebelDokumente")->isEnabled());
+        EXPECT_TRUE(Menu("menuItemDWG")->isEnabled()) << "the drawing submenus stay enabled";
+    }
+    // The drawings lie in the CAD library submenu; tags and hints of the items.
+    EXPECT_EQ(Menu("menuItemDXF")->parent(), Menu("menuItemZeichnungen"));
+    EXPECT_EQ(Menu("menuItemDWG")->parent(), Menu("menuItemZeichnungen"));
+    Popup(1001);
+    const struct {
+        const char* Menu;
+        int Tag;
+    } tags[] = {{"menuItemDuebelDokumente", 51},
+                {"menuItemDuebelBilder", 52},
+                {"menuItemDXF", 9},
+                {"menuItemDWG", 10}};
+    for (const auto& t : tags) {
+        QAction* first = Menu(t.Menu)->actions().value(0);
+        ASSERT_NE(first, nullptr) << t.Menu;
+        EXPECT_EQ(first->data().toInt(), t.Tag) << t.Menu;
+        EXPECT_EQ(first->toolTip(), Text(90015)) << t.Menu;
+    }
+    // A record without documents and pictures: those two submenus are disabled.
+    TUniversalObject* rec = Record(1003);
+    GetRegionDocuments(rec, 1)->Children()->Clear();
+    GetRegionPictures(rec, 1)->Children()->Clear();
+    Popup(1003);
+    EXPECT_FALSE(Menu("menuItemDuebelDokumente")->isEnabled());
+    EXPECT_FALSE(Menu("menuItemDuebelBilder")->isEnabled());
+    EXPECT_TRUE(Menu("menuItemDXF")->isEnabled());
+}
+
+TEST_F(ProductMenu, DocumentsAndPicturesOpenWithTheDesktop) {
+    Create();
+    Popup(1001);
+    Item("menuItemDuebelDokumente", "eta-sample-sba.pdf")->trigger();
+    Item("menuItemDuebelBilder", "sba-zinc.jpg")->trigger();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0],
+              QString::fromStdString((installation.Shared() / "products/pdf/eta-sample-sba.pdf").string()));
+    EXPECT_EQ(opened[1], Images("sba-zinc.jpg"));
+    EXPECT_TRUE(asked.empty()) << "documents and pictures need no program lookup";
+
+    // A listed file that is not installed: nothing happens.
+    fs::remove(installation.Shared() / "products/pdf/datasheet-sba.pdf");
+    Item("menuItemDuebelDokumente", "datasheet-sba.pdf")->trigger();
+    EXPECT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(answers.Messages().empty());
+}
+
+TEST_F(ProductMenu, ANameLeadingOutOfTheProductFolderIsRefusedWithAMessage) {
+    Create();
+    TUniversalObject* rec = Record(1001);
+    GetRegionDocuments(rec, 1)->ChildList()->Items(0)->SetWideString(u"../data/QuelvoAnchors.db",
+                                                                     ArticleId::DocumentFile);
+    TUniversalObject* row = GetRegionArticles(rec, 1)->ChildList()->Items(0);
+    row->SetWideString(u"/etc/hostname", ArticleId::DwgFile);
+    Popup(1001);
+    answers.Press("OK");
+    Item("menuItemDuebelDokumente", "../data/QuelvoAnchors.db")->trigger();
+    answers.Press("OK");
+    Item("menuItemDWG", "/etc/hostname")->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(asked.empty());
+    ASSERT_EQ(answers.Messages().size(), 2u);
+    EXPECT_TRUE(answers.Messages()[0].contains("\"../data/QuelvoAnchors.db\""))
+        << answers.Messages()[0].toStdString();
+    EXPECT_TRUE(answers.Messages()[1].contains("\"/etc/hostname\""));
+    EXPECT_TRUE(answers.Done());
+}
+
+TEST_F(ProductMenu, ADrawingWithAProgramOpens) {
+    knowsProgram = true;
+    Create();
+    Popup(1001);
+    Item("menuItemDXF", "sba-m8x95.dxf")->trigger();
+    Item("menuItemDWG", "sba-m8x75.dwg")->trigger();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].File, Images("sba-m8x95.dxf"));
+    EXPECT_EQ(asked[0].Mime, "image/vnd.dxf");
+    EXPECT_EQ(asked[1].Mime, "image/vnd.dwg");
+    EXPECT_EQ(opened, (std::vector<QString>{Images("sba-m8x95.dxf"), Images("sba-m8x75.dwg")}));
+}
+
+TEST_F(ProductMenu, ADrawingWithoutAProgramIsOfferedForCopyingButNeverOverAFile) {
+    knowsProgram = false;
+    Create();
+    Popup(1001);
+    const QString documents = QString::fromStdString(installation.Path().string());
+    const QString target = documents + "/copy.dwg";
+    QString proposed;
+    QStringList filters;
+    answers.Add([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog == nullptr) return false;
+        proposed = dialog->selectedFiles().value(0);
+        filters = dialog->nameFilters();
+        dialog->selectFile(target);
+        QMetaObject::invokeMethod(dialog, "accept");
+        return true;
+    });
+    Item("menuItemDWG", "sba-m8x75.dwg")->trigger();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(proposed, documents + "/sba-m8x75.dwg");
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters[0].contains("*.dwg")) << filters[0].toStdString();
+    EXPECT_EQ(ReadTextFile(target.toStdString()), ReadTextFile(Images("sba-m8x75.dwg").toStdString()));
+
+    // An existing file of the chosen name stays as it is, without a message.
+    WriteTextFile(installation.Path() / "sba-m8x95.dxf", "mine");
+    answers.ChooseFile(documents + "/sba-m8x95.dxf");
+    Item("menuItemDXF", "sba-m8x95.dxf")->trigger();
+    EXPECT_EQ(ReadTextFile(installation.Path() / "sba-m8x95.dxf"), "mine");
+    EXPECT_TRUE(answers.Messages().empty());
+
+    // Cancel copies nothing.
+    answers.CancelFileDialog();
+    Item("menuItemDXF", "sba-m8x125.dxf")->trigger();
+    EXPECT_FALSE(fs::exists(installation.Path() / "sba-m8x125.dxf"));
+    EXPECT_TRUE(answers.Done());
+}
+
+TEST_F(ProductMenu, OptimalColumnWidthFitsTheWidestText) {
+    Create();
+    TVirtualStringTree* tree = form->vstDuebel;
+    // The widest name of the visible rows.
+    int widest = 0;
+    for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+        if (tree->IsVisible(n))
+            widest = std::max(widest, tree->fontMetrics().horizontalAdvance(tree->Text(n, 0)));
+    ASSERT_GT(widest, 0);
+    tree->SetFocusedNode(tree->GetFirst());
+    tree->SetFocusedColumn(0);
+    auto settle = [&] {
+        return WaitFor(
+            [&] { return tree->findChild<QVariantAnimation*>("columnWidthAnimation") == nullptr; });
+    };
+    tree->SetColumnWidth(0, 600);
+    tree->SetColumnWidth(1, 77);
+    form->actOptimizeColumnWidth->trigger();
+    ASSERT_TRUE(settle());
+    const int fitted = tree->ColumnWidth(0);
+    EXPECT_GE(fitted, widest);
+    EXPECT_LT(fitted, widest + 80) << "text, check box, image and margins";
+    EXPECT_EQ(tree->ColumnWidth(1), 77) << "only the focused column";
+    // From too narrow it grows to the same width.
+    tree->SetColumnWidth(0, 20);
+    form->actOptimizeColumnWidth->trigger();
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(tree->ColumnWidth(0), fitted);
+}
+
+TEST_F(ProductMenu, CustomAnchorCommandFollowsTheInstalledCatalogue) {
+    fs::copy_file(fs::path(QUELVO_BUILT_FIXTURES) / "CustomAnchors.db",
+                  installation.Shared() / "data/CustomAnchors.db");
+    Create();
+    // The fixture's active record 9001 joins the catalogue with key 1; the inactive 9002 does not.
+    ASSERT_NE(Record(9001), nullptr);
+    EXPECT_EQ(Record(9001)->Key, 1);
+    EXPECT_EQ(Record(9002), nullptr);
+    EXPECT_TRUE(form->actShowCustomDuebel->isVisible());
+    EXPECT_TRUE(form->actShowCustomDuebel->isEnabled());
+    EXPECT_TRUE(form->menuSeparatorCustom->isVisible());
+    EXPECT_FALSE(form->actShowCustomDuebel->isChecked()); // setting 2009 is off by default
+    auto customRow = [&]() -> PVirtualNode {
+        for (PVirtualNode n = form->vstDuebel->GetFirst(); n; n = form->vstDuebel->GetNext(n))
+            if (auto* d = form->vstDuebel->GetNodeData<TAnchorNodeData>(n); d && d->Record == Record(9001))
+                return n;
+        return nullptr;
+    };
+    ASSERT_NE(customRow(), nullptr);
+    EXPECT_FALSE(form->vstDuebel->IsVisible(customRow()));
+    form->actShowCustomDuebel->trigger();
+    EXPECT_TRUE(form->vstDuebel->IsVisible(customRow()));
+    EXPECT_TRUE(form->Parameters()->Settings->GetShowCustomAnchors());
+    // A new project takes the tick from the settings.
+    form->actNewProject->trigger();
+    EXPECT_TRUE(form->actShowCustomDuebel->isChecked());
+    EXPECT_TRUE(form->vstDuebel->IsVisible(customRow()));
+}
+
+TEST_F(ProductMenu, WithoutACustomCatalogueTheCommandIsHidden) {
+    Create();
+    EXPECT_FALSE(form->actShowCustomDuebel->isVisible());
+    EXPECT_FALSE(form->menuSeparatorCustom->isVisible());
+    for (int32_t i = 0; i < form->ExNav()->Anchors().Count(); ++i)
+        EXPECT_EQ(form->ExNav()->Anchors().Items(i)->Key, 0);
+}
