@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
+#include <QScreen>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -144,6 +145,20 @@ TEST_F(ProductMenu, SubmenusListTheSelectedAnchorsFiles) {
         ASSERT_NE(first, nullptr) << t.Menu;
         EXPECT_EQ(first->data().toInt(), t.Tag) << t.Menu;
         EXPECT_EQ(first->toolTip(), Text(90015)) << t.Menu;
+    }
+    // For a look: the popup menu with the CAD library and its DXF submenu open.
+    if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
+        form->popupDuebel->popup(form->vstDuebel->mapToGlobal(QPoint(40, 40)));
+        WaitFor([] { return false; }, 200);
+        form->popupDuebel->setActiveAction(Menu("menuItemZeichnungen")->menuAction());
+        Menu("menuItemZeichnungen")->popup(form->popupDuebel->geometry().topRight());
+        WaitFor([] { return false; }, 200);
+        Menu("menuItemDXF")->popup(Menu("menuItemZeichnungen")->geometry().topRight());
+        WaitFor([] { return false; }, 300);
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) +
+                                                             "/product_popup.png");
+        for (const char* m : {"menuItemDXF", "menuItemZeichnungen"}) Menu(m)->hide();
+        form->popupDuebel->hide();
     }
     // A record without documents and pictures: those two submenus are disabled.
     TUniversalObject* rec = Record(1003);
