@@ -1,0 +1,280 @@
+// The graphic page of the real main window with a temporary copy of the sample installation:
+// turning to the page changes nothing in the project, and the quick value editor on the drawing
+// (Enter and Escape store the value through the input rules and mark the project, an unchanged
+// value marks nothing, the load editor shows magnitudes and takes only digits and the decimal
+// separator, the wheel does not zoom while the editor is open).
+
+#include "AppTestSupport.h"
+
+#include "CADCamera.h"
+#include "CADDocument.h"
+#include "CAD_View.h"
+#include "DrawingRules.h"
+#include "Grafikanzeige.h"
+#include "ProjectDocument.h"
+#include "ValidateEdit.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GraphicPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form = std::make_unique<TformQuelvoDuebelMain>();
+        ASSERT_TRUE(form->Started());
+        form->resize(1280, 960);
+        form->show();
+        // The editor is left when the focus moves, which needs the window active on a display.
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form->actNewProject->trigger();
+        ASSERT_FALSE(form->NoProjectState());
+        doc = form->Parameters();
+        editor = form->findChild<TValidateEdit*>(QStringLiteral("QuickEditor"));
+        ASSERT_NE(editor, nullptr);
+        // Every raised change is counted, after the window's own handling.
+        TParameters::TNotify previous = doc->OnChange;
+        doc->OnChange = [this, previous](void* sender) {
+            ++changes;
+            if (previous) previous(sender);
+        };
+    }
+    void TearDown() override { form.reset(); }
+
+    void ToGraphicPage() {
+        form->pageControlMain->setCurrentWidget(form->tsGraphicInput);
+        ASSERT_TRUE(WaitFor([this] { return form->Grafik()->Document->View->Viewer->isVisible(); }));
+        QApplication::processEvents();
+    }
+    int32_t Tag() const { return editor->property("tag").toInt(); }
+    QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
+    // Types into the open editor: its text was selected when it opened, so typing replaces it.
+    void Type(const QString& text) { QTest::keyClicks(editor, text); }
+    // Clicks the viewer at a world point (press and release of the left button).
+    void ClickAt(const TPoint3D& world) {
+        TCAD_View* view = form->Grafik()->Document->View;
+        const TPoint s = view->WorldToScreenPt(world);
+        QWidget* viewer = view->Viewer;
+        const QPointF p(s.X, s.Y);
+        QMouseEvent press(QEvent::MouseButtonPress, p, viewer->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewer, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, viewer->mapToGlobal(p), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewer, &release);
+        QApplication::processEvents();
+    }
+    QByteArray Saved(const char* name) {
+        const std::string file = (installation.Path() / name).string();
+        EXPECT_TRUE(doc->SaveProject(file));
+        QFile f(QString::fromStdString(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    TTestInstallation installation;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+    TParameters* doc = nullptr;
+    TValidateEdit* editor = nullptr;
+    int changes = 0;
+};
+
+} // namespace
+
+// The check boxes take the project's values and nothing in the project moves: not the flag,
+// not the loads (switching the input to characteristic values would fold the variable loads
+// into the permanent ones), not a byte of the saved project.
+TEST_F(GraphicPage, TurningToThePageChangesNothing) {
+    struct Row {
+        const char* name;
+        bool design, symmetric, loads, dimensions;
+    };
+    const Row rows[] = {
+        {"design values, all boxes on", true, true, true, true},
+        {"characteristic values, loads only", false, false, true, false},
+        {"design values, dimensions only", true, false, false, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        form->pageControlMain->setCurrentWidget(form->tsTableInput);
+        doc->Loads->SetDesignValuesEntered(r.design);
+        doc->Loads->SetDesignN(12500);
+        doc->Loads->SetPermanentN(5000);
+        doc->Loads->SetVariableN(3000);
+        doc->Loads->SetPermanentVy(2000);
+        doc->Loads->SetVariableMz(1500000);
+        doc->ProjectData->SetSymmetricLayout(r.symmetric);
+        doc->ProjectData->SetShowLoads(r.loads);
+        doc->ProjectData->SetShowDimensions(r.dimensions);
+        doc->LastChangedParameter = 10001;
+        form->Grafik()->RedrawAll();                   // the switches were set behind the window's back
+        const QByteArray before = Saved("before.hqd"); // saving leaves the project unmodified
+        ASSERT_FALSE(doc->Modified());
+        changes = 0;
+
+        ToGraphicPage();
+        EXPECT_EQ(form->cbBemessungswerte->isChecked(), r.design);
+        EXPECT_EQ(form->cbForceSymDuebelanordnung->isChecked(), r.symmetric);
+        EXPECT_EQ(form->cbLastenAnzeigen->isChecked(), r.loads);
+        EXPECT_EQ(form->cbMaszeAnzeigen->isChecked(), r.dimensions);
+        EXPECT_FALSE(doc->Modified());
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(doc->LastChangedParameter, 10001);
+        EXPECT_EQ(doc->Loads->GetDesignValuesEntered(), r.design);
+        EXPECT_DOUBLE_EQ(doc->Loads->GetDesignN(), 12500);
+        EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 5000);
+        EXPECT_DOUBLE_EQ(doc->Loads->GetVariableN(), 3000);
+        EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentVy(), 2000);
+        EXPECT_DOUBLE_EQ(doc->Loads->GetVariableMz(), 1500000);
+        EXPECT_EQ(Saved("after.hqd"), before);
+        // The drawing on the page follows the project's switches.
+        EXPECT_EQ(form->Grafik()->FindNode("Massketten")->Visible, r.dimensions);
+        EXPECT_TRUE(form->Grafik()->Interactive);
+    }
+}
+
+// A click on the plate-width dimension opens the editor with the width, its hint, whole
+// millimetres between 0 and the maximum; Enter stores the typed value through the input rule,
+// marks the project once and redraws the plate.
+TEST_F(GraphicPage, ClickedDimensionEnterStoresTheValue) {
+    ToGraphicPage();
+    const int32_t width = doc->Geometry->GetPlateWidthY();
+    ASSERT_GT(width, 0);
+    ASSERT_FALSE(doc->Modified());
+    const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
+    ASSERT_EQ(row.Id, 10024);
+    ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(Tag(), 10024);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), QString::number(width));
+    EXPECT_EQ(editor->toolTip(), Text(90001));
+    EXPECT_EQ(editor->DisplayFormat(), TValidateDisplayFormat::Integer);
+    EXPECT_DOUBLE_EQ(editor->MinValue(), 0);
+    EXPECT_DOUBLE_EQ(editor->MaxValue(), doc->MaxValues.MaxPlateWidthY);
+    EXPECT_TRUE(editor->CheckMinValue() && editor->CheckMaxValue());
+    EXPECT_EQ(editor->size(), QSize(41, 21));
+
+    const int32_t newWidth = width + 60;
+    Type(QString::number(newWidth));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Tag(), -1);
+    EXPECT_EQ(doc->Geometry->GetPlateWidthY(), newWidth);
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(doc->LastChangedParameter, 10024);
+    EXPECT_EQ(changes, 1);
+    // The margins take the added width, so the chain still adds up to it.
+    const TGeometrie& g = *doc->Geometry;
+    EXPECT_EQ(g.GetPlateMarginY1() + g.GetAnchorSpacingY1() + g.GetPlateMarginY2(), newWidth);
+    // The redraw: the plate outline reaches half the new width.
+    const TPoint3DList& outline = *form->Grafik()->PlateOutline;
+    ASSERT_EQ(outline.Count, 4);
+    EXPECT_DOUBLE_EQ(outline.Items[2].x, newWidth / 2.0);
+}
+
+// Escape leaves the editor like Enter: the value is stored, not thrown away.
+TEST_F(GraphicPage, EscapeStoresLikeEnter) {
+    ToGraphicPage();
+    form->ShowQuickEditor(10045);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QString::number(doc->Geometry->GetMemberThickness()));
+    EXPECT_EQ(editor->toolTip(), Text(30008));
+    EXPECT_DOUBLE_EQ(editor->MaxValue(), 1000);
+    Type(QStringLiteral("420"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Tag(), -1);
+    EXPECT_EQ(doc->Geometry->GetMemberThickness(), 420);
+    EXPECT_TRUE(doc->Modified());
+    EXPECT_EQ(doc->LastChangedParameter, 10045);
+    EXPECT_EQ(changes, 1);
+}
+
+// A value above the maximum is cut to it when the editor is left.
+TEST_F(GraphicPage, ValueAboveTheMaximumIsCut) {
+    ToGraphicPage();
+    form->ShowQuickEditor(10045);
+    Type(QStringLiteral("5000"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(doc->Geometry->GetMemberThickness(), 1000);
+}
+
+// Enter on an unchanged value closes the editor without marking anything.
+TEST_F(GraphicPage, UnchangedValueMarksNothing) {
+    ToGraphicPage();
+    const int32_t last = doc->LastChangedParameter;
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        SCOPED_TRACE(key);
+        form->ShowQuickEditor(10046);
+        ASSERT_TRUE(editor->isVisible());
+        QTest::keyClick(editor, static_cast<Qt::Key>(key));
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(Tag(), -1);
+        EXPECT_FALSE(doc->Modified());
+        EXPECT_EQ(doc->LastChangedParameter, last);
+        EXPECT_EQ(changes, 0);
+    }
+}
+
+// The load editor shows the magnitude in kNm with the unit as hint, takes only digits and the
+// decimal separator, and stores the typed magnitude with the load's sign.
+TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
+    doc->Loads->SetDesignValuesEntered(false);
+    doc->Loads->SetPermanentMy(-2500000);
+    doc->LoadSigns.Set(11, -1);
+    ToGraphicPage();
+    form->ShowQuickEditor(10069);
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(Tag(), 10069);
+    const QChar separator = QLocale().decimalPoint().at(0);
+    EXPECT_EQ(editor->text(), QStringLiteral("2") + separator + QStringLiteral("5"));
+    EXPECT_EQ(editor->toolTip(), QStringLiteral("[kNm]"));
+    EXPECT_FALSE(editor->CheckMinValue() || editor->CheckMaxValue());
+    // Letters, a minus sign and a second separator do not get in.
+    Type(QStringLiteral("-4a") + separator + QStringLiteral("2x") + separator + QStringLiteral("5"));
+    EXPECT_EQ(editor->text(), QStringLiteral("4") + separator + QStringLiteral("25"));
+    QTest::keyClick(editor, Qt::Key_Enter);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), -4250000);
+    EXPECT_EQ(doc->LastChangedParameter, 10069);
+    EXPECT_TRUE(doc->Modified());
+}
+
+// An input without a quick editor hides an open one and changes nothing.
+TEST_F(GraphicPage, InputWithoutEditorHidesIt) {
+    ToGraphicPage();
+    form->ShowQuickEditor(10024);
+    ASSERT_TRUE(editor->isVisible());
+    form->ShowQuickEditor(10013);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_FALSE(doc->Modified());
+    EXPECT_EQ(changes, 0);
+}
+
+// While the editor is open the wheel does not zoom; after Enter it does.
+TEST_F(GraphicPage, WheelDoesNotZoomWhileTheEditorIsOpen) {
+    ToGraphicPage();
+    TCADCamera* camera = form->Grafik()->Document->View->Camera.get();
+    const QPoint centre = form->panelGrafikMain->mapToGlobal(form->panelGrafikMain->rect().center());
+    form->ShowQuickEditor(10046);
+    ASSERT_TRUE(editor->isVisible());
+    const float scale = camera->SceneScale;
+    EXPECT_FALSE(form->DrawingWheel(centre, 120));
+    EXPECT_FLOAT_EQ(camera->SceneScale, scale);
+    EXPECT_TRUE(editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_FALSE(editor->isVisible());
+    EXPECT_TRUE(form->DrawingWheel(centre, 120));
+    EXPECT_GT(camera->SceneScale, scale);
+}
