@@ -177,7 +177,7 @@ template <class T, uint8_t K> std::string TPr_IntegerT<T, K>::GetDisplayText() c
 }
 
 template <class T, uint8_t K> void TPr_IntegerT<T, K>::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_IntegerT>(source);
+    const auto& s = UniAssignSource<TPr_IntegerT>(source, this);
     // A copy takes the values as they are (values read from a stream were never checked).
     FValue = s.FValue;
     FMinimum = s.FMinimum;
@@ -239,7 +239,7 @@ std::string TPr_IntegerShortT<T, K, TLong>::GetDisplayText() const {
 
 template <class T, uint8_t K, class TLong>
 void TPr_IntegerShortT<T, K, TLong>::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_IntegerShortT>(source);
+    const auto& s = UniAssignSource<TPr_IntegerShortT>(source, this);
     FValue = s.FValue;
     AssignBase(&s);
 }
@@ -363,7 +363,7 @@ template <class S, uint8_t K> std::string TPr_RealT<S, K>::GetDisplayText() cons
 }
 
 template <class S, uint8_t K> void TPr_RealT<S, K>::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_RealT>(source);
+    const auto& s = UniAssignSource<TPr_RealT>(source, this);
     FValue = s.FValue;
     FMinimum = s.FMinimum;
     FMaximum = s.FMaximum;
@@ -436,7 +436,7 @@ template <class S, uint8_t K, class TLong> std::string TPr_RealShortT<S, K, TLon
 
 template <class S, uint8_t K, class TLong>
 void TPr_RealShortT<S, K, TLong>::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_RealShortT>(source);
+    const auto& s = UniAssignSource<TPr_RealShortT>(source, this);
     FValue = s.FValue;
     AssignBase(&s);
 }
@@ -491,7 +491,7 @@ std::string TPr_Cardinal::GetDisplayText() const {
 }
 
 void TPr_Cardinal::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Cardinal>(source);
+    const auto& s = UniAssignSource<TPr_Cardinal>(source, this);
     Value = s.Value;
     Minimum = s.Minimum;
     Maximum = s.Maximum;
@@ -521,7 +521,7 @@ std::string TPr_Cardinal_Short::GetDisplayText() const {
 }
 
 void TPr_Cardinal_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Cardinal_Short>(source);
+    const auto& s = UniAssignSource<TPr_Cardinal_Short>(source, this);
     Value = s.Value;
     AssignBase(&s);
 }
@@ -569,7 +569,7 @@ std::string TPr_BooleanBase::GetDisplayText() const {
 }
 
 void TPr_BooleanBase::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_BooleanBase>(source);
+    const auto& s = UniAssignSource<TPr_BooleanBase>(source, this);
     FValue = s.FValue;
     AssignLong(s);
 }
@@ -587,7 +587,7 @@ void TPr_Condition::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 void TPr_Condition::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Condition>(source);
+    const auto& s = UniAssignSource<TPr_Condition>(source, this);
     TPr_BooleanBase::Assign(&s);
     CondByte = s.CondByte;
     CondInt = s.CondInt;
@@ -631,7 +631,7 @@ std::string TPr_BooleanBase_Short::GetDisplayText() const {
 }
 
 void TPr_BooleanBase_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_BooleanBase_Short>(source);
+    const auto& s = UniAssignSource<TPr_BooleanBase_Short>(source, this);
     FValue = s.FValue;
     AssignBase(&s);
 }

@@ -114,7 +114,7 @@ void TPr_Table::Assign(const TCustomPropertyObject* source) {
     IntegerList1.Clear();
     IntegerList2.Clear();
     if (!source) return;
-    const auto& s = UniAssignSource<TPr_Table>(source);
+    const auto& s = UniAssignSource<TPr_Table>(source, this);
     FColumns->Assign(s.FColumns.get());
     IntegerList1.Assign(&s.IntegerList1);
     IntegerList2.Assign(&s.IntegerList2);
@@ -246,7 +246,7 @@ std::string TPr_Table_Short::GetDisplayText() const {
 }
 
 void TPr_Table_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Table_Short>(source);
+    const auto& s = UniAssignSource<TPr_Table_Short>(source, this);
     AssignValue(&s);
     AssignBase(&s);
 }
@@ -303,7 +303,7 @@ std::string TPr_Choose::GetDisplayText() const {
 }
 
 void TPr_Choose::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Choose>(source);
+    const auto& s = UniAssignSource<TPr_Choose>(source, this);
     AssignLong(s);
     ChooseInt = s.ChooseInt;
     Transient = s.Transient;
@@ -344,7 +344,7 @@ std::string TPr_Choose_Short::GetDisplayText() const {
 }
 
 void TPr_Choose_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Choose_Short>(source);
+    const auto& s = UniAssignSource<TPr_Choose_Short>(source, this);
     AssignBase(&s);
     Transient = s.Transient;
     Items.Assign(&s.Items);
@@ -477,7 +477,7 @@ std::string TPr_MultiList::GetDisplayText() const {
 }
 
 void TPr_MultiList::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_MultiList>(source);
+    const auto& s = UniAssignSource<TPr_MultiList>(source, this);
     AssignLists(s);
     AssignLong(s);
 }
@@ -505,7 +505,7 @@ std::string TPr_MultiList_Short::GetDisplayText() const {
 }
 
 void TPr_MultiList_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_MultiList_Short>(source);
+    const auto& s = UniAssignSource<TPr_MultiList_Short>(source, this);
     AssignLists(s);
     AssignBase(&s);
 }
@@ -572,7 +572,7 @@ std::string TPr_GraphicLink::GetDisplayText() const {
 }
 
 void TPr_GraphicLink::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_GraphicLink>(source);
+    const auto& s = UniAssignSource<TPr_GraphicLink>(source, this);
     Items.Assign(&s.Items);
     Fields = s.Fields;
     AssignLong(s);
@@ -598,7 +598,7 @@ std::string TPr_GraphicLink_Short::GetDisplayText() const {
 }
 
 void TPr_GraphicLink_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_GraphicLink_Short>(source);
+    const auto& s = UniAssignSource<TPr_GraphicLink_Short>(source, this);
     Items.Assign(&s.Items);
     Fields = s.Fields;
     AssignBase(&s);
@@ -653,7 +653,7 @@ std::string TPr_Image::GetDisplayText() const {
 }
 
 void TPr_Image::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Image>(source);
+    const auto& s = UniAssignSource<TPr_Image>(source, this);
     FPicture = CopyPicture(s.FPicture.get());
     ImageInt = s.ImageInt;
     ImageWord1 = s.ImageWord1;
@@ -684,7 +684,7 @@ std::string TPr_Image_Short::GetDisplayText() const {
 }
 
 void TPr_Image_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Image_Short>(source);
+    const auto& s = UniAssignSource<TPr_Image_Short>(source, this);
     FPicture = CopyPicture(s.FPicture.get());
     AssignBase(&s);
 }
@@ -734,7 +734,7 @@ std::string TPr_Stream::GetDisplayText() const {
 }
 
 void TPr_Stream::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Stream>(source);
+    const auto& s = UniAssignSource<TPr_Stream>(source, this);
     FStream = CopyStream(s.FStream.get());
     AssignLong(s);
 }
@@ -767,7 +767,7 @@ std::string TPr_Stream_Short::GetDisplayText() const {
 }
 
 void TPr_Stream_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Stream_Short>(source);
+    const auto& s = UniAssignSource<TPr_Stream_Short>(source, this);
     FStream = CopyStream(s.FStream.get());
     AssignBase(&s);
 }
@@ -811,7 +811,7 @@ std::string TPr_Error::GetDisplayText() const {
 }
 
 void TPr_Error::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Error>(source);
+    const auto& s = UniAssignSource<TPr_Error>(source, this);
     ErrInt1 = s.ErrInt1;
     ErrByte1 = s.ErrByte1;
     ErrText1 = s.ErrText1;

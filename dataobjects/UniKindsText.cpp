@@ -129,7 +129,7 @@ std::string TPr_Text::GetDisplayText() const {
 }
 
 void TPr_Text::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Text>(source);
+    const auto& s = UniAssignSource<TPr_Text>(source, this);
     FValue = s.FValue;
     TextInt16 = s.TextInt16;
     AssignLong(s);
@@ -157,7 +157,7 @@ void TPr_CharN::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 void TPr_CharN::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_CharN>(source);
+    const auto& s = UniAssignSource<TPr_CharN>(source, this);
     TPr_Text::Assign(&s);
     MaxLength = s.MaxLength;
 }
@@ -186,7 +186,7 @@ bool TPr_Link::AssignValue(const TCustomPropertyObject* other) {
 }
 
 void TPr_Link::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Link>(source);
+    const auto& s = UniAssignSource<TPr_Link>(source, this);
     CopyLinkFields(*this, s);
     TPr_Text::Assign(&s);
 }
@@ -242,7 +242,7 @@ std::string TPr_Text_Short::GetDisplayText() const {
 }
 
 void TPr_Text_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Text_Short>(source);
+    const auto& s = UniAssignSource<TPr_Text_Short>(source, this);
     FValue = s.FValue;
     TextInt16 = s.TextInt16;
     AssignBase(&s);
@@ -275,7 +275,7 @@ void TPr_CharN_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 void TPr_CharN_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_CharN_Short>(source);
+    const auto& s = UniAssignSource<TPr_CharN_Short>(source, this);
     TPr_Text_Short::Assign(&s);
     MaxLength = s.MaxLength;
 }
@@ -311,7 +311,7 @@ bool TPr_Link_Short::AssignValue(const TCustomPropertyObject* other) {
 }
 
 void TPr_Link_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_Link_Short>(source);
+    const auto& s = UniAssignSource<TPr_Link_Short>(source, this);
     CopyLinkFields(*this, s);
     TPr_Text_Short::Assign(&s);
 }
@@ -359,7 +359,7 @@ std::string TPr_WideString::GetDisplayText() const {
 }
 
 void TPr_WideString::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_WideString>(source);
+    const auto& s = UniAssignSource<TPr_WideString>(source, this);
     FValue = s.FValue;
     TextInt16 = s.TextInt16;
     AssignLong(s);
@@ -406,7 +406,7 @@ std::string TPr_WideString_Short::GetDisplayText() const {
 }
 
 void TPr_WideString_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_WideString_Short>(source);
+    const auto& s = UniAssignSource<TPr_WideString_Short>(source, this);
     FValue = s.FValue;
     TextInt16 = s.TextInt16;
     AssignBase(&s);
@@ -552,7 +552,7 @@ std::string TPr_DateBase::GetDisplayText() const {
 }
 
 void TPr_DateBase::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_DateBase>(source);
+    const auto& s = UniAssignSource<TPr_DateBase>(source, this);
     // A copy takes the values as they are (values read from a stream were never checked).
     Value = s.Value;
     Minimum = s.Minimum;
@@ -576,7 +576,7 @@ void TPr_DateTime::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 void TPr_DateTime::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_DateTime>(source);
+    const auto& s = UniAssignSource<TPr_DateTime>(source, this);
     TPr_DateBase::Assign(&s);
     Mode = s.Mode;
 }
@@ -631,7 +631,7 @@ std::string TPr_DateBase_Short::GetDisplayText() const {
 }
 
 void TPr_DateBase_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_DateBase_Short>(source);
+    const auto& s = UniAssignSource<TPr_DateBase_Short>(source, this);
     Value = s.Value;
     AssignBase(&s);
 }

@@ -318,14 +318,14 @@ TCustomPropertyObject* TUniversalObject::GetOrAddLongProp(uint8_t kind, int32_t 
 namespace {
 // The property as a T, given the value; nullptr when there is none or it is no T.
 template <class T, class V> T* SetValueOf(TCustomPropertyObject* p, const V& value) {
-    auto* typed = dynamic_cast<T*>(p);
+    auto* typed = UniPropertyCast<T>(p);
     if (typed) typed->SetValue(value);
     return typed;
 }
 // The property as a T, its value taken into value; nullptr and value none when there is
 // none or it is no T.
 template <class T, class V> T* GetValueOf(TCustomPropertyObject* p, V& value, std::type_identity_t<V> none) {
-    auto* typed = dynamic_cast<T*>(p);
+    auto* typed = UniPropertyCast<T>(p);
     value = typed ? typed->GetValue() : none;
     return typed;
 }
@@ -374,12 +374,12 @@ TPr_Boolean_Short* TUniversalObject::GetBoolean(int32_t id, bool& value) const {
     return GetValueOf<TPr_Boolean_Short>(FindShortProp(id), value, false);
 }
 TPr_Stream_Short* TUniversalObject::SetStream(const TMemoryStream* value, int32_t id) {
-    auto* p = dynamic_cast<TPr_Stream_Short*>(GetOrAddShortProp(pkStream, id));
+    auto* p = UniPropertyCast<TPr_Stream_Short>(GetOrAddShortProp(pkStream, id));
     if (p) p->SetStream(value);
     return p;
 }
 TPr_Stream_Short* TUniversalObject::GetStream(int32_t id, TMemoryStream*& value) const {
-    auto* p = dynamic_cast<TPr_Stream_Short*>(FindShortProp(id));
+    auto* p = UniPropertyCast<TPr_Stream_Short>(FindShortProp(id));
     value = p ? p->GetStream() : nullptr;
     return p;
 }
@@ -387,7 +387,7 @@ TPr_DateTime_Short* TUniversalObject::SetDateTime(double value, int32_t id) {
     return SetValueOf<TPr_DateTime_Short>(GetOrAddShortProp(pkDateTime, id), value);
 }
 TPr_DateTime_Short* TUniversalObject::GetDateTime(int32_t id, double& value) const {
-    auto* p = dynamic_cast<TPr_DateTime_Short*>(FindShortProp(id));
+    auto* p = UniPropertyCast<TPr_DateTime_Short>(FindShortProp(id));
     value = p ? p->GetValue() : UniNow();
     return p;
 }

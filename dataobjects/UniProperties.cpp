@@ -315,7 +315,7 @@ void TPropertyObject::AssignLong(const TPropertyObject& source) {
 }
 
 void TPropertyObject::Assign(const TCustomPropertyObject* source) {
-    AssignLong(UniAssignSource<TPropertyObject>(source));
+    AssignLong(UniAssignSource<TPropertyObject>(source, this));
 }
 
 // ---- TPropertyObject_Short -------------------------------------------------------------------------
@@ -355,7 +355,7 @@ std::string TPropertyObject_Short::GetDisplayText() const {
 }
 
 void TPropertyObject_Short::Assign(const TCustomPropertyObject* source) {
-    AssignBase(&UniAssignSource<TPropertyObject_Short>(source));
+    AssignBase(&UniAssignSource<TPropertyObject_Short>(source, this));
 }
 
 // ---- legacy properties ----------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "UniErrors.h"
@@ -155,8 +156,18 @@ private:
     std::unique_ptr<TIntegerList2D> FAttributeTable;
 };
 
-// Raises std::invalid_argument unless source is a T; answers it.
-template <class T> const T& UniAssignSource(const TCustomPropertyObject* source) {
+// The property as a T (T may be const), nullptr when it is none. A property of exactly the class T,
+// the usual case, is recognised by its type alone; any other goes through dynamic_cast.
+template <class T, class P> T* UniPropertyCast(P* p) {
+    if (p == nullptr) return nullptr;
+    if (typeid(*p) == typeid(T)) return static_cast<T*>(p);
+    return dynamic_cast<T*>(p);
+}
+
+// Raises std::invalid_argument unless source is a T; answers it. self is the T taking the copy: a
+// source of self's own class is a T without further question.
+template <class T> const T& UniAssignSource(const TCustomPropertyObject* source, const T* self) {
+    if (source != nullptr && typeid(*source) == typeid(*self)) return *static_cast<const T*>(source);
     const T* typed = dynamic_cast<const T*>(source);
     if (!typed) throw std::invalid_argument("Invalid class typecast");
     return *typed;
@@ -164,11 +175,11 @@ template <class T> const T& UniAssignSource(const TCustomPropertyObject* source)
 
 // Hands p to read as its long form L or as its short form S; false when p is neither.
 template <class L, class S, class F> bool UniReadLongOrShort(const TCustomPropertyObject* p, F&& read) {
-    if (const auto* l = dynamic_cast<const L*>(p)) {
+    if (const auto* l = UniPropertyCast<const L>(p)) {
         read(*l);
         return true;
     }
-    if (const auto* s = dynamic_cast<const S*>(p)) {
+    if (const auto* s = UniPropertyCast<const S>(p)) {
         read(*s);
         return true;
     }
@@ -226,7 +237,7 @@ protected:
     void WriteHead(TMemoryStream& stream) const;
     void ReadHead(TMemoryStream& stream, int32_t version);
     // The definition when it is a T, else nullptr.
-    template <class T> const T* DefinitionAs() const { return dynamic_cast<const T*>(Definition()); }
+    template <class T> const T* DefinitionAs() const { return UniPropertyCast<const T>(Definition()); }
 };
 
 // ---- property lists ---------------------------------------------------------------------------

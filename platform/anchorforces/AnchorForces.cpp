@@ -213,6 +213,7 @@ TOutline NormalizedOutline(const TOutline& outline) {
 TOutline ClipHalfPlane(const TOutline& polygon, double c0, double cy, double cz) {
     TOutline out;
     const size_t n = polygon.size();
+    out.reserve(n + 2); // a cut adds a vertex per crossing edge, two for a convex outline
     for (size_t i = 0; i < n; ++i) {
         const auto& p = polygon[i];
         const auto& q = polygon[(i + 1) % n];

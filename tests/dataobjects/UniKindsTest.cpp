@@ -479,3 +479,38 @@ TEST(PropertyKinds, DisplayTextPassesThroughTheHook) {
         EXPECT_EQ(row.Property->GetDisplayText(), "<" + row.Text + ">");
     }
 }
+
+// Assign takes over a source of its own class and refuses any other; the typed accessors of an
+// object answer a property of their own kind and nothing for another.
+TEST(PropertyKinds, AssignAndAccessorsRecogniseTheClass) {
+    TStoreScope scope;
+    TPr_Double_Short dbl(nullptr, nullptr);
+    dbl.SetId(7);
+    dbl.SetValue(2.5);
+    TPr_Double_Short copy(nullptr, nullptr);
+    copy.Assign(&dbl);
+    EXPECT_EQ(copy.Id(), 7);
+    EXPECT_EQ(copy.GetValue(), 2.5);
+    TPr_Single_Short single(nullptr, nullptr);
+    TPr_LongInt_Short longInt(nullptr, nullptr);
+    TPr_Double longDouble(7, nullptr, "d");
+    const TCustomPropertyObject* others[] = {&single, &longInt, &longDouble};
+    for (const TCustomPropertyObject* other : others) EXPECT_THROW(copy.Assign(other), std::invalid_argument);
+    EXPECT_EQ(copy.GetValue(), 2.5);
+    EXPECT_THROW(single.Assign(&dbl), std::invalid_argument);
+
+    TUniversalObject object(0, 0, 0, 0, 0, "o", nullptr);
+    ASSERT_NE(object.SetDouble(1.25, 10), nullptr);
+    ASSERT_NE(object.SetLongInt(3, 11), nullptr);
+    double d = -1;
+    int32_t n = -1;
+    EXPECT_NE(object.GetDouble(10, d), nullptr);
+    EXPECT_EQ(d, 1.25);
+    EXPECT_EQ(object.GetLongInt(10, n), nullptr); // a double is no long integer
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(object.GetDouble(11, d), nullptr);
+    EXPECT_EQ(d, 0.0);
+    EXPECT_EQ(object.SetDouble(4.0, 11), nullptr); // the id holds a long integer
+    EXPECT_NE(object.GetLongInt(11, n), nullptr);
+    EXPECT_EQ(n, 3);
+}
