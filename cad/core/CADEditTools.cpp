@@ -359,7 +359,14 @@ void TCAD_SnapTool::HideMarker() {
 }
 
 void TCAD_SnapTool::Paint(TRenderContextInfo& rci, int32_t W, int32_t H) const {
-    if (MarkerShown) DrawSnapMarker(rci, SnapMode, MarkerPixel.X, MarkerPixel.Y, W, H);
+    if (!MarkerShown) return;
+    TPoint px = MarkerPixel;
+    // The snap point's pixel under the view in force now (the view may have moved since).
+    if (SnapValid && !ProjectionSource && Document && Document->View) {
+        const TCAD_Projection p = Document->Projection();
+        if (p.WorldToScreen) px = p.WorldToScreen(SnapPoint, nullptr);
+    }
+    DrawSnapMarker(rci, SnapMode, px.X, px.Y, W, H);
 }
 
 void TCAD_SnapTool::Search() {

@@ -185,6 +185,16 @@ TEST_F(EditDispatch, SnapPointTakesTheCursorsPlaceAndItsMarkerIsDrawnNotXor) {
     EXPECT_NEAR(loop[0][0], 2 * (e.X - 5 + 0.5) / 400 - 1, 1e-12);
     EXPECT_NEAR(loop[0][1], 1 - 2 * (e.Y - 5 + 0.5) / 400, 1e-12);
     EXPECT_NEAR(loop[2][0], 2 * (e.X + 5 + 0.5) / 400 - 1, 1e-12);
+    // Zoomed in twice as far: the repaint draws the marker about the end point's new pixel.
+    View->Camera->SceneScale = 2;
+    RenderFrame();
+    const TPoint e2 = Pixel({10, 0, 0});
+    EXPECT_EQ(e2.X - Pixel({0, 0, 0}).X, 80); // 8 pixels a unit now
+    const auto loop2 = Rec.Primitive(Rec.Count("Begin") - 1);
+    ASSERT_EQ(loop2.size(), 4u);
+    EXPECT_NEAR(loop2[0][0], 2 * (e2.X - 5 + 0.5) / 400 - 1, 1e-12);
+    View->Camera->SceneScale = 1;
+    RenderFrame();
     // The mouse-down takes the snap point, not the pixel under the cursor.
     Doc->MouseDown(nullptr, TMouseButton::mbLeft, 0, near.X, near.Y);
     ASSERT_EQ(Doc->Edit->Points.Count, 1);
