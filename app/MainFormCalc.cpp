@@ -53,6 +53,12 @@ void LoadArticlePicture(const TUniversalObject* article, QLabel* label) {
     if (!path || !LoadImageFile(QString::fromStdString(path->string()), label)) label->clear();
 }
 
+// The short-result page's sheet: the page's contents, shown or hidden apart from its tab.
+void SetSheetVisible(QWidget* page, bool visible) {
+    if (page == nullptr) return;
+    for (QWidget* part : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) part->setVisible(visible);
+}
+
 TRowTextSource WindowTexts() {
     TRowTextSource texts;
     texts.Text = [](int32_t id) { return LanguageLoader ? LanguageLoader->GetText(id) : std::u16string(); };
@@ -132,6 +138,9 @@ int32_t TformQuelvoDuebelMain::CalculateSelectedAnchor() {
     const TSelectedCalcResult r = CalculateSelectedAnchorCase(*FParameters, CalcLibraries());
     FParameters->SelectedCaseOk = r.Ok;
     FSelectedCalcResult = r.Result;
+    // The sheet shows a calculated case only: result 0 from both libraries and no error mark
+    // 1102 in the case. Its tab is the refresh's.
+    SetSheetVisible(tsShortResult, r.Ok);
     return r.Result;
 }
 

@@ -190,6 +190,75 @@ TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) 
     shortPage->grab().save(QStringLiteral("calc_short_result_page.png"));
 }
 
+// The short-result page's sheet (its contents) follows the selected anchor's calculation; its
+// tab follows the refresh. A failed calculation hides the sheet, one with result 0 and no error
+// mark shows it again, and the tab waits for the next refresh.
+TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationApartFromItsTab) {
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* shortPage = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    ASSERT_NE(shortPage, nullptr);
+    const int tab = pages->indexOf(shortPage);
+    std::vector<QWidget*> sheet;
+    for (const char* name : {"panelShortResultTop", "vstShortResult", "panelShortResultVerdict"}) {
+        sheet.push_back(shortPage->findChild<QWidget*>(QString::fromUtf8(name)));
+        ASSERT_NE(sheet.back(), nullptr) << name;
+    }
+    auto sheetShown = [&] {
+        int shown = 0;
+        for (QWidget* part : sheet) shown += !part->isHidden();
+        return shown;
+    };
+    const int parts = static_cast<int>(sheet.size());
+    // After New the selected anchor is calculated: sheet and tab shown.
+    ASSERT_TRUE(Form->Parameters()->SelectedCaseOk);
+    EXPECT_EQ(sheetShown(), parts);
+    EXPECT_TRUE(pages->isTabVisible(tab));
+
+    // Without the design library the calculation ends with 60015: sheet and tab hidden.
+    TTempFolder libraries;
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    Form->CalcLibraryFolderSource = [&] {
+        return std::optional<std::string>(libraries.Path().string() + "/");
+    };
+    Form->RefreshAfterChange();
+    EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+    EXPECT_EQ(sheetShown(), 0);
+    EXPECT_FALSE(pages->isTabVisible(tab));
+
+    // The calculation alone shows the sheet again; the tab stays as the last refresh left it.
+    Form->CalcLibraryFolderSource = {};
+    EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
+    EXPECT_EQ(sheetShown(), parts);
+    EXPECT_FALSE(pages->isTabVisible(tab));
+    // A calculation that fails hides the sheet while the tab is shown.
+    Form->RefreshAfterChange();
+    ASSERT_TRUE(pages->isTabVisible(tab));
+    Form->CalcLibraryFolderSource = [&] {
+        return std::optional<std::string>(libraries.Path().string() + "/");
+    };
+    EXPECT_EQ(Form->CalculateSelectedAnchor(), 60015);
+    EXPECT_EQ(sheetShown(), 0);
+    EXPECT_TRUE(pages->isTabVisible(tab));
+    shortPage->grab().save(QStringLiteral("calc_short_result_sheet_hidden.png"));
+
+    // A case that comes back with an error mark (1102) hides the sheet too, though both
+    // libraries answered 0: a load that is not a number is refused by the anchor-force library.
+    Form->CalcLibraryFolderSource = {};
+    EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
+    ASSERT_EQ(sheetShown(), parts);
+    Form->Parameters()->Loads->SetPermanentN(NAN);
+    EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
+    EXPECT_NE(Form->Parameters()->Results->GetErrorTextId(), 0);
+    EXPECT_EQ(sheetShown(), 0);
+    Form->Parameters()->Loads->SetPermanentN(10000);
+    Form->RefreshAfterChange();
+    EXPECT_EQ(sheetShown(), parts);
+    EXPECT_TRUE(pages->isTabVisible(tab));
+    pages->setCurrentWidget(shortPage);
+    EXPECT_EQ(sheetShown(), parts);
+    Form->grab().save(QStringLiteral("calc_short_result_sheet_shown.png"));
+}
+
 TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
