@@ -15,6 +15,7 @@
 #include "ValidateEdit.h"
 
 #include <QCheckBox>
+#include <QCursor>
 #include <QFile>
 #include <QLocale>
 #include <QMouseEvent>
@@ -22,6 +23,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -64,6 +67,8 @@ protected:
         const TPoint s = view->WorldToScreenPt(world);
         QWidget* viewer = view->Viewer;
         const QPointF p(s.X, s.Y);
+        QCursor::setPos(viewer->mapToGlobal(p.toPoint())); // the pointer is where the user clicks
+        QApplication::processEvents();
         QMouseEvent press(QEvent::MouseButtonPress, p, viewer->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(viewer, &press);
@@ -71,6 +76,11 @@ protected:
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewer, &release);
         QApplication::processEvents();
+    }
+    // QUELVO_SCREENSHOTS=<folder> keeps a picture of the window for a look.
+    void Screenshot(const char* name) {
+        if (const char* folder = std::getenv("QUELVO_SCREENSHOTS"))
+            form->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
     }
     QByteArray Saved(const char* name) {
         const std::string file = (installation.Path() / name).string();
@@ -151,7 +161,8 @@ TEST_F(GraphicPage, ClickedDimensionEnterStoresTheValue) {
     ASSERT_FALSE(doc->Modified());
     const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
     ASSERT_EQ(row.Id, 10024);
-    ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+    const TPoint3D clicked = DimensionTextPlacement(row.Start, row.End, false).Position;
+    ClickAt(clicked);
 
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(Tag(), 10024);
@@ -163,6 +174,13 @@ TEST_F(GraphicPage, ClickedDimensionEnterStoresTheValue) {
     EXPECT_DOUBLE_EQ(editor->MaxValue(), doc->MaxValues.MaxPlateWidthY);
     EXPECT_TRUE(editor->CheckMinValue() && editor->CheckMaxValue());
     EXPECT_EQ(editor->size(), QSize(41, 21));
+    // Centred on the pointer: left = x - 41 div 2, top = y - 21 div 2.
+    TCAD_View* view = form->Grafik()->Document->View;
+    const TPoint s = view->WorldToScreenPt(clicked);
+    const QPoint pointer = form->mapFromGlobal(view->Viewer->mapToGlobal(QPoint(s.X, s.Y)));
+    EXPECT_EQ(editor->pos(), QPoint(pointer.x() - 20, pointer.y() - 10));
+
+    Screenshot("graphic_page_quick_editor");
 
     const int32_t newWidth = width + 60;
     Type(QString::number(newWidth));
