@@ -26,11 +26,12 @@ struct TReferenceScene {
     bool ReportPicture = false;
 };
 
-// The graphic page's view is rendered at this size; the report pictures have this frame.
-constexpr int ReferenceViewWidth = 320;
-constexpr int ReferenceViewHeight = 240;
-constexpr int ReferenceReportWidth = 120;
-constexpr int ReferenceReportHeight = 80;
+// The graphic page's view is rendered at this size; the report pictures have the frame of the
+// report's plate pictures.
+constexpr int ReferenceViewWidth = 800;
+constexpr int ReferenceViewHeight = 600;
+constexpr int ReferenceReportWidth = 565;
+constexpr int ReferenceReportHeight = 454;
 
 const std::vector<TReferenceScene>& ReferenceScenes();
 
