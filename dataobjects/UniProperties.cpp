@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "UniObject.h"
@@ -196,18 +197,52 @@ bool TCustomPropertyObject::AssignValue(const TCustomPropertyObject*) {
     return false;
 }
 
+namespace {
+// The common fields of the current format, in stream order: id, change flags, rights bit,
+// timestamp, stored word, attribute flags, attribute-table flag (21 bytes). Every save writes
+// them, and every load of a current stream reads them, as one block.
+constexpr size_t CommonBlockSize = 4 + 1 + 1 + 8 + 2 + 4 + 1;
+template <class T> void PutField(uint8_t*& at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+    at += sizeof(T);
+}
+template <class T> T TakeField(const uint8_t*& at) {
+    T value;
+    std::memcpy(&value, at, sizeof(T));
+    at += sizeof(T);
+    return value;
+}
+} // namespace
+
 void TCustomPropertyObject::WriteCommon(TMemoryStream& stream) const {
-    UniWriteValue(stream, FId);
-    UniWriteByte(stream, FChangeFlags);
-    UniWriteByte(stream, RightsBit);
-    UniWriteValue(stream, Timestamp);
-    UniWriteValue(stream, StoredWord);
-    UniWriteValue(stream, AttributeFlags);
-    UniWriteByte(stream, FAttributeTable ? 1 : 0);
+    uint8_t block[CommonBlockSize];
+    uint8_t* at = block;
+    PutField(at, FId);
+    PutField(at, FChangeFlags);
+    PutField(at, RightsBit);
+    PutField(at, Timestamp);
+    PutField(at, StoredWord);
+    PutField(at, AttributeFlags);
+    PutField(at, uint8_t(FAttributeTable ? 1 : 0));
+    stream.Write(block, CommonBlockSize);
     if (FAttributeTable) FAttributeTable->WriteToStream(stream, false);
 }
 
 void TCustomPropertyObject::ReadCommon(TMemoryStream& stream, int32_t version, bool longForm) {
+    if (version >= 15 && stream.Remaining() >= int64_t(CommonBlockSize)) {
+        uint8_t block[CommonBlockSize];
+        stream.ReadBuffer(block, CommonBlockSize);
+        const uint8_t* at = block;
+        FId = TakeField<int32_t>(at);
+        FChangeFlags = TakeField<uint8_t>(at);
+        RightsBit = TakeField<uint8_t>(at);
+        Timestamp = TakeField<double>(at);
+        StoredWord = TakeField<int16_t>(at);
+        AttributeFlags = TakeField<int32_t>(at);
+        FAttributeTable.reset();
+        if (TakeField<uint8_t>(at) == 1) ReadAttributeTable(stream, longForm);
+        return;
+    }
     FId = UniReadInt32(stream);
     FChangeFlags = UniReadByte(stream);
     RightsBit = UniReadByte(stream);
@@ -230,12 +265,14 @@ void TCustomPropertyObject::ReadCommon(TMemoryStream& stream, int32_t version, b
         SetAttribute(1, 1, 2, UniReadInt32(stream));
         FChangeFlags = flags;
     }
-    if (version >= 15 && UniReadByte(stream) == 1) {
-        UniReadByte(stream); // the table's marker
-        auto table = std::make_unique<TIntegerList2D>(longForm ? 5 : 2);
-        table->ReadFromStream(stream);
-        FAttributeTable = std::move(table);
-    }
+    if (version >= 15 && UniReadByte(stream) == 1) ReadAttributeTable(stream, longForm);
+}
+
+void TCustomPropertyObject::ReadAttributeTable(TMemoryStream& stream, bool longForm) {
+    UniReadByte(stream); // the table's marker
+    auto table = std::make_unique<TIntegerList2D>(longForm ? 5 : 2);
+    table->ReadFromStream(stream);
+    FAttributeTable = std::move(table);
 }
 
 // ---- TPropertyObject -----------------------------------------------------------------------------

@@ -139,6 +139,8 @@ public:
 protected:
     void WriteCommon(TMemoryStream& stream) const;
     void ReadCommon(TMemoryStream& stream, int32_t version, bool longForm);
+    // The attribute table after its flag: marker and rows.
+    void ReadAttributeTable(TMemoryStream& stream, bool longForm);
     void SetKind(uint8_t kind) { FKind = kind; }
     void MarkChanged() { FChangeFlags |= UniFlagChanged; }
     // The text as the display hook leaves it.
