@@ -25,7 +25,9 @@
 #include <QUrl>
 #include <QVariantAnimation>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 
 namespace {
