@@ -60,12 +60,94 @@ TLensFlare_::TLensFlare_(uint8_t LineWeight, double LineTypeScale, bool Visible,
 }
 
 TLensFlare_::~TLensFlare_() {
+    SetPreRenderPoint(nullptr);
     // The GL names live in their share group: freed only while it is current.
     TGLCalls& gl = RealGL();
-    if ((OcclusionQuery || RaysTexture) && OcclusionQueryGroup && gl.CurrentGroup() == OcclusionQueryGroup) {
-        if (OcclusionQuery) gl.DeleteQuery(OcclusionQuery);
-        if (RaysTexture) gl.DeleteTexture(RaysTexture);
+    const void* group = gl.CurrentGroup();
+    if (OcclusionQuery && OcclusionQueryGroup && group == OcclusionQueryGroup) gl.DeleteQuery(OcclusionQuery);
+    if (RaysTexture && RaysTextureGroup && group == RaysTextureGroup) gl.DeleteTexture(RaysTexture);
+}
+
+void TLensFlare_::SetPreRenderPoint(TGLRenderPoint* Point) {
+    if (Point == PreRenderPoint) return;
+    if (PreRenderPoint) PreRenderPoint->UnRegisterCallBack(this);
+    PreRenderPoint = Point;
+    if (Point)
+        Point->RegisterCallBack(
+            this, [this](TRenderContextInfo& rci) { PreRender(rci); },
+            [this]() { PreRenderPoint = nullptr; });
+}
+
+int32_t TLensFlare_::RaysTextureSide(int32_t Size, int32_t MaxSide) {
+    int32_t side = 1;
+    while (side < Size && side < (1 << 24)) side *= 2;
+    if (1.5 * Size > side) side *= 2;
+    return std::max(1, std::min(side, MaxSide));
+}
+
+void TLensFlare_::PreRender(TRenderContextInfo& rci) {
+    if (RaysTexture || !rci.Buffer || rci.Buffer->Width <= 0 || rci.Buffer->Height <= 0) return;
+    TGLCalls& gl = *rci.GL;
+    const int32_t side = RaysTextureSide(Size, gl.MaxTextureSize());
+    // A 2D projection of the buffer's size, one unit a pixel from the lower left corner.
+    std::array<float, 16> ortho{};
+    ortho[0] = 2.0f / rci.Buffer->Width;
+    ortho[5] = 2.0f / rci.Buffer->Height;
+    ortho[10] = 1;
+    ortho[12] = -1;
+    ortho[13] = -1;
+    ortho[15] = 1;
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PushMatrix();
+    gl.LoadMatrixf(ortho.data());
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.PushAttrib(GL_ENABLE_BIT);
+    gl.Disable(GL_LIGHTING);
+    gl.Disable(GL_DEPTH_TEST);
+    gl.Disable(GL_TEXTURE_2D);
+    gl.Disable(GL_CULL_FACE);
+    gl.Disable(GL_BLEND);
+    gl.Color4f(0, 0, 0, 1);
+    gl.Begin(GL_QUADS);
+    gl.Vertex3d(0, 0, 0);
+    gl.Vertex3d(side + 4, 0, 0);
+    gl.Vertex3d(side + 4, side + 4, 0);
+    gl.Vertex3d(0, side + 4, 0);
+    gl.End();
+    gl.Enable(GL_BLEND);
+    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    gl.Translated(side / 2.0 + 2, side / 2.0 + 2, 0);
+    FRandom.seed(static_cast<std::minstd_rand::result_type>(static_cast<uint32_t>(Seed)) + 1);
+    DrawRays(gl, side / 2.0);
+    gl.PopAttrib();
+    rci.Cache.Reset();
+    RaysTexture = gl.GenTexture();
+    RaysTextureGroup = gl.CurrentGroup();
+    gl.BindTexture(GL_TEXTURE_2D, RaysTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.CopyTexImage2D(2, 2, side, side);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_PROJECTION);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+}
+
+void TLensFlare_::DrawRays(TGLCalls& gl, double r) {
+    gl.LineWidth(1);
+    gl.Begin(GL_LINES);
+    for (size_t i = 0; i < RaySin.size(); ++i) {
+        const double len = r * Random() * ((i & 1) ? 1.5 : 1.0);
+        SetGLColor(gl, RaysGradient.FromColor);
+        gl.Vertex3d(0, 0, 0);
+        SetGLColor(gl, RaysGradient.ToColor);
+        gl.Vertex3d(len * RayCos[i], len * RaySin[i] * Squeeze, 0);
     }
+    gl.End();
 }
 
 void TLensFlare_::FillTables() {
@@ -269,18 +351,10 @@ void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {
                 gl.TexCoord2d(0, 1);
                 gl.Vertex3d(-r, r, 0);
                 gl.End();
+                gl.TexEnvi(GL_TEXTURE_ENV_MODE, GL_MODULATE);
                 gl.Disable(GL_TEXTURE_2D);
             } else {
-                gl.LineWidth(1);
-                gl.Begin(GL_LINES);
-                for (size_t i = 0; i < RaySin.size(); ++i) {
-                    const double len = r * Random() * ((i & 1) ? 1.5 : 1.0);
-                    SetGLColor(gl, RaysGradient.FromColor);
-                    gl.Vertex3d(0, 0, 0);
-                    SetGLColor(gl, RaysGradient.ToColor);
-                    gl.Vertex3d(len * RayCos[i], len * RaySin[i] * Squeeze, 0);
-                }
-                gl.End();
+                DrawRays(gl, r);
             }
         }
         if (Elements & feRing) {

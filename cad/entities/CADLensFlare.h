@@ -5,6 +5,7 @@
 // it is made by its class name (CreateEntityByClassName).
 
 #include "CADBasicEntities.h"
+#include "GLRenderPoint.h"
 
 #include <array>
 #include <cstdint>
@@ -58,11 +59,13 @@ public:
     std::vector<float> RaySin, RayCos;       // Resolution x 20 entries, 0 to 360 degrees
     std::vector<float> CircleSin, CircleCos; // Resolution entries, 0 to 360 degrees
     uint32_t RaysTexture = 0;
+    const void* RaysTextureGroup = nullptr; // the share group the texture belongs to
     bool FlareIsNotOccluded = true;
     uint32_t OcclusionQuery = 0;
     const void* OcclusionQueryGroup = nullptr; // the share group the query belongs to
     TGLFlareGradient GlowGradient, RingGradient, StreaksGradient, RaysGradient, SecondariesGradient;
     bool Dynamic = true;
+    TGLRenderPoint* PreRenderPoint = nullptr; // not owned
     // The clock of the time step (seconds); a test may put its own in place.
     std::function<double()> Clock;
 
@@ -78,6 +81,14 @@ public:
     void SetAutoZTest(bool v);
     void SetElements(uint8_t v);
     void SetGlowGradient(const TGLFlareGradient& v) { GlowGradient.Assign(v); }
+    // Leaves the previous render point and registers with the new one (none: nil).
+    void SetPreRenderPoint(TGLRenderPoint* Point);
+    // Draws the rays once into a texture of their own (from the pre-render point, while there
+    // is none yet); later frames show the texture instead of drawing the rays.
+    void PreRender(TRenderContextInfo& rci);
+    // The texture's side for Size: the smallest power of two not below it, doubled when 1.5 x
+    // Size exceeds that, at most MaxSide.
+    static int32_t RaysTextureSide(int32_t Size, int32_t MaxSide);
 
     // The flare's client pixel (y down) and whether the eye looks towards it; false when it
     // cannot be projected. Without a scene buffer nothing is seen.
@@ -92,4 +103,6 @@ private:
     void FillTables();
     void OcclusionTest(TRenderContextInfo& rci, double X, double Y, double cx, double cy);
     void DrawFlare(TRenderContextInfo& rci, double cx, double cy);
+    // The rays as lines from the current origin, radius r.
+    void DrawRays(TGLCalls& gl, double r);
 };

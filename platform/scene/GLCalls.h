@@ -146,6 +146,11 @@ public:
         (void)x, (void)y;
         return 1.0f;
     }
+    // Copies the frame buffer's w x h pixels from (x, y) into the bound 2D texture as RGBA.
+    virtual void CopyTexImage2D(int32_t x, int32_t y, int32_t w, int32_t h) {
+        (void)x, (void)y, (void)w, (void)h;
+    }
+    virtual int32_t MaxTextureSize() { return 1024; }
     // Occlusion queries (samples passed): available on the current context?
     virtual bool HasOcclusionQuery() { return false; }
     virtual uint32_t GenQuery() { return 0; }

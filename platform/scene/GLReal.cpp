@@ -3,6 +3,8 @@
 
 #include <GL/glu.h>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
+#include <QOpenGLFramebufferObject>
 
 namespace {
 
@@ -183,6 +185,32 @@ public:
         GLfloat d = 1.0f;
         glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
         return d;
+    }
+    void CopyTexImage2D(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        GLint sampleBuffers = 0;
+        glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+        QOpenGLContext* c = QOpenGLContext::currentContext();
+        if (sampleBuffers <= 0 || !c || w <= 0 || h <= 0) {
+            glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, x, y, w, h, 0);
+            return;
+        }
+        // A multisampled frame buffer cannot be copied from: its pixels are resolved into a
+        // single-sampled one first, and copied from there.
+        GLint texture = 0, readBuffer = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBuffer);
+        QOpenGLFramebufferObject resolved(w, h);
+        QOpenGLFramebufferObject::blitFramebuffer(&resolved, QRect(0, 0, w, h), nullptr, QRect(x, y, w, h));
+        QOpenGLExtraFunctions* f = c->extraFunctions();
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved.handle());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, w, h, 0);
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBuffer));
+    }
+    int32_t MaxTextureSize() override {
+        GLint n = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &n);
+        return n > 0 ? n : 64;
     }
     bool HasOcclusionQuery() override { return Queries() != nullptr; }
     uint32_t GenQuery() override {

@@ -151,6 +151,11 @@ public:
         Rec("ReadDepth", {double(x), double(y)});
         return Depth;
     }
+    int32_t MaxTexture = 1024;
+    void CopyTexImage2D(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        Rec("CopyTexImage2D", {double(x), double(y), double(w), double(h)});
+    }
+    int32_t MaxTextureSize() override { return MaxTexture; }
     bool HasOcclusionQuery() override { return OcclusionQueries; }
     uint32_t GenQuery() override {
         Rec("GenQuery", {double(NextQuery)});

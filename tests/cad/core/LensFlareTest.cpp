@@ -192,4 +192,42 @@ TEST_F(LensFlareTest, WithoutQueriesTheDepthBufferDecides) {
     EXPECT_EQ(GL.All("ReadDepth")[0].Args, (std::vector<double>{100, 50}));
 }
 
+TEST_F(LensFlareTest, RaysArePreRenderedOnceIntoATexture) {
+    struct Row {
+        int32_t size, max, side;
+    } rows[] = {{50, 1024, 128}, {40, 1024, 64}, {64, 1024, 128}, {100, 128, 128}, {1, 1024, 2}};
+    for (const Row& r : rows) EXPECT_EQ(TLensFlare_::RaysTextureSide(r.size, r.max), r.side) << r.size;
+    auto point = std::make_unique<TGLRenderPoint>();
+    TLensFlare_* f = Add(Origin3D);
+    f->SetPreRenderPoint(point.get());
+    EXPECT_EQ(point->Count(), 1);
+    GL.Clear();
+    point->Render(Rci);
+    ASSERT_NE(f->RaysTexture, 0u);
+    EXPECT_EQ(GL.All("CopyTexImage2D").at(0).Args, (std::vector<double>{2, 2, 128, 128}));
+    // The black square of side + 4 under the rays, which come from its centre.
+    EXPECT_EQ(GL.Primitive(0).at(2), (std::vector<double>{132, 132, 0}));
+    EXPECT_EQ(GL.All("Translated").at(0).Args, (std::vector<double>{66, 66, 0}));
+    EXPECT_EQ(GL.Primitive(1).size(), 2u * 1280u);
+    EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
+    GL.Clear();
+    point->Render(Rci); // once only
+    EXPECT_EQ(GL.Count("GenTexture"), 0);
+    // The frame shows the texture in place of the rays.
+    f->Dynamic = false;
+    f->SetAutoZTest(false);
+    f->SetElements(feRays);
+    Frame(f, 0.01);
+    EXPECT_EQ(GL.Count("Begin"), 1);
+    EXPECT_EQ(GL.Primitive(0).size(), 4u);
+    EXPECT_EQ(GL.Primitive(0).at(2), (std::vector<double>{50, 50, 0}));
+    // A point that goes away lets the flare know; a flare that goes away leaves the point.
+    point.reset();
+    EXPECT_EQ(f->PreRenderPoint, nullptr);
+    TGLRenderPoint other;
+    f->SetPreRenderPoint(&other);
+    List.Delete(f, true);
+    EXPECT_EQ(other.Count(), 0);
+}
+
 } // namespace

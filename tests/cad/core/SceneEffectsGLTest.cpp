@@ -185,4 +185,31 @@ TEST_F(SceneEffectsGL, FlareGlowsAtItsPointUntilAFaceHidesIt) {
     EXPECT_EQ(At(img, {0, 0, 0}), At(img, {90, 90, 0})); // the face only
 }
 
+TEST_F(SceneEffectsGL, PreRenderedRaysShowAroundTheFlare) {
+    View->SetClientAreaColor(Qt::black);
+    TCAD_EntityList* l = Node("Flare");
+    auto* f = static_cast<TLensFlare_*>(CreateEntityByClassName("TLensFlare_", l));
+    l->Add(f);
+    f->Dynamic = false;
+    f->SetElements(feRays);
+    TGLRenderPoint point;
+    f->SetPreRenderPoint(&point);
+    View->Viewer->Buffer.OnBeforeRender = [&point](TRenderContextInfo& rci) { point.Render(rci); };
+    l->AddPoint(false, ZAxis3D, 1.0, 0, 0, {-150, -150, 0});
+    l->AddPoint(false, ZAxis3D, 1.0, 0, 0, {150, 150, 0});
+    Doc->Zoom->ZoomExtents();
+    QImage img;
+    for (int i = 0; i < 2; ++i) img = Frame();
+    if (const char* shot = std::getenv("QUELVO_RAYS_SHOT")) img.save(shot);
+    ASSERT_NE(f->RaysTexture, 0u);
+    // The texture, not a plain quad: bright where the rays crowd at the centre, dark at the
+    // quad's corners (50 pixels off the centre each way), where few reach.
+    const TPoint c = View->WorldToScreenPt(Origin3D);
+    EXPECT_GT(Brightness(img.pixelColor(c.X, c.Y)), 150);
+    EXPECT_LT(Brightness(img.pixelColor(c.X + 48, c.Y + 48)), 60);
+    EXPECT_LT(Brightness(img.pixelColor(c.X - 48, c.Y - 48)), 60);
+    EXPECT_EQ(Brightness(img.pixelColor(5, 5)), 0); // the texture's black square is not left behind
+    View->Viewer->Buffer.OnBeforeRender = nullptr;
+}
+
 } // namespace

@@ -1,7 +1,9 @@
 // The viewport on the GL recorder: stencil clip shape, the model drawn through the view matrix,
 // the frame, and the cases where nothing of the model may be drawn.
 #include "CADCircle.h"
+#include "CADInsert.h"
 #include "CADPlane.h"
+#include "CADTables.h"
 #include "CADViewport.h"
 #include "ShapesTestSupport.h"
 
@@ -143,6 +145,23 @@ TEST_F(ViewportTest, ViewportInsideTheModelDrawsItOnce) {
     EXPECT_FALSE(v->Rendering);
     Draw(v); // and again on the next frame
     EXPECT_EQ(GL.Count("Rectd"), 1);
+}
+
+TEST_F(ViewportTest, ViewportInABlockInsertedIntoTheModelDrawsItOnce) {
+    // The block holds the viewport; an insert of it lies in the model the viewport shows.
+    auto block = std::make_unique<TCAD_Block>(&Doc, "VP");
+    block->SecondName = "VP";
+    TViewport_* v = Add(40, 20, {100, 50, 0}, block->Entities.get());
+    Doc.Blocks->Items.push_back(std::move(block));
+    auto* ins = new TInsert_(1, 1.0, true, ZAxis3D, 0, Origin3D, 7, 0, 0, Model(), ekInsert, "", "VP",
+                             {1, 1, 1}, 0, 0, 0, 1, 1);
+    Model()->Add(ins);
+    Draw(ins); // the insert draws the viewport, which draws the model with the insert in it
+    EXPECT_EQ(GL.Count("Rectd"), 1);
+    Draw(v);
+    EXPECT_EQ(GL.Count("Rectd"), 1);
+    EXPECT_FALSE(v->Rendering);
+    EXPECT_FALSE(ins->Drawing);
 }
 
 TEST_F(ViewportTest, CircularBoundaryClipsToTheCircleWithoutFrame) {
