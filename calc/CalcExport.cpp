@@ -128,7 +128,7 @@ public:
         double value = 0.0;
         TPr_Double_Short* p = Results.Object()->GetDouble(id, value);
         if (p == nullptr) return 0.0;
-        Read.emplace(id, p);
+        Read.Add(id, p);
         return value;
     }
     void SetResult(int32_t id, double value) override {
@@ -136,23 +136,42 @@ public:
             p->SetValue(value);
             return;
         }
-        if (TPr_Double_Short* p = Results.Object()->SetDouble(value, id)) Written.emplace(id, p);
+        if (TPr_Double_Short* p = Results.Object()->SetDouble(value, id)) Written.Add(id, p);
     }
     void SetResultBool(int32_t id, bool value) override { Results.Object()->SetBoolean(value, id); }
     bool GetAltPulloutSet() override { return Loads.GetAltPulloutSet(); }
     void SetAltPulloutSet(bool value) override { Loads.SetAltPulloutSet(value); }
 
 private:
-    using TKnown = std::unordered_map<int32_t, TPr_Double_Short*>;
+    // Properties by id: the result ids (below NearIds) in a table, any other in a map.
+    class TKnown {
+    public:
+        TPr_Double_Short* Find(int32_t id) const {
+            if (id >= 0 && id < NearIds)
+                return id < static_cast<int32_t>(Near.size()) ? Near[size_t(id)] : nullptr;
+            const auto it = Far.find(id);
+            return it == Far.end() ? nullptr : it->second;
+        }
+        void Add(int32_t id, TPr_Double_Short* p) {
+            if (id >= 0 && id < NearIds) {
+                if (id >= static_cast<int32_t>(Near.size())) Near.resize(size_t(id) + 1, nullptr);
+                Near[size_t(id)] = p;
+            } else {
+                Far.emplace(id, p);
+            }
+        }
+
+    private:
+        static constexpr int32_t NearIds = 4096;
+        std::vector<TPr_Double_Short*> Near;
+        std::unordered_map<int32_t, TPr_Double_Short*> Far;
+    };
     TErgebnis& Results;
     TBelastung& Loads;
     TKnown Written; // answered by SetDouble
     TKnown Read;    // answered by GetDouble only
 
-    static TPr_Double_Short* Known(const TKnown& known, int32_t id) {
-        const auto it = known.find(id);
-        return it == known.end() ? nullptr : it->second;
-    }
+    static TPr_Double_Short* Known(const TKnown& known, int32_t id) { return known.Find(id); }
 };
 
 } // namespace

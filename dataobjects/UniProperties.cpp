@@ -359,12 +359,16 @@ void TPropertyObject::Assign(const TCustomPropertyObject* source) {
 TPropertyObject_Short::TPropertyObject_Short(TPropertyObject* definition, uint8_t kind,
                                              TUniversalObject* owner)
     : TCustomPropertyObject(kind, owner) {
+    if (definition == nullptr) return; // no definition: the reference is empty from the start
     SetDefinition(definition);
-    if (definition) TCustomPropertyObject::SetId(definition->Id());
+    TCustomPropertyObject::SetId(definition->Id());
 }
 
 void TPropertyObject_Short::SetDefinition(TPropertyObject* definition) {
-    FDefinition = definition ? definition->weak_from_this() : std::weak_ptr<TPropertyObject>();
+    if (definition == nullptr)
+        FDefinition.reset();
+    else
+        FDefinition = definition->weak_from_this();
 }
 
 int32_t TPropertyObject_Short::StreamSize() const {
