@@ -123,6 +123,7 @@ void TSpline_::Evaluate() {
 }
 
 void TSpline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
+    TMatrixRenderScope quiet; // evaluated while drawing: the solver's messages are only logged
     if (GetCurvePoints().empty()) return;
     rci.PushMatrix();
     // A patterned line type lays its pieces along the evaluated curve.

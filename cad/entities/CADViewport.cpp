@@ -6,6 +6,7 @@
 #include "CADLWPolyline.h"
 #include "CADShapeHelpers.h"
 #include "CADSpline.h"
+#include "DoubleMatrix.h"
 
 using namespace CADShape;
 
@@ -109,6 +110,7 @@ void TViewport_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderC
         bool& Flag;
         ~TGuard() { Flag = false; }
     } guard{Rendering};
+    TMatrixRenderScope quiet; // a boundary spline evaluated while drawing only logs its messages
     TCAD_Entity::DoRender(rci, RenderSelf, RenderChildren, Mode);
     TGLCalls& gl = *rci.GL;
     rci.PushMatrix();

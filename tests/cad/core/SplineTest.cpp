@@ -1,6 +1,7 @@
 #include "CADBasicEntities.h"
 #include "CADLineTypes.h"
 #include "CADSpline.h"
+#include "DoubleMatrix.h"
 #include "ShapesTestSupport.h"
 #include "UniObject.h"
 
@@ -271,6 +272,31 @@ TEST_F(SplineTest, PatternedLineTypeLaysDashesAlongTheCurve) {
     Draw(s);
     ASSERT_NE(s->LineTypeCache, nullptr);
     EXPECT_NEAR(static_cast<TLine_*>(s->LineTypeCache->Items[0].get())->StartPoint.y, 5, 1e-9);
+}
+
+TEST_F(SplineTest, SolverMessagesWhileDrawingAreOnlyLogged) {
+    // Two pairs of equal fit points leave the interpolation singular: the solver shows the step of the
+    // zero pivot, through the program's dialog outside a frame, only into the log inside one.
+    std::vector<std::string> shown, logged;
+    const TMatrixMessageHook oldHook =
+        SetMatrixMessageHook([&](const std::string& t) { shown.push_back(t); });
+    const TMatrixMessageHook oldLog = SetMatrixMessageLog([&](const std::string& t) { logged.push_back(t); });
+    const TPointList fit{{0, 0, 0}, {0, 0, 0}, {5, 5, 0}, {5, 5, 0}};
+    TSpline_* s = Add();
+    s->SetFitPoints(fit);
+    Draw(s);
+    const size_t inFrame = logged.size();
+    const size_t shownInFrame = shown.size();
+    TSpline_* t = Add();
+    t->SetFitPoints(fit);
+    (void)t->GetCurvePoints();
+    const size_t outside = shown.size();
+    SetMatrixMessageHook(oldHook);
+    SetMatrixMessageLog(oldLog);
+    EXPECT_GE(inFrame, 1u);
+    EXPECT_EQ(shownInFrame, 0u);
+    EXPECT_GE(outside, 1u);
+    EXPECT_EQ(logged.size(), inFrame + outside); // every message is logged
 }
 
 } // namespace
