@@ -5,6 +5,7 @@
 #include "CADLensFlare.h"
 #include "CADPlane.h"
 #include "CADViewport.h"
+#include "GLMaterials.h"
 #include "Main.h"
 
 #include <QApplication>
@@ -210,6 +211,20 @@ TEST_F(SceneEffectsGL, PreRenderedRaysShowAroundTheFlare) {
     EXPECT_LT(Brightness(img.pixelColor(c.X - 48, c.Y - 48)), 60);
     EXPECT_EQ(Brightness(img.pixelColor(5, 5)), 0); // the texture's black square is not left behind
     View->Viewer->Buffer.OnBeforeRender = nullptr;
+}
+
+// A material name found only among the program's own resources binds a texture material of
+// the view's library; a name found nowhere binds nothing.
+TEST_F(SceneEffectsGL, MaterialFromTheProgramsOwnResources) {
+    T3DFace_* f = Face(Node("Textured"), 0, 0, 10, 10, 0, 7);
+    f->SetMaterialName("Slate");
+    ASSERT_NE(f->Material, nullptr);
+    EXPECT_EQ(f->MaterialLibrary, Doc->GetMaterialLibrary());
+    EXPECT_EQ(f->Material->Texture.size(), QSize(3, 1));
+    EXPECT_EQ(Doc->GetMaterialLibrary()->LibMaterialByName("Slate"), f->Material);
+    f->SetMaterialName("slate");
+    EXPECT_EQ(f->Material, nullptr);
+    EXPECT_EQ(f->MaterialName, "slate");
 }
 
 } // namespace
