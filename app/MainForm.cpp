@@ -2,6 +2,7 @@
 
 #include "MainForm.h"
 
+#include "ApplyProjectSteps.h"
 #include "ColorDesignForm.h"
 #include "EditExitProcedures.h"
 #include "Extini_nav.h"
@@ -440,6 +441,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     FTreeHandler->FillGeometryTree(vstDataGeometrie);
     FTreeHandler->FillLoadTree(vstDataBelastung);
     // 9. The load-direction signs.
+    StoreLoadSigns(*FParameters);
     // 10. Load inputs and the layout checks of the anchors.
     UpdateLoadInputs();
     CheckAnchorLayouts();
@@ -471,6 +473,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 20. The refresh after a change.
     RefreshAfterChange();
     // 21. The designation of a missing connection profile.
+    NameMissingProfile(*FParameters, Text(120026).toStdU16String());
     // 22. Unmodified.
     FParameters->SetModified(false);
 }

@@ -118,6 +118,9 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
 
     // A load, so that the project is plausible.
     doc.Loads->SetPermanentN(20000);
+    doc.Loads->SetPermanentVy(-5000); // an arrow against the axis
+    doc.Profile->SetProfileType(0);   // no connection profile, under another name
+    doc.Profile->SetProfileDesignation(u"none");
     doc.LastChangedParameter = 10065;
     doc.SetModified(true);
     ASSERT_TRUE(form->actCalcProject->isEnabled());
@@ -165,6 +168,9 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     EXPECT_EQ(before.at("b_z"), 300);
     EXPECT_EQ(before.at("edge left"), 250);
     EXPECT_EQ(doc.Loads->GetPermanentN(), 20000);
+    // The load-direction signs follow the values read: permanent N (position 7) and V_y (8).
+    EXPECT_EQ(doc.LoadSigns.Get(7), 1);
+    EXPECT_EQ(doc.LoadSigns.Get(8), -1);
     EXPECT_EQ(doc.ProjectData->GetShowStainlessAnchors(), stainless);
     EXPECT_EQ(form->actShowEdelstahlDuebel->isChecked(), stainless);
     EXPECT_FALSE(doc.HasDiameterFilter(10));
@@ -172,6 +178,7 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     EXPECT_EQ(doc.GetDiameterFilterText(), filterText);
     EXPECT_EQ(form->cbDuebelDurchmesser->currentText(), QString::fromStdU16String(filterText));
     EXPECT_EQ(client->text(), QStringLiteral("Helm & Quad"));
+    EXPECT_EQ(doc.Profile->GetProfileDesignation(), LanguageLoader->GetText(120026)); // no profile
     EXPECT_TRUE(form->actCalcProject->isEnabled());
     EXPECT_FALSE(doc.Modified());
     EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
