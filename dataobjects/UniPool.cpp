@@ -19,12 +19,11 @@ constexpr bool PoolOn = true;
 constexpr bool PoolOn = true;
 #endif
 
-// Blocks are kept by size in steps of 16 bytes up to 512 bytes, at most KeptBytes of them per
-// thread: enough for the trees of a calculation of all candidates, which are freed and built again
-// as a whole. Larger blocks and blocks beyond that go back to the heap at once.
+// Blocks are kept by size in steps of 16 bytes up to 512 bytes, at most KeptPerSize of each
+// size per thread; larger blocks and blocks beyond that go back to the heap at once.
 constexpr std::size_t Step = 16;
 constexpr std::size_t Sizes = 32;
-constexpr std::size_t KeptBytes = std::size_t(32) << 20;
+constexpr uint32_t KeptPerSize = 2048;
 
 struct TFreeBlock {
     TFreeBlock* Next;
@@ -34,7 +33,7 @@ struct TFreeBlock {
 // destructors could not be unloaded).
 struct TThreadCache {
     TFreeBlock* Head[Sizes];
-    std::size_t Kept; // bytes of the blocks kept
+    uint32_t Count[Sizes];
     bool Registered;
 };
 thread_local TThreadCache GCache;
@@ -50,8 +49,8 @@ void Drain(TThreadCache& cache) noexcept {
             cache.Head[s] = b->Next;
             ::operator delete(static_cast<void*>(b), (s + 1) * Step);
         }
+        cache.Count[s] = 0;
     }
-    cache.Kept = 0;
 }
 
 // At a thread's end, its kept blocks go back to the heap.
@@ -86,7 +85,7 @@ void* UniPoolAllocate(std::size_t size) {
     TThreadCache& cache = GCache;
     if (TFreeBlock* b = cache.Head[slot]) {
         cache.Head[slot] = b->Next;
-        cache.Kept -= (slot + 1) * Step;
+        --cache.Count[slot];
         return b;
     }
     // Every block of a slot has the slot's full size, so that any of them serves the next request.
@@ -101,9 +100,8 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
         return;
     }
     TThreadCache& cache = GCache;
-    const std::size_t blockSize = (slot + 1) * Step;
-    if (!GOpen.load(std::memory_order_relaxed) || cache.Kept + blockSize > KeptBytes) {
-        ::operator delete(block, blockSize);
+    if (!GOpen.load(std::memory_order_relaxed) || cache.Count[slot] >= KeptPerSize) {
+        ::operator delete(block, (slot + 1) * Step);
         return;
     }
     if (!cache.Registered) {
@@ -113,7 +111,7 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
     auto* b = static_cast<TFreeBlock*>(block);
     b->Next = cache.Head[slot];
     cache.Head[slot] = b;
-    cache.Kept += blockSize;
+    ++cache.Count[slot];
 }
 
 void UniPoolTrim() noexcept {

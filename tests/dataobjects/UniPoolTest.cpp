@@ -39,25 +39,6 @@ TEST(UniPool, AFreedBlockServesTheNextRequestOfItsSize) {
     UniPoolFree(other, 40);
     UniPoolTrim();
 }
-
-// The blocks of a whole calculation's trees (tens of thousands of properties, a few MiB) are kept
-// together: freed at once, they all serve the next build, last freed first.
-TEST(UniPool, AFreedTreeOfManyBlocksServesTheNextOneWhole) {
-    UniPoolTrim();
-    constexpr size_t Count = 100000; // 11 MiB of 112-byte blocks
-    std::vector<void*> blocks(Count);
-    for (void*& b : blocks) b = UniPoolAllocate(112);
-    for (void* b : blocks) UniPoolFree(b, 112);
-    size_t reused = 0;
-    for (size_t i = 0; i < Count; ++i) {
-        void* b = UniPoolAllocate(112);
-        reused += b == blocks[Count - 1 - i];
-        blocks[Count - 1 - i] = b;
-    }
-    EXPECT_EQ(reused, Count);
-    for (void* b : blocks) UniPoolFree(b, 112);
-    UniPoolTrim();
-}
 #endif
 
 TEST(UniPool, TreesBuiltAndFreedOverAndOverKeepTheirValues) {
