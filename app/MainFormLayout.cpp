@@ -199,7 +199,7 @@ void TformQuelvoDuebelMain::CreateMenus() {
     menuSeparatorCustom = popupDuebel->addSeparator();
     popupDuebel->addAction(actShowCustomDuebel);
 
-    popupPlateShape = Named(new QMenu(this), "popupPlateShape");
+    popupPlateShape = Named(new QMenu(this), "TntPopupMenuAPForm");
     for (QAction* shape : {TntActionAPRechteck, TntActionAPKreis, TntActionAPEllipse, TntActionAPRhombus,
                            TntActionAPAchteck, TntActionAPSechseckHoch, TntActionAPSechseckBreit})
         popupPlateShape->addAction(shape);

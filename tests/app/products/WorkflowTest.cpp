@@ -105,8 +105,15 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     EXPECT_EQ(doc.Geometry->GetEdgeDistanceLeft(), 250);
 
     // A circle from the plate-shape menu, then two anchors side by side from the dialog.
-    form->popupPlateShape->popup(form->mapToGlobal(QPoint(300, 300)));
-    form->popupPlateShape->hide();
+    auto* shapes = form->findChild<QMenu*>(QStringLiteral("TntPopupMenuAPForm"));
+    ASSERT_NE(shapes, nullptr);
+    const QList<QAction*> commands = {form->TntActionAPRechteck,     form->TntActionAPKreis,
+                                      form->TntActionAPEllipse,      form->TntActionAPRhombus,
+                                      form->TntActionAPAchteck,      form->TntActionAPSechseckHoch,
+                                      form->TntActionAPSechseckBreit};
+    EXPECT_EQ(shapes->actions(), commands);
+    shapes->popup(form->mapToGlobal(QPoint(300, 300)));
+    shapes->hide();
     form->TntActionAPKreis->trigger();
     EXPECT_EQ(doc.Geometry->GetPlateWidthZ(), 300); // a circle: b_z follows b_y
     InputDialogExec = [](QDialog& dialog) {
