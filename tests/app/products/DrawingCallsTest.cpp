@@ -174,3 +174,17 @@ TEST_F(DrawingCalls, LoadsTheLayoutCannotTakeAreHiddenAndZeroedInAllThreeSets) {
     for (int32_t id : {10035, 10066, 10073, 10036, 10067, 10074}) EXPECT_TRUE(Visible(id)) << id;
     EXPECT_EQ(l.GetDesignVy(), 0);
 }
+
+TEST_F(DrawingCalls, APlateShapeCommandRedrawsThePlateThenRunsTheChangeProtocol) {
+    doc->Geometry->SetPlateType(6);
+    Change(10024);
+    drawing.Log.clear();
+    form->TntActionAPKreis->trigger();
+    EXPECT_EQ(drawing.Log,
+              (std::vector<std::string>{"ParameterChanged 10023", "AcceptsShearY", "AcceptsShearZ",
+                                        "AcceptsTorsion", "ParameterChanged 10023"}));
+    // The same shape again calls nothing.
+    drawing.Log.clear();
+    form->TntActionAPKreis->trigger();
+    EXPECT_TRUE(drawing.Log.empty());
+}
