@@ -12,7 +12,7 @@ void ShowCADMessage(const std::string& Text, TCADMessageType Type) {
         return;
     }
     if (!qApp) return;
-    const QString t = QString::fromLatin1(Text.c_str());
+    const QString t = QString::fromUtf8(Text.data(), qsizetype(Text.size()));
     if (Type == TCADMessageType::Warning)
         QMessageBox::warning(nullptr, QString(), t, QMessageBox::Ok);
     else

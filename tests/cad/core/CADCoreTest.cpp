@@ -8,9 +8,12 @@
 #include "Main.h"
 #include "UniObject.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -1133,3 +1136,27 @@ TEST_F(CADDoc, HostFormSetupTwiceKeepsTheDocument) {
 }
 
 } // namespace
+
+// Without a hook the message opens a box of its own; the UTF-8 text reaches it whole.
+TEST(CADMessageBox, ShowsTheUtf8TextAndItsKind) {
+    ASSERT_FALSE(CADMessageHook);
+    struct Row {
+        TCADMessageType Type;
+        QMessageBox::Icon Icon;
+    };
+    for (const Row& row : {Row{TCADMessageType::Warning, QMessageBox::Warning},
+                           Row{TCADMessageType::Error, QMessageBox::Critical}}) {
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            text = box->text();
+            icon = box->icon();
+            box->close();
+        });
+        ShowCADMessage("Ungültiger Index", row.Type);
+        EXPECT_EQ(text, QStringLiteral(u"Ungültiger Index"));
+        EXPECT_EQ(icon, row.Icon);
+    }
+}
