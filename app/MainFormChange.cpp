@@ -5,6 +5,8 @@
 #include "MainForm.h"
 
 #include "AnchorFilter.h"
+#include "CADDocument.h"
+#include "CAD_View.h"
 #include "EditExitProcedures.h"
 #include "Extini_nav.h"
 #include "Grafikanzeige.h"
@@ -33,6 +35,7 @@
 #include <QPolygonF>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <cmath>
 #include <set>
@@ -233,6 +236,12 @@ void TformQuelvoDuebelMain::PlateShapeCommand(int32_t shape) {
     doc.LastChangedParameter = 10023;
     doc.SetModified(true);
     vstDataGeometrie->viewport()->update();
+    // The drawing's view is repainted once more 300 ms later, after the pending messages (the
+    // closing menu among them); the window stays responsive meanwhile.
+    if (TGrafikanzeige* grafik = FGrafik.get())
+        QTimer::singleShot(300, grafik, [grafik] {
+            if (grafik->Document && grafik->Document->View) grafik->Document->View->Invalidate();
+        });
 }
 
 void TformQuelvoDuebelMain::ShowPlateShapeMenu() {

@@ -5,12 +5,17 @@
 
 #include "AppTestSupport.h"
 
+#include "CADDocument.h"
+#include "CAD_View.h"
+#include "Grafikanzeige.h"
 #include "PlateDrawingCalls.h"
 #include "ProjectDocument.h"
 #include "QuelvoTreeHandler.h"
 #include "VirtualTrees.h"
 
+#include <QElapsedTimer>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -187,4 +192,18 @@ TEST_F(DrawingCalls, APlateShapeCommandRedrawsThePlateThenRunsTheChangeProtocol)
     drawing.Log.clear();
     form->TntActionAPKreis->trigger();
     EXPECT_TRUE(drawing.Log.empty());
+}
+
+TEST_F(DrawingCalls, APlateShapeCommandRepaintsTheViewAgain300MsLater) {
+    TCAD_View* view = form->Grafik()->Document->View;
+    doc->Geometry->SetPlateType(6);
+    Change(10024);
+    QTest::qWait(50);
+    const int before = view->InvalidateCount;
+    QElapsedTimer clock;
+    clock.start();
+    form->TntActionAPKreis->trigger();
+    while (view->InvalidateCount == before && clock.elapsed() < 2000) QTest::qWait(10);
+    EXPECT_GT(view->InvalidateCount, before);
+    EXPECT_GE(clock.elapsed(), 300);
 }
