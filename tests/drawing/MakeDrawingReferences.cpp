@@ -3,8 +3,7 @@
 // drawing's look:
 //
 //   cmake --build <build> --target drawing_reference_maker
-//   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb \
-//       <build>/tests/drawing_reference_maker [folder]
+//   xvfb-run -a env QT_QPA_PLATFORM=xcb <build>/tests/drawing_reference_maker [folder]
 //
 // The folder defaults to the source tree's tests/fixtures/drawing. Look at every picture before
 // committing it: the test only checks that the drawing still looks like these.
