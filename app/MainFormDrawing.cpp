@@ -112,12 +112,6 @@ void TformQuelvoDuebelMain::CreateDrawing() {
         FTreeHandler->OnInputFocused = [this](int32_t id, bool geometry, bool load) {
             Guarded([&] { ZoomFollowInput(id, geometry, load); });
         };
-    // The change protocol redraws the group of the changed input after the data entry's steps.
-    auto previous = FParameters->OnChange;
-    FParameters->OnChange = [this, previous](void* sender) {
-        if (previous) previous(sender);
-        if (FGrafik && !NoProjectState()) FGrafik->ParameterChanged(FParameters->LastChangedParameter);
-    };
 }
 
 void TformQuelvoDuebelMain::SetDrawingNotifications() {

@@ -30,15 +30,6 @@ void TformQuelvoDuebelMain::CreateDataEntry() {
         h.BindInputTree(tree);
     }
     h.OnEditProfile = [this] { Guarded([this] { EditProfile(); }); };
-    // The change notification: until the full change protocol is here, a change re-checks the
-    // anchor layouts, refreshes the selected anchor's calculation and status line, and lets the
-    // input trees follow the project.
-    FParameters->OnChange = [this](void*) {
-        if (NoProjectState()) return;
-        CheckAnchorLayoutRows();
-        RefreshAfterChange();
-        ReinitInputTrees();
-    };
 }
 
 void TformQuelvoDuebelMain::ReinitInputTrees() {
