@@ -284,13 +284,7 @@ void TCAD_Edit::DeleteChosen() {
 void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y, int32_t W, int32_t H) {
     if (W <= 0 || H <= 0) return;
     TGLCalls& gl = *rci.GL;
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.Disable(GL_LIGHTING);
+    BeginPixelOverlay(gl);
     gl.Disable(GL_TEXTURE_2D);
     gl.Disable(GL_BLEND);
     gl.Enable(GL_COLOR_LOGIC_OP);
@@ -316,10 +310,7 @@ void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y,
         gl.End();
     }
     gl.Disable(GL_COLOR_LOGIC_OP);
-    gl.Enable(GL_LIGHTING);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
+    EndPixelOverlay(gl);
 }
 
 // ---- snap tool ------------------------------------------------------------------------------

@@ -17,9 +17,7 @@ void TZoomrect::SetEnd(const TPoint3D& P) {
     EndY = static_cast<int32_t>(std::nearbyint(P.y));
 }
 
-void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
-    if (W <= 0 || H <= 0) return;
-    TGLCalls& gl = *rci.GL;
+void BeginPixelOverlay(TGLCalls& gl) {
     gl.MatrixMode(GL_MODELVIEW);
     gl.PushMatrix();
     gl.LoadIdentity();
@@ -27,6 +25,19 @@ void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
     gl.PushMatrix();
     gl.LoadIdentity();
     gl.Disable(GL_LIGHTING);
+}
+
+void EndPixelOverlay(TGLCalls& gl) {
+    gl.Enable(GL_LIGHTING);
+    gl.PopMatrix();
+    gl.MatrixMode(GL_MODELVIEW);
+    gl.PopMatrix();
+}
+
+void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
+    if (W <= 0 || H <= 0) return;
+    TGLCalls& gl = *rci.GL;
+    BeginPixelOverlay(gl);
     gl.Color4f(0.5f, 0.5f, 1.0f, 0.0f);
     gl.LineWidth(1);
     gl.PointSize(10);
@@ -37,10 +48,7 @@ void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
     v(EndX, EndY);
     v(EndX, StartY);
     gl.End();
-    gl.Enable(GL_LIGHTING);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
+    EndPixelOverlay(gl);
 }
 
 // ------------------------------------------------------------------------------ zoom tool

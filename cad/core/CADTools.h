@@ -14,6 +14,11 @@
 
 class TCAD_Document;
 
+// Drawing in window pixels over the rendered picture: both matrices pushed and set to identity,
+// lighting off; the end undoes that.
+void BeginPixelOverlay(TGLCalls& gl);
+void EndPixelOverlay(TGLCalls& gl);
+
 class TZoomrect {
 public:
     int32_t StartX = 0, StartY = 0, EndX = 0, EndY = 0;
