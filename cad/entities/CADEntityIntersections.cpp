@@ -389,17 +389,7 @@ bool ByKindPair(TCAD_Entity& Own, TCAD_Entity& Other, TPoint3DList& List);
 bool OverBlock(TCAD_Entity& Own, TInsert_& Insert, TPoint3DList& List) {
     TCAD_Block* b = Insert.ResolveBlock();
     if (!b || !b->Entities || Insert.Drawing) return Has(List);
-    const TMatrix4x4* m = Insert.GetMatrix();
-    b->Entities->BlockMatrix = m ? *m : IdentityMatrix4x4;
-    Insert.Drawing = true;
-    struct TReset {
-        TInsert_& I;
-        TCAD_Block* B;
-        ~TReset() {
-            I.Drawing = false;
-            B->Entities->BlockMatrix = IdentityMatrix4x4;
-        }
-    } reset{Insert, b};
+    TInsertBlockPass pass(Insert, *b);
     for (const auto& e : b->Entities->Items)
         if (e.get() != &Own) ByKindPair(Own, *e, List);
     return Has(List);

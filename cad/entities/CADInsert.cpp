@@ -304,18 +304,8 @@ void TInsert_::Snap(const TPoint& Cursor, const TCAD_Projection& Projection, TCA
     if (!b || Drawing) return;
     TMatrix4x4 storage;
     const TCAD_Projection p = Combined(Projection, Origin3D, storage);
-    const TMatrix4x4* pm = GetMatrix();
-    b->Entities->BlockMatrix = pm ? *pm : IdentityMatrix4x4;
-    Drawing = true;
-    try {
-        for (const auto& e : b->Entities->Items) e->Snap(Cursor, p, State);
-    } catch (...) {
-        Drawing = false;
-        b->Entities->BlockMatrix = IdentityMatrix4x4;
-        throw;
-    }
-    Drawing = false;
-    b->Entities->BlockMatrix = IdentityMatrix4x4;
+    TInsertBlockPass pass(*this, *b);
+    for (const auto& e : b->Entities->Items) e->Snap(Cursor, p, State);
 }
 
 bool TInsert_::IsInsideRect(const TCAD_Projection& Projection, const TPoint& Corner1, const TPoint& Corner2) {
@@ -402,40 +392,41 @@ bool TInsert_::SnapIntersections(const TPoint& Cursor, int32_t FirstCandidate, T
                                  const TCAD_Projection& Projection) {
     TCAD_Block* b = ResolveBlock();
     if (!b || Drawing || b->Entities->Count() == 0) return false;
-    const TMatrix4x4* pm = GetMatrix();
-    b->Entities->BlockMatrix = pm ? *pm : IdentityMatrix4x4;
-    Drawing = true;
+    TInsertBlockPass pass(*this, *b);
     bool accepted = false;
     // The candidate meets the block's entities as its own candidates; the best point so far
     // competes, and an accepted one is taken over with the candidate as the snapped entity.
     TCAD_SnapState inner;
     for (const auto& e : b->Entities->Items) inner.Candidates.push_back(e.get());
-    try {
-        const int32_t n = static_cast<int32_t>(State.Candidates.size());
-        for (int32_t i = FirstCandidate < 0 ? 0 : FirstCandidate; i < n; ++i) {
-            TCAD_Entity* c = State.Candidates[static_cast<size_t>(i)];
-            if (!c || c == this) continue;
-            inner.Point = State.Point;
-            inner.Mode = State.Mode;
-            inner.Distance = State.Distance;
-            inner.Entity = nullptr;
-            c->SnapIntersections(Cursor, 0, inner, Projection);
-            if (inner.Entity && inner.Distance < State.Distance) {
-                State.Point = inner.Point;
-                State.Mode = inner.Mode;
-                State.Distance = inner.Distance;
-                State.Entity = inner.Entity;
-                accepted = true;
-            }
+    const int32_t n = static_cast<int32_t>(State.Candidates.size());
+    for (int32_t i = FirstCandidate < 0 ? 0 : FirstCandidate; i < n; ++i) {
+        TCAD_Entity* c = State.Candidates[static_cast<size_t>(i)];
+        if (!c || c == this) continue;
+        inner.Point = State.Point;
+        inner.Mode = State.Mode;
+        inner.Distance = State.Distance;
+        inner.Entity = nullptr;
+        c->SnapIntersections(Cursor, 0, inner, Projection);
+        if (inner.Entity && inner.Distance < State.Distance) {
+            State.Point = inner.Point;
+            State.Mode = inner.Mode;
+            State.Distance = inner.Distance;
+            State.Entity = inner.Entity;
+            accepted = true;
         }
-    } catch (...) {
-        Drawing = false;
-        b->Entities->BlockMatrix = IdentityMatrix4x4;
-        throw;
     }
-    Drawing = false;
-    b->Entities->BlockMatrix = IdentityMatrix4x4;
     return accepted;
+}
+
+TInsertBlockPass::TInsertBlockPass(TInsert_& Insert, TCAD_Block& Block) : Insert(Insert), Block(Block) {
+    const TMatrix4x4* m = Insert.GetMatrix();
+    Block.Entities->BlockMatrix = m ? *m : IdentityMatrix4x4;
+    Insert.Drawing = true;
+}
+
+TInsertBlockPass::~TInsertBlockPass() {
+    Insert.Drawing = false;
+    Block.Entities->BlockMatrix = IdentityMatrix4x4;
 }
 
 // ------------------------------------------------------------------------------------- factory

@@ -104,6 +104,20 @@ private:
     TCAD_Projection Combined(const TCAD_Projection& Projection, const TPoint3D& Shift, TMatrix4x4& Storage);
 };
 
+// For its lifetime the block's entities are taken through the insert's matrix and the insert
+// counts as being drawn; both are reset at the end, also when an exception leaves.
+class TInsertBlockPass {
+public:
+    TInsertBlockPass(TInsert_& Insert, TCAD_Block& Block);
+    ~TInsertBlockPass();
+    TInsertBlockPass(const TInsertBlockPass&) = delete;
+    TInsertBlockPass& operator=(const TInsertBlockPass&) = delete;
+
+private:
+    TInsert_& Insert;
+    TCAD_Block& Block;
+};
+
 TCAD_Entity* MakeAttribEntity(TCAD_EntityList* Owner);
 TCAD_Entity* MakeAttdefEntity(TCAD_EntityList* Owner);
 TCAD_Entity* MakeInsertEntity(TCAD_EntityList* Owner);
