@@ -291,12 +291,21 @@ TUniversalObject* ChildAt(TUniversalList* list, int32_t index) {
     return object;
 }
 
-// The whole calculation of one call: the calculated tree as bytes.
-std::vector<uint8_t> CalculateTree(std::vector<uint8_t> input) {
+// The whole calculation of one call: the calculated tree as bytes. The input is read where it
+// lies and handed back unchanged (a failed answer puts it back into the caller's stream).
+std::vector<uint8_t> CalculateTree(std::vector<uint8_t>& input) {
     UseStoreExceptions();
-    TMemoryStream in(std::move(input));
     TUniversalList list(nullptr);
-    if (!list.LoadFromStream(in, std::string(), false)) throw ECalcError("The exchange tree cannot be read.");
+    {
+        TMemoryStream in(std::move(input));
+        struct TGiveBack {
+            TMemoryStream& In;
+            std::vector<uint8_t>& Input;
+            ~TGiveBack() { Input = In.TakeBytes(); }
+        } giveBack{in, input};
+        if (!list.LoadFromStream(in, std::string(), false))
+            throw ECalcError("The exchange tree cannot be read.");
+    }
 
     TUniversalObject* anchorObject = list.FindByKey(AnchorObjectKey, true);
     if (anchorObject == nullptr || !anchorObject->HasChildren(8))
@@ -321,7 +330,7 @@ std::vector<uint8_t> CalculateTree(std::vector<uint8_t> input) {
     TMemoryStream out;
     if (!list.SaveToStream(out, false, std::string(), ExchangeVersion))
         throw ECalcError("The calculated tree cannot be written.");
-    return out.Bytes();
+    return out.TakeBytes();
 }
 
 } // namespace

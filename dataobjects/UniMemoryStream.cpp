@@ -34,6 +34,15 @@ void TMemoryStream::Grow(int64_t end) {
     FBytes.resize(std::min(FBytes.capacity(), std::max(need, FBytes.size() + WriteRoomStep)));
 }
 
+int64_t TMemoryStream::Append(const void* buffer, int64_t count) {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const size_t need = FBytes.size() + static_cast<size_t>(count);
+    if (need > FBytes.capacity()) FBytes.reserve(std::max(need, FBytes.capacity() * 2));
+    FBytes.insert(FBytes.end(), bytes, bytes + count);
+    FPosition = FSize = Length(FBytes);
+    return count;
+}
+
 void TMemoryStream::ReadPastEnd() {
     throw EStreamReadError("Stream read error");
 }

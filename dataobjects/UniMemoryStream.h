@@ -55,7 +55,11 @@ public:
     int64_t Write(const void* buffer, int64_t count) {
         if (count <= 0) return 0;
         const int64_t end = FPosition + count;
-        if (end > Length(FBytes)) Grow(end);
+        if (end > Length(FBytes)) {
+            // A large block at the very end is appended as it is, without zeroing room first.
+            if (FPosition == Length(FBytes) && count >= LargeWrite) return Append(buffer, count);
+            Grow(end);
+        }
         std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));
         FPosition = end;
         FSize = std::max(FSize, end);
@@ -87,7 +91,11 @@ private:
     void Trim() const {
         if (Length(FBytes) != FSize) FBytes.resize(static_cast<size_t>(FSize));
     }
+    // Writes of at least this many bytes at the end of the vector are appended by Append.
+    static constexpr int64_t LargeWrite = 1024;
     // Makes room for the contents to reach end.
     void Grow(int64_t end);
+    // Appends count bytes at the end of the vector (the position is there); answers count.
+    int64_t Append(const void* buffer, int64_t count);
     [[noreturn]] static void ReadPastEnd();
 };

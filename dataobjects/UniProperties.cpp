@@ -214,9 +214,12 @@ template <class T> T TakeField(const uint8_t*& at) {
 }
 } // namespace
 
-void TCustomPropertyObject::WriteCommon(TMemoryStream& stream) const {
-    uint8_t block[CommonBlockSize];
+void TCustomPropertyObject::WriteCommon(TMemoryStream& stream, uint8_t marker) const {
+    // The record's marker and kind go out with the common fields.
+    uint8_t block[2 + CommonBlockSize];
     uint8_t* at = block;
+    PutField(at, marker);
+    PutField(at, FKind);
     PutField(at, FId);
     PutField(at, FChangeFlags);
     PutField(at, RightsBit);
@@ -224,7 +227,7 @@ void TCustomPropertyObject::WriteCommon(TMemoryStream& stream) const {
     PutField(at, StoredWord);
     PutField(at, AttributeFlags);
     PutField(at, uint8_t(FAttributeTable ? 1 : 0));
-    stream.Write(block, CommonBlockSize);
+    stream.Write(block, sizeof(block));
     if (FAttributeTable) FAttributeTable->WriteToStream(stream, false);
 }
 
@@ -291,9 +294,7 @@ int32_t TPropertyObject::StreamSize() const {
 }
 
 void TPropertyObject::WriteHead(TMemoryStream& stream, int32_t) const {
-    UniWriteByte(stream, 7);
-    UniWriteByte(stream, Kind());
-    WriteCommon(stream);
+    WriteCommon(stream, 7);
     UniWriteValue(stream, DefWord);
     UniWriteAnsiString(stream, Name);
     UniWriteValue(stream, DefInt1);
@@ -376,9 +377,7 @@ int32_t TPropertyObject_Short::StreamSize() const {
 }
 
 void TPropertyObject_Short::WriteHead(TMemoryStream& stream) const {
-    UniWriteByte(stream, 11);
-    UniWriteByte(stream, Kind());
-    WriteCommon(stream);
+    WriteCommon(stream, 11);
 }
 
 void TPropertyObject_Short::ReadHead(TMemoryStream& stream, int32_t version) {

@@ -137,7 +137,8 @@ public:
     virtual void Assign(const TCustomPropertyObject* source) = 0;
 
 protected:
-    void WriteCommon(TMemoryStream& stream) const;
+    // The record's marker, the kind and the common fields.
+    void WriteCommon(TMemoryStream& stream, uint8_t marker) const;
     void ReadCommon(TMemoryStream& stream, int32_t version, bool longForm);
     // The attribute table after its flag: marker and rows.
     void ReadAttributeTable(TMemoryStream& stream, bool longForm);

@@ -26,9 +26,14 @@ int32_t Calculate(TStreamRef** stream) {
 
     std::vector<uint8_t> input;
     if (!quelvo::calc::ReadExchangeStream(ref, input)) return -1;
-    TMemoryStream in(input);
+    // The input is read where it lies and handed back for the failure path below.
     TUniversalList tree;
-    if (!tree.LoadFromStream(in, "", true)) return -1;
+    {
+        TMemoryStream in(std::move(input));
+        const bool loaded = tree.LoadFromStream(in, "", false);
+        input = in.TakeBytes();
+        if (!loaded) return -1;
+    }
 
     sk::CalculateTree(tree);
 
@@ -36,7 +41,7 @@ int32_t Calculate(TStreamRef** stream) {
     TMemoryStream out;
     if (!tree.SaveToStream(out, false, "", ExchangeFormatVersion)) return -1;
     // A failed answer puts back what the caller gave.
-    return quelvo::calc::AnswerExchangeStream(ref, out.Bytes(), input) ? 0 : -1;
+    return quelvo::calc::AnswerExchangeStream(ref, out.TakeBytes(), input) ? 0 : -1;
 }
 
 } // namespace
