@@ -3,13 +3,12 @@
 // A failed rule leaves the input in the project; the main window marks the listed input-tree
 // nodes and disables the Calc command while the list is not empty.
 
+#include "InputNodes.h"
+
 #include <cstdint>
 #include <vector>
 
 class TParameters;
-
-// The input tree a node belongs to.
-enum class TInputTree : uint8_t { Geometry, Loads };
 
 // One node to mark: the tree, the node's parameter id and the message's text id.
 struct TInputError {
