@@ -15,10 +15,14 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QTest>
 #include <QTimer>
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -186,6 +190,26 @@ public:
     std::vector<QString> plain;
     std::vector<QString> errors;
 };
+
+// Makes the main window, 1280 x 960 and shown. Active: made the active window (edits end when the
+// focus leaves them, which needs that on a display). NewProject: a new project is opened.
+// Call under ASSERT_NO_FATAL_FAILURE.
+enum class TWindowStart { Shown, Active };
+inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindowStart start,
+                           bool newProject) {
+    form = std::make_unique<TformQuelvoDuebelMain>();
+    ASSERT_TRUE(form->Started());
+    form->resize(1280, 960);
+    form->show();
+    if (start == TWindowStart::Active) {
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    if (newProject) {
+        form->actNewProject->trigger();
+        ASSERT_FALSE(form->NoProjectState());
+    }
+}
 
 // Processes events until the condition holds or the time is up.
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000) {

@@ -31,15 +31,8 @@ namespace {
 class GraphicPage : public ::testing::Test {
 protected:
     void SetUp() override {
-        form = std::make_unique<TformQuelvoDuebelMain>();
-        ASSERT_TRUE(form->Started());
-        form->resize(1280, 960);
-        form->show();
         // The editor is left when the focus moves, which needs the window active on a display.
-        form->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        form->actNewProject->trigger();
-        ASSERT_FALSE(form->NoProjectState());
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Active, true));
         doc = form->Parameters();
         editor = form->findChild<TValidateEdit*>(QStringLiteral("QuickEditor"));
         ASSERT_NE(editor, nullptr);

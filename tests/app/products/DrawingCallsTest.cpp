@@ -52,12 +52,7 @@ class DrawingCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApplication();
-        form = std::make_unique<TformQuelvoDuebelMain>();
-        ASSERT_TRUE(form->Started());
-        form->resize(1280, 960);
-        form->show();
-        form->actNewProject->trigger();
-        ASSERT_FALSE(form->NoProjectState());
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true));
         doc = form->Parameters();
         // A plausible input: a design tension of 10 kN.
         doc->Loads->SetDesignValuesEntered(true);

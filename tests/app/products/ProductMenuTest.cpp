@@ -53,14 +53,7 @@ protected:
         TformQuelvoDuebelMain::OpenWithDesktop = saveOpen;
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
-    void Create() {
-        form = std::make_unique<TformQuelvoDuebelMain>();
-        ASSERT_TRUE(form->Started());
-        form->resize(1280, 960);
-        form->show();
-        form->actNewProject->trigger();
-        ASSERT_FALSE(form->NoProjectState());
-    }
+    void Create() { ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true)); }
     TUniversalObject* Record(int32_t id) const {
         const TUniversalList& anchors = form->ExNav()->Anchors();
         for (int32_t i = 0; i < anchors.Count(); ++i)

@@ -31,13 +31,7 @@ class Workflow : public ::testing::Test {
 protected:
     void SetUp() override {
         TformQuelvoDuebelMain::CalcNotice = [this](const QString& m) { notices.push_back(m); };
-        form = std::make_unique<TformQuelvoDuebelMain>();
-        ASSERT_TRUE(form->Started());
-        form->resize(1280, 960);
-        form->show();
-        form->activateWindow();
-        // Edits end when the focus leaves them, which needs the window active.
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Active, false));
     }
     void TearDown() override {
         InputDialogExec = nullptr;
