@@ -114,8 +114,6 @@ int32_t PlausibleCount(const TMemoryStream& stream, int32_t count, int64_t minim
 } // namespace
 
 // ---- TCustomPropertyObject ------------------------------------------------------------------------
-TCustomPropertyObject::TCustomPropertyObject(uint8_t kind, TUniversalObject* owner)
-    : FOwner(owner), FKind(kind) {}
 TCustomPropertyObject::~TCustomPropertyObject() = default;
 
 TPropertyObject* TCustomPropertyObject::Definition() const {
@@ -357,10 +355,7 @@ void TPropertyObject::Assign(const TCustomPropertyObject* source) {
 }
 
 // ---- TPropertyObject_Short -------------------------------------------------------------------------
-TPropertyObject_Short::TPropertyObject_Short(TPropertyObject* definition, uint8_t kind,
-                                             TUniversalObject* owner)
-    : TCustomPropertyObject(kind, owner) {
-    if (definition == nullptr) return; // no definition: the reference is empty from the start
+void TPropertyObject_Short::FollowDefinition(TPropertyObject* definition) {
     SetDefinition(definition);
     TCustomPropertyObject::SetId(definition->Id());
 }

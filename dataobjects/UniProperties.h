@@ -82,7 +82,8 @@ int32_t UniSetBit32(int32_t set, int bit, bool on);
 // ---- base class ------------------------------------------------------------------------------
 class TCustomPropertyObject {
 public:
-    TCustomPropertyObject(uint8_t kind, TUniversalObject* owner);
+    // Inline: every property read from a stream is made through here.
+    TCustomPropertyObject(uint8_t kind, TUniversalObject* owner) : FOwner(owner), FKind(kind) {}
     virtual ~TCustomPropertyObject();
     UNI_POOLED_CLASS
     TCustomPropertyObject(const TCustomPropertyObject&) = delete;
@@ -222,7 +223,11 @@ protected:
 // Short form: a value.
 class TPropertyObject_Short : public TCustomPropertyObject {
 public:
-    TPropertyObject_Short(TPropertyObject* definition, uint8_t kind, TUniversalObject* owner);
+    // Without a definition the reference is empty from the start.
+    TPropertyObject_Short(TPropertyObject* definition, uint8_t kind, TUniversalObject* owner)
+        : TCustomPropertyObject(kind, owner) {
+        if (definition != nullptr) FollowDefinition(definition);
+    }
     void SetAttribute(int32_t key, int32_t value) { TCustomPropertyObject::SetAttribute(key, 1, 2, value); }
 
     int32_t StreamSize() const override;
@@ -238,6 +243,8 @@ public:
 
 protected:
     void WriteHead(TMemoryStream& stream) const;
+    // Links the definition and takes its id (construction with a definition).
+    void FollowDefinition(TPropertyObject* definition);
     void ReadHead(TMemoryStream& stream, int32_t version);
     // The definition when it is a T, else nullptr.
     template <class T> const T* DefinitionAs() const { return UniPropertyCast<const T>(Definition()); }
