@@ -159,7 +159,8 @@ private:
 
 template <class S, uint8_t K, class TLong> class TPr_RealShortT : public TPr_CustomNumReal_Short {
 public:
-    TPr_RealShortT(TPropertyObject* definition, TUniversalObject* owner);
+    TPr_RealShortT(TPropertyObject* definition, TUniversalObject* owner)
+        : TPr_CustomNumReal_Short(definition, K, owner) {}
     S Value() const { return FValue; }
     S GetValue() const { return FValue; }
     bool SetValue(S value);

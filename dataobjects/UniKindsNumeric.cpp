@@ -372,9 +372,6 @@ template <class S, uint8_t K> void TPr_RealT<S, K>::Assign(const TCustomProperty
 
 // ---- real kinds, short form
 // --------------------------------------------------------------------------------------
-template <class S, uint8_t K, class TLong>
-TPr_RealShortT<S, K, TLong>::TPr_RealShortT(TPropertyObject* definition, TUniversalObject* owner)
-    : TPr_CustomNumReal_Short(definition, K, owner) {}
 
 template <class S, uint8_t K, class TLong> bool TPr_RealShortT<S, K, TLong>::SetValue(S value) {
     using R = RealTraits<S>;

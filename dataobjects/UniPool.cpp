@@ -72,6 +72,12 @@ struct TPoolLifetime {
 };
 TPoolLifetime GPoolLifetime;
 
+// Hands the thread's first kept block's cache to the thread-end hook.
+void Register(TThreadCache& cache) noexcept {
+    cache.Registered = true;
+    pthread_setspecific(GThreadKey, &cache);
+}
+
 // The size slot of a block size, or Sizes when the block is not kept.
 std::size_t SlotOf(std::size_t size) {
     return size == 0 ? 0 : (size - 1) / Step;
@@ -104,14 +110,12 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
         ::operator delete(block, (slot + 1) * Step);
         return;
     }
-    if (!cache.Registered) {
-        cache.Registered = true;
-        pthread_setspecific(GThreadKey, &cache);
-    }
     auto* b = static_cast<TFreeBlock*>(block);
     b->Next = cache.Head[slot];
     cache.Head[slot] = b;
     ++cache.Count[slot];
+    // Last, so that the cache's address (a call to find it, in a library) is looked up once.
+    if (!cache.Registered) Register(cache);
 }
 
 void UniPoolTrim() noexcept {
