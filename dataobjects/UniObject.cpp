@@ -432,24 +432,48 @@ int32_t TUniversalObject::StreamSize() const {
     return size;
 }
 
+namespace {
+// The fixed fields of an object record in the current format, in stream order: id, id level,
+// key, stored int 2 and 3, stored words 1 and 2, date, stored word 3, rights, stored int 1,
+// state, parent id, parent id level, stored byte (49 bytes). Every save writes them, and every
+// load of a current stream reads them, as one block.
+constexpr size_t ObjectBlockSize = 4 + 1 + 4 + 4 + 4 + 2 + 2 + 8 + 2 + 4 + 4 + 4 + 4 + 1 + 1;
+template <class T> void PutField(uint8_t*& at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+    at += sizeof(T);
+}
+template <class T> void TakeField(const uint8_t*& at, T& value) {
+    std::memcpy(&value, at, sizeof(T));
+    at += sizeof(T);
+}
+} // namespace
+
 void TUniversalObject::WriteToStream(TMemoryStream& stream, int32_t version) const {
     UniWriteByte(stream, 3);
     UniWriteAnsiString(stream, Name);
-    UniWriteValue(stream, Id);
-    UniWriteByte(stream, IdLevel);
-    UniWriteValue(stream, Key);
-    UniWriteValue(stream, StoredInt2);
-    UniWriteValue(stream, StoredInt3);
-    UniWriteValue(stream, StoredWord1);
-    UniWriteValue(stream, StoredWord2);
-    UniWriteValue(stream, Date);
-    UniWriteValue(stream, StoredWord3);
-    UniWriteValue(stream, FRights);
-    UniWriteValue(stream, StoredInt1);
-    UniWriteValue(stream, FState);
-    UniWriteValue(stream, ParentId);
-    UniWriteByte(stream, ParentIdLevel);
-    UniWriteByte(stream, StoredByte);
+    static_assert(sizeof(Id) + sizeof(IdLevel) + sizeof(Key) + sizeof(StoredInt2) + sizeof(StoredInt3) +
+                      sizeof(StoredWord1) + sizeof(StoredWord2) + sizeof(Date) + sizeof(StoredWord3) +
+                      sizeof(FRights) + sizeof(StoredInt1) + sizeof(FState) + sizeof(ParentId) +
+                      sizeof(ParentIdLevel) + sizeof(StoredByte) ==
+                  ObjectBlockSize);
+    uint8_t block[ObjectBlockSize];
+    uint8_t* at = block;
+    PutField(at, Id);
+    PutField(at, IdLevel);
+    PutField(at, Key);
+    PutField(at, StoredInt2);
+    PutField(at, StoredInt3);
+    PutField(at, StoredWord1);
+    PutField(at, StoredWord2);
+    PutField(at, Date);
+    PutField(at, StoredWord3);
+    PutField(at, FRights);
+    PutField(at, StoredInt1);
+    PutField(at, FState);
+    PutField(at, ParentId);
+    PutField(at, ParentIdLevel);
+    PutField(at, StoredByte);
+    stream.Write(block, ObjectBlockSize);
     if (FExtraProps) {
         UniWriteByte(stream, 18);
         FExtraProps->WriteToStream(stream, version);
@@ -464,21 +488,42 @@ void TUniversalObject::ReadFromStream(TMemoryStream& stream, int32_t version) {
     try {
         TUniReadScope scope;
         Name = UniReadAnsiString(stream);
-        Id = UniReadInt32(stream);
-        IdLevel = UniReadByte(stream);
-        Key = UniReadInt32(stream);
-        StoredInt2 = version >= 3 ? UniReadInt32(stream) : 0;
-        StoredInt3 = version >= 9 ? UniReadInt32(stream) : 0;
-        StoredWord1 = UniReadInt16(stream);
-        StoredWord2 = UniReadInt16(stream);
-        Date = UniReadDouble(stream);
-        StoredWord3 = UniReadInt16(stream);
-        FRights = UniReadInt32(stream);
-        StoredInt1 = UniReadInt32(stream);
-        FState = version >= 15 ? UniReadInt32(stream) : int32_t(UniReadByte(stream));
-        ParentId = UniReadInt32(stream);
-        ParentIdLevel = UniReadByte(stream);
-        StoredByte = UniReadByte(stream);
+        if (version >= 15 && stream.Remaining() >= int64_t(ObjectBlockSize)) {
+            uint8_t block[ObjectBlockSize];
+            stream.ReadBuffer(block, ObjectBlockSize);
+            const uint8_t* at = block;
+            TakeField(at, Id);
+            TakeField(at, IdLevel);
+            TakeField(at, Key);
+            TakeField(at, StoredInt2);
+            TakeField(at, StoredInt3);
+            TakeField(at, StoredWord1);
+            TakeField(at, StoredWord2);
+            TakeField(at, Date);
+            TakeField(at, StoredWord3);
+            TakeField(at, FRights);
+            TakeField(at, StoredInt1);
+            TakeField(at, FState);
+            TakeField(at, ParentId);
+            TakeField(at, ParentIdLevel);
+            TakeField(at, StoredByte);
+        } else {
+            Id = UniReadInt32(stream);
+            IdLevel = UniReadByte(stream);
+            Key = UniReadInt32(stream);
+            StoredInt2 = version >= 3 ? UniReadInt32(stream) : 0;
+            StoredInt3 = version >= 9 ? UniReadInt32(stream) : 0;
+            StoredWord1 = UniReadInt16(stream);
+            StoredWord2 = UniReadInt16(stream);
+            Date = UniReadDouble(stream);
+            StoredWord3 = UniReadInt16(stream);
+            FRights = UniReadInt32(stream);
+            StoredInt1 = UniReadInt32(stream);
+            FState = version >= 15 ? UniReadInt32(stream) : int32_t(UniReadByte(stream));
+            ParentId = UniReadInt32(stream);
+            ParentIdLevel = UniReadByte(stream);
+            StoredByte = UniReadByte(stream);
+        }
         uint8_t marker = UniReadByte(stream);
         if (marker == 18) {
             UniReadByte(stream); // the short list's marker 9
