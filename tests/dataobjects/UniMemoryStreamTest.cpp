@@ -1,0 +1,95 @@
+// The memory stream's writes: small writes into room the stream keeps, large blocks appended at
+// the end, and writes over the middle that run past the end. Whatever path a write takes, the
+// contents are the bytes written, in place, and nothing past them.
+#include <gtest/gtest.h>
+
+#include "UniMemoryStream.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// One step of a case: set the position (or keep it when -1), then write count bytes of value.
+struct TWriteStep {
+    int64_t Position;
+    int64_t Count;
+    uint8_t Value;
+};
+
+struct TWriteCase {
+    const char* Name;
+    std::vector<TWriteStep> Steps;
+    int64_t Size;     // expected size
+    int64_t Position; // expected position
+    // Expected contents as runs of (count, value).
+    std::vector<std::pair<int64_t, uint8_t>> Runs;
+};
+
+std::vector<uint8_t> Expand(const std::vector<std::pair<int64_t, uint8_t>>& runs) {
+    std::vector<uint8_t> bytes;
+    for (const auto& [count, value] : runs) bytes.insert(bytes.end(), size_t(count), value);
+    return bytes;
+}
+
+TEST(MemoryStream, WritesLandWhereTheyBelongWhateverTheirSize) {
+    const std::vector<TWriteCase> cases = {
+        {"large block into an empty stream", {{-1, 5000, 1}}, 5000, 5000, {{5000, 1}}},
+        {"small writes, then a large block", {{-1, 10, 1}, {-1, 2000, 2}}, 2010, 2010, {{10, 1}, {2000, 2}}},
+        {"large block, then small writes",
+         {{-1, 2000, 1}, {-1, 3, 2}, {-1, 4, 3}},
+         2007,
+         2007,
+         {{2000, 1}, {3, 2}, {4, 3}}},
+        {"two large blocks", {{-1, 1024, 1}, {-1, 4096, 2}}, 5120, 5120, {{1024, 1}, {4096, 2}}},
+        {"large block over the middle, past the end",
+         {{-1, 3000, 1}, {1000, 3000, 2}},
+         4000,
+         4000,
+         {{1000, 1}, {3000, 2}}},
+        {"large block inside the contents",
+         {{-1, 5000, 1}, {1000, 2000, 2}},
+         5000,
+         3000,
+         {{1000, 1}, {2000, 2}, {2000, 1}}},
+        {"large block at the start of a rewound stream",
+         {{-1, 100, 1}, {0, 2000, 2}},
+         2000,
+         2000,
+         {{2000, 2}}},
+        {"just below the large size", {{-1, 1023, 7}}, 1023, 1023, {{1023, 7}}},
+    };
+    for (const TWriteCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream s;
+        for (const TWriteStep& step : c.Steps) {
+            if (step.Position >= 0) s.SetPosition(step.Position);
+            const std::vector<uint8_t> block(size_t(step.Count), step.Value);
+            EXPECT_EQ(s.Write(block.data(), step.Count), step.Count);
+        }
+        EXPECT_EQ(s.Size(), c.Size);
+        EXPECT_EQ(s.Position(), c.Position);
+        EXPECT_EQ(s.Bytes(), Expand(c.Runs));
+    }
+}
+
+// After a large block was appended the stream still grows with zeros and reads back its bytes.
+TEST(MemoryStream, AppendedBlockGrowsWithZerosAndReadsBack) {
+    TMemoryStream s;
+    std::vector<uint8_t> block(3000);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i % 251);
+    s.Write(block.data(), 3000);
+    s.SetSize(3010);
+    EXPECT_EQ(s.Size(), 3010);
+    std::vector<uint8_t> expected = block;
+    expected.resize(3010, 0);
+    EXPECT_EQ(s.Bytes(), expected);
+
+    s.Rewind();
+    std::vector<uint8_t> back(3010, 0xEE);
+    s.ReadBuffer(back.data(), 3010);
+    EXPECT_EQ(back, expected);
+    EXPECT_THROW(s.ReadBuffer(back.data(), 1), EStreamReadError);
+}
+
+} // namespace
