@@ -1,6 +1,6 @@
 // Advanced entities on real OpenGL (xcb under xvfb-run): pixels read back from a host form.
 #include "CADHatch.h"
-#include "Main.h"
+#include "CadGLFixture.h"
 
 #include <QApplication>
 #include <QTest>
@@ -11,31 +11,7 @@
 
 namespace {
 
-class AdvancedGL : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Form = std::make_unique<TCADMainForm>();
-        Form->SetupDelayMs = 0;
-        Form->resize(600, 600);
-        Form->SetupDocument(false, 0);
-        Doc = Form->Document.get();
-        View = Doc->View;
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get())) << "no display: run under xvfb-run";
-    }
-    QImage Frame() {
-        View->Invalidate();
-        QApplication::processEvents();
-        return View->Viewer->grabFramebuffer();
-    }
-    QColor At(const QImage& img, const TPoint3D& p) {
-        const TPoint s = View->WorldToScreenPt(p);
-        return img.pixelColor(s.X, s.Y);
-    }
-    std::unique_ptr<TCADMainForm> Form;
-    TCAD_Document* Doc = nullptr;
-    TCAD_View* View = nullptr;
-};
+using AdvancedGL = CadGLFixture;
 
 void Rect(THatch_* h, int32_t flags, double x0, double y0, double x1, double y1) {
     TCAD_EntityList* p = h->AddPath(flags);

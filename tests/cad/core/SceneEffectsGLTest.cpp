@@ -5,8 +5,8 @@
 #include "CADLensFlare.h"
 #include "CADPlane.h"
 #include "CADViewport.h"
+#include "CadGLFixture.h"
 #include "GLMaterials.h"
-#include "Main.h"
 
 #include <QApplication>
 #include <QTest>
@@ -17,18 +17,8 @@
 
 namespace {
 
-class SceneEffectsGL : public ::testing::Test {
+class SceneEffectsGL : public CadGLFixture {
 protected:
-    void SetUp() override {
-        Form = std::make_unique<TCADMainForm>();
-        Form->SetupDelayMs = 0;
-        Form->resize(600, 600);
-        Form->SetupDocument(false, 0);
-        Doc = Form->Document.get();
-        View = Doc->View;
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get())) << "no display: run under xvfb-run";
-    }
     TCAD_EntityList* Node(const std::string& name) {
         return Doc->CurrentGroup->Children->AddObject(name)->Entities.get();
     }
@@ -40,21 +30,7 @@ protected:
         f->SetDrawFlags(3); // both faces filled
         return f;
     }
-    QImage Frame(const char* shotVariable = nullptr) {
-        View->Invalidate();
-        QApplication::processEvents();
-        QImage img = View->Viewer->grabFramebuffer();
-        if (const char* shot = shotVariable ? std::getenv(shotVariable) : nullptr) img.save(shot);
-        return img;
-    }
-    QColor At(const QImage& img, const TPoint3D& p) {
-        const TPoint s = View->WorldToScreenPt(p);
-        return img.pixelColor(s.X, s.Y);
-    }
     static int Brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
-    std::unique_ptr<TCADMainForm> Form;
-    TCAD_Document* Doc = nullptr;
-    TCAD_View* View = nullptr;
 };
 
 // The model: a red square of 200 at (250, 0); the viewport shows it at (0, 0) in a window of
