@@ -97,3 +97,11 @@ function(quelvo_test_suite name)
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()
+
+# quelvo_needs_installation(<suite>): the suite runs on the build tree's installation (the
+# program, both calculation libraries, the sample data, the pictures and every language
+# library), so all of it is built before the suite.
+function(quelvo_needs_installation suite)
+  add_dependencies(${suite} QuelvoHelmquad Quelvo_EURO Quelvo_SK quelvo_sample_data quelvo_pictures
+    QuelvoResources_deu QuelvoResources_eng QuelvoResources_fin QuelvoResources_fra QuelvoResources_pol)
+endfunction()
