@@ -42,15 +42,7 @@ TRissbreitenbegrenzungForm::TRissbreitenbegrenzungForm(QWidget* Owner, TParamete
     TntCheckBox = new QCheckBox(InputText(150003), this);
     TntCheckBox->setObjectName("TntCheckBox");
     layout->addWidget(TntCheckBox);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(InputText(160004), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(InputText(20002), this);
-    btnCancel->setObjectName("btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddDialogButtons(*this, *layout, 20002, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     PrepareInputDialog(*this, "RissbreitenbegrenzungForm", 594, 444, QStringLiteral("Arial"), 11, Project);

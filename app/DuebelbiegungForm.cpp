@@ -92,15 +92,7 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     settings->addWidget(lblHinweisEinspanngrad, 3, 0, 1, 4);
     layout->addWidget(gbEinstellungenBiegung, 1);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(InputText(160004), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(InputText(20002), this);
-    btnCancel->setObjectName("btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddDialogButtons(*this, *layout, 20002, btnOK, btnCancel);
 
     // Filling from the project.
     if (FProject) {

@@ -33,16 +33,8 @@ TFormFlaechenbewehrung::TFormFlaechenbewehrung(QWidget* Owner, TParameters* Proj
     cbFlaechenbewehrung->setObjectName("cbFlaechenbewehrung");
     cbFlaechenbewehrung->setChecked(FProject && FProject->Material->GetDenseReinforcement());
     layout->addWidget(cbFlaechenbewehrung);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(InputText(160004), this);
-    btnOK->setObjectName("btnOK");
+    AddDialogButtons(*this, *layout, 20002, btnOK, btnCancel);
     btnOK->setDefault(true);
-    btnCancel = new QPushButton(InputText(20002), this);
-    btnCancel->setObjectName("btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (FProject) FProject->Material->SetDenseReinforcement(cbFlaechenbewehrung->isChecked());
         accept();

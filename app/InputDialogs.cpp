@@ -5,7 +5,9 @@
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QPushButton>
 
 std::function<int(QDialog& Dialog)> InputDialogExec;
 
@@ -21,6 +23,19 @@ static void InitInputPictures() {
 int ExecInputDialog(QDialog& Dialog) {
     if (InputDialogExec) return InputDialogExec(Dialog);
     return Dialog.exec();
+}
+
+void AddDialogButtons(QDialog& Dialog, QBoxLayout& Layout, int CancelTextId, QPushButton*& Ok,
+                      QPushButton*& Cancel) {
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch();
+    Ok = new QPushButton(InputText(160004), &Dialog);
+    Ok->setObjectName("btnOK");
+    Cancel = new QPushButton(InputText(CancelTextId), &Dialog);
+    Cancel->setObjectName("btnCancel");
+    buttons->addWidget(Ok);
+    buttons->addWidget(Cancel);
+    Layout.addLayout(buttons);
 }
 
 QString InputText(int Id) {

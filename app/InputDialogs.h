@@ -7,7 +7,9 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QDialog;
+class QPushButton;
 class QWidget;
 class TParameters;
 
@@ -22,6 +24,11 @@ QString InputText(int Id);
 // colour scheme applied to every control.
 void PrepareInputDialog(QDialog& Dialog, const char* Name, int Width, int Height, const QString& FontFamily,
                         int PixelSize, const TParameters* Project);
+
+// The row of the OK button ("btnOK", text 160004) and the cancel button ("btnCancel", text
+// CancelTextId), right-aligned at the end of Layout. The caller connects them.
+void AddDialogButtons(QDialog& Dialog, QBoxLayout& Layout, int CancelTextId, QPushButton*& Ok,
+                      QPushButton*& Cancel);
 
 // A bitmap resource of the data entry ("L1_1", "HEB", "duebel_mit_klemmung" ...); a null pixmap
 // when there is none.

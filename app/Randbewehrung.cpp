@@ -37,15 +37,7 @@ TRandbewehrungForm::TRandbewehrungForm(QWidget* Owner) : QDialog(Owner) {
     connect(TntCheckBox_Randbew, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) TntCheckBox_Engbew->setChecked(false);
     });
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch();
-    btnOK = new QPushButton(InputText(160004), this);
-    btnOK->setObjectName("btnOK");
-    btnCancel = new QPushButton(InputText(40005), this);
-    btnCancel->setObjectName("btnCancel");
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddDialogButtons(*this, *layout, 40005, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
