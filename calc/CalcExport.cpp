@@ -16,9 +16,9 @@
 #include "DatenformatErgebnis.h"
 #include "UniObject.h"
 
+#include <array>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 namespace quelvo::calc {
@@ -113,65 +113,111 @@ TCalcProduct ReadProduct(const TUniversalObject* rec) {
 
 // ---- results through the results and loads views ------------------------------------
 
-// The checks read back most of what they write, many times over. The sink remembers each
-// result property it has found: the result object only gains properties while the checks run,
-// so a property found once stays where it is. A property that SetDouble answered is the first
-// double of its id (the one GetDouble answers too); one that only GetDouble answered serves
-// reads alone, since SetDouble also demands the kind.
+// Ids of the result object that the sink keeps a slot for: every id of the results table, the
+// tension points and the values nothing reads. Slot numbers are dense from 0.
+constexpr int32_t SlotIdFirst = 700;
+constexpr int32_t SlotIdEnd = 1201;
+constexpr uint8_t NoSlot = 0xFF;
+
+struct TSlotTable {
+    std::array<uint8_t, SlotIdEnd - SlotIdFirst> Of{};
+    int Count = 0;
+};
+
+constexpr TSlotTable MakeSlotTable() {
+    TSlotTable t;
+    for (auto& s : t.Of) s = NoSlot;
+    auto add = [&t](int32_t id) {
+        if (id >= SlotIdFirst && id < SlotIdEnd && t.Of[size_t(id - SlotIdFirst)] == NoSlot)
+            t.Of[size_t(id - SlotIdFirst)] = static_cast<uint8_t>(t.Count++);
+    };
+#define QUELVO_RESULT_SLOT(Kind, Name, PropId, Absent) add(PropId);
+    QUELVO_ERGEBNIS_TABLE(QUELVO_RESULT_SLOT)
+#undef QUELVO_RESULT_SLOT
+    for (int32_t i = 0; i < 6; ++i) {
+        add(ResultId::TensionResultantPoint + i);
+        add(ResultId::TensionCentroid + i);
+    }
+    for (int32_t id :
+         {ResultId::Unread700, ResultId::UnreadPair701, ResultId::UnreadPair702, ResultId::UnreadLongInt717})
+        add(id);
+    return t;
+}
+
+constexpr TSlotTable ResultSlots = MakeSlotTable();
+static_assert(ResultSlots.Count < NoSlot, "every slot number fits a byte");
+
+int SlotOf(int32_t id) {
+    if (id < SlotIdFirst || id >= SlotIdEnd) return NoSlot;
+    return ResultSlots.Of[size_t(id - SlotIdFirst)];
+}
+
+// The checks read back most of what they write, many times over. The sink indexes the result
+// object's short properties once: for each id with a slot, the first property of that id, as
+// the store's own lookup finds it. The result object only gains properties while the checks
+// run, and only through this sink, so the index stays true: an id without a property gets the
+// one the store appends for it. Values go through the properties as the store's typed
+// accessors would (a setter stores only into a property of its own kind; a getter reads any
+// property of the class). Ids without a slot go to the store each time.
 class TViewResultSink : public TCalcResultSink {
 public:
-    TViewResultSink(TErgebnis& results, TBelastung& loads) : Results(results), Loads(loads) {}
+    TViewResultSink(TErgebnis& results, TBelastung& loads) : Results(results), Loads(loads) {
+        Slots.fill(nullptr);
+        if (const TPropertyList_Short* list = Results.Object()->ShortPropList()) {
+            const int32_t count = list->Count();
+            for (int32_t i = 0; i < count; ++i) {
+                TPropertyObject_Short* p = list->Items(i);
+                const int slot = SlotOf(p->Id());
+                if (slot != NoSlot && Slots[size_t(slot)] == nullptr) Slots[size_t(slot)] = p;
+            }
+        }
+    }
 
     double GetResult(int32_t id) override {
-        if (TPr_Double_Short* p = Known(Written, id)) return p->GetValue();
-        if (TPr_Double_Short* p = Known(Read, id)) return p->GetValue();
-        double value = 0.0;
-        TPr_Double_Short* p = Results.Object()->GetDouble(id, value);
-        if (p == nullptr) return 0.0;
-        Read.Add(id, p);
-        return value;
+        const int slot = SlotOf(id);
+        if (slot == NoSlot) {
+            double value = 0.0;
+            Results.Object()->GetDouble(id, value);
+            return value;
+        }
+        const TPr_Double_Short* p = UniPropertyCast<TPr_Double_Short>(Slots[size_t(slot)]);
+        return p ? p->GetValue() : 0.0;
     }
     void SetResult(int32_t id, double value) override {
-        if (TPr_Double_Short* p = Known(Written, id)) {
-            p->SetValue(value);
+        const int slot = SlotOf(id);
+        if (slot == NoSlot) {
+            Results.Object()->SetDouble(value, id);
             return;
         }
-        if (TPr_Double_Short* p = Results.Object()->SetDouble(value, id)) Written.Add(id, p);
+        TPropertyObject_Short*& p = Slots[size_t(slot)];
+        if (p == nullptr) {
+            p = Results.Object()->SetDouble(value, id);
+            return;
+        }
+        if (p->Kind() != pkDouble) return;
+        if (auto* typed = UniPropertyCast<TPr_Double_Short>(p)) typed->SetValue(value);
     }
-    void SetResultBool(int32_t id, bool value) override { Results.Object()->SetBoolean(value, id); }
+    void SetResultBool(int32_t id, bool value) override {
+        const int slot = SlotOf(id);
+        if (slot == NoSlot) {
+            Results.Object()->SetBoolean(value, id);
+            return;
+        }
+        TPropertyObject_Short*& p = Slots[size_t(slot)];
+        if (p == nullptr) {
+            p = Results.Object()->SetBoolean(value, id);
+            return;
+        }
+        if (p->Kind() != pkBoolean) return;
+        if (auto* typed = UniPropertyCast<TPr_Boolean_Short>(p)) typed->SetValue(value);
+    }
     bool GetAltPulloutSet() override { return Loads.GetAltPulloutSet(); }
     void SetAltPulloutSet(bool value) override { Loads.SetAltPulloutSet(value); }
 
 private:
-    // Properties by id: the result ids (below NearIds) in a table, any other in a map.
-    class TKnown {
-    public:
-        TPr_Double_Short* Find(int32_t id) const {
-            if (id >= 0 && id < NearIds)
-                return id < static_cast<int32_t>(Near.size()) ? Near[size_t(id)] : nullptr;
-            const auto it = Far.find(id);
-            return it == Far.end() ? nullptr : it->second;
-        }
-        void Add(int32_t id, TPr_Double_Short* p) {
-            if (id >= 0 && id < NearIds) {
-                if (id >= static_cast<int32_t>(Near.size())) Near.resize(size_t(id) + 1, nullptr);
-                Near[size_t(id)] = p;
-            } else {
-                Far.emplace(id, p);
-            }
-        }
-
-    private:
-        static constexpr int32_t NearIds = 4096;
-        std::vector<TPr_Double_Short*> Near;
-        std::unordered_map<int32_t, TPr_Double_Short*> Far;
-    };
     TErgebnis& Results;
     TBelastung& Loads;
-    TKnown Written; // answered by SetDouble
-    TKnown Read;    // answered by GetDouble only
-
-    static TPr_Double_Short* Known(const TKnown& known, int32_t id) { return known.Find(id); }
+    std::array<TPropertyObject_Short*, ResultSlots.Count> Slots;
 };
 
 } // namespace

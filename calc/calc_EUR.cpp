@@ -1,8 +1,9 @@
 #include "calc_EUR.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
-#include <vector>
+#include <initializer_list>
 
 namespace quelvo::calc {
 
@@ -36,7 +37,18 @@ double UtilisationKn(double force, double resistance, double gamma) {
 } // namespace
 
 TDesignChecks::TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results)
-    : Data(data), Product(product), Results(results) {}
+    : Data(data), Product(product), Results(results), Family(ProductFamily(product)) {}
+
+double TDesignChecks::ProjectedArea(int k, TLoadedBy by, double s) {
+    const uint64_t sBits = std::bit_cast<uint64_t>(s);
+    for (int i = 0; i < AreaCount; ++i) {
+        const TAreaMemo& memo = Areas[size_t(i)];
+        if (memo.K == k && memo.By == by && memo.SBits == sBits) return memo.Area;
+    }
+    const double area = ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
+    if (AreaCount < static_cast<int>(Areas.size())) Areas[size_t(AreaCount++)] = {k, by, sBits, area};
+    return area;
+}
 
 void TDesignChecks::Put(int32_t id, double value) {
     if (!std::isfinite(value)) throw ECalcError("A result of the design checks is not a finite number.");
@@ -60,26 +72,26 @@ double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>
 }
 
 void TDesignChecks::CheckInputsFinite() const {
-    std::vector<double> values;
+    bool finite = true;
+    const auto check = [&finite](std::initializer_list<double> values) {
+        for (double v : values) finite = finite && std::isfinite(v);
+    };
     for (const auto& a : Data.Anchors) {
-        values.insert(values.end(), {a.Y, a.Z});
+        check({a.Y, a.Z});
         for (int k = 0; k < 3; ++k)
-            values.insert(values.end(), {a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k],
-                                         a.TorsionShearY[k], a.TorsionShearZ[k]});
+            check(
+                {a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k], a.TorsionShearY[k], a.TorsionShearZ[k]});
     }
-    for (int k = 0; k < 3; ++k)
-        values.insert(values.end(), {Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]});
+    for (int k = 0; k < 3; ++k) check({Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]});
     const auto& m = Data.Material;
-    values.insert(values.end(), {Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC});
+    check({Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC});
     const auto& p = Product;
-    values.insert(values.end(),
-                  {p.Hef,           p.D0,           p.NRks,        p.GammaMs,      p.NRkpCracked,
-                   p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,   p.NRkpAlt,      p.SplitSpacingAlt,
-                   p.SplitEdgeAlt,  p.GammaMp,      p.ConeSpacing, p.ConeEdge,     p.GammaMc,
-                   p.VRks,          p.GammaMsV,     p.M0Rks,       p.GammaMsLever, p.Kcp,
-                   p.GammaMcp,      p.Lf,           p.DNom,        p.GammaMcV,     p.GammaMsp});
-    for (double v : values)
-        if (!std::isfinite(v)) throw ECalcError("An input of the design checks is not a finite number.");
+    check({p.Hef,           p.D0,           p.NRks,        p.GammaMs,      p.NRkpCracked,
+           p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,   p.NRkpAlt,      p.SplitSpacingAlt,
+           p.SplitEdgeAlt,  p.GammaMp,      p.ConeSpacing, p.ConeEdge,     p.GammaMc,
+           p.VRks,          p.GammaMsV,     p.M0Rks,       p.GammaMsLever, p.Kcp,
+           p.GammaMcp,      p.Lf,           p.DNom,        p.GammaMcV,     p.GammaMsp});
+    if (!finite) throw ECalcError("An input of the design checks is not a finite number.");
 }
 
 void TDesignChecks::Calculate() {
@@ -202,7 +214,7 @@ double TDesignChecks::ConeResult() {
 
 void TDesignChecks::CheckConeFailure() {
     std::function<double(int)> evaluate;
-    switch (ProductFamily(Product)) {
+    switch (Family) {
     case TProductFamily::Bonded:
         evaluate = [this](int k) { return ConeUtilisationBonded(k); };
         break;
@@ -233,7 +245,7 @@ double TDesignChecks::ConeUtilisationStandard(int k) {
     const auto& m = Data.Material;
     Put(rid::ConeNRkc0, 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(h, 1.5, "h^1.5"));
     Put(rid::ConeAcN0, s * s * 0.01);
-    Put(rid::ConeAcN, ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, s));
+    Put(rid::ConeAcN, ProjectedArea(k, TLoadedBy::Tension, s));
     Put(rid::ConePsiSN, PsiS(SmallestEdgeDistance(), cCr));
     Put(rid::ConePsiEcN, PsiEcN(eN, s));
     Put(rid::ConePsiReN, PsiReN());
@@ -273,7 +285,7 @@ double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
         TSet set;
         set.N0 = n0;
         set.A0 = s * s * 0.01;
-        set.A = ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, s);
+        set.A = ProjectedArea(k, TLoadedBy::Tension, s);
         set.PsiS = PsiS(c, cCr);
         set.PsiEc = PsiEcN(eN, s);
         set.NRk = set.N0 * CheckedDiv(set.A, set.A0, "A_c,N / A0_c,N") * set.PsiS * psiRe * set.PsiEc * 1.0 *
@@ -318,7 +330,7 @@ void TDesignChecks::CheckSplitting() {
         g.C1 > limit && g.C2 > limit && g.C3 > limit && g.C4 > limit && g.MemberThickness > 2.0 * Product.Hef;
     if (notRequired || Data.Material.CrackWidthLimited) {
         Put(rid::Splitting, 0.0);
-    } else if (ProductFamily(Product) == TProductFamily::Standard) {
+    } else if (Family == TProductFamily::Standard) {
         Put(rid::Splitting,
             EvaluateThreeCombinations([this](int k) { return SplittingUtilisationStandard(k); }));
     } else {
@@ -351,7 +363,7 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
                              ? Product.NRkpAlt
                              : 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(hef, 1.5, "h_ef^1.5"));
     Put(rid::SplitAcN0, sSp * sSp * 0.01);
-    Put(rid::SplitAcN, ProjectedAreaByRegions(Data, k, TLoadedBy::Tension, sSp));
+    Put(rid::SplitAcN, ProjectedArea(k, TLoadedBy::Tension, sSp));
     Put(rid::SplitPsiSN, PsiS(SmallestEdgeDistance(), cSp));
     Put(rid::SplitPsiReN, PsiReN());
     const TPoint2D eN = WriteTensionPoints(k);
@@ -391,7 +403,7 @@ double TDesignChecks::PryOutUtilisation(int k) {
     }
     Put(rid::PryoutAcN0, s * s * 0.01);
     Put(rid::PryoutPsiSN, PsiS(SmallestEdgeDistance(), cCr));
-    const double area = ProjectedAreaByRegions(Data, k, TLoadedBy::Shear, s);
+    const double area = ProjectedArea(k, TLoadedBy::Shear, s);
     if (TorsionShearPresent(Data, k)) {
         Results.SetResultBool(rid::PryoutSingleAnchor, true);
         Put(rid::PryoutVSd, Get(rid::MaxAnchorShear));

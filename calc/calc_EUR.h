@@ -8,6 +8,7 @@
 
 #include "ResultIds.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -66,7 +67,9 @@ inline constexpr int32_t PryoutVSd = ResultId::PryoutVSd;
 inline constexpr const int32_t (&EdgeBlock)[4] = ResultId::EdgeBlock; // edges c1, c2, c3, c4
 } // namespace rid
 
-// The nine checks of one case. Reads the case and the product, writes through the sink.
+// The nine checks of one case. Reads the case and the product, writes through the sink. The
+// case and the product must not change while the checks live: values derived from them (the
+// product family, the projected areas) are kept for the life of the checks.
 class TDesignChecks {
 public:
     TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results);
@@ -100,6 +103,21 @@ private:
     const TCalcCase& Data;
     const TCalcProduct& Product;
     TCalcResultSink& Results;
+    const TProductFamily Family;
+
+    // Projected areas already computed in this case, by combination, force and side: the
+    // checks ask for the same area several times over.
+    struct TAreaMemo {
+        int K;
+        TLoadedBy By;
+        uint64_t SBits;
+        double Area;
+    };
+    std::array<TAreaMemo, 16> Areas;
+    int AreaCount = 0;
+    TAreaScratch AreaScratch;
+    // ProjectedAreaByRegions of this case, computed once per combination, force and side.
+    double ProjectedArea(int k, TLoadedBy by, double s);
 
     double Get(int32_t id) { return Results.GetResult(id); }
     void CheckInputsFinite() const;

@@ -205,10 +205,6 @@ int64_t GridCoordinate(double scaled) {
     return static_cast<int64_t>(r);
 }
 
-struct TGridBox {
-    int64_t y0, y1, z0, z1; // half-open [y0, y1) × [z0, z1)
-};
-
 TGridBox MakeBox(int64_t ya, int64_t yb, int64_t za, int64_t zb) {
     if (ya > yb) std::swap(ya, yb);
     if (za > zb) std::swap(za, zb);
@@ -216,9 +212,13 @@ TGridBox MakeBox(int64_t ya, int64_t yb, int64_t za, int64_t zb) {
 }
 
 // Number of cells covered by the union of the boxes, by coordinate compression. Counted in
-// 128 bits: a cell block of a very large member can hold more cells than 64 bits do.
-__int128 UnionCells(const std::vector<TGridBox>& boxes) {
-    std::vector<int64_t> ys, zs;
+// 128 bits: a cell block of a very large member can hold more cells than 64 bits do. ys and zs
+// are work vectors.
+__int128 UnionCells(const std::vector<TGridBox>& boxes, std::vector<int64_t>& ys, std::vector<int64_t>& zs) {
+    ys.clear();
+    zs.clear();
+    ys.reserve(2 * boxes.size());
+    zs.reserve(2 * boxes.size());
     for (const auto& b : boxes) {
         if (b.y0 >= b.y1 || b.z0 >= b.z1) continue;
         ys.push_back(b.y0);
@@ -247,6 +247,11 @@ __int128 UnionCells(const std::vector<TGridBox>& boxes) {
 } // namespace
 
 double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s) {
+    TAreaScratch scratch;
+    return ProjectedAreaByRegions(c, k, by, s, scratch);
+}
+
+double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s, TAreaScratch& scratch) {
     if (c.Anchors.empty()) throw ECalcError("The anchor list holds no anchor.");
     if (!ValidK(k)) return 0.0;
     const auto& g = c.Geometry;
@@ -255,7 +260,9 @@ double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s)
     const TGridBox clip = MakeBox(
         GridCoordinate(100.0 * first.Y - 100.0 * g.C1), GridCoordinate(100.0 * last.Y + 100.0 * g.C2),
         GridCoordinate(100.0 * last.Z - 100.0 * g.C3), GridCoordinate(100.0 * first.Z + 100.0 * g.C4));
-    std::vector<TGridBox> boxes;
+    std::vector<TGridBox>& boxes = scratch.Boxes;
+    boxes.clear();
+    boxes.reserve(c.Anchors.size());
     for (const auto& a : c.Anchors) {
         if (!(LoadingForce(a, k, by) > 0.0)) continue;
         const double h = 100.0 * s / 2.0;
@@ -267,7 +274,7 @@ double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s)
         b.z1 = std::min(b.z1, clip.z1);
         boxes.push_back(b);
     }
-    return static_cast<double>(UnionCells(boxes)) * 1e-6;
+    return static_cast<double>(UnionCells(boxes, scratch.Ys, scratch.Zs)) * 1e-6;
 }
 
 // --- concrete edge ---------------------------------------------------------------------
@@ -301,6 +308,18 @@ bool Contains(const std::vector<int32_t>& v, int32_t x) {
     return std::find(v.begin(), v.end(), x) != v.end();
 }
 
+// The row of the layout code; nullptr when no row lists it.
+const TTakesPartRow* TakesPartRowOf(int32_t layoutCode) {
+    for (const auto& row : TakesPartTable())
+        if (Contains(row.Codes, layoutCode)) return &row;
+    return nullptr;
+}
+
+bool TakesPartIn(const TTakesPartRow* row, int edge, int32_t anchorNumber) {
+    if (edge < 0 || edge > 3 || row == nullptr) return true;
+    return !Contains(row->Excluded[edge], anchorNumber);
+}
+
 // Edge bits of geometry 120 per edge: left 0, right 1, bottom 3, top 2.
 constexpr int EdgeBit[4] = {0, 1, 3, 2};
 
@@ -316,9 +335,7 @@ bool Bit(int32_t mask, int bit) {
 
 bool AnchorTakesPart(int edge, int32_t anchorNumber, int32_t layoutCode) {
     if (edge < 0 || edge > 3) return true;
-    for (const auto& row : TakesPartTable())
-        if (Contains(row.Codes, layoutCode)) return !Contains(row.Excluded[edge], anchorNumber);
-    return true;
+    return TakesPartIn(TakesPartRowOf(layoutCode), edge, anchorNumber);
 }
 
 void EdgeShearLoad(const TCalcCase& c, int k, int edge, double& v, double& alpha) {
@@ -327,6 +344,7 @@ void EdgeShearLoad(const TCalcCase& c, int k, int edge, double& v, double& alpha
     if (ValidK(k)) {
         const double design = acrossY ? c.Loads.Vy[k] : c.Loads.Vz[k];
         const bool upper = (edge == EdgeC1 || edge == EdgeC3) ? design >= 0.0 : design > 0.0;
+        const TTakesPartRow* row = TakesPartRowOf(c.Geometry.LayoutCode);
         for (const auto& a : c.Anchors) {
             const double sAcross = acrossY ? a.ShearY[k] : a.ShearZ[k];
             const double tAcross = acrossY ? a.TorsionShearY[k] : a.TorsionShearZ[k];
@@ -334,7 +352,7 @@ void EdgeShearLoad(const TCalcCase& c, int k, int edge, double& v, double& alpha
             const double tAlong = acrossY ? a.TorsionShearZ[k] : a.TorsionShearY[k];
             sumP += upper ? std::max(std::fabs(tAcross), sAcross + tAcross)
                           : std::min(-std::fabs(tAcross), sAcross + tAcross);
-            if (AnchorTakesPart(edge, a.Number, c.Geometry.LayoutCode)) sumQ += sAlong + tAlong;
+            if (TakesPartIn(row, edge, a.Number)) sumQ += sAlong + tAlong;
         }
     }
     v = std::sqrt(sumP * sumP + sumQ * sumQ);
@@ -366,18 +384,16 @@ std::pair<double, double> ShearAnchorExtent(const TCalcCase& c, int k) {
 
 double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName, int32_t cEff, int32_t t,
                          int32_t u, int32_t v, int32_t w) {
-    int edge;
-    if (edgeName == "c1")
-        edge = EdgeC1;
-    else if (edgeName == "c2")
-        edge = EdgeC2;
-    else if (edgeName == "c3")
-        edge = EdgeC3;
-    else if (edgeName == "c4")
-        edge = EdgeC4;
-    else
-        return 0.0;
+    if (edgeName == "c1") return EdgeProjectedArea(c, k, EdgeC1, cEff, t, u, v, w);
+    if (edgeName == "c2") return EdgeProjectedArea(c, k, EdgeC2, cEff, t, u, v, w);
+    if (edgeName == "c3") return EdgeProjectedArea(c, k, EdgeC3, cEff, t, u, v, w);
+    if (edgeName == "c4") return EdgeProjectedArea(c, k, EdgeC4, cEff, t, u, v, w);
+    return 0.0;
+}
 
+double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int32_t t, int32_t u, int32_t v,
+                         int32_t w) {
+    if (edge < EdgeC1 || edge > EdgeC4) return 0.0;
     const auto& g = c.Geometry;
     const double c15 = 1.5 * cEff;
     const bool acrossY = edge == EdgeC1 || edge == EdgeC2;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 // 2D points and vectors of the checks are the geometry library's TPoint2D, built with
 // MakePoint2D: x is the plate's y, y the plate's z.
@@ -64,9 +65,21 @@ struct TNearEdges {
 };
 // Edges closer than cCrN to the loaded anchors, and the largest of those distances.
 TNearEdges NearEdgeCount(const TCalcCase& c, int k, TLoadedBy by, double cCrN);
+// A cell block [y0, y1) × [z0, z1) on the 0.01 mm grid.
+struct TGridBox {
+    int64_t y0, y1, z0, z1;
+};
+// Work vectors of the projected area: one set serves any number of areas in turn, so that
+// areas after the first allocate nothing.
+struct TAreaScratch {
+    std::vector<TGridBox> Boxes;
+    std::vector<int64_t> Ys, Zs;
+};
 // Area in cm² of the union of squares of side s around the loaded anchors, clipped to
 // the edge lines; exact on the 0.01 mm grid. Fails for an anchor list without anchors.
 double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s);
+// The same with the caller's work vectors.
+double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s, TAreaScratch& scratch);
 
 // --- concrete edge ---------------------------------------------------------------------
 bool AnchorTakesPart(int edge, int32_t anchorNumber, int32_t layoutCode);
@@ -77,6 +90,9 @@ std::pair<double, double> ShearAnchorExtent(const TCalcCase& c, int k);
 // Projected area A_c,V in cm² of edge "c1".."c4"; any other name gives 0.
 double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName, int32_t cEff, int32_t t,
                          int32_t u, int32_t v, int32_t w);
+// The same for edge 0..3 (EdgeC1..EdgeC4); any other edge gives 0.
+double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int32_t t, int32_t u, int32_t v,
+                         int32_t w);
 // Distance (mm, rounded up) of the nearest shear-loaded anchor to the edge.
 int32_t NearestShearAnchorDistance(const TCalcCase& c, int k, int edge);
 TPoint2D ShearLoadCentre(const TCalcCase& c, int k);
