@@ -162,13 +162,13 @@ int SlotOf(int32_t id) {
 class TViewResultSink : public TCalcResultSink {
 public:
     TViewResultSink(TErgebnis& results, TBelastung& loads) : Results(results), Loads(loads) {
-        Slots.fill(nullptr);
+        Slots.fill(TSlot{});
         if (const TPropertyList_Short* list = Results.Object()->ShortPropList()) {
             const int32_t count = list->Count();
             for (int32_t i = 0; i < count; ++i) {
                 TPropertyObject_Short* p = list->Items(i);
                 const int slot = SlotOf(p->Id());
-                if (slot != NoSlot && Slots[size_t(slot)] == nullptr) Slots[size_t(slot)] = p;
+                if (slot != NoSlot && Slots[size_t(slot)].Prop == nullptr) Slots[size_t(slot)].Take(p);
             }
         }
     }
@@ -180,7 +180,7 @@ public:
             Results.Object()->GetDouble(id, value);
             return value;
         }
-        const TPr_Double_Short* p = UniPropertyCast<TPr_Double_Short>(Slots[size_t(slot)]);
+        const TPr_Double_Short* p = Slots[size_t(slot)].Double;
         return p ? p->GetValue() : 0.0;
     }
     void SetResult(int32_t id, double value) override {
@@ -189,13 +189,12 @@ public:
             Results.Object()->SetDouble(value, id);
             return;
         }
-        TPropertyObject_Short*& p = Slots[size_t(slot)];
-        if (p == nullptr) {
-            p = Results.Object()->SetDouble(value, id);
+        TSlot& s = Slots[size_t(slot)];
+        if (s.Prop == nullptr) {
+            s.Take(Results.Object()->SetDouble(value, id));
             return;
         }
-        if (p->Kind() != pkDouble) return;
-        if (auto* typed = UniPropertyCast<TPr_Double_Short>(p)) typed->SetValue(value);
+        if (s.Double != nullptr && s.Prop->Kind() == pkDouble) s.Double->SetValue(value);
     }
     void SetResultBool(int32_t id, bool value) override {
         const int slot = SlotOf(id);
@@ -203,21 +202,30 @@ public:
             Results.Object()->SetBoolean(value, id);
             return;
         }
-        TPropertyObject_Short*& p = Slots[size_t(slot)];
-        if (p == nullptr) {
-            p = Results.Object()->SetBoolean(value, id);
+        TSlot& s = Slots[size_t(slot)];
+        if (s.Prop == nullptr) {
+            s.Take(Results.Object()->SetBoolean(value, id));
             return;
         }
-        if (p->Kind() != pkBoolean) return;
-        if (auto* typed = UniPropertyCast<TPr_Boolean_Short>(p)) typed->SetValue(value);
+        if (s.Prop->Kind() != pkBoolean) return;
+        if (auto* typed = UniPropertyCast<TPr_Boolean_Short>(s.Prop)) typed->SetValue(value);
     }
     bool GetAltPulloutSet() override { return Loads.GetAltPulloutSet(); }
     void SetAltPulloutSet(bool value) override { Loads.SetAltPulloutSet(value); }
 
 private:
+    // The first property of an id, and the same as a double when it is one.
+    struct TSlot {
+        TPropertyObject_Short* Prop = nullptr;
+        TPr_Double_Short* Double = nullptr;
+        void Take(TPropertyObject_Short* p) {
+            Prop = p;
+            Double = UniPropertyCast<TPr_Double_Short>(p);
+        }
+    };
     TErgebnis& Results;
     TBelastung& Loads;
-    std::array<TPropertyObject_Short*, ResultSlots.Count> Slots;
+    std::array<TSlot, ResultSlots.Count> Slots;
 };
 
 } // namespace

@@ -436,7 +436,6 @@ double TDesignChecks::EdgeUtilisation(int k) {
     for (int e = 0; e < 4; ++e) Put(rid::EdgeVSd + e, 0.0);
     if (std::fabs(LoadShearResultant(Data, k)) <= 1e-6 && std::fabs(Data.Loads.Mx[k]) <= 1e-6) return 0.0;
 
-    static const char* const names[4] = {"c1", "c2", "c3", "c4"};
     const auto& m = Data.Material;
     const double hef = Product.Hef;
     const double dNom = Product.DNom;
@@ -461,13 +460,17 @@ double TDesignChecks::EdgeUtilisation(int k) {
         EdgeShearLoad(Data, k, e, v, alpha);
         Put(rid::EdgeVSd + e, v);
 
-        Put(base + 1, 0.45 * Sqrt(dNom, "sqrt(d_nom)") *
-                          Pow(CheckedDiv(Product.Lf, dNom, "l_f / d_nom"), 0.2, "(l_f/d_nom)^0.2") *
-                          Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(cEff, 1.5, "c'^1.5"));
+        // 0.45 sqrt(d_nom) (l_f / d_nom)^0.2 sqrt(f_ck,cube) is the same for every edge of the
+        // case: found at its first use and kept.
+        if (!EdgeBaseFactor)
+            EdgeBaseFactor = 0.45 * Sqrt(dNom, "sqrt(d_nom)") *
+                             Pow(CheckedDiv(Product.Lf, dNom, "l_f / d_nom"), 0.2, "(l_f/d_nom)^0.2") *
+                             Sqrt(m.CubeStrength, "sqrt(f_ck,cube)");
+        Put(base + 1, *EdgeBaseFactor * Pow(cEff, 1.5, "c'^1.5"));
         const int64_t c2 = static_cast<int64_t>(cEff) * cEff;
         if (c2 > 2147483647) throw ECalcError("The effective edge distance is too large.");
         Put(base + 3, static_cast<double>(c2) * 0.045);
-        Put(base + 2, EdgeProjectedArea(Data, k, names[e], cEff, dist[0], dist[1], dist[2], dist[3]));
+        Put(base + 2, EdgeProjectedArea(Data, k, e, cEff, dist[0], dist[1], dist[2], dist[3]));
         const double c15 = 1.5 * cEff;
         Put(base + 4, std::min(1.0, 0.7 + 0.3 * CheckedDiv(std::min(p, q), c15, "min(p, q) / 1.5 c'")));
         const double psiH = Pow(CheckedDiv(c15, h, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V");

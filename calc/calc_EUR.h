@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace quelvo::calc {
@@ -116,6 +117,8 @@ private:
     std::array<TAreaMemo, 16> Areas;
     int AreaCount = 0;
     TAreaScratch AreaScratch;
+    // The edge checks' factor that does not depend on the edge; empty until first needed.
+    std::optional<double> EdgeBaseFactor;
     // ProjectedAreaByRegions of this case, computed once per combination, force and side.
     double ProjectedArea(int k, TLoadedBy by, double s);
 
