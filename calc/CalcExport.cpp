@@ -228,6 +228,33 @@ private:
     std::array<TSlot, ResultSlots.Count> Slots;
 };
 
+// The position and forces of one anchor object, found in one pass over its short properties:
+// for each id the first property of that id, read as the object's GetDouble reads it (0 when
+// missing or not a double).
+class TAnchorValues {
+public:
+    explicit TAnchorValues(const TUniversalObject* anchor) {
+        const TPropertyList_Short* list = anchor ? anchor->ShortPropList() : nullptr;
+        if (list == nullptr) return;
+        const int32_t count = list->Count();
+        for (int32_t i = 0; i < count; ++i) {
+            TPropertyObject_Short* p = list->Items(i);
+            const int32_t at = p->Id() - DuebelIdPositionX;
+            if (at < 0 || at >= Ids || Found[size_t(at)]) continue;
+            Found[size_t(at)] = true;
+            if (const auto* d = UniPropertyCast<TPr_Double_Short>(p)) Values[size_t(at)] = d->GetValue();
+        }
+    }
+    double Get(int32_t id) const { return Values[size_t(id - DuebelIdPositionX)]; }
+
+private:
+    // Ids 550 (position x) to 581 (the last force of combination 2).
+    static constexpr int32_t Ids =
+        DuebelIdReserved561 + 10 * (DuebelLoadCombinations - 1) - DuebelIdPositionX + 1;
+    std::array<double, Ids> Values{};
+    std::array<bool, Ids> Found{};
+};
+
 } // namespace
 
 // The calculation object of one case: the views over the case list and the product.
@@ -319,17 +346,16 @@ private:
             if (anchor == nullptr) throw ECalcError("An anchor of the case cannot be read.");
             TCalcAnchor a;
             a.Number = anchor->GetNumber();
-            TPoint2D position;
-            anchor->GetPosition(position);
-            a.Y = position.x;
-            a.Z = position.y;
-            for (uint8_t k = 0; k < 3; ++k) {
-                a.Tension[k] = anchor->GetTension(k);
-                a.Shear[k] = anchor->GetShear(k);
-                a.ShearY[k] = anchor->GetShearY(k);
-                a.ShearZ[k] = anchor->GetShearZ(k);
-                a.TorsionShearY[k] = anchor->GetTorsionShearY(k);
-                a.TorsionShearZ[k] = anchor->GetTorsionShearZ(k);
+            const TAnchorValues values(anchor->Object());
+            a.Y = values.Get(DuebelIdPositionX);
+            a.Z = values.Get(DuebelIdPositionY);
+            for (int32_t k = 0; k < DuebelLoadCombinations; ++k) {
+                a.Tension[k] = values.Get(DuebelIdTension + 10 * k);
+                a.Shear[k] = values.Get(DuebelIdShear + 10 * k);
+                a.ShearY[k] = values.Get(DuebelIdShearY + 10 * k);
+                a.ShearZ[k] = values.Get(DuebelIdShearZ + 10 * k);
+                a.TorsionShearY[k] = values.Get(DuebelIdTorsionShearY + 10 * k);
+                a.TorsionShearZ[k] = values.Get(DuebelIdTorsionShearZ + 10 * k);
             }
             c.Anchors.push_back(a);
         }

@@ -50,6 +50,32 @@ double TDesignChecks::ProjectedArea(int k, TLoadedBy by, double s) {
     return area;
 }
 
+TNearEdges TDesignChecks::NearEdges(int k, TLoadedBy by, double cCr) {
+    const uint64_t cBits = std::bit_cast<uint64_t>(cCr);
+    for (int i = 0; i < NearCount; ++i) {
+        const TNearMemo& memo = Nears[size_t(i)];
+        if (memo.K == k && memo.By == by && memo.CBits == cBits) return memo.Near;
+    }
+    const TNearEdges near = NearEdgeCount(Data, k, by, cCr);
+    if (NearCount < static_cast<int>(Nears.size())) Nears[size_t(NearCount++)] = {k, by, cBits, near};
+    return near;
+}
+
+void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
+    if (k < 0 || k > 2 || edge < 0 || edge > 3) {
+        EdgeShearLoad(Data, k, edge, v, alpha);
+        return;
+    }
+    std::optional<std::pair<double, double>>& memo = EdgeLoads[size_t(k)][size_t(edge)];
+    if (!memo) {
+        double load = 0.0, angle = 0.0;
+        EdgeShearLoad(Data, k, edge, load, angle);
+        memo.emplace(load, angle);
+    }
+    v = memo->first;
+    alpha = memo->second;
+}
+
 void TDesignChecks::Put(int32_t id, double value) {
     if (!std::isfinite(value)) throw ECalcError("A result of the design checks is not a finite number.");
     Results.SetResult(id, value);
@@ -235,7 +261,7 @@ double TDesignChecks::ConeUtilisationStandard(int k) {
     const double hef = Product.Hef;
     const double sCrN = Product.ConeSpacing;
     const double cCrN = Product.ConeEdge;
-    const TNearEdges near = NearEdgeCount(Data, k, TLoadedBy::Tension, cCrN);
+    const TNearEdges near = NearEdges(k, TLoadedBy::Tension, cCrN);
     double h = hef, s = sCrN, cCr = cCrN;
     if (near.Count >= 3) {
         h = CheckedDiv(hef * near.CMax, cCrN, "h_ef c_max / c_cr,N");
@@ -274,7 +300,7 @@ double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
     const double cCrN = Product.ConeEdge;
     const double nBond = Product.NRkpAlt;
     const auto& m = Data.Material;
-    const TNearEdges near = NearEdgeCount(Data, k, TLoadedBy::Tension, cCrN);
+    const TNearEdges near = NearEdges(k, TLoadedBy::Tension, cCrN);
     const double c = SmallestEdgeDistance();
     const double psiRe = PsiReN();
 
@@ -395,7 +421,7 @@ double TDesignChecks::PryOutUtilisation(int k) {
     const double n0 = Get(rid::PryoutNRkc0);
     const double sCrN = Product.ConeSpacing;
     const double cCrN = Product.ConeEdge;
-    const TNearEdges near = NearEdgeCount(Data, k, TLoadedBy::Shear, cCrN);
+    const TNearEdges near = NearEdges(k, TLoadedBy::Shear, cCrN);
     double s = sCrN, cCr = cCrN;
     if (near.Count >= 3) {
         s = CheckedDiv(near.CMax, cCrN, "c_max / c_cr,N") * sCrN;
@@ -457,7 +483,7 @@ double TDesignChecks::EdgeUtilisation(int k) {
         const int32_t base = rid::EdgeBlock[e];
 
         double v = 0.0, alpha = 0.0;
-        EdgeShearLoad(Data, k, e, v, alpha);
+        EdgeLoad(k, e, v, alpha);
         Put(rid::EdgeVSd + e, v);
 
         // 0.45 sqrt(d_nom) (l_f / d_nom)^0.2 sqrt(f_ck,cube) is the same for every edge of the

@@ -106,8 +106,8 @@ private:
     TCalcResultSink& Results;
     const TProductFamily Family;
 
-    // Projected areas already computed in this case, by combination, force and side: the
-    // checks ask for the same area several times over.
+    // Values already computed in this case: the checks ask for the same projected area, near
+    // edges and edge loads several times over.
     struct TAreaMemo {
         int K;
         TLoadedBy By;
@@ -117,6 +117,19 @@ private:
     std::array<TAreaMemo, 16> Areas;
     int AreaCount = 0;
     TAreaScratch AreaScratch;
+    struct TNearMemo {
+        int K;
+        TLoadedBy By;
+        uint64_t CBits;
+        TNearEdges Near;
+    };
+    std::array<TNearMemo, 16> Nears;
+    int NearCount = 0;
+    // NearEdgeCount of this case, computed once per combination, force and distance.
+    TNearEdges NearEdges(int k, TLoadedBy by, double cCr);
+    // EdgeShearLoad of this case, computed once per combination and edge.
+    std::optional<std::pair<double, double>> EdgeLoads[3][4];
+    void EdgeLoad(int k, int edge, double& v, double& alpha);
     // The edge checks' factor that does not depend on the edge; empty until first needed.
     std::optional<double> EdgeBaseFactor;
     // ProjectedAreaByRegions of this case, computed once per combination, force and side.

@@ -25,23 +25,16 @@ double RoundHalfEven(double value) {
     return std::fmod(lower, 2.0) == 0.0 ? lower : lower + 1.0;
 }
 
-int64_t CeilToInt(double value) {
-    double r = std::ceil(value);
-    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0)
-        throw ECalcError("A distance is outside the integer range.");
-    return static_cast<int64_t>(r);
+void ThrowDistanceOutOfRange() {
+    throw ECalcError("A distance is outside the integer range.");
 }
 
-double CheckedDiv(double a, double b, const char* what) {
-    if (b == 0.0 || std::isnan(b)) throw ECalcError(std::string("Division by zero: ") + what);
-    double r = a / b;
-    if (!std::isfinite(r)) throw ECalcError(std::string("Invalid result: ") + what);
-    return r;
+void ThrowDivisionByZero(const char* what) {
+    throw ECalcError(std::string("Division by zero: ") + what);
 }
 
-double CheckedFinite(double value, const char* what) {
-    if (!std::isfinite(value)) throw ECalcError(std::string("Invalid result: ") + what);
-    return value;
+void ThrowInvalidResult(const char* what) {
+    throw ECalcError(std::string("Invalid result: ") + what);
 }
 
 // --- 2D vectors ------------------------------------------------------------------------

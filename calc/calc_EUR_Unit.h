@@ -6,6 +6,7 @@
 #include "CADGeometry.h"
 #include "CalcCase.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,12 +33,30 @@ enum TEdge : int { EdgeC1 = 0, EdgeC2 = 1, EdgeC3 = 2, EdgeC4 = 3 };
 double MaxAbs3(double a, double b, double c);
 // Nearest integer, halves to the even neighbour.
 double RoundHalfEven(double value);
+
+// The failures of the checked helpers below, raised out of line.
+[[noreturn]] void ThrowDistanceOutOfRange();
+[[noreturn]] void ThrowDivisionByZero(const char* what);
+[[noreturn]] void ThrowInvalidResult(const char* what);
+
 // Ceiling as an integer; fails the calculation for values outside the 32-bit range.
-int64_t CeilToInt(double value);
+inline int64_t CeilToInt(double value) {
+    double r = std::ceil(value);
+    if (!std::isfinite(r) || r < -2147483648.0 || r > 2147483647.0) ThrowDistanceOutOfRange();
+    return static_cast<int64_t>(r);
+}
 // a / b; fails the calculation on a zero divisor or a result that is not finite.
-double CheckedDiv(double a, double b, const char* what);
+inline double CheckedDiv(double a, double b, const char* what) {
+    if (b == 0.0 || std::isnan(b)) ThrowDivisionByZero(what);
+    double r = a / b;
+    if (!std::isfinite(r)) ThrowInvalidResult(what);
+    return r;
+}
 // Fails the calculation when value is not finite; answers value.
-double CheckedFinite(double value, const char* what);
+inline double CheckedFinite(double value, const char* what) {
+    if (!std::isfinite(value)) ThrowInvalidResult(what);
+    return value;
+}
 
 // --- 2D vectors ------------------------------------------------------------------------
 void VectorDifference2D(const TPoint2D& a, const TPoint2D& b, TPoint2D& r);
