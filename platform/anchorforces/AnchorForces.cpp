@@ -21,6 +21,22 @@ constexpr double PolarTolerance = 1e-6;
 // Torsion moments below this (Nmm) count as none.
 constexpr double TorsionTolerance = 1e-6;
 
+// sum += factor * v
+void AddScaled(TVec3& sum, double factor, const TVec3& v) {
+    sum[0] += factor * v[0];
+    sum[1] += factor * v[1];
+    sum[2] += factor * v[2];
+}
+
+// sum += m
+void Add(TMat3& sum, const TMat3& m) {
+    for (int i = 0; i < 3; ++i) {
+        sum[i][0] += m[i][0];
+        sum[i][1] += m[i][1];
+        sum[i][2] += m[i][2];
+    }
+}
+
 double MaxAbs(const TVec3& v) {
     return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
 }
@@ -49,6 +65,29 @@ bool Solve3(TMat3 m, TVec3 r, TVec3& x) {
     return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
 }
 
+// The part of a counter-clockwise polygon where c0 + cy*y + cz*z <= 0, into out (its old
+// points dropped, its storage kept).
+void ClipHalfPlaneInto(const TOutline& polygon, double c0, double cy, double cz, TOutline& out) {
+    out.clear();
+    const size_t n = polygon.size();
+    if (n == 0) return;
+    // The value at each point is formed once and carried to the next edge.
+    const double fFirst = c0 + cy * polygon[0].y + cz * polygon[0].z;
+    double fp = fFirst;
+    for (size_t i = 0; i < n; ++i) {
+        const auto& p = polygon[i];
+        const bool last = i + 1 == n;
+        const auto& q = polygon[last ? 0 : i + 1];
+        const double fq = last ? fFirst : c0 + cy * q.y + cz * q.z;
+        if (fp <= 0.0) out.push_back(p);
+        if ((fp < 0.0 && fq > 0.0) || (fp > 0.0 && fq < 0.0)) {
+            const double t = fp / (fp - fq);
+            out.push_back({p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)});
+        }
+        fp = fq;
+    }
+}
+
 TMat3 MomentMatrix(const TAreaMoments& m) {
     return {{{m.area, m.sy, m.sz}, {m.sy, m.syy, m.syz}, {m.sz, m.syz, m.szz}}};
 }
@@ -60,8 +99,16 @@ public:
     TBearingProblem(const TPlateModel& model, double scale) : FScale(scale) {
         FOutline = NormalizedOutline(model.outline);
         for (auto& p : FOutline) p = {p.y / scale, p.z / scale};
-        for (const auto& a : model.anchors) FAnchors.push_back({a.y / scale, a.z / scale});
         FAnchorStiffness = model.anchorStiffness;
+        FAnchors.reserve(model.anchors.size());
+        for (const auto& a : model.anchors) {
+            TSpring& spring = FAnchors.emplace_back();
+            spring.g = {1.0, a.y / scale, a.z / scale};
+            for (int i = 0; i < 3; ++i) {
+                spring.absG[i] = std::fabs(spring.g[i]);
+                for (int j = 0; j < 3; ++j) spring.kgg[i][j] = FAnchorStiffness * spring.g[i] * spring.g[j];
+            }
+        }
         FBedStiffness = model.bedStiffness * scale * scale;
     }
 
@@ -76,19 +123,18 @@ public:
         TVec3 round{};
     };
 
-    TState Evaluate(const TVec3& p, const TVec3& f) const {
+    TState Evaluate(const TVec3& p, const TVec3& f) {
         TState s;
         const double planeSize = std::fabs(p[0]) + std::fabs(p[1]) + std::fabs(p[2]);
+        const double roundPerG = FAnchorStiffness * planeSize;
         for (const auto& a : FAnchors) {
-            const TVec3 g{1.0, a.y, a.z};
-            const double w = p[0] + p[1] * a.y + p[2] * a.z;
+            const double w = p[0] + p[1] * a.g[1] + p[2] * a.g[2];
             if (w <= 0.0) continue;
-            for (int i = 0; i < 3; ++i) {
-                s.grad[i] += FAnchorStiffness * w * g[i];
-                s.size[i] += FAnchorStiffness * w * std::fabs(g[i]);
-                s.round[i] += FAnchorStiffness * planeSize * std::fabs(g[i]);
-                for (int j = 0; j < 3; ++j) s.hess[i][j] += FAnchorStiffness * g[i] * g[j];
-            }
+            const double force = FAnchorStiffness * w;
+            AddScaled(s.grad, force, a.g);
+            AddScaled(s.size, force, a.absG);
+            AddScaled(s.round, roundPerG, a.absG);
+            Add(s.hess, a.kgg);
         }
         const TZone zone = Zone(p);
         for (int i = 0; i < 3; ++i) {
@@ -98,6 +144,20 @@ public:
             for (int j = 0; j < 3; ++j) s.hess[i][j] += FBedStiffness * zone.gg[i][j];
         }
         return s;
+    }
+
+    // The gradient of Evaluate alone (the same sums, without the Hessian and the sizes).
+    TVec3 Gradient(const TVec3& p, const TVec3& f) {
+        TVec3 grad{};
+        for (const auto& a : FAnchors) {
+            const double w = p[0] + p[1] * a.g[1] + p[2] * a.g[2];
+            if (w <= 0.0) continue;
+            const double force = FAnchorStiffness * w;
+            AddScaled(grad, force, a.g);
+        }
+        const TZone zone = ZoneIntegrals<false>(p);
+        for (int i = 0; i < 3; ++i) grad[i] += FBedStiffness * zone.wg[i] - f[i];
+        return grad;
     }
 
     // The integrals over the compression zone (w <= 0) of w g and g g^T, g = (1, y, z), and of
@@ -110,46 +170,70 @@ public:
         double absW = 0.0;
         double area = 0.0;
     };
-    TZone Zone(const TVec3& p) const {
+    TZone Zone(const TVec3& p) { return ZoneIntegrals<true>(p); }
+
+    // WithAll false: the integral of w g alone (gg, absW and area left 0).
+    template <bool WithAll> TZone ZoneIntegrals(const TVec3& p) {
         TZone z;
-        const TOutline zone = ClipHalfPlane(FOutline, p[0], p[1], p[2]);
-        const size_t n = zone.size();
+        ClipHalfPlaneInto(FOutline, p[0], p[1], p[2], FZone);
+        const size_t n = FZone.size();
         if (n < 3) return z;
         auto wAt = [&](const TPlatePoint& q) { return std::min(0.0, p[0] + p[1] * q.y + p[2] * q.z); };
-        const TPlatePoint& o = zone[0];
+        // The fan of triangles (o, b, c) from the zone's first point; each point's w formed once.
+        const TPlatePoint& o = FZone[0];
         const double wo = wAt(o);
+        double wb = wAt(FZone[1]);
         for (size_t k = 1; k + 1 < n; ++k) {
-            const TPlatePoint& b = zone[k];
-            const TPlatePoint& c = zone[k + 1];
-            const double area = 0.5 * ((b.y - o.y) * (c.z - o.z) - (c.y - o.y) * (b.z - o.z));
-            if (!(area > 0.0)) continue;
-            const TVec3 g0{1.0, o.y, o.z}, g1{1.0, b.y, b.z}, g2{1.0, c.y, c.z};
-            const double w[3] = {wo, wAt(b), wAt(c)};
-            const double sumW = w[0] + w[1] + w[2];
+            const double wc = wAt(FZone[k + 1]);
+            AddTriangle<WithAll>(z, o, FZone[k], FZone[k + 1], {wo, wb, wc});
+            wb = wc;
+        }
+        if constexpr (WithAll)
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < i; ++j) z.gg[i][j] = z.gg[j][i];
+        return z;
+    }
+
+    // Adds the triangle (o, b, c) with the values w at its corners to the zone's integrals; gg
+    // in its upper triangle only.
+    template <bool WithAll>
+    static void AddTriangle(TZone& z, const TPlatePoint& o, const TPlatePoint& b, const TPlatePoint& c,
+                            const TVec3& w) {
+        const double area = 0.5 * ((b.y - o.y) * (c.z - o.z) - (c.y - o.y) * (b.z - o.z));
+        if (!(area > 0.0)) return;
+        const TVec3 g0{1.0, o.y, o.z}, g1{1.0, b.y, b.z}, g2{1.0, c.y, c.z};
+        const double sumW = w[0] + w[1] + w[2];
+        const TVec3 sumG{g0[0] + g1[0] + g2[0], g0[1] + g1[1] + g2[1], g0[2] + g1[2] + g2[2]};
+        // Over a triangle, the integral of the product of two linear functions is
+        // area / 12 * (sum of the vertex products + product of the vertex sums).
+        const double weight = area / 12.0;
+        auto wTimesG = [&](int i) { return w[0] * g0[i] + w[1] * g1[i] + w[2] * g2[i] + sumW * sumG[i]; };
+        z.wg[0] += weight * wTimesG(0);
+        z.wg[1] += weight * wTimesG(1);
+        z.wg[2] += weight * wTimesG(2);
+        if constexpr (WithAll) {
             z.absW -= area / 3.0 * sumW;
             z.area += area;
-            for (int i = 0; i < 3; ++i) {
-                const double sumG = g0[i] + g1[i] + g2[i];
-                // Over a triangle, the integral of the product of two linear functions is
-                // area / 12 * (sum of the vertex products + product of the vertex sums).
-                z.wg[i] += area / 12.0 * (w[0] * g0[i] + w[1] * g1[i] + w[2] * g2[i] + sumW * sumG);
-                for (int j = 0; j < 3; ++j)
-                    z.gg[i][j] +=
-                        area / 12.0 *
-                        (g0[i] * g0[j] + g1[i] * g1[j] + g2[i] * g2[j] + sumG * (g0[j] + g1[j] + g2[j]));
-            }
+            // The terms of gg are symmetric in i and j to the last bit (each product
+            // commutes): the upper triangle is summed, ZoneIntegrals copies the lower one.
+            auto gTimesG = [&](int i, int j) {
+                return g0[i] * g0[j] + g1[i] * g1[j] + g2[i] * g2[j] + sumG[i] * sumG[j];
+            };
+            z.gg[0][0] += weight * gTimesG(0, 0);
+            z.gg[0][1] += weight * gTimesG(0, 1);
+            z.gg[0][2] += weight * gTimesG(0, 2);
+            z.gg[1][1] += weight * gTimesG(1, 1);
+            z.gg[1][2] += weight * gTimesG(1, 2);
+            z.gg[2][2] += weight * gTimesG(2, 2);
         }
-        return z;
     }
 
     // The plane of the bonded problem (anchors and bed taking both signs): the start.
     TVec3 Start(const TVec3& f) const {
         TMat3 h{};
-        for (const auto& a : FAnchors) {
-            const TVec3 g{1.0, a.y, a.z};
+        for (const auto& a : FAnchors)
             for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) h[i][j] += FAnchorStiffness * g[i] * g[j];
-        }
+                for (int j = 0; j < 3; ++j) h[i][j] += a.kgg[i][j];
         const TMat3 m = MomentMatrix(PolygonMoments(FOutline));
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
@@ -176,7 +260,14 @@ public:
 private:
     double FScale;
     TOutline FOutline;
-    std::vector<TPlatePoint> FAnchors;
+    TOutline FZone; // the compression zone of the last plane, its storage reused
+    // An anchor in scaled coordinates: g = (1, y, z), |g| and anchorStiffness * g g^T.
+    struct TSpring {
+        TVec3 g{};
+        TVec3 absG{};
+        TMat3 kgg{};
+    };
+    std::vector<TSpring> FAnchors;
     double FAnchorStiffness = 0.0;
     double FBedStiffness = 0.0;
 };
@@ -212,19 +303,8 @@ TOutline NormalizedOutline(const TOutline& outline) {
 
 TOutline ClipHalfPlane(const TOutline& polygon, double c0, double cy, double cz) {
     TOutline out;
-    const size_t n = polygon.size();
-    out.reserve(n + 2); // a cut adds a vertex per crossing edge, two for a convex outline
-    for (size_t i = 0; i < n; ++i) {
-        const auto& p = polygon[i];
-        const auto& q = polygon[(i + 1) % n];
-        const double fp = c0 + cy * p.y + cz * p.z;
-        const double fq = c0 + cy * q.y + cz * q.z;
-        if (fp <= 0.0) out.push_back(p);
-        if ((fp < 0.0 && fq > 0.0) || (fp > 0.0 && fq < 0.0)) {
-            const double t = fp / (fp - fq);
-            out.push_back({p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)});
-        }
-    }
+    out.reserve(polygon.size() + 2); // a cut adds a vertex per crossing edge, two for a convex outline
+    ClipHalfPlaneInto(polygon, c0, cy, cz, out);
     return out;
 }
 
@@ -291,7 +371,7 @@ TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
     double scale = 1.0;
     for (const auto& p : model.outline) scale = std::max({scale, std::fabs(p.y), std::fabs(p.z)});
     for (const auto& a : model.anchors) scale = std::max({scale, std::fabs(a.y), std::fabs(a.z)});
-    const TBearingProblem problem(model, scale);
+    TBearingProblem problem(model, scale);
 
     // Moments about the plate origin: the forces act at the profile's axis.
     const double myOrigin = loads.My + model.loadPoint.z * loads.N;
@@ -304,8 +384,8 @@ TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
     TVec3 p = problem.Start(f);
     auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
         const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
-        const auto sq = problem.Evaluate(q, f);
-        return sq.grad[0] * d[0] + sq.grad[1] * d[1] + sq.grad[2] * d[2];
+        const TVec3 grad = problem.Gradient(q, f);
+        return grad[0] * d[0] + grad[1] * d[1] + grad[2] * d[2];
     };
     bool converged = false;
     bool runaway = false;
@@ -486,7 +566,10 @@ double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& te
     if (!model.hasProfile || tension.failure != TFailure::None || !(model.yieldStrength > 0.0)) return 0.0;
     const TOutline outline = NormalizedOutline(model.outline);
     const TStrainPlane& w = tension.plane;
-    const TOutline pressed = ClipHalfPlane(outline, w.w0, w.a, w.b);
+    TOutline pressed, beyond; // beyond: reused for each face
+    pressed.reserve(outline.size() + 2);
+    beyond.reserve(outline.size() + 4);
+    ClipHalfPlaneInto(outline, w.w0, w.a, w.b, pressed);
 
     struct TFace {
         bool constantY; // the face is a line y = c (else z = c)
@@ -510,9 +593,10 @@ double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& te
         }
         // The bed pressure beyond the face pushes it the other way:
         // integral of E_c * (-w) * lever over the pressed part beyond the face.
-        const TOutline beyond = face.constantY
-                                    ? ClipHalfPlane(pressed, face.sense * face.c, -face.sense, 0.0)
-                                    : ClipHalfPlane(pressed, face.sense * face.c, 0.0, -face.sense);
+        if (face.constantY)
+            ClipHalfPlaneInto(pressed, face.sense * face.c, -face.sense, 0.0, beyond);
+        else
+            ClipHalfPlaneInto(pressed, face.sense * face.c, 0.0, -face.sense, beyond);
         const TAreaMoments m = PolygonMoments(beyond);
         double integral; // integral of w * (coordinate - c)
         if (face.constantY)

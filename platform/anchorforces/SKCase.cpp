@@ -1,6 +1,7 @@
 #include "SKCase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -100,6 +101,45 @@ TPlateModel BuildModel(const TCaseViews& v, const TUniversalObject& product) {
     return model;
 }
 
+// The thirty force values of one anchor object (ids 552 + 10k to 561 + 10k), each looked up
+// once: the property of the id, created when missing, as the object's SetDouble finds or
+// creates it (nullptr where another kind holds the id, which takes no value).
+class TAnchorForceValues {
+public:
+    static constexpr int32_t FirstId = DuebelIdTension;
+    static constexpr int32_t Count = 10 * DuebelLoadCombinations;
+
+    // Looks up the values of anchor and writes 0 into each, in id order.
+    explicit TAnchorForceValues(TUniversalObject& anchor) {
+        std::array<bool, Count> found{};
+        if (const TPropertyList_Short* props = anchor.ShortPropList()) {
+            for (int32_t i = 0; i < props->Count(); ++i) {
+                TPropertyObject_Short* p = props->Items(i);
+                const int32_t slot = p ? p->Id() - FirstId : -1;
+                if (slot < 0 || slot >= Count || found[size_t(slot)]) continue;
+                found[size_t(slot)] = true;
+                FValues[size_t(slot)] =
+                    p->Kind() == pkDouble ? UniPropertyCast<TPr_Double_Short>(p) : nullptr;
+            }
+        }
+        for (int32_t slot = 0; slot < Count; ++slot) {
+            if (found[size_t(slot)])
+                SetSlot(slot, 0.0);
+            else
+                FValues[size_t(slot)] = anchor.SetDouble(0.0, FirstId + slot);
+        }
+    }
+
+    // Stores the value of base id + 10k.
+    void Set(int32_t baseId, uint8_t k, double value) { SetSlot(baseId - FirstId + 10 * k, value); }
+
+private:
+    std::array<TPr_Double_Short*, Count> FValues{};
+    void SetSlot(int32_t slot, double value) {
+        if (TPr_Double_Short* p = FValues[size_t(slot)]) p->SetValue(value);
+    }
+};
+
 void WriteOtherResults(TCaseViews& v, double requiredThickness) {
     v.results.SetRequiredPlateThickness(requiredThickness);
     if (TUniversalObject* result = v.results.Object()) {
@@ -182,9 +222,14 @@ void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
         failure = results[k].failure;
     }
 
-    // Every anchor object gets all thirty values, zero where nothing was calculated.
-    for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i)
-        if (TPrivateDuebel* anchor = v.anchors.GetAnchor(i)) anchor->ClearForces();
+    // Every anchor object gets all thirty values, zero where nothing was calculated; the values
+    // of the model's anchors (the bound wrappers, in order) are kept for the results.
+    std::vector<TAnchorForceValues> values;
+    values.reserve(model.anchors.size());
+    for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i) {
+        TPrivateDuebel* anchor = v.anchors.GetAnchor(i);
+        if (anchor && anchor->IsBound()) values.emplace_back(*anchor->Object());
+    }
 
     const TErrorMark mark = ErrorMarkOf(failure);
     v.results.SetErrorText(mark.argument);
@@ -202,18 +247,17 @@ void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
     double required = 0.0;
     for (uint8_t k = 0; k < LoadCombinations; ++k) {
         required = std::max(required, results[k].requiredThickness);
-        size_t next = 0; // index into the model's anchors (bound wrappers only)
-        for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i) {
-            TPrivateDuebel* anchor = v.anchors.GetAnchor(i);
-            if (!anchor || !anchor->IsBound()) continue;
-            const TAnchorForce& f = results[k].forces[next++];
-            anchor->SetTension(k, f.tension);
-            anchor->SetShear(k, f.Shear());
-            anchor->SetMoment(k, f.Shear() * bendingArm);
-            anchor->SetShearY(k, f.shearY);
-            anchor->SetShearZ(k, f.shearZ);
-            anchor->SetTorsionShearY(k, f.torsionY);
-            anchor->SetTorsionShearZ(k, f.torsionZ);
+        for (size_t a = 0; a < values.size(); ++a) {
+            const TAnchorForce& f = results[k].forces[a];
+            const double shear = f.Shear();
+            TAnchorForceValues& out = values[a];
+            out.Set(DuebelIdTension, k, f.tension);
+            out.Set(DuebelIdShear, k, shear);
+            out.Set(DuebelIdMoment, k, shear * bendingArm);
+            out.Set(DuebelIdShearY, k, f.shearY);
+            out.Set(DuebelIdShearZ, k, f.shearZ);
+            out.Set(DuebelIdTorsionShearY, k, f.torsionY);
+            out.Set(DuebelIdTorsionShearZ, k, f.torsionZ);
         }
     }
     WriteOtherResults(v, required);
