@@ -383,6 +383,53 @@ TEST_F(SKCalc, EveryCaseObjectOfEveryLoadCase) {
             EXPECT_NEAR(AnchorValue(*CaseList(*back, c, o), 3, 552), 1000.0 * (2 * c + o + 1), 1e-6);
 }
 
+// An anchor object that holds none of the thirty force values gets them appended after its own
+// values, in id order; an id held by a value of another kind keeps that value and takes none.
+TEST_F(SKCalc, ForceValuesMissingFromAnAnchorObject) {
+    TCaseInput in;
+    in.design[0] = 8000; // 2000 N on each of the four anchors
+    in.design[1] = 4000; // V_y: 1000 N on each
+    auto tree = Tree({{in}});
+    {
+        TUniversalList* c = CaseList(*tree, 0, 0);
+        TDuebelList d(c);
+        ASSERT_TRUE(d.Bind(c));
+        TPoint2D position;
+        d.GetAnchor(1)->GetPosition(position);
+        TUniversalObject* anchor = d.GetAnchor(1)->Object();
+        anchor->ShortProps()->Clear();
+        anchor->SetDouble(position.x, 550);
+        anchor->SetDouble(position.y, 551);
+        anchor->SetLongInt(7, 553); // the shear of combination 0, as another kind
+    }
+    std::vector<uint8_t> bytes = SaveTree(*tree);
+    ASSERT_EQ(lib.Call(bytes), 0);
+    auto back = LoadTree(bytes);
+    ASSERT_NE(back, nullptr);
+    TUniversalList* c = CaseList(*back, 0, 0);
+    TDuebelList d(c);
+    ASSERT_TRUE(d.Bind(c));
+    const TUniversalObject* anchor = d.GetAnchor(1)->Object();
+
+    std::vector<int32_t> expected = {550, 551, 553};
+    for (int32_t id = 552; id <= 581; ++id)
+        if (id != 553) expected.push_back(id);
+    const TPropertyList_Short* values = anchor->ShortPropList();
+    ASSERT_NE(values, nullptr);
+    ASSERT_EQ(values->Count(), static_cast<int32_t>(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(values->Items(int32_t(i))->Id(), expected[i]) << i;
+
+    int32_t kept = 0;
+    EXPECT_NE(anchor->GetLongInt(553, kept), nullptr);
+    EXPECT_EQ(kept, 7);
+    EXPECT_NEAR(AnchorValue(*c, 1, 552), 2000.0, 1e-6);
+    EXPECT_NEAR(AnchorValue(*c, 1, 556), 1000.0, 1e-6);
+    for (int32_t id = 562; id <= 581; ++id) EXPECT_EQ(AnchorValue(*c, 1, id), 0.0) << id;
+    // The anchor beside it, which held all thirty, is written as before.
+    EXPECT_NEAR(AnchorValue(*c, 0, 552), 2000.0, 1e-6);
+    EXPECT_NEAR(AnchorValue(*c, 0, 553), 1000.0, 1e-6);
+}
+
 TEST_F(SKCalc, ErrorObjectTreePassesThrough) {
     auto tree = std::make_unique<TUniversalList>();
     FillRecord(*tree->Add(-2, 0, 1, "DuebelObject 3")->Children()->Add(7, 0, 0, "record"));
