@@ -260,89 +260,77 @@ private:
 // The calculation object of one case: the views over the case list and the product.
 class TCCEuropa_Neu {
 public:
-    TCCEuropa_Neu(TUniversalList* caseList, TUniversalObject* product) : Product(product) {
+    // The views are members declared in the reverse of the order in which they are let go.
+    TCCEuropa_Neu(TUniversalList* caseList, TUniversalObject* product)
+        : Settings(caseList), Loads(caseList), Geometry(caseList), Material(caseList), Results(caseList),
+          Anchors(caseList), Product(product) {
         UseStoreExceptions();
-        Loads = std::make_unique<TBelastung>(caseList);
-        Geometry = std::make_unique<TGeometrie>(caseList);
-        Material = std::make_unique<TMaterial>(caseList);
-        Results = std::make_unique<TErgebnis>(caseList);
-        Anchors = std::make_unique<TDuebelList>(caseList);
-        Settings = std::make_unique<TProgrammeinstellungen>(caseList);
-        Loads->Bind(caseList);
-        Geometry->Bind(caseList);
-        Material->Bind(caseList);
-        Results->Bind(caseList);
-        Anchors->Bind(caseList);
-        Settings->Bind(caseList); // the program puts no settings into a case
-    }
-
-    ~TCCEuropa_Neu() {
-        Anchors.reset();
-        Results.reset();
-        Material.reset();
-        Geometry.reset();
-        Loads.reset();
-        Settings.reset();
+        Loads.Bind(caseList);
+        Geometry.Bind(caseList);
+        Material.Bind(caseList);
+        Results.Bind(caseList);
+        Anchors.Bind(caseList);
+        Settings.Bind(caseList); // the program puts no settings into a case
     }
 
     TCCEuropa_Neu(const TCCEuropa_Neu&) = delete;
     TCCEuropa_Neu& operator=(const TCCEuropa_Neu&) = delete;
 
     void Calculate() {
-        if (!Results->IsBound()) throw ECalcError("The case holds no result object.");
+        if (!Results.IsBound()) throw ECalcError("The case holds no result object.");
         // A case the anchor-force library marked as not calculable stays as it came.
-        if (!Results->GetErrorText().empty()) return;
-        if (!Loads->IsBound() || !Geometry->IsBound() || !Material->IsBound() || !Anchors->IsBound())
+        if (!Results.GetErrorText().empty()) return;
+        if (!Loads.IsBound() || !Geometry.IsBound() || !Material.IsBound() || !Anchors.IsBound())
             throw ECalcError("The case lacks one of its project objects.");
         const TCalcCase data = ReadCase();
         const TCalcProduct product = ReadProduct(Product);
-        TViewResultSink sink(*Results, *Loads);
+        TViewResultSink sink(Results, Loads);
         TDesignChecks checks(data, product, sink);
         checks.Calculate();
     }
 
 private:
-    std::unique_ptr<TBelastung> Loads;
-    std::unique_ptr<TGeometrie> Geometry;
-    std::unique_ptr<TMaterial> Material;
-    std::unique_ptr<TDuebelList> Anchors;
-    std::unique_ptr<TErgebnis> Results;
-    std::unique_ptr<TProgrammeinstellungen> Settings;
+    TProgrammeinstellungen Settings;
+    TBelastung Loads;
+    TGeometrie Geometry;
+    TMaterial Material;
+    TErgebnis Results;
+    TDuebelList Anchors;
     TUniversalObject* Product; // not owned: the tree holds it
 
     TCalcCase ReadCase() const {
         TCalcCase c;
         for (uint8_t k = 0; k < 3; ++k) {
-            c.Loads.Vy[k] = Loads->GetCombinedVy(k);
-            c.Loads.Vz[k] = Loads->GetCombinedVz(k);
-            c.Loads.Mx[k] = Loads->GetCombinedMx(k);
+            c.Loads.Vy[k] = Loads.GetCombinedVy(k);
+            c.Loads.Vz[k] = Loads.GetCombinedVz(k);
+            c.Loads.Mx[k] = Loads.GetCombinedMx(k);
         }
         auto& g = c.Geometry;
-        g.LayoutCode = Geometry->GetPlateType();
-        g.SpacingY1 = Geometry->GetAnchorSpacingY1();
-        g.SpacingZ1 = Geometry->GetAnchorSpacingZ1();
-        g.C1 = Geometry->GetEdgeDistanceLeft();
-        g.C2 = Geometry->GetEdgeDistanceRight();
-        g.C3 = Geometry->GetEdgeDistanceBottom();
-        g.C4 = Geometry->GetEdgeDistanceTop();
-        g.MemberThickness = Geometry->GetMemberThickness();
-        g.SlottedMask = Geometry->GetSlottedHoleMask();
-        g.EdgeFlags = Geometry->GetEdgeFlags();
-        g.LeverArm = Geometry->GetLeverArm();
-        g.RestraintFactor = Geometry->GetRestraintFactor();
-        g.Clamped = Geometry->GetClamped();
+        g.LayoutCode = Geometry.GetPlateType();
+        g.SpacingY1 = Geometry.GetAnchorSpacingY1();
+        g.SpacingZ1 = Geometry.GetAnchorSpacingZ1();
+        g.C1 = Geometry.GetEdgeDistanceLeft();
+        g.C2 = Geometry.GetEdgeDistanceRight();
+        g.C3 = Geometry.GetEdgeDistanceBottom();
+        g.C4 = Geometry.GetEdgeDistanceTop();
+        g.MemberThickness = Geometry.GetMemberThickness();
+        g.SlottedMask = Geometry.GetSlottedHoleMask();
+        g.EdgeFlags = Geometry.GetEdgeFlags();
+        g.LeverArm = Geometry.GetLeverArm();
+        g.RestraintFactor = Geometry.GetRestraintFactor();
+        g.Clamped = Geometry.GetClamped();
         auto& m = c.Material;
-        m.CubeStrength = Material->GetCubeStrength();
-        m.Cracked = Material->GetCrackedConcrete();
-        m.DenseReinforcement = Material->GetDenseReinforcement();
-        m.PulloutPsiC = Material->GetPulloutPsiC();
-        m.EdgeReinforcement = Material->GetEdgeReinforcement();
-        m.CrackWidthLimited = Material->GetCrackWidthLimited();
-        m.ConePsiC = Material->GetConePsiC();
-        const int32_t count = Anchors->GetAnchorCount();
+        m.CubeStrength = Material.GetCubeStrength();
+        m.Cracked = Material.GetCrackedConcrete();
+        m.DenseReinforcement = Material.GetDenseReinforcement();
+        m.PulloutPsiC = Material.GetPulloutPsiC();
+        m.EdgeReinforcement = Material.GetEdgeReinforcement();
+        m.CrackWidthLimited = Material.GetCrackWidthLimited();
+        m.ConePsiC = Material.GetConePsiC();
+        const int32_t count = Anchors.GetAnchorCount();
         c.Anchors.reserve(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            const TPrivateDuebel* anchor = Anchors->GetAnchor(i);
+            const TPrivateDuebel* anchor = Anchors.GetAnchor(i);
             if (anchor == nullptr) throw ECalcError("An anchor of the case cannot be read.");
             TCalcAnchor a;
             a.Number = anchor->GetNumber();
