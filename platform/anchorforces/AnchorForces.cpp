@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace sk {
 
@@ -629,12 +630,12 @@ TCombinationResult CalculateCombination(const TPlateModel& model, const TLoads& 
         result.failure = tension.failure;
         return result;
     }
-    const TShearResult shear = SolveShear(model, loads);
+    TShearResult shear = SolveShear(model, loads);
     if (shear.failure != TFailure::None) {
         result.failure = shear.failure;
         return result;
     }
-    result.forces = shear.forces;
+    result.forces = std::move(shear.forces);
     for (size_t i = 0; i < result.forces.size(); ++i) result.forces[i].tension = tension.tension[i];
     result.requiredThickness = RequiredPlateThickness(model, tension);
     return result;

@@ -79,6 +79,7 @@ TPlateModel BuildModel(const TCaseViews& v, const TUniversalObject& product) {
     TPlateModel model;
     model.outline = PlateOutlineOf(v.geometry);
     const int32_t mask = v.geometry.GetSlottedHoleMask();
+    model.anchors.reserve(static_cast<size_t>(v.anchors.WrapperCount()));
     for (int32_t i = 0; i < v.anchors.WrapperCount(); ++i) {
         const TPrivateDuebel* anchor = v.anchors.GetAnchor(i);
         if (!anchor || !anchor->IsBound()) continue;
@@ -155,6 +156,7 @@ TOutline PlateOutlineOf(const TGeometrie& geometry) {
     TPoint3DList points;
     ProjectPlateOutline(geometry, points);
     TOutline outline;
+    outline.reserve(static_cast<size_t>(std::max(points.Count, 0)));
     for (int32_t i = 0; i < points.Count; ++i) {
         TPoint3D p;
         points.GetItem(i, p);
