@@ -100,6 +100,7 @@ public:
     TBearingProblem(const TPlateModel& model, double scale) : FScale(scale) {
         FOutline = NormalizedOutline(model.outline);
         for (auto& p : FOutline) p = {p.y / scale, p.z / scale};
+        FZone.reserve(FOutline.size() + 2); // room for a convex outline's cut
         FAnchorStiffness = model.anchorStiffness;
         FAnchors.reserve(model.anchors.size());
         for (const auto& a : model.anchors) {
@@ -289,6 +290,7 @@ bool SlottedAlongZ(int32_t mask, int number) {
 
 TOutline NormalizedOutline(const TOutline& outline) {
     TOutline out;
+    out.reserve(outline.size());
     for (const auto& p : outline)
         if (out.empty() || p.y != out.back().y || p.z != out.back().z) out.push_back(p);
     while (out.size() > 1 && out.front().y == out.back().y && out.front().z == out.back().z) out.pop_back();
