@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <pthread.h>
 
@@ -19,46 +20,157 @@ constexpr bool PoolOn = true;
 constexpr bool PoolOn = true;
 #endif
 
-// Blocks are kept by size in steps of 16 bytes up to 512 bytes, at most KeptPerSize of each
-// size per thread; larger blocks and blocks beyond that go back to the heap at once.
+// Blocks up to 512 bytes are served by size in steps of 16 bytes from chunks of 32 KiB, each chunk
+// holding blocks of one size; larger blocks come from the heap. The chunks themselves are heap
+// blocks small enough that the heap keeps them rather than mapping each from the system.
 constexpr std::size_t Step = 16;
 constexpr std::size_t Sizes = 32;
-constexpr uint32_t KeptPerSize = 2048;
+constexpr std::size_t ChunkBytes = std::size_t(1) << 15;
+// Empty chunks a thread keeps for its next blocks; further empty chunks go back to the heap.
+constexpr uint32_t SpareChunks = 64;
 
 struct TFreeBlock {
     TFreeBlock* Next;
 };
 
+struct TThreadCache;
+
+// The head of a chunk (the chunk's first bytes; a block finds its chunk by its address). Everything
+// but Remote belongs to the owning thread.
+struct TChunk {
+    uint64_t Owner;   // the owning thread's number; 0 once that thread has ended
+    std::size_t Slot; // the size slot of its blocks
+    uint32_t Used;    // blocks handed out and not yet back (blocks in Remote count as out)
+    bool Partial;     // on the owner's list of chunks with free blocks
+    TFreeBlock* Free; // blocks given back by the owner, handed out first
+    char* Room;       // the part never handed out, up to End
+    char* End;
+    TChunk* Prev; // the owner's chunks of this size
+    TChunk* Next;
+    TChunk* PartialPrev; // the owner's chunks of this size with free blocks (not the current one)
+    TChunk* PartialNext;
+    std::atomic<TFreeBlock*> Remote; // blocks given back by other threads, taken over by the owner
+};
+constexpr std::size_t HeadBytes = (sizeof(TChunk) + 63) / 64 * 64;
+
 // Trivial, so that a thread-local cache needs no destructor (a library with thread-local
 // destructors could not be unloaded).
 struct TThreadCache {
-    TFreeBlock* Head[Sizes];
-    uint32_t Count[Sizes];
+    uint64_t Id;                // 0 until the thread's first block
+    TChunk* Current[Sizes];     // the chunk each size is served from
+    TChunk* Chunks[Sizes];      // every chunk of the thread, by size
+    TChunk* PartialHead[Sizes]; // chunks with free blocks other than the current ones
+    TChunk* Spare;              // empty chunks kept for reuse, linked by Next
+    uint32_t SpareCount;
+    uint32_t ChunkCount;       // chunks in Chunks
+    uint32_t OpenedSinceSweep; // chunks opened since the last look for blocks other threads gave back
     bool Registered;
 };
 thread_local TThreadCache GCache;
 
-// Cleared when the module that holds this code unloads: from then on every block goes back to
-// the heap at once.
+std::atomic<uint64_t> GNextThreadId{1};
+// Cleared when the module that holds this code unloads: from then on nothing is kept for reuse.
 std::atomic<bool> GOpen{false};
 pthread_key_t GThreadKey;
 
-void Drain(TThreadCache& cache) noexcept {
-    for (std::size_t s = 0; s < Sizes; ++s) {
-        while (TFreeBlock* b = cache.Head[s]) {
-            cache.Head[s] = b->Next;
-            ::operator delete(static_cast<void*>(b), (s + 1) * Step);
-        }
-        cache.Count[s] = 0;
+TChunk* ChunkOf(void* block) {
+    return reinterpret_cast<TChunk*>(reinterpret_cast<uintptr_t>(block) & ~uintptr_t(ChunkBytes - 1));
+}
+std::size_t BlockBytes(std::size_t slot) {
+    return (slot + 1) * Step;
+}
+// The size slot of a block size, or Sizes and above when the block comes from the heap.
+std::size_t SlotOf(std::size_t size) {
+    return size == 0 ? 0 : (size - 1) / Step;
+}
+
+void LinkPartial(TThreadCache& cache, TChunk* chunk) {
+    TChunk*& head = cache.PartialHead[chunk->Slot];
+    chunk->Partial = true;
+    chunk->PartialPrev = nullptr;
+    chunk->PartialNext = head;
+    if (head) head->PartialPrev = chunk;
+    head = chunk;
+}
+
+void UnlinkPartial(TThreadCache& cache, TChunk* chunk) {
+    if (!chunk->Partial) return;
+    if (chunk->PartialPrev)
+        chunk->PartialPrev->PartialNext = chunk->PartialNext;
+    else
+        cache.PartialHead[chunk->Slot] = chunk->PartialNext;
+    if (chunk->PartialNext) chunk->PartialNext->PartialPrev = chunk->PartialPrev;
+    chunk->Partial = false;
+}
+
+void UnlinkChunk(TThreadCache& cache, TChunk* chunk) {
+    UnlinkPartial(cache, chunk);
+    if (chunk->Prev)
+        chunk->Prev->Next = chunk->Next;
+    else
+        cache.Chunks[chunk->Slot] = chunk->Next;
+    if (chunk->Next) chunk->Next->Prev = chunk->Prev;
+    if (cache.Current[chunk->Slot] == chunk) cache.Current[chunk->Slot] = nullptr;
+    --cache.ChunkCount;
+}
+
+// Keeps an empty chunk for the next blocks, or gives it back to the heap.
+void ReleaseChunk(TThreadCache& cache, TChunk* chunk) {
+    UnlinkChunk(cache, chunk);
+    chunk->~TChunk();
+    if (cache.SpareCount < SpareChunks && GOpen.load(std::memory_order_relaxed)) {
+        chunk->Next = cache.Spare;
+        cache.Spare = chunk;
+        ++cache.SpareCount;
+        return;
+    }
+    std::free(chunk);
+}
+
+// Takes over the blocks other threads gave back to a chunk of the calling thread.
+void CollectRemote(TChunk* chunk) {
+    TFreeBlock* b = chunk->Remote.exchange(nullptr, std::memory_order_acquire);
+    while (b) {
+        TFreeBlock* next = b->Next;
+        b->Next = chunk->Free;
+        chunk->Free = b;
+        --chunk->Used;
+        b = next;
     }
 }
 
-// At a thread's end, its kept blocks go back to the heap.
+// The empty chunks and the chunks whose blocks are all back go to the heap; a chunk still holding
+// blocks is left to them: it is never reused, and its blocks may still be freed from any thread.
+void Drain(TThreadCache& cache) noexcept {
+    for (std::size_t s = 0; s < Sizes; ++s) {
+        TChunk* chunk = cache.Chunks[s];
+        while (chunk) {
+            TChunk* next = chunk->Next;
+            CollectRemote(chunk);
+            if (chunk->Used == 0) {
+                chunk->~TChunk();
+                std::free(chunk);
+            } else {
+                chunk->Owner = 0;
+            }
+            chunk = next;
+        }
+        cache.Chunks[s] = cache.Current[s] = cache.PartialHead[s] = nullptr;
+    }
+    cache.ChunkCount = 0;
+    while (TChunk* spare = cache.Spare) {
+        cache.Spare = spare->Next;
+        std::free(spare);
+    }
+    cache.SpareCount = 0;
+}
+
+// At a thread's end, its chunks go back to the heap.
 void DrainAtThreadEnd(void* cache) {
     Drain(*static_cast<TThreadCache*>(cache));
 }
 
-// Opens the pool when the module loads; at unload, gives back the calling thread's blocks and
+// Opens the pool when the module loads; at unload, gives back the calling thread's chunks and
 // removes the thread-end hook (whose code goes with the module).
 struct TPoolLifetime {
     TPoolLifetime() {
@@ -72,52 +184,152 @@ struct TPoolLifetime {
 };
 TPoolLifetime GPoolLifetime;
 
-// Hands the thread's first kept block's cache to the thread-end hook.
-void Register(TThreadCache& cache) noexcept {
-    cache.Registered = true;
-    pthread_setspecific(GThreadKey, &cache);
+// Takes over the blocks other threads gave back to the calling thread's chunks that are not
+// current: a chunk whose blocks are all back is released, one with free blocks is listed.
+void Sweep(TThreadCache& cache) {
+    cache.OpenedSinceSweep = 0;
+    for (std::size_t s = 0; s < Sizes; ++s) {
+        TChunk* chunk = cache.Chunks[s];
+        while (chunk) {
+            TChunk* next = chunk->Next;
+            if (chunk != cache.Current[s] && chunk->Remote.load(std::memory_order_relaxed)) {
+                CollectRemote(chunk);
+                if (chunk->Used == 0)
+                    ReleaseChunk(cache, chunk);
+                else if (!chunk->Partial)
+                    LinkPartial(cache, chunk);
+            }
+            chunk = next;
+        }
+    }
 }
 
-// The size slot of a block size, or Sizes when the block is not kept.
-std::size_t SlotOf(std::size_t size) {
-    return size == 0 ? 0 : (size - 1) / Step;
+// A new current chunk for the slot: one with free blocks, or a fresh one. The thread looks for
+// blocks given back by other threads once it has opened half as many chunks as it holds, so the
+// look costs a fixed share of the chunks opened.
+TChunk* NewCurrent(TThreadCache& cache, std::size_t slot) {
+    if (cache.PartialHead[slot] == nullptr && ++cache.OpenedSinceSweep > cache.ChunkCount / 2) Sweep(cache);
+    if (TChunk* chunk = cache.PartialHead[slot]) {
+        UnlinkPartial(cache, chunk);
+        CollectRemote(chunk);
+        cache.Current[slot] = chunk;
+        return chunk;
+    }
+    void* memory = cache.Spare;
+    if (memory) {
+        cache.Spare = cache.Spare->Next;
+        --cache.SpareCount;
+    } else {
+        memory = std::aligned_alloc(ChunkBytes, ChunkBytes);
+        if (!memory) throw std::bad_alloc();
+    }
+    if (cache.Id == 0) cache.Id = GNextThreadId.fetch_add(1, std::memory_order_relaxed);
+    auto* chunk = new (memory) TChunk{};
+    chunk->Owner = cache.Id;
+    chunk->Slot = slot;
+    chunk->Room = static_cast<char*>(memory) + HeadBytes;
+    chunk->End = static_cast<char*>(memory) + ChunkBytes;
+    chunk->Next = cache.Chunks[slot];
+    if (chunk->Next) chunk->Next->Prev = chunk;
+    cache.Chunks[slot] = chunk;
+    cache.Current[slot] = chunk;
+    ++cache.ChunkCount;
+    if (!cache.Registered) {
+        cache.Registered = true;
+        pthread_setspecific(GThreadKey, &cache);
+    }
+    return chunk;
+}
+
+// A block from a chunk with room; nullptr when it has none.
+void* TakeBlock(TChunk* chunk, std::size_t bytes) {
+    if (TFreeBlock* b = chunk->Free) {
+        chunk->Free = b->Next;
+        ++chunk->Used;
+        return b;
+    }
+    if (std::size_t(chunk->End - chunk->Room) >= bytes) {
+        void* b = chunk->Room;
+        chunk->Room += bytes;
+        ++chunk->Used;
+        return b;
+    }
+    return nullptr;
 }
 
 } // namespace
 
 void* UniPoolAllocate(std::size_t size) {
     const std::size_t slot = SlotOf(size);
-    if (slot >= Sizes) return ::operator new(size);
+    if (!PoolOn || slot >= Sizes) return ::operator new(size);
     TThreadCache& cache = GCache;
-    if (TFreeBlock* b = cache.Head[slot]) {
-        cache.Head[slot] = b->Next;
-        --cache.Count[slot];
-        return b;
+    const std::size_t bytes = BlockBytes(slot);
+    if (TChunk* chunk = cache.Current[slot]) {
+        if (void* b = TakeBlock(chunk, bytes)) return b;
+        CollectRemote(chunk);
+        if (void* b = TakeBlock(chunk, bytes)) return b;
     }
-    // Every block of a slot has the slot's full size, so that any of them serves the next request.
-    return ::operator new((slot + 1) * Step);
+    // The current chunk is full: it stays out of the lists until a block comes back to it.
+    for (;;) {
+        TChunk* chunk = NewCurrent(cache, SlotOf(size));
+        if (void* b = TakeBlock(chunk, bytes)) return b;
+    }
 }
 
 void UniPoolFree(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
     const std::size_t slot = SlotOf(size);
-    if (slot >= Sizes) {
+    if (!PoolOn || slot >= Sizes) {
         ::operator delete(block, size);
         return;
     }
+    TChunk* chunk = ChunkOf(block);
+    auto* b = static_cast<TFreeBlock*>(block);
     TThreadCache& cache = GCache;
-    if (!GOpen.load(std::memory_order_relaxed) || cache.Count[slot] >= KeptPerSize) {
-        ::operator delete(block, (slot + 1) * Step);
+    if (chunk->Owner != cache.Id || cache.Id == 0) {
+        // Another thread's block: its owner takes it over.
+        TFreeBlock* head = chunk->Remote.load(std::memory_order_relaxed);
+        do b->Next = head;
+        while (!chunk->Remote.compare_exchange_weak(head, b, std::memory_order_release,
+                                                    std::memory_order_relaxed));
         return;
     }
-    auto* b = static_cast<TFreeBlock*>(block);
-    b->Next = cache.Head[slot];
-    cache.Head[slot] = b;
-    ++cache.Count[slot];
-    // Last, so that the cache's address (a call to find it, in a library) is looked up once.
-    if (!cache.Registered) Register(cache);
+    b->Next = chunk->Free;
+    chunk->Free = b;
+    --chunk->Used;
+    if (chunk == cache.Current[slot]) {
+        // A current chunk whose blocks are all back is filled again from its start, so that the
+        // next tree lies where the last one did.
+        if (chunk->Used == 0) {
+            chunk->Free = nullptr;
+            chunk->Room = reinterpret_cast<char*>(chunk) + HeadBytes;
+        }
+        return;
+    }
+    if (chunk->Used == 0)
+        ReleaseChunk(cache, chunk);
+    else if (!chunk->Partial)
+        LinkPartial(cache, chunk);
 }
 
 void UniPoolTrim() noexcept {
-    Drain(GCache);
+    TThreadCache& cache = GCache;
+    // Empty chunks go back at once; the current ones stop being current, so that the next blocks
+    // start a chunk of their own.
+    for (std::size_t s = 0; s < Sizes; ++s) {
+        if (TChunk* chunk = cache.Current[s]) {
+            cache.Current[s] = nullptr;
+            CollectRemote(chunk);
+            if (chunk->Used == 0)
+                ReleaseChunk(cache, chunk);
+            else if (chunk->Free)
+                LinkPartial(cache, chunk);
+        }
+    }
+    Sweep(cache);
+    while (TChunk* spare = cache.Spare) {
+        cache.Spare = spare->Next;
+        std::free(spare);
+    }
+    cache.SpareCount = 0;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // Blocks of the store's objects and properties. A tree is read, freed and read again many
-// times over (every calculation passes each tree through a stream four times), so the blocks
-// freed by one tree are kept per thread for the next one instead of going back to the heap
-// each time. Sanitizer builds use the heap directly, so that a use after free is still found.
+// times over (every calculation passes each tree through a stream four times), so blocks come
+// from chunks of one block size per thread: a tree's blocks lie side by side, a freed block serves
+// the next block of its size, and a chunk whose blocks are all back is filled again from its start
+// or kept empty for the next tree. A block freed on another thread goes back to its chunk when the
+// owning thread next takes blocks from that chunk (a chunk is given up only at the owner's end).
+// Sanitizer builds use the heap directly, so that a use after free is still found.
 
 #include <cstddef>
 
@@ -10,7 +13,7 @@
 void* UniPoolAllocate(std::size_t size);
 // Gives back a block of UniPoolAllocate with the same size.
 void UniPoolFree(void* block, std::size_t size) noexcept;
-// Hands every block the calling thread keeps back to the heap.
+// Hands the calling thread's empty chunks back to the heap; the next blocks start new chunks.
 void UniPoolTrim() noexcept;
 
 // The class operators of a pooled class (sized delete: a virtual destructor passes the size of

@@ -1,8 +1,10 @@
 // The block pool of the store's objects: freed blocks serve the next objects of their size, every
-// size gets a block it can fill, and objects of a tree freed on one thread are reused there.
+// size gets a block it can fill, and blocks freed on another thread are safe and serve their owner
+// again.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -71,3 +73,27 @@ TEST(UniPool, ObjectsFreedOnAnotherThreadAreSafe) {
         EXPECT_EQ(again.Count(), 100);
     }).join();
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(UniPool, BlocksFreedOnAnotherThreadServeTheirOwnerAgain) {
+    UniPoolTrim();
+    constexpr int n = 5000;
+    std::vector<void*> first;
+    for (int i = 0; i < n; ++i) first.push_back(UniPoolAllocate(48));
+    const std::set<void*> freedElsewhere(first.begin(), first.end());
+    std::thread([&first] {
+        for (void* b : first) UniPoolFree(b, 48);
+    }).join();
+    // Four times as many blocks again: the thread takes its chunks back before it has opened as
+    // many new ones as it holds.
+    std::vector<void*> again;
+    int reused = 0;
+    for (int i = 0; i < 4 * n; ++i) {
+        again.push_back(UniPoolAllocate(48));
+        reused += freedElsewhere.count(again.back()) ? 1 : 0;
+    }
+    EXPECT_GE(reused, n / 2);
+    for (void* b : again) UniPoolFree(b, 48);
+    UniPoolTrim();
+}
+#endif
