@@ -20,6 +20,7 @@
 #include "UniPool.h"
 
 class TUniversalObject;
+class TCustomPropertyObject;
 class TUniversalList;
 class TPropertyObject;
 class TPr_Table_Short;
@@ -79,6 +80,22 @@ uint8_t UniSetBit8(uint8_t set, int bit, bool on);
 bool UniTestBit32(int32_t set, int bit);
 int32_t UniSetBit32(int32_t set, int bit, bool on);
 
+// The display-text hook of a property: one pointer while unset, as nearly every property is.
+class TUniDisplayTextHook {
+public:
+    using TFunction = std::function<void(TCustomPropertyObject*, std::string&)>;
+    TUniDisplayTextHook() = default;
+    TUniDisplayTextHook& operator=(TFunction hook) {
+        FHook = hook ? std::make_unique<TFunction>(std::move(hook)) : nullptr;
+        return *this;
+    }
+    explicit operator bool() const { return FHook != nullptr; }
+    void operator()(TCustomPropertyObject* property, std::string& text) const { (*FHook)(property, text); }
+
+private:
+    std::unique_ptr<TFunction> FHook;
+};
+
 // ---- base class ------------------------------------------------------------------------------
 class TCustomPropertyObject {
 public:
@@ -98,11 +115,7 @@ public:
     // The long definition this property follows (short properties only), or nullptr.
     TPropertyObject* Definition() const;
 
-    uint8_t RightsBit = 0;
-    double Timestamp = 36526.0;
-    int16_t StoredWord = 0;
-    int32_t AttributeFlags = 0;
-    std::function<void(TCustomPropertyObject*, std::string&)> OnGetDisplayText;
+    // RightsBit, Timestamp, StoredWord, AttributeFlags and OnGetDisplayText: see the fields below.
 
     TIntegerList2D* AttributeTable() const { return FAttributeTable.get(); }
 
@@ -150,14 +163,34 @@ protected:
         DoGetDisplayText(text);
         return text;
     }
+
+    // The fields, largest first so that a property packs tightly (a tree holds many thousands).
+private:
+    TUniversalObject* FOwner;
+
+public:
+    double Timestamp = 36526.0;
+
+protected:
     std::weak_ptr<TPropertyObject> FDefinition;
 
 private:
-    TUniversalObject* FOwner;
+    std::unique_ptr<TIntegerList2D> FAttributeTable;
+
+public:
+    TUniDisplayTextHook OnGetDisplayText;
+
+private:
     int32_t FId = 0;
+
+public:
+    int32_t AttributeFlags = 0;
+    int16_t StoredWord = 0;
+    uint8_t RightsBit = 0;
+
+private:
     uint8_t FKind;
     uint8_t FChangeFlags = UniFlagNew | UniFlagChanged;
-    std::unique_ptr<TIntegerList2D> FAttributeTable;
 };
 
 // The property as a T (T may be const), nullptr when it is none. A property of exactly the class T,
