@@ -264,7 +264,8 @@ public:
 private:
     friend class TUniversalObject;
     TUniversalObject* FOwner = nullptr;
-    std::vector<std::unique_ptr<TUniversalObject>> FItems;
+    std::vector<std::unique_ptr<TUniversalObject>, TUniPoolAllocator<std::unique_ptr<TUniversalObject>>>
+        FItems;
     int32_t FHeaderInt = 0;
     uint8_t FBusyState = 0;
     TUniversalObject* Append(std::unique_ptr<TUniversalObject> object);

@@ -8,6 +8,7 @@
 // Sanitizer builds use the heap directly, so that a use after free is still found.
 
 #include <cstddef>
+#include <new>
 
 // A block of at least size bytes (std::bad_alloc when there is no memory).
 void* UniPoolAllocate(std::size_t size);
@@ -25,3 +26,16 @@ void UniPoolTrim() noexcept;
     static void operator delete(void* block, std::size_t size) noexcept {                                    \
         UniPoolFree(block, size);                                                                            \
     }
+
+// An allocator from the pool, for the item arrays of the store's lists.
+template <class T> struct TUniPoolAllocator {
+    using value_type = T;
+    TUniPoolAllocator() = default;
+    template <class U> TUniPoolAllocator(const TUniPoolAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(UniPoolAllocate(n * sizeof(T)));
+    }
+    void deallocate(T* p, std::size_t n) noexcept { UniPoolFree(p, n * sizeof(T)); }
+    template <class U> bool operator==(const TUniPoolAllocator<U>&) const noexcept { return true; }
+};

@@ -346,7 +346,9 @@ public:
 
 protected:
     TUniversalObject* FOwner;
-    std::vector<std::unique_ptr<TPropertyObject_Short>> FItems;
+    std::vector<std::unique_ptr<TPropertyObject_Short>,
+                TUniPoolAllocator<std::unique_ptr<TPropertyObject_Short>>>
+        FItems;
     std::unique_ptr<TPropertyObject_Short> CreateItem(TPropertyObject* definition, uint8_t kind);
     int32_t ListStreamSize() const;
     void WriteList(TMemoryStream& stream, int32_t version) const;

@@ -98,7 +98,7 @@ void UniBlockReadFailed(const std::exception& e, const char* blockText);
 
 // Makes room for n more items; n below 1 answers false. Running out of memory is an E,
 // reported or raised.
-template <class E, class T> bool UniReserveItems(std::vector<T>& items, int32_t n) {
+template <class E, class T, class A> bool UniReserveItems(std::vector<T, A>& items, int32_t n) {
     if (n <= 0) return false;
     try {
         items.reserve(items.size() + static_cast<size_t>(n));
