@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace quelvo::calc {
@@ -113,8 +114,9 @@ TCalcProduct ReadProduct(const TUniversalObject* rec) {
 
 // ---- results through the results and loads views ------------------------------------
 
-// Ids of the result object that the sink keeps a slot for: every id of the results table, the
-// tension points and the values nothing reads. Slot numbers are dense from 0.
+// Ids of the result object that the sink keeps a slot for: the doubles and booleans of the
+// results table and the tension points, the values the checks write and read. Slot numbers are
+// dense from 0.
 constexpr int32_t SlotIdFirst = 700;
 constexpr int32_t SlotIdEnd = 1201;
 constexpr uint8_t NoSlot = 0xFF;
@@ -131,16 +133,16 @@ constexpr TSlotTable MakeSlotTable() {
         if (id >= SlotIdFirst && id < SlotIdEnd && t.Of[size_t(id - SlotIdFirst)] == NoSlot)
             t.Of[size_t(id - SlotIdFirst)] = static_cast<uint8_t>(t.Count++);
     };
-#define QUELVO_RESULT_SLOT(Kind, Name, PropId, Absent) add(PropId);
+    auto addKind = [&add](std::string_view kind, int32_t id) {
+        if (kind == "Double" || kind == "Boolean") add(id);
+    };
+#define QUELVO_RESULT_SLOT(Kind, Name, PropId, Absent) addKind(#Kind, PropId);
     QUELVO_ERGEBNIS_TABLE(QUELVO_RESULT_SLOT)
 #undef QUELVO_RESULT_SLOT
     for (int32_t i = 0; i < 6; ++i) {
         add(ResultId::TensionResultantPoint + i);
         add(ResultId::TensionCentroid + i);
     }
-    for (int32_t id :
-         {ResultId::Unread700, ResultId::UnreadPair701, ResultId::UnreadPair702, ResultId::UnreadLongInt717})
-        add(id);
     return t;
 }
 
@@ -210,8 +212,18 @@ public:
         if (s.Prop->Kind() != pkBoolean) return;
         if (auto* typed = UniPropertyCast<TPr_Boolean_Short>(s.Prop)) typed->SetValue(value);
     }
-    bool GetAltPulloutSet() override { return Loads.GetAltPulloutSet(); }
-    void SetAltPulloutSet(bool value) override { Loads.SetAltPulloutSet(value); }
+    // Switch 40 of the loads is read once and again only after a write.
+    bool GetAltPulloutSet() override {
+        if (!AltPulloutKnown) {
+            AltPullout = Loads.GetAltPulloutSet();
+            AltPulloutKnown = true;
+        }
+        return AltPullout;
+    }
+    void SetAltPulloutSet(bool value) override {
+        Loads.SetAltPulloutSet(value);
+        AltPulloutKnown = false;
+    }
 
 private:
     // The first property of an id, and the same as a double when it is one.
@@ -226,6 +238,8 @@ private:
     TErgebnis& Results;
     TBelastung& Loads;
     std::array<TSlot, ResultSlots.Count> Slots;
+    bool AltPulloutKnown = false;
+    bool AltPullout = false;
 };
 
 // The position and forces of one anchor object, found in one pass over its short properties:
