@@ -18,8 +18,8 @@
 
 #include <array>
 #include <cmath>
-#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quelvo::calc {
