@@ -6,6 +6,8 @@
 #include "TextConvert.h"
 #include "UniObject.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -16,34 +18,77 @@ namespace {
 // Format version of the exchange stream.
 constexpr int32_t ExchangeVersion = 15;
 
-// The driver's memory stream as the libraries see it.
+// The driver's memory stream as the libraries see it. It may start on bytes it does not own
+// (Source): they are read where they are and copied only when the library writes without
+// clearing first, so they are never changed.
 struct TDriverStream {
     TMemoryStream Stream;
+    const std::vector<uint8_t>* Source = nullptr;
     TStreamRef Ref{this, &GetSize, &ReadAt, &Clear, &Write};
 
-    static TMemoryStream& Of(void* s) { return static_cast<TDriverStream*>(s)->Stream; }
-    static int64_t GetSize(void* s) { return Of(s).Size(); }
-    static int64_t ReadAt(void* s, int64_t position, void* buffer, int64_t count) {
-        TMemoryStream& stream = Of(s);
-        if (position < 0 || count <= 0 || position >= stream.Size()) return 0;
-        stream.SetPosition(position);
-        return stream.Read(buffer, count);
+    static TDriverStream& Of(void* s) { return *static_cast<TDriverStream*>(s); }
+    static int64_t GetSize(void* s) {
+        const TDriverStream& d = Of(s);
+        return d.Source ? static_cast<int64_t>(d.Source->size()) : d.Stream.Size();
     }
-    static void Clear(void* s) { Of(s).Clear(); }
+    static int64_t ReadAt(void* s, int64_t position, void* buffer, int64_t count) {
+        TDriverStream& d = Of(s);
+        if (d.Source) {
+            const int64_t size = static_cast<int64_t>(d.Source->size());
+            if (position < 0 || count <= 0 || position >= size) return 0;
+            const int64_t n = std::min(count, size - position);
+            std::memcpy(buffer, d.Source->data() + position, static_cast<size_t>(n));
+            return n;
+        }
+        if (position < 0 || count <= 0 || position >= d.Stream.Size()) return 0;
+        d.Stream.SetPosition(position);
+        return d.Stream.Read(buffer, count);
+    }
+    static void Clear(void* s) {
+        Of(s).Source = nullptr;
+        Of(s).Stream.Clear();
+    }
     static int64_t Write(void* s, const void* buffer, int64_t count) {
         if (count <= 0) return 0;
-        TMemoryStream& stream = Of(s);
-        stream.SetPosition(stream.Size());
-        return stream.Write(buffer, count);
+        TDriverStream& d = Of(s);
+        if (d.Source) {
+            d.Stream.SetBytes(*d.Source);
+            d.Source = nullptr;
+        }
+        d.Stream.SetPosition(d.Stream.Size());
+        return d.Stream.Write(buffer, count);
+    }
+    // The bytes the stream holds (handed over).
+    std::vector<uint8_t> Take() {
+        if (Source) return *Source;
+        return Stream.TakeBytes();
     }
 };
+
+// The anchor-force library's answers, kept as the design library's input. Each object's tree is
+// read back from the answer (which checks it), written again at once while its objects are still
+// fresh, and freed; its list stays empty until the design library's answer is read into it, or
+// until the run ends, when the kept tree is read back. A list holds the same tree either way, and
+// the design library gets the same bytes as from the tree itself.
+using TKeptTrees = std::vector<std::vector<uint8_t>>;
+
+// Reads every kept tree back into its object's list.
+void RestoreKept(TUniversalList& list, TKeptTrees& kept) {
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].empty()) continue;
+        TMemoryStream stream(std::move(kept[i]));
+        kept[i].clear();
+        if (TUniversalObject* object = list.Items(static_cast<int32_t>(i)))
+            object->Children()->LoadFromStream(stream, std::string(), true);
+    }
+}
 
 // Raised for a failure of the driver's own (missing file, library or export, refused stream).
 struct ECalcStep {};
 
 // The bytes the stream reference holds after the call (the callee may have set another one).
 std::vector<uint8_t> BytesOf(TStreamRef* ref, TDriverStream& own) {
-    if (ref == &own.Ref) return own.Stream.TakeBytes();
+    if (ref == &own.Ref) return own.Take();
     if (ref == nullptr || ref->GetSize == nullptr || ref->ReadAt == nullptr) throw ECalcStep{};
     const int64_t size = ref->GetSize(ref->stream);
     if (size < 0) throw ECalcStep{};
@@ -53,9 +98,10 @@ std::vector<uint8_t> BytesOf(TStreamRef* ref, TDriverStream& own) {
 }
 
 // Runs one library over the list. Answers true when it completed; false after any failure,
-// with the object in progress as the failure left it.
+// with the object in progress as the failure left it. With keep, each answer is kept for the
+// next library (TKeptTrees); a kept tree is the library's input in place of the object's list.
 bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgress& progress,
-                TCalcRunOutcome& outcome, bool forces) {
+                TCalcRunOutcome& outcome, bool forces, TKeptTrees& kept, bool keep) {
     Win::TModuleHandle module = nullptr;
     try {
         module = Win::LoadModule(std::filesystem::path(path));
@@ -66,18 +112,30 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
         for (int32_t i = 0; i < count; ++i) {
             TUniversalObject* object = list.Items(i);
             if (object == nullptr) throw ECalcStep{};
+            std::vector<uint8_t>& held = kept[static_cast<size_t>(i)];
             TDriverStream stream;
-            if (!object->Children()->SaveToStream(stream.Stream, false, std::string(), ExchangeVersion))
+            if (!held.empty())
+                stream.Source = &held;
+            else if (!object->Children()->SaveToStream(stream.Stream, false, std::string(), ExchangeVersion))
                 throw ECalcStep{};
             TStreamRef* ref = &stream.Ref;
             const int32_t result = calc(&ref);
             outcome.Result = result;
             if (result == -1) throw ECalcStep{}; // the library caught an exception of its own
             TMemoryStream back(BytesOf(ref, stream));
+            held = std::vector<uint8_t>(); // the list is cleared now, as if it had held the kept tree
             object->Children()->Clear();
             if (!object->Children()->LoadFromStream(back, std::string(), true)) {
                 object->Children()->Clear();
                 throw ECalcStep{};
+            }
+            if (keep) {
+                TMemoryStream again;
+                if (object->Children()->SaveToStream(again, false, std::string(), ExchangeVersion) &&
+                    again.Size() > 0) {
+                    held = again.TakeBytes();
+                    object->Children()->Clear();
+                }
             }
             TCalcObjectOutcome& o = outcome.Objects[static_cast<size_t>(i)];
             (forces ? o.ForcesRun : o.DesignRun) = true;
@@ -122,16 +180,25 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
                              const std::optional<std::string>& libraryFolder) {
     TCalcRunOutcome outcome;
     outcome.Objects.resize(static_cast<size_t>(resultList.Count()));
+    TKeptTrees kept(outcome.Objects.size());
+    // Every path out reads the kept trees back that no design answer replaced.
+    struct TRestore {
+        TUniversalList& List;
+        TKeptTrees& Kept;
+        ~TRestore() { RestoreKept(List, Kept); }
+    } restore{resultList, kept};
+    const bool designThere = libraryFolder && FileExists(*libraryFolder + kDesignLibrary);
     if (trySK && libraryFolder) {
         const std::string path = *libraryFolder + kAnchorForceLibrary;
-        if (FileExists(path) && !RunLibrary(path, resultList, progress, outcome, true)) return outcome;
+        if (FileExists(path) && !RunLibrary(path, resultList, progress, outcome, true, kept, designThere))
+            return outcome;
     }
     if (outcome.Result != 0) return outcome;
-    if (!libraryFolder || !FileExists(*libraryFolder + kDesignLibrary)) {
+    if (!designThere) {
         outcome.Result = CalcInitError;
         return outcome;
     }
-    RunLibrary(*libraryFolder + kDesignLibrary, resultList, progress, outcome, false);
+    RunLibrary(*libraryFolder + kDesignLibrary, resultList, progress, outcome, false, kept, false);
     return outcome;
 }
 

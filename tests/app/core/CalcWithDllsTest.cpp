@@ -257,3 +257,37 @@ TEST_F(CalcWithDllsTest, TheObjectTakesWhatTheLibraryWroteBack) {
 }
 
 } // namespace
+
+// Between the two libraries each object's tree is held aside; wherever the run stops, every object
+// not answered by the design library holds the anchor-force library's answer again.
+TEST_F(CalcWithDllsTest, ObjectsTheDesignLibraryDidNotAnswerKeepTheAnchorForceAnswer) {
+    struct Case {
+        const char* what;
+        std::vector<int32_t> forces, design;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"design answers all", {}, {}, {"design", "design", "design"}},
+        {"design fails on the second", {}, {0, -1}, {"design", "forces", "forces"}},
+        {"design throws on the first", {}, {FakeThrow}, {"forces", "forces", "forces"}},
+        {"anchor forces end with 7", {0, 0, 7}, {}, {"forces", "forces", "forces"}},
+        {"anchor forces fail on the third", {0, 0, -1}, {}, {"forces", "forces", "child 2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        List.Clear();
+        InstallBoth();
+        TUniversalList forces, design;
+        forces.Add(7, 0, 2, "forces");
+        design.Add(8, 0, 3, "design");
+        Forces.Script(c.forces);
+        Design.Script(c.design);
+        Forces.Reply(quelvo::calc::test::SaveTree(forces));
+        Design.Reply(quelvo::calc::test::SaveTree(design));
+        MakeObjects(3);
+        Run();
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(ChildName(i), c.names[size_t(i)]) << i;
+    }
+}
