@@ -54,8 +54,7 @@ std::string UniFormat(const char* format, ...) {
     return out;
 }
 
-bool UniCheckIndex(int64_t index, int64_t maximum) {
-    if (index >= 0 && index <= maximum) return true;
+bool UniIndexOutOfRange(int64_t index, int64_t maximum) {
     const std::string text = UniFormat(UniText::Index, static_cast<int>(index), static_cast<int>(maximum));
     if (UniIndexErrorsAsMessages) {
         UniReportError(text, umtError, UniButtonOK, 0);

@@ -83,8 +83,12 @@ template <class E> bool UniFail(bool asMessage, const std::string& text) {
     throw E(text);
 }
 
+// The index error of UniCheckIndex (message, answering false, or EUniListIndexError).
+bool UniIndexOutOfRange(int64_t index, int64_t maximum);
 // True when 0 <= index <= maximum; else the index error (message or EUniListIndexError).
-bool UniCheckIndex(int64_t index, int64_t maximum);
+inline bool UniCheckIndex(int64_t index, int64_t maximum) {
+    return (index >= 0 && index <= maximum) || UniIndexOutOfRange(index, maximum);
+}
 // 0 becomes 16; 15 and 16 pass; anything else is a write error.
 bool UniCheckSaveVersion(int32_t& version);
 // Limit checks with their warnings (display kind 1 date, 2 time, 3 date and time, else %.3f).

@@ -34,6 +34,18 @@ void TMemoryStream::Grow(int64_t end) {
     FBytes.resize(std::min(FBytes.capacity(), std::max(need, FBytes.size() + WriteRoomStep)));
 }
 
+int64_t TMemoryStream::WriteGrowing(const void* buffer, int64_t count) {
+    if (count <= 0) return 0;
+    // A large block at the very end is appended as it is, without zeroing room first.
+    if (FPosition == Length(FBytes) && count >= LargeWrite) return Append(buffer, count);
+    const int64_t end = FPosition + count;
+    Grow(end);
+    std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));
+    FPosition = end;
+    FSize = std::max(FSize, end);
+    return count;
+}
+
 int64_t TMemoryStream::Append(const void* buffer, int64_t count) {
     const auto* bytes = static_cast<const uint8_t*>(buffer);
     const size_t need = FBytes.size() + static_cast<size_t>(count);

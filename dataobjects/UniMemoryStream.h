@@ -51,15 +51,11 @@ public:
         if (count > 0) std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(count));
         FPosition += count;
     }
-    // Writes count bytes at the position, growing the stream; answers count.
+    // Writes count bytes at the position, growing the stream; answers count. A write into room
+    // the stream has is inline (a fixed-size field becomes a plain copy).
     int64_t Write(const void* buffer, int64_t count) {
-        if (count <= 0) return 0;
         const int64_t end = FPosition + count;
-        if (end > Length(FBytes)) {
-            // A large block at the very end is appended as it is, without zeroing room first.
-            if (FPosition == Length(FBytes) && count >= LargeWrite) return Append(buffer, count);
-            Grow(end);
-        }
+        if (count <= 0 || end > Length(FBytes)) return WriteGrowing(buffer, count);
         std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));
         FPosition = end;
         FSize = std::max(FSize, end);
@@ -95,6 +91,8 @@ private:
     static constexpr int64_t LargeWrite = 1024;
     // Makes room for the contents to reach end.
     void Grow(int64_t end);
+    // Write beyond the room the stream has.
+    int64_t WriteGrowing(const void* buffer, int64_t count);
     // Appends count bytes at the end of the vector (the position is there); answers count.
     int64_t Append(const void* buffer, int64_t count);
     [[noreturn]] static void ReadPastEnd();

@@ -38,7 +38,7 @@ struct TThreadCache;
 // The head of a chunk (the chunk's first bytes; a block finds its chunk by its address). Everything
 // but Remote belongs to the owning thread.
 struct TChunk {
-    uint64_t Owner;   // the owning thread's number; 0 once that thread has ended
+    uint64_t Owner;   // the owning thread's number; Abandoned once that thread has ended
     std::size_t Slot; // the size slot of its blocks
     uint32_t Used;    // blocks handed out and not yet back (blocks in Remote count as out)
     bool Partial;     // on the owner's list of chunks with free blocks
@@ -69,6 +69,8 @@ struct TThreadCache {
 thread_local TThreadCache GCache;
 
 std::atomic<uint64_t> GNextThreadId{1};
+// The owner of a chunk whose thread has ended (no thread has this number, nor 0).
+constexpr uint64_t Abandoned = ~uint64_t(0);
 // Cleared when the module that holds this code unloads: from then on nothing is kept for reuse.
 std::atomic<bool> GOpen{false};
 pthread_key_t GThreadKey;
@@ -151,7 +153,7 @@ void Drain(TThreadCache& cache) noexcept {
                 chunk->~TChunk();
                 std::free(chunk);
             } else {
-                chunk->Owner = 0;
+                chunk->Owner = Abandoned;
             }
             chunk = next;
         }
@@ -257,23 +259,52 @@ void* TakeBlock(TChunk* chunk, std::size_t bytes) {
     return nullptr;
 }
 
+// The allocation when the current chunk of the slot has no room (kept apart, so that the usual
+// path is a few instructions).
+[[gnu::noinline]] void* AllocateFromNewChunk(TThreadCache& cache, std::size_t slot) {
+    const std::size_t bytes = BlockBytes(slot);
+    if (TChunk* chunk = cache.Current[slot]) {
+        CollectRemote(chunk);
+        if (void* b = TakeBlock(chunk, bytes)) return b;
+    }
+    // The current chunk is full: it stays out of the lists until a block comes back to it.
+    for (;;) {
+        TChunk* chunk = NewCurrent(cache, slot);
+        if (void* b = TakeBlock(chunk, bytes)) return b;
+    }
+}
+
+// A block of another thread: its owner takes it over.
+[[gnu::noinline]] void FreeRemote(TChunk* chunk, TFreeBlock* b) noexcept {
+    TFreeBlock* head = chunk->Remote.load(std::memory_order_relaxed);
+    do b->Next = head;
+    while (
+        !chunk->Remote.compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed));
+}
+
+// After a block came back to a chunk of the calling thread that is now empty or not listed.
+[[gnu::noinline]] void AfterOwnFree(TThreadCache& cache, TChunk* chunk, std::size_t slot) noexcept {
+    if (chunk == cache.Current[slot]) {
+        // A current chunk whose blocks are all back is filled again from its start, so that the
+        // next tree lies where the last one did.
+        chunk->Free = nullptr;
+        chunk->Room = reinterpret_cast<char*>(chunk) + HeadBytes;
+    } else if (chunk->Used == 0) {
+        ReleaseChunk(cache, chunk);
+    } else {
+        LinkPartial(cache, chunk);
+    }
+}
+
 } // namespace
 
 void* UniPoolAllocate(std::size_t size) {
     const std::size_t slot = SlotOf(size);
     if (!PoolOn || slot >= Sizes) return ::operator new(size);
     TThreadCache& cache = GCache;
-    const std::size_t bytes = BlockBytes(slot);
-    if (TChunk* chunk = cache.Current[slot]) {
-        if (void* b = TakeBlock(chunk, bytes)) return b;
-        CollectRemote(chunk);
-        if (void* b = TakeBlock(chunk, bytes)) return b;
-    }
-    // The current chunk is full: it stays out of the lists until a block comes back to it.
-    for (;;) {
-        TChunk* chunk = NewCurrent(cache, SlotOf(size));
-        if (void* b = TakeBlock(chunk, bytes)) return b;
-    }
+    if (TChunk* chunk = cache.Current[slot])
+        if (void* b = TakeBlock(chunk, BlockBytes(slot))) return b;
+    return AllocateFromNewChunk(cache, slot);
 }
 
 void UniPoolFree(void* block, std::size_t size) noexcept {
@@ -286,30 +317,13 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
     TChunk* chunk = ChunkOf(block);
     auto* b = static_cast<TFreeBlock*>(block);
     TThreadCache& cache = GCache;
-    if (chunk->Owner != cache.Id || cache.Id == 0) {
-        // Another thread's block: its owner takes it over.
-        TFreeBlock* head = chunk->Remote.load(std::memory_order_relaxed);
-        do b->Next = head;
-        while (!chunk->Remote.compare_exchange_weak(head, b, std::memory_order_release,
-                                                    std::memory_order_relaxed));
-        return;
-    }
+    if (chunk->Owner != cache.Id) return FreeRemote(chunk, b);
     b->Next = chunk->Free;
     chunk->Free = b;
     --chunk->Used;
-    if (chunk == cache.Current[slot]) {
-        // A current chunk whose blocks are all back is filled again from its start, so that the
-        // next tree lies where the last one did.
-        if (chunk->Used == 0) {
-            chunk->Free = nullptr;
-            chunk->Room = reinterpret_cast<char*>(chunk) + HeadBytes;
-        }
-        return;
-    }
-    if (chunk->Used == 0)
-        ReleaseChunk(cache, chunk);
-    else if (!chunk->Partial)
-        LinkPartial(cache, chunk);
+    // A chunk with blocks out that is current or listed needs nothing more.
+    if (chunk->Used != 0 && (chunk->Partial || chunk == cache.Current[slot])) return;
+    AfterOwnFree(cache, chunk, slot);
 }
 
 void UniPoolTrim() noexcept {

@@ -117,6 +117,9 @@ int32_t PlausibleCount(const TMemoryStream& stream, int32_t count, int64_t minim
 TCustomPropertyObject::~TCustomPropertyObject() = default;
 
 TPropertyObject* TCustomPropertyObject::Definition() const {
+    // Most properties follow no definition: an empty reference answers without touching a count.
+    static const std::weak_ptr<TPropertyObject> none;
+    if (!FDefinition.owner_before(none) && !none.owner_before(FDefinition)) return nullptr;
     return FDefinition.lock().get();
 }
 
