@@ -74,11 +74,13 @@ bool TBelastung::Reset() {
 
 double TBelastung::GetCombined(TLoadComponent component, uint8_t k) const {
     if (component > lcMz) return 0.0;
-    if (GetDesignValuesEntered()) return k == 0 ? ReadDouble(DesignId(component), 0.0) : 0.0;
-    const double g = ReadDouble(PermanentId(component), 0.0);
-    const double q = ReadDouble(VariableId(component), 0.0);
-    const double gammaG = GetPermanentSafetyFactor();
-    const double gammaQ = GetVariableSafetyFactor();
+    // The reads of GetDesignValuesEntered, ReadDouble and the factors' getters, inline.
+    if (ReadAs<TPr_Boolean_Short>(IdDesignValuesEntered, true))
+        return k == 0 ? ReadAs<TPr_Double_Short>(DesignId(component), 0.0) : 0.0;
+    const double g = ReadAs<TPr_Double_Short>(PermanentId(component), 0.0);
+    const double q = ReadAs<TPr_Double_Short>(VariableId(component), 0.0);
+    const double gammaG = ReadAs<TPr_Double_Short>(IdPermanentSafetyFactor, 0.0);
+    const double gammaQ = ReadAs<TPr_Double_Short>(IdVariableSafetyFactor, 0.0);
     switch (k) {
     case 0:
         return gammaG * g + gammaQ * q;

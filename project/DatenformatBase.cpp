@@ -26,23 +26,19 @@ bool TProjectView::ResetObject() {
 }
 
 uint8_t TProjectView::ReadByte(int32_t id, uint8_t absent) const {
-    uint8_t value = 0;
-    return FObject && FObject->GetByte(id, value) ? value : absent;
+    return ReadAs<TPr_Byte_Short>(id, absent);
 }
 
 int32_t TProjectView::ReadLongInt(int32_t id, int32_t absent) const {
-    int32_t value = 0;
-    return FObject && FObject->GetLongInt(id, value) ? value : absent;
+    return ReadAs<TPr_LongInt_Short>(id, absent);
 }
 
 double TProjectView::ReadDouble(int32_t id, double absent) const {
-    double value = 0;
-    return FObject && FObject->GetDouble(id, value) ? value : absent;
+    return ReadAs<TPr_Double_Short>(id, absent);
 }
 
 bool TProjectView::ReadBoolean(int32_t id, bool absent) const {
-    bool value = false;
-    return FObject && FObject->GetBoolean(id, value) ? value : absent;
+    return ReadAs<TPr_Boolean_Short>(id, absent);
 }
 
 std::string TProjectView::ReadText(int32_t id, const std::string& absent) const {

@@ -83,6 +83,13 @@ protected:
     // and creates its short property list. False (nothing done) without a list.
     bool ResetObject();
 
+    // The value of the bound object's first short property of the id, as the object's typed
+    // getters give it; absent when unbound, without such a property or for one of another kind.
+    template <class T, class V> V ReadAs(int32_t id, V absent) const {
+        const TPropertyList_Short* props = FObject ? FObject->ShortPropList() : nullptr;
+        const T* typed = UniPropertyCast<const T>(props ? props->FindById(id) : nullptr);
+        return typed ? typed->GetValue() : absent;
+    }
     uint8_t ReadByte(int32_t id, uint8_t absent) const;
     int32_t ReadLongInt(int32_t id, int32_t absent) const;
     double ReadDouble(int32_t id, double absent) const;

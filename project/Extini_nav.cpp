@@ -329,13 +329,14 @@ bool TExNav::CheckLayout(const TDuebelList& anchorList, const TGeometrie& geomet
     if (withOutline) ProjectPlateOutline(geometry, outline);
     bool holesInside = true;
     if (outline.Count > 0) {
+        const TOutlineRingTest holeRing(outline, 1.2 * df);
         for (int32_t i = 0; i < anchorList.GetAnchorCount() && holesInside; ++i) {
             const TPrivateDuebel* anchor = anchorList.GetAnchor(i);
             TPoint2D pos;
             if (anchor) anchor->GetPosition(pos);
             TPoint centre;
-            holesInside = RoundToDevice(pos.x, centre.X) && RoundToDevice(pos.y, centre.Y) &&
-                          AnchorInsideOutline(centre, outline, 1.2 * df);
+            holesInside =
+                RoundToDevice(pos.x, centre.X) && RoundToDevice(pos.y, centre.Y) && holeRing.Contains(centre);
         }
     } else {
         for (int32_t margin : {geometry.GetPlateMarginY1(), geometry.GetPlateMarginY2(),

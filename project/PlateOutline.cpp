@@ -13,10 +13,7 @@ constexpr double kPiD = 3.14159265358979323846;
 // Largest coordinate magnitude of a device polygon (27 bits).
 constexpr double kDeviceLimit = 134217727.0;
 
-struct TVertex {
-    int64_t X = 0;
-    int64_t Y = 0;
-};
+using TVertex = TOutlineRingTest::TVertex;
 
 void TurnAll(TPointList& points, double angleDeg) {
     for (TPoint3D& p : points) {
@@ -37,11 +34,21 @@ void FlatEllipse(TPointList& points, double width, double height) {
     points.back() = points.front();
 }
 
-bool ToDevice(double v, bool truncate, int64_t& out) {
+// Rounds to the device grid (default mode: halves to even); false outside the device range.
+bool RoundToDevice(double v, int64_t& out) {
     if (!std::isfinite(v)) return false;
-    const double r = truncate ? std::trunc(v) : std::nearbyint(v); // default mode: halves to even
+    const double r = std::nearbyint(v);
     if (r > kDeviceLimit || r < -kDeviceLimit) return false;
     out = static_cast<int64_t>(r);
+    return true;
+}
+
+// The device grid's truncation, without a separate rounding step: the truncated value lies in the
+// device range exactly when |v| is below the limit plus one, and the conversion to an integer
+// truncates towards zero.
+bool TruncToDevice(double v, int64_t& out) {
+    if (!(v > -(kDeviceLimit + 1) && v < kDeviceLimit + 1)) return false;
+    out = static_cast<int64_t>(v);
     return true;
 }
 
@@ -127,24 +134,55 @@ void ProjectPlateOutline(const TGeometrie& geometry, TPoint3DList& outline) {
 }
 
 bool AnchorInsideOutline(const TPoint& centre, const TPoint3DList& outline, double radius) {
-    std::vector<TVertex> poly;
+    return TOutlineRingTest(outline, radius).Contains(centre);
+}
+
+TOutlineRingTest::TOutlineRingTest(const TPoint3DList& outline, double radius) {
     const int32_t count = std::min<int32_t>(outline.Count, static_cast<int32_t>(outline.Items.size()));
+    FPolygon.reserve(static_cast<size_t>(std::max(count, 0)));
     for (int32_t i = 0; i < count; ++i) {
         const TPoint3D& p = outline.Items[static_cast<size_t>(i)];
         TVertex v;
-        if (!ToDevice(p.x, false, v.X) || !ToDevice(p.y, false, v.Y)) return false;
-        poly.push_back(v);
+        if (!RoundToDevice(p.x, v.X) || !RoundToDevice(p.y, v.Y)) return;
+        FPolygon.push_back(v);
     }
-    if (!EnclosesArea(poly)) return false;
-    if (radius == 0) return InRegion(poly, TVertex{centre.X, centre.Y});
-    if (!std::isfinite(radius)) return false;
-    TPointList ring;
-    CirclePolygonAt(TPoint3D{static_cast<double>(centre.X), static_cast<double>(centre.Y), 0}, 32, ring,
-                    radius);
-    for (const TPoint3D& p : ring) {
+    if (!EnclosesArea(FPolygon)) return;
+    if (radius != 0) {
+        if (!std::isfinite(radius)) return;
+        // The ring CirclePolygonAt makes, before it is moved to a centre.
+        MakeCirclePolygon(32, FRingOffsets, radius);
+        FRing = true;
+    }
+    FHolds = true;
+    if (FPolygon.size() == 4) {
+        const TVertex& a = FPolygon[0];
+        const TVertex& b = FPolygon[1];
+        const TVertex& c = FPolygon[2];
+        const TVertex& d = FPolygon[3];
+        // Sides alternately upright and level; the polygon encloses an area, so a and c are
+        // opposite corners of a box of some width and height.
+        FIsBox = (a.X == b.X && b.Y == c.Y && c.X == d.X && d.Y == a.Y) ||
+                 (a.Y == b.Y && b.X == c.X && c.Y == d.Y && d.X == a.X);
+        FMin = {std::min(a.X, c.X), std::min(a.Y, c.Y)};
+        FMax = {std::max(a.X, c.X), std::max(a.Y, c.Y)};
+    }
+}
+
+bool TOutlineRingTest::InRegion(const TVertex& p) const {
+    // A box's region by even-odd filling with its border is the closed box.
+    if (FIsBox) return FMin.X <= p.X && p.X <= FMax.X && FMin.Y <= p.Y && p.Y <= FMax.Y;
+    return ::InRegion(FPolygon, p);
+}
+
+bool TOutlineRingTest::Contains(const TPoint& centre) const {
+    if (!FHolds) return false;
+    if (!FRing) return InRegion(TVertex{centre.X, centre.Y});
+    const double x = static_cast<double>(centre.X);
+    const double y = static_cast<double>(centre.Y);
+    for (const TPoint3D& offset : FRingOffsets) {
         TVertex v;
-        if (!ToDevice(p.x, true, v.X) || !ToDevice(p.y, true, v.Y)) return false;
-        if (!InRegion(poly, v)) return false;
+        if (!TruncToDevice(offset.x + x, v.X) || !TruncToDevice(offset.y + y, v.Y)) return false;
+        if (!InRegion(v)) return false;
     }
     return true;
 }

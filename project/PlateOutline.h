@@ -4,6 +4,7 @@
 // with a ring around it lies inside an outline.
 
 #include <cstdint>
+#include <vector>
 
 #include "CADGeometry.h"
 #include "CADPointLists.h"
@@ -31,3 +32,27 @@ void ProjectPlateOutline(const TGeometrie& geometry, TPoint3DList& outline);
 // area (fewer than three vertices, all on one line) or has vertices that are not finite numbers
 // of the device range holds nothing, and the answer is false.
 bool AnchorInsideOutline(const TPoint& centre, const TPoint3DList& outline, double radius);
+
+// AnchorInsideOutline for several anchors with rings of one radius against one outline: the
+// outline's device polygon and the ring's offsets from its centre are made once. Contains
+// answers what AnchorInsideOutline answers for the same outline and radius.
+class TOutlineRingTest {
+public:
+    TOutlineRingTest(const TPoint3DList& outline, double radius);
+    bool Contains(const TPoint& centre) const;
+
+    struct TVertex {
+        int64_t X = 0;
+        int64_t Y = 0;
+    };
+
+private:
+    std::vector<TVertex> FPolygon;
+    bool FHolds = false; // the outline encloses an area and the radius is usable
+    // The polygon is an axis-parallel rectangle: its region is the box FMin..FMax.
+    bool FIsBox = false;
+    TVertex FMin, FMax;
+    bool FRing = false;      // rings of a radius other than 0
+    TPointList FRingOffsets; // the ring's 33 points about the origin
+    bool InRegion(const TVertex& p) const;
+};

@@ -194,3 +194,62 @@ TEST(AnchorInsideOutline, VerticesRoundHalvesToEven) {
     EXPECT_TRUE(AnchorInsideOutline(TPoint{10, 0}, square, 2.9));
     EXPECT_FALSE(AnchorInsideOutline(TPoint{10, 0}, square, 3.0));
 }
+
+TEST(OutlineRingTest, OnePreparedOutlineForSeveralAnchors) {
+    struct TCase {
+        TPoint Centre;
+        bool Inside;
+    };
+    struct TRow {
+        const char* Title;
+        TPoint3DList Outline;
+        double Radius;
+        std::vector<TCase> Cases;
+    };
+    const auto list = [](std::vector<TPoint3D> points) {
+        TPoint3DList l;
+        for (const TPoint3D& p : points) l.Add(p);
+        return l;
+    };
+    const std::vector<TRow> rows = {
+        // corners at +-125; ring points 13.2 out, truncated towards zero
+        {"rectangle, ring 13.2",
+         Outline(6, 250, 250),
+         13.2,
+         {{{111, 0}, true},     // reaches 124.2 -> 124
+          {{112, 0}, true},     // 125.2 -> 125, on the edge
+          {{113, 0}, false},    // 126.2 -> 126
+          {{0, -112}, true},    // -125.2 -> -125
+          {{0, -113}, false},   // -126.2 -> -126
+          {{112, 112}, true}}}, // both coordinates at most 125.2
+        // rhombus of diagonal 200: |x| + |y| <= 100
+        {"rhombus, ring 10",
+         Outline(40, 200, 0),
+         10,
+         {{{0, 0}, true},
+          {{85, 0}, true},    // at 45 degrees 92.07 + 7.07 -> 92 + 7 = 99
+          {{90, 0}, false}}}, // at 45 degrees 97 + 7 = 104
+        {"rhombus, centres alone",
+         Outline(40, 200, 0),
+         0,
+         {{{50, 50}, true}, {{50, 51}, false}, {{100, 0}, true}, {{101, 0}, false}}},
+        // a box that starts with a level side
+        {"box from a level side",
+         list({{-50, -20, 0}, {50, -20, 0}, {50, 20, 0}, {-50, 20, 0}}),
+         0,
+         {{{50, 20}, true}, {{0, 21}, false}, {{-50, 0}, true}, {{51, 0}, false}, {{0, 0}, true}}},
+        // four corners that are no box: the right side runs from (50, -20) to (30, 20)
+        {"trapezoid",
+         list({{-50, -20, 0}, {50, -20, 0}, {30, 20, 0}, {-30, 20, 0}}),
+         0,
+         {{{40, 0}, true}, {{41, 0}, false}, {{45, -10}, true}, {{46, -10}, false}}},
+    };
+    for (const TRow& r : rows) {
+        const TOutlineRingTest test(r.Outline, r.Radius);
+        for (const TCase& c : r.Cases) {
+            SCOPED_TRACE(std::string(r.Title) + " at " + std::to_string(c.Centre.X) + ", " +
+                         std::to_string(c.Centre.Y));
+            EXPECT_EQ(test.Contains(c.Centre), c.Inside);
+        }
+    }
+}
