@@ -168,9 +168,7 @@ TOutlineRingTest::TOutlineRingTest(const TPoint3DList& outline, double radius) {
     }
 }
 
-bool TOutlineRingTest::InRegion(const TVertex& p) const {
-    // A box's region by even-odd filling with its border is the closed box.
-    if (FIsBox) return FMin.X <= p.X && p.X <= FMax.X && FMin.Y <= p.Y && p.Y <= FMax.Y;
+bool TOutlineRingTest::InPolygon(const TVertex& p) const {
     return ::InRegion(FPolygon, p);
 }
 

@@ -54,5 +54,10 @@ private:
     TVertex FMin, FMax;
     bool FRing = false;      // rings of a radius other than 0
     TPointList FRingOffsets; // the ring's 33 points about the origin
-    bool InRegion(const TVertex& p) const;
+    bool InRegion(const TVertex& p) const {
+        // A box's region by even-odd filling with its border is the closed box.
+        if (FIsBox) return FMin.X <= p.X && p.X <= FMax.X && FMin.Y <= p.Y && p.Y <= FMax.Y;
+        return InPolygon(p);
+    }
+    bool InPolygon(const TVertex& p) const;
 };
