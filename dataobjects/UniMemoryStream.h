@@ -39,21 +39,21 @@ public:
     void Clear();
 
     // Reads up to count bytes at the position and answers how many were read.
-    int64_t Read(void* buffer, int64_t count) {
+    [[gnu::always_inline]] int64_t Read(void* buffer, int64_t count) {
         const int64_t n = std::clamp<int64_t>(count, 0, Remaining());
         if (n > 0) std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(n));
         FPosition += n;
         return n;
     }
     // Reads exactly count bytes or raises EStreamReadError (position unchanged then).
-    void ReadBuffer(void* buffer, int64_t count) {
+    [[gnu::always_inline]] void ReadBuffer(void* buffer, int64_t count) {
         if (count < 0 || count > Remaining()) ReadPastEnd();
         if (count > 0) std::memcpy(buffer, FBytes.data() + FPosition, static_cast<size_t>(count));
         FPosition += count;
     }
     // Writes count bytes at the position, growing the stream; answers count. A write into room
     // the stream has is inline (a fixed-size field becomes a plain copy).
-    int64_t Write(const void* buffer, int64_t count) {
+    [[gnu::always_inline]] int64_t Write(const void* buffer, int64_t count) {
         const int64_t end = FPosition + count;
         if (count <= 0 || end > Length(FBytes)) return WriteGrowing(buffer, count);
         std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));

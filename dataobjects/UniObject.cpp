@@ -561,10 +561,6 @@ TUniversalList::~TUniversalList() {
     FItems.clear();
 }
 
-TUniversalObject* TUniversalList::Items(int32_t index) const {
-    return UniCheckIndex(index, Count() - 1) ? FItems[size_t(index)].get() : nullptr;
-}
-
 void TUniversalList::Clear() {
     // Taken out first, so that nothing reaches a half-freed list while the objects go.
     auto items = std::move(FItems);

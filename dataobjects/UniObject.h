@@ -197,7 +197,9 @@ public:
 
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
     // The object at a validated index; nullptr (after the index error) when invalid.
-    TUniversalObject* Items(int32_t index) const;
+    TUniversalObject* Items(int32_t index) const {
+        return UniCheckIndex(index, Count() - 1) ? FItems[size_t(index)].get() : nullptr;
+    }
     TUniversalObject* operator[](int32_t index) const { return Items(index); }
 
     void Clear(); // frees every object, then ResetHeader

@@ -114,8 +114,6 @@ int32_t PlausibleCount(const TMemoryStream& stream, int32_t count, int64_t minim
 } // namespace
 
 // ---- TCustomPropertyObject ------------------------------------------------------------------------
-TCustomPropertyObject::~TCustomPropertyObject() = default;
-
 TPropertyObject* TCustomPropertyObject::Definition() const {
     // Most properties follow no definition: an empty reference answers without touching a count.
     static const std::weak_ptr<TPropertyObject> none;
@@ -621,10 +619,6 @@ void TPropertyList::ReadFromStream(TMemoryStream& stream, int32_t version) {
 
 // ---- TPropertyList_Short ------------------------------------------------------------------------------
 TPropertyList_Short::~TPropertyList_Short() = default;
-
-TPropertyObject_Short* TPropertyList_Short::Items(int32_t index) const {
-    return UniCheckIndex(index, Count() - 1) ? FItems[size_t(index)].get() : nullptr;
-}
 
 void TPropertyList_Short::Clear() {
     FItems.clear();

@@ -101,7 +101,7 @@ class TCustomPropertyObject {
 public:
     // Inline: every property read from a stream is made through here.
     TCustomPropertyObject(uint8_t kind, TUniversalObject* owner) : FOwner(owner), FKind(kind) {}
-    virtual ~TCustomPropertyObject();
+    virtual ~TCustomPropertyObject() = default;
     UNI_POOLED_CLASS
     TCustomPropertyObject(const TCustomPropertyObject&) = delete;
     TCustomPropertyObject& operator=(const TCustomPropertyObject&) = delete;
@@ -326,7 +326,9 @@ public:
 
     TUniversalObject* Owner() const { return FOwner; }
     int32_t Count() const { return static_cast<int32_t>(FItems.size()); }
-    TPropertyObject_Short* Items(int32_t index) const;
+    TPropertyObject_Short* Items(int32_t index) const {
+        return UniCheckIndex(index, Count() - 1) ? FItems[size_t(index)].get() : nullptr;
+    }
     void Clear();
     TPropertyObject_Short* AddNew(TPropertyObject* definition, uint8_t kind);
     TPropertyObject_Short* AddCopy(const TPropertyObject_Short* source);
