@@ -68,6 +68,29 @@ struct TThreadCache {
 };
 thread_local TThreadCache GCache;
 
+// The first thread to take a block (the program's main thread) keeps its state outside the
+// thread-local storage and finds it by its thread pointer: in a library loaded at run time every
+// thread-local access is a call, and the store takes and frees blocks all the time.
+TThreadCache GFirstCache;
+// That thread's pointer; Gone once it has ended (no thread has that pointer, so no other thread
+// ever takes the first state over).
+std::atomic<void*> GFirstThread{nullptr};
+void* const Gone = reinterpret_cast<void*>(uintptr_t(1));
+
+[[gnu::noinline]] TThreadCache& CacheOfOtherThread(void* self) {
+    void* first = GFirstThread.load(std::memory_order_relaxed);
+    if (first == nullptr && GFirstThread.compare_exchange_strong(first, self, std::memory_order_relaxed))
+        return GFirstCache;
+    return GCache;
+}
+
+// The calling thread's state.
+inline TThreadCache& ThisThreadCache() {
+    void* self = __builtin_thread_pointer();
+    if (self == GFirstThread.load(std::memory_order_relaxed)) return GFirstCache;
+    return CacheOfOtherThread(self);
+}
+
 std::atomic<uint64_t> GNextThreadId{1};
 // The owner of a chunk whose thread has ended (no thread has this number, nor 0).
 constexpr uint64_t Abandoned = ~uint64_t(0);
@@ -170,6 +193,7 @@ void Drain(TThreadCache& cache) noexcept {
 // At a thread's end, its chunks go back to the heap.
 void DrainAtThreadEnd(void* cache) {
     Drain(*static_cast<TThreadCache*>(cache));
+    if (cache == &GFirstCache) GFirstThread.store(Gone, std::memory_order_relaxed);
 }
 
 // Opens the pool when the module loads; at unload, gives back the calling thread's chunks and
@@ -180,7 +204,7 @@ struct TPoolLifetime {
     }
     ~TPoolLifetime() {
         if (!GOpen.exchange(false)) return;
-        Drain(GCache);
+        Drain(ThisThreadCache());
         pthread_key_delete(GThreadKey);
     }
 };
@@ -301,7 +325,7 @@ void* TakeBlock(TChunk* chunk, std::size_t bytes) {
 void* UniPoolAllocate(std::size_t size) {
     const std::size_t slot = SlotOf(size);
     if (!PoolOn || slot >= Sizes) return ::operator new(size);
-    TThreadCache& cache = GCache;
+    TThreadCache& cache = ThisThreadCache();
     if (TChunk* chunk = cache.Current[slot])
         if (void* b = TakeBlock(chunk, BlockBytes(slot))) return b;
     return AllocateFromNewChunk(cache, slot);
@@ -316,7 +340,7 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
     }
     TChunk* chunk = ChunkOf(block);
     auto* b = static_cast<TFreeBlock*>(block);
-    TThreadCache& cache = GCache;
+    TThreadCache& cache = ThisThreadCache();
     if (chunk->Owner != cache.Id) return FreeRemote(chunk, b);
     b->Next = chunk->Free;
     chunk->Free = b;
@@ -327,7 +351,7 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
 }
 
 void UniPoolTrim() noexcept {
-    TThreadCache& cache = GCache;
+    TThreadCache& cache = ThisThreadCache();
     // Empty chunks go back at once; the current ones stop being current, so that the next blocks
     // start a chunk of their own.
     for (std::size_t s = 0; s < Sizes; ++s) {

@@ -97,3 +97,29 @@ TEST(UniPool, BlocksFreedOnAnotherThreadServeTheirOwnerAgain) {
     UniPoolTrim();
 }
 #endif
+
+// The first thread to take blocks keeps its state apart; when it ends first, its blocks are still
+// freed safely elsewhere and the other threads go on with their own.
+TEST(UniPool, TheFirstThreadMayEndBeforeTheOthers) {
+    TUniversalList* made = nullptr;
+    std::thread([&made] {
+        made = new TUniversalList();
+        for (int i = 0; i < 500; ++i) made->Add(i, 0, 0, "o")->SetDouble(i, 1);
+    }).join();
+    for (int round = 0; round < 2; ++round) {
+        TUniversalList here;
+        for (int i = 0; i < 500; ++i) here.Add(i, 0, 0, "h")->SetDouble(i * 2.0, 1);
+        double d = 0;
+        ASSERT_NE(here.Items(499)->GetDouble(1, d), nullptr);
+        EXPECT_EQ(d, 998.0);
+    }
+    double d = 0;
+    ASSERT_NE(made->Items(250)->GetDouble(1, d), nullptr);
+    EXPECT_EQ(d, 250.0);
+    delete made;
+    std::thread([] {
+        TUniversalList there;
+        for (int i = 0; i < 100; ++i) there.Add(i, 0, 0, "t")->SetDouble(i, 1);
+        EXPECT_EQ(there.Count(), 100);
+    }).join();
+}
