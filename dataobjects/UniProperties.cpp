@@ -704,8 +704,39 @@ TPropertyObject_Short* TPropertyList_Short::AddNew(TPropertyObject* definition, 
     return FItems.back().get();
 }
 
+template <class T>
+TPropertyObject_Short* TPropertyList_Short::AddPlainAs(const TPropertyObject_Short* source) {
+    if (source && typeid(*source) != typeid(T)) return nullptr;
+    T* item;
+    try {
+        item = new T(nullptr, FOwner);
+    } catch (const std::bad_alloc&) {
+        return nullptr; // AddNew reports it
+    }
+    FItems.emplace_back(item); // within the capacity: cannot throw
+    if (source) item->T::Assign(source);
+    return item;
+}
+
+TPropertyObject_Short* TPropertyList_Short::AddPlain(uint8_t kind, const TPropertyObject_Short* source) {
+    if (FItems.size() == FItems.capacity() || (source && source->Definition())) return nullptr;
+    switch (kind) {
+    case pkDouble:
+        return AddPlainAs<TPr_Double_Short>(source);
+    case pkLongInt:
+        return AddPlainAs<TPr_LongInt_Short>(source);
+    case pkBoolean:
+        return AddPlainAs<TPr_Boolean_Short>(source);
+    case pkWideString:
+        return AddPlainAs<TPr_WideString_Short>(source);
+    default:
+        return nullptr;
+    }
+}
+
 TPropertyObject_Short* TPropertyList_Short::AddCopy(const TPropertyObject_Short* source) {
     if (!source) return nullptr;
+    if (TPropertyObject_Short* copy = AddPlain(source->Kind(), source)) return copy;
     TPropertyObject_Short* copy = AddNew(source->Definition(), source->Kind());
     if (copy) copy->Assign(source);
     return copy;
@@ -773,7 +804,8 @@ void TPropertyList_Short::ReadList(TMemoryStream& stream, int32_t version) {
             }
             if (kind == pkError || kind == pkVexaUser || kind == pkMultiBit || kind > pkWideString)
                 throw EUniFormatError("Refused property kind");
-            TPropertyObject_Short* p = AddNew(nullptr, kind);
+            TPropertyObject_Short* p = AddPlain(kind, nullptr);
+            if (!p) p = AddNew(nullptr, kind);
             if (!p) throw EUniFormatError("Refused property kind");
             p->ReadFromStream(stream, version);
         }

@@ -352,6 +352,11 @@ protected:
                 TUniPoolAllocator<std::unique_ptr<TPropertyObject_Short>>>
         FItems;
     std::unique_ptr<TPropertyObject_Short> CreateItem(TPropertyObject* definition, uint8_t kind);
+    // A property of the kinds most trees consist of, without definition, made in place in room the
+    // list already has: for a list being read (source nullptr) or as a copy of source (a property
+    // of the same class). Any other case answers nullptr, for AddNew and AddCopy to serve.
+    TPropertyObject_Short* AddPlain(uint8_t kind, const TPropertyObject_Short* source);
+    template <class T> TPropertyObject_Short* AddPlainAs(const TPropertyObject_Short* source);
     int32_t ListStreamSize() const;
     void WriteList(TMemoryStream& stream, int32_t version) const;
     void ReadList(TMemoryStream& stream, int32_t version);
