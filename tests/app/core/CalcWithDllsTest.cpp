@@ -21,6 +21,7 @@ namespace {
 
 constexpr int32_t FakeThrow = 1000001;
 constexpr int32_t FakeGarbage = 1000002;
+constexpr int32_t FakeAppend = 1000003;
 
 // One installed stand-in library, opened by the test as well, so that its script and counter
 // are those the driver meets.
@@ -35,6 +36,7 @@ struct TFake {
             bytes.data(), static_cast<int64_t>(bytes.size()));
     }
     int32_t Calls() const { return reinterpret_cast<int32_t (*)()>(dlsym(Handle, "FakeCalls"))(); }
+    int64_t SeenSize() const { return reinterpret_cast<int64_t (*)()>(dlsym(Handle, "FakeSeenSize"))(); }
 };
 
 class CalcWithDllsTest : public ::testing::Test {
@@ -290,4 +292,20 @@ TEST_F(CalcWithDllsTest, ObjectsTheDesignLibraryDidNotAnswerKeepTheAnchorForceAn
         Run();
         for (int i = 0; i < 3; ++i) EXPECT_EQ(ChildName(i), c.names[size_t(i)]) << i;
     }
+}
+
+// A library may write after what it was given without clearing the stream first: its answer is
+// then the input followed by what it wrote, also when the input is a tree kept from the
+// anchor-force library.
+TEST_F(CalcWithDllsTest, ALibraryThatWritesWithoutClearingAppendsToItsInput) {
+    InstallBoth();
+    Design.Script({FakeAppend});
+    MakeObjects(1);
+    const int64_t written = int64_t(quelvo::calc::test::SaveTree(*List.Items(0)->ChildList()).size());
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(Forces.Calls(), 1);
+    EXPECT_EQ(Design.SeenSize(), written + 3);
+    EXPECT_EQ(o.Result, 0);
+    EXPECT_TRUE(o.Objects[0].DesignRun);
+    EXPECT_EQ(ChildName(0), "child 0");
 }

@@ -11,14 +11,17 @@ namespace {
 std::vector<int32_t> Script;
 std::vector<uint8_t> Reply;
 int32_t Calls = 0;
+int64_t SeenSize = 0;
 } // namespace
 
 extern "C" {
 
 // Actions by call number (calls past the script return 0): a value >= 0 echoes the stream
 // (or writes the reply, when one is set) and returns the value; -1 leaves the stream and
-// returns -1; FakeThrow raises a C++ exception; FakeGarbage writes three bytes and returns 0.
-enum { FakeThrow = 1000001, FakeGarbage = 1000002 };
+// returns -1; FakeThrow raises a C++ exception; FakeGarbage writes three bytes and returns 0;
+// FakeAppend writes three bytes after the stream's contents without clearing it first and
+// returns 0. FakeSeenSize answers the stream's size the last call saw when it ended.
+enum { FakeThrow = 1000001, FakeGarbage = 1000002, FakeAppend = 1000003 };
 
 __attribute__((visibility("default"))) void FakeScript(const int32_t* actions, int32_t count) {
     Script.assign(actions, actions + count);
@@ -34,6 +37,10 @@ __attribute__((visibility("default"))) int32_t FakeCalls() {
     return Calls;
 }
 
+__attribute__((visibility("default"))) int64_t FakeSeenSize() {
+    return SeenSize;
+}
+
 #ifndef FAKE_NO_CALC
 int32_t calc(TStreamRef** stream) {
     const int32_t call = Calls++;
@@ -41,6 +48,12 @@ int32_t calc(TStreamRef** stream) {
     if (action == -1) return -1;
     if (action == FakeThrow) throw std::runtime_error("fake failure");
     TStreamRef* ref = *stream;
+    if (action == FakeAppend) {
+        const uint8_t tail[3] = {7, 8, 9};
+        ref->Write(ref->stream, tail, 3);
+        SeenSize = ref->GetSize(ref->stream);
+        return 0;
+    }
     std::vector<uint8_t> bytes(static_cast<size_t>(ref->GetSize(ref->stream)));
     if (!bytes.empty()) ref->ReadAt(ref->stream, 0, bytes.data(), static_cast<int64_t>(bytes.size()));
     if (action == FakeGarbage)
@@ -49,6 +62,7 @@ int32_t calc(TStreamRef** stream) {
         bytes = Reply;
     ref->Clear(ref->stream);
     ref->Write(ref->stream, bytes.data(), static_cast<int64_t>(bytes.size()));
+    SeenSize = ref->GetSize(ref->stream);
     return action == FakeGarbage ? 0 : action;
 }
 #endif
