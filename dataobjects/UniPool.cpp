@@ -33,8 +33,6 @@ struct TFreeBlock {
     TFreeBlock* Next;
 };
 
-struct TThreadCache;
-
 // The head of a chunk (the chunk's first bytes; a block finds its chunk by its address). Everything
 // but Remote belongs to the owning thread.
 struct TChunk {

@@ -26,23 +26,19 @@ struct TDriverStream {
     const std::vector<uint8_t>* Source = nullptr;
     TStreamRef Ref{this, &GetSize, &ReadAt, &Clear, &Write};
 
+    // The bytes the library sees.
+    const uint8_t* Data() const { return Source ? Source->data() : Stream.Memory(); }
+    int64_t Size() const { return Source ? static_cast<int64_t>(Source->size()) : Stream.Size(); }
+
     static TDriverStream& Of(void* s) { return *static_cast<TDriverStream*>(s); }
-    static int64_t GetSize(void* s) {
-        const TDriverStream& d = Of(s);
-        return d.Source ? static_cast<int64_t>(d.Source->size()) : d.Stream.Size();
-    }
+    static int64_t GetSize(void* s) { return Of(s).Size(); }
     static int64_t ReadAt(void* s, int64_t position, void* buffer, int64_t count) {
-        TDriverStream& d = Of(s);
-        if (d.Source) {
-            const int64_t size = static_cast<int64_t>(d.Source->size());
-            if (position < 0 || count <= 0 || position >= size) return 0;
-            const int64_t n = std::min(count, size - position);
-            std::memcpy(buffer, d.Source->data() + position, static_cast<size_t>(n));
-            return n;
-        }
-        if (position < 0 || count <= 0 || position >= d.Stream.Size()) return 0;
-        d.Stream.SetPosition(position);
-        return d.Stream.Read(buffer, count);
+        const TDriverStream& d = Of(s);
+        const int64_t size = d.Size();
+        if (position < 0 || count <= 0 || position >= size) return 0;
+        const int64_t n = std::min(count, size - position);
+        std::memcpy(buffer, d.Data() + position, static_cast<size_t>(n));
+        return n;
     }
     static void Clear(void* s) {
         Of(s).Source = nullptr;

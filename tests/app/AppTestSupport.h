@@ -38,6 +38,11 @@ inline QApplication& TestApplication() {
     return *application;
 }
 
+// A fixture's first member: the application exists before the members that need it.
+struct TTestApplicationFirst {
+    TTestApplicationFirst() { TestApplication(); }
+};
+
 // The installation: <temp>/bin/QuelvoHelmquad (a link to the built program) with its machine
 // hive and language libraries, <temp>/common/Quelvo Shared/ with the catalogues, calculation
 // libraries and product files of the build, and the user's configuration folder.

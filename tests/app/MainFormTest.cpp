@@ -75,9 +75,7 @@ protected:
         return tabs;
     }
 
-    struct TApplicationFirst {
-        TApplicationFirst() { TestApplication(); }
-    } application; // before the members that need it
+    TTestApplicationFirst application; // before the members that need it
     TTestInstallation installation;
     TMessageRecorder recorder;
     TDialogAnswers answers;

@@ -44,9 +44,7 @@ protected:
         return entries;
     }
 
-    struct TApplicationFirst {
-        TApplicationFirst() { TestApplication(); }
-    } application;
+    TTestApplicationFirst application;
     TTestInstallation installation;
     TMessageRecorder recorder;
     TDialogAnswers answers;

@@ -83,9 +83,7 @@ protected:
     }
     QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
 
-    struct TApplicationFirst {
-        TApplicationFirst() { TestApplication(); }
-    } application;
+    TTestApplicationFirst application;
     TTestInstallation installation;
     TDialogAnswers answers;
     std::unique_ptr<TformQuelvoDuebelMain> form;

@@ -74,9 +74,7 @@ protected:
                 {"edges", g.GetEdgeFlags()}};
     }
 
-    struct TApplicationFirst {
-        TApplicationFirst() { TestApplication(); }
-    } application;
+    TTestApplicationFirst application;
     TTestInstallation installation;
     TDialogAnswers answers;
     std::vector<QString> notices;

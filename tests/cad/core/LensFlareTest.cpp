@@ -1,22 +1,12 @@
 // The lens flare on the GL recorder with a scene buffer and camera of its own: the registry, the
 // declared defaults, the size of a dynamic flare over time, occlusion and the drawn elements.
 #include "CADLensFlare.h"
-#include "GLSceneViewer.h"
-#include "ShapesTestSupport.h"
+#include "SceneBufferFixture.h"
 
 namespace {
 
-class LensFlareTest : public ShapesFixture {
+class LensFlareTest : public SceneBufferFixture {
 protected:
-    void SetUp() override {
-        Camera.CameraStyle = TGLCameraStyle::Orthogonal;
-        Camera.Position = {0, 0, 100, 1};
-        Buffer.Camera = &Camera;
-        Buffer.SetViewport(200, 100);
-        Rci.Buffer = &Buffer;
-        Rci.ViewportWidth = 200;
-        Rci.ViewportHeight = 100;
-    }
     TLensFlare_* Add(const TPoint3D& at) {
         auto* f = static_cast<TLensFlare_*>(CreateEntityByClassName("TLensFlare_", &List));
         List.Add(f);
@@ -30,8 +20,6 @@ protected:
         Draw(f);
     }
     double Now = 100;
-    TGLCamera Camera;
-    TGLSceneBuffer Buffer;
 };
 
 TEST_F(LensFlareTest, MadeByClassNameWithTheDeclaredDefaults) {

@@ -31,20 +31,26 @@ protected:
         return f;
     }
     static int Brightness(const QColor& c) { return c.red() + c.green() + c.blue(); }
+    // A viewport on the paper, a window of 60 x 40 at scale 1 showing the model around (250, 0);
+    // boundary: the handle of the entity that clips it (none: its rectangle).
+    TViewport_* Viewport(TCAD_EntityList* paper, const std::string& boundary = {}) {
+        auto* v = new TViewport_(1, 1.0, true, ZAxis3D, 3, 0, 0, paper, ekViewport, "", "Layout1");
+        paper->Add(v);
+        v->Width = 60;
+        v->Height = 40;
+        v->ViewHeight = 40;
+        v->ViewCenter = {250, 0};
+        v->BoundaryHandle = boundary;
+        v->NotifyChange(v);
+        return v;
+    }
 };
 
 // The model: a red square of 200 at (250, 0); the viewport shows it at (0, 0) in a window of
 // 60 x 40 at scale 1.
 TEST_F(SceneEffectsGL, RectangularViewportShowsTheModelOnlyInsideItsFrame) {
     Face(Node("Model"), 150, -100, 350, 100, 0, 1);
-    TCAD_EntityList* paper = Node("Paper");
-    auto* v = new TViewport_(1, 1.0, true, ZAxis3D, 3, 0, 0, paper, ekViewport, "", "Layout1");
-    paper->Add(v);
-    v->Width = 60;
-    v->Height = 40;
-    v->ViewHeight = 40;
-    v->ViewCenter = {250, 0};
-    v->NotifyChange(v);
+    Viewport(Node("Paper"));
     Doc->Zoom->ZoomExtents();
     const QImage img = Frame("QUELVO_VIEWPORT_SHOT");
     ASSERT_FALSE(img.isNull());
@@ -72,15 +78,7 @@ TEST_F(SceneEffectsGL, CircularViewportShowsTheModelOnlyInsideTheCircle) {
     auto space = std::make_unique<TCAD_PaperSpace>(Doc);
     TCAD_Entity* circle = space->Entities->AddCircle(1, false, 1.0, ZAxis3D, 0, 0, {0, 0, 0}, 15);
     Doc->PaperSpaces->Items.push_back(std::move(space));
-    TCAD_EntityList* paper = Node("Paper");
-    auto* v = new TViewport_(1, 1.0, true, ZAxis3D, 3, 0, 0, paper, ekViewport, "", "Layout1");
-    paper->Add(v);
-    v->Width = 60;
-    v->Height = 40;
-    v->ViewHeight = 40;
-    v->ViewCenter = {250, 0};
-    v->BoundaryHandle = circle->Handle;
-    v->NotifyChange(v);
+    TViewport_* v = Viewport(Node("Paper"), circle->Handle);
     ASSERT_EQ(v->FindBoundary(), circle);
     Doc->Zoom->ZoomExtents();
     const QImage img = Frame("QUELVO_CIRCLE_VIEWPORT_SHOT");

@@ -3,23 +3,13 @@
 // shadow matrix itself.
 #include "CADBasicEntities.h"
 #include "CADPlane.h"
-#include "GLSceneViewer.h"
 #include "GLShadows.h"
-#include "ShapesTestSupport.h"
+#include "SceneBufferFixture.h"
 
 namespace {
 
-class ShadowPlaneTest : public ShapesFixture {
+class ShadowPlaneTest : public SceneBufferFixture {
 protected:
-    void SetUp() override {
-        Camera.CameraStyle = TGLCameraStyle::Orthogonal;
-        Camera.Position = {0, 0, 100, 1};
-        Buffer.Camera = &Camera;
-        Buffer.SetViewport(200, 100);
-        Rci.Buffer = &Buffer;
-        Rci.ViewportWidth = 200;
-        Rci.ViewportHeight = 100;
-    }
     TShadowPlane_* Add(float w, float h, TCAD_EntityList* list = nullptr) {
         TCAD_EntityList* l = list ? list : &List;
         auto* p = new TShadowPlane_(1, 1.0, true, ZAxis3D, 0, 0, Origin3D, 7, 0, 0, l, ekShadowPlane, "");
@@ -44,8 +34,6 @@ protected:
         }
         return -1;
     }
-    TGLCamera Camera;
-    TGLSceneBuffer Buffer;
     TCAD_EntityList* FCasters = nullptr;
 };
 
