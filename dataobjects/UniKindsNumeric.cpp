@@ -208,14 +208,12 @@ template <class T, uint8_t K, class TLong> bool TPr_IntegerShortT<T, K, TLong>::
 
 template <class T, uint8_t K, class TLong>
 void TPr_IntegerShortT<T, K, TLong>::WriteToStream(TMemoryStream& stream, int32_t) const {
-    WriteHead(stream);
-    UniWriteValue(stream, FValue);
+    WriteHeadWith(stream, FValue);
 }
 
 template <class T, uint8_t K, class TLong>
 void TPr_IntegerShortT<T, K, TLong>::ReadFromStream(TMemoryStream& stream, int32_t version) {
-    ReadHead(stream, version);
-    FValue = UniReadValue<T>(stream);
+    FValue = ReadHeadWith<T>(stream, version);
 }
 
 template <class T, uint8_t K, class TLong>
@@ -396,14 +394,12 @@ template <class S, uint8_t K, class TLong> bool TPr_RealShortT<S, K, TLong>::Set
 
 template <class S, uint8_t K, class TLong>
 void TPr_RealShortT<S, K, TLong>::WriteToStream(TMemoryStream& stream, int32_t) const {
-    WriteHead(stream);
-    UniWriteValue(stream, FValue);
+    WriteHeadWith(stream, FValue);
 }
 
 template <class S, uint8_t K, class TLong>
 void TPr_RealShortT<S, K, TLong>::ReadFromStream(TMemoryStream& stream, int32_t version) {
-    ReadHead(stream, version);
-    FValue = UniReadValue<S>(stream);
+    FValue = ReadHeadWith<S>(stream, version);
 }
 
 template <class S, uint8_t K, class TLong>
@@ -600,13 +596,11 @@ void TPr_BooleanBase_Short::SetValue(bool value) {
 }
 
 void TPr_BooleanBase_Short::WriteToStream(TMemoryStream& stream, int32_t) const {
-    WriteHead(stream);
-    UniWriteByte(stream, FValue);
+    WriteHeadWith(stream, FValue);
 }
 
 void TPr_BooleanBase_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
-    ReadHead(stream, version);
-    FValue = UniReadByte(stream);
+    FValue = ReadHeadWith<uint8_t>(stream, version);
 }
 
 int32_t TPr_BooleanBase_Short::Compare(const TCustomPropertyObject* other) const {

@@ -196,53 +196,18 @@ bool TCustomPropertyObject::AssignValue(const TCustomPropertyObject*) {
     return false;
 }
 
-namespace {
-// The common fields of the current format, in stream order: id, change flags, rights bit,
-// timestamp, stored word, attribute flags, attribute-table flag (21 bytes). Every save writes
-// them, and every load of a current stream reads them, as one block.
-constexpr size_t CommonBlockSize = 4 + 1 + 1 + 8 + 2 + 4 + 1;
-template <class T> void PutField(uint8_t*& at, T value) {
-    std::memcpy(at, &value, sizeof(T));
-    at += sizeof(T);
-}
-template <class T> T TakeField(const uint8_t*& at) {
-    T value;
-    std::memcpy(&value, at, sizeof(T));
-    at += sizeof(T);
-    return value;
-}
-} // namespace
-
 void TCustomPropertyObject::WriteCommon(TMemoryStream& stream, uint8_t marker) const {
-    // The record's marker and kind go out with the common fields.
-    uint8_t block[2 + CommonBlockSize];
-    uint8_t* at = block;
-    PutField(at, marker);
-    PutField(at, FKind);
-    PutField(at, FId);
-    PutField(at, FChangeFlags);
-    PutField(at, RightsBit);
-    PutField(at, Timestamp);
-    PutField(at, StoredWord);
-    PutField(at, AttributeFlags);
-    PutField(at, uint8_t(FAttributeTable ? 1 : 0));
+    uint8_t block[RecordHeadBytes];
+    PutRecordHead(block, marker);
     stream.Write(block, sizeof(block));
     if (FAttributeTable) FAttributeTable->WriteToStream(stream, false);
 }
 
 void TCustomPropertyObject::ReadCommon(TMemoryStream& stream, int32_t version, bool longForm) {
-    if (version >= 15 && stream.Remaining() >= int64_t(CommonBlockSize)) {
-        uint8_t block[CommonBlockSize];
-        stream.ReadBuffer(block, CommonBlockSize);
-        const uint8_t* at = block;
-        FId = TakeField<int32_t>(at);
-        FChangeFlags = TakeField<uint8_t>(at);
-        RightsBit = TakeField<uint8_t>(at);
-        Timestamp = TakeField<double>(at);
-        StoredWord = TakeField<int16_t>(at);
-        AttributeFlags = TakeField<int32_t>(at);
-        FAttributeTable.reset();
-        if (TakeField<uint8_t>(at) == 1) ReadAttributeTable(stream, longForm);
+    if (version >= 15 && stream.Remaining() >= CommonBlockBytes) {
+        uint8_t block[CommonBlockBytes];
+        stream.ReadBuffer(block, CommonBlockBytes);
+        if (TakeCommonBlock(block)) ReadAttributeTable(stream, longForm);
         return;
     }
     FId = UniReadInt32(stream);
@@ -704,9 +669,7 @@ TPropertyObject_Short* TPropertyList_Short::AddNew(TPropertyObject* definition, 
     return FItems.back().get();
 }
 
-template <class T>
-TPropertyObject_Short* TPropertyList_Short::AddPlainAs(const TPropertyObject_Short* source) {
-    if (source && typeid(*source) != typeid(T)) return nullptr;
+template <class T> T* TPropertyList_Short::NewPlain() {
     T* item;
     try {
         item = new T(nullptr, FOwner);
@@ -714,12 +677,42 @@ TPropertyObject_Short* TPropertyList_Short::AddPlainAs(const TPropertyObject_Sho
         return nullptr; // AddNew reports it
     }
     FItems.emplace_back(item); // within the capacity: cannot throw
-    if (source) item->T::Assign(source);
     return item;
 }
 
+template <class T>
+TPropertyObject_Short* TPropertyList_Short::AddPlainAs(const TPropertyObject_Short* source) {
+    if (typeid(*source) != typeid(T)) return nullptr;
+    T* item = NewPlain<T>();
+    if (item) item->T::Assign(source);
+    return item;
+}
+
+template <class T> bool TPropertyList_Short::ReadPlainAs(TMemoryStream& stream, int32_t version) {
+    T* item = NewPlain<T>();
+    if (!item) return false;
+    item->T::ReadFromStream(stream, version);
+    return true;
+}
+
+bool TPropertyList_Short::ReadPlain(uint8_t kind, TMemoryStream& stream, int32_t version) {
+    if (FItems.size() == FItems.capacity()) return false;
+    switch (kind) {
+    case pkDouble:
+        return ReadPlainAs<TPr_Double_Short>(stream, version);
+    case pkLongInt:
+        return ReadPlainAs<TPr_LongInt_Short>(stream, version);
+    case pkBoolean:
+        return ReadPlainAs<TPr_Boolean_Short>(stream, version);
+    case pkWideString:
+        return ReadPlainAs<TPr_WideString_Short>(stream, version);
+    default:
+        return false;
+    }
+}
+
 TPropertyObject_Short* TPropertyList_Short::AddPlain(uint8_t kind, const TPropertyObject_Short* source) {
-    if (FItems.size() == FItems.capacity() || (source && source->Definition())) return nullptr;
+    if (FItems.size() == FItems.capacity() || source->Definition()) return nullptr;
     switch (kind) {
     case pkDouble:
         return AddPlainAs<TPr_Double_Short>(source);
@@ -804,8 +797,8 @@ void TPropertyList_Short::ReadList(TMemoryStream& stream, int32_t version) {
             }
             if (kind == pkError || kind == pkVexaUser || kind == pkMultiBit || kind > pkWideString)
                 throw EUniFormatError("Refused property kind");
-            TPropertyObject_Short* p = AddPlain(kind, nullptr);
-            if (!p) p = AddNew(nullptr, kind);
+            if (ReadPlain(kind, stream, version)) continue;
+            TPropertyObject_Short* p = AddNew(nullptr, kind);
             if (!p) throw EUniFormatError("Refused property kind");
             p->ReadFromStream(stream, version);
         }

@@ -8,9 +8,11 @@
 // definition any more, so the reference can never dangle.
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -154,6 +156,45 @@ protected:
     // The record's marker, the kind and the common fields.
     void WriteCommon(TMemoryStream& stream, uint8_t marker) const;
     void ReadCommon(TMemoryStream& stream, int32_t version, bool longForm);
+    // The common fields of the current format, in stream order: id, change flags, rights bit,
+    // timestamp, stored word, attribute flags, attribute-table flag (the table itself follows
+    // the flag). A record starts with its marker and kind before them.
+    static constexpr int64_t CommonBlockBytes = 4 + 1 + 1 + 8 + 2 + 4 + 1;
+    static constexpr int64_t RecordHeadBytes = 2 + CommonBlockBytes;
+    // Fills the RecordHeadBytes of the record's head.
+    void PutRecordHead(uint8_t* at, uint8_t marker) const {
+        PutField(at, marker);
+        PutField(at, FKind);
+        PutField(at, FId);
+        PutField(at, FChangeFlags);
+        PutField(at, RightsBit);
+        PutField(at, Timestamp);
+        PutField(at, StoredWord);
+        PutField(at, AttributeFlags);
+        PutField(at, uint8_t(FAttributeTable ? 1 : 0));
+    }
+    // Takes the common fields from CommonBlockBytes and drops the attribute table; answers whether
+    // the stream holds a table after them.
+    bool TakeCommonBlock(const uint8_t* at) {
+        FId = TakeField<int32_t>(at);
+        FChangeFlags = TakeField<uint8_t>(at);
+        RightsBit = TakeField<uint8_t>(at);
+        Timestamp = TakeField<double>(at);
+        StoredWord = TakeField<int16_t>(at);
+        AttributeFlags = TakeField<int32_t>(at);
+        FAttributeTable.reset();
+        return TakeField<uint8_t>(at) == 1;
+    }
+    template <class T> static void PutField(uint8_t*& at, T value) {
+        std::memcpy(at, &value, sizeof(T));
+        at += sizeof(T);
+    }
+    template <class T> static T TakeField(const uint8_t*& at) {
+        T value;
+        std::memcpy(&value, at, sizeof(T));
+        at += sizeof(T);
+        return value;
+    }
     // The attribute table after its flag: marker and rows.
     void ReadAttributeTable(TMemoryStream& stream, bool longForm);
     void SetKind(uint8_t kind) { FKind = kind; }
@@ -279,6 +320,39 @@ protected:
     // Links the definition and takes its id (construction with a definition).
     void FollowDefinition(TPropertyObject* definition);
     void ReadHead(TMemoryStream& stream, int32_t version);
+    // The head followed by a value of fixed size: one block for a property without an attribute
+    // table (nearly every one).
+    template <class V> void WriteHeadWith(TMemoryStream& stream, V value) const {
+        static_assert(std::is_trivially_copyable_v<V>);
+        if (AttributeTable()) {
+            WriteHead(stream);
+            stream.Write(&value, sizeof(V));
+            return;
+        }
+        uint8_t block[RecordHeadBytes + sizeof(V)];
+        PutRecordHead(block, 11);
+        std::memcpy(block + RecordHeadBytes, &value, sizeof(V));
+        stream.Write(block, sizeof(block));
+    }
+    // Reads the head and a value of fixed size after it. A current record without an attribute
+    // table is taken in one step where it lies in the stream.
+    template <class V> V ReadHeadWith(TMemoryStream& stream, int32_t version) {
+        static_assert(std::is_trivially_copyable_v<V>);
+        constexpr int64_t bytes = CommonBlockBytes + int64_t(sizeof(V));
+        V value;
+        if (version >= 15 && stream.Remaining() >= bytes) {
+            const uint8_t* at = stream.Memory() + stream.Position();
+            if (at[CommonBlockBytes - 1] != 1) {
+                TakeCommonBlock(at);
+                std::memcpy(&value, at + CommonBlockBytes, sizeof(V));
+                stream.SetPosition(stream.Position() + bytes);
+                return value;
+            }
+        }
+        ReadHead(stream, version);
+        stream.ReadBuffer(&value, sizeof(V));
+        return value;
+    }
     // The definition when it is a T, else nullptr.
     template <class T> const T* DefinitionAs() const { return UniPropertyCast<const T>(Definition()); }
 };
@@ -353,10 +427,16 @@ protected:
         FItems;
     std::unique_ptr<TPropertyObject_Short> CreateItem(TPropertyObject* definition, uint8_t kind);
     // A property of the kinds most trees consist of, without definition, made in place in room the
-    // list already has: for a list being read (source nullptr) or as a copy of source (a property
-    // of the same class). Any other case answers nullptr, for AddNew and AddCopy to serve.
+    // list already has, as a copy of source (a property of the same class). Any other case answers
+    // nullptr, for AddNew to serve.
     TPropertyObject_Short* AddPlain(uint8_t kind, const TPropertyObject_Short* source);
     template <class T> TPropertyObject_Short* AddPlainAs(const TPropertyObject_Short* source);
+    // The same for a list being read: the property is made and reads its record; false (nothing
+    // made) for any other kind or when the list has no room, for AddNew to serve.
+    bool ReadPlain(uint8_t kind, TMemoryStream& stream, int32_t version);
+    template <class T> bool ReadPlainAs(TMemoryStream& stream, int32_t version);
+    // An empty plain property appended in room the list has; nullptr when there is no memory.
+    template <class T> T* NewPlain();
     int32_t ListStreamSize() const;
     void WriteList(TMemoryStream& stream, int32_t version) const;
     void ReadList(TMemoryStream& stream, int32_t version);

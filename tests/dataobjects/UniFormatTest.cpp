@@ -510,6 +510,96 @@ TEST(StoreFormat, OldVersionsAreRead) {
     }
 }
 
+TEST(StoreFormat, CurrentShortRecordsKnownBytes) {
+    // Marker 11, kind, id, change flags, rights bit, timestamp, stored word, attribute flags,
+    // table flag, value. A table flag other than 1 means no table follows.
+    struct TRecord {
+        uint8_t Kind;
+        int32_t Id;
+        uint8_t TableFlag;
+        double Real;    // pkDouble
+        int32_t Number; // pkLongInt and pkBoolean
+    };
+    const TRecord records[] = {
+        {pkDouble, 8, 0, 2.75, 0},
+        {pkLongInt, 9, 0, 0, -7},
+        {pkBoolean, 10, 0, 0, 1},
+        {pkDouble, 11, 2, -0.5, 0},
+    };
+    auto head = [](TBytes& b, const TRecord& r) {
+        b.U8(11).U8(r.Kind).I32(r.Id).U8(1).U8(2).F64(40000.5).I16(5).I32(0x01020304).U8(r.TableFlag);
+    };
+    auto value = [](TBytes& b, const TRecord& r) {
+        if (r.Kind == pkDouble)
+            b.F64(r.Real);
+        else if (r.Kind == pkLongInt)
+            b.I32(r.Number);
+        else
+            b.U8(uint8_t(r.Number));
+    };
+    TBytes s;
+    s.Header(16).ListHead(1).ObjectHead(16, 1, "o").U8(9).I32(4);
+    const size_t recordsAt = s.Data.size();
+    for (const TRecord& r : records) {
+        head(s, r);
+        value(s, r);
+    }
+    const size_t recordsEnd = s.Data.size();
+    s.U8(10).U8(4).U8(2);
+
+    TUniversalList list;
+    ASSERT_EQ(LoadError(list, s.Data), "");
+    for (const TRecord& r : records) {
+        SCOPED_TRACE(r.Id);
+        TCustomPropertyObject* p = list.Items(0)->FindShortProp(r.Id);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Kind(), r.Kind);
+        EXPECT_EQ(p->ChangeFlags(), 1);
+        EXPECT_EQ(p->RightsBit, 2);
+        EXPECT_EQ(p->Timestamp, 40000.5);
+        EXPECT_EQ(p->StoredWord, 5);
+        EXPECT_EQ(p->AttributeFlags, 0x01020304);
+        EXPECT_EQ(p->AttributeTable(), nullptr);
+        if (r.Kind == pkDouble) EXPECT_EQ(static_cast<TPr_Double_Short*>(p)->Value(), r.Real);
+        if (r.Kind == pkLongInt) EXPECT_EQ(static_cast<TPr_LongInt_Short*>(p)->Value(), r.Number);
+        if (r.Kind == pkBoolean) EXPECT_EQ(static_cast<TPr_Boolean_Short*>(p)->GetValue(), r.Number != 0);
+        // Written back: the same record, with table flag 0 as there is no table.
+        TBytes expected;
+        head(expected, {r.Kind, r.Id, 0, 0, 0});
+        value(expected, r);
+        TMemoryStream written;
+        p->WriteToStream(written, 16);
+        EXPECT_EQ(written.Bytes(), expected.Data);
+    }
+    // A stream that ends inside a record is refused wherever it ends.
+    for (size_t cut = recordsAt + 1; cut < recordsEnd; ++cut) {
+        SCOPED_TRACE(cut);
+        TUniversalList cutList;
+        EXPECT_NE(LoadError(cutList, std::vector<uint8_t>(s.Data.begin(), s.Data.begin() + long(cut))), "");
+    }
+    // With an attribute table the table lies between the table flag and the value.
+    TUniversalList owners;
+    TUniversalObject& object = *owners.Add(1, 0, 1, "o");
+    TPr_Double_Short* d = object.SetDouble(1.5, 12);
+    d->SetAttribute(3, 9);
+    TMemoryStream withTable;
+    d->WriteToStream(withTable, 16);
+    const std::vector<uint8_t> bytes = withTable.Bytes();
+    ASSERT_GT(bytes.size(), size_t(23 + 8));
+    EXPECT_EQ(bytes[22], 1);
+    double last;
+    std::memcpy(&last, bytes.data() + bytes.size() - 8, 8);
+    EXPECT_EQ(last, 1.5);
+    TUniversalObject& other = *owners.Add(2, 0, 2, "p");
+    TPr_Double_Short* e = other.SetDouble(0, 12);
+    TMemoryStream in(std::vector<uint8_t>(bytes.begin() + 2, bytes.end()));
+    e->ReadFromStream(in, 16);
+    EXPECT_EQ(in.Remaining(), 0);
+    EXPECT_EQ(e->Value(), 1.5);
+    ASSERT_NE(e->AttributeTable(), nullptr);
+    EXPECT_EQ(e->AttributeTable()->Rows(0)->Values(), (std::vector<int32_t>{3, 9}));
+}
+
 TEST(StoreFormat, CorruptInputsGiveTheStoresErrors) {
     TUniversalList tree;
     BuildEveryKindTree(tree);
