@@ -6,88 +6,36 @@
 #include <new>
 #include <pthread.h>
 
-namespace {
+namespace UniPoolDetail {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool PoolOn = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool PoolOn = false;
-#else
-constexpr bool PoolOn = true;
-#endif
-#else
-constexpr bool PoolOn = true;
-#endif
-
-// Blocks up to 512 bytes are served by size in steps of 16 bytes from chunks of 32 KiB, each chunk
-// holding blocks of one size; larger blocks come from the heap. The chunks themselves are heap
-// blocks small enough that the heap keeps them rather than mapping each from the system.
-constexpr std::size_t Step = 16;
-constexpr std::size_t Sizes = 32;
-constexpr std::size_t ChunkBytes = std::size_t(1) << 15;
-// Empty chunks a thread keeps for its next blocks; further empty chunks go back to the heap.
+// The chunks themselves are heap blocks small enough that the heap keeps them rather than mapping
+// each from the system. Empty chunks a thread keeps for its next blocks; further empty chunks go
+// back to the heap.
 constexpr uint32_t SpareChunks = 64;
 
-struct TFreeBlock {
-    TFreeBlock* Next;
-};
-
-// The head of a chunk (the chunk's first bytes; a block finds its chunk by its address). Everything
-// but Remote belongs to the owning thread.
-struct TChunk {
-    uint64_t Owner;   // the owning thread's number; Abandoned once that thread has ended
+// The whole head of a chunk. Everything but Remote belongs to the owning thread.
+struct TChunk : TChunkHead {
     std::size_t Slot; // the size slot of its blocks
-    uint32_t Used;    // blocks handed out and not yet back (blocks in Remote count as out)
-    bool Partial;     // on the owner's list of chunks with free blocks
-    TFreeBlock* Free; // blocks given back by the owner, handed out first
-    char* Room;       // the part never handed out, up to End
-    char* End;
-    TChunk* Prev; // the owner's chunks of this size
+    TChunk* Prev;     // the owner's chunks of this size
     TChunk* Next;
     TChunk* PartialPrev; // the owner's chunks of this size with free blocks (not the current one)
     TChunk* PartialNext;
     std::atomic<TFreeBlock*> Remote; // blocks given back by other threads, taken over by the owner
 };
+
+TThreadCache GFirstCache;
+std::atomic<void*> GFirstThread{nullptr};
+
+} // namespace UniPoolDetail
+
+using namespace UniPoolDetail;
+
+namespace {
+
 constexpr std::size_t HeadBytes = (sizeof(TChunk) + 63) / 64 * 64;
 
-// Trivial, so that a thread-local cache needs no destructor (a library with thread-local
-// destructors could not be unloaded).
-struct TThreadCache {
-    uint64_t Id;                // 0 until the thread's first block
-    TChunk* Current[Sizes];     // the chunk each size is served from
-    TChunk* Chunks[Sizes];      // every chunk of the thread, by size
-    TChunk* PartialHead[Sizes]; // chunks with free blocks other than the current ones
-    TChunk* Spare;              // empty chunks kept for reuse, linked by Next
-    uint32_t SpareCount;
-    uint32_t ChunkCount;       // chunks in Chunks
-    uint32_t OpenedSinceSweep; // chunks opened since the last look for blocks other threads gave back
-    bool Registered;
-};
 thread_local TThreadCache GCache;
-
-// The first thread to take a block (the program's main thread) keeps its state outside the
-// thread-local storage and finds it by its thread pointer: in a library loaded at run time every
-// thread-local access is a call, and the store takes and frees blocks all the time.
-TThreadCache GFirstCache;
-// That thread's pointer; Gone once it has ended (no thread has that pointer, so no other thread
-// ever takes the first state over).
-std::atomic<void*> GFirstThread{nullptr};
 void* const Gone = reinterpret_cast<void*>(uintptr_t(1));
-
-[[gnu::noinline]] TThreadCache& CacheOfOtherThread(void* self) {
-    void* first = GFirstThread.load(std::memory_order_relaxed);
-    if (first == nullptr && GFirstThread.compare_exchange_strong(first, self, std::memory_order_relaxed))
-        return GFirstCache;
-    return GCache;
-}
-
-// The calling thread's state.
-inline TThreadCache& ThisThreadCache() {
-    void* self = __builtin_thread_pointer();
-    if (self == GFirstThread.load(std::memory_order_relaxed)) return GFirstCache;
-    return CacheOfOtherThread(self);
-}
 
 std::atomic<uint64_t> GNextThreadId{1};
 // The owner of a chunk whose thread has ended (no thread has this number, nor 0).
@@ -304,8 +252,20 @@ void* TakeBlock(TChunk* chunk, std::size_t bytes) {
         !chunk->Remote.compare_exchange_weak(head, b, std::memory_order_release, std::memory_order_relaxed));
 }
 
+} // namespace
+
+namespace UniPoolDetail {
+
+TThreadCache& CacheOfOtherThread(void* self) {
+    void* first = GFirstThread.load(std::memory_order_relaxed);
+    if (first == nullptr && GFirstThread.compare_exchange_strong(first, self, std::memory_order_relaxed))
+        return GFirstCache;
+    return GCache;
+}
+
 // After a block came back to a chunk of the calling thread that is now empty or not listed.
-[[gnu::noinline]] void AfterOwnFree(TThreadCache& cache, TChunk* chunk, std::size_t slot) noexcept {
+void AfterOwnFree(TThreadCache& cache, TChunkHead* head, std::size_t slot) noexcept {
+    auto* chunk = static_cast<TChunk*>(head);
     if (chunk == cache.Current[slot]) {
         // A current chunk whose blocks are all back is filled again from its start, so that the
         // next tree lies where the last one did.
@@ -318,9 +278,9 @@ void* TakeBlock(TChunk* chunk, std::size_t bytes) {
     }
 }
 
-} // namespace
-
-void* UniPoolAllocate(std::size_t size) {
+// The allocation the inline path leaves: a heap block, or a block when the current chunk of the
+// slot has none.
+void* AllocateSlow(std::size_t size) {
     const std::size_t slot = SlotOf(size);
     if (!PoolOn || slot >= Sizes) return ::operator new(size);
     TThreadCache& cache = ThisThreadCache();
@@ -329,7 +289,8 @@ void* UniPoolAllocate(std::size_t size) {
     return AllocateFromNewChunk(cache, slot);
 }
 
-void UniPoolFree(void* block, std::size_t size) noexcept {
+// The free the inline path leaves: a heap block, or a block of another thread's chunk.
+void FreeSlow(void* block, std::size_t size) noexcept {
     if (block == nullptr) return;
     const std::size_t slot = SlotOf(size);
     if (!PoolOn || slot >= Sizes) {
@@ -343,10 +304,11 @@ void UniPoolFree(void* block, std::size_t size) noexcept {
     b->Next = chunk->Free;
     chunk->Free = b;
     --chunk->Used;
-    // A chunk with blocks out that is current or listed needs nothing more.
     if (chunk->Used != 0 && (chunk->Partial || chunk == cache.Current[slot])) return;
     AfterOwnFree(cache, chunk, slot);
 }
+
+} // namespace UniPoolDetail
 
 void UniPoolTrim() noexcept {
     TThreadCache& cache = ThisThreadCache();

@@ -560,9 +560,13 @@ TEST(StoreFormat, CurrentShortRecordsKnownBytes) {
         EXPECT_EQ(p->StoredWord, 5);
         EXPECT_EQ(p->AttributeFlags, 0x01020304);
         EXPECT_EQ(p->AttributeTable(), nullptr);
-        if (r.Kind == pkDouble) EXPECT_EQ(static_cast<TPr_Double_Short*>(p)->Value(), r.Real);
-        if (r.Kind == pkLongInt) EXPECT_EQ(static_cast<TPr_LongInt_Short*>(p)->Value(), r.Number);
-        if (r.Kind == pkBoolean) EXPECT_EQ(static_cast<TPr_Boolean_Short*>(p)->GetValue(), r.Number != 0);
+        if (r.Kind == pkDouble) {
+            EXPECT_EQ(static_cast<TPr_Double_Short*>(p)->Value(), r.Real);
+        } else if (r.Kind == pkLongInt) {
+            EXPECT_EQ(static_cast<TPr_LongInt_Short*>(p)->Value(), r.Number);
+        } else {
+            EXPECT_EQ(static_cast<TPr_Boolean_Short*>(p)->GetValue(), r.Number != 0);
+        }
         // Written back: the same record, with table flag 0 as there is no table.
         TBytes expected;
         head(expected, {r.Kind, r.Id, 0, 0, 0});
