@@ -115,10 +115,7 @@ int32_t PlausibleCount(const TMemoryStream& stream, int32_t count, int64_t minim
 
 // ---- TCustomPropertyObject ------------------------------------------------------------------------
 TPropertyObject* TCustomPropertyObject::Definition() const {
-    // Most properties follow no definition: an empty reference answers without touching a count.
-    static const std::weak_ptr<TPropertyObject> none;
-    if (!FDefinition.owner_before(none) && !none.owner_before(FDefinition)) return nullptr;
-    return FDefinition.lock().get();
+    return FRare ? FRare->Definition.lock().get() : nullptr;
 }
 
 void TCustomPropertyObject::SetId(int32_t id) {
@@ -142,17 +139,18 @@ void TCustomPropertyObject::ClearChanges(bool, bool) {
 }
 
 void TCustomPropertyObject::SetAttribute(int32_t key, int32_t column, int32_t columnCount, int32_t value) {
-    if (value == 0 && !FAttributeTable) return;
-    if (!FAttributeTable) FAttributeTable = std::make_unique<TIntegerList2D>(columnCount);
-    int32_t row = FAttributeTable->FindRowByColumn(key, 0);
+    TIntegerList2D* table = AttributeTable();
+    if (value == 0 && !table) return;
+    if (!table) table = (Rare().AttributeTable = std::make_unique<TIntegerList2D>(columnCount)).get();
+    int32_t row = table->FindRowByColumn(key, 0);
     if (row < 0) {
         if (value == 0) return;
-        TIntegerList* added = FAttributeTable->AddRow();
+        TIntegerList* added = table->AddRow();
         if (!added) return;
         added->SetItem(0, key);
-        row = FAttributeTable->Count() - 1;
+        row = table->Count() - 1;
     }
-    FAttributeTable->Rows(row)->SetItem(column, value);
+    table->Rows(row)->SetItem(column, value);
     MarkChanged();
 }
 
@@ -164,12 +162,12 @@ void TCustomPropertyObject::AssignBase(const TCustomPropertyObject* other) {
     Timestamp = other->Timestamp;
     AttributeFlags = other->AttributeFlags;
     FChangeFlags = other->FChangeFlags;
-    if (other->FAttributeTable) {
-        auto table = std::make_unique<TIntegerList2D>(other->FAttributeTable->ColumnCount());
-        table->Assign(other->FAttributeTable.get());
-        FAttributeTable = std::move(table);
+    if (const TIntegerList2D* source = other->AttributeTable()) {
+        auto table = std::make_unique<TIntegerList2D>(source->ColumnCount());
+        table->Assign(source);
+        Rare().AttributeTable = std::move(table);
     } else {
-        FAttributeTable.reset();
+        DropAttributeTable();
     }
 }
 
@@ -186,7 +184,8 @@ void TCustomPropertyObject::DoGetDisplayText(std::string& text) const {
 }
 
 int32_t TCustomPropertyObject::StreamSize() const {
-    return 30 + (FAttributeTable ? FAttributeTable->StreamSize() : 0);
+    const TIntegerList2D* table = AttributeTable();
+    return 30 + (table ? table->StreamSize() : 0);
 }
 
 int32_t TCustomPropertyObject::Compare(const TCustomPropertyObject*) const {
@@ -200,7 +199,7 @@ void TCustomPropertyObject::WriteCommon(TMemoryStream& stream, uint8_t marker) c
     uint8_t block[RecordHeadBytes];
     PutRecordHead(block, marker);
     stream.Write(block, sizeof(block));
-    if (FAttributeTable) FAttributeTable->WriteToStream(stream, false);
+    if (const TIntegerList2D* table = AttributeTable()) table->WriteToStream(stream, false);
 }
 
 void TCustomPropertyObject::ReadCommon(TMemoryStream& stream, int32_t version, bool longForm) {
@@ -226,7 +225,7 @@ void TCustomPropertyObject::ReadCommon(TMemoryStream& stream, int32_t version, b
         AttributeFlags = UniReadByte(stream);
     else
         AttributeFlags = 0;
-    FAttributeTable.reset();
+    DropAttributeTable();
     if (!longForm && version == 14) {
         const uint8_t flags = FChangeFlags;
         SetAttribute(1, 1, 2, UniReadInt32(stream));
@@ -239,7 +238,7 @@ void TCustomPropertyObject::ReadAttributeTable(TMemoryStream& stream, bool longF
     UniReadByte(stream); // the table's marker
     auto table = std::make_unique<TIntegerList2D>(longForm ? 5 : 2);
     table->ReadFromStream(stream);
-    FAttributeTable = std::move(table);
+    Rare().AttributeTable = std::move(table);
 }
 
 // ---- TPropertyObject -----------------------------------------------------------------------------
@@ -327,10 +326,11 @@ void TPropertyObject_Short::FollowDefinition(TPropertyObject* definition) {
 }
 
 void TPropertyObject_Short::SetDefinition(TPropertyObject* definition) {
-    if (definition == nullptr)
-        FDefinition.reset();
-    else
-        FDefinition = definition->weak_from_this();
+    if (definition == nullptr) {
+        if (RareIfAny()) Rare().Definition.reset();
+    } else {
+        Rare().Definition = definition->weak_from_this();
+    }
 }
 
 int32_t TPropertyObject_Short::StreamSize() const {

@@ -119,7 +119,7 @@ public:
 
     // RightsBit, Timestamp, StoredWord, AttributeFlags and OnGetDisplayText: see the fields below.
 
-    TIntegerList2D* AttributeTable() const { return FAttributeTable.get(); }
+    TIntegerList2D* AttributeTable() const { return FRare ? FRare->AttributeTable.get() : nullptr; }
 
     void SetChanged(bool on);
     bool IsChanged() const { return FChangeFlags & UniFlagChanged; }
@@ -171,7 +171,7 @@ protected:
         PutField(at, Timestamp);
         PutField(at, StoredWord);
         PutField(at, AttributeFlags);
-        PutField(at, uint8_t(FAttributeTable ? 1 : 0));
+        PutField(at, uint8_t(AttributeTable() ? 1 : 0));
     }
     // Takes the common fields from CommonBlockBytes and drops the attribute table; answers whether
     // the stream holds a table after them.
@@ -182,7 +182,7 @@ protected:
         Timestamp = TakeField<double>(at);
         StoredWord = TakeField<int16_t>(at);
         AttributeFlags = TakeField<int32_t>(at);
-        FAttributeTable.reset();
+        DropAttributeTable();
         return TakeField<uint8_t>(at) == 1;
     }
     template <class T> static void PutField(uint8_t*& at, T value) {
@@ -198,6 +198,20 @@ protected:
     // The attribute table after its flag: marker and rows.
     void ReadAttributeTable(TMemoryStream& stream, bool longForm);
     void SetKind(uint8_t kind) { FKind = kind; }
+    void DropAttributeTable() {
+        if (FRare) FRare->AttributeTable.reset();
+    }
+    // What nearly no property has, made when first needed: the definition it follows (short
+    // properties) and the attribute table.
+    struct TRare {
+        std::weak_ptr<TPropertyObject> Definition;
+        std::unique_ptr<TIntegerList2D> AttributeTable;
+    };
+    TRare& Rare() {
+        if (!FRare) FRare = std::make_unique<TRare>();
+        return *FRare;
+    }
+    const TRare* RareIfAny() const { return FRare.get(); }
     void MarkChanged() { FChangeFlags |= UniFlagChanged; }
     // The text as the display hook leaves it.
     std::string DisplayedText(std::string text) const {
@@ -205,18 +219,16 @@ protected:
         return text;
     }
 
-    // The fields, largest first so that a property packs tightly (a tree holds many thousands).
+    // The fields, largest first so that a property packs tightly (a tree holds many thousands:
+    // a double property takes 64 bytes).
 private:
     TUniversalObject* FOwner;
 
 public:
     double Timestamp = 36526.0;
 
-protected:
-    std::weak_ptr<TPropertyObject> FDefinition;
-
 private:
-    std::unique_ptr<TIntegerList2D> FAttributeTable;
+    std::unique_ptr<TRare> FRare;
 
 public:
     TUniDisplayTextHook OnGetDisplayText;
