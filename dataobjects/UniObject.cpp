@@ -43,9 +43,10 @@ bool IsReadOnlyFile(const std::string& name) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The process's file-creation mask, read once when the store is loaded: from the kernel's process
-// status where it is shown, else (older kernels) by setting and restoring it at load time, before
-// any thread of the program or library runs. A save never changes the process-wide mask.
+// The process's file-creation mask, read at the first save that needs it (the calculation
+// libraries, loaded for every run, never save a file): from the kernel's process status where it
+// is shown, else (kernels older than 4.7) by setting and restoring it. A save never changes the
+// process-wide mask.
 mode_t ReadProcessUmask() {
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -61,7 +62,10 @@ mode_t ReadProcessUmask() {
     ::umask(mask);
     return mask;
 }
-const mode_t ProcessUmask = ReadProcessUmask();
+mode_t ProcessUmask() {
+    static const mode_t mask = ReadProcessUmask();
+    return mask;
+}
 
 // Writes bytes to a temporary file beside fileName and renames it over fileName only
 // when everything was written, so a failed save never destroys the previous file.
@@ -80,7 +84,8 @@ void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& by
         throw std::runtime_error(reason);
     };
     struct stat old {};
-    const mode_t mode = ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~ProcessUmask);
+    const mode_t mode =
+        ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~ProcessUmask());
     if (::fchmod(fd, mode) != 0) fail("Cannot set the file mode");
     size_t written = 0;
     while (written < bytes.size()) {

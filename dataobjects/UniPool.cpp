@@ -34,7 +34,12 @@ namespace {
 
 constexpr std::size_t HeadBytes = (sizeof(TChunk) + 63) / 64 * 64;
 
-thread_local TThreadCache GCache;
+// The state of a thread other than the first, made at its first block. Only a pointer is
+// thread-local: a library loaded at run time then fits the thread storage the system keeps
+// in reserve, where its accesses are plain loads.
+thread_local TThreadCache* GCache = nullptr;
+// What a thread that has taken no block yet sees: it owns no chunk. Never written.
+TThreadCache GNoCache;
 void* const Gone = reinterpret_cast<void*>(uintptr_t(1));
 
 std::atomic<uint64_t> GNextThreadId{1};
@@ -139,7 +144,22 @@ void Drain(TThreadCache& cache) noexcept {
 // At a thread's end, its chunks go back to the heap.
 void DrainAtThreadEnd(void* cache) {
     Drain(*static_cast<TThreadCache*>(cache));
-    if (cache == &GFirstCache) GFirstThread.store(Gone, std::memory_order_relaxed);
+    if (cache == &GFirstCache) {
+        GFirstThread.store(Gone, std::memory_order_relaxed);
+    } else {
+        GCache = nullptr;
+        std::free(cache);
+    }
+}
+
+// The calling thread's state, made when it has none (std::bad_alloc when there is no memory).
+TThreadCache& OwnCache() {
+    TThreadCache& cache = ThisThreadCache();
+    if (&cache != &GNoCache) return cache;
+    auto* made = static_cast<TThreadCache*>(std::calloc(1, sizeof(TThreadCache)));
+    if (!made) throw std::bad_alloc();
+    GCache = made;
+    return *made;
 }
 
 // Opens the pool when the module loads; at unload, gives back the calling thread's chunks and
@@ -150,7 +170,7 @@ struct TPoolLifetime {
     }
     ~TPoolLifetime() {
         if (!GOpen.exchange(false)) return;
-        Drain(ThisThreadCache());
+        if (TThreadCache& cache = ThisThreadCache(); &cache != &GNoCache) Drain(cache);
         pthread_key_delete(GThreadKey);
     }
 };
@@ -260,7 +280,7 @@ TThreadCache& CacheOfOtherThread(void* self) {
     void* first = GFirstThread.load(std::memory_order_relaxed);
     if (first == nullptr && GFirstThread.compare_exchange_strong(first, self, std::memory_order_relaxed))
         return GFirstCache;
-    return GCache;
+    return GCache ? *GCache : GNoCache;
 }
 
 // After a block came back to a chunk of the calling thread that is now empty or not listed.
@@ -283,7 +303,7 @@ void AfterOwnFree(TThreadCache& cache, TChunkHead* head, std::size_t slot) noexc
 void* AllocateSlow(std::size_t size) {
     const std::size_t slot = SlotOf(size);
     if (!PoolOn || slot >= Sizes) return ::operator new(size);
-    TThreadCache& cache = ThisThreadCache();
+    TThreadCache& cache = OwnCache();
     if (TChunk* chunk = cache.Current[slot])
         if (void* b = TakeBlock(chunk, BlockBytes(slot))) return b;
     return AllocateFromNewChunk(cache, slot);
@@ -312,6 +332,7 @@ void FreeSlow(void* block, std::size_t size) noexcept {
 
 void UniPoolTrim() noexcept {
     TThreadCache& cache = ThisThreadCache();
+    if (&cache == &GNoCache) return;
     // Empty chunks go back at once; the current ones stop being current, so that the next blocks
     // start a chunk of their own.
     for (std::size_t s = 0; s < Sizes; ++s) {
