@@ -92,7 +92,7 @@ inline TChunkHead* HeadOf(TChunk* chunk) {
 } // namespace UniPoolDetail
 
 // A block of at least size bytes (std::bad_alloc when there is no memory).
-inline void* UniPoolAllocate(std::size_t size) {
+[[gnu::always_inline]] inline void* UniPoolAllocate(std::size_t size) {
     using namespace UniPoolDetail;
     const std::size_t slot = (size - 1) / Step; // size 0 wraps to a heap block
     if (PoolOn && slot < Sizes) {
@@ -115,7 +115,7 @@ inline void* UniPoolAllocate(std::size_t size) {
 }
 
 // Gives back a block of UniPoolAllocate with the same size.
-inline void UniPoolFree(void* block, std::size_t size) noexcept {
+[[gnu::always_inline]] inline void UniPoolFree(void* block, std::size_t size) noexcept {
     using namespace UniPoolDetail;
     const std::size_t slot = (size - 1) / Step;
     if (!PoolOn || slot >= Sizes || block == nullptr) return FreeSlow(block, size);
@@ -137,10 +137,10 @@ void UniPoolTrim() noexcept;
 // The class operators of a pooled class (sized delete: a virtual destructor passes the size of
 // the object's own class).
 #define UNI_POOLED_CLASS                                                                                     \
-    static void* operator new(std::size_t size) {                                                            \
+    [[gnu::always_inline]] static void* operator new(std::size_t size) {                                     \
         return UniPoolAllocate(size);                                                                        \
     }                                                                                                        \
-    static void operator delete(void* block, std::size_t size) noexcept {                                    \
+    [[gnu::always_inline]] static void operator delete(void* block, std::size_t size) noexcept {             \
         UniPoolFree(block, size);                                                                            \
     }
 
