@@ -27,10 +27,11 @@ constexpr bool PoolOn = true;
 constexpr bool PoolOn = true;
 #endif
 
-// Blocks up to 512 bytes are served by size in steps of 16 bytes from chunks of 32 KiB, each chunk
-// holding blocks of one size; larger blocks come from the heap.
-constexpr std::size_t Step = 16;
-constexpr std::size_t Sizes = 32;
+// Blocks up to 512 bytes are served by size in steps of 8 bytes from chunks of 32 KiB, each chunk
+// holding blocks of one size; larger blocks come from the heap. A block is aligned to 8 bytes
+// (pooled objects need no more).
+constexpr std::size_t Step = 8;
+constexpr std::size_t Sizes = 64;
 constexpr std::size_t ChunkBytes = std::size_t(1) << 15;
 
 struct TFreeBlock {
@@ -149,6 +150,7 @@ template <class T> struct TUniPoolAllocator {
     using value_type = T;
     TUniPoolAllocator() = default;
     template <class U> TUniPoolAllocator(const TUniPoolAllocator<U>&) noexcept {}
+    static_assert(alignof(T) <= UniPoolDetail::Step);
     T* allocate(std::size_t n) {
         if (n > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
         return static_cast<T*>(UniPoolAllocate(n * sizeof(T)));

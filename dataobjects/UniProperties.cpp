@@ -180,7 +180,7 @@ bool TCustomPropertyObject::MatchesChangeFilter(uint8_t code) const {
 }
 
 void TCustomPropertyObject::DoGetDisplayText(std::string& text) const {
-    if (OnGetDisplayText) OnGetDisplayText(const_cast<TCustomPropertyObject*>(this), text);
+    if (FRare && FRare->DisplayHook) FRare->DisplayHook(const_cast<TCustomPropertyObject*>(this), text);
 }
 
 int32_t TCustomPropertyObject::StreamSize() const {

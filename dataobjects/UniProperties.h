@@ -82,22 +82,6 @@ uint8_t UniSetBit8(uint8_t set, int bit, bool on);
 bool UniTestBit32(int32_t set, int bit);
 int32_t UniSetBit32(int32_t set, int bit, bool on);
 
-// The display-text hook of a property: one pointer while unset, as nearly every property is.
-class TUniDisplayTextHook {
-public:
-    using TFunction = std::function<void(TCustomPropertyObject*, std::string&)>;
-    TUniDisplayTextHook() = default;
-    TUniDisplayTextHook& operator=(TFunction hook) {
-        FHook = hook ? std::make_unique<TFunction>(std::move(hook)) : nullptr;
-        return *this;
-    }
-    explicit operator bool() const { return FHook != nullptr; }
-    void operator()(TCustomPropertyObject* property, std::string& text) const { (*FHook)(property, text); }
-
-private:
-    std::unique_ptr<TFunction> FHook;
-};
-
 // ---- base class ------------------------------------------------------------------------------
 class TCustomPropertyObject {
 public:
@@ -117,7 +101,10 @@ public:
     // The long definition this property follows (short properties only), or nullptr.
     TPropertyObject* Definition() const;
 
-    // RightsBit, Timestamp, StoredWord, AttributeFlags and OnGetDisplayText: see the fields below.
+    // RightsBit, Timestamp, StoredWord and AttributeFlags: see the fields below.
+    // The hook that may change the display text (see DoGetDisplayText); set it through this.
+    using TDisplayTextHook = std::function<void(TCustomPropertyObject*, std::string&)>;
+    TDisplayTextHook& OnGetDisplayText() { return Rare().DisplayHook; }
 
     TIntegerList2D* AttributeTable() const { return FRare ? FRare->AttributeTable.get() : nullptr; }
 
@@ -202,10 +189,11 @@ protected:
         if (FRare) FRare->AttributeTable.reset();
     }
     // What nearly no property has, made when first needed: the definition it follows (short
-    // properties) and the attribute table.
+    // properties), the attribute table and the display-text hook.
     struct TRare {
         std::weak_ptr<TPropertyObject> Definition;
         std::unique_ptr<TIntegerList2D> AttributeTable;
+        TDisplayTextHook DisplayHook;
     };
     TRare& Rare() {
         if (!FRare) FRare = std::make_unique<TRare>();
@@ -220,7 +208,7 @@ protected:
     }
 
     // The fields, largest first so that a property packs tightly (a tree holds many thousands:
-    // a double property takes 64 bytes).
+    // a double property takes 56 bytes).
 private:
     TUniversalObject* FOwner;
 
@@ -229,9 +217,6 @@ public:
 
 private:
     std::unique_ptr<TRare> FRare;
-
-public:
-    TUniDisplayTextHook OnGetDisplayText;
 
 private:
     int32_t FId = 0;

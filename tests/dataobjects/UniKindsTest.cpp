@@ -137,7 +137,7 @@ TEST(NumericKinds, CompareAssignValueAndDisplay) {
     EXPECT_EQ(target.GetDisplayText(), "-1234.5");
     UniFormatSettings.DecimalSeparator = ',';
     EXPECT_EQ(target.GetDisplayText(), "-1234,5");
-    target.OnGetDisplayText = [](TCustomPropertyObject*, std::string& text) { text += " mm"; };
+    target.OnGetDisplayText() = [](TCustomPropertyObject*, std::string& text) { text += " mm"; };
     EXPECT_EQ(target.GetDisplayText(), "-1234,5 mm");
 }
 
@@ -473,7 +473,7 @@ TEST(PropertyKinds, DisplayTextPassesThroughTheHook) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Text);
         EXPECT_EQ(row.Property->GetDisplayText(), row.Text);
-        row.Property->OnGetDisplayText = [](TCustomPropertyObject*, std::string& shown) {
+        row.Property->OnGetDisplayText() = [](TCustomPropertyObject*, std::string& shown) {
             shown = "<" + shown + ">";
         };
         EXPECT_EQ(row.Property->GetDisplayText(), "<" + row.Text + ">");

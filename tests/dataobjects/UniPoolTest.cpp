@@ -33,9 +33,9 @@ TEST(UniPool, AFreedBlockServesTheNextRequestOfItsSize) {
     UniPoolTrim();
     void* a = UniPoolAllocate(100);
     UniPoolFree(a, 100);
-    // 97 .. 112 bytes share one size step.
-    EXPECT_EQ(UniPoolAllocate(112), a);
-    UniPoolFree(a, 112);
+    // 97 .. 104 bytes share one size step.
+    EXPECT_EQ(UniPoolAllocate(104), a);
+    UniPoolFree(a, 104);
     void* other = UniPoolAllocate(40);
     EXPECT_NE(other, a);
     UniPoolFree(other, 40);
