@@ -62,6 +62,18 @@ public:
         return count;
     }
 
+    // Room for count (> 0) bytes at the position, which moves past them, growing the stream as
+    // Write does: the caller fills every byte of it. Fields stored straight into the stream need no
+    // block assembled first and copied.
+    [[gnu::always_inline]] uint8_t* Claim(int64_t count) {
+        const int64_t end = FPosition + count;
+        if (end > Length(FBytes)) Grow(end);
+        uint8_t* at = FBytes.data() + FPosition;
+        FPosition = end;
+        FSize = std::max(FSize, end);
+        return at;
+    }
+
     const uint8_t* Memory() const { return FBytes.data(); }
     uint8_t* Memory() { return FBytes.data(); }
     const std::vector<uint8_t>& Bytes() const {

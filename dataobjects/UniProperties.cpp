@@ -114,8 +114,8 @@ int32_t PlausibleCount(const TMemoryStream& stream, int32_t count, int64_t minim
 } // namespace
 
 // ---- TCustomPropertyObject ------------------------------------------------------------------------
-TPropertyObject* TCustomPropertyObject::Definition() const {
-    return FRare ? FRare->Definition.lock().get() : nullptr;
+TPropertyObject* TCustomPropertyObject::RareDefinition() const {
+    return FRare->Definition.lock().get();
 }
 
 void TCustomPropertyObject::SetId(int32_t id) {
@@ -154,14 +154,7 @@ void TCustomPropertyObject::SetAttribute(int32_t key, int32_t column, int32_t co
     MarkChanged();
 }
 
-void TCustomPropertyObject::AssignBase(const TCustomPropertyObject* other) {
-    if (!other || other == this) return;
-    FId = other->FId;
-    RightsBit = other->RightsBit;
-    StoredWord = other->StoredWord;
-    Timestamp = other->Timestamp;
-    AttributeFlags = other->AttributeFlags;
-    FChangeFlags = other->FChangeFlags;
+void TCustomPropertyObject::AssignAttributeTable(const TCustomPropertyObject* other) {
     if (const TIntegerList2D* source = other->AttributeTable()) {
         auto table = std::make_unique<TIntegerList2D>(source->ColumnCount());
         table->Assign(source);
@@ -196,9 +189,7 @@ bool TCustomPropertyObject::AssignValue(const TCustomPropertyObject*) {
 }
 
 void TCustomPropertyObject::WriteCommon(TMemoryStream& stream, uint8_t marker) const {
-    uint8_t block[RecordHeadBytes];
-    PutRecordHead(block, marker);
-    stream.Write(block, sizeof(block));
+    PutRecordHead(stream.Claim(RecordHeadBytes), marker);
     if (const TIntegerList2D* table = AttributeTable()) table->WriteToStream(stream, false);
 }
 
@@ -712,7 +703,7 @@ bool TPropertyList_Short::ReadPlain(uint8_t kind, TMemoryStream& stream, int32_t
 }
 
 TPropertyObject_Short* TPropertyList_Short::AddPlain(uint8_t kind, const TPropertyObject_Short* source) {
-    if (FItems.size() == FItems.capacity() || source->Definition()) return nullptr;
+    if (FItems.size() == FItems.capacity() || !source->IsBare()) return nullptr;
     switch (kind) {
     case pkDouble:
         return AddPlainAs<TPr_Double_Short>(source);

@@ -99,7 +99,9 @@ public:
     uint8_t ChangeFlags() const { return FChangeFlags; }
     void SetChangeFlags(uint8_t flags) { FChangeFlags = flags; }
     // The long definition this property follows (short properties only), or nullptr.
-    TPropertyObject* Definition() const;
+    TPropertyObject* Definition() const { return FRare ? RareDefinition() : nullptr; }
+    // Whether the property has no definition, attribute table or display-text hook (nearly none has).
+    bool IsBare() const { return FRare == nullptr; }
 
     // RightsBit, Timestamp, StoredWord and AttributeFlags: see the fields below.
     // The hook that may change the display text (see DoGetDisplayText); set it through this.
@@ -121,7 +123,16 @@ public:
     // Sets column `column` of the attribute row with the key (see the store's rules).
     void SetAttribute(int32_t key, int32_t column, int32_t columnCount, int32_t value);
     // Copies Id, RightsBit, StoredWord, Timestamp, AttributeFlags, ChangeFlags and the table.
-    void AssignBase(const TCustomPropertyObject* other);
+    void AssignBase(const TCustomPropertyObject* other) {
+        if (!other || other == this) return;
+        FId = other->FId;
+        RightsBit = other->RightsBit;
+        StoredWord = other->StoredWord;
+        Timestamp = other->Timestamp;
+        AttributeFlags = other->AttributeFlags;
+        FChangeFlags = other->FChangeFlags;
+        if (other->FRare || FRare) AssignAttributeTable(other);
+    }
     virtual bool HasRight(int32_t rights) const;
     virtual bool MatchesChangeFilter(uint8_t code) const;
     void DoGetDisplayText(std::string& text) const;
@@ -149,7 +160,7 @@ protected:
     static constexpr int64_t CommonBlockBytes = 4 + 1 + 1 + 8 + 2 + 4 + 1;
     static constexpr int64_t RecordHeadBytes = 2 + CommonBlockBytes;
     // Fills the RecordHeadBytes of the record's head.
-    void PutRecordHead(uint8_t* at, uint8_t marker) const {
+    [[gnu::always_inline]] void PutRecordHead(uint8_t* at, uint8_t marker) const {
         PutField(at, marker);
         PutField(at, FKind);
         PutField(at, FId);
@@ -185,6 +196,9 @@ protected:
     // The attribute table after its flag: marker and rows.
     void ReadAttributeTable(TMemoryStream& stream, bool longForm);
     void SetKind(uint8_t kind) { FKind = kind; }
+    TPropertyObject* RareDefinition() const;
+    // Copies other's attribute table, or drops this one's when other has none.
+    void AssignAttributeTable(const TCustomPropertyObject* other);
     void DropAttributeTable() {
         if (FRare) FRare->AttributeTable.reset();
     }
@@ -326,10 +340,9 @@ protected:
             stream.Write(&value, sizeof(V));
             return;
         }
-        uint8_t block[RecordHeadBytes + sizeof(V)];
-        PutRecordHead(block, 11);
-        std::memcpy(block + RecordHeadBytes, &value, sizeof(V));
-        stream.Write(block, sizeof(block));
+        uint8_t* at = stream.Claim(RecordHeadBytes + int64_t(sizeof(V)));
+        PutRecordHead(at, 11);
+        std::memcpy(at + RecordHeadBytes, &value, sizeof(V));
     }
     // Reads the head and a value of fixed size after it. A current record without an attribute
     // table is taken in one step where it lies in the stream.
@@ -423,9 +436,9 @@ protected:
                 TUniPoolAllocator<std::unique_ptr<TPropertyObject_Short>>>
         FItems;
     std::unique_ptr<TPropertyObject_Short> CreateItem(TPropertyObject* definition, uint8_t kind);
-    // A property of the kinds most trees consist of, without definition, made in place in room the
-    // list already has, as a copy of source (a property of the same class). Any other case answers
-    // nullptr, for AddNew to serve.
+    // A property of the kinds most trees consist of, made in place in room the list already has, as
+    // a copy of a bare source (IsBare) of the same class. Any other case answers nullptr, for AddNew
+    // to serve.
     TPropertyObject_Short* AddPlain(uint8_t kind, const TPropertyObject_Short* source);
     template <class T> TPropertyObject_Short* AddPlainAs(const TPropertyObject_Short* source);
     // The same for a list being read: the property is made and reads its record; false (nothing
