@@ -461,8 +461,7 @@ void TUniversalObject::WriteToStream(TMemoryStream& stream, int32_t version) con
                       sizeof(FRights) + sizeof(StoredInt1) + sizeof(FState) + sizeof(ParentId) +
                       sizeof(ParentIdLevel) + sizeof(StoredByte) ==
                   ObjectBlockSize);
-    uint8_t block[ObjectBlockSize];
-    uint8_t* at = block;
+    uint8_t* at = stream.Claim(ObjectBlockSize);
     PutField(at, Id);
     PutField(at, IdLevel);
     PutField(at, Key);
@@ -478,7 +477,6 @@ void TUniversalObject::WriteToStream(TMemoryStream& stream, int32_t version) con
     PutField(at, ParentId);
     PutField(at, ParentIdLevel);
     PutField(at, StoredByte);
-    stream.Write(block, ObjectBlockSize);
     if (FExtraProps) {
         UniWriteByte(stream, 18);
         FExtraProps->WriteToStream(stream, version);
@@ -563,14 +561,14 @@ TUniversalList::TUniversalList(TUniversalObject* owner) : FOwner(owner) {}
 
 TUniversalList::~TUniversalList() {
     FBusyState = 4;
-    FItems.clear();
+    UniFreeItems(FItems);
 }
 
 void TUniversalList::Clear() {
     // Taken out first, so that nothing reaches a half-freed list while the objects go.
     auto items = std::move(FItems);
     FItems.clear();
-    items.clear();
+    UniFreeItems(items);
     ResetHeader();
 }
 

@@ -100,6 +100,9 @@ inline TChunkHead* HeadOf(TChunk* chunk) {
         if (TChunkHead* chunk = HeadOf(ThisThreadCache().Current[slot])) {
             if (TFreeBlock* b = chunk->Free) {
                 chunk->Free = b->Next;
+                // The next block is fetched while this one is filled: freed blocks are seldom
+                // still in the cache.
+                __builtin_prefetch(b->Next, 1);
                 ++chunk->Used;
                 return b;
             }
@@ -144,6 +147,18 @@ void UniPoolTrim() noexcept;
     [[gnu::always_inline]] static void operator delete(void* block, std::size_t size) noexcept {             \
         UniPoolFree(block, size);                                                                            \
     }
+
+// Frees the owned items of a list in order, fetching a few items ahead: a tree that is no longer
+// in the cache then goes at the pace of its memory rather than one wait per item.
+template <class V> void UniFreeItems(V& items) noexcept {
+    constexpr std::size_t Ahead = 4;
+    const std::size_t n = items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + Ahead < n) __builtin_prefetch(items[i + Ahead].get());
+        items[i].reset();
+    }
+    items.clear();
+}
 
 // An allocator from the pool, for the item arrays of the store's lists.
 template <class T> struct TUniPoolAllocator {

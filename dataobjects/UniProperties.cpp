@@ -574,10 +574,12 @@ void TPropertyList::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 // ---- TPropertyList_Short ------------------------------------------------------------------------------
-TPropertyList_Short::~TPropertyList_Short() = default;
+TPropertyList_Short::~TPropertyList_Short() {
+    UniFreeItems(FItems);
+}
 
 void TPropertyList_Short::Clear() {
-    FItems.clear();
+    UniFreeItems(FItems);
     FItems.shrink_to_fit();
 }
 
