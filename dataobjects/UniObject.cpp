@@ -814,7 +814,7 @@ void TUniversalList::WriteToStream(TMemoryStream& stream, int32_t version) {
     UniWriteByte(stream, StoredByte);
     UniWriteValue(stream, FHeaderInt);
     UniWriteValue(stream, Count());
-    for (const auto& o : FItems) o->WriteToStream(stream, version);
+    UniVisitItems(FItems, [&](const auto& o) { o->WriteToStream(stream, version); });
     UniWriteByte(stream, 2);
 }
 

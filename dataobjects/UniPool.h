@@ -148,15 +148,21 @@ void UniPoolTrim() noexcept;
         UniPoolFree(block, size);                                                                            \
     }
 
-// Frees the owned items of a list in order, fetching a few items ahead: a tree that is no longer
-// in the cache then goes at the pace of its memory rather than one wait per item.
-template <class V> void UniFreeItems(V& items) noexcept {
+// Calls visit with each owning pointer of a list in order, fetching the objects a few items ahead:
+// a tree that is no longer in the cache then goes at the pace of its memory rather than one wait
+// per item.
+template <class V, class F> void UniVisitItems(V& items, F&& visit) {
     constexpr std::size_t Ahead = 4;
     const std::size_t n = items.size();
     for (std::size_t i = 0; i < n; ++i) {
         if (i + Ahead < n) __builtin_prefetch(items[i + Ahead].get());
-        items[i].reset();
+        visit(items[i]);
     }
+}
+
+// Frees the owned items of a list in order (as UniVisitItems) and empties it.
+template <class V> void UniFreeItems(V& items) noexcept {
+    UniVisitItems(items, [](auto& item) { item.reset(); });
     items.clear();
 }
 

@@ -761,7 +761,7 @@ int32_t TPropertyList_Short::StreamSize() const {
 void TPropertyList_Short::WriteList(TMemoryStream& stream, int32_t version) const {
     UniWriteByte(stream, 9);
     UniWriteValue(stream, Count());
-    for (const auto& p : FItems) p->WriteToStream(stream, version);
+    UniVisitItems(FItems, [&](const auto& p) { p->WriteToStream(stream, version); });
     UniWriteByte(stream, 10);
 }
 
