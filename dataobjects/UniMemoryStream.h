@@ -19,6 +19,17 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Fields stored into and taken from a block of bytes in stream order (little-endian, unaligned),
+// for the fixed parts of records read or written as one block.
+template <class T> void UniPutField(uint8_t*& at, T value) {
+    std::memcpy(at, &value, sizeof(T));
+    at += sizeof(T);
+}
+template <class T> void UniTakeField(const uint8_t*& at, T& value) {
+    std::memcpy(&value, at, sizeof(T));
+    at += sizeof(T);
+}
+
 class TMemoryStream {
 public:
     TMemoryStream() = default;

@@ -443,14 +443,6 @@ namespace {
 // state, parent id, parent id level, stored byte (49 bytes). Every save writes them, and every
 // load of a current stream reads them, as one block.
 constexpr size_t ObjectBlockSize = 4 + 1 + 4 + 4 + 4 + 2 + 2 + 8 + 2 + 4 + 4 + 4 + 4 + 1 + 1;
-template <class T> void PutField(uint8_t*& at, T value) {
-    std::memcpy(at, &value, sizeof(T));
-    at += sizeof(T);
-}
-template <class T> void TakeField(const uint8_t*& at, T& value) {
-    std::memcpy(&value, at, sizeof(T));
-    at += sizeof(T);
-}
 } // namespace
 
 void TUniversalObject::WriteToStream(TMemoryStream& stream, int32_t version) const {
@@ -462,21 +454,21 @@ void TUniversalObject::WriteToStream(TMemoryStream& stream, int32_t version) con
                       sizeof(ParentIdLevel) + sizeof(StoredByte) ==
                   ObjectBlockSize);
     uint8_t* at = stream.Claim(ObjectBlockSize);
-    PutField(at, Id);
-    PutField(at, IdLevel);
-    PutField(at, Key);
-    PutField(at, StoredInt2);
-    PutField(at, StoredInt3);
-    PutField(at, StoredWord1);
-    PutField(at, StoredWord2);
-    PutField(at, Date);
-    PutField(at, StoredWord3);
-    PutField(at, FRights);
-    PutField(at, StoredInt1);
-    PutField(at, FState);
-    PutField(at, ParentId);
-    PutField(at, ParentIdLevel);
-    PutField(at, StoredByte);
+    UniPutField(at, Id);
+    UniPutField(at, IdLevel);
+    UniPutField(at, Key);
+    UniPutField(at, StoredInt2);
+    UniPutField(at, StoredInt3);
+    UniPutField(at, StoredWord1);
+    UniPutField(at, StoredWord2);
+    UniPutField(at, Date);
+    UniPutField(at, StoredWord3);
+    UniPutField(at, FRights);
+    UniPutField(at, StoredInt1);
+    UniPutField(at, FState);
+    UniPutField(at, ParentId);
+    UniPutField(at, ParentIdLevel);
+    UniPutField(at, StoredByte);
     if (FExtraProps) {
         UniWriteByte(stream, 18);
         FExtraProps->WriteToStream(stream, version);
@@ -495,21 +487,21 @@ void TUniversalObject::ReadFromStream(TMemoryStream& stream, int32_t version) {
             uint8_t block[ObjectBlockSize];
             stream.ReadBuffer(block, ObjectBlockSize);
             const uint8_t* at = block;
-            TakeField(at, Id);
-            TakeField(at, IdLevel);
-            TakeField(at, Key);
-            TakeField(at, StoredInt2);
-            TakeField(at, StoredInt3);
-            TakeField(at, StoredWord1);
-            TakeField(at, StoredWord2);
-            TakeField(at, Date);
-            TakeField(at, StoredWord3);
-            TakeField(at, FRights);
-            TakeField(at, StoredInt1);
-            TakeField(at, FState);
-            TakeField(at, ParentId);
-            TakeField(at, ParentIdLevel);
-            TakeField(at, StoredByte);
+            UniTakeField(at, Id);
+            UniTakeField(at, IdLevel);
+            UniTakeField(at, Key);
+            UniTakeField(at, StoredInt2);
+            UniTakeField(at, StoredInt3);
+            UniTakeField(at, StoredWord1);
+            UniTakeField(at, StoredWord2);
+            UniTakeField(at, Date);
+            UniTakeField(at, StoredWord3);
+            UniTakeField(at, FRights);
+            UniTakeField(at, StoredInt1);
+            UniTakeField(at, FState);
+            UniTakeField(at, ParentId);
+            UniTakeField(at, ParentIdLevel);
+            UniTakeField(at, StoredByte);
         } else {
             Id = UniReadInt32(stream);
             IdLevel = UniReadByte(stream);

@@ -161,37 +161,29 @@ protected:
     static constexpr int64_t RecordHeadBytes = 2 + CommonBlockBytes;
     // Fills the RecordHeadBytes of the record's head.
     [[gnu::always_inline]] void PutRecordHead(uint8_t* at, uint8_t marker) const {
-        PutField(at, marker);
-        PutField(at, FKind);
-        PutField(at, FId);
-        PutField(at, FChangeFlags);
-        PutField(at, RightsBit);
-        PutField(at, Timestamp);
-        PutField(at, StoredWord);
-        PutField(at, AttributeFlags);
-        PutField(at, uint8_t(AttributeTable() ? 1 : 0));
+        UniPutField(at, marker);
+        UniPutField(at, FKind);
+        UniPutField(at, FId);
+        UniPutField(at, FChangeFlags);
+        UniPutField(at, RightsBit);
+        UniPutField(at, Timestamp);
+        UniPutField(at, StoredWord);
+        UniPutField(at, AttributeFlags);
+        UniPutField(at, uint8_t(AttributeTable() ? 1 : 0));
     }
     // Takes the common fields from CommonBlockBytes and drops the attribute table; answers whether
     // the stream holds a table after them.
     bool TakeCommonBlock(const uint8_t* at) {
-        FId = TakeField<int32_t>(at);
-        FChangeFlags = TakeField<uint8_t>(at);
-        RightsBit = TakeField<uint8_t>(at);
-        Timestamp = TakeField<double>(at);
-        StoredWord = TakeField<int16_t>(at);
-        AttributeFlags = TakeField<int32_t>(at);
+        UniTakeField(at, FId);
+        UniTakeField(at, FChangeFlags);
+        UniTakeField(at, RightsBit);
+        UniTakeField(at, Timestamp);
+        UniTakeField(at, StoredWord);
+        UniTakeField(at, AttributeFlags);
         DropAttributeTable();
-        return TakeField<uint8_t>(at) == 1;
-    }
-    template <class T> static void PutField(uint8_t*& at, T value) {
-        std::memcpy(at, &value, sizeof(T));
-        at += sizeof(T);
-    }
-    template <class T> static T TakeField(const uint8_t*& at) {
-        T value;
-        std::memcpy(&value, at, sizeof(T));
-        at += sizeof(T);
-        return value;
+        uint8_t tableFlag;
+        UniTakeField(at, tableFlag);
+        return tableFlag == 1;
     }
     // The attribute table after its flag: marker and rows.
     void ReadAttributeTable(TMemoryStream& stream, bool longForm);
