@@ -553,14 +553,14 @@ TUniversalList::TUniversalList(TUniversalObject* owner) : FOwner(owner) {}
 
 TUniversalList::~TUniversalList() {
     FBusyState = 4;
-    UniFreeItems(FItems);
+    FItems.clear();
 }
 
 void TUniversalList::Clear() {
     // Taken out first, so that nothing reaches a half-freed list while the objects go.
     auto items = std::move(FItems);
     FItems.clear();
-    UniFreeItems(items);
+    items.clear();
     ResetHeader();
 }
 
@@ -806,7 +806,7 @@ void TUniversalList::WriteToStream(TMemoryStream& stream, int32_t version) {
     UniWriteByte(stream, StoredByte);
     UniWriteValue(stream, FHeaderInt);
     UniWriteValue(stream, Count());
-    UniVisitItems(FItems, [&](const auto& o) { o->WriteToStream(stream, version); });
+    for (const auto& o : FItems) o->WriteToStream(stream, version);
     UniWriteByte(stream, 2);
 }
 

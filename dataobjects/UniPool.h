@@ -100,9 +100,6 @@ inline TChunkHead* HeadOf(TChunk* chunk) {
         if (TChunkHead* chunk = HeadOf(ThisThreadCache().Current[slot])) {
             if (TFreeBlock* b = chunk->Free) {
                 chunk->Free = b->Next;
-                // The next block is fetched while this one is filled: freed blocks are seldom
-                // still in the cache.
-                __builtin_prefetch(b->Next, 1);
                 ++chunk->Used;
                 return b;
             }
@@ -147,24 +144,6 @@ void UniPoolTrim() noexcept;
     [[gnu::always_inline]] static void operator delete(void* block, std::size_t size) noexcept {             \
         UniPoolFree(block, size);                                                                            \
     }
-
-// Calls visit with each owning pointer of a list in order, fetching the objects a few items ahead:
-// a tree that is no longer in the cache then goes at the pace of its memory rather than one wait
-// per item.
-template <class V, class F> void UniVisitItems(V& items, F&& visit) {
-    constexpr std::size_t Ahead = 4;
-    const std::size_t n = items.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + Ahead < n) __builtin_prefetch(items[i + Ahead].get());
-        visit(items[i]);
-    }
-}
-
-// Frees the owned items of a list in order (as UniVisitItems) and empties it.
-template <class V> void UniFreeItems(V& items) noexcept {
-    UniVisitItems(items, [](auto& item) { item.reset(); });
-    items.clear();
-}
 
 // An allocator from the pool, for the item arrays of the store's lists.
 template <class T> struct TUniPoolAllocator {

@@ -574,12 +574,10 @@ void TPropertyList::ReadFromStream(TMemoryStream& stream, int32_t version) {
 }
 
 // ---- TPropertyList_Short ------------------------------------------------------------------------------
-TPropertyList_Short::~TPropertyList_Short() {
-    UniFreeItems(FItems);
-}
+TPropertyList_Short::~TPropertyList_Short() = default;
 
 void TPropertyList_Short::Clear() {
-    UniFreeItems(FItems);
+    FItems.clear();
     FItems.shrink_to_fit();
 }
 
@@ -761,7 +759,7 @@ int32_t TPropertyList_Short::StreamSize() const {
 void TPropertyList_Short::WriteList(TMemoryStream& stream, int32_t version) const {
     UniWriteByte(stream, 9);
     UniWriteValue(stream, Count());
-    UniVisitItems(FItems, [&](const auto& p) { p->WriteToStream(stream, version); });
+    for (const auto& p : FItems) p->WriteToStream(stream, version);
     UniWriteByte(stream, 10);
 }
 
