@@ -104,14 +104,18 @@ private:
 // Integer kinds, short form; TLong is the definition class whose limits apply.
 template <class T, uint8_t K, class TLong> class TPr_IntegerShortT : public TPr_CustomNumInteger_Short {
 public:
-    TPr_IntegerShortT(TPropertyObject* definition, TUniversalObject* owner);
+    TPr_IntegerShortT(TPropertyObject* definition, TUniversalObject* owner)
+        : TPr_CustomNumInteger_Short(definition, K, owner) {}
     T Value() const { return FValue; }
     T GetValue() const { return FValue; }
     bool SetValue(T value);
 
     int32_t StreamSize() const override { return TPropertyObject_Short::StreamSize() + int32_t(sizeof(T)); }
-    void WriteToStream(TMemoryStream& stream, int32_t version) const override;
-    void ReadFromStream(TMemoryStream& stream, int32_t version) override;
+    // Inline, so that a list being read makes and reads its plain properties in one go.
+    void WriteToStream(TMemoryStream& stream, int32_t) const override { WriteHeadWith(stream, FValue); }
+    void ReadFromStream(TMemoryStream& stream, int32_t version) override {
+        FValue = ReadHeadWith<T>(stream, version);
+    }
     int32_t Compare(const TCustomPropertyObject* other) const override;
     bool AssignValue(const TCustomPropertyObject* other) override;
     std::string GetDisplayText() const override;
@@ -166,8 +170,10 @@ public:
     bool SetValue(S value);
 
     int32_t StreamSize() const override { return TPropertyObject_Short::StreamSize() + int32_t(sizeof(S)); }
-    void WriteToStream(TMemoryStream& stream, int32_t version) const override;
-    void ReadFromStream(TMemoryStream& stream, int32_t version) override;
+    void WriteToStream(TMemoryStream& stream, int32_t) const override { WriteHeadWith(stream, FValue); }
+    void ReadFromStream(TMemoryStream& stream, int32_t version) override {
+        FValue = ReadHeadWith<S>(stream, version);
+    }
     int32_t Compare(const TCustomPropertyObject* other) const override;
     bool AssignValue(const TCustomPropertyObject* other) override;
     std::string GetDisplayText() const override;
@@ -271,12 +277,15 @@ public:
 
 class TPr_BooleanBase_Short : public TPropertyObject_Short {
 public:
-    TPr_BooleanBase_Short(TPropertyObject* definition, TUniversalObject* owner, uint8_t kind);
+    TPr_BooleanBase_Short(TPropertyObject* definition, TUniversalObject* owner, uint8_t kind)
+        : TPropertyObject_Short(definition, kind, owner) {}
     bool GetValue() const { return FValue != 0; }
     void SetValue(bool value);
     int32_t StreamSize() const override { return TPropertyObject_Short::StreamSize() + 1; }
-    void WriteToStream(TMemoryStream& stream, int32_t version) const override;
-    void ReadFromStream(TMemoryStream& stream, int32_t version) override;
+    void WriteToStream(TMemoryStream& stream, int32_t) const override { WriteHeadWith(stream, FValue); }
+    void ReadFromStream(TMemoryStream& stream, int32_t version) override {
+        FValue = ReadHeadWith<uint8_t>(stream, version);
+    }
     int32_t Compare(const TCustomPropertyObject* other) const override;
     bool AssignValue(const TCustomPropertyObject* other) override;
     std::string GetDisplayText() const override;

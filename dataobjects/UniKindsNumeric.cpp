@@ -187,10 +187,6 @@ template <class T, uint8_t K> void TPr_IntegerT<T, K>::Assign(const TCustomPrope
 
 // ---- integer kinds, short form
 // -----------------------------------------------------------------------------
-template <class T, uint8_t K, class TLong>
-TPr_IntegerShortT<T, K, TLong>::TPr_IntegerShortT(TPropertyObject* definition, TUniversalObject* owner)
-    : TPr_CustomNumInteger_Short(definition, K, owner) {}
-
 template <class T, uint8_t K, class TLong> bool TPr_IntegerShortT<T, K, TLong>::SetValue(T value) {
     if (const TLong* def = DefinitionAs<TLong>(); CheckLimits && def)
         if (!UniCheckMinimum(0, value, def->Minimum()) || !UniCheckMaximum(0, value, def->Maximum()))
@@ -204,16 +200,6 @@ template <class T, uint8_t K, class TLong> bool TPr_IntegerShortT<T, K, TLong>::
     if (!IntTraits<T>::PreCheck(value)) return false;
     SetValue(static_cast<T>(value));
     return FValue == value;
-}
-
-template <class T, uint8_t K, class TLong>
-void TPr_IntegerShortT<T, K, TLong>::WriteToStream(TMemoryStream& stream, int32_t) const {
-    WriteHeadWith(stream, FValue);
-}
-
-template <class T, uint8_t K, class TLong>
-void TPr_IntegerShortT<T, K, TLong>::ReadFromStream(TMemoryStream& stream, int32_t version) {
-    FValue = ReadHeadWith<T>(stream, version);
 }
 
 template <class T, uint8_t K, class TLong>
@@ -390,16 +376,6 @@ template <class S, uint8_t K, class TLong> bool TPr_RealShortT<S, K, TLong>::Set
     if (!RealTraits<S>::PreCheck(value)) return false;
     SetValue(RealTraits<S>::FromReal(value));
     return RealTraits<S>::Equals(FValue, value);
-}
-
-template <class S, uint8_t K, class TLong>
-void TPr_RealShortT<S, K, TLong>::WriteToStream(TMemoryStream& stream, int32_t) const {
-    WriteHeadWith(stream, FValue);
-}
-
-template <class S, uint8_t K, class TLong>
-void TPr_RealShortT<S, K, TLong>::ReadFromStream(TMemoryStream& stream, int32_t version) {
-    FValue = ReadHeadWith<S>(stream, version);
 }
 
 template <class S, uint8_t K, class TLong>
@@ -586,21 +562,9 @@ void TPr_Condition::Assign(const TCustomPropertyObject* source) {
     CondInt = s.CondInt;
 }
 
-TPr_BooleanBase_Short::TPr_BooleanBase_Short(TPropertyObject* definition, TUniversalObject* owner,
-                                             uint8_t kind)
-    : TPropertyObject_Short(definition, kind, owner) {}
-
 void TPr_BooleanBase_Short::SetValue(bool value) {
     FValue = value ? 1 : 0;
     MarkChanged();
-}
-
-void TPr_BooleanBase_Short::WriteToStream(TMemoryStream& stream, int32_t) const {
-    WriteHeadWith(stream, FValue);
-}
-
-void TPr_BooleanBase_Short::ReadFromStream(TMemoryStream& stream, int32_t version) {
-    FValue = ReadHeadWith<uint8_t>(stream, version);
 }
 
 int32_t TPr_BooleanBase_Short::Compare(const TCustomPropertyObject* other) const {

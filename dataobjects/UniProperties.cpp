@@ -660,7 +660,7 @@ TPropertyObject_Short* TPropertyList_Short::AddNew(TPropertyObject* definition, 
     return FItems.back().get();
 }
 
-template <class T> T* TPropertyList_Short::NewPlain() {
+template <class T> [[gnu::always_inline]] inline T* TPropertyList_Short::NewPlain() {
     T* item;
     try {
         item = new T(nullptr, FOwner);
@@ -679,7 +679,8 @@ TPropertyObject_Short* TPropertyList_Short::AddPlainAs(const TPropertyObject_Sho
     return item;
 }
 
-template <class T> bool TPropertyList_Short::ReadPlainAs(TMemoryStream& stream, int32_t version) {
+template <class T>
+[[gnu::always_inline]] inline bool TPropertyList_Short::ReadPlainAs(TMemoryStream& stream, int32_t version) {
     T* item = NewPlain<T>();
     if (!item) return false;
     item->T::ReadFromStream(stream, version);
