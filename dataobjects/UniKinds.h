@@ -119,7 +119,11 @@ public:
     int32_t Compare(const TCustomPropertyObject* other) const override;
     bool AssignValue(const TCustomPropertyObject* other) override;
     std::string GetDisplayText() const override;
-    void Assign(const TCustomPropertyObject* source) override;
+    void Assign(const TCustomPropertyObject* source) override {
+        const auto& s = UniAssignSource<TPr_IntegerShortT>(source, this);
+        FValue = s.FValue;
+        AssignBase(&s);
+    }
     void LoadDefault() override;
     int32_t GetAsInteger() const override { return FValue; }
     bool SetAsInteger(int32_t value) override;
@@ -177,7 +181,11 @@ public:
     int32_t Compare(const TCustomPropertyObject* other) const override;
     bool AssignValue(const TCustomPropertyObject* other) override;
     std::string GetDisplayText() const override;
-    void Assign(const TCustomPropertyObject* source) override;
+    void Assign(const TCustomPropertyObject* source) override {
+        const auto& s = UniAssignSource<TPr_RealShortT>(source, this);
+        FValue = s.FValue;
+        AssignBase(&s);
+    }
     void LoadDefault() override;
     double GetAsReal() const override;
     bool SetAsReal(double value) override;
@@ -289,7 +297,11 @@ public:
     int32_t Compare(const TCustomPropertyObject* other) const override;
     bool AssignValue(const TCustomPropertyObject* other) override;
     std::string GetDisplayText() const override;
-    void Assign(const TCustomPropertyObject* source) override;
+    void Assign(const TCustomPropertyObject* source) override {
+        const auto& s = UniAssignSource<TPr_BooleanBase_Short>(source, this);
+        FValue = s.FValue;
+        AssignBase(&s);
+    }
     void LoadDefault() override;
 
 protected:

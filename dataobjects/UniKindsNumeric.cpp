@@ -221,13 +221,6 @@ std::string TPr_IntegerShortT<T, K, TLong>::GetDisplayText() const {
     return DisplayedText(std::to_string(FValue));
 }
 
-template <class T, uint8_t K, class TLong>
-void TPr_IntegerShortT<T, K, TLong>::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_IntegerShortT>(source, this);
-    FValue = s.FValue;
-    AssignBase(&s);
-}
-
 template <class T, uint8_t K, class TLong> void TPr_IntegerShortT<T, K, TLong>::LoadDefault() {
     if (const TLong* def = DefinitionAs<TLong>()) FValue = def->Value();
 }
@@ -403,13 +396,6 @@ template <class S, uint8_t K, class TLong> std::string TPr_RealShortT<S, K, TLon
     return DisplayedText(UniFormatGeneral(GetAsReal()));
 }
 
-template <class S, uint8_t K, class TLong>
-void TPr_RealShortT<S, K, TLong>::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_RealShortT>(source, this);
-    FValue = s.FValue;
-    AssignBase(&s);
-}
-
 template <class S, uint8_t K, class TLong> void TPr_RealShortT<S, K, TLong>::LoadDefault() {
     if (const TLong* def = DefinitionAs<TLong>()) FValue = def->Value();
 }
@@ -583,12 +569,6 @@ bool TPr_BooleanBase_Short::AssignValue(const TCustomPropertyObject* other) {
 
 std::string TPr_BooleanBase_Short::GetDisplayText() const {
     return DisplayedText(UniBooleanText(GetValue()));
-}
-
-void TPr_BooleanBase_Short::Assign(const TCustomPropertyObject* source) {
-    const auto& s = UniAssignSource<TPr_BooleanBase_Short>(source, this);
-    FValue = s.FValue;
-    AssignBase(&s);
 }
 
 void TPr_BooleanBase_Short::LoadDefault() {
