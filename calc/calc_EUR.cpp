@@ -39,25 +39,42 @@ double UtilisationKn(double force, double resistance, double gamma) {
 TDesignChecks::TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results)
     : Data(data), Product(product), Results(results), Family(ProductFamily(product)) {}
 
+uint64_t TDesignChecks::LoadedKey(int k, TLoadedBy by) const {
+    constexpr uint64_t Whole = uint64_t(1) << 63;
+    if (Data.Anchors.size() > 63)
+        return Whole | (static_cast<uint64_t>(k) << 1) | (by == TLoadedBy::Shear ? 1 : 0);
+    uint64_t bits = 0;
+    uint64_t bit = 1;
+    for (const auto& a : Data.Anchors) {
+        if ((by == TLoadedBy::Tension ? a.Tension[k] : a.Shear[k]) > 0.0) bits |= bit;
+        bit <<= 1;
+    }
+    return bits;
+}
+
 double TDesignChecks::ProjectedArea(int k, TLoadedBy by, double s) {
+    if (k < 0 || k > 2) return ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
+    const uint64_t loaded = LoadedKey(k, by);
     const uint64_t sBits = std::bit_cast<uint64_t>(s);
     for (int i = 0; i < AreaCount; ++i) {
         const TAreaMemo& memo = Areas[size_t(i)];
-        if (memo.K == k && memo.By == by && memo.SBits == sBits) return memo.Area;
+        if (memo.Loaded == loaded && memo.SBits == sBits) return memo.Area;
     }
     const double area = ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
-    if (AreaCount < static_cast<int>(Areas.size())) Areas[size_t(AreaCount++)] = {k, by, sBits, area};
+    if (AreaCount < static_cast<int>(Areas.size())) Areas[size_t(AreaCount++)] = {loaded, sBits, area};
     return area;
 }
 
 TNearEdges TDesignChecks::NearEdges(int k, TLoadedBy by, double cCr) {
+    if (k < 0 || k > 2) return NearEdgeCount(Data, k, by, cCr);
+    const uint64_t loaded = LoadedKey(k, by);
     const uint64_t cBits = std::bit_cast<uint64_t>(cCr);
     for (int i = 0; i < NearCount; ++i) {
         const TNearMemo& memo = Nears[size_t(i)];
-        if (memo.K == k && memo.By == by && memo.CBits == cBits) return memo.Near;
+        if (memo.Loaded == loaded && memo.CBits == cBits) return memo.Near;
     }
     const TNearEdges near = NearEdgeCount(Data, k, by, cCr);
-    if (NearCount < static_cast<int>(Nears.size())) Nears[size_t(NearCount++)] = {k, by, cBits, near};
+    if (NearCount < static_cast<int>(Nears.size())) Nears[size_t(NearCount++)] = {loaded, cBits, near};
     return near;
 }
 
@@ -79,6 +96,12 @@ void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
 void TDesignChecks::Put(int32_t id, double value) {
     if (!std::isfinite(value)) throw ECalcError("A result of the design checks is not a finite number.");
     Results.SetResult(id, value);
+    if (Recording) Recording->Add(id, false, value);
+}
+
+void TDesignChecks::PutBool(int32_t id, bool value) {
+    Results.SetResultBool(id, value);
+    if (Recording) Recording->Add(id, true, value ? 1.0 : 0.0);
 }
 
 void TDesignChecks::RaiseMax(double utilisation) {
@@ -95,6 +118,42 @@ double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>
     else if (r1 >= r0 && r1 >= r2)
         evaluate(1);
     return MaxAbs3(r0, r1, r2);
+}
+
+double TDesignChecks::EvaluateThreeCombinations(double (TDesignChecks::*evaluate)(int)) {
+    struct TStopRecording {
+        TWriteLog*& Log;
+        ~TStopRecording() { Log = nullptr; }
+    } stop{Recording};
+    double r[3];
+    for (int k = 0; k < 3; ++k) {
+        TWriteLog& log = WriteLogs[size_t(k)];
+        log.Count = 0;
+        log.Complete = true;
+        Recording = &log;
+        r[k] = (this->*evaluate)(k);
+    }
+    Recording = nullptr;
+    if (r[0] >= r[1] && r[0] >= r[2])
+        RepeatCombination(0, evaluate);
+    else if (r[1] >= r[0] && r[1] >= r[2])
+        RepeatCombination(1, evaluate);
+    return MaxAbs3(r[0], r[1], r[2]);
+}
+
+void TDesignChecks::RepeatCombination(int k, double (TDesignChecks::*evaluate)(int)) {
+    const TWriteLog& log = WriteLogs[size_t(k)];
+    if (!log.Complete) {
+        (this->*evaluate)(k);
+        return;
+    }
+    for (int i = 0; i < log.Count; ++i) {
+        const TWrite& w = log.Items[size_t(i)];
+        if (w.IsBool)
+            Results.SetResultBool(w.Id, w.Value != 0.0);
+        else
+            Results.SetResult(w.Id, w.Value);
+    }
 }
 
 void TDesignChecks::CheckInputsFinite() const {
@@ -239,16 +298,15 @@ double TDesignChecks::ConeResult() {
 }
 
 void TDesignChecks::CheckConeFailure() {
-    std::function<double(int)> evaluate;
+    double (TDesignChecks::*evaluate)(int) = &TDesignChecks::ConeUtilisationStandard;
     switch (Family) {
     case TProductFamily::Bonded:
-        evaluate = [this](int k) { return ConeUtilisationBonded(k); };
+        evaluate = &TDesignChecks::ConeUtilisationBonded;
         break;
     case TProductFamily::Wzq:
-        evaluate = [this](int k) { return ConeUtilisationWzq(k); };
+        evaluate = &TDesignChecks::ConeUtilisationWzq;
         break;
     default:
-        evaluate = [this](int k) { return ConeUtilisationStandard(k); };
         break;
     }
     Put(rid::Cone, EvaluateThreeCombinations(evaluate));
@@ -357,11 +415,9 @@ void TDesignChecks::CheckSplitting() {
     if (notRequired || Data.Material.CrackWidthLimited) {
         Put(rid::Splitting, 0.0);
     } else if (Family == TProductFamily::Standard) {
-        Put(rid::Splitting,
-            EvaluateThreeCombinations([this](int k) { return SplittingUtilisationStandard(k); }));
+        Put(rid::Splitting, EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationStandard));
     } else {
-        Put(rid::Splitting,
-            EvaluateThreeCombinations([this](int k) { return SplittingUtilisationBonded(k); }));
+        Put(rid::Splitting, EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationBonded));
     }
     RaiseMax(Get(rid::Splitting));
 }
@@ -413,7 +469,7 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
 // --- pry-out ---------------------------------------------------------------------------
 
 void TDesignChecks::CheckPryOut() {
-    Put(rid::PryOut, EvaluateThreeCombinations([this](int k) { return PryOutUtilisation(k); }));
+    Put(rid::PryOut, EvaluateThreeCombinations(&TDesignChecks::PryOutUtilisation));
     RaiseMax(Get(rid::PryOut));
 }
 
@@ -431,11 +487,11 @@ double TDesignChecks::PryOutUtilisation(int k) {
     Put(rid::PryoutPsiSN, PsiS(SmallestEdgeDistance(), cCr));
     const double area = ProjectedArea(k, TLoadedBy::Shear, s);
     if (TorsionShearPresent(Data, k)) {
-        Results.SetResultBool(rid::PryoutSingleAnchor, true);
+        PutBool(rid::PryoutSingleAnchor, true);
         Put(rid::PryoutVSd, Get(rid::MaxAnchorShear));
         Put(rid::PryoutAcN, area / static_cast<double>(Data.Anchors.size()));
     } else {
-        Results.SetResultBool(rid::PryoutSingleAnchor, false);
+        PutBool(rid::PryoutSingleAnchor, false);
         Put(rid::PryoutVSd, LoadShearResultant(Data, k));
         Put(rid::PryoutAcN, area);
     }
@@ -452,7 +508,7 @@ double TDesignChecks::PryOutUtilisation(int k) {
 
 void TDesignChecks::CheckConcreteEdge() {
     Put(rid::EdgeFailure, 0.0);
-    Put(rid::EdgeFailure, EvaluateThreeCombinations([this](int k) { return EdgeUtilisation(k); }));
+    Put(rid::EdgeFailure, EvaluateThreeCombinations(&TDesignChecks::EdgeUtilisation));
     RaiseMax(Get(rid::EdgeFailure));
 }
 
