@@ -93,10 +93,8 @@ void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
     alpha = memo->second;
 }
 
-void TDesignChecks::Put(int32_t id, double value) {
-    if (!std::isfinite(value)) throw ECalcError("A result of the design checks is not a finite number.");
-    Results.SetResult(id, value);
-    if (Recording) Recording->Add(id, false, value);
+void TDesignChecks::ThrowResultNotFinite() {
+    throw ECalcError("A result of the design checks is not a finite number.");
 }
 
 void TDesignChecks::PutBool(int32_t id, bool value) {

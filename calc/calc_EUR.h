@@ -9,6 +9,7 @@
 #include "ResultIds.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -169,7 +170,13 @@ private:
 
     double Get(int32_t id) { return Results.GetResult(id); }
     void CheckInputsFinite() const;
-    void Put(int32_t id, double value);
+    // Writes a result; fails the case when it is not a finite number.
+    void Put(int32_t id, double value) {
+        if (!std::isfinite(value)) ThrowResultNotFinite();
+        Results.SetResult(id, value);
+        if (Recording) Recording->Add(id, false, value);
+    }
+    [[noreturn]] static void ThrowResultNotFinite();
     void PutBool(int32_t id, bool value);
     void RaiseMax(double utilisation);
     double SelectPulloutResistance();
