@@ -1,7 +1,9 @@
 #include "calc_EUR_Unit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -274,43 +276,50 @@ double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s,
 
 namespace {
 
+// Anchor numbers 1 to 8 as a set, bit n - 1 for anchor n.
+constexpr uint8_t AnchorSet(std::initializer_list<int32_t> numbers) {
+    uint8_t bits = 0;
+    for (int32_t n : numbers) bits = static_cast<uint8_t>(bits | (1u << (n - 1)));
+    return bits;
+}
+
 struct TTakesPartRow {
-    std::vector<int32_t> Codes;
-    std::vector<int32_t> Excluded[4]; // c1, c2, c3, c4
+    std::array<int32_t, 3> Codes;
+    int CodeCount;
+    std::array<uint8_t, 4> Excluded; // c1, c2, c3, c4
 };
 
 // Anchor numbers whose shear along the edge does not count, by layout code.
 // Codes 8 and 17 list the same numbers as 7 and 16 although their anchors stand in
 // three columns of two: kept as the design method has always computed them.
-const std::vector<TTakesPartRow>& TakesPartTable() {
-    static const std::vector<TTakesPartRow> table = {
-        {{2, 11, 21}, {{2}, {1}, {}, {}}},
-        {{3, 12, 22}, {{}, {}, {1}, {2}}},
-        {{4}, {{2, 3}, {1, 2}, {}, {}}},
-        {{5}, {{}, {}, {1, 2}, {2, 3}}},
-        {{6, 13, 23}, {{2, 4}, {1, 3}, {1, 2}, {3, 4}}},
-        {{7, 16}, {{2, 4, 6}, {1, 3, 5}, {1, 2, 3, 4}, {3, 4, 5, 6}}},
-        {{8, 17}, {{2, 4, 6}, {1, 3, 5}, {1, 2, 3, 4}, {3, 4, 5, 6}}},
-        {{14, 24}, {{3}, {2}, {1}, {2, 3}}},
-        {{15, 25}, {{2}, {1}, {1, 2}, {3}}},
-    };
-    return table;
-}
-
-bool Contains(const std::vector<int32_t>& v, int32_t x) {
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
+constexpr TTakesPartRow TakesPartTable[] = {
+    {{2, 11, 21}, 3, {AnchorSet({2}), AnchorSet({1}), AnchorSet({}), AnchorSet({})}},
+    {{3, 12, 22}, 3, {AnchorSet({}), AnchorSet({}), AnchorSet({1}), AnchorSet({2})}},
+    {{4}, 1, {AnchorSet({2, 3}), AnchorSet({1, 2}), AnchorSet({}), AnchorSet({})}},
+    {{5}, 1, {AnchorSet({}), AnchorSet({}), AnchorSet({1, 2}), AnchorSet({2, 3})}},
+    {{6, 13, 23}, 3, {AnchorSet({2, 4}), AnchorSet({1, 3}), AnchorSet({1, 2}), AnchorSet({3, 4})}},
+    {{7, 16},
+     2,
+     {AnchorSet({2, 4, 6}), AnchorSet({1, 3, 5}), AnchorSet({1, 2, 3, 4}), AnchorSet({3, 4, 5, 6})}},
+    {{8, 17},
+     2,
+     {AnchorSet({2, 4, 6}), AnchorSet({1, 3, 5}), AnchorSet({1, 2, 3, 4}), AnchorSet({3, 4, 5, 6})}},
+    {{14, 24}, 2, {AnchorSet({3}), AnchorSet({2}), AnchorSet({1}), AnchorSet({2, 3})}},
+    {{15, 25}, 2, {AnchorSet({2}), AnchorSet({1}), AnchorSet({1, 2}), AnchorSet({3})}},
+};
 
 // The row of the layout code; nullptr when no row lists it.
 const TTakesPartRow* TakesPartRowOf(int32_t layoutCode) {
-    for (const auto& row : TakesPartTable())
-        if (Contains(row.Codes, layoutCode)) return &row;
+    for (const auto& row : TakesPartTable)
+        for (int i = 0; i < row.CodeCount; ++i)
+            if (row.Codes[size_t(i)] == layoutCode) return &row;
     return nullptr;
 }
 
 bool TakesPartIn(const TTakesPartRow* row, int edge, int32_t anchorNumber) {
     if (edge < 0 || edge > 3 || row == nullptr) return true;
-    return !Contains(row->Excluded[edge], anchorNumber);
+    if (anchorNumber < 1 || anchorNumber > 8) return true;
+    return ((row->Excluded[size_t(edge)] >> (anchorNumber - 1)) & 1u) == 0;
 }
 
 // Edge bits of geometry 120 per edge: left 0, right 1, bottom 3, top 2.
