@@ -78,6 +78,27 @@ TNearEdges TDesignChecks::NearEdges(int k, TLoadedBy by, double cCr) {
     return near;
 }
 
+std::array<int32_t, 4> TDesignChecks::ShearAnchorDistances(int k) {
+    const auto compute = [this, k] {
+        std::array<int32_t, 4> dist;
+        for (int e = 0; e < 4; ++e) dist[size_t(e)] = NearestShearAnchorDistance(Data, k, e);
+        return dist;
+    };
+    if (k < 0 || k > 2 || Data.Anchors.size() > 64) return compute();
+    uint64_t sheared = 0;
+    uint64_t bit = 1;
+    for (const auto& a : Data.Anchors) {
+        if (!(std::fabs(a.Shear[k]) <= 1e-12)) sheared |= bit;
+        bit <<= 1;
+    }
+    for (int i = 0; i < DistanceCount; ++i)
+        if (Distances[size_t(i)].Sheared == sheared) return Distances[size_t(i)].Distance;
+    const std::array<int32_t, 4> dist = compute();
+    if (DistanceCount < static_cast<int>(Distances.size()))
+        Distances[size_t(DistanceCount++)] = {sheared, dist};
+    return dist;
+}
+
 void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
     if (k < 0 || k > 2 || edge < 0 || edge > 3) {
         EdgeShearLoad(Data, k, edge, v, alpha);
@@ -511,8 +532,7 @@ void TDesignChecks::CheckConcreteEdge() {
 }
 
 double TDesignChecks::EdgeUtilisation(int k) {
-    int32_t dist[4];
-    for (int e = 0; e < 4; ++e) dist[e] = NearestShearAnchorDistance(Data, k, e);
+    const std::array<int32_t, 4> dist = ShearAnchorDistances(k);
     for (int e = 0; e < 4; ++e) Put(rid::EdgeVSd + e, 0.0);
     if (std::fabs(LoadShearResultant(Data, k)) <= 1e-6 && std::fabs(Data.Loads.Mx[k]) <= 1e-6) return 0.0;
 
@@ -521,6 +541,7 @@ double TDesignChecks::EdgeUtilisation(int k) {
     const double dNom = Product.DNom;
     const int32_t h = Data.Geometry.MemberThickness;
     const TPoint2D ecc = ShearEccentricity(Data, k);
+    const std::pair<double, double> extent = ShearAnchorExtent(Data, k);
     double result = 0.0;
     for (int e = 0; e < 4; ++e) {
         const int32_t c = dist[e];
@@ -550,7 +571,7 @@ double TDesignChecks::EdgeUtilisation(int k) {
         const int64_t c2 = static_cast<int64_t>(cEff) * cEff;
         if (c2 > 2147483647) throw ECalcError("The effective edge distance is too large.");
         Put(base + 3, static_cast<double>(c2) * 0.045);
-        Put(base + 2, EdgeProjectedArea(Data, k, e, cEff, dist[0], dist[1], dist[2], dist[3]));
+        Put(base + 2, EdgeProjectedArea(Data, extent, e, cEff, dist[0], dist[1], dist[2], dist[3]));
         const double c15 = 1.5 * cEff;
         Put(base + 4, std::min(1.0, 0.7 + 0.3 * CheckedDiv(std::min(p, q), c15, "min(p, q) / 1.5 c'")));
         const double psiH = Pow(CheckedDiv(c15, h, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V");

@@ -136,6 +136,15 @@ private:
     uint64_t LoadedKey(int k, TLoadedBy by) const;
     // NearEdgeCount of this case, computed once per set of loaded anchors and distance.
     TNearEdges NearEdges(int k, TLoadedBy by, double cCr);
+    // NearestShearAnchorDistance of this case at the four edges, computed once per set of
+    // anchors with a shear.
+    struct TDistanceMemo {
+        uint64_t Sheared;
+        std::array<int32_t, 4> Distance;
+    };
+    std::array<TDistanceMemo, 3> Distances;
+    int DistanceCount = 0;
+    std::array<int32_t, 4> ShearAnchorDistances(int k);
     // EdgeShearLoad of this case, computed once per combination and edge.
     std::optional<std::pair<double, double>> EdgeLoads[3][4];
     void EdgeLoad(int k, int edge, double& v, double& alpha);

@@ -396,6 +396,12 @@ double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName,
 double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int32_t t, int32_t u, int32_t v,
                          int32_t w) {
     if (edge < EdgeC1 || edge > EdgeC4) return 0.0;
+    return EdgeProjectedArea(c, ShearAnchorExtent(c, k), edge, cEff, t, u, v, w);
+}
+
+double EdgeProjectedArea(const TCalcCase& c, const std::pair<double, double>& extent, int edge, int32_t cEff,
+                         int32_t t, int32_t u, int32_t v, int32_t w) {
+    if (edge < EdgeC1 || edge > EdgeC4) return 0.0;
     const auto& g = c.Geometry;
     const double c15 = 1.5 * cEff;
     const bool acrossY = edge == EdgeC1 || edge == EdgeC2;
@@ -405,7 +411,7 @@ double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int3
 
     const double c3x = static_cast<double>(3 * static_cast<int64_t>(cEff));
     const double c6x = static_cast<double>(6 * static_cast<int64_t>(cEff));
-    const auto [ey, ez] = ShearAnchorExtent(c, k);
+    const auto [ey, ez] = extent;
     const int32_t m = g.SlottedMask;
     const double sy1 = g.SpacingY1;
     double width = 0.0;
