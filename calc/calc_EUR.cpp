@@ -99,6 +99,17 @@ std::array<int32_t, 4> TDesignChecks::ShearAnchorDistances(int k) {
     return dist;
 }
 
+TDesignChecks::TEdgePowers TDesignChecks::EdgePowersOf(int32_t cEff) {
+    for (int i = 0; i < EdgePowerCount; ++i)
+        if (EdgePowers[size_t(i)].CEff == cEff) return EdgePowers[size_t(i)];
+    const double c15 = 1.5 * cEff;
+    const TEdgePowers powers{
+        cEff, Pow(cEff, 1.5, "c'^1.5"),
+        Pow(CheckedDiv(c15, Data.Geometry.MemberThickness, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V")};
+    if (EdgePowerCount < static_cast<int>(EdgePowers.size())) EdgePowers[size_t(EdgePowerCount++)] = powers;
+    return powers;
+}
+
 void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
     if (k < 0 || k > 2 || edge < 0 || edge > 3) {
         EdgeShearLoad(Data, k, edge, v, alpha);
@@ -567,15 +578,15 @@ double TDesignChecks::EdgeUtilisation(int k) {
             EdgeBaseFactor = 0.45 * Sqrt(dNom, "sqrt(d_nom)") *
                              Pow(CheckedDiv(Product.Lf, dNom, "l_f / d_nom"), 0.2, "(l_f/d_nom)^0.2") *
                              Sqrt(m.CubeStrength, "sqrt(f_ck,cube)");
-        Put(base + 1, *EdgeBaseFactor * Pow(cEff, 1.5, "c'^1.5"));
+        const TEdgePowers powers = EdgePowersOf(cEff);
+        Put(base + 1, *EdgeBaseFactor * powers.Pow15);
         const int64_t c2 = static_cast<int64_t>(cEff) * cEff;
         if (c2 > 2147483647) throw ECalcError("The effective edge distance is too large.");
         Put(base + 3, static_cast<double>(c2) * 0.045);
         Put(base + 2, EdgeProjectedArea(Data, extent, e, cEff, dist[0], dist[1], dist[2], dist[3]));
         const double c15 = 1.5 * cEff;
         Put(base + 4, std::min(1.0, 0.7 + 0.3 * CheckedDiv(std::min(p, q), c15, "min(p, q) / 1.5 c'")));
-        const double psiH = Pow(CheckedDiv(c15, h, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V");
-        Put(base + 5, psiH > 1.0 ? psiH : 1.0);
+        Put(base + 5, powers.PsiH > 1.0 ? powers.PsiH : 1.0);
         double psiAlpha;
         if (alpha <= 55.0)
             psiAlpha = 1.0;

@@ -148,6 +148,16 @@ private:
     // EdgeShearLoad of this case, computed once per combination and edge.
     std::optional<std::pair<double, double>> EdgeLoads[3][4];
     void EdgeLoad(int k, int edge, double& v, double& alpha);
+    // c'^1.5 and psi_h,V = (1.5 c' / h)^(1/3) of an effective edge distance c', computed once
+    // per case and distance: the edges of the three combinations mostly share their distances.
+    struct TEdgePowers {
+        int32_t CEff;
+        double Pow15;
+        double PsiH;
+    };
+    std::array<TEdgePowers, 12> EdgePowers;
+    int EdgePowerCount = 0;
+    TEdgePowers EdgePowersOf(int32_t cEff);
     // The edge checks' factor that does not depend on the edge; empty until first needed.
     std::optional<double> EdgeBaseFactor;
     // ProjectedAreaByRegions of this case, computed once per set of loaded anchors and side.
