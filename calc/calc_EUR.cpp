@@ -39,17 +39,22 @@ double UtilisationKn(double force, double resistance, double gamma) {
 TDesignChecks::TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results)
     : Data(data), Product(product), Results(results), Family(ProductFamily(product)) {}
 
-uint64_t TDesignChecks::LoadedKey(int k, TLoadedBy by) const {
+uint64_t TDesignChecks::LoadedKey(int k, TLoadedBy by) {
     constexpr uint64_t Whole = uint64_t(1) << 63;
+    const int shear = by == TLoadedBy::Shear ? 1 : 0;
     if (Data.Anchors.size() > 63)
-        return Whole | (static_cast<uint64_t>(k) << 1) | (by == TLoadedBy::Shear ? 1 : 0);
-    uint64_t bits = 0;
-    uint64_t bit = 1;
-    for (const auto& a : Data.Anchors) {
-        if ((by == TLoadedBy::Tension ? a.Tension[k] : a.Shear[k]) > 0.0) bits |= bit;
-        bit <<= 1;
+        return Whole | (static_cast<uint64_t>(k) << 1) | static_cast<uint64_t>(shear);
+    std::optional<uint64_t>& key = LoadedKeys[size_t(2 * k + shear)];
+    if (!key) {
+        uint64_t bits = 0;
+        uint64_t bit = 1;
+        for (const auto& a : Data.Anchors) {
+            if ((by == TLoadedBy::Tension ? a.Tension[k] : a.Shear[k]) > 0.0) bits |= bit;
+            bit <<= 1;
+        }
+        key = bits;
     }
-    return bits;
+    return *key;
 }
 
 double TDesignChecks::ProjectedArea(int k, TLoadedBy by, double s) {

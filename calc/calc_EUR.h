@@ -133,7 +133,9 @@ private:
     int NearCount = 0;
     // The anchors that force `by` of combination k (0 to 2) loads, one bit each, in a case of
     // at most 63 anchors; in a larger case the combination and force themselves, with bit 63 set.
-    uint64_t LoadedKey(int k, TLoadedBy by) const;
+    // Computed once per combination and force.
+    uint64_t LoadedKey(int k, TLoadedBy by);
+    std::array<std::optional<uint64_t>, 6> LoadedKeys;
     // NearEdgeCount of this case, computed once per set of loaded anchors and distance.
     TNearEdges NearEdges(int k, TLoadedBy by, double cCr);
     // NearestShearAnchorDistance of this case at the four edges, computed once per set of
