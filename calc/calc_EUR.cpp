@@ -136,7 +136,7 @@ void TDesignChecks::ThrowResultNotFinite() {
 
 void TDesignChecks::PutBool(int32_t id, bool value) {
     Results.SetResultBool(id, value);
-    if (Recording) Recording->Add(id, true, value ? 1.0 : 0.0);
+    if (RecordAt != RecordEnd) *RecordAt++ = {id, true, value ? 1.0 : 0.0};
 }
 
 void TDesignChecks::RaiseMax(double utilisation) {
@@ -157,18 +157,23 @@ double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>
 
 double TDesignChecks::EvaluateThreeCombinations(double (TDesignChecks::*evaluate)(int)) {
     struct TStopRecording {
-        TWriteLog*& Log;
-        ~TStopRecording() { Log = nullptr; }
-    } stop{Recording};
+        TDesignChecks& Checks;
+        ~TStopRecording() { Checks.RecordAt = Checks.RecordEnd = nullptr; }
+    } stop{*this};
     double r[3];
     for (int k = 0; k < 3; ++k) {
-        TWriteLog& log = WriteLogs[size_t(k)];
-        log.Count = 0;
-        log.Complete = true;
-        Recording = &log;
-        r[k] = (this->*evaluate)(k);
+        if (k < 2) {
+            TWriteLog& log = WriteLogs[size_t(k)];
+            RecordAt = log.Items.data();
+            RecordEnd = log.Items.data() + log.Items.size();
+            r[k] = (this->*evaluate)(k);
+            log.Count = static_cast<int>(RecordAt - log.Items.data());
+            log.Complete = RecordAt != RecordEnd;
+            RecordAt = RecordEnd = nullptr;
+        } else {
+            r[k] = (this->*evaluate)(k);
+        }
     }
-    Recording = nullptr;
     if (r[0] >= r[1] && r[0] >= r[2])
         RepeatCombination(0, evaluate);
     else if (r[1] >= r[0] && r[1] >= r[2])

@@ -165,8 +165,9 @@ private:
     // ProjectedAreaByRegions of this case, computed once per set of loaded anchors and side.
     double ProjectedArea(int k, TLoadedBy by, double s);
 
-    // The results one evaluation of a combination wrote, in their order; Complete is false when
-    // they did not all fit.
+    // The results the evaluations of combinations 0 and 1 wrote, in their order (combination 2
+    // is the last evaluated: its results are the ones in place). Complete is false when they did
+    // not all fit.
     struct TWrite {
         int32_t Id;
         bool IsBool;
@@ -175,17 +176,13 @@ private:
     struct TWriteLog {
         std::array<TWrite, 64> Items;
         int Count = 0;
-        bool Complete = true;
-        void Add(int32_t id, bool isBool, double value) {
-            if (Count < static_cast<int>(Items.size()))
-                Items[size_t(Count++)] = {id, isBool, value};
-            else
-                Complete = false;
-        }
+        bool Complete = false;
     };
-    std::array<TWriteLog, 3> WriteLogs;
-    // The log that Put and PutBool add to; none outside an evaluation of a combination.
-    TWriteLog* Recording = nullptr;
+    std::array<TWriteLog, 2> WriteLogs;
+    // Where Put and PutBool record the next write, and the end of the log's room; the two are
+    // equal outside a recording and once the log is full.
+    TWrite* RecordAt = nullptr;
+    TWrite* RecordEnd = nullptr;
     // Writes the governing combination k's results again, from its log when it is complete.
     void RepeatCombination(int k, double (TDesignChecks::*evaluate)(int));
 
@@ -195,7 +192,7 @@ private:
     void Put(int32_t id, double value) {
         if (!std::isfinite(value)) ThrowResultNotFinite();
         Results.SetResult(id, value);
-        if (Recording) Recording->Add(id, false, value);
+        if (RecordAt != RecordEnd) *RecordAt++ = {id, false, value};
     }
     [[noreturn]] static void ThrowResultNotFinite();
     void PutBool(int32_t id, bool value);
