@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <initializer_list>
 
 namespace quelvo::calc {
 
@@ -197,25 +196,22 @@ void TDesignChecks::RepeatCombination(int k, double (TDesignChecks::*evaluate)(i
 }
 
 void TDesignChecks::CheckInputsFinite() const {
+    // Every value is looked at, without branching on each: the checks fail rarely.
     bool finite = true;
-    const auto check = [&finite](std::initializer_list<double> values) {
-        for (double v : values) finite = finite && std::isfinite(v);
-    };
+    const auto check = [&finite](auto... values) { finite &= (std::isfinite(values) & ...); };
     for (const auto& a : Data.Anchors) {
-        check({a.Y, a.Z});
+        check(a.Y, a.Z);
         for (int k = 0; k < 3; ++k)
-            check(
-                {a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k], a.TorsionShearY[k], a.TorsionShearZ[k]});
+            check(a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k], a.TorsionShearY[k], a.TorsionShearZ[k]);
     }
-    for (int k = 0; k < 3; ++k) check({Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]});
+    for (int k = 0; k < 3; ++k) check(Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]);
     const auto& m = Data.Material;
-    check({Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC});
+    check(Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC);
     const auto& p = Product;
-    check({p.Hef,           p.D0,           p.NRks,        p.GammaMs,      p.NRkpCracked,
-           p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,   p.NRkpAlt,      p.SplitSpacingAlt,
-           p.SplitEdgeAlt,  p.GammaMp,      p.ConeSpacing, p.ConeEdge,     p.GammaMc,
-           p.VRks,          p.GammaMsV,     p.M0Rks,       p.GammaMsLever, p.Kcp,
-           p.GammaMcp,      p.Lf,           p.DNom,        p.GammaMcV,     p.GammaMsp});
+    check(p.Hef, p.D0, p.NRks, p.GammaMs, p.NRkpCracked, p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,
+          p.NRkpAlt, p.SplitSpacingAlt, p.SplitEdgeAlt, p.GammaMp, p.ConeSpacing, p.ConeEdge, p.GammaMc,
+          p.VRks, p.GammaMsV, p.M0Rks, p.GammaMsLever, p.Kcp, p.GammaMcp, p.Lf, p.DNom, p.GammaMcV,
+          p.GammaMsp);
     if (!finite) throw ECalcError("An input of the design checks is not a finite number.");
 }
 
