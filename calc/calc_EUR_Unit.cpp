@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace quelvo::calc {
@@ -74,10 +75,24 @@ double DirectionAngle(const TPoint2D& v) {
 // --- product ---------------------------------------------------------------------------
 
 TProductFamily ProductFamily(const TCalcProduct& product) {
-    const std::u16string title = product.Name + u" " + product.Type;
-    for (const char16_t* bonded : {u"YQZ - VE - TILP", u"YQZ - VE - XJQ", u"YQZ - VE - ZJV"})
-        if (title.find(bonded) != std::u16string::npos) return TProductFamily::Bonded;
-    if (title.find(u"QUELVO WZQ") != std::u16string::npos) return TProductFamily::Wzq;
+    using namespace std::string_view_literals;
+    // The title "name type", joined in room on the stack when it fits.
+    std::array<char16_t, 128> room;
+    std::u16string joined;
+    std::u16string_view title;
+    const size_t length = product.Name.size() + 1 + product.Type.size();
+    if (length <= room.size()) {
+        char16_t* end = std::copy(product.Name.begin(), product.Name.end(), room.data());
+        *end++ = u' ';
+        std::copy(product.Type.begin(), product.Type.end(), end);
+        title = std::u16string_view(room.data(), length);
+    } else {
+        joined = product.Name + u" " + product.Type;
+        title = joined;
+    }
+    for (std::u16string_view bonded : {u"YQZ - VE - TILP"sv, u"YQZ - VE - XJQ"sv, u"YQZ - VE - ZJV"sv})
+        if (title.find(bonded) != std::u16string_view::npos) return TProductFamily::Bonded;
+    if (title.find(u"QUELVO WZQ"sv) != std::u16string_view::npos) return TProductFamily::Wzq;
     return TProductFamily::Standard;
 }
 
