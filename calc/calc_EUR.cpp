@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <initializer_list>
 
 namespace quelvo::calc {
 
@@ -39,26 +38,80 @@ double UtilisationKn(double force, double resistance, double gamma) {
 TDesignChecks::TDesignChecks(const TCalcCase& data, const TCalcProduct& product, TCalcResultSink& results)
     : Data(data), Product(product), Results(results), Family(ProductFamily(product)) {}
 
+uint64_t TDesignChecks::LoadedKey(int k, TLoadedBy by) {
+    constexpr uint64_t Whole = uint64_t(1) << 63;
+    const int shear = by == TLoadedBy::Shear ? 1 : 0;
+    if (Data.Anchors.size() > 63)
+        return Whole | (static_cast<uint64_t>(k) << 1) | static_cast<uint64_t>(shear);
+    std::optional<uint64_t>& key = LoadedKeys[size_t(2 * k + shear)];
+    if (!key) {
+        uint64_t bits = 0;
+        uint64_t bit = 1;
+        for (const auto& a : Data.Anchors) {
+            if ((by == TLoadedBy::Tension ? a.Tension[k] : a.Shear[k]) > 0.0) bits |= bit;
+            bit <<= 1;
+        }
+        key = bits;
+    }
+    return *key;
+}
+
 double TDesignChecks::ProjectedArea(int k, TLoadedBy by, double s) {
+    if (k < 0 || k > 2) return ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
+    const uint64_t loaded = LoadedKey(k, by);
     const uint64_t sBits = std::bit_cast<uint64_t>(s);
     for (int i = 0; i < AreaCount; ++i) {
         const TAreaMemo& memo = Areas[size_t(i)];
-        if (memo.K == k && memo.By == by && memo.SBits == sBits) return memo.Area;
+        if (memo.Loaded == loaded && memo.SBits == sBits) return memo.Area;
     }
     const double area = ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
-    if (AreaCount < static_cast<int>(Areas.size())) Areas[size_t(AreaCount++)] = {k, by, sBits, area};
+    if (AreaCount < static_cast<int>(Areas.size())) Areas[size_t(AreaCount++)] = {loaded, sBits, area};
     return area;
 }
 
 TNearEdges TDesignChecks::NearEdges(int k, TLoadedBy by, double cCr) {
+    if (k < 0 || k > 2) return NearEdgeCount(Data, k, by, cCr);
+    const uint64_t loaded = LoadedKey(k, by);
     const uint64_t cBits = std::bit_cast<uint64_t>(cCr);
     for (int i = 0; i < NearCount; ++i) {
         const TNearMemo& memo = Nears[size_t(i)];
-        if (memo.K == k && memo.By == by && memo.CBits == cBits) return memo.Near;
+        if (memo.Loaded == loaded && memo.CBits == cBits) return memo.Near;
     }
     const TNearEdges near = NearEdgeCount(Data, k, by, cCr);
-    if (NearCount < static_cast<int>(Nears.size())) Nears[size_t(NearCount++)] = {k, by, cBits, near};
+    if (NearCount < static_cast<int>(Nears.size())) Nears[size_t(NearCount++)] = {loaded, cBits, near};
     return near;
+}
+
+std::array<int32_t, 4> TDesignChecks::ShearAnchorDistances(int k) {
+    const auto compute = [this, k] {
+        std::array<int32_t, 4> dist;
+        for (int e = 0; e < 4; ++e) dist[size_t(e)] = NearestShearAnchorDistance(Data, k, e);
+        return dist;
+    };
+    if (k < 0 || k > 2 || Data.Anchors.size() > 64) return compute();
+    uint64_t sheared = 0;
+    uint64_t bit = 1;
+    for (const auto& a : Data.Anchors) {
+        if (!(std::fabs(a.Shear[k]) <= 1e-12)) sheared |= bit;
+        bit <<= 1;
+    }
+    for (int i = 0; i < DistanceCount; ++i)
+        if (Distances[size_t(i)].Sheared == sheared) return Distances[size_t(i)].Distance;
+    const std::array<int32_t, 4> dist = compute();
+    if (DistanceCount < static_cast<int>(Distances.size()))
+        Distances[size_t(DistanceCount++)] = {sheared, dist};
+    return dist;
+}
+
+TDesignChecks::TEdgePowers TDesignChecks::EdgePowersOf(int32_t cEff) {
+    for (int i = 0; i < EdgePowerCount; ++i)
+        if (EdgePowers[size_t(i)].CEff == cEff) return EdgePowers[size_t(i)];
+    const double c15 = 1.5 * cEff;
+    const TEdgePowers powers{
+        cEff, Pow(cEff, 1.5, "c'^1.5"),
+        Pow(CheckedDiv(c15, Data.Geometry.MemberThickness, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V")};
+    if (EdgePowerCount < static_cast<int>(EdgePowers.size())) EdgePowers[size_t(EdgePowerCount++)] = powers;
+    return powers;
 }
 
 void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
@@ -76,9 +129,13 @@ void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {
     alpha = memo->second;
 }
 
-void TDesignChecks::Put(int32_t id, double value) {
-    if (!std::isfinite(value)) throw ECalcError("A result of the design checks is not a finite number.");
-    Results.SetResult(id, value);
+void TDesignChecks::ThrowResultNotFinite() {
+    throw ECalcError("A result of the design checks is not a finite number.");
+}
+
+void TDesignChecks::PutBool(int32_t id, bool value) {
+    Results.SetResultBool(id, value);
+    if (RecordAt != RecordEnd) *RecordAt++ = {id, true, value ? 1.0 : 0.0};
 }
 
 void TDesignChecks::RaiseMax(double utilisation) {
@@ -97,26 +154,64 @@ double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>
     return MaxAbs3(r0, r1, r2);
 }
 
-void TDesignChecks::CheckInputsFinite() const {
-    bool finite = true;
-    const auto check = [&finite](std::initializer_list<double> values) {
-        for (double v : values) finite = finite && std::isfinite(v);
-    };
-    for (const auto& a : Data.Anchors) {
-        check({a.Y, a.Z});
-        for (int k = 0; k < 3; ++k)
-            check(
-                {a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k], a.TorsionShearY[k], a.TorsionShearZ[k]});
+double TDesignChecks::EvaluateThreeCombinations(double (TDesignChecks::*evaluate)(int)) {
+    struct TStopRecording {
+        TDesignChecks& Checks;
+        ~TStopRecording() { Checks.RecordAt = Checks.RecordEnd = nullptr; }
+    } stop{*this};
+    double r[3];
+    for (int k = 0; k < 3; ++k) {
+        if (k < 2) {
+            TWriteLog& log = WriteLogs[size_t(k)];
+            RecordAt = log.Items.data();
+            RecordEnd = log.Items.data() + log.Items.size();
+            r[k] = (this->*evaluate)(k);
+            log.Count = static_cast<int>(RecordAt - log.Items.data());
+            log.Complete = RecordAt != RecordEnd;
+            RecordAt = RecordEnd = nullptr;
+        } else {
+            r[k] = (this->*evaluate)(k);
+        }
     }
-    for (int k = 0; k < 3; ++k) check({Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]});
+    if (r[0] >= r[1] && r[0] >= r[2])
+        RepeatCombination(0, evaluate);
+    else if (r[1] >= r[0] && r[1] >= r[2])
+        RepeatCombination(1, evaluate);
+    return MaxAbs3(r[0], r[1], r[2]);
+}
+
+void TDesignChecks::RepeatCombination(int k, double (TDesignChecks::*evaluate)(int)) {
+    const TWriteLog& log = WriteLogs[size_t(k)];
+    if (!log.Complete) {
+        (this->*evaluate)(k);
+        return;
+    }
+    for (int i = 0; i < log.Count; ++i) {
+        const TWrite& w = log.Items[size_t(i)];
+        if (w.IsBool)
+            Results.SetResultBool(w.Id, w.Value != 0.0);
+        else
+            Results.SetResult(w.Id, w.Value);
+    }
+}
+
+void TDesignChecks::CheckInputsFinite() const {
+    // Every value is looked at, without branching on each: the checks fail rarely.
+    bool finite = true;
+    const auto check = [&finite](auto... values) { finite &= (std::isfinite(values) & ...); };
+    for (const auto& a : Data.Anchors) {
+        check(a.Y, a.Z);
+        for (int k = 0; k < 3; ++k)
+            check(a.Tension[k], a.Shear[k], a.ShearY[k], a.ShearZ[k], a.TorsionShearY[k], a.TorsionShearZ[k]);
+    }
+    for (int k = 0; k < 3; ++k) check(Data.Loads.Vy[k], Data.Loads.Vz[k], Data.Loads.Mx[k]);
     const auto& m = Data.Material;
-    check({Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC});
+    check(Data.Geometry.RestraintFactor, m.CubeStrength, m.PulloutPsiC, m.ConePsiC);
     const auto& p = Product;
-    check({p.Hef,           p.D0,           p.NRks,        p.GammaMs,      p.NRkpCracked,
-           p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,   p.NRkpAlt,      p.SplitSpacingAlt,
-           p.SplitEdgeAlt,  p.GammaMp,      p.ConeSpacing, p.ConeEdge,     p.GammaMc,
-           p.VRks,          p.GammaMsV,     p.M0Rks,       p.GammaMsLever, p.Kcp,
-           p.GammaMcp,      p.Lf,           p.DNom,        p.GammaMcV,     p.GammaMsp});
+    check(p.Hef, p.D0, p.NRks, p.GammaMs, p.NRkpCracked, p.NRkpUncracked, p.SplitSpacing, p.SplitEdge,
+          p.NRkpAlt, p.SplitSpacingAlt, p.SplitEdgeAlt, p.GammaMp, p.ConeSpacing, p.ConeEdge, p.GammaMc,
+          p.VRks, p.GammaMsV, p.M0Rks, p.GammaMsLever, p.Kcp, p.GammaMcp, p.Lf, p.DNom, p.GammaMcV,
+          p.GammaMsp);
     if (!finite) throw ECalcError("An input of the design checks is not a finite number.");
 }
 
@@ -239,16 +334,15 @@ double TDesignChecks::ConeResult() {
 }
 
 void TDesignChecks::CheckConeFailure() {
-    std::function<double(int)> evaluate;
+    double (TDesignChecks::*evaluate)(int) = &TDesignChecks::ConeUtilisationStandard;
     switch (Family) {
     case TProductFamily::Bonded:
-        evaluate = [this](int k) { return ConeUtilisationBonded(k); };
+        evaluate = &TDesignChecks::ConeUtilisationBonded;
         break;
     case TProductFamily::Wzq:
-        evaluate = [this](int k) { return ConeUtilisationWzq(k); };
+        evaluate = &TDesignChecks::ConeUtilisationWzq;
         break;
     default:
-        evaluate = [this](int k) { return ConeUtilisationStandard(k); };
         break;
     }
     Put(rid::Cone, EvaluateThreeCombinations(evaluate));
@@ -357,11 +451,9 @@ void TDesignChecks::CheckSplitting() {
     if (notRequired || Data.Material.CrackWidthLimited) {
         Put(rid::Splitting, 0.0);
     } else if (Family == TProductFamily::Standard) {
-        Put(rid::Splitting,
-            EvaluateThreeCombinations([this](int k) { return SplittingUtilisationStandard(k); }));
+        Put(rid::Splitting, EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationStandard));
     } else {
-        Put(rid::Splitting,
-            EvaluateThreeCombinations([this](int k) { return SplittingUtilisationBonded(k); }));
+        Put(rid::Splitting, EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationBonded));
     }
     RaiseMax(Get(rid::Splitting));
 }
@@ -413,7 +505,7 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
 // --- pry-out ---------------------------------------------------------------------------
 
 void TDesignChecks::CheckPryOut() {
-    Put(rid::PryOut, EvaluateThreeCombinations([this](int k) { return PryOutUtilisation(k); }));
+    Put(rid::PryOut, EvaluateThreeCombinations(&TDesignChecks::PryOutUtilisation));
     RaiseMax(Get(rid::PryOut));
 }
 
@@ -431,11 +523,11 @@ double TDesignChecks::PryOutUtilisation(int k) {
     Put(rid::PryoutPsiSN, PsiS(SmallestEdgeDistance(), cCr));
     const double area = ProjectedArea(k, TLoadedBy::Shear, s);
     if (TorsionShearPresent(Data, k)) {
-        Results.SetResultBool(rid::PryoutSingleAnchor, true);
+        PutBool(rid::PryoutSingleAnchor, true);
         Put(rid::PryoutVSd, Get(rid::MaxAnchorShear));
         Put(rid::PryoutAcN, area / static_cast<double>(Data.Anchors.size()));
     } else {
-        Results.SetResultBool(rid::PryoutSingleAnchor, false);
+        PutBool(rid::PryoutSingleAnchor, false);
         Put(rid::PryoutVSd, LoadShearResultant(Data, k));
         Put(rid::PryoutAcN, area);
     }
@@ -452,13 +544,12 @@ double TDesignChecks::PryOutUtilisation(int k) {
 
 void TDesignChecks::CheckConcreteEdge() {
     Put(rid::EdgeFailure, 0.0);
-    Put(rid::EdgeFailure, EvaluateThreeCombinations([this](int k) { return EdgeUtilisation(k); }));
+    Put(rid::EdgeFailure, EvaluateThreeCombinations(&TDesignChecks::EdgeUtilisation));
     RaiseMax(Get(rid::EdgeFailure));
 }
 
 double TDesignChecks::EdgeUtilisation(int k) {
-    int32_t dist[4];
-    for (int e = 0; e < 4; ++e) dist[e] = NearestShearAnchorDistance(Data, k, e);
+    const std::array<int32_t, 4> dist = ShearAnchorDistances(k);
     for (int e = 0; e < 4; ++e) Put(rid::EdgeVSd + e, 0.0);
     if (std::fabs(LoadShearResultant(Data, k)) <= 1e-6 && std::fabs(Data.Loads.Mx[k]) <= 1e-6) return 0.0;
 
@@ -467,6 +558,7 @@ double TDesignChecks::EdgeUtilisation(int k) {
     const double dNom = Product.DNom;
     const int32_t h = Data.Geometry.MemberThickness;
     const TPoint2D ecc = ShearEccentricity(Data, k);
+    const std::pair<double, double> extent = ShearAnchorExtent(Data, k);
     double result = 0.0;
     for (int e = 0; e < 4; ++e) {
         const int32_t c = dist[e];
@@ -492,15 +584,15 @@ double TDesignChecks::EdgeUtilisation(int k) {
             EdgeBaseFactor = 0.45 * Sqrt(dNom, "sqrt(d_nom)") *
                              Pow(CheckedDiv(Product.Lf, dNom, "l_f / d_nom"), 0.2, "(l_f/d_nom)^0.2") *
                              Sqrt(m.CubeStrength, "sqrt(f_ck,cube)");
-        Put(base + 1, *EdgeBaseFactor * Pow(cEff, 1.5, "c'^1.5"));
+        const TEdgePowers powers = EdgePowersOf(cEff);
+        Put(base + 1, *EdgeBaseFactor * powers.Pow15);
         const int64_t c2 = static_cast<int64_t>(cEff) * cEff;
         if (c2 > 2147483647) throw ECalcError("The effective edge distance is too large.");
         Put(base + 3, static_cast<double>(c2) * 0.045);
-        Put(base + 2, EdgeProjectedArea(Data, k, e, cEff, dist[0], dist[1], dist[2], dist[3]));
+        Put(base + 2, EdgeProjectedArea(Data, extent, e, cEff, dist[0], dist[1], dist[2], dist[3]));
         const double c15 = 1.5 * cEff;
         Put(base + 4, std::min(1.0, 0.7 + 0.3 * CheckedDiv(std::min(p, q), c15, "min(p, q) / 1.5 c'")));
-        const double psiH = Pow(CheckedDiv(c15, h, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V");
-        Put(base + 5, psiH > 1.0 ? psiH : 1.0);
+        Put(base + 5, powers.PsiH > 1.0 ? powers.PsiH : 1.0);
         double psiAlpha;
         if (alpha <= 55.0)
             psiAlpha = 1.0;

@@ -9,6 +9,7 @@
 #include "ResultIds.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -99,6 +100,11 @@ public:
 
     // Evaluates combinations 0, 1, 2, then the governing one again; MaxAbs3 of the three.
     static double EvaluateThreeCombinations(const std::function<double(int)>& evaluate);
+    // The same for one of the checks' own evaluations: the governing combination's results are
+    // written again from what its evaluation wrote, in the same order, instead of evaluating it
+    // again. An evaluation reads only what it wrote itself and what stays fixed while the three
+    // run, so its second run would write the very same values.
+    double EvaluateThreeCombinations(double (TDesignChecks::*evaluate)(int));
 
 private:
     const TCalcCase& Data;
@@ -107,10 +113,11 @@ private:
     const TProductFamily Family;
 
     // Values already computed in this case: the checks ask for the same projected area, near
-    // edges and edge loads several times over.
+    // edges and edge loads several times over. The projected area and the near edges depend on
+    // a combination and force only through which anchors they load, so they are kept by the
+    // loaded anchors (LoadedKey) and shared by the combinations that load the same ones.
     struct TAreaMemo {
-        int K;
-        TLoadedBy By;
+        uint64_t Loaded;
         uint64_t SBits;
         double Area;
     };
@@ -118,26 +125,77 @@ private:
     int AreaCount = 0;
     TAreaScratch AreaScratch;
     struct TNearMemo {
-        int K;
-        TLoadedBy By;
+        uint64_t Loaded;
         uint64_t CBits;
         TNearEdges Near;
     };
     std::array<TNearMemo, 16> Nears;
     int NearCount = 0;
-    // NearEdgeCount of this case, computed once per combination, force and distance.
+    // The anchors that force `by` of combination k (0 to 2) loads, one bit each, in a case of
+    // at most 63 anchors; in a larger case the combination and force themselves, with bit 63 set.
+    // Computed once per combination and force.
+    uint64_t LoadedKey(int k, TLoadedBy by);
+    std::array<std::optional<uint64_t>, 6> LoadedKeys;
+    // NearEdgeCount of this case, computed once per set of loaded anchors and distance.
     TNearEdges NearEdges(int k, TLoadedBy by, double cCr);
+    // NearestShearAnchorDistance of this case at the four edges, computed once per set of
+    // anchors with a shear.
+    struct TDistanceMemo {
+        uint64_t Sheared;
+        std::array<int32_t, 4> Distance;
+    };
+    std::array<TDistanceMemo, 3> Distances;
+    int DistanceCount = 0;
+    std::array<int32_t, 4> ShearAnchorDistances(int k);
     // EdgeShearLoad of this case, computed once per combination and edge.
     std::optional<std::pair<double, double>> EdgeLoads[3][4];
     void EdgeLoad(int k, int edge, double& v, double& alpha);
+    // c'^1.5 and psi_h,V = (1.5 c' / h)^(1/3) of an effective edge distance c', computed once
+    // per case and distance: the edges of the three combinations mostly share their distances.
+    struct TEdgePowers {
+        int32_t CEff;
+        double Pow15;
+        double PsiH;
+    };
+    std::array<TEdgePowers, 12> EdgePowers;
+    int EdgePowerCount = 0;
+    TEdgePowers EdgePowersOf(int32_t cEff);
     // The edge checks' factor that does not depend on the edge; empty until first needed.
     std::optional<double> EdgeBaseFactor;
-    // ProjectedAreaByRegions of this case, computed once per combination, force and side.
+    // ProjectedAreaByRegions of this case, computed once per set of loaded anchors and side.
     double ProjectedArea(int k, TLoadedBy by, double s);
+
+    // The results the evaluations of combinations 0 and 1 wrote, in their order (combination 2
+    // is the last evaluated: its results are the ones in place). Complete is false when they did
+    // not all fit.
+    struct TWrite {
+        int32_t Id;
+        bool IsBool;
+        double Value;
+    };
+    struct TWriteLog {
+        std::array<TWrite, 64> Items;
+        int Count = 0;
+        bool Complete = false;
+    };
+    std::array<TWriteLog, 2> WriteLogs;
+    // Where Put and PutBool record the next write, and the end of the log's room; the two are
+    // equal outside a recording and once the log is full.
+    TWrite* RecordAt = nullptr;
+    TWrite* RecordEnd = nullptr;
+    // Writes the governing combination k's results again, from its log when it is complete.
+    void RepeatCombination(int k, double (TDesignChecks::*evaluate)(int));
 
     double Get(int32_t id) { return Results.GetResult(id); }
     void CheckInputsFinite() const;
-    void Put(int32_t id, double value);
+    // Writes a result; fails the case when it is not a finite number.
+    void Put(int32_t id, double value) {
+        if (!std::isfinite(value)) ThrowResultNotFinite();
+        Results.SetResult(id, value);
+        if (RecordAt != RecordEnd) *RecordAt++ = {id, false, value};
+    }
+    [[noreturn]] static void ThrowResultNotFinite();
+    void PutBool(int32_t id, bool value);
     void RaiseMax(double utilisation);
     double SelectPulloutResistance();
     double GoverningTension();

@@ -1,9 +1,12 @@
 #include "calc_EUR_Unit.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 #include <numbers>
+#include <string_view>
 #include <vector>
 
 namespace quelvo::calc {
@@ -72,10 +75,24 @@ double DirectionAngle(const TPoint2D& v) {
 // --- product ---------------------------------------------------------------------------
 
 TProductFamily ProductFamily(const TCalcProduct& product) {
-    const std::u16string title = product.Name + u" " + product.Type;
-    for (const char16_t* bonded : {u"YQZ - VE - TILP", u"YQZ - VE - XJQ", u"YQZ - VE - ZJV"})
-        if (title.find(bonded) != std::u16string::npos) return TProductFamily::Bonded;
-    if (title.find(u"QUELVO WZQ") != std::u16string::npos) return TProductFamily::Wzq;
+    using namespace std::string_view_literals;
+    // The title "name type", joined in room on the stack when it fits.
+    std::array<char16_t, 128> room;
+    std::u16string joined;
+    std::u16string_view title;
+    const size_t length = product.Name.size() + 1 + product.Type.size();
+    if (length <= room.size()) {
+        char16_t* end = std::copy(product.Name.begin(), product.Name.end(), room.data());
+        *end++ = u' ';
+        std::copy(product.Type.begin(), product.Type.end(), end);
+        title = std::u16string_view(room.data(), length);
+    } else {
+        joined = product.Name + u" " + product.Type;
+        title = joined;
+    }
+    for (std::u16string_view bonded : {u"YQZ - VE - TILP"sv, u"YQZ - VE - XJQ"sv, u"YQZ - VE - ZJV"sv})
+        if (title.find(bonded) != std::u16string_view::npos) return TProductFamily::Bonded;
+    if (title.find(u"QUELVO WZQ"sv) != std::u16string_view::npos) return TProductFamily::Wzq;
     return TProductFamily::Standard;
 }
 
@@ -274,43 +291,50 @@ double ProjectedAreaByRegions(const TCalcCase& c, int k, TLoadedBy by, double s,
 
 namespace {
 
+// Anchor numbers 1 to 8 as a set, bit n - 1 for anchor n.
+constexpr uint8_t AnchorSet(std::initializer_list<int32_t> numbers) {
+    uint8_t bits = 0;
+    for (int32_t n : numbers) bits = static_cast<uint8_t>(bits | (1u << (n - 1)));
+    return bits;
+}
+
 struct TTakesPartRow {
-    std::vector<int32_t> Codes;
-    std::vector<int32_t> Excluded[4]; // c1, c2, c3, c4
+    std::array<int32_t, 3> Codes;
+    int CodeCount;
+    std::array<uint8_t, 4> Excluded; // c1, c2, c3, c4
 };
 
 // Anchor numbers whose shear along the edge does not count, by layout code.
 // Codes 8 and 17 list the same numbers as 7 and 16 although their anchors stand in
 // three columns of two: kept as the design method has always computed them.
-const std::vector<TTakesPartRow>& TakesPartTable() {
-    static const std::vector<TTakesPartRow> table = {
-        {{2, 11, 21}, {{2}, {1}, {}, {}}},
-        {{3, 12, 22}, {{}, {}, {1}, {2}}},
-        {{4}, {{2, 3}, {1, 2}, {}, {}}},
-        {{5}, {{}, {}, {1, 2}, {2, 3}}},
-        {{6, 13, 23}, {{2, 4}, {1, 3}, {1, 2}, {3, 4}}},
-        {{7, 16}, {{2, 4, 6}, {1, 3, 5}, {1, 2, 3, 4}, {3, 4, 5, 6}}},
-        {{8, 17}, {{2, 4, 6}, {1, 3, 5}, {1, 2, 3, 4}, {3, 4, 5, 6}}},
-        {{14, 24}, {{3}, {2}, {1}, {2, 3}}},
-        {{15, 25}, {{2}, {1}, {1, 2}, {3}}},
-    };
-    return table;
-}
-
-bool Contains(const std::vector<int32_t>& v, int32_t x) {
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
+constexpr TTakesPartRow TakesPartTable[] = {
+    {{2, 11, 21}, 3, {AnchorSet({2}), AnchorSet({1}), AnchorSet({}), AnchorSet({})}},
+    {{3, 12, 22}, 3, {AnchorSet({}), AnchorSet({}), AnchorSet({1}), AnchorSet({2})}},
+    {{4}, 1, {AnchorSet({2, 3}), AnchorSet({1, 2}), AnchorSet({}), AnchorSet({})}},
+    {{5}, 1, {AnchorSet({}), AnchorSet({}), AnchorSet({1, 2}), AnchorSet({2, 3})}},
+    {{6, 13, 23}, 3, {AnchorSet({2, 4}), AnchorSet({1, 3}), AnchorSet({1, 2}), AnchorSet({3, 4})}},
+    {{7, 16},
+     2,
+     {AnchorSet({2, 4, 6}), AnchorSet({1, 3, 5}), AnchorSet({1, 2, 3, 4}), AnchorSet({3, 4, 5, 6})}},
+    {{8, 17},
+     2,
+     {AnchorSet({2, 4, 6}), AnchorSet({1, 3, 5}), AnchorSet({1, 2, 3, 4}), AnchorSet({3, 4, 5, 6})}},
+    {{14, 24}, 2, {AnchorSet({3}), AnchorSet({2}), AnchorSet({1}), AnchorSet({2, 3})}},
+    {{15, 25}, 2, {AnchorSet({2}), AnchorSet({1}), AnchorSet({1, 2}), AnchorSet({3})}},
+};
 
 // The row of the layout code; nullptr when no row lists it.
 const TTakesPartRow* TakesPartRowOf(int32_t layoutCode) {
-    for (const auto& row : TakesPartTable())
-        if (Contains(row.Codes, layoutCode)) return &row;
+    for (const auto& row : TakesPartTable)
+        for (int i = 0; i < row.CodeCount; ++i)
+            if (row.Codes[size_t(i)] == layoutCode) return &row;
     return nullptr;
 }
 
 bool TakesPartIn(const TTakesPartRow* row, int edge, int32_t anchorNumber) {
     if (edge < 0 || edge > 3 || row == nullptr) return true;
-    return !Contains(row->Excluded[edge], anchorNumber);
+    if (anchorNumber < 1 || anchorNumber > 8) return true;
+    return ((row->Excluded[size_t(edge)] >> (anchorNumber - 1)) & 1u) == 0;
 }
 
 // Edge bits of geometry 120 per edge: left 0, right 1, bottom 3, top 2.
@@ -387,6 +411,12 @@ double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName,
 double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int32_t t, int32_t u, int32_t v,
                          int32_t w) {
     if (edge < EdgeC1 || edge > EdgeC4) return 0.0;
+    return EdgeProjectedArea(c, ShearAnchorExtent(c, k), edge, cEff, t, u, v, w);
+}
+
+double EdgeProjectedArea(const TCalcCase& c, const std::pair<double, double>& extent, int edge, int32_t cEff,
+                         int32_t t, int32_t u, int32_t v, int32_t w) {
+    if (edge < EdgeC1 || edge > EdgeC4) return 0.0;
     const auto& g = c.Geometry;
     const double c15 = 1.5 * cEff;
     const bool acrossY = edge == EdgeC1 || edge == EdgeC2;
@@ -396,7 +426,7 @@ double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int3
 
     const double c3x = static_cast<double>(3 * static_cast<int64_t>(cEff));
     const double c6x = static_cast<double>(6 * static_cast<int64_t>(cEff));
-    const auto [ey, ez] = ShearAnchorExtent(c, k);
+    const auto [ey, ez] = extent;
     const int32_t m = g.SlottedMask;
     const double sy1 = g.SpacingY1;
     double width = 0.0;

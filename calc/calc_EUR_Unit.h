@@ -112,6 +112,9 @@ double EdgeProjectedArea(const TCalcCase& c, int k, const std::string& edgeName,
 // The same for edge 0..3 (EdgeC1..EdgeC4); any other edge gives 0.
 double EdgeProjectedArea(const TCalcCase& c, int k, int edge, int32_t cEff, int32_t t, int32_t u, int32_t v,
                          int32_t w);
+// The same with ShearAnchorExtent of the combination already found.
+double EdgeProjectedArea(const TCalcCase& c, const std::pair<double, double>& extent, int edge, int32_t cEff,
+                         int32_t t, int32_t u, int32_t v, int32_t w);
 // Distance (mm, rounded up) of the nearest shear-loaded anchor to the edge.
 int32_t NearestShearAnchorDistance(const TCalcCase& c, int k, int edge);
 TPoint2D ShearLoadCentre(const TCalcCase& c, int k);
