@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 
 namespace sk {
@@ -112,6 +113,7 @@ public:
             }
         }
         FBedStiffness = model.bedStiffness * scale * scale;
+        FStartMatrix = BondedMatrix();
     }
 
     // Gradient of the energy at the plane p (load vector f subtracted), its Hessian, and per
@@ -123,6 +125,7 @@ public:
         TMat3 hess{};
         TVec3 size{};
         TVec3 round{};
+        double zoneAbsW = 0.0; // integral of |w| over the compression zone
     };
 
     TState Evaluate(const TVec3& p, const TVec3& f) {
@@ -139,6 +142,7 @@ public:
             Add(s.hess, a.kgg);
         }
         const TZone zone = Zone(p);
+        s.zoneAbsW = zone.absW;
         for (int i = 0; i < 3; ++i) {
             s.grad[i] += FBedStiffness * zone.wg[i] - f[i];
             s.size[i] += FBedStiffness * zone.absW + std::fabs(f[i]);
@@ -232,16 +236,8 @@ public:
 
     // The plane of the bonded problem (anchors and bed taking both signs): the start.
     TVec3 Start(const TVec3& f) const {
-        TMat3 h{};
-        for (const auto& a : FAnchors)
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) h[i][j] += a.kgg[i][j];
-        const TMat3 m = MomentMatrix(PolygonMoments(FOutline));
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
-        Regularize(h);
         TVec3 p{};
-        if (!Solve3(h, f, p)) p = {0.0, 0.0, 0.0};
+        if (!Solve3(FStartMatrix, f, p)) p = {0.0, 0.0, 0.0};
         return p;
     }
 
@@ -260,6 +256,19 @@ public:
     }
 
 private:
+    // The regularized stiffness matrix of the bonded problem; the loads alone vary the start.
+    TMat3 BondedMatrix() const {
+        TMat3 h{};
+        for (const auto& a : FAnchors)
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) h[i][j] += a.kgg[i][j];
+        const TMat3 m = MomentMatrix(PolygonMoments(FOutline));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
+        Regularize(h);
+        return h;
+    }
+
     double FScale;
     TOutline FOutline;
     TOutline FZone; // the compression zone of the last plane, its storage reused
@@ -272,6 +281,238 @@ private:
     std::vector<TSpring> FAnchors;
     double FAnchorStiffness = 0.0;
     double FBedStiffness = 0.0;
+    TMat3 FStartMatrix{};
+};
+
+// Why the tension problem of a model cannot be solved at all; None when it can.
+TFailure TensionFailureOf(const TPlateModel& model) {
+    if (model.anchors.empty()) return TFailure::NoAnchors;
+    if (!(model.anchorStiffness > 0.0) || !(model.bedStiffness > 0.0)) return TFailure::NoStiffness;
+    return TFailure::None;
+}
+
+// The reference length of the scaled problem: the largest coordinate of the outline and the
+// anchors, at least 1 mm.
+double ScaleOf(const TPlateModel& model) {
+    double scale = 1.0;
+    for (const auto& p : model.outline) scale = std::max({scale, std::fabs(p.y), std::fabs(p.z)});
+    for (const auto& a : model.anchors) scale = std::max({scale, std::fabs(a.y), std::fabs(a.z)});
+    return scale;
+}
+
+// The anchor tensions of a model with anchors and stiffnesses (TensionFailureOf None), one load
+// combination after the other over one scaled bearing problem.
+class TTensionSolver {
+public:
+    explicit TTensionSolver(const TPlateModel& model)
+        : FModel(model), FScale(ScaleOf(model)), FProblem(model, FScale) {}
+
+    // The tensions of one load combination into result (its vector's storage kept).
+    void Solve(const TLoads& loads, TTensionResult& result) {
+        const size_t n = FModel.anchors.size();
+        result.failure = TFailure::None;
+        result.plane = {};
+        result.compression = 0.0;
+        result.tension.assign(n, 0.0);
+
+        // Moments about the plate origin: the forces act at the profile's axis.
+        const double myOrigin = loads.My + FModel.loadPoint.z * loads.N;
+        const double mzOrigin = loads.Mz - FModel.loadPoint.y * loads.N;
+        const TVec3 f{loads.N, -mzOrigin / FScale, myOrigin / FScale};
+        // Newton's method on the convex energy of the plate, with an exact line search along each
+        // step on the directional derivative (monotone in the step length), so that no difference
+        // of large energies decides a step. It converges for any positive stiffnesses; a plane that
+        // runs away means the loads cannot be carried.
+        TVec3 p = FProblem.Start(f);
+        auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
+            const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
+            const TVec3 grad = FProblem.Gradient(q, f);
+            return grad[0] * d[0] + grad[1] * d[1] + grad[2] * d[2];
+        };
+        bool converged = false;
+        bool runaway = false;
+        TBearingProblem::TState s;
+        for (int iteration = 0; iteration < 200 && !converged && !runaway; ++iteration) {
+            s = FProblem.Evaluate(p, f);
+            converged = true;
+            for (int i = 0; i < 3; ++i)
+                if (!(std::fabs(s.grad[i]) <= 1e-10 * s.size[i] + 1e-13 * s.round[i] + 1e-300))
+                    converged = false;
+            if (converged) break;
+            TVec3 step{};
+            if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) {
+                FProblem.Regularize(s.hess);
+                if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step))
+                    step = {-s.grad[0], -s.grad[1], -s.grad[2]};
+            }
+            const double slope0 = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+            if (!(slope0 < 0.0)) {
+                step = {-s.grad[0], -s.grad[1], -s.grad[2]};
+                if (!(slope0 == slope0)) break;
+            }
+            const double start = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+            // The step length: the full step while the energy still falls at its end; else the root
+            // of the directional derivative between 0 and 1 (regula falsi, Illinois variant); a
+            // derivative still falling after many doublings means the plane runs away.
+            double t = 1.0;
+            double hiSlope = slopeAt(p, step, t);
+            if (hiSlope < 0.0) {
+                for (int k = 0; k < 200 && hiSlope < 0.0 && std::isfinite(hiSlope); ++k) {
+                    if (!(MaxAbs({p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]}) < 1e150)) {
+                        runaway = true;
+                        break;
+                    }
+                    if (hiSlope > 0.5 * start) break; // the energy flattens: take this length
+                    t *= 2.0;
+                    hiSlope = slopeAt(p, step, t);
+                }
+                if (runaway) break;
+                if (hiSlope > 0.0) {
+                    double lo = t / 2.0, hi = t;
+                    double loSlope = slopeAt(p, step, lo);
+                    int side = 0;
+                    for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+                        const double m = loSlope < 0.0 && hiSlope > 0.0
+                                             ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
+                                             : 0.5 * (lo + hi);
+                        const double sm = slopeAt(p, step, m);
+                        if (sm == 0.0) {
+                            lo = hi = m;
+                            break;
+                        }
+                        if (sm < 0.0) {
+                            lo = m, loSlope = sm;
+                            if (side == -1) hiSlope *= 0.5;
+                            side = -1;
+                        } else {
+                            hi = m, hiSlope = sm;
+                            if (side == 1) loSlope *= 0.5;
+                            side = 1;
+                        }
+                    }
+                    t = lo;
+                }
+            } else if (hiSlope > 0.0) {
+                double lo = 0.0, hi = 1.0, loSlope = start;
+                int side = 0;
+                for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+                    const double m = lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope);
+                    const double sm = slopeAt(p, step, m);
+                    if (sm == 0.0) {
+                        lo = hi = m;
+                        break;
+                    }
+                    if (sm < 0.0) {
+                        lo = m, loSlope = sm;
+                        if (side == -1) hiSlope *= 0.5;
+                        side = -1;
+                    } else {
+                        hi = m, hiSlope = sm;
+                        if (side == 1) loSlope *= 0.5;
+                        side = 1;
+                    }
+                }
+                t = lo > 0.0 ? lo : hi;
+            }
+            if (!(t > 0.0)) break;
+            const TVec3 next{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
+            if (!std::isfinite(next[0]) || !std::isfinite(next[1]) || !std::isfinite(next[2]) ||
+                !(MaxAbs(next) < 1e150)) {
+                runaway = true;
+                break;
+            }
+            if (next == p) break; // no progress at all
+            p = next;
+        }
+        if (!converged) {
+            result.failure = TFailure::Equilibrium;
+            result.tension.assign(n, 0.0);
+            return;
+        }
+
+        result.plane = {p[0], p[1] / FScale, p[2] / FScale};
+        for (size_t i = 0; i < n; ++i)
+            result.tension[i] = FModel.anchorStiffness *
+                                std::max(0.0, result.plane.At(FModel.anchors[i].y, FModel.anchors[i].z));
+        // The last evaluation was at p: its zone is the zone of the solution.
+        result.compression = FProblem.BedStiffness() * s.zoneAbsW;
+    }
+
+private:
+    const TPlateModel& FModel;
+    double FScale;
+    TBearingProblem FProblem;
+};
+
+// The bending of the plate at the faces of the profile, for one solved load combination after
+// the other: the normalized outline and the plate widths along the faces are formed once.
+class TPlateBending {
+public:
+    explicit TPlateBending(const TPlateModel& model)
+        : FModel(model), FActive(model.hasProfile && model.yieldStrength > 0.0) {
+        if (!FActive) return;
+        FOutline = NormalizedOutline(model.outline);
+        FPressed.reserve(FOutline.size() + 2);
+        FBeyond.reserve(FOutline.size() + 4);
+        FFaces = {{{true, model.profile.yMax, 1.0, 0.0},
+                   {true, model.profile.yMin, -1.0, 0.0},
+                   {false, model.profile.zMax, 1.0, 0.0},
+                   {false, model.profile.zMin, -1.0, 0.0}}};
+        for (auto& face : FFaces) face.width = ChordLength(FOutline, face.constantY, face.c);
+    }
+
+    // Required plate thickness (mm) of a solved combination; 0 without profile.
+    double Required(const TTensionResult& tension) {
+        if (!FActive || tension.failure != TFailure::None) return 0.0;
+        const TStrainPlane& w = tension.plane;
+        ClipHalfPlaneInto(FOutline, w.w0, w.a, w.b, FPressed);
+        double required = 0.0;
+        for (const auto& face : FFaces) {
+            const double width = face.width;
+            if (!(width > 1e-9)) continue;
+            // Anchors beyond the face pull the cantilever towards the concrete.
+            double moment = 0.0;
+            for (size_t i = 0; i < FModel.anchors.size() && i < tension.tension.size(); ++i) {
+                const double across = face.constantY ? FModel.anchors[i].y : FModel.anchors[i].z;
+                const double lever = face.sense * (across - face.c);
+                if (lever > 0.0) moment += tension.tension[i] * lever;
+            }
+            // The bed pressure beyond the face pushes it the other way:
+            // integral of E_c * (-w) * lever over the pressed part beyond the face.
+            if (face.constantY)
+                ClipHalfPlaneInto(FPressed, face.sense * face.c, -face.sense, 0.0, FBeyond);
+            else
+                ClipHalfPlaneInto(FPressed, face.sense * face.c, 0.0, -face.sense, FBeyond);
+            const TAreaMoments m = PolygonMoments(FBeyond);
+            double integral; // integral of w * (coordinate - c)
+            if (face.constantY)
+                integral = w.w0 * (m.sy - face.c * m.area) + w.a * (m.syy - face.c * m.sy) +
+                           w.b * (m.syz - face.c * m.sz);
+            else
+                integral = w.w0 * (m.sz - face.c * m.area) + w.a * (m.syz - face.c * m.sy) +
+                           w.b * (m.szz - face.c * m.sz);
+            const double bedMoment = -FModel.bedStiffness * face.sense * integral;
+            moment -= bedMoment;
+            // Elastic section of the plate along the face: W = b t² / 6, sigma = M / W <= f_y.
+            required =
+                std::max(required, std::sqrt(6.0 * std::fabs(moment) / (width * FModel.yieldStrength)));
+        }
+        return required;
+    }
+
+private:
+    struct TFace {
+        bool constantY; // the face is a line y = c (else z = c)
+        double c;
+        double sense; // +1: the cantilever lies on the side of larger coordinates
+        double width; // length of the plate's section along the face
+    };
+    const TPlateModel& FModel;
+    bool FActive; // a profile and a plate steel with a yield strength
+    TOutline FOutline;
+    TOutline FPressed; // the pressed part of the outline, its storage reused
+    TOutline FBeyond;  // its part beyond one face, its storage reused
+    std::array<TFace, 4> FFaces{};
 };
 
 } // namespace
@@ -360,140 +601,8 @@ double ChordLength(const TOutline& polygon, bool lineOfConstantY, double c) {
 
 TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
     TTensionResult result;
-    const size_t n = model.anchors.size();
-    if (n == 0) {
-        result.failure = TFailure::NoAnchors;
-        return result;
-    }
-    if (!(model.anchorStiffness > 0.0) || !(model.bedStiffness > 0.0)) {
-        result.failure = TFailure::NoStiffness;
-        return result;
-    }
-    result.tension.assign(n, 0.0);
-
-    double scale = 1.0;
-    for (const auto& p : model.outline) scale = std::max({scale, std::fabs(p.y), std::fabs(p.z)});
-    for (const auto& a : model.anchors) scale = std::max({scale, std::fabs(a.y), std::fabs(a.z)});
-    TBearingProblem problem(model, scale);
-
-    // Moments about the plate origin: the forces act at the profile's axis.
-    const double myOrigin = loads.My + model.loadPoint.z * loads.N;
-    const double mzOrigin = loads.Mz - model.loadPoint.y * loads.N;
-    const TVec3 f{loads.N, -mzOrigin / scale, myOrigin / scale};
-    // Newton's method on the convex energy of the plate, with an exact line search along each
-    // step on the directional derivative (monotone in the step length), so that no difference
-    // of large energies decides a step. It converges for any positive stiffnesses; a plane that
-    // runs away means the loads cannot be carried.
-    TVec3 p = problem.Start(f);
-    auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
-        const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
-        const TVec3 grad = problem.Gradient(q, f);
-        return grad[0] * d[0] + grad[1] * d[1] + grad[2] * d[2];
-    };
-    bool converged = false;
-    bool runaway = false;
-    for (int iteration = 0; iteration < 200 && !converged && !runaway; ++iteration) {
-        auto s = problem.Evaluate(p, f);
-        converged = true;
-        for (int i = 0; i < 3; ++i)
-            if (!(std::fabs(s.grad[i]) <= 1e-10 * s.size[i] + 1e-13 * s.round[i] + 1e-300)) converged = false;
-        if (converged) break;
-        TVec3 step{};
-        if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) {
-            problem.Regularize(s.hess);
-            if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step))
-                step = {-s.grad[0], -s.grad[1], -s.grad[2]};
-        }
-        const double slope0 = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
-        if (!(slope0 < 0.0)) {
-            step = {-s.grad[0], -s.grad[1], -s.grad[2]};
-            if (!(slope0 == slope0)) break;
-        }
-        const double start = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
-        // The step length: the full step while the energy still falls at its end; else the root
-        // of the directional derivative between 0 and 1 (regula falsi, Illinois variant); a
-        // derivative still falling after many doublings means the plane runs away.
-        double t = 1.0;
-        double hiSlope = slopeAt(p, step, t);
-        if (hiSlope < 0.0) {
-            for (int k = 0; k < 200 && hiSlope < 0.0 && std::isfinite(hiSlope); ++k) {
-                if (!(MaxAbs({p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]}) < 1e150)) {
-                    runaway = true;
-                    break;
-                }
-                if (hiSlope > 0.5 * start) break; // the energy flattens: take this length
-                t *= 2.0;
-                hiSlope = slopeAt(p, step, t);
-            }
-            if (runaway) break;
-            if (hiSlope > 0.0) {
-                double lo = t / 2.0, hi = t;
-                double loSlope = slopeAt(p, step, lo);
-                int side = 0;
-                for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
-                    const double m = loSlope < 0.0 && hiSlope > 0.0
-                                         ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
-                                         : 0.5 * (lo + hi);
-                    const double sm = slopeAt(p, step, m);
-                    if (sm == 0.0) {
-                        lo = hi = m;
-                        break;
-                    }
-                    if (sm < 0.0) {
-                        lo = m, loSlope = sm;
-                        if (side == -1) hiSlope *= 0.5;
-                        side = -1;
-                    } else {
-                        hi = m, hiSlope = sm;
-                        if (side == 1) loSlope *= 0.5;
-                        side = 1;
-                    }
-                }
-                t = lo;
-            }
-        } else if (hiSlope > 0.0) {
-            double lo = 0.0, hi = 1.0, loSlope = start;
-            int side = 0;
-            for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
-                const double m = lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope);
-                const double sm = slopeAt(p, step, m);
-                if (sm == 0.0) {
-                    lo = hi = m;
-                    break;
-                }
-                if (sm < 0.0) {
-                    lo = m, loSlope = sm;
-                    if (side == -1) hiSlope *= 0.5;
-                    side = -1;
-                } else {
-                    hi = m, hiSlope = sm;
-                    if (side == 1) loSlope *= 0.5;
-                    side = 1;
-                }
-            }
-            t = lo > 0.0 ? lo : hi;
-        }
-        if (!(t > 0.0)) break;
-        const TVec3 next{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
-        if (!std::isfinite(next[0]) || !std::isfinite(next[1]) || !std::isfinite(next[2]) ||
-            !(MaxAbs(next) < 1e150)) {
-            runaway = true;
-            break;
-        }
-        if (next == p) break; // no progress at all
-        p = next;
-    }
-    if (!converged) {
-        result.failure = TFailure::Equilibrium;
-        result.tension.assign(n, 0.0);
-        return result;
-    }
-
-    result.plane = {p[0], p[1] / scale, p[2] / scale};
-    for (size_t i = 0; i < n; ++i)
-        result.tension[i] =
-            model.anchorStiffness * std::max(0.0, result.plane.At(model.anchors[i].y, model.anchors[i].z));
-    result.compression = problem.BedStiffness() * problem.Zone(p).absW;
+    result.failure = TensionFailureOf(model);
+    if (result.failure == TFailure::None) TTensionSolver(model).Solve(loads, result);
     return result;
 }
 
@@ -566,80 +675,60 @@ TShearResult SolveShear(const TPlateModel& model, const TLoads& loads) {
 }
 
 double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& tension) {
-    if (!model.hasProfile || tension.failure != TFailure::None || !(model.yieldStrength > 0.0)) return 0.0;
-    const TOutline outline = NormalizedOutline(model.outline);
-    const TStrainPlane& w = tension.plane;
-    TOutline pressed, beyond; // beyond: reused for each face
-    pressed.reserve(outline.size() + 2);
-    beyond.reserve(outline.size() + 4);
-    ClipHalfPlaneInto(outline, w.w0, w.a, w.b, pressed);
-
-    struct TFace {
-        bool constantY; // the face is a line y = c (else z = c)
-        double c;
-        double sense; // +1: the cantilever lies on the side of larger coordinates
-    };
-    const TFace faces[] = {{true, model.profile.yMax, 1.0},
-                           {true, model.profile.yMin, -1.0},
-                           {false, model.profile.zMax, 1.0},
-                           {false, model.profile.zMin, -1.0}};
-    double required = 0.0;
-    for (const auto& face : faces) {
-        const double width = ChordLength(outline, face.constantY, face.c);
-        if (!(width > 1e-9)) continue;
-        // Anchors beyond the face pull the cantilever towards the concrete.
-        double moment = 0.0;
-        for (size_t i = 0; i < model.anchors.size() && i < tension.tension.size(); ++i) {
-            const double across = face.constantY ? model.anchors[i].y : model.anchors[i].z;
-            const double lever = face.sense * (across - face.c);
-            if (lever > 0.0) moment += tension.tension[i] * lever;
-        }
-        // The bed pressure beyond the face pushes it the other way:
-        // integral of E_c * (-w) * lever over the pressed part beyond the face.
-        if (face.constantY)
-            ClipHalfPlaneInto(pressed, face.sense * face.c, -face.sense, 0.0, beyond);
-        else
-            ClipHalfPlaneInto(pressed, face.sense * face.c, 0.0, -face.sense, beyond);
-        const TAreaMoments m = PolygonMoments(beyond);
-        double integral; // integral of w * (coordinate - c)
-        if (face.constantY)
-            integral = w.w0 * (m.sy - face.c * m.area) + w.a * (m.syy - face.c * m.sy) +
-                       w.b * (m.syz - face.c * m.sz);
-        else
-            integral = w.w0 * (m.sz - face.c * m.area) + w.a * (m.syz - face.c * m.sy) +
-                       w.b * (m.szz - face.c * m.sz);
-        const double bedMoment = -model.bedStiffness * face.sense * integral;
-        moment -= bedMoment;
-        // Elastic section of the plate along the face: W = b t² / 6, sigma = M / W <= f_y.
-        required = std::max(required, std::sqrt(6.0 * std::fabs(moment) / (width * model.yieldStrength)));
-    }
-    return required;
+    return TPlateBending(model).Required(tension);
 }
 
 TCombinationResult CalculateCombination(const TPlateModel& model, const TLoads& loads) {
+    return TCombinationSolver(model).Calculate(loads);
+}
+
+struct TCombinationSolver::TParts {
+    explicit TParts(const TPlateModel& m) : model(m), tensionFailure(TensionFailureOf(m)), bending(m) {
+        modelFinite = std::isfinite(m.loadPoint.y) && std::isfinite(m.loadPoint.z);
+        for (const auto& a : m.anchors) modelFinite = modelFinite && std::isfinite(a.y) && std::isfinite(a.z);
+        for (const auto& p : m.outline) modelFinite = modelFinite && std::isfinite(p.y) && std::isfinite(p.z);
+        if (modelFinite && tensionFailure == TFailure::None) tension.emplace(m);
+    }
+    const TPlateModel& model;
+    bool modelFinite = true;               // load point, anchors and outline finite
+    TFailure tensionFailure;               // why no tension problem can be solved (None: it can)
+    std::optional<TTensionSolver> tension; // when modelFinite and tensionFailure None
+    TTensionResult tensionResult;          // of the last combination, its storage reused
+    TPlateBending bending;
+};
+
+TCombinationSolver::TCombinationSolver(const TPlateModel& model) : FParts(std::make_unique<TParts>(model)) {}
+
+TCombinationSolver::~TCombinationSolver() = default;
+
+TCombinationResult TCombinationSolver::Calculate(const TLoads& loads) {
+    TParts& parts = *FParts;
     TCombinationResult result;
-    bool finite = std::isfinite(loads.N) && std::isfinite(loads.Vy) && std::isfinite(loads.Vz) &&
-                  std::isfinite(loads.Mx) && std::isfinite(loads.My) && std::isfinite(loads.Mz) &&
-                  std::isfinite(model.loadPoint.y) && std::isfinite(model.loadPoint.z);
-    for (const auto& a : model.anchors) finite = finite && std::isfinite(a.y) && std::isfinite(a.z);
-    for (const auto& p : model.outline) finite = finite && std::isfinite(p.y) && std::isfinite(p.z);
+    const bool finite = std::isfinite(loads.N) && std::isfinite(loads.Vy) && std::isfinite(loads.Vz) &&
+                        std::isfinite(loads.Mx) && std::isfinite(loads.My) && std::isfinite(loads.Mz) &&
+                        parts.modelFinite;
     if (!finite) {
         result.failure = TFailure::InvalidInput;
         return result;
     }
-    const TTensionResult tension = SolveTension(model, loads);
+    if (parts.tensionFailure != TFailure::None) {
+        result.failure = parts.tensionFailure;
+        return result;
+    }
+    TTensionResult& tension = parts.tensionResult;
+    parts.tension->Solve(loads, tension);
     if (tension.failure != TFailure::None) {
         result.failure = tension.failure;
         return result;
     }
-    TShearResult shear = SolveShear(model, loads);
+    TShearResult shear = SolveShear(parts.model, loads);
     if (shear.failure != TFailure::None) {
         result.failure = shear.failure;
         return result;
     }
     result.forces = std::move(shear.forces);
     for (size_t i = 0; i < result.forces.size(); ++i) result.forces[i].tension = tension.tension[i];
-    result.requiredThickness = RequiredPlateThickness(model, tension);
+    result.requiredThickness = parts.bending.Required(tension);
     return result;
 }
 

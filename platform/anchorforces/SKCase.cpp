@@ -217,11 +217,14 @@ void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
 
     TCombinationResult results[LoadCombinations];
     TFailure failure = model.anchors.empty() ? TFailure::NoAnchors : TFailure::None;
-    for (uint8_t k = 0; k < LoadCombinations && failure == TFailure::None; ++k) {
-        const TLoads loads{v.loads.GetCombinedN(k),  v.loads.GetCombinedVy(k), v.loads.GetCombinedVz(k),
-                           v.loads.GetCombinedMx(k), v.loads.GetCombinedMy(k), v.loads.GetCombinedMz(k)};
-        results[k] = CalculateCombination(model, loads);
-        failure = results[k].failure;
+    if (failure == TFailure::None) {
+        TCombinationSolver solver(model);
+        for (uint8_t k = 0; k < LoadCombinations && failure == TFailure::None; ++k) {
+            const TLoads loads{v.loads.GetCombinedN(k),  v.loads.GetCombinedVy(k), v.loads.GetCombinedVz(k),
+                               v.loads.GetCombinedMx(k), v.loads.GetCombinedMy(k), v.loads.GetCombinedMz(k)};
+            results[k] = solver.Calculate(loads);
+            failure = results[k].failure;
+        }
     }
 
     // Every anchor object gets all thirty values, zero where nothing was calculated; the values
