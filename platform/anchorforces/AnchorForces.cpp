@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -37,6 +38,11 @@ void Add(TMat3& sum, const TMat3& m) {
         sum[i][1] += m[i][1];
         sum[i][2] += m[i][2];
     }
+}
+
+// Whether a and b hold the same numbers to the last bit.
+bool SameBits(const TVec3& a, const TVec3& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(TVec3)) == 0;
 }
 
 double MaxAbs(const TVec3& v) {
@@ -181,7 +187,11 @@ public:
     // WithAll false: the integral of w g alone (gg, absW and area left 0).
     template <bool WithAll> TZone ZoneIntegrals(const TVec3& p) {
         TZone z;
-        ClipHalfPlaneInto(FOutline, p[0], p[1], p[2], FZone);
+        if (!FZoneValid || !SameBits(p, FZonePlane)) {
+            ClipHalfPlaneInto(FOutline, p[0], p[1], p[2], FZone);
+            FZonePlane = p;
+            FZoneValid = true;
+        }
         const size_t n = FZone.size();
         if (n < 3) return z;
         auto wAt = [&](const TPlatePoint& q) { return std::min(0.0, p[0] + p[1] * q.y + p[2] * q.z); };
@@ -271,7 +281,11 @@ private:
 
     double FScale;
     TOutline FOutline;
-    TOutline FZone; // the compression zone of the last plane, its storage reused
+    // The compression zone of the plane FZonePlane when FZoneValid, its storage reused: the
+    // line search often ends on the plane that the next step evaluates.
+    TOutline FZone;
+    TVec3 FZonePlane{};
+    bool FZoneValid = false;
     // An anchor in scaled coordinates: g = (1, y, z), |g| and anchorStiffness * g g^T.
     struct TSpring {
         TVec3 g{};
