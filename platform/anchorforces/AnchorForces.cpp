@@ -184,14 +184,25 @@ public:
     };
     TZone Zone(const TVec3& p) { return ZoneIntegrals<true>(p); }
 
-    // WithAll false: the integral of w g alone (gg, absW and area left 0).
-    template <bool WithAll> TZone ZoneIntegrals(const TVec3& p) {
-        TZone z;
+    // The zone's integrals of the plane p, formed once for each plane in a row. WithAll false:
+    // only wg is certain to be formed (gg, absW and area may be left 0).
+    template <bool WithAll> const TZone& ZoneIntegrals(const TVec3& p) {
         if (!FZoneValid || !SameBits(p, FZonePlane)) {
             ClipHalfPlaneInto(FOutline, p[0], p[1], p[2], FZone);
             FZonePlane = p;
             FZoneValid = true;
+            FZoneIntegrals = Integrate<WithAll>(p);
+            FZoneHasAll = WithAll;
+        } else if (WithAll && !FZoneHasAll) {
+            FZoneIntegrals = Integrate<true>(p);
+            FZoneHasAll = true;
         }
+        return FZoneIntegrals;
+    }
+
+    // The integrals over FZone, the zone of the plane p.
+    template <bool WithAll> TZone Integrate(const TVec3& p) const {
+        TZone z;
         const size_t n = FZone.size();
         if (n < 3) return z;
         auto wAt = [&](const TPlatePoint& q) { return std::min(0.0, p[0] + p[1] * q.y + p[2] * q.z); };
@@ -281,11 +292,14 @@ private:
 
     double FScale;
     TOutline FOutline;
-    // The compression zone of the plane FZonePlane when FZoneValid, its storage reused: the
-    // line search often ends on the plane that the next step evaluates.
+    // The compression zone of the plane FZonePlane and its integrals when FZoneValid (all of
+    // them when FZoneHasAll), the zone's storage reused: the line search often ends on the
+    // plane that the next step evaluates.
     TOutline FZone;
     TVec3 FZonePlane{};
     bool FZoneValid = false;
+    TZone FZoneIntegrals;
+    bool FZoneHasAll = false;
     // An anchor in scaled coordinates: g = (1, y, z), |g| and anchorStiffness * g g^T.
     struct TSpring {
         TVec3 g{};
