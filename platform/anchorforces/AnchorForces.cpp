@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <span>
 #include <utility>
 
 namespace sk {
@@ -73,27 +74,68 @@ bool Solve3(TMat3 m, TVec3 r, TVec3& x) {
     return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
 }
 
+// A polygon in storage kept from one use to the next: the first count points of points.
+struct TPointBuffer {
+    std::vector<TPlatePoint> points;
+    size_t count = 0;
+    std::span<const TPlatePoint> Polygon() const { return {points.data(), count}; }
+};
+
 // The part of a counter-clockwise polygon where c0 + cy*y + cz*z <= 0, into out (its old
-// points dropped, its storage kept).
-void ClipHalfPlaneInto(const TOutline& polygon, double c0, double cy, double cz, TOutline& out) {
-    out.clear();
+// points dropped, its storage kept: a point and a cut at most for each point of the polygon).
+void ClipHalfPlaneInto(std::span<const TPlatePoint> polygon, double c0, double cy, double cz,
+                       TPointBuffer& out) {
     const size_t n = polygon.size();
-    if (n == 0) return;
-    // The value at each point is formed once and carried to the next edge.
-    const double fFirst = c0 + cy * polygon[0].y + cz * polygon[0].z;
-    double fp = fFirst;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& p = polygon[i];
-        const bool last = i + 1 == n;
-        const auto& q = polygon[last ? 0 : i + 1];
-        const double fq = last ? fFirst : c0 + cy * q.y + cz * q.z;
-        if (fp <= 0.0) out.push_back(p);
+    if (out.points.size() < 2 * n) out.points.resize(2 * n);
+    TPlatePoint* const first = out.points.data();
+    TPlatePoint* next = first;
+    // The edge (p, q) with the values fp, fq at its ends: p when inside, the cut when it crosses.
+    const auto edge = [&next](const TPlatePoint& p, const TPlatePoint& q, double fp, double fq) {
+        if (fp <= 0.0) *next++ = p;
         if ((fp < 0.0 && fq > 0.0) || (fp > 0.0 && fq < 0.0)) {
             const double t = fp / (fp - fq);
-            out.push_back({p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)});
+            *next++ = {p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)};
         }
-        fp = fq;
+    };
+    if (n > 0) {
+        // The value at each point is formed once and carried to the next edge.
+        const double fFirst = c0 + cy * polygon[0].y + cz * polygon[0].z;
+        double fp = fFirst;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const TPlatePoint& q = polygon[i + 1];
+            const double fq = c0 + cy * q.y + cz * q.z;
+            edge(polygon[i], q, fp, fq);
+            fp = fq;
+        }
+        edge(polygon[n - 1], polygon[0], fp, fFirst);
     }
+    out.count = size_t(next - first);
+}
+
+// Exact area integrals of a counter-clockwise polygon.
+TAreaMoments MomentsOf(std::span<const TPlatePoint> polygon) {
+    TAreaMoments m;
+    const size_t n = polygon.size();
+    if (n < 3) return m;
+    for (size_t i = 0; i < n; ++i) {
+        const TPlatePoint& q = polygon[i + 1 < n ? i + 1 : 0];
+        const double y0 = polygon[i].y, z0 = polygon[i].z;
+        const double y1 = q.y, z1 = q.z;
+        const double c = y0 * z1 - y1 * z0;
+        m.area += c;
+        m.sy += (y0 + y1) * c;
+        m.sz += (z0 + z1) * c;
+        m.syy += (y0 * y0 + y0 * y1 + y1 * y1) * c;
+        m.szz += (z0 * z0 + z0 * z1 + z1 * z1) * c;
+        m.syz += (y0 * z1 + 2.0 * y0 * z0 + 2.0 * y1 * z1 + y1 * z0) * c;
+    }
+    m.area /= 2.0;
+    m.sy /= 6.0;
+    m.sz /= 6.0;
+    m.syy /= 12.0;
+    m.szz /= 12.0;
+    m.syz /= 24.0;
+    return m;
 }
 
 TMat3 MomentMatrix(const TAreaMoments& m) {
@@ -107,7 +149,6 @@ public:
     TBearingProblem(const TPlateModel& model, double scale) : FScale(scale) {
         FOutline = NormalizedOutline(model.outline);
         for (auto& p : FOutline) p = {p.y / scale, p.z / scale};
-        FZone.reserve(FOutline.size() + 2); // room for a convex outline's cut
         FAnchorStiffness = model.anchorStiffness;
         FAnchors.reserve(model.anchors.size());
         for (const auto& a : model.anchors) {
@@ -203,16 +244,17 @@ public:
     // The integrals over FZone, the zone of the plane p.
     template <bool WithAll> TZone Integrate(const TVec3& p) const {
         TZone z;
-        const size_t n = FZone.size();
+        const size_t n = FZone.count;
         if (n < 3) return z;
+        const TPlatePoint* const zone = FZone.points.data();
         auto wAt = [&](const TPlatePoint& q) { return std::min(0.0, p[0] + p[1] * q.y + p[2] * q.z); };
         // The fan of triangles (o, b, c) from the zone's first point; each point's w formed once.
-        const TPlatePoint& o = FZone[0];
+        const TPlatePoint& o = zone[0];
         const double wo = wAt(o);
-        double wb = wAt(FZone[1]);
+        double wb = wAt(zone[1]);
         for (size_t k = 1; k + 1 < n; ++k) {
-            const double wc = wAt(FZone[k + 1]);
-            AddTriangle<WithAll>(z, o, FZone[k], FZone[k + 1], {wo, wb, wc});
+            const double wc = wAt(zone[k + 1]);
+            AddTriangle<WithAll>(z, o, zone[k], zone[k + 1], {wo, wb, wc});
             wb = wc;
         }
         if constexpr (WithAll)
@@ -262,7 +304,7 @@ public:
         return p;
     }
 
-    double OutlineArea() const { return PolygonMoments(FOutline).area; }
+    double OutlineArea() const { return MomentsOf(FOutline).area; }
     double Scale() const { return FScale; }
     double BedStiffness() const { return FBedStiffness; }
     const TOutline& Outline() const { return FOutline; }
@@ -283,7 +325,7 @@ private:
         for (const auto& a : FAnchors)
             for (int i = 0; i < 3; ++i)
                 for (int j = 0; j < 3; ++j) h[i][j] += a.kgg[i][j];
-        const TMat3 m = MomentMatrix(PolygonMoments(FOutline));
+        const TMat3 m = MomentMatrix(MomentsOf(FOutline));
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
         Regularize(h);
@@ -295,7 +337,7 @@ private:
     // The compression zone of the plane FZonePlane and its integrals when FZoneValid (all of
     // them when FZoneHasAll), the zone's storage reused: the line search often ends on the
     // plane that the next step evaluates.
-    TOutline FZone;
+    TPointBuffer FZone;
     TVec3 FZonePlane{};
     bool FZoneValid = false;
     TZone FZoneIntegrals;
@@ -480,8 +522,6 @@ public:
         : FModel(model), FActive(model.hasProfile && model.yieldStrength > 0.0) {
         if (!FActive) return;
         FOutline = NormalizedOutline(model.outline);
-        FPressed.reserve(FOutline.size() + 2);
-        FBeyond.reserve(FOutline.size() + 4);
         FFaces = {{{true, model.profile.yMax, 1.0, 0.0},
                    {true, model.profile.yMin, -1.0, 0.0},
                    {false, model.profile.zMax, 1.0, 0.0},
@@ -508,10 +548,10 @@ public:
             // The bed pressure beyond the face pushes it the other way:
             // integral of E_c * (-w) * lever over the pressed part beyond the face.
             if (face.constantY)
-                ClipHalfPlaneInto(FPressed, face.sense * face.c, -face.sense, 0.0, FBeyond);
+                ClipHalfPlaneInto(FPressed.Polygon(), face.sense * face.c, -face.sense, 0.0, FBeyond);
             else
-                ClipHalfPlaneInto(FPressed, face.sense * face.c, 0.0, -face.sense, FBeyond);
-            const TAreaMoments m = PolygonMoments(FBeyond);
+                ClipHalfPlaneInto(FPressed.Polygon(), face.sense * face.c, 0.0, -face.sense, FBeyond);
+            const TAreaMoments m = MomentsOf(FBeyond.Polygon());
             double integral; // integral of w * (coordinate - c)
             if (face.constantY)
                 integral = w.w0 * (m.sy - face.c * m.area) + w.a * (m.syy - face.c * m.sy) +
@@ -538,8 +578,8 @@ private:
     const TPlateModel& FModel;
     bool FActive; // a profile and a plate steel with a yield strength
     TOutline FOutline;
-    TOutline FPressed; // the pressed part of the outline, its storage reused
-    TOutline FBeyond;  // its part beyond one face, its storage reused
+    TPointBuffer FPressed; // the pressed part of the outline
+    TPointBuffer FBeyond;  // its part beyond one face
     std::array<TFace, 4> FFaces{};
 };
 
@@ -574,34 +614,14 @@ TOutline NormalizedOutline(const TOutline& outline) {
 }
 
 TOutline ClipHalfPlane(const TOutline& polygon, double c0, double cy, double cz) {
-    TOutline out;
-    out.reserve(polygon.size() + 2); // a cut adds a vertex per crossing edge, two for a convex outline
+    TPointBuffer out;
     ClipHalfPlaneInto(polygon, c0, cy, cz, out);
-    return out;
+    const std::span<const TPlatePoint> part = out.Polygon();
+    return TOutline(part.begin(), part.end());
 }
 
 TAreaMoments PolygonMoments(const TOutline& polygon) {
-    TAreaMoments m;
-    const size_t n = polygon.size();
-    if (n < 3) return m;
-    for (size_t i = 0; i < n; ++i) {
-        const double y0 = polygon[i].y, z0 = polygon[i].z;
-        const double y1 = polygon[(i + 1) % n].y, z1 = polygon[(i + 1) % n].z;
-        const double c = y0 * z1 - y1 * z0;
-        m.area += c;
-        m.sy += (y0 + y1) * c;
-        m.sz += (z0 + z1) * c;
-        m.syy += (y0 * y0 + y0 * y1 + y1 * y1) * c;
-        m.szz += (z0 * z0 + z0 * z1 + z1 * z1) * c;
-        m.syz += (y0 * z1 + 2.0 * y0 * z0 + 2.0 * y1 * z1 + y1 * z0) * c;
-    }
-    m.area /= 2.0;
-    m.sy /= 6.0;
-    m.sz /= 6.0;
-    m.syy /= 12.0;
-    m.szz /= 12.0;
-    m.syz /= 24.0;
-    return m;
+    return MomentsOf(polygon);
 }
 
 double ChordLength(const TOutline& polygon, bool lineOfConstantY, double c) {
