@@ -53,19 +53,24 @@ double MaxAbs(const TVec3& v) {
 // Solves m x = r for a symmetric positive (semi-)definite 3x3 matrix by Gaussian elimination
 // with partial pivoting; false when the matrix is singular.
 bool Solve3(TMat3 m, TVec3 r, TVec3& x) {
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
         int pivot = c;
         for (int i = c + 1; i < 3; ++i)
             if (std::fabs(m[i][c]) > std::fabs(m[pivot][c])) pivot = i;
         if (!(std::fabs(m[pivot][c]) > 0.0)) return false;
-        std::swap(m[c], m[pivot]);
-        std::swap(r[c], r[pivot]);
+        if (pivot != c) {
+            std::swap(m[c], m[pivot]);
+            std::swap(r[c], r[pivot]);
+        }
+        // The eliminated column below the pivot is never read again and is left as it is.
         for (int i = c + 1; i < 3; ++i) {
             const double f = m[i][c] / m[c][c];
-            for (int j = c; j < 3; ++j) m[i][j] -= f * m[c][j];
+            for (int j = c + 1; j < 3; ++j) m[i][j] -= f * m[c][j];
             r[i] -= f * r[c];
         }
     }
+#pragma GCC unroll 3
     for (int c = 2; c >= 0; --c) {
         double s = r[c];
         for (int j = c + 1; j < 3; ++j) s -= m[c][j] * x[j];
