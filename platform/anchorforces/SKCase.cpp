@@ -112,22 +112,24 @@ public:
 
     // Looks up the values of anchor and writes 0 into each, in id order.
     explicit TAnchorForceValues(TUniversalObject& anchor) {
-        std::array<bool, Count> found{};
+        std::array<TPropertyObject_Short*, Count> first{}; // the first property of each id
         if (const TPropertyList_Short* props = anchor.ShortPropList()) {
-            for (int32_t i = 0; i < props->Count(); ++i) {
+            const int32_t n = props->Count();
+            for (int32_t i = 0; i < n; ++i) {
                 TPropertyObject_Short* p = props->Items(i);
-                const int32_t slot = p ? p->Id() - FirstId : -1;
-                if (slot < 0 || slot >= Count || found[size_t(slot)]) continue;
-                found[size_t(slot)] = true;
-                FValues[size_t(slot)] =
-                    p->Kind() == pkDouble ? UniPropertyCast<TPr_Double_Short>(p) : nullptr;
+                if (!p) continue;
+                const uint32_t slot = static_cast<uint32_t>(p->Id()) - static_cast<uint32_t>(FirstId);
+                if (slot < static_cast<uint32_t>(Count) && !first[slot]) first[slot] = p;
             }
         }
         for (int32_t slot = 0; slot < Count; ++slot) {
-            if (found[size_t(slot)])
+            if (TPropertyObject_Short* p = first[size_t(slot)]) {
+                FValues[size_t(slot)] =
+                    p->Kind() == pkDouble ? UniPropertyCast<TPr_Double_Short>(p) : nullptr;
                 SetSlot(slot, 0.0);
-            else
+            } else {
                 FValues[size_t(slot)] = anchor.SetDouble(0.0, FirstId + slot);
+            }
         }
     }
 
