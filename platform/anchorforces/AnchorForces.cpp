@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <span>
 #include <utility>
 
 namespace sk {
@@ -38,6 +41,11 @@ void Add(TMat3& sum, const TMat3& m) {
     }
 }
 
+// Whether a and b hold the same numbers to the last bit.
+bool SameBits(const TVec3& a, const TVec3& b) {
+    return std::memcmp(a.data(), b.data(), sizeof(TVec3)) == 0;
+}
+
 double MaxAbs(const TVec3& v) {
     return std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
 }
@@ -45,19 +53,24 @@ double MaxAbs(const TVec3& v) {
 // Solves m x = r for a symmetric positive (semi-)definite 3x3 matrix by Gaussian elimination
 // with partial pivoting; false when the matrix is singular.
 bool Solve3(TMat3 m, TVec3 r, TVec3& x) {
+#pragma GCC unroll 3
     for (int c = 0; c < 3; ++c) {
         int pivot = c;
         for (int i = c + 1; i < 3; ++i)
             if (std::fabs(m[i][c]) > std::fabs(m[pivot][c])) pivot = i;
         if (!(std::fabs(m[pivot][c]) > 0.0)) return false;
-        std::swap(m[c], m[pivot]);
-        std::swap(r[c], r[pivot]);
+        if (pivot != c) {
+            std::swap(m[c], m[pivot]);
+            std::swap(r[c], r[pivot]);
+        }
+        // The eliminated column below the pivot is never read again and is left as it is.
         for (int i = c + 1; i < 3; ++i) {
             const double f = m[i][c] / m[c][c];
-            for (int j = c; j < 3; ++j) m[i][j] -= f * m[c][j];
+            for (int j = c + 1; j < 3; ++j) m[i][j] -= f * m[c][j];
             r[i] -= f * r[c];
         }
     }
+#pragma GCC unroll 3
     for (int c = 2; c >= 0; --c) {
         double s = r[c];
         for (int j = c + 1; j < 3; ++j) s -= m[c][j] * x[j];
@@ -66,27 +79,68 @@ bool Solve3(TMat3 m, TVec3 r, TVec3& x) {
     return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]);
 }
 
+// A polygon in storage kept from one use to the next: the first count points of points.
+struct TPointBuffer {
+    std::vector<TPlatePoint> points;
+    size_t count = 0;
+    std::span<const TPlatePoint> Polygon() const { return {points.data(), count}; }
+};
+
 // The part of a counter-clockwise polygon where c0 + cy*y + cz*z <= 0, into out (its old
-// points dropped, its storage kept).
-void ClipHalfPlaneInto(const TOutline& polygon, double c0, double cy, double cz, TOutline& out) {
-    out.clear();
+// points dropped, its storage kept: a point and a cut at most for each point of the polygon).
+void ClipHalfPlaneInto(std::span<const TPlatePoint> polygon, double c0, double cy, double cz,
+                       TPointBuffer& out) {
     const size_t n = polygon.size();
-    if (n == 0) return;
-    // The value at each point is formed once and carried to the next edge.
-    const double fFirst = c0 + cy * polygon[0].y + cz * polygon[0].z;
-    double fp = fFirst;
-    for (size_t i = 0; i < n; ++i) {
-        const auto& p = polygon[i];
-        const bool last = i + 1 == n;
-        const auto& q = polygon[last ? 0 : i + 1];
-        const double fq = last ? fFirst : c0 + cy * q.y + cz * q.z;
-        if (fp <= 0.0) out.push_back(p);
+    if (out.points.size() < 2 * n) out.points.resize(2 * n);
+    TPlatePoint* const first = out.points.data();
+    TPlatePoint* next = first;
+    // The edge (p, q) with the values fp, fq at its ends: p when inside, the cut when it crosses.
+    const auto edge = [&next](const TPlatePoint& p, const TPlatePoint& q, double fp, double fq) {
+        if (fp <= 0.0) *next++ = p;
         if ((fp < 0.0 && fq > 0.0) || (fp > 0.0 && fq < 0.0)) {
             const double t = fp / (fp - fq);
-            out.push_back({p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)});
+            *next++ = {p.y + t * (q.y - p.y), p.z + t * (q.z - p.z)};
         }
-        fp = fq;
+    };
+    if (n > 0) {
+        // The value at each point is formed once and carried to the next edge.
+        const double fFirst = c0 + cy * polygon[0].y + cz * polygon[0].z;
+        double fp = fFirst;
+        for (size_t i = 0; i + 1 < n; ++i) {
+            const TPlatePoint& q = polygon[i + 1];
+            const double fq = c0 + cy * q.y + cz * q.z;
+            edge(polygon[i], q, fp, fq);
+            fp = fq;
+        }
+        edge(polygon[n - 1], polygon[0], fp, fFirst);
     }
+    out.count = size_t(next - first);
+}
+
+// Exact area integrals of a counter-clockwise polygon.
+TAreaMoments MomentsOf(std::span<const TPlatePoint> polygon) {
+    TAreaMoments m;
+    const size_t n = polygon.size();
+    if (n < 3) return m;
+    for (size_t i = 0; i < n; ++i) {
+        const TPlatePoint& q = polygon[i + 1 < n ? i + 1 : 0];
+        const double y0 = polygon[i].y, z0 = polygon[i].z;
+        const double y1 = q.y, z1 = q.z;
+        const double c = y0 * z1 - y1 * z0;
+        m.area += c;
+        m.sy += (y0 + y1) * c;
+        m.sz += (z0 + z1) * c;
+        m.syy += (y0 * y0 + y0 * y1 + y1 * y1) * c;
+        m.szz += (z0 * z0 + z0 * z1 + z1 * z1) * c;
+        m.syz += (y0 * z1 + 2.0 * y0 * z0 + 2.0 * y1 * z1 + y1 * z0) * c;
+    }
+    m.area /= 2.0;
+    m.sy /= 6.0;
+    m.sz /= 6.0;
+    m.syy /= 12.0;
+    m.szz /= 12.0;
+    m.syz /= 24.0;
+    return m;
 }
 
 TMat3 MomentMatrix(const TAreaMoments& m) {
@@ -100,7 +154,6 @@ public:
     TBearingProblem(const TPlateModel& model, double scale) : FScale(scale) {
         FOutline = NormalizedOutline(model.outline);
         for (auto& p : FOutline) p = {p.y / scale, p.z / scale};
-        FZone.reserve(FOutline.size() + 2); // room for a convex outline's cut
         FAnchorStiffness = model.anchorStiffness;
         FAnchors.reserve(model.anchors.size());
         for (const auto& a : model.anchors) {
@@ -112,6 +165,7 @@ public:
             }
         }
         FBedStiffness = model.bedStiffness * scale * scale;
+        FStartMatrix = BondedMatrix();
     }
 
     // Gradient of the energy at the plane p (load vector f subtracted), its Hessian, and per
@@ -123,6 +177,7 @@ public:
         TMat3 hess{};
         TVec3 size{};
         TVec3 round{};
+        double zoneAbsW = 0.0; // integral of |w| over the compression zone
     };
 
     TState Evaluate(const TVec3& p, const TVec3& f) {
@@ -139,6 +194,7 @@ public:
             Add(s.hess, a.kgg);
         }
         const TZone zone = Zone(p);
+        s.zoneAbsW = zone.absW;
         for (int i = 0; i < 3; ++i) {
             s.grad[i] += FBedStiffness * zone.wg[i] - f[i];
             s.size[i] += FBedStiffness * zone.absW + std::fabs(f[i]);
@@ -174,20 +230,36 @@ public:
     };
     TZone Zone(const TVec3& p) { return ZoneIntegrals<true>(p); }
 
-    // WithAll false: the integral of w g alone (gg, absW and area left 0).
-    template <bool WithAll> TZone ZoneIntegrals(const TVec3& p) {
+    // The zone's integrals of the plane p, formed once for each plane in a row. WithAll false:
+    // only wg is certain to be formed (gg, absW and area may be left 0).
+    template <bool WithAll> const TZone& ZoneIntegrals(const TVec3& p) {
+        if (!FZoneValid || !SameBits(p, FZonePlane)) {
+            ClipHalfPlaneInto(FOutline, p[0], p[1], p[2], FZone);
+            FZonePlane = p;
+            FZoneValid = true;
+            FZoneIntegrals = Integrate<WithAll>(p);
+            FZoneHasAll = WithAll;
+        } else if (WithAll && !FZoneHasAll) {
+            FZoneIntegrals = Integrate<true>(p);
+            FZoneHasAll = true;
+        }
+        return FZoneIntegrals;
+    }
+
+    // The integrals over FZone, the zone of the plane p.
+    template <bool WithAll> TZone Integrate(const TVec3& p) const {
         TZone z;
-        ClipHalfPlaneInto(FOutline, p[0], p[1], p[2], FZone);
-        const size_t n = FZone.size();
+        const size_t n = FZone.count;
         if (n < 3) return z;
+        const TPlatePoint* const zone = FZone.points.data();
         auto wAt = [&](const TPlatePoint& q) { return std::min(0.0, p[0] + p[1] * q.y + p[2] * q.z); };
         // The fan of triangles (o, b, c) from the zone's first point; each point's w formed once.
-        const TPlatePoint& o = FZone[0];
+        const TPlatePoint& o = zone[0];
         const double wo = wAt(o);
-        double wb = wAt(FZone[1]);
+        double wb = wAt(zone[1]);
         for (size_t k = 1; k + 1 < n; ++k) {
-            const double wc = wAt(FZone[k + 1]);
-            AddTriangle<WithAll>(z, o, FZone[k], FZone[k + 1], {wo, wb, wc});
+            const double wc = wAt(zone[k + 1]);
+            AddTriangle<WithAll>(z, o, zone[k], zone[k + 1], {wo, wb, wc});
             wb = wc;
         }
         if constexpr (WithAll)
@@ -232,20 +304,12 @@ public:
 
     // The plane of the bonded problem (anchors and bed taking both signs): the start.
     TVec3 Start(const TVec3& f) const {
-        TMat3 h{};
-        for (const auto& a : FAnchors)
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j) h[i][j] += a.kgg[i][j];
-        const TMat3 m = MomentMatrix(PolygonMoments(FOutline));
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
-        Regularize(h);
         TVec3 p{};
-        if (!Solve3(h, f, p)) p = {0.0, 0.0, 0.0};
+        if (!Solve3(FStartMatrix, f, p)) p = {0.0, 0.0, 0.0};
         return p;
     }
 
-    double OutlineArea() const { return PolygonMoments(FOutline).area; }
+    double OutlineArea() const { return MomentsOf(FOutline).area; }
     double Scale() const { return FScale; }
     double BedStiffness() const { return FBedStiffness; }
     const TOutline& Outline() const { return FOutline; }
@@ -260,9 +324,29 @@ public:
     }
 
 private:
+    // The regularized stiffness matrix of the bonded problem; the loads alone vary the start.
+    TMat3 BondedMatrix() const {
+        TMat3 h{};
+        for (const auto& a : FAnchors)
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) h[i][j] += a.kgg[i][j];
+        const TMat3 m = MomentMatrix(MomentsOf(FOutline));
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) h[i][j] += FBedStiffness * m[i][j];
+        Regularize(h);
+        return h;
+    }
+
     double FScale;
     TOutline FOutline;
-    TOutline FZone; // the compression zone of the last plane, its storage reused
+    // The compression zone of the plane FZonePlane and its integrals when FZoneValid (all of
+    // them when FZoneHasAll), the zone's storage reused: the line search often ends on the
+    // plane that the next step evaluates.
+    TPointBuffer FZone;
+    TVec3 FZonePlane{};
+    bool FZoneValid = false;
+    TZone FZoneIntegrals;
+    bool FZoneHasAll = false;
     // An anchor in scaled coordinates: g = (1, y, z), |g| and anchorStiffness * g g^T.
     struct TSpring {
         TVec3 g{};
@@ -272,6 +356,236 @@ private:
     std::vector<TSpring> FAnchors;
     double FAnchorStiffness = 0.0;
     double FBedStiffness = 0.0;
+    TMat3 FStartMatrix{};
+};
+
+// Why the tension problem of a model cannot be solved at all; None when it can.
+TFailure TensionFailureOf(const TPlateModel& model) {
+    if (model.anchors.empty()) return TFailure::NoAnchors;
+    if (!(model.anchorStiffness > 0.0) || !(model.bedStiffness > 0.0)) return TFailure::NoStiffness;
+    return TFailure::None;
+}
+
+// The reference length of the scaled problem: the largest coordinate of the outline and the
+// anchors, at least 1 mm.
+double ScaleOf(const TPlateModel& model) {
+    double scale = 1.0;
+    for (const auto& p : model.outline) scale = std::max({scale, std::fabs(p.y), std::fabs(p.z)});
+    for (const auto& a : model.anchors) scale = std::max({scale, std::fabs(a.y), std::fabs(a.z)});
+    return scale;
+}
+
+// The anchor tensions of a model with anchors and stiffnesses (TensionFailureOf None), one load
+// combination after the other over one scaled bearing problem.
+class TTensionSolver {
+public:
+    explicit TTensionSolver(const TPlateModel& model)
+        : FModel(model), FScale(ScaleOf(model)), FProblem(model, FScale) {}
+
+    // The tensions of one load combination into result (its vector's storage kept).
+    void Solve(const TLoads& loads, TTensionResult& result) {
+        const size_t n = FModel.anchors.size();
+        result.failure = TFailure::None;
+        result.plane = {};
+        result.compression = 0.0;
+        result.tension.assign(n, 0.0);
+
+        // Moments about the plate origin: the forces act at the profile's axis.
+        const double myOrigin = loads.My + FModel.loadPoint.z * loads.N;
+        const double mzOrigin = loads.Mz - FModel.loadPoint.y * loads.N;
+        const TVec3 f{loads.N, -mzOrigin / FScale, myOrigin / FScale};
+        // Newton's method on the convex energy of the plate, with an exact line search along each
+        // step on the directional derivative (monotone in the step length), so that no difference
+        // of large energies decides a step. It converges for any positive stiffnesses; a plane that
+        // runs away means the loads cannot be carried.
+        TVec3 p = FProblem.Start(f);
+        auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
+            const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
+            const TVec3 grad = FProblem.Gradient(q, f);
+            return grad[0] * d[0] + grad[1] * d[1] + grad[2] * d[2];
+        };
+        bool converged = false;
+        bool runaway = false;
+        TBearingProblem::TState s;
+        for (int iteration = 0; iteration < 200 && !converged && !runaway; ++iteration) {
+            s = FProblem.Evaluate(p, f);
+            converged = true;
+            for (int i = 0; i < 3; ++i)
+                if (!(std::fabs(s.grad[i]) <= 1e-10 * s.size[i] + 1e-13 * s.round[i] + 1e-300))
+                    converged = false;
+            if (converged) break;
+            TVec3 step{};
+            if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) {
+                FProblem.Regularize(s.hess);
+                if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step))
+                    step = {-s.grad[0], -s.grad[1], -s.grad[2]};
+            }
+            const double slope0 = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+            if (!(slope0 < 0.0)) {
+                step = {-s.grad[0], -s.grad[1], -s.grad[2]};
+                if (!(slope0 == slope0)) break;
+            }
+            const double start = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+            // The step length: the full step while the energy still falls at its end; else the root
+            // of the directional derivative between 0 and 1 (regula falsi, Illinois variant); a
+            // derivative still falling after many doublings means the plane runs away.
+            double t = 1.0;
+            double hiSlope = slopeAt(p, step, t);
+            if (hiSlope < 0.0) {
+                for (int k = 0; k < 200 && hiSlope < 0.0 && std::isfinite(hiSlope); ++k) {
+                    if (!(MaxAbs({p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]}) < 1e150)) {
+                        runaway = true;
+                        break;
+                    }
+                    if (hiSlope > 0.5 * start) break; // the energy flattens: take this length
+                    t *= 2.0;
+                    hiSlope = slopeAt(p, step, t);
+                }
+                if (runaway) break;
+                if (hiSlope > 0.0) {
+                    double lo = t / 2.0, hi = t;
+                    double loSlope = slopeAt(p, step, lo);
+                    int side = 0;
+                    for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+                        const double m = loSlope < 0.0 && hiSlope > 0.0
+                                             ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
+                                             : 0.5 * (lo + hi);
+                        const double sm = slopeAt(p, step, m);
+                        if (sm == 0.0) {
+                            lo = hi = m;
+                            break;
+                        }
+                        if (sm < 0.0) {
+                            lo = m, loSlope = sm;
+                            if (side == -1) hiSlope *= 0.5;
+                            side = -1;
+                        } else {
+                            hi = m, hiSlope = sm;
+                            if (side == 1) loSlope *= 0.5;
+                            side = 1;
+                        }
+                    }
+                    t = lo;
+                }
+            } else if (hiSlope > 0.0) {
+                double lo = 0.0, hi = 1.0, loSlope = start;
+                int side = 0;
+                for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+                    const double m = lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope);
+                    const double sm = slopeAt(p, step, m);
+                    if (sm == 0.0) {
+                        lo = hi = m;
+                        break;
+                    }
+                    if (sm < 0.0) {
+                        lo = m, loSlope = sm;
+                        if (side == -1) hiSlope *= 0.5;
+                        side = -1;
+                    } else {
+                        hi = m, hiSlope = sm;
+                        if (side == 1) loSlope *= 0.5;
+                        side = 1;
+                    }
+                }
+                t = lo > 0.0 ? lo : hi;
+            }
+            if (!(t > 0.0)) break;
+            const TVec3 next{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
+            if (!std::isfinite(next[0]) || !std::isfinite(next[1]) || !std::isfinite(next[2]) ||
+                !(MaxAbs(next) < 1e150)) {
+                runaway = true;
+                break;
+            }
+            if (next == p) break; // no progress at all
+            p = next;
+        }
+        if (!converged) {
+            result.failure = TFailure::Equilibrium;
+            result.tension.assign(n, 0.0);
+            return;
+        }
+
+        result.plane = {p[0], p[1] / FScale, p[2] / FScale};
+        for (size_t i = 0; i < n; ++i)
+            result.tension[i] = FModel.anchorStiffness *
+                                std::max(0.0, result.plane.At(FModel.anchors[i].y, FModel.anchors[i].z));
+        // The last evaluation was at p: its zone is the zone of the solution.
+        result.compression = FProblem.BedStiffness() * s.zoneAbsW;
+    }
+
+private:
+    const TPlateModel& FModel;
+    double FScale;
+    TBearingProblem FProblem;
+};
+
+// The bending of the plate at the faces of the profile, for one solved load combination after
+// the other: the normalized outline and the plate widths along the faces are formed once.
+class TPlateBending {
+public:
+    explicit TPlateBending(const TPlateModel& model)
+        : FModel(model), FActive(model.hasProfile && model.yieldStrength > 0.0) {
+        if (!FActive) return;
+        FOutline = NormalizedOutline(model.outline);
+        FFaces = {{{true, model.profile.yMax, 1.0, 0.0},
+                   {true, model.profile.yMin, -1.0, 0.0},
+                   {false, model.profile.zMax, 1.0, 0.0},
+                   {false, model.profile.zMin, -1.0, 0.0}}};
+        for (auto& face : FFaces) face.width = ChordLength(FOutline, face.constantY, face.c);
+    }
+
+    // Required plate thickness (mm) of a solved combination; 0 without profile.
+    double Required(const TTensionResult& tension) {
+        if (!FActive || tension.failure != TFailure::None) return 0.0;
+        const TStrainPlane& w = tension.plane;
+        ClipHalfPlaneInto(FOutline, w.w0, w.a, w.b, FPressed);
+        double required = 0.0;
+        for (const auto& face : FFaces) {
+            const double width = face.width;
+            if (!(width > 1e-9)) continue;
+            // Anchors beyond the face pull the cantilever towards the concrete.
+            double moment = 0.0;
+            for (size_t i = 0; i < FModel.anchors.size() && i < tension.tension.size(); ++i) {
+                const double across = face.constantY ? FModel.anchors[i].y : FModel.anchors[i].z;
+                const double lever = face.sense * (across - face.c);
+                if (lever > 0.0) moment += tension.tension[i] * lever;
+            }
+            // The bed pressure beyond the face pushes it the other way:
+            // integral of E_c * (-w) * lever over the pressed part beyond the face.
+            if (face.constantY)
+                ClipHalfPlaneInto(FPressed.Polygon(), face.sense * face.c, -face.sense, 0.0, FBeyond);
+            else
+                ClipHalfPlaneInto(FPressed.Polygon(), face.sense * face.c, 0.0, -face.sense, FBeyond);
+            const TAreaMoments m = MomentsOf(FBeyond.Polygon());
+            double integral; // integral of w * (coordinate - c)
+            if (face.constantY)
+                integral = w.w0 * (m.sy - face.c * m.area) + w.a * (m.syy - face.c * m.sy) +
+                           w.b * (m.syz - face.c * m.sz);
+            else
+                integral = w.w0 * (m.sz - face.c * m.area) + w.a * (m.syz - face.c * m.sy) +
+                           w.b * (m.szz - face.c * m.sz);
+            const double bedMoment = -FModel.bedStiffness * face.sense * integral;
+            moment -= bedMoment;
+            // Elastic section of the plate along the face: W = b t² / 6, sigma = M / W <= f_y.
+            required =
+                std::max(required, std::sqrt(6.0 * std::fabs(moment) / (width * FModel.yieldStrength)));
+        }
+        return required;
+    }
+
+private:
+    struct TFace {
+        bool constantY; // the face is a line y = c (else z = c)
+        double c;
+        double sense; // +1: the cantilever lies on the side of larger coordinates
+        double width; // length of the plate's section along the face
+    };
+    const TPlateModel& FModel;
+    bool FActive; // a profile and a plate steel with a yield strength
+    TOutline FOutline;
+    TPointBuffer FPressed; // the pressed part of the outline
+    TPointBuffer FBeyond;  // its part beyond one face
+    std::array<TFace, 4> FFaces{};
 };
 
 } // namespace
@@ -305,34 +619,14 @@ TOutline NormalizedOutline(const TOutline& outline) {
 }
 
 TOutline ClipHalfPlane(const TOutline& polygon, double c0, double cy, double cz) {
-    TOutline out;
-    out.reserve(polygon.size() + 2); // a cut adds a vertex per crossing edge, two for a convex outline
+    TPointBuffer out;
     ClipHalfPlaneInto(polygon, c0, cy, cz, out);
-    return out;
+    const std::span<const TPlatePoint> part = out.Polygon();
+    return TOutline(part.begin(), part.end());
 }
 
 TAreaMoments PolygonMoments(const TOutline& polygon) {
-    TAreaMoments m;
-    const size_t n = polygon.size();
-    if (n < 3) return m;
-    for (size_t i = 0; i < n; ++i) {
-        const double y0 = polygon[i].y, z0 = polygon[i].z;
-        const double y1 = polygon[(i + 1) % n].y, z1 = polygon[(i + 1) % n].z;
-        const double c = y0 * z1 - y1 * z0;
-        m.area += c;
-        m.sy += (y0 + y1) * c;
-        m.sz += (z0 + z1) * c;
-        m.syy += (y0 * y0 + y0 * y1 + y1 * y1) * c;
-        m.szz += (z0 * z0 + z0 * z1 + z1 * z1) * c;
-        m.syz += (y0 * z1 + 2.0 * y0 * z0 + 2.0 * y1 * z1 + y1 * z0) * c;
-    }
-    m.area /= 2.0;
-    m.sy /= 6.0;
-    m.sz /= 6.0;
-    m.syy /= 12.0;
-    m.szz /= 12.0;
-    m.syz /= 24.0;
-    return m;
+    return MomentsOf(polygon);
 }
 
 double ChordLength(const TOutline& polygon, bool lineOfConstantY, double c) {
@@ -360,140 +654,8 @@ double ChordLength(const TOutline& polygon, bool lineOfConstantY, double c) {
 
 TTensionResult SolveTension(const TPlateModel& model, const TLoads& loads) {
     TTensionResult result;
-    const size_t n = model.anchors.size();
-    if (n == 0) {
-        result.failure = TFailure::NoAnchors;
-        return result;
-    }
-    if (!(model.anchorStiffness > 0.0) || !(model.bedStiffness > 0.0)) {
-        result.failure = TFailure::NoStiffness;
-        return result;
-    }
-    result.tension.assign(n, 0.0);
-
-    double scale = 1.0;
-    for (const auto& p : model.outline) scale = std::max({scale, std::fabs(p.y), std::fabs(p.z)});
-    for (const auto& a : model.anchors) scale = std::max({scale, std::fabs(a.y), std::fabs(a.z)});
-    TBearingProblem problem(model, scale);
-
-    // Moments about the plate origin: the forces act at the profile's axis.
-    const double myOrigin = loads.My + model.loadPoint.z * loads.N;
-    const double mzOrigin = loads.Mz - model.loadPoint.y * loads.N;
-    const TVec3 f{loads.N, -mzOrigin / scale, myOrigin / scale};
-    // Newton's method on the convex energy of the plate, with an exact line search along each
-    // step on the directional derivative (monotone in the step length), so that no difference
-    // of large energies decides a step. It converges for any positive stiffnesses; a plane that
-    // runs away means the loads cannot be carried.
-    TVec3 p = problem.Start(f);
-    auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
-        const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
-        const TVec3 grad = problem.Gradient(q, f);
-        return grad[0] * d[0] + grad[1] * d[1] + grad[2] * d[2];
-    };
-    bool converged = false;
-    bool runaway = false;
-    for (int iteration = 0; iteration < 200 && !converged && !runaway; ++iteration) {
-        auto s = problem.Evaluate(p, f);
-        converged = true;
-        for (int i = 0; i < 3; ++i)
-            if (!(std::fabs(s.grad[i]) <= 1e-10 * s.size[i] + 1e-13 * s.round[i] + 1e-300)) converged = false;
-        if (converged) break;
-        TVec3 step{};
-        if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step)) {
-            problem.Regularize(s.hess);
-            if (!Solve3(s.hess, {-s.grad[0], -s.grad[1], -s.grad[2]}, step))
-                step = {-s.grad[0], -s.grad[1], -s.grad[2]};
-        }
-        const double slope0 = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
-        if (!(slope0 < 0.0)) {
-            step = {-s.grad[0], -s.grad[1], -s.grad[2]};
-            if (!(slope0 == slope0)) break;
-        }
-        const double start = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
-        // The step length: the full step while the energy still falls at its end; else the root
-        // of the directional derivative between 0 and 1 (regula falsi, Illinois variant); a
-        // derivative still falling after many doublings means the plane runs away.
-        double t = 1.0;
-        double hiSlope = slopeAt(p, step, t);
-        if (hiSlope < 0.0) {
-            for (int k = 0; k < 200 && hiSlope < 0.0 && std::isfinite(hiSlope); ++k) {
-                if (!(MaxAbs({p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]}) < 1e150)) {
-                    runaway = true;
-                    break;
-                }
-                if (hiSlope > 0.5 * start) break; // the energy flattens: take this length
-                t *= 2.0;
-                hiSlope = slopeAt(p, step, t);
-            }
-            if (runaway) break;
-            if (hiSlope > 0.0) {
-                double lo = t / 2.0, hi = t;
-                double loSlope = slopeAt(p, step, lo);
-                int side = 0;
-                for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
-                    const double m = loSlope < 0.0 && hiSlope > 0.0
-                                         ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
-                                         : 0.5 * (lo + hi);
-                    const double sm = slopeAt(p, step, m);
-                    if (sm == 0.0) {
-                        lo = hi = m;
-                        break;
-                    }
-                    if (sm < 0.0) {
-                        lo = m, loSlope = sm;
-                        if (side == -1) hiSlope *= 0.5;
-                        side = -1;
-                    } else {
-                        hi = m, hiSlope = sm;
-                        if (side == 1) loSlope *= 0.5;
-                        side = 1;
-                    }
-                }
-                t = lo;
-            }
-        } else if (hiSlope > 0.0) {
-            double lo = 0.0, hi = 1.0, loSlope = start;
-            int side = 0;
-            for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
-                const double m = lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope);
-                const double sm = slopeAt(p, step, m);
-                if (sm == 0.0) {
-                    lo = hi = m;
-                    break;
-                }
-                if (sm < 0.0) {
-                    lo = m, loSlope = sm;
-                    if (side == -1) hiSlope *= 0.5;
-                    side = -1;
-                } else {
-                    hi = m, hiSlope = sm;
-                    if (side == 1) loSlope *= 0.5;
-                    side = 1;
-                }
-            }
-            t = lo > 0.0 ? lo : hi;
-        }
-        if (!(t > 0.0)) break;
-        const TVec3 next{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
-        if (!std::isfinite(next[0]) || !std::isfinite(next[1]) || !std::isfinite(next[2]) ||
-            !(MaxAbs(next) < 1e150)) {
-            runaway = true;
-            break;
-        }
-        if (next == p) break; // no progress at all
-        p = next;
-    }
-    if (!converged) {
-        result.failure = TFailure::Equilibrium;
-        result.tension.assign(n, 0.0);
-        return result;
-    }
-
-    result.plane = {p[0], p[1] / scale, p[2] / scale};
-    for (size_t i = 0; i < n; ++i)
-        result.tension[i] =
-            model.anchorStiffness * std::max(0.0, result.plane.At(model.anchors[i].y, model.anchors[i].z));
-    result.compression = problem.BedStiffness() * problem.Zone(p).absW;
+    result.failure = TensionFailureOf(model);
+    if (result.failure == TFailure::None) TTensionSolver(model).Solve(loads, result);
     return result;
 }
 
@@ -566,80 +728,60 @@ TShearResult SolveShear(const TPlateModel& model, const TLoads& loads) {
 }
 
 double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& tension) {
-    if (!model.hasProfile || tension.failure != TFailure::None || !(model.yieldStrength > 0.0)) return 0.0;
-    const TOutline outline = NormalizedOutline(model.outline);
-    const TStrainPlane& w = tension.plane;
-    TOutline pressed, beyond; // beyond: reused for each face
-    pressed.reserve(outline.size() + 2);
-    beyond.reserve(outline.size() + 4);
-    ClipHalfPlaneInto(outline, w.w0, w.a, w.b, pressed);
-
-    struct TFace {
-        bool constantY; // the face is a line y = c (else z = c)
-        double c;
-        double sense; // +1: the cantilever lies on the side of larger coordinates
-    };
-    const TFace faces[] = {{true, model.profile.yMax, 1.0},
-                           {true, model.profile.yMin, -1.0},
-                           {false, model.profile.zMax, 1.0},
-                           {false, model.profile.zMin, -1.0}};
-    double required = 0.0;
-    for (const auto& face : faces) {
-        const double width = ChordLength(outline, face.constantY, face.c);
-        if (!(width > 1e-9)) continue;
-        // Anchors beyond the face pull the cantilever towards the concrete.
-        double moment = 0.0;
-        for (size_t i = 0; i < model.anchors.size() && i < tension.tension.size(); ++i) {
-            const double across = face.constantY ? model.anchors[i].y : model.anchors[i].z;
-            const double lever = face.sense * (across - face.c);
-            if (lever > 0.0) moment += tension.tension[i] * lever;
-        }
-        // The bed pressure beyond the face pushes it the other way:
-        // integral of E_c * (-w) * lever over the pressed part beyond the face.
-        if (face.constantY)
-            ClipHalfPlaneInto(pressed, face.sense * face.c, -face.sense, 0.0, beyond);
-        else
-            ClipHalfPlaneInto(pressed, face.sense * face.c, 0.0, -face.sense, beyond);
-        const TAreaMoments m = PolygonMoments(beyond);
-        double integral; // integral of w * (coordinate - c)
-        if (face.constantY)
-            integral = w.w0 * (m.sy - face.c * m.area) + w.a * (m.syy - face.c * m.sy) +
-                       w.b * (m.syz - face.c * m.sz);
-        else
-            integral = w.w0 * (m.sz - face.c * m.area) + w.a * (m.syz - face.c * m.sy) +
-                       w.b * (m.szz - face.c * m.sz);
-        const double bedMoment = -model.bedStiffness * face.sense * integral;
-        moment -= bedMoment;
-        // Elastic section of the plate along the face: W = b t² / 6, sigma = M / W <= f_y.
-        required = std::max(required, std::sqrt(6.0 * std::fabs(moment) / (width * model.yieldStrength)));
-    }
-    return required;
+    return TPlateBending(model).Required(tension);
 }
 
 TCombinationResult CalculateCombination(const TPlateModel& model, const TLoads& loads) {
+    return TCombinationSolver(model).Calculate(loads);
+}
+
+struct TCombinationSolver::TParts {
+    explicit TParts(const TPlateModel& m) : model(m), tensionFailure(TensionFailureOf(m)), bending(m) {
+        modelFinite = std::isfinite(m.loadPoint.y) && std::isfinite(m.loadPoint.z);
+        for (const auto& a : m.anchors) modelFinite = modelFinite && std::isfinite(a.y) && std::isfinite(a.z);
+        for (const auto& p : m.outline) modelFinite = modelFinite && std::isfinite(p.y) && std::isfinite(p.z);
+        if (modelFinite && tensionFailure == TFailure::None) tension.emplace(m);
+    }
+    const TPlateModel& model;
+    bool modelFinite = true;               // load point, anchors and outline finite
+    TFailure tensionFailure;               // why no tension problem can be solved (None: it can)
+    std::optional<TTensionSolver> tension; // when modelFinite and tensionFailure None
+    TTensionResult tensionResult;          // of the last combination, its storage reused
+    TPlateBending bending;
+};
+
+TCombinationSolver::TCombinationSolver(const TPlateModel& model) : FParts(std::make_unique<TParts>(model)) {}
+
+TCombinationSolver::~TCombinationSolver() = default;
+
+TCombinationResult TCombinationSolver::Calculate(const TLoads& loads) {
+    TParts& parts = *FParts;
     TCombinationResult result;
-    bool finite = std::isfinite(loads.N) && std::isfinite(loads.Vy) && std::isfinite(loads.Vz) &&
-                  std::isfinite(loads.Mx) && std::isfinite(loads.My) && std::isfinite(loads.Mz) &&
-                  std::isfinite(model.loadPoint.y) && std::isfinite(model.loadPoint.z);
-    for (const auto& a : model.anchors) finite = finite && std::isfinite(a.y) && std::isfinite(a.z);
-    for (const auto& p : model.outline) finite = finite && std::isfinite(p.y) && std::isfinite(p.z);
+    const bool finite = std::isfinite(loads.N) && std::isfinite(loads.Vy) && std::isfinite(loads.Vz) &&
+                        std::isfinite(loads.Mx) && std::isfinite(loads.My) && std::isfinite(loads.Mz) &&
+                        parts.modelFinite;
     if (!finite) {
         result.failure = TFailure::InvalidInput;
         return result;
     }
-    const TTensionResult tension = SolveTension(model, loads);
+    if (parts.tensionFailure != TFailure::None) {
+        result.failure = parts.tensionFailure;
+        return result;
+    }
+    TTensionResult& tension = parts.tensionResult;
+    parts.tension->Solve(loads, tension);
     if (tension.failure != TFailure::None) {
         result.failure = tension.failure;
         return result;
     }
-    TShearResult shear = SolveShear(model, loads);
+    TShearResult shear = SolveShear(parts.model, loads);
     if (shear.failure != TFailure::None) {
         result.failure = shear.failure;
         return result;
     }
     result.forces = std::move(shear.forces);
     for (size_t i = 0; i < result.forces.size(); ++i) result.forces[i].tension = tension.tension[i];
-    result.requiredThickness = RequiredPlateThickness(model, tension);
+    result.requiredThickness = parts.bending.Required(tension);
     return result;
 }
 

@@ -17,6 +17,7 @@
 //   the share of the load it carries (same sense as the load).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -159,5 +160,23 @@ double RequiredPlateThickness(const TPlateModel& model, const TTensionResult& te
 
 // Everything of one load combination.
 TCombinationResult CalculateCombination(const TPlateModel& model, const TLoads& loads);
+
+// Everything of one load combination after the other for one model, each exactly as
+// CalculateCombination gives it: what depends on the model alone (the scaled bearing problem
+// and its start matrix, the plate widths at the profile faces) is formed once, and the scratch
+// buffers are kept from one combination to the next. The model must outlive the solver.
+class TCombinationSolver {
+public:
+    explicit TCombinationSolver(const TPlateModel& model);
+    ~TCombinationSolver();
+    TCombinationSolver(const TCombinationSolver&) = delete;
+    TCombinationSolver& operator=(const TCombinationSolver&) = delete;
+
+    TCombinationResult Calculate(const TLoads& loads);
+
+private:
+    struct TParts;
+    std::unique_ptr<TParts> FParts;
+};
 
 } // namespace sk

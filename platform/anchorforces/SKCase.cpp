@@ -112,22 +112,24 @@ public:
 
     // Looks up the values of anchor and writes 0 into each, in id order.
     explicit TAnchorForceValues(TUniversalObject& anchor) {
-        std::array<bool, Count> found{};
+        std::array<TPropertyObject_Short*, Count> first{}; // the first property of each id
         if (const TPropertyList_Short* props = anchor.ShortPropList()) {
-            for (int32_t i = 0; i < props->Count(); ++i) {
+            const int32_t n = props->Count();
+            for (int32_t i = 0; i < n; ++i) {
                 TPropertyObject_Short* p = props->Items(i);
-                const int32_t slot = p ? p->Id() - FirstId : -1;
-                if (slot < 0 || slot >= Count || found[size_t(slot)]) continue;
-                found[size_t(slot)] = true;
-                FValues[size_t(slot)] =
-                    p->Kind() == pkDouble ? UniPropertyCast<TPr_Double_Short>(p) : nullptr;
+                if (!p) continue;
+                const uint32_t slot = static_cast<uint32_t>(p->Id()) - static_cast<uint32_t>(FirstId);
+                if (slot < static_cast<uint32_t>(Count) && !first[slot]) first[slot] = p;
             }
         }
         for (int32_t slot = 0; slot < Count; ++slot) {
-            if (found[size_t(slot)])
+            if (TPropertyObject_Short* p = first[size_t(slot)]) {
+                FValues[size_t(slot)] =
+                    p->Kind() == pkDouble ? UniPropertyCast<TPr_Double_Short>(p) : nullptr;
                 SetSlot(slot, 0.0);
-            else
+            } else {
                 FValues[size_t(slot)] = anchor.SetDouble(0.0, FirstId + slot);
+            }
         }
     }
 
@@ -139,6 +141,57 @@ private:
     void SetSlot(int32_t slot, double value) {
         if (TPr_Double_Short* p = FValues[size_t(slot)]) p->SetValue(value);
     }
+};
+
+// The six loads of the load combinations 0, 1, 2 of a loads view, as TBelastung::GetCombined
+// gives them, with each property of the loads object read once: the first short property of
+// each id, absent where the view is unbound, the id is missing or another kind holds it.
+class TCombinedLoads {
+public:
+    explicit TCombinedLoads(const TBelastung& view) {
+        std::array<const TPropertyObject_Short*, LastId + 1> found{};
+        const TUniversalObject* object = view.Object();
+        if (const TPropertyList_Short* props = object ? object->ShortPropList() : nullptr) {
+            for (int32_t i = 0; i < props->Count(); ++i) {
+                const TPropertyObject_Short* p = props->Items(i);
+                const int32_t id = p ? p->Id() : -1;
+                if (id >= 0 && id <= LastId && !found[size_t(id)]) found[size_t(id)] = p;
+            }
+        }
+        const auto readDouble = [&found](int32_t id) {
+            return ValueOf<TPr_Double_Short>(found[size_t(id)], 0.0);
+        };
+        if (ValueOf<TPr_Boolean_Short>(found[TBelastung::IdDesignValuesEntered], true)) {
+            for (uint8_t c = lcN; c <= lcMz; ++c) {
+                FValues[0][c] = readDouble(TBelastung::DesignId(TLoadComponent(c)));
+                FValues[1][c] = 0.0;
+                FValues[2][c] = 0.0;
+            }
+            return;
+        }
+        const double gammaG = readDouble(TBelastung::IdPermanentSafetyFactor);
+        const double gammaQ = readDouble(TBelastung::IdVariableSafetyFactor);
+        for (uint8_t c = lcN; c <= lcMz; ++c) {
+            const double g = readDouble(TBelastung::PermanentId(TLoadComponent(c)));
+            const double q = readDouble(TBelastung::VariableId(TLoadComponent(c)));
+            FValues[0][c] = gammaG * g + gammaQ * q;
+            FValues[1][c] = 1.0 * g + gammaQ * q;
+            FValues[2][c] = gammaG * g;
+        }
+    }
+
+    TLoads Of(uint8_t k) const {
+        const auto& v = FValues[k];
+        return {v[lcN], v[lcVy], v[lcVz], v[lcMx], v[lcMy], v[lcMz]};
+    }
+
+private:
+    static constexpr int32_t LastId = TBelastung::IdDesignValuesEntered;
+    template <class T, class V> static V ValueOf(const TPropertyObject_Short* p, V absent) {
+        const T* typed = UniPropertyCast<const T>(p);
+        return typed ? typed->GetValue() : absent;
+    }
+    std::array<std::array<double, lcMz + 1>, LoadCombinations> FValues{};
 };
 
 void WriteOtherResults(TCaseViews& v, double requiredThickness) {
@@ -217,11 +270,13 @@ void CalculateCase(TUniversalList& caseList, const TUniversalObject& product) {
 
     TCombinationResult results[LoadCombinations];
     TFailure failure = model.anchors.empty() ? TFailure::NoAnchors : TFailure::None;
-    for (uint8_t k = 0; k < LoadCombinations && failure == TFailure::None; ++k) {
-        const TLoads loads{v.loads.GetCombinedN(k),  v.loads.GetCombinedVy(k), v.loads.GetCombinedVz(k),
-                           v.loads.GetCombinedMx(k), v.loads.GetCombinedMy(k), v.loads.GetCombinedMz(k)};
-        results[k] = CalculateCombination(model, loads);
-        failure = results[k].failure;
+    if (failure == TFailure::None) {
+        TCombinationSolver solver(model);
+        const TCombinedLoads loads(v.loads);
+        for (uint8_t k = 0; k < LoadCombinations && failure == TFailure::None; ++k) {
+            results[k] = solver.Calculate(loads.Of(k));
+            failure = results[k].failure;
+        }
     }
 
     // Every anchor object gets all thirty values, zero where nothing was calculated; the values
