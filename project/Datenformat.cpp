@@ -81,16 +81,7 @@ double TBelastung::GetCombined(TLoadComponent component, uint8_t k) const {
     const double q = ReadAs<TPr_Double_Short>(VariableId(component), 0.0);
     const double gammaG = ReadAs<TPr_Double_Short>(IdPermanentSafetyFactor, 0.0);
     const double gammaQ = ReadAs<TPr_Double_Short>(IdVariableSafetyFactor, 0.0);
-    switch (k) {
-    case 0:
-        return gammaG * g + gammaQ * q;
-    case 1:
-        return 1.0 * g + gammaQ * q;
-    case 2:
-        return gammaG * g;
-    default:
-        return 0.0;
-    }
+    return Combine(k, g, q, gammaG, gammaQ);
 }
 
 // ---- TMaterial -------------------------------------------------------------------------------

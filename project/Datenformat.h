@@ -121,6 +121,20 @@ public:
     // missing) k = 0 gives the design value and every other k 0; with characteristic input
     // k = 0 gives gamma_G·g + gamma_Q·q, k = 1 gives g + gamma_Q·q, k = 2 gives gamma_G·g, else 0.
     double GetCombined(TLoadComponent component, uint8_t k) const;
+    // The characteristic input's combination k of a component's permanent value g and variable
+    // value q (as GetCombined), for readers that hold the values already.
+    static double Combine(uint8_t k, double g, double q, double gammaG, double gammaQ) {
+        switch (k) {
+        case 0:
+            return gammaG * g + gammaQ * q;
+        case 1:
+            return 1.0 * g + gammaQ * q;
+        case 2:
+            return gammaG * g;
+        default:
+            return 0.0;
+        }
+    }
     double GetCombinedN(uint8_t k) const { return GetCombined(lcN, k); }
     double GetCombinedVy(uint8_t k) const { return GetCombined(lcVy, k); }
     double GetCombinedVz(uint8_t k) const { return GetCombined(lcVz, k); }

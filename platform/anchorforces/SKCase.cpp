@@ -174,9 +174,7 @@ public:
         for (uint8_t c = lcN; c <= lcMz; ++c) {
             const double g = readDouble(TBelastung::PermanentId(TLoadComponent(c)));
             const double q = readDouble(TBelastung::VariableId(TLoadComponent(c)));
-            FValues[0][c] = gammaG * g + gammaQ * q;
-            FValues[1][c] = 1.0 * g + gammaQ * q;
-            FValues[2][c] = gammaG * g;
+            for (uint8_t k = 0; k < 3; ++k) FValues[k][c] = TBelastung::Combine(k, g, q, gammaG, gammaQ);
         }
     }
 
