@@ -64,7 +64,7 @@ TStreamBytes TMemoryStream::TakeBytes() {
     return bytes;
 }
 
-void TMemoryStream::SetBytes(TStreamBytes bytes) {
+void TMemoryStream::SetBytes(TStreamBytes&& bytes) {
     FBytes = std::move(bytes);
     FSize = Length(FBytes);
     FPosition = 0;

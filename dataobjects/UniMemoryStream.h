@@ -138,8 +138,8 @@ public:
     }
     // Hands the contents over and leaves the stream empty.
     TStreamBytes TakeBytes();
-    // Replaces the contents; the position becomes 0.
-    void SetBytes(TStreamBytes bytes);
+    // Replaces the contents (taken over); the position becomes 0.
+    void SetBytes(TStreamBytes&& bytes);
 
     // Whole-file helpers; they raise std::runtime_error with the system's reason on failure.
     void LoadFromFile(const std::string& fileName);
