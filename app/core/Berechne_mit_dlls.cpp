@@ -126,7 +126,10 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
                 throw ECalcStep{};
             }
             if (keep) {
-                TMemoryStream again;
+                // Written again into the block of the answer just read: the tree is about as large.
+                TStreamBytes room = back.TakeBytes();
+                room.clear();
+                TMemoryStream again(std::move(room));
                 if (object->Children()->SaveToStream(again, false, std::string(), ExchangeVersion) &&
                     again.Size() > 0) {
                     held = again.TakeBytes();

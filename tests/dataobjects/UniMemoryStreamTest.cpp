@@ -3,6 +3,8 @@
 // are the bytes written, in place, and nothing past them; bytes a size adds read as zero.
 #include <gtest/gtest.h>
 
+#include "StoreTestSupport.h"
+#include "StoreTreeBuilder.h"
 #include "UniMemoryStream.h"
 
 #include <algorithm>
@@ -160,6 +162,43 @@ TEST(MemoryStream, BytesHandedOverKeepTheContents) {
     const std::vector<uint8_t> plain = {5, 6, 7};
     TMemoryStream copy(plain);
     EXPECT_EQ(copy.Bytes(), (TStreamBytes{5, 6, 7}));
+}
+
+// A list is saved into the block of the stream it is given: whatever the stream held before or
+// had reserved, afterwards it holds exactly the list's bytes, with the position at the end.
+TEST(MemoryStream, ListSavedIntoAStreamHoldsOnlyTheList) {
+    TStoreScope scope;
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    struct TCase {
+        const char* Name;
+        int64_t Held;     // bytes of 0xCD the stream holds first
+        int64_t Position; // its position then
+        int64_t Reserved; // room reserved then (0: none)
+    };
+    const TCase cases[] = {
+        {"empty", 0, 0, 0},
+        {"room reserved for more than the list", 0, 0, 1 << 16},
+        {"room reserved for less than the list", 0, 0, 16},
+        {"longer contents, position inside", 100000, 500, 0},
+        {"shorter contents, position at the end", 7, 7, 0},
+    };
+    for (const bool compress : {false, true}) {
+        const std::vector<uint8_t> expected = SavedBytes(tree, compress, 16);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (compress ? ", compressed" : ""));
+            TMemoryStream s;
+            const TStreamBytes held(size_t(c.Held), 0xCD);
+            s.Write(held.data(), c.Held);
+            s.SetPosition(c.Position);
+            if (c.Reserved > 0) s.Reserve(c.Reserved);
+            ASSERT_TRUE(tree.SaveToStream(s, compress, "", 16));
+            EXPECT_EQ(s.Size(), int64_t(expected.size()));
+            EXPECT_EQ(s.Position(), s.Size());
+            const TStreamBytes& bytes = s.Bytes();
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
+        }
+    }
 }
 
 } // namespace
