@@ -410,7 +410,6 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
     }
 
     TMemoryStream out;
-    out.Reserve(AnswerRoom(input.size()));
     if (!list.SaveToStream(out, false, std::string(), ExchangeVersion))
         throw ECalcError("The calculated tree cannot be written.");
     return out.TakeBytes();

@@ -17,12 +17,6 @@ inline constexpr int64_t MaxExchangeStreamSize = int64_t(256) << 20;
 // Bytes read from the caller per call.
 inline constexpr int64_t ExchangeReadChunk = int64_t(64) << 10;
 
-// Room reserved for the answer to an input of inputSize bytes: the calculated tree is the input
-// with its results, a little larger.
-inline int64_t AnswerRoom(size_t inputSize) {
-    return static_cast<int64_t>(inputSize + inputSize / 8 + 256);
-}
-
 // Reads the caller's whole stream from position 0 into bytes. False when the claimed size is
 // negative or above the limit, or the stream ends or fails before the claimed size.
 inline bool ReadExchangeStream(const TStreamRef& ref, TStreamBytes& bytes) {

@@ -962,16 +962,12 @@ bool TUniversalList::SaveToStream(TMemoryStream& stream, bool compress, const st
                                   int32_t version) {
     if (FBusyState == 1) return UniFail<EUniListWriteError>(UniErrorsAsMessages, UniText::Busy);
     if (!UniCheckSaveVersion(version)) return false;
-    // The list is built in the caller's block (emptied): a caller that knows about how large the
-    // list is reserves it; otherwise the block grows as it is written (sizing it first would
-    // walk the tree twice).
-    TStreamBytes room = stream.TakeBytes();
-    room.clear();
+    stream.Clear();
     std::string failure;
     bool failed = false;
     try {
         TBusy busy(FBusyState, 1);
-        TMemoryStream built(std::move(room));
+        TMemoryStream built; // grows as it is written: sizing it first would walk the tree twice
         WriteHeader(built, password, version);
         WriteToStream(built, version);
         TStreamBytes bytes = built.TakeBytes();

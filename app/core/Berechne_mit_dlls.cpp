@@ -126,10 +126,7 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
                 throw ECalcStep{};
             }
             if (keep) {
-                // Written again into the block of the answer just read: the tree is about as large.
-                TStreamBytes room = back.TakeBytes();
-                room.clear();
-                TMemoryStream again(std::move(room));
+                TMemoryStream again;
                 if (object->Children()->SaveToStream(again, false, std::string(), ExchangeVersion) &&
                     again.Size() > 0) {
                     held = again.TakeBytes();

@@ -39,7 +39,6 @@ int32_t Calculate(TStreamRef** stream) {
 
     // The whole answer is built before the caller's stream is touched.
     TMemoryStream out;
-    out.Reserve(quelvo::calc::AnswerRoom(input.size()));
     if (!tree.SaveToStream(out, false, "", ExchangeFormatVersion)) return -1;
     // A failed answer puts back what the caller gave.
     return quelvo::calc::AnswerExchangeStream(ref, out.TakeBytes(), input) ? 0 : -1;

@@ -164,8 +164,8 @@ TEST(MemoryStream, BytesHandedOverKeepTheContents) {
     EXPECT_EQ(copy.Bytes(), (TStreamBytes{5, 6, 7}));
 }
 
-// A list is saved into the block of the stream it is given: whatever the stream held before or
-// had reserved, afterwards it holds exactly the list's bytes, with the position at the end.
+// A list saved into a stream replaces whatever the stream held before or had reserved: afterwards
+// it holds exactly the list's bytes, with the position at the end.
 TEST(MemoryStream, ListSavedIntoAStreamHoldsOnlyTheList) {
     TStoreScope scope;
     TUniversalList tree;
