@@ -94,7 +94,8 @@ std::vector<uint8_t> FourAnchorTree() {
     results.Reset();
     TMemoryStream stream;
     tree.SaveToStream(stream, false, std::string(), 15);
-    return stream.Bytes();
+    const TStreamBytes& bytes = stream.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 void BM_CalcFourAnchors(benchmark::State& state) {

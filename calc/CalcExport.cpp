@@ -375,14 +375,14 @@ TUniversalObject* ChildAt(TUniversalList* list, int32_t index) {
 
 // The whole calculation of one call: the calculated tree as bytes. The input is read where it
 // lies and handed back unchanged (a failed answer puts it back into the caller's stream).
-std::vector<uint8_t> CalculateTree(std::vector<uint8_t>& input) {
+TStreamBytes CalculateTree(TStreamBytes& input) {
     UseStoreExceptions();
     TUniversalList list(nullptr);
     {
         TMemoryStream in(std::move(input));
         struct TGiveBack {
             TMemoryStream& In;
-            std::vector<uint8_t>& Input;
+            TStreamBytes& Input;
             ~TGiveBack() { Input = In.TakeBytes(); }
         } giveBack{in, input};
         if (!list.LoadFromStream(in, std::string(), false))
@@ -426,9 +426,9 @@ extern "C" int32_t calc(TStreamRef** stream) {
         const TStreamRef& ref = **stream;
         if (ref.GetSize == nullptr || ref.ReadAt == nullptr || ref.Clear == nullptr || ref.Write == nullptr)
             return -1;
-        std::vector<uint8_t> input;
+        TStreamBytes input;
         if (!ReadExchangeStream(ref, input)) return -1;
-        const std::vector<uint8_t> output = CalculateTree(input);
+        const TStreamBytes output = CalculateTree(input);
         return AnswerExchangeStream(ref, output, input) ? 0 : -1;
     } catch (...) {
         return -1;

@@ -5,10 +5,10 @@
 // never allocated ahead, so a false claim costs nothing.
 
 #include "QuelvoCalc.h"
+#include "UniMemoryStream.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 namespace quelvo::calc {
 
@@ -19,7 +19,7 @@ inline constexpr int64_t ExchangeReadChunk = int64_t(64) << 10;
 
 // Reads the caller's whole stream from position 0 into bytes. False when the claimed size is
 // negative or above the limit, or the stream ends or fails before the claimed size.
-inline bool ReadExchangeStream(const TStreamRef& ref, std::vector<uint8_t>& bytes) {
+inline bool ReadExchangeStream(const TStreamRef& ref, TStreamBytes& bytes) {
     bytes.clear();
     const int64_t size = ref.GetSize(ref.stream);
     if (size < 0 || size > MaxExchangeStreamSize) return false;
@@ -27,7 +27,9 @@ inline bool ReadExchangeStream(const TStreamRef& ref, std::vector<uint8_t>& byte
     while (static_cast<int64_t>(bytes.size()) < size) {
         const int64_t done = static_cast<int64_t>(bytes.size());
         const int64_t want = std::min(ExchangeReadChunk, size - done);
-        bytes.resize(static_cast<size_t>(done + want));
+        const size_t end = static_cast<size_t>(done + want);
+        if (end > bytes.capacity()) StreamBytesReserve(bytes, std::max(end, bytes.capacity() * 2));
+        bytes.resize(end);
         const int64_t n = ref.ReadAt(ref.stream, done, bytes.data() + done, want);
         if (n <= 0 || n > want) {
             bytes.clear();
@@ -41,7 +43,7 @@ inline bool ReadExchangeStream(const TStreamRef& ref, std::vector<uint8_t>& byte
 
 // Clears the caller's stream and writes all bytes into it. False when a write fails (moves
 // nothing or more than asked) or the stream does not end up holding exactly the bytes.
-inline bool WriteExchangeStream(const TStreamRef& ref, const std::vector<uint8_t>& bytes) {
+inline bool WriteExchangeStream(const TStreamRef& ref, const TStreamBytes& bytes) {
     ref.Clear(ref.stream);
     const int64_t size = static_cast<int64_t>(bytes.size());
     int64_t done = 0;
@@ -55,8 +57,8 @@ inline bool WriteExchangeStream(const TStreamRef& ref, const std::vector<uint8_t
 
 // Writes the answer; when that fails, puts back what the caller gave (through the same loop),
 // so a failed call leaves the stream as it came. True when the answer was written.
-inline bool AnswerExchangeStream(const TStreamRef& ref, const std::vector<uint8_t>& answer,
-                                 const std::vector<uint8_t>& input) {
+inline bool AnswerExchangeStream(const TStreamRef& ref, const TStreamBytes& answer,
+                                 const TStreamBytes& input) {
     if (WriteExchangeStream(ref, answer)) return true;
     WriteExchangeStream(ref, input);
     return false;

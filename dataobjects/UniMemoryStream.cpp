@@ -7,16 +7,18 @@
 #include <sys/stat.h>
 
 namespace {
-// Zeroed room added at a time beyond what a write needs: small enough that cutting the room off
-// (Bytes) and adding it again costs little, large enough that a save grows a few times only.
+// Least room taken when a stream grows: a save grows a few times only.
 constexpr size_t WriteRoomStep = 4096;
 } // namespace
 
 void TMemoryStream::SetSize(int64_t size) {
-    const int64_t n = std::max<int64_t>(size, 0);
+    const size_t n = static_cast<size_t>(std::max<int64_t>(size, 0));
     Trim();
-    FBytes.resize(static_cast<size_t>(n));
-    FSize = n;
+    const size_t kept = FBytes.size();
+    FBytes.resize(n);
+    // The room the vector grows by is not cleared; the bytes a size adds read as zero.
+    if (n > kept) std::memset(FBytes.data() + kept, 0, n - kept);
+    FSize = static_cast<int64_t>(n);
     FPosition = std::min(FPosition, FSize);
 }
 
@@ -28,16 +30,19 @@ void TMemoryStream::Clear() {
 }
 
 void TMemoryStream::Grow(int64_t end) {
-    // The room past FSize is always zero: SetSize relies on it for the bytes it adds.
+    // The room is left as it comes: a write starts at most at the end of the contents, so every
+    // byte up to its end is written, and the room past the contents is never read.
     const size_t need = static_cast<size_t>(end);
-    if (need > FBytes.capacity()) FBytes.reserve(std::max({need, FBytes.capacity() * 2, WriteRoomStep}));
-    FBytes.resize(std::min(FBytes.capacity(), std::max(need, FBytes.size() + WriteRoomStep)));
+    if (need > FBytes.capacity()) {
+        const size_t room = std::max({need, FBytes.capacity() * 2, WriteRoomStep});
+        Trim(); // a new block takes the contents, not the room
+        StreamBytesReserve(FBytes, room);
+    }
+    FBytes.resize(FBytes.capacity());
 }
 
 int64_t TMemoryStream::WriteGrowing(const void* buffer, int64_t count) {
     if (count <= 0) return 0;
-    // A large block at the very end is appended as it is, without zeroing room first.
-    if (FPosition == Length(FBytes) && count >= LargeWrite) return Append(buffer, count);
     const int64_t end = FPosition + count;
     Grow(end);
     std::memcpy(FBytes.data() + FPosition, buffer, static_cast<size_t>(count));
@@ -46,29 +51,20 @@ int64_t TMemoryStream::WriteGrowing(const void* buffer, int64_t count) {
     return count;
 }
 
-int64_t TMemoryStream::Append(const void* buffer, int64_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(buffer);
-    const size_t need = FBytes.size() + static_cast<size_t>(count);
-    if (need > FBytes.capacity()) FBytes.reserve(std::max(need, FBytes.capacity() * 2));
-    FBytes.insert(FBytes.end(), bytes, bytes + count);
-    FPosition = FSize = Length(FBytes);
-    return count;
-}
-
 void TMemoryStream::ReadPastEnd() {
     throw EStreamReadError("Stream read error");
 }
 
-std::vector<uint8_t> TMemoryStream::TakeBytes() {
+TStreamBytes TMemoryStream::TakeBytes() {
     Trim();
-    std::vector<uint8_t> bytes = std::move(FBytes);
+    TStreamBytes bytes = std::move(FBytes);
     FBytes.clear();
     FSize = 0;
     FPosition = 0;
     return bytes;
 }
 
-void TMemoryStream::SetBytes(std::vector<uint8_t> bytes) {
+void TMemoryStream::SetBytes(TStreamBytes&& bytes) {
     FBytes = std::move(bytes);
     FSize = Length(FBytes);
     FPosition = 0;
@@ -77,7 +73,7 @@ void TMemoryStream::SetBytes(std::vector<uint8_t> bytes) {
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file " + fileName + ": " + std::strerror(errno));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TStreamBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw std::runtime_error("Cannot read file " + fileName);
     SetBytes(std::move(bytes));
 }

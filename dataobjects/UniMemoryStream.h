@@ -9,9 +9,51 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// Allocator of stream bytes: a resize leaves the new elements as they come (no zero-fill), since
+// the stream writes its room before anything reads it; where bytes must read as zero the stream
+// clears them itself. The vector copies such bytes one by one, so the stream copies its bytes
+// itself as one block (StreamBytesOf, StreamBytesReserve).
+template <class T> struct TUninitAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = TUninitAllocator<U>; };
+    TUninitAllocator() = default;
+    template <class U> TUninitAllocator(const TUninitAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes a memory stream holds and hands over (TakeBytes, SetBytes, Bytes).
+using TStreamBytes = std::vector<uint8_t, TUninitAllocator<uint8_t>>;
+
+// A copy of bytes as stream bytes, made as one block copy.
+inline TStreamBytes StreamBytesOf(std::span<const uint8_t> bytes) {
+    TStreamBytes copy(bytes.size());
+    if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+    return copy;
+}
+
+// Makes room for n bytes; a larger block takes the contents (all of bytes, which must have been
+// written) in one copy.
+inline void StreamBytesReserve(TStreamBytes& bytes, size_t n) {
+    if (n <= bytes.capacity()) return;
+    TStreamBytes grown;
+    grown.reserve(n);
+    grown.resize(bytes.size());
+    if (!bytes.empty()) std::memcpy(grown.data(), bytes.data(), bytes.size());
+    bytes.swap(grown);
+}
 
 // Raised by TMemoryStream::ReadBuffer when fewer bytes remain than asked for.
 class EStreamReadError : public std::runtime_error {
@@ -33,7 +75,30 @@ template <class T> void UniTakeField(const uint8_t*& at, T& value) {
 class TMemoryStream {
 public:
     TMemoryStream() = default;
-    explicit TMemoryStream(std::vector<uint8_t> bytes) : FBytes(std::move(bytes)), FSize(Length(FBytes)) {}
+    // A stream over the bytes (taken over) or over a copy of them.
+    explicit TMemoryStream(TStreamBytes&& bytes) : FBytes(std::move(bytes)), FSize(Length(FBytes)) {}
+    explicit TMemoryStream(const TStreamBytes& bytes) : TMemoryStream(StreamBytesOf(bytes)) {}
+    explicit TMemoryStream(std::span<const uint8_t> bytes) : TMemoryStream(StreamBytesOf(bytes)) {}
+    // A copy holds the contents and the position (not the room past the contents); a stream
+    // moved from is left empty.
+    TMemoryStream(const TMemoryStream& other)
+        : FBytes(StreamBytesOf(other.Contents())), FSize(other.FSize), FPosition(other.FPosition) {}
+    TMemoryStream(TMemoryStream&& other) noexcept
+        : FBytes(std::move(other.FBytes)), FSize(std::exchange(other.FSize, 0)),
+          FPosition(std::exchange(other.FPosition, 0)) {}
+    TMemoryStream& operator=(const TMemoryStream& other) {
+        if (this != &other) *this = TMemoryStream(other);
+        return *this;
+    }
+    TMemoryStream& operator=(TMemoryStream&& other) noexcept {
+        if (this != &other) {
+            FBytes = std::move(other.FBytes);
+            other.FBytes.clear();
+            FSize = std::exchange(other.FSize, 0);
+            FPosition = std::exchange(other.FPosition, 0);
+        }
+        return *this;
+    }
 
     int64_t Size() const { return FSize; }
     int64_t Position() const { return FPosition; }
@@ -45,7 +110,10 @@ public:
     // Resizes the contents (new bytes are 0); the position is kept inside the new size.
     void SetSize(int64_t size);
     // Reserves capacity for n bytes without changing the size.
-    void Reserve(int64_t n) { FBytes.reserve(static_cast<size_t>(std::max<int64_t>(n, 0))); }
+    void Reserve(int64_t n) {
+        Trim();
+        StreamBytesReserve(FBytes, static_cast<size_t>(std::max<int64_t>(n, 0)));
+    }
     // Empties the stream and sets the position to 0.
     void Clear();
 
@@ -87,36 +155,33 @@ public:
 
     const uint8_t* Memory() const { return FBytes.data(); }
     uint8_t* Memory() { return FBytes.data(); }
-    const std::vector<uint8_t>& Bytes() const {
+    const TStreamBytes& Bytes() const {
         Trim();
         return FBytes;
     }
     // Hands the contents over and leaves the stream empty.
-    std::vector<uint8_t> TakeBytes();
-    // Replaces the contents; the position becomes 0.
-    void SetBytes(std::vector<uint8_t> bytes);
+    TStreamBytes TakeBytes();
+    // Replaces the contents (taken over); the position becomes 0.
+    void SetBytes(TStreamBytes&& bytes);
 
     // Whole-file helpers; they raise std::runtime_error with the system's reason on failure.
     void LoadFromFile(const std::string& fileName);
 
 private:
-    // The contents are FBytes[0, FSize); past FSize the vector may hold zeroed room for the
-    // next writes, which Bytes and TakeBytes cut off.
-    mutable std::vector<uint8_t> FBytes;
+    // The contents are FBytes[0, FSize); past FSize the vector may hold room for the next writes
+    // (never read, never zeroed), which Bytes and TakeBytes cut off.
+    mutable TStreamBytes FBytes;
     int64_t FSize = 0;
     int64_t FPosition = 0;
 
-    static int64_t Length(const std::vector<uint8_t>& bytes) { return static_cast<int64_t>(bytes.size()); }
+    static int64_t Length(const TStreamBytes& bytes) { return static_cast<int64_t>(bytes.size()); }
+    std::span<const uint8_t> Contents() const { return {FBytes.data(), static_cast<size_t>(FSize)}; }
     void Trim() const {
         if (Length(FBytes) != FSize) FBytes.resize(static_cast<size_t>(FSize));
     }
-    // Writes of at least this many bytes at the end of the vector are appended by Append.
-    static constexpr int64_t LargeWrite = 1024;
     // Makes room for the contents to reach end.
     void Grow(int64_t end);
     // Write beyond the room the stream has.
     int64_t WriteGrowing(const void* buffer, int64_t count);
-    // Appends count bytes at the end of the vector (the position is there); answers count.
-    int64_t Append(const void* buffer, int64_t count);
     [[noreturn]] static void ReadPastEnd();
 };

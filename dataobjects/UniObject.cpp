@@ -69,7 +69,7 @@ mode_t ProcessUmask() {
 
 // Writes bytes to a temporary file beside fileName and renames it over fileName only
 // when everything was written, so a failed save never destroys the previous file.
-void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& bytes) {
+void WriteFileSafely(const std::string& fileName, const TStreamBytes& bytes) {
     namespace fs = std::filesystem;
     const fs::path target(fileName);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -110,14 +110,30 @@ void WriteFileSafely(const std::string& fileName, const std::vector<uint8_t>& by
 // Removes the envelope. A stream that is not enciphered (it starts with a list header or a
 // coder id) is not deciphered even when a password is given, so that the header check can
 // tell the caller that the password does not fit.
-TUniCodeStatus DecodeEnvelope(std::vector<uint8_t>& bytes, const std::string& password) {
+// The coder works on plain byte vectors: a stream's bytes are copied over only when there is
+// an envelope to remove.
+TUniCodeStatus DecodeEnvelope(TStreamBytes& bytes, const std::string& password) {
     bool plain = UniStartsWithCoderId(bytes);
     if (bytes.size() >= 5) {
         uint32_t magic;
         std::memcpy(&magic, bytes.data() + 1, 4);
         plain = plain || magic == UniMagic;
     }
-    return UniDecodeStream(bytes, plain ? std::string() : password);
+    const std::string key = plain ? std::string() : password;
+    if (key.empty() && !UniStartsWithCoderId(bytes)) return {};
+    std::vector<uint8_t> work(bytes.begin(), bytes.end());
+    TUniCodeStatus status = UniDecodeStream(work, key);
+    if (status.Ok()) bytes = StreamBytesOf(work);
+    return status;
+}
+// Builds the envelope (see UniEncodeStream); without compression and password the bytes stay
+// as they are and are not copied.
+TUniCodeStatus EncodeEnvelope(TStreamBytes& bytes, bool compress, const std::string& password) {
+    if (!compress && password.empty()) return {};
+    std::vector<uint8_t> work(bytes.begin(), bytes.end());
+    TUniCodeStatus status = UniEncodeStream(work, compress, password, UniPackMode);
+    if (status.Ok()) bytes = StreamBytesOf(work);
+    return status;
 }
 } // namespace
 
@@ -911,9 +927,8 @@ bool TUniversalList::SaveToFile(const std::string& fileName, bool compress, cons
         WriteHeader(stream, password, version);
         WriteToStream(stream, version);
         FBusyState = 1;
-        std::vector<uint8_t> bytes = stream.TakeBytes();
-        if (const TUniCodeStatus status = UniEncodeStream(bytes, compress, password, UniPackMode);
-            !status.Ok())
+        TStreamBytes bytes = stream.TakeBytes();
+        if (const TUniCodeStatus status = EncodeEnvelope(bytes, compress, password); !status.Ok())
             throw EUniListWriteError(status.Error);
         if (OnBeforeSave) OnBeforeSave(this);
         WriteFileSafely(fileName, bytes);
@@ -950,9 +965,8 @@ bool TUniversalList::SaveToStream(TMemoryStream& stream, bool compress, const st
         TMemoryStream built; // grows as it is written: sizing it first would walk the tree twice
         WriteHeader(built, password, version);
         WriteToStream(built, version);
-        std::vector<uint8_t> bytes = built.TakeBytes();
-        if (const TUniCodeStatus status = UniEncodeStream(bytes, compress, password, UniPackMode);
-            !status.Ok())
+        TStreamBytes bytes = built.TakeBytes();
+        if (const TUniCodeStatus status = EncodeEnvelope(bytes, compress, password); !status.Ok())
             throw EUniListWriteError(status.Error);
         stream.SetBytes(std::move(bytes));
         stream.SetPosition(stream.Size());
@@ -981,7 +995,7 @@ bool TUniversalList::LoadFromFile(const std::string& fileName, const std::string
         Clear();
         TMemoryStream stream;
         stream.LoadFromFile(fileName);
-        std::vector<uint8_t> bytes = stream.TakeBytes();
+        TStreamBytes bytes = stream.TakeBytes();
         if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok())
             throw EUniListReadError(status.Error);
         stream.SetBytes(std::move(bytes));
@@ -1015,7 +1029,7 @@ bool TUniversalList::LoadFromStream(TMemoryStream& stream, const std::string& pa
     TMemoryStream* source = &stream;
     const int64_t callerPosition = stream.Position();
     if (!password.empty() || UniStartsWithCoderId(stream.Bytes())) {
-        std::vector<uint8_t> bytes = stream.Bytes();
+        TStreamBytes bytes = StreamBytesOf(stream.Bytes());
         if (const TUniCodeStatus status = DecodeEnvelope(bytes, password); !status.Ok()) {
             Clear();
             return UniFail<EUniListReadError>(UniErrorsAsMessages, status.Error);

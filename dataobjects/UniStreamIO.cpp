@@ -78,7 +78,7 @@ int32_t UniReadSubStream(TMemoryStream& s, std::unique_ptr<TMemoryStream>& sub) 
     if (size > 0) {
         UniCheckAvailable(s, size, 1);
         if (!sub) sub = std::make_unique<TMemoryStream>();
-        std::vector<uint8_t> bytes(static_cast<size_t>(size));
+        TStreamBytes bytes(static_cast<size_t>(size));
         s.ReadBuffer(bytes.data(), size);
         sub->SetBytes(std::move(bytes));
     }

@@ -23,7 +23,7 @@ constexpr int32_t ExchangeVersion = 15;
 // clearing first, so they are never changed.
 struct TDriverStream {
     TMemoryStream Stream;
-    const std::vector<uint8_t>* Source = nullptr;
+    const TStreamBytes* Source = nullptr;
     TStreamRef Ref{this, &GetSize, &ReadAt, &Clear, &Write};
 
     // The bytes the library sees.
@@ -48,15 +48,15 @@ struct TDriverStream {
         if (count <= 0) return 0;
         TDriverStream& d = Of(s);
         if (d.Source) {
-            d.Stream.SetBytes(*d.Source);
+            d.Stream.SetBytes(StreamBytesOf(*d.Source));
             d.Source = nullptr;
         }
         d.Stream.SetPosition(d.Stream.Size());
         return d.Stream.Write(buffer, count);
     }
     // The bytes the stream holds (handed over).
-    std::vector<uint8_t> Take() {
-        if (Source) return *Source;
+    TStreamBytes Take() {
+        if (Source) return StreamBytesOf(*Source);
         return Stream.TakeBytes();
     }
 };
@@ -66,7 +66,7 @@ struct TDriverStream {
 // fresh, and freed; its list stays empty until the design library's answer is read into it, or
 // until the run ends, when the kept tree is read back. A list holds the same tree either way, and
 // the design library gets the same bytes as from the tree itself.
-using TKeptTrees = std::vector<std::vector<uint8_t>>;
+using TKeptTrees = std::vector<TStreamBytes>;
 
 // Reads every kept tree back into its object's list.
 void RestoreKept(TUniversalList& list, TKeptTrees& kept) {
@@ -83,12 +83,12 @@ void RestoreKept(TUniversalList& list, TKeptTrees& kept) {
 struct ECalcStep {};
 
 // The bytes the stream reference holds after the call (the callee may have set another one).
-std::vector<uint8_t> BytesOf(TStreamRef* ref, TDriverStream& own) {
+TStreamBytes BytesOf(TStreamRef* ref, TDriverStream& own) {
     if (ref == &own.Ref) return own.Take();
     if (ref == nullptr || ref->GetSize == nullptr || ref->ReadAt == nullptr) throw ECalcStep{};
     const int64_t size = ref->GetSize(ref->stream);
     if (size < 0) throw ECalcStep{};
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    TStreamBytes bytes(static_cast<size_t>(size));
     if (size > 0 && ref->ReadAt(ref->stream, 0, bytes.data(), size) != size) throw ECalcStep{};
     return bytes;
 }
@@ -108,7 +108,7 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
         for (int32_t i = 0; i < count; ++i) {
             TUniversalObject* object = list.Items(i);
             if (object == nullptr) throw ECalcStep{};
-            std::vector<uint8_t>& held = kept[static_cast<size_t>(i)];
+            TStreamBytes& held = kept[static_cast<size_t>(i)];
             TDriverStream stream;
             if (!held.empty())
                 stream.Source = &held;
@@ -119,7 +119,7 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
             outcome.Result = result;
             if (result == -1) throw ECalcStep{}; // the library caught an exception of its own
             TMemoryStream back(BytesOf(ref, stream));
-            held = std::vector<uint8_t>(); // the list is cleared now, as if it had held the kept tree
+            held = TStreamBytes(); // the list is cleared now, as if it had held the kept tree
             object->Children()->Clear();
             if (!object->Children()->LoadFromStream(back, std::string(), true)) {
                 object->Children()->Clear();

@@ -24,7 +24,7 @@ int32_t Calculate(TStreamRef** stream) {
     UniIndexErrorsAsMessages = false;
     UniRangeErrorsAsMessages = false;
 
-    std::vector<uint8_t> input;
+    TStreamBytes input;
     if (!quelvo::calc::ReadExchangeStream(ref, input)) return -1;
     // The input is read where it lies and handed back for the failure path below.
     TUniversalList tree;

@@ -94,7 +94,7 @@ std::vector<uint8_t> OneAnchorTreeWithObsoleteProperty() {
 
     TMemoryStream firstBytes;
     first->WriteToStream(firstBytes, 15);
-    const std::vector<uint8_t> known = firstBytes.Bytes();
+    const TStreamBytes& known = firstBytes.Bytes();
     const auto at = std::search(bytes.begin(), bytes.end(), known.begin(), known.end());
     const size_t pos = static_cast<size_t>(at - bytes.begin());
     // The list head before it: marker 9 and the int32 count.
@@ -111,7 +111,7 @@ std::vector<uint8_t> OneAnchorTreeWithObsoleteProperty() {
     obsolete.WriteToStream(extra, 15);
     UniWriteAnsiString(extra, "bits");
     UniWriteByte(extra, 3);
-    const std::vector<uint8_t> inserted = extra.Bytes();
+    const TStreamBytes& inserted = extra.Bytes();
     bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(pos), inserted.begin(), inserted.end());
     return bytes;
 }

@@ -213,7 +213,7 @@ TEST(CalcLibrary, WritesUncompressedVersion15) {
     auto tree = BuildTree(content);
     TMemoryStream compressed;
     ASSERT_TRUE(tree->SaveToStream(compressed, true, std::string(), 16));
-    std::vector<uint8_t> bytes = compressed.Bytes();
+    std::vector<uint8_t> bytes(compressed.Bytes().begin(), compressed.Bytes().end());
     ASSERT_EQ(RunCalc(bytes), 0);
     ASSERT_GE(bytes.size(), 12u);
     EXPECT_EQ(bytes[0], 1);

@@ -167,5 +167,6 @@ inline void BuildEveryKindTree(TUniversalList& list) {
 inline std::vector<uint8_t> SavedBytes(TUniversalList& list, bool compress, int32_t version) {
     TMemoryStream s;
     list.SaveToStream(s, compress, "", version);
-    return s.Bytes();
+    const TStreamBytes& bytes = s.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }

@@ -74,7 +74,7 @@ TEST(StoreFormat, PasswordCheckValueAndFlag) {
     TUniversalList list;
     TMemoryStream s;
     list.WriteHeader(s, "AB", 16);
-    EXPECT_EQ(s.Bytes(), (std::vector<uint8_t>{1, 0x45, 0xAD, 0xF4, 0x4E, 1, 197, 0, 0, 0, 16, 0}));
+    EXPECT_EQ(s.Bytes(), (TStreamBytes{1, 0x45, 0xAD, 0xF4, 0x4E, 1, 197, 0, 0, 0, 16, 0}));
 }
 
 TEST(StoreFormat, EveryKindRoundTripsByteForByte) {
@@ -382,7 +382,8 @@ TEST(StoreFormat, PasswordMismatchesAndEnvelope) {
     ASSERT_TRUE(list.SaveToStream(compressed, true, "", 15));
     ASSERT_TRUE(UniStartsWithCoderId(compressed.Bytes()));
     ASSERT_TRUE(back.LoadFromStream(compressed, "", true));
-    EXPECT_EQ(compressed.Bytes(), SavedBytes(list, false, 15));
+    const TStreamBytes& decoded = compressed.Bytes();
+    EXPECT_EQ(std::vector<uint8_t>(decoded.begin(), decoded.end()), SavedBytes(list, false, 15));
 }
 
 TEST(StoreFormat, OldVersionsAreRead) {

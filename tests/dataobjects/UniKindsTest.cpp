@@ -399,7 +399,7 @@ TEST(StructuredKinds, MultiListWritesOnlyThePresentLists) {
     multi.Doubles()->Add(1.5);
     TMemoryStream s;
     multi.WriteToStream(s, 16);
-    const std::vector<uint8_t>& bytes = s.Bytes();
+    const TStreamBytes& bytes = s.Bytes();
     // ... the double-list block (marker 24, count 1, the value) and then the end byte 26.
     ASSERT_GE(bytes.size(), 15u);
     EXPECT_EQ(bytes[bytes.size() - 14], UniMarkDoubleList);

@@ -1,10 +1,13 @@
-// The memory stream's writes: small writes into room the stream keeps, large blocks appended at
-// the end, and writes over the middle that run past the end. Whatever path a write takes, the
-// contents are the bytes written, in place, and nothing past them.
+// The memory stream's writes: small writes into room the stream keeps, large blocks at the end,
+// and writes over the middle that run past the end. Whatever path a write takes, the contents
+// are the bytes written, in place, and nothing past them; bytes a size adds read as zero.
 #include <gtest/gtest.h>
 
+#include "StoreTestSupport.h"
+#include "StoreTreeBuilder.h"
 #include "UniMemoryStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -26,8 +29,8 @@ struct TWriteCase {
     std::vector<std::pair<int64_t, uint8_t>> Runs;
 };
 
-std::vector<uint8_t> Expand(const std::vector<std::pair<int64_t, uint8_t>>& runs) {
-    std::vector<uint8_t> bytes;
+TStreamBytes Expand(const std::vector<std::pair<int64_t, uint8_t>>& runs) {
+    TStreamBytes bytes;
     for (const auto& [count, value] : runs) bytes.insert(bytes.end(), size_t(count), value);
     return bytes;
 }
@@ -81,15 +84,121 @@ TEST(MemoryStream, AppendedBlockGrowsWithZerosAndReadsBack) {
     s.Write(block.data(), 3000);
     s.SetSize(3010);
     EXPECT_EQ(s.Size(), 3010);
-    std::vector<uint8_t> expected = block;
+    TStreamBytes expected(block.begin(), block.end());
     expected.resize(3010, 0);
     EXPECT_EQ(s.Bytes(), expected);
 
     s.Rewind();
-    std::vector<uint8_t> back(3010, 0xEE);
+    TStreamBytes back(3010, 0xEE);
     s.ReadBuffer(back.data(), 3010);
     EXPECT_EQ(back, expected);
     EXPECT_THROW(s.ReadBuffer(back.data(), 1), EStreamReadError);
+}
+
+// The room a stream grows into is not cleared, so SetSize clears what it adds: after a shrink the
+// bytes that were cut off and the room past them read as zero when the size grows again, also
+// where the stream must take new memory.
+TEST(MemoryStream, BytesAddedBySetSizeAreZero) {
+    struct TCase {
+        const char* Name;
+        int64_t Written; // bytes of 0xAB written first
+        int64_t Shrunk;  // size set next
+        int64_t Grown;   // size set last
+    };
+    const TCase cases[] = {
+        {"within the room the stream keeps", 3000, 10, 3000},
+        {"past the room the stream keeps", 3000, 10, 20000},
+        {"grown without a shrink", 100, 100, 5000},
+        {"from empty", 0, 0, 64},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream s;
+        const TStreamBytes block(size_t(c.Written), 0xAB);
+        s.Write(block.data(), c.Written);
+        s.SetSize(c.Shrunk);
+        s.SetSize(c.Grown);
+        ASSERT_EQ(s.Size(), c.Grown);
+        TStreamBytes expected(size_t(c.Grown), 0);
+        std::fill(expected.begin(), expected.begin() + c.Shrunk, 0xAB);
+        EXPECT_EQ(s.Bytes(), expected);
+    }
+}
+
+// A write never leaves a hole: the position cannot pass the end, so a write after setting it
+// beyond the end continues the contents, and the next bytes written follow without a gap.
+TEST(MemoryStream, WriteAfterAPositionBeyondTheEndContinuesTheContents) {
+    TMemoryStream s;
+    const uint8_t first[] = {1, 2, 3};
+    const uint8_t second[] = {4, 5};
+    s.Write(first, 3);
+    s.SetPosition(5000);
+    EXPECT_EQ(s.Position(), 3);
+    s.Write(second, 2);
+    EXPECT_EQ(s.Size(), 5);
+    EXPECT_EQ(s.Bytes(), (TStreamBytes{1, 2, 3, 4, 5}));
+}
+
+// Bytes handed over and back keep the contents exactly, and a stream made from plain bytes
+// holds a copy of them.
+TEST(MemoryStream, BytesHandedOverKeepTheContents) {
+    TMemoryStream s;
+    TStreamBytes block(6000);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = uint8_t(i * 7);
+    s.Write(block.data(), 6000);
+    TStreamBytes taken = s.TakeBytes();
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(taken, block);
+
+    TMemoryStream again(std::move(taken));
+    EXPECT_EQ(again.Size(), 6000);
+    EXPECT_EQ(again.Position(), 0);
+    const uint8_t tail[] = {9, 9};
+    again.SetPosition(again.Size());
+    again.Write(tail, 2);
+    block.insert(block.end(), tail, tail + 2);
+    EXPECT_EQ(again.Bytes(), block);
+
+    const std::vector<uint8_t> plain = {5, 6, 7};
+    TMemoryStream copy(plain);
+    EXPECT_EQ(copy.Bytes(), (TStreamBytes{5, 6, 7}));
+}
+
+// A list saved into a stream replaces whatever the stream held before or had reserved: afterwards
+// it holds exactly the list's bytes, with the position at the end.
+TEST(MemoryStream, ListSavedIntoAStreamHoldsOnlyTheList) {
+    TStoreScope scope;
+    TUniversalList tree;
+    BuildEveryKindTree(tree);
+    struct TCase {
+        const char* Name;
+        int64_t Held;     // bytes of 0xCD the stream holds first
+        int64_t Position; // its position then
+        int64_t Reserved; // room reserved then (0: none)
+    };
+    const TCase cases[] = {
+        {"empty", 0, 0, 0},
+        {"room reserved for more than the list", 0, 0, 1 << 16},
+        {"room reserved for less than the list", 0, 0, 16},
+        {"longer contents, position inside", 100000, 500, 0},
+        {"shorter contents, position at the end", 7, 7, 0},
+    };
+    for (const bool compress : {false, true}) {
+        const std::vector<uint8_t> expected = SavedBytes(tree, compress, 16);
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (compress ? ", compressed" : ""));
+            TMemoryStream s;
+            const TStreamBytes held(size_t(c.Held), 0xCD);
+            s.Write(held.data(), c.Held);
+            s.SetPosition(c.Position);
+            if (c.Reserved > 0) s.Reserve(c.Reserved);
+            ASSERT_TRUE(tree.SaveToStream(s, compress, "", 16));
+            EXPECT_EQ(s.Size(), int64_t(expected.size()));
+            EXPECT_EQ(s.Position(), s.Size());
+            const TStreamBytes& bytes = s.Bytes();
+            EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.end()), expected);
+        }
+    }
 }
 
 } // namespace

@@ -11,7 +11,8 @@ namespace {
 std::vector<uint8_t> RecordBytes(const TCustomPropertyObject* p) {
     TMemoryStream s;
     p->WriteToStream(s, 16);
-    return s.Bytes();
+    const TStreamBytes& bytes = s.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Which obsolete records a test tree holds.
@@ -108,7 +109,8 @@ std::string LoadError(TUniversalList& list, const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> Resaved(TUniversalList& list) {
     TMemoryStream s;
     EXPECT_TRUE(list.SaveToStream(s, false, "", 16));
-    return s.Bytes();
+    const TStreamBytes& bytes = s.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 } // namespace

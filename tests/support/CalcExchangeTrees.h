@@ -89,7 +89,8 @@ inline int32_t CallCalc(TCalcFunction function, std::vector<uint8_t>& bytes) {
 inline std::vector<uint8_t> SaveTree(TUniversalList& tree) {
     TMemoryStream stream;
     EXPECT_TRUE(tree.SaveToStream(stream, false, std::string(), 15));
-    return stream.Bytes();
+    const TStreamBytes& bytes = stream.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 inline std::unique_ptr<TUniversalList> LoadTree(const std::vector<uint8_t>& bytes) {
