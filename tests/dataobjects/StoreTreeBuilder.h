@@ -163,10 +163,15 @@ inline void BuildEveryKindTree(TUniversalList& list) {
     list.Add(-2, 1, 105, "Ankerliste")->SetLongInt(7, 7);
 }
 
+// The contents of a memory stream as a plain byte vector.
+inline std::vector<uint8_t> BytesOf(const TMemoryStream& s) {
+    const TStreamBytes& bytes = s.Bytes();
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
 // The bytes of a list saved to a memory stream.
 inline std::vector<uint8_t> SavedBytes(TUniversalList& list, bool compress, int32_t version) {
     TMemoryStream s;
     list.SaveToStream(s, compress, "", version);
-    const TStreamBytes& bytes = s.Bytes();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return BytesOf(s);
 }

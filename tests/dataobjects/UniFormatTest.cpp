@@ -574,7 +574,7 @@ TEST(StoreFormat, CurrentShortRecordsKnownBytes) {
         value(expected, r);
         TMemoryStream written;
         p->WriteToStream(written, 16);
-        EXPECT_EQ(written.Bytes(), expected.Data);
+        EXPECT_EQ(BytesOf(written), expected.Data);
     }
     // A stream that ends inside a record is refused wherever it ends.
     for (size_t cut = recordsAt + 1; cut < recordsEnd; ++cut) {
@@ -589,7 +589,7 @@ TEST(StoreFormat, CurrentShortRecordsKnownBytes) {
     d->SetAttribute(3, 9);
     TMemoryStream withTable;
     d->WriteToStream(withTable, 16);
-    const std::vector<uint8_t> bytes = withTable.Bytes();
+    const std::vector<uint8_t> bytes = BytesOf(withTable);
     ASSERT_GT(bytes.size(), size_t(23 + 8));
     EXPECT_EQ(bytes[22], 1);
     double last;

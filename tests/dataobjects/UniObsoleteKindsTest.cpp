@@ -11,8 +11,7 @@ namespace {
 std::vector<uint8_t> RecordBytes(const TCustomPropertyObject* p) {
     TMemoryStream s;
     p->WriteToStream(s, 16);
-    const TStreamBytes& bytes = s.Bytes();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return BytesOf(s);
 }
 
 // Which obsolete records a test tree holds.
@@ -109,8 +108,7 @@ std::string LoadError(TUniversalList& list, const std::vector<uint8_t>& bytes) {
 std::vector<uint8_t> Resaved(TUniversalList& list) {
     TMemoryStream s;
     EXPECT_TRUE(list.SaveToStream(s, false, "", 16));
-    const TStreamBytes& bytes = s.Bytes();
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+    return BytesOf(s);
 }
 
 } // namespace
