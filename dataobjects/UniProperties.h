@@ -173,7 +173,7 @@ protected:
     }
     // Takes the common fields from CommonBlockBytes and drops the attribute table; answers whether
     // the stream holds a table after them.
-    bool TakeCommonBlock(const uint8_t* at) {
+    [[gnu::always_inline]] bool TakeCommonBlock(const uint8_t* at) {
         UniTakeField(at, FId);
         UniTakeField(at, FChangeFlags);
         UniTakeField(at, RightsBit);
