@@ -58,28 +58,14 @@ uint64_t TDesignChecks::LoadedKey(int k, TLoadedBy by) {
 
 double TDesignChecks::ProjectedArea(int k, TLoadedBy by, double s) {
     if (k < 0 || k > 2) return ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
-    const uint64_t loaded = LoadedKey(k, by);
-    const uint64_t sBits = std::bit_cast<uint64_t>(s);
-    for (int i = 0; i < AreaCount; ++i) {
-        const TAreaMemo& memo = Areas[size_t(i)];
-        if (memo.Loaded == loaded && memo.SBits == sBits) return memo.Area;
-    }
-    const double area = ProjectedAreaByRegions(Data, k, by, s, AreaScratch);
-    if (AreaCount < static_cast<int>(Areas.size())) Areas[size_t(AreaCount++)] = {loaded, sBits, area};
-    return area;
+    return Areas.Get({LoadedKey(k, by), std::bit_cast<uint64_t>(s)},
+                     [&] { return ProjectedAreaByRegions(Data, k, by, s, AreaScratch); });
 }
 
 TNearEdges TDesignChecks::NearEdges(int k, TLoadedBy by, double cCr) {
     if (k < 0 || k > 2) return NearEdgeCount(Data, k, by, cCr);
-    const uint64_t loaded = LoadedKey(k, by);
-    const uint64_t cBits = std::bit_cast<uint64_t>(cCr);
-    for (int i = 0; i < NearCount; ++i) {
-        const TNearMemo& memo = Nears[size_t(i)];
-        if (memo.Loaded == loaded && memo.CBits == cBits) return memo.Near;
-    }
-    const TNearEdges near = NearEdgeCount(Data, k, by, cCr);
-    if (NearCount < static_cast<int>(Nears.size())) Nears[size_t(NearCount++)] = {loaded, cBits, near};
-    return near;
+    return Nears.Get({LoadedKey(k, by), std::bit_cast<uint64_t>(cCr)},
+                     [&] { return NearEdgeCount(Data, k, by, cCr); });
 }
 
 std::array<int32_t, 4> TDesignChecks::ShearAnchorDistances(int k) {
@@ -95,23 +81,16 @@ std::array<int32_t, 4> TDesignChecks::ShearAnchorDistances(int k) {
         if (!(std::fabs(a.Shear[k]) <= 1e-12)) sheared |= bit;
         bit <<= 1;
     }
-    for (int i = 0; i < DistanceCount; ++i)
-        if (Distances[size_t(i)].Sheared == sheared) return Distances[size_t(i)].Distance;
-    const std::array<int32_t, 4> dist = compute();
-    if (DistanceCount < static_cast<int>(Distances.size()))
-        Distances[size_t(DistanceCount++)] = {sheared, dist};
-    return dist;
+    return Distances.Get(sheared, compute);
 }
 
 TDesignChecks::TEdgePowers TDesignChecks::EdgePowersOf(int32_t cEff) {
-    for (int i = 0; i < EdgePowerCount; ++i)
-        if (EdgePowers[size_t(i)].CEff == cEff) return EdgePowers[size_t(i)];
-    const double c15 = 1.5 * cEff;
-    const TEdgePowers powers{
-        cEff, Pow(cEff, 1.5, "c'^1.5"),
-        Pow(CheckedDiv(c15, Data.Geometry.MemberThickness, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V")};
-    if (EdgePowerCount < static_cast<int>(EdgePowers.size())) EdgePowers[size_t(EdgePowerCount++)] = powers;
-    return powers;
+    return EdgePowers.Get(cEff, [&] {
+        const double c15 = 1.5 * cEff;
+        return TEdgePowers{
+            Pow(cEff, 1.5, "c'^1.5"),
+            Pow(CheckedDiv(c15, Data.Geometry.MemberThickness, "1.5 c' / h"), 1.0 / 3.0, "psi_h,V")};
+    });
 }
 
 void TDesignChecks::EdgeLoad(int k, int edge, double& v, double& alpha) {

@@ -116,21 +116,26 @@ private:
     // edges and edge loads several times over. The projected area and the near edges depend on
     // a combination and force only through which anchors they load, so they are kept by the
     // loaded anchors (LoadedKey) and shared by the combinations that load the same ones.
-    struct TAreaMemo {
-        uint64_t Loaded;
-        uint64_t SBits;
-        double Area;
+    // Values kept by their key, up to N of them (a value beyond is computed each time).
+    template <class Key, class Value, size_t N> class TMemo {
+    public:
+        template <class F> Value Get(const Key& key, F&& compute) {
+            for (int i = 0; i < FCount; ++i)
+                if (FItems[size_t(i)].first == key) return FItems[size_t(i)].second;
+            const Value value = compute();
+            if (FCount < int(N)) FItems[size_t(FCount++)] = {key, value};
+            return value;
+        }
+
+    private:
+        std::array<std::pair<Key, Value>, N> FItems{};
+        int FCount = 0;
     };
-    std::array<TAreaMemo, 16> Areas;
-    int AreaCount = 0;
+    // Keyed by the loaded anchors and the bits of the distance asked for.
+    using TLoadedAndDistance = std::pair<uint64_t, uint64_t>;
+    TMemo<TLoadedAndDistance, double, 16> Areas;
     TAreaScratch AreaScratch;
-    struct TNearMemo {
-        uint64_t Loaded;
-        uint64_t CBits;
-        TNearEdges Near;
-    };
-    std::array<TNearMemo, 16> Nears;
-    int NearCount = 0;
+    TMemo<TLoadedAndDistance, TNearEdges, 16> Nears;
     // The anchors that force `by` of combination k (0 to 2) loads, one bit each, in a case of
     // at most 63 anchors; in a larger case the combination and force themselves, with bit 63 set.
     // Computed once per combination and force.
@@ -140,12 +145,7 @@ private:
     TNearEdges NearEdges(int k, TLoadedBy by, double cCr);
     // NearestShearAnchorDistance of this case at the four edges, computed once per set of
     // anchors with a shear.
-    struct TDistanceMemo {
-        uint64_t Sheared;
-        std::array<int32_t, 4> Distance;
-    };
-    std::array<TDistanceMemo, 3> Distances;
-    int DistanceCount = 0;
+    TMemo<uint64_t, std::array<int32_t, 4>, 3> Distances;
     std::array<int32_t, 4> ShearAnchorDistances(int k);
     // EdgeShearLoad of this case, computed once per combination and edge.
     std::optional<std::pair<double, double>> EdgeLoads[3][4];
@@ -153,12 +153,10 @@ private:
     // c'^1.5 and psi_h,V = (1.5 c' / h)^(1/3) of an effective edge distance c', computed once
     // per case and distance: the edges of the three combinations mostly share their distances.
     struct TEdgePowers {
-        int32_t CEff;
         double Pow15;
         double PsiH;
     };
-    std::array<TEdgePowers, 12> EdgePowers;
-    int EdgePowerCount = 0;
+    TMemo<int32_t, TEdgePowers, 12> EdgePowers;
     TEdgePowers EdgePowersOf(int32_t cEff);
     // The edge checks' factor that does not depend on the edge; empty until first needed.
     std::optional<double> EdgeBaseFactor;

@@ -377,6 +377,30 @@ double ScaleOf(const TPlateModel& model) {
 
 // The anchor tensions of a model with anchors and stiffnesses (TensionFailureOf None), one load
 // combination after the other over one scaled bearing problem.
+// Narrows [lo, hi], where the directional derivative slope falls at lo (loSlope) and rises at hi
+// (hiSlope), around its root by regula falsi (Illinois variant; halving while the ends' slopes do
+// not enclose a root) and answers the narrowed ends.
+template <class F>
+std::pair<double, double> NarrowToRoot(F&& slope, double lo, double hi, double loSlope, double hiSlope) {
+    int side = 0;
+    for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
+        const double m = loSlope < 0.0 && hiSlope > 0.0 ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
+                                                        : 0.5 * (lo + hi);
+        const double sm = slope(m);
+        if (sm == 0.0) return {m, m};
+        if (sm < 0.0) {
+            lo = m, loSlope = sm;
+            if (side == -1) hiSlope *= 0.5;
+            side = -1;
+        } else {
+            hi = m, hiSlope = sm;
+            if (side == 1) loSlope *= 0.5;
+            side = 1;
+        }
+    }
+    return {lo, hi};
+}
+
 class TTensionSolver {
 public:
     explicit TTensionSolver(const TPlateModel& model)
@@ -399,11 +423,6 @@ public:
         // of large energies decides a step. It converges for any positive stiffnesses; a plane that
         // runs away means the loads cannot be carried.
         TVec3 p = FProblem.Start(f);
-        auto slopeAt = [&](const TVec3& base, const TVec3& d, double t) {
-            const TVec3 q{base[0] + t * d[0], base[1] + t * d[1], base[2] + t * d[2]};
-            const TVec3 grad = FProblem.Gradient(q, f);
-            return grad[0] * d[0] + grad[1] * d[1] + grad[2] * d[2];
-        };
         bool converged = false;
         bool runaway = false;
         TBearingProblem::TState s;
@@ -426,11 +445,17 @@ public:
                 if (!(slope0 == slope0)) break;
             }
             const double start = s.grad[0] * step[0] + s.grad[1] * step[1] + s.grad[2] * step[2];
+            // The directional derivative of the energy along the step at length t.
+            const auto slopeOf = [&](double t) {
+                const TVec3 q{p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]};
+                const TVec3 grad = FProblem.Gradient(q, f);
+                return grad[0] * step[0] + grad[1] * step[1] + grad[2] * step[2];
+            };
             // The step length: the full step while the energy still falls at its end; else the root
             // of the directional derivative between 0 and 1 (regula falsi, Illinois variant); a
             // derivative still falling after many doublings means the plane runs away.
             double t = 1.0;
-            double hiSlope = slopeAt(p, step, t);
+            double hiSlope = slopeOf(t);
             if (hiSlope < 0.0) {
                 for (int k = 0; k < 200 && hiSlope < 0.0 && std::isfinite(hiSlope); ++k) {
                     if (!(MaxAbs({p[0] + t * step[0], p[1] + t * step[1], p[2] + t * step[2]}) < 1e150)) {
@@ -439,54 +464,12 @@ public:
                     }
                     if (hiSlope > 0.5 * start) break; // the energy flattens: take this length
                     t *= 2.0;
-                    hiSlope = slopeAt(p, step, t);
+                    hiSlope = slopeOf(t);
                 }
                 if (runaway) break;
-                if (hiSlope > 0.0) {
-                    double lo = t / 2.0, hi = t;
-                    double loSlope = slopeAt(p, step, lo);
-                    int side = 0;
-                    for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
-                        const double m = loSlope < 0.0 && hiSlope > 0.0
-                                             ? lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope)
-                                             : 0.5 * (lo + hi);
-                        const double sm = slopeAt(p, step, m);
-                        if (sm == 0.0) {
-                            lo = hi = m;
-                            break;
-                        }
-                        if (sm < 0.0) {
-                            lo = m, loSlope = sm;
-                            if (side == -1) hiSlope *= 0.5;
-                            side = -1;
-                        } else {
-                            hi = m, hiSlope = sm;
-                            if (side == 1) loSlope *= 0.5;
-                            side = 1;
-                        }
-                    }
-                    t = lo;
-                }
+                if (hiSlope > 0.0) t = NarrowToRoot(slopeOf, t / 2.0, t, slopeOf(t / 2.0), hiSlope).first;
             } else if (hiSlope > 0.0) {
-                double lo = 0.0, hi = 1.0, loSlope = start;
-                int side = 0;
-                for (int k = 0; k < 100 && hi - lo > 1e-15 * hi; ++k) {
-                    const double m = lo + (hi - lo) * (-loSlope) / (hiSlope - loSlope);
-                    const double sm = slopeAt(p, step, m);
-                    if (sm == 0.0) {
-                        lo = hi = m;
-                        break;
-                    }
-                    if (sm < 0.0) {
-                        lo = m, loSlope = sm;
-                        if (side == -1) hiSlope *= 0.5;
-                        side = -1;
-                    } else {
-                        hi = m, hiSlope = sm;
-                        if (side == 1) loSlope *= 0.5;
-                        side = 1;
-                    }
-                }
+                const auto [lo, hi] = NarrowToRoot(slopeOf, 0.0, 1.0, start, hiSlope);
                 t = lo > 0.0 ? lo : hi;
             }
             if (!(t > 0.0)) break;
