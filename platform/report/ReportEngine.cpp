@@ -158,7 +158,8 @@ public:
             if (b->Kind == TfrxBandKind::PageHeader && !pageHeader_) pageHeader_ = b;
             if (b->Kind == TfrxBandKind::PageFooter && !pageFooter_) pageFooter_ = b;
         }
-        EmitPage(*main, 0, true);
+        width_ = paperW_ - left_ - main->RightMarginMm * frxMm;
+        EmitPage(*main, 0, width_, true);
         Paginate(out);
     }
 
@@ -166,6 +167,7 @@ private:
     const TfrxReport& report_;
     int total_;
     double paperW_ = 0, paperH_ = 0, left_ = 0, top_ = 0, bottom_ = 0;
+    double width_ = 0; // between the main page's margins
     const TfrxBand* title_ = nullptr;
     const TfrxBand* pageHeader_ = nullptr;
     const TfrxBand* pageFooter_ = nullptr;
@@ -174,28 +176,35 @@ private:
     int groups_ = 0;
 
     // ---- band instances ----
-    TfrxPreparedItem MemoItem(const TfrxMemoView& memo, const TfrxBand& band, int row, int page, double x) {
-        QString text = memo.Text;
+    QString MemoText(const TfrxMemoView& memo, const TfrxBand& band, int row, int page) const {
         if (!memo.DataField.isEmpty()) {
             const TfrxUserDataSet* ds = report_.FindDataSet(memo.DataSetName);
             if (!ds && band.DataSet) ds = band.DataSet;
-            text = ds ? ds->Value(memo.DataField, row) : QString();
-        } else if (memo.AllowExpressions) {
-            text = EvaluatePageExpressions(text, page, total_);
+            return ds ? ds->Value(memo.DataField, row) : QString();
         }
-        TfrxTextLayout layout = LayoutMemoText(memo, text, memo.Width);
+        return memo.AllowExpressions ? EvaluatePageExpressions(memo.Text, page, total_) : memo.Text;
+    }
+
+    // The memo's text laid out in a box from `left` (block coordinates) `boxWidth` wide. A memo
+    // that does not stretch but whose wrapped lines are more than its box holds grows to them
+    // (`overflow` tells).
+    static TfrxPreparedItem MemoItem(const TfrxMemoView& memo, const QString& text, double left,
+                                     double boxWidth, TfrxTextLayout& layout, bool& overflow) {
+        layout = LayoutMemoText(memo, text, boxWidth);
         TfrxPreparedItem item;
         item.Kind = TfrxPreparedItem::ikText;
         item.Name = memo.Name;
-        double width = memo.Width;
+        double width = boxWidth;
         if (memo.AutoWidth) width = std::max(width, layout.Width + 2 * memo.GapX);
         double height = memo.Height;
-        if (memo.StretchMode == TfrxMemoView::smActualHeight)
-            height = std::max(height, layout.Height + 2 * memo.GapY);
-        item.Rect = QRectF(x + memo.Left, memo.Top, width, height);
+        const double needed = layout.Height + 2 * memo.GapY;
+        overflow = memo.StretchMode == TfrxMemoView::smDontStretch && layout.LineBottoms.size() > 1 &&
+                   needed > memo.Height + kEps;
+        if (memo.StretchMode == TfrxMemoView::smActualHeight || overflow) height = std::max(height, needed);
+        item.Rect = QRectF(left, memo.Top, width, height);
         item.Document = layout.Document;
         item.PlainText = layout.PlainText;
-        item.TextLeft = x + memo.Left + memo.GapX;
+        item.TextLeft = left + memo.GapX;
         item.ClipTop = 0;
         item.ClipHeight = layout.Height;
         item.Clipped = memo.Clipped && memo.StretchMode == TfrxMemoView::smDontStretch;
@@ -215,8 +224,9 @@ private:
         }
     }
 
-    // The band's own views (not its subreports) as one block.
-    TBlock RenderBand(const TfrxBand& band, int row, double x, int page = 0) {
+    // The band's own views (not its subreports) as one block; `width` is the room of the page or
+    // subreport the band prints in, from x.
+    TBlock RenderBand(const TfrxBand& band, int row, double x, double width, int page = 0) {
         TBlock block;
         block.Name = band.Name;
         block.Row = row;
@@ -224,16 +234,24 @@ private:
         block.AllowSplit = band.AllowSplit;
         block.KeepWithNext = band.KeepWithNext;
         std::vector<std::pair<const TfrxMemoView*, size_t>> maxHeight;
+        struct TMemoEntry {
+            const TfrxMemoView* Memo;
+            size_t Index;
+            QString Text;
+            TfrxTextLayout Layout;
+            bool Overflow;
+        };
+        std::vector<TMemoEntry> memos;
         for (const auto& obj : band.Objects()) {
             if (!obj->Visible) continue;
             if (dynamic_cast<const TfrxSubreport*>(obj.get())) continue;
             TfrxPreparedItem item;
             if (const auto* memo = dynamic_cast<const TfrxMemoView*>(obj.get())) {
-                item = MemoItem(*memo, band, row, page, x);
+                TMemoEntry entry{memo, block.Items.size(), MemoText(*memo, band, row, page), {}, false};
+                item = MemoItem(*memo, entry.Text, x + memo->Left, memo->Width, entry.Layout, entry.Overflow);
                 if (memo->StretchMode == TfrxMemoView::smMaxHeight)
                     maxHeight.emplace_back(memo, block.Items.size());
-                if (band.Stretched && memo->StretchMode == TfrxMemoView::smActualHeight)
-                    block.Height = std::max(block.Height, Bottom(item));
+                memos.push_back(std::move(entry));
             } else if (const auto* pic = dynamic_cast<const TfrxPictureView*>(obj.get())) {
                 item.Kind = TfrxPreparedItem::ikPicture;
                 item.Image = pic->Picture;
@@ -257,6 +275,25 @@ private:
             item.Name = obj->Name;
             block.Items.push_back(std::move(item));
         }
+        WidenForLongWords(block.Items, memos, x, width);
+        std::vector<double> growth(block.Items.size(), 0.0);
+        std::vector<bool> overflow(block.Items.size(), false);
+        std::vector<bool> stretches(block.Items.size(), false);
+        for (const TMemoEntry& m : memos) {
+            growth[m.Index] = block.Items[m.Index].Rect.height() - m.Memo->Height;
+            overflow[m.Index] = m.Overflow;
+            stretches[m.Index] = m.Memo->StretchMode == TfrxMemoView::smActualHeight;
+        }
+        const std::vector<QRectF> before = ShiftBelowGrowing(block.Items, growth);
+        for (size_t i = 0; i < block.Items.size(); ++i) {
+            const QRectF now = block.Items[i].Rect.normalized();
+            const bool moved = now.top() > before[i].top() + kEps ||
+                               (growth[i] <= kEps && now.bottom() > before[i].bottom() + kEps);
+            // Text that would otherwise be cut, and what it moves, always make room; memos that
+            // grow by their stretch mode only in a stretching band.
+            if (overflow[i] || moved || (band.Stretched && stretches[i]))
+                block.Height = std::max(block.Height, now.bottom());
+        }
         for (const auto& [memo, index] : maxHeight) {
             TfrxPreparedItem& item = block.Items[index];
             const double h = std::max(item.Rect.height(), block.Height - memo->Top);
@@ -266,27 +303,121 @@ private:
         return block;
     }
 
+    // What an item prints across the band, left to right: a framed view, picture, shape or line
+    // its box, an unframed text its lines. False when it prints nothing.
+    static bool PrintedSpan(const TfrxPreparedItem& item, double& left, double& right) {
+        const QRectF box = item.Rect.normalized();
+        if (item.Kind != TfrxPreparedItem::ikText || item.Frame.Any()) {
+            left = box.left();
+            right = box.right();
+            return true;
+        }
+        bool any = false;
+        for (QTextBlock b = item.Document->begin(); b.isValid(); b = b.next()) {
+            const QTextLayout* layout = b.layout();
+            for (int l = 0; l < layout->lineCount(); ++l) {
+                const QRectF r = layout->lineAt(l).naturalTextRect();
+                if (r.width() <= kEps) continue;
+                left = any ? std::min(left, item.TextLeft + r.left()) : item.TextLeft + r.left();
+                right = any ? std::max(right, item.TextLeft + r.right()) : item.TextLeft + r.right();
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    // A memo with a word wider than its box takes the width of that word where the band leaves
+    // room: beside it, up to what its neighbours print and within the page or subreport. It keeps
+    // its alignment as far as the room allows. Without the room the word breaks inside.
+    template <class TEntries>
+    static void WidenForLongWords(std::vector<TfrxPreparedItem>& items, TEntries& memos, double x,
+                                  double width) {
+        for (auto& m : memos) {
+            if (m.Memo->AutoWidth || m.Layout.WordWidth <= m.Layout.Width + kEps) continue;
+            // The box as the template has it (before the text made it grow).
+            QRectF box = items[m.Index].Rect;
+            box.setHeight(m.Memo->Height);
+            const double wanted = std::ceil(m.Layout.WordWidth) + 1 + 2 * m.Memo->GapX;
+            double lo = x;
+            double hi = x + width;
+            for (size_t k = 0; k < items.size(); ++k) {
+                if (k == m.Index) continue;
+                const QRectF other = items[k].Rect.normalized();
+                if (other.top() >= box.bottom() - kEps || other.bottom() <= box.top() + kEps) continue;
+                double l = 0, r = 0;
+                if (!PrintedSpan(items[k], l, r)) continue;
+                if ((l + r) / 2 < box.center().x())
+                    lo = std::max(lo, r);
+                else
+                    hi = std::min(hi, l);
+            }
+            if (hi - lo < wanted - kEps) continue;
+            double left = box.left();
+            if (m.Memo->HAlign == TfrxHAlign::Right) left = box.right() - wanted;
+            if (m.Memo->HAlign == TfrxHAlign::Center) left = box.center().x() - wanted / 2;
+            left = std::clamp(left, lo, hi - wanted);
+            items[m.Index] = MemoItem(*m.Memo, m.Text, left, wanted, m.Layout, m.Overflow);
+        }
+    }
+
+    // Moves every item that starts below a growing item down by that growth (and by what moved
+    // the growing item itself), and stretches a shape around a growing item it encloses. Returns
+    // the boxes as they were before.
+    static std::vector<QRectF> ShiftBelowGrowing(std::vector<TfrxPreparedItem>& items,
+                                                 const std::vector<double>& growth) {
+        std::vector<QRectF> before;
+        for (const TfrxPreparedItem& item : items) {
+            QRectF r = item.Rect.normalized();
+            if (growth[before.size()] > kEps) r.setHeight(r.height() - growth[before.size()]);
+            before.push_back(r);
+        }
+        std::vector<size_t> order(items.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return before[a].top() < before[b].top(); });
+        std::vector<double> push(items.size(), 0.0); // how far the bottom of item i moved down
+        for (size_t i : order) {
+            double shift = 0;
+            for (size_t j : order) {
+                if (j == i || growth[j] <= kEps || before[j].bottom() > before[i].top() + kEps) continue;
+                shift = std::max(shift, push[j]);
+            }
+            items[i].Rect.translate(0, shift);
+            push[i] = shift + std::max(0.0, growth[i]);
+        }
+        for (size_t s = 0; s < items.size(); ++s) {
+            if (items[s].Kind != TfrxPreparedItem::ikRect) continue;
+            for (size_t j = 0; j < items.size(); ++j) {
+                if (growth[j] <= kEps || !before[s].contains(before[j])) continue;
+                const double bottom =
+                    before[j].bottom() + push[j] + (before[s].bottom() - before[j].bottom());
+                if (bottom > Bottom(items[s])) items[s].Rect.setBottom(bottom);
+            }
+        }
+        return before;
+    }
+
     // ---- the flow ----
     void Emit(TBlock block) { blocks_.push_back(std::move(block)); }
 
-    void EmitPage(const TfrxReportPage& page, double x, bool isMain) {
+    void EmitPage(const TfrxReportPage& page, double x, double width, bool isMain) {
         if (!isMain)
             for (TfrxBand* b : page.Bands())
                 if (b->Kind == TfrxBandKind::PageHeader && b->Visible) {
-                    TBlock h = RenderBand(*b, 0, x);
+                    TBlock h = RenderBand(*b, 0, x, width);
                     h.KeepWithNext = true;
                     Emit(std::move(h));
                 }
         for (TfrxBand* b : page.Bands())
-            if (b->Kind == TfrxBandKind::MasterData) EmitMaster(*b, x);
+            if (b->Kind == TfrxBandKind::MasterData) EmitMaster(*b, x, width);
     }
 
-    void EmitMaster(const TfrxBand& master, double x) {
+    void EmitMaster(const TfrxBand& master, double x, double width) {
         if (!master.Visible || master.RowCount <= 0) return;
         const int group = master.KeepTogether ? groups_++ : -1;
         int repeat = -1;
         if (master.Header && master.Header->Visible) {
-            TBlock h = RenderBand(*master.Header, 0, x);
+            TBlock h = RenderBand(*master.Header, 0, x, width);
             h.KeepWithNext = master.KeepHeader || master.Header->KeepWithNext;
             if (master.KeepHeader) h.KeepGroup = group;
             if (master.Header->ReprintOnNewPage) {
@@ -299,21 +430,26 @@ private:
             Emit(std::move(h));
         }
         for (int row = 0; row < master.RowCount; ++row) {
-            TBlock b = RenderBand(master, row, x);
+            TBlock b = RenderBand(master, row, x, width);
             b.KeepGroup = group;
             b.RepeatHeader = repeat;
-            EmitWithSubreports(master, std::move(b), x);
+            EmitWithSubreports(master, std::move(b), x, width);
             for (const TfrxBand* c = master.Child; c; c = c->Child) {
                 if (!c->Visible) break;
-                EmitWithSubreports(*c, RenderBand(*c, row, x), x);
+                EmitWithSubreports(*c, RenderBand(*c, row, x, width), x, width);
             }
         }
-        if (master.Footer && master.Footer->Visible) Emit(RenderBand(*master.Footer, 0, x));
+        if (master.Footer && master.Footer->Visible) Emit(RenderBand(*master.Footer, 0, x, width));
+    }
+
+    // The room of a subreport's page: the subreport's width, within the room around it.
+    static double SubreportWidth(const TfrxSubreport& sub, double width) {
+        return std::clamp(sub.Width, 0.0, std::max(0.0, width - sub.Left));
     }
 
     // A band instance; a band holding subreports prints the first one's flow in its place and
     // any further one as a fixed block beside it.
-    void EmitWithSubreports(const TfrxBand& band, TBlock own, double x) {
+    void EmitWithSubreports(const TfrxBand& band, TBlock own, double x, double width) {
         std::vector<const TfrxSubreport*> subs;
         for (const auto& obj : band.Objects())
             if (const auto* s = dynamic_cast<const TfrxSubreport*>(obj.get()); s && s->Visible && s->Page)
@@ -328,7 +464,7 @@ private:
             // Lay the side subreport out as one stack of its blocks.
             std::vector<TBlock> saved;
             saved.swap(blocks_);
-            EmitPage(*subs[k]->Page, x + subs[k]->Left, false);
+            EmitPage(*subs[k]->Page, x + subs[k]->Left, SubreportWidth(*subs[k], width), false);
             double y = 0;
             for (TBlock& b : blocks_) {
                 for (TfrxPreparedItem& item : b.Items) {
@@ -342,7 +478,7 @@ private:
             own.SideHeight = std::max(own.SideHeight, y);
         }
         Emit(std::move(own));
-        EmitPage(*first->Page, x + first->Left, false);
+        EmitPage(*first->Page, x + first->Left, SubreportWidth(*first, width), false);
         TBlock pad;
         pad.Name = band.Name;
         pad.Height = std::max(0.0, band.Height - first->Top - first->Height);
@@ -386,18 +522,18 @@ private:
         st.Y = top_;
         st.SideBottom = -1;
         if (number == 1 && title_) {
-            TBlock t = RenderBand(*title_, 0, 0, number);
+            TBlock t = RenderBand(*title_, 0, 0, width_, number);
             Place(st, t, st.Y);
             st.Y += t.Height;
         }
         if (pageHeader_) {
-            TBlock h = RenderBand(*pageHeader_, 0, 0, number);
+            TBlock h = RenderBand(*pageHeader_, 0, 0, width_, number);
             Place(st, h, st.Y);
             st.Y += h.Height;
         }
         st.BodyTop = st.Y;
         st.BodyBottom = bottom_;
-        if (pageFooter_) st.BodyBottom -= RenderBand(*pageFooter_, 0, 0, number).Height;
+        if (pageFooter_) st.BodyBottom -= RenderBand(*pageFooter_, 0, 0, width_, number).Height;
         st.Placed = false;
         if (repeatHeader >= 0) {
             const TBlock& h = headers_[static_cast<size_t>(repeatHeader)];
@@ -409,7 +545,7 @@ private:
     void FinishPage(TfrxPreparedReport& out, TPageState& st) {
         if (!pageFooter_) return;
         const int number = out.Count();
-        TBlock f = RenderBand(*pageFooter_, 0, 0, number);
+        TBlock f = RenderBand(*pageFooter_, 0, 0, width_, number);
         Place(st, f, bottom_ - f.Height);
     }
 

@@ -16,6 +16,11 @@
 //   by side in one band (the second is laid out as one fixed block beside the first). A
 //   subreport page's page header prints once above its first band.
 // - Hidden objects print nothing; a hidden band prints neither itself nor its child chain.
+// - No memo text is cut: a memo whose wrapped lines are more than its box holds grows to them
+//   and its band grows with it (stretching or not); a word wider than its box takes the box's
+//   width where the band leaves room beside it (up to what the neighbours print, within the page
+//   or subreport), else it breaks inside. What lies below a growing memo in its band moves down
+//   by the growth, and a shape around it stretches.
 
 #include <QColor>
 #include <QImage>
@@ -113,7 +118,7 @@ class TfrxMemoView : public TfrxView {
 public:
     using TfrxView::TfrxView;
     enum TStretchMode {
-        smDontStretch,  // keeps its height
+        smDontStretch,  // keeps its height while its text fits (see the layout rules above)
         smActualHeight, // grows (never shrinks) to its text
         smMaxHeight,    // grows to the height of its band
     };
@@ -122,7 +127,7 @@ public:
     TfrxHAlign HAlign = TfrxHAlign::Left;
     TfrxVAlign VAlign = TfrxVAlign::Top;
     bool WordWrap = true;
-    bool Clipped = true; // text beyond the box is cut off (not when the memo grows)
+    bool Clipped = true; // painting stays inside the box (not when the memo stretches)
     TStretchMode StretchMode = smDontStretch;
     bool AutoWidth = false; // grows in width to its longest line
     bool AllowHTML = false;

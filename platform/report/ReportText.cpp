@@ -189,6 +189,19 @@ TfrxTextLayout LayoutMemoText(const TfrxMemoView& memo, const QString& text, dou
         out.Width = std::ceil(out.IdealWidth) + 1;
         doc->setTextWidth(out.Width);
     }
+    out.WordWidth = out.IdealWidth;
+    int lines = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) lines += b.layout()->lineCount();
+    if (memo.WordWrap && lines > doc->blockCount()) {
+        // Lines were wrapped: find whether a word had to be broken inside.
+        option.setWrapMode(QTextOption::WordWrap);
+        doc->setDefaultTextOption(option);
+        doc->setTextWidth(out.Width);
+        out.WordWidth = doc->idealWidth();
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        doc->setDefaultTextOption(option);
+        doc->setTextWidth(out.Width);
+    }
     out.Height = doc->size().height();
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
         const QRectF br = doc->documentLayout()->blockBoundingRect(b);

@@ -29,9 +29,12 @@ std::vector<std::vector<TfrxTextRun>> ParseMemoText(const QString& text, bool ht
 // A laid-out memo text.
 struct TfrxTextLayout {
     std::shared_ptr<QTextDocument> Document;
-    double Width = 0;                // the layout width (without gaps)
-    double Height = 0;               // the height of all lines
-    double IdealWidth = 0;           // the width of the longest line
+    double Width = 0;      // the layout width (without gaps)
+    double Height = 0;     // the height of all lines
+    double IdealWidth = 0; // the width of the longest line
+    // The width of the longest line when lines break only between words: more than Width when
+    // a word is wider than the layout width and had to be broken inside (else at most Width).
+    double WordWidth = 0;
     std::vector<double> LineBottoms; // in document units, ascending
     QString PlainText;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "EngineTestSupport.h"
+#include "PrintedText.h"
 #include "ReportText.h"
 
 namespace {
@@ -304,7 +305,7 @@ TEST(ReportEngine, SideBySideSubreportsStandBesideTheFlow) {
     EXPECT_NEAR(after.Top, 40 + 20 + 216 + (40 - 16), 0.01);
 }
 
-TEST(ReportEngine, MemoGrowsInWidthOrIsClippedAsSet) {
+TEST(ReportEngine, MemoGrowsInWidthWhenSetAndKeepsItsClippingFlag) {
     TSyntheticReport r;
     TfrxBand* m = r.Master("M", 1, 20);
     const QString longText = QStringLiteral("a long line of text that is much wider than its box");
@@ -314,6 +315,7 @@ TEST(ReportEngine, MemoGrowsInWidthOrIsClippedAsSet) {
     TfrxMemoView* clipped = TSyntheticReport::Memo(m, "clipped", longText, 40);
     clipped->Top = 20;
     TfrxMemoView* free = TSyntheticReport::Memo(m, "free", longText, 40);
+    free->Top = 40;
     free->Clipped = false;
     const TfrxPreparedPage& page = r.Prepare().Pages[0];
     const TfrxPreparedItem* g = ItemsNamed(page, "grows").at(0);
@@ -321,10 +323,132 @@ TEST(ReportEngine, MemoGrowsInWidthOrIsClippedAsSet) {
     EXPECT_EQ(g->Document->begin().layout()->lineCount(), 1);
     const TfrxPreparedItem* c = ItemsNamed(page, "clipped").at(0);
     EXPECT_DOUBLE_EQ(c->Rect.width(), 40);
-    EXPECT_DOUBLE_EQ(c->Rect.height(), 16); // wrapped into several lines, cut at its box
     EXPECT_GT(c->Document->begin().layout()->lineCount(), 1);
     EXPECT_TRUE(c->Clipped);
+    EXPECT_TRUE(LinesOutsideTheBox(*c).isEmpty()); // its box holds every wrapped line
     EXPECT_FALSE(ItemsNamed(page, "free").at(0)->Clipped);
+}
+
+// A text that does not fit its box wraps and its band grows, or its box takes the width of a word
+// that cannot wrap where its neighbours leave room; what lies below a growing text moves down.
+struct TFitCase {
+    const char* Rule;
+    std::function<void(TfrxBand*)> Build; // into band "M" (20 high, not stretched), the text memo "text"
+    bool Wider;
+    bool Taller;
+    std::function<void(const TfrxPreparedPage&)> Check = {};
+};
+
+std::vector<TFitCase> FitCases() {
+    using M = TSyntheticReport;
+    return {
+        {"text that fits keeps the box of the template",
+         [](TfrxBand* b) { M::Memo(b, "text", "short", 100); }, false, false},
+        {"text wider than its box wraps between words and grows the band that does not stretch",
+         [](TfrxBand* b) { M::Memo(b, "text", "galvanized steel 8.8 of the sample", 80); }, false, true},
+        {"a word wider than its box takes its width where the band leaves room",
+         [](TfrxBand* b) { M::Memo(b, "text", "Verpackungseinheiten", 60); }, true, false},
+        {"a right-aligned word grows to the left, up to what its neighbour prints",
+         [](TfrxBand* b) {
+             M::Memo(b, "label", "ab", 100);
+             TfrxMemoView* t = M::Memo(b, "text", "Verpackungseinheiten", 60);
+             t->Left = 120;
+             t->HAlign = TfrxHAlign::Right;
+         },
+         true, false,
+         [](const TfrxPreparedPage& page) {
+             const TfrxPreparedItem* t = ItemsNamed(page, "text").at(0);
+             EXPECT_NEAR(t->Rect.right(), 180, 0.01);
+             EXPECT_GE(t->Rect.left(), PrintedArea(*ItemsNamed(page, "label").at(0)).right() - 0.01);
+         }},
+        {"a centred word near the page edge stays on the page",
+         [](TfrxBand* b) {
+             TfrxMemoView* t = M::Memo(b, "text", "Verpackungseinheiten", 50);
+             t->Left = 245;
+             t->HAlign = TfrxHAlign::Center;
+         },
+         true, false,
+         [](const TfrxPreparedPage& page) {
+             EXPECT_LE(ItemsNamed(page, "text").at(0)->Rect.right(), 300.01);
+         }},
+        {"a word without room beside it breaks inside and grows in height",
+         [](TfrxBand* b) {
+             M::Memo(b, "text", "Verpackungseinheiten", 60);
+             TfrxMemoView* n = M::Memo(b, "neighbour", "Stück", 100);
+             n->Left = 70;
+         },
+         false, true},
+        {"what lies below a growing text moves down and a frame around both stretches",
+         [](TfrxBand* b) {
+             b->Height = 44;
+             auto* frame = b->Add<TfrxShapeView>("frame");
+             frame->Left = 5;
+             frame->Width = 290;
+             frame->Height = 42;
+             M::Memo(b, "text", "several words that wrap into more lines than the box holds", 60)->Top = 2;
+             auto* rule = b->Add<TfrxLineView>("rule");
+             rule->Left = 10;
+             rule->Top = 20;
+             rule->Width = 280;
+             M::Memo(b, "below", "below", 100)->Top = 22;
+         },
+         false, true,
+         [](const TfrxPreparedPage& page) {
+             const double textBottom = ItemsNamed(page, "text").at(0)->Rect.bottom();
+             const TfrxPreparedItem* rule = ItemsNamed(page, "rule").at(0);
+             const TfrxPreparedItem* below = ItemsNamed(page, "below").at(0);
+             EXPECT_NEAR(rule->Rect.top(), textBottom + 2, 0.01); // 2 below the text as in the template
+             EXPECT_NEAR(below->Rect.top(), textBottom + 4, 0.01);
+             EXPECT_NEAR(ItemsNamed(page, "frame").at(0)->Rect.bottom(), below->Rect.bottom() + 4, 0.01);
+         }},
+    };
+}
+
+TEST(ReportEngine, TextThatDoesNotFitItsBoxWrapsOrWidensAndIsNeverCut) {
+    for (const TFitCase& c : FitCases()) {
+        SCOPED_TRACE(c.Rule);
+        TSyntheticReport r;
+        TfrxBand* m = r.Master("M", 1, 20);
+        c.Build(m);
+        r.Master("N", 1, 10);
+        const TfrxReportPage& tpl = *r.page;
+        const auto* memo = dynamic_cast<const TfrxMemoView*>(tpl.FindObject("text"));
+        ASSERT_NE(memo, nullptr);
+        const TfrxPreparedReport& prepared = r.Prepare();
+        ASSERT_EQ(prepared.Count(), 1);
+        const TfrxPreparedPage& page = prepared.Pages[0];
+        const TfrxPreparedItem* text = ItemsNamed(page, "text").at(0);
+
+        EXPECT_EQ(text->Rect.width() > memo->Width + 0.01, c.Wider) << text->Rect.width();
+        EXPECT_EQ(text->Rect.height() > memo->Height + 0.01, c.Taller) << text->Rect.height();
+        // Every text prints whole, inside its box, and over nothing else.
+        std::vector<const TfrxPreparedItem*> printed;
+        for (const TfrxPreparedItem& item : page.Items) {
+            if (item.Kind == TfrxPreparedItem::ikRect) continue; // the frame encloses its texts
+            if (item.Kind == TfrxPreparedItem::ikText) {
+                EXPECT_EQ(LinesOutsideTheBox(item).join(" | ").toStdString(), "") << item.Name.toStdString();
+                EXPECT_EQ(PrintedCharacters(item), QString(item.PlainText).remove(u' '))
+                    << item.Name.toStdString();
+            }
+            printed.push_back(&item);
+        }
+        for (size_t i = 0; i < printed.size(); ++i)
+            for (size_t j = i + 1; j < printed.size(); ++j) {
+                const QRectF a = PrintedArea(*printed[i]).adjusted(-0.1, -0.1, 0.1, 0.1);
+                const QRectF b = PrintedArea(*printed[j]).adjusted(-0.1, -0.1, 0.1, 0.1);
+                EXPECT_FALSE(a.intersects(b))
+                    << printed[i]->Name.toStdString() << " over " << printed[j]->Name.toStdString();
+            }
+        // The next band starts below everything of the band.
+        const auto bands = BodyBands(prepared);
+        ASSERT_EQ(bands.size(), 2u);
+        double bottom = TSyntheticReport::BodyTop + m->Height;
+        for (const TfrxPreparedItem& item : page.Items)
+            if (item.Rect.top() >= TSyntheticReport::BodyTop && item.Rect.top() < bands[1].Top)
+                bottom = std::max(bottom, item.Rect.normalized().bottom());
+        EXPECT_NEAR(bands[1].Top, bottom, 0.01);
+        if (c.Check) c.Check(page);
+    }
 }
 
 // ---- names --------------------------------------------------------------------------------
