@@ -33,6 +33,15 @@ struct TBlock {
     bool Reprinted = false;
 };
 
+// A memo of a band instance: its item's index, its text, layout and whether it outgrew its box.
+struct TMemoEntry {
+    const TfrxMemoView* Memo;
+    size_t Index;
+    QString Text;
+    TfrxTextLayout Layout;
+    bool Overflow;
+};
+
 double Bottom(const TfrxPreparedItem& item) {
     return item.Rect.top() + item.Rect.height();
 }
@@ -234,13 +243,6 @@ private:
         block.AllowSplit = band.AllowSplit;
         block.KeepWithNext = band.KeepWithNext;
         std::vector<std::pair<const TfrxMemoView*, size_t>> maxHeight;
-        struct TMemoEntry {
-            const TfrxMemoView* Memo;
-            size_t Index;
-            QString Text;
-            TfrxTextLayout Layout;
-            bool Overflow;
-        };
         std::vector<TMemoEntry> memos;
         for (const auto& obj : band.Objects()) {
             if (!obj->Visible) continue;
