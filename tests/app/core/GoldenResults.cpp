@@ -29,196 +29,74 @@ namespace {
 constexpr double kN = 1000;     // N
 constexpr double kNm = 1000000; // Nmm
 
-// Loads in the order N, V_y, V_z, M_x, M_y, M_z.
-constexpr std::array<double, 6> None = {0, 0, 0, 0, 0, 0};
+constexpr TGoldenLoadVector Loads(double n, double vy, double vz, double mx, double my, double mz) {
+    return {n, vy, vz, mx, my, mz};
+}
+constexpr TGoldenLoadVector None = Loads(0, 0, 0, 0, 0, 0);
+constexpr bool Cracked = true, NonCracked = false;
+constexpr bool CrackWidthLimited = true, CrackWidthNotLimited = false;
+constexpr bool Characteristic = false, Design = true;
 
+// Each row: name; plate (code, b_y, b_z, t); spacings (s_y1, s_y2, s_z1, s_z2); edges (left,
+// right, bottom, top); concrete (h, class, cracked, crack width); layer (thickness, anchor
+// bending); loads (input, permanent, variable, design).
 const std::vector<TGoldenFastening> kFastenings = {
-    // name, code, b_y, b_z, t, s_y1, s_y2, s_z1, s_z2, c left, right, bottom, top, h, cracked, class,
-    // crack width limited, layer, anchor bending, design input, permanent, variable, design
     {"square_four_cracked_tension_shear_moment",
-     6,
-     300,
-     300,
-     15,
-     200,
-     0,
-     200,
-     0,
-     NoEdge,
-     NoEdge,
-     NoEdge,
-     NoEdge,
-     300,
-     true,
-     "C20/25",
-     true,
-     0,
-     false,
-     false,
-     {10 * kN, 0, 0, 0, 0, 0},
-     {0, 5 * kN, 0, 0, 1 * kNm, 0},
-     None},
+     {6, 300, 300, 15},
+     {200, 0, 200, 0},
+     {NoEdge, NoEdge, NoEdge, NoEdge},
+     {300, "C20/25", Cracked, CrackWidthLimited},
+     {0, false},
+     {Characteristic, Loads(10 * kN, 0, 0, 0, 0, 0), Loads(0, 5 * kN, 0, 0, 1 * kNm, 0), None}},
     {"pair_along_y_left_edge_non_cracked_shear_lever_arm",
-     2,
-     300,
-     150,
-     12,
-     180,
-     0,
-     0,
-     0,
-     120,
-     NoEdge,
-     NoEdge,
-     NoEdge,
-     250,
-     false,
-     "C30/37",
-     true,
-     10,
-     true,
-     false,
-     {4 * kN, -6 * kN, 0, 0, 0, 0},
-     {0, -3 * kN, 0, 0, 0, 0},
-     None},
+     {2, 300, 150, 12},
+     {180, 0, 0, 0},
+     {120, NoEdge, NoEdge, NoEdge},
+     {250, "C30/37", NonCracked, CrackWidthLimited},
+     {10, true},
+     {Characteristic, Loads(4 * kN, -6 * kN, 0, 0, 0, 0), Loads(0, -3 * kN, 0, 0, 0, 0), None}},
     {"circle_four_two_edges_compression_torsion",
-     23,
-     320,
-     320,
-     20,
-     160,
-     0,
-     160,
-     0,
-     NoEdge,
-     300,
-     150,
-     NoEdge,
-     300,
-     true,
-     "C25/30",
-     true,
-     0,
-     false,
-     false,
-     {-20 * kN, 0, 0, 0, 0, 0},
-     {0, 0, 8 * kN, 1.5 * kNm, 0, 0.5 * kNm},
-     None},
+     {23, 320, 320, 20},
+     {160, 0, 160, 0},
+     {NoEdge, 300, 150, NoEdge},
+     {300, "C25/30", Cracked, CrackWidthLimited},
+     {0, false},
+     {Characteristic, Loads(-20 * kN, 0, 0, 0, 0, 0), Loads(0, 0, 8 * kN, 1.5 * kNm, 0, 0.5 * kNm), None}},
     {"six_two_columns_corner_cracked_moments",
-     7,
-     300,
-     420,
-     20,
-     200,
-     0,
-     150,
-     150,
-     150,
-     NoEdge,
-     150,
-     NoEdge,
-     400,
-     true,
-     "C35/45",
-     true,
-     0,
-     false,
-     false,
-     {15 * kN, 0, 0, 0, 2 * kNm, 0},
-     {10 * kN, 0, 6 * kN, 0, 0, 3 * kNm},
-     None},
+     {7, 300, 420, 20},
+     {200, 0, 150, 150},
+     {150, NoEdge, 150, NoEdge},
+     {400, "C35/45", Cracked, CrackWidthLimited},
+     {0, false},
+     {Characteristic, Loads(15 * kN, 0, 0, 0, 2 * kNm, 0), Loads(10 * kN, 0, 6 * kN, 0, 0, 3 * kNm), None}},
     {"octagon_three_in_row_bottom_edge_non_cracked_splitting",
-     56,
-     360,
-     200,
-     15,
-     120,
-     120,
-     0,
-     0,
-     NoEdge,
-     NoEdge,
-     150,
-     NoEdge,
-     200,
-     false,
-     "C40/50",
-     false,
-     0,
-     false,
-     false,
-     {20 * kN, 0, 0, 0, 0, 0},
-     {10 * kN, 0, 0, 0, 0, 0},
-     None},
+     {56, 360, 200, 15},
+     {120, 120, 0, 0},
+     {NoEdge, NoEdge, 150, NoEdge},
+     {200, "C40/50", NonCracked, CrackWidthNotLimited},
+     {0, false},
+     {Characteristic, Loads(20 * kN, 0, 0, 0, 0, 0), Loads(10 * kN, 0, 0, 0, 0, 0), None}},
     {"single_anchor_top_edge_cracked",
-     1,
-     150,
-     150,
-     10,
-     0,
-     0,
-     0,
-     0,
-     NoEdge,
-     NoEdge,
-     NoEdge,
-     100,
-     200,
-     true,
-     "C20/25",
-     true,
-     0,
-     false,
-     false,
-     {3 * kN, 0, 0, 0, 0, 0},
-     {0, 2 * kN, 0, 0, 0, 0},
-     None},
+     {1, 150, 150, 10},
+     {0, 0, 0, 0},
+     {NoEdge, NoEdge, NoEdge, 100},
+     {200, "C20/25", Cracked, CrackWidthLimited},
+     {0, false},
+     {Characteristic, Loads(3 * kN, 0, 0, 0, 0, 0), Loads(0, 2 * kN, 0, 0, 0, 0), None}},
     {"wide_hexagon_six_design_loads_non_cracked",
-     79,
-     400,
-     300,
-     25,
-     120,
-     120,
-     120,
-     0,
-     NoEdge,
-     200,
-     NoEdge,
-     250,
-     350,
-     false,
-     "C50/60",
-     true,
-     0,
-     false,
-     true,
-     None,
-     None,
-     {30 * kN, 10 * kN, -8 * kN, 2 * kNm, -3 * kNm, 1.5 * kNm}},
+     {79, 400, 300, 25},
+     {120, 120, 120, 0},
+     {NoEdge, 200, NoEdge, 250},
+     {350, "C50/60", NonCracked, CrackWidthLimited},
+     {0, false},
+     {Design, None, None, Loads(30 * kN, 10 * kN, -8 * kN, 2 * kNm, -3 * kNm, 1.5 * kNm)}},
     {"triangle_bottom_edge_cracked_shear_down",
-     14,
-     240,
-     240,
-     15,
-     160,
-     0,
-     140,
-     0,
-     NoEdge,
-     NoEdge,
-     100,
-     NoEdge,
-     250,
-     true,
-     "C30/37",
-     true,
-     0,
-     false,
-     false,
-     {5 * kN, 0, -3 * kN, 0, 0, 0},
-     {0, 0, -2 * kN, 0, 0.5 * kNm, 0},
-     None},
+     {14, 240, 240, 15},
+     {160, 0, 140, 0},
+     {NoEdge, NoEdge, 100, NoEdge},
+     {250, "C30/37", Cracked, CrackWidthLimited},
+     {0, false},
+     {Characteristic, Loads(5 * kN, 0, -3 * kN, 0, 0, 0), Loads(0, 0, -2 * kN, 0, 0.5 * kNm, 0), None}},
 };
 
 // Texts by identifier: the file shows which text a row names, whatever the language.
@@ -240,41 +118,43 @@ void SetEdge(TGeometrie& g, int32_t distance, void (TGeometrie::*has)(bool),
 
 // The project of the fastening, with its anchor layout generated.
 void SetUpProject(TParameters& doc, const TGoldenFastening& f) {
+    const TGoldenPlate& plate = f.Plate;
+    const TGoldenSpacings& s = f.Spacings;
     TGeometrie& g = *doc.Geometry;
-    g.SetPlateType(static_cast<uint8_t>(f.LayoutCode));
-    g.SetPlateWidthY(f.WidthY);
-    g.SetPlateWidthZ(f.WidthZ);
-    g.SetPlateThickness(f.Thickness);
-    g.SetAnchorSpacingY1(f.SpacingY1);
-    g.SetAnchorSpacingY2(f.SpacingY2);
-    g.SetAnchorSpacingZ1(f.SpacingZ1);
-    g.SetAnchorSpacingZ2(f.SpacingZ2);
-    g.SetPlateMarginY1(Margin(f.WidthY, f.SpacingY1, f.SpacingY2));
-    g.SetPlateMarginY2(Margin(f.WidthY, f.SpacingY1, f.SpacingY2));
-    g.SetPlateMarginZ1(Margin(f.WidthZ, f.SpacingZ1, f.SpacingZ2));
-    g.SetPlateMarginZ2(Margin(f.WidthZ, f.SpacingZ1, f.SpacingZ2));
-    SetEdge(g, f.EdgeLeft, &TGeometrie::SetHasEdgeLeft, &TGeometrie::SetEdgeDistanceLeft);
-    SetEdge(g, f.EdgeRight, &TGeometrie::SetHasEdgeRight, &TGeometrie::SetEdgeDistanceRight);
-    SetEdge(g, f.EdgeBottom, &TGeometrie::SetHasEdgeBottom, &TGeometrie::SetEdgeDistanceBottom);
-    SetEdge(g, f.EdgeTop, &TGeometrie::SetHasEdgeTop, &TGeometrie::SetEdgeDistanceTop);
-    g.SetMemberThickness(f.MemberThickness);
-    g.SetLayerThickness(f.LayerThickness);
-    g.SetConsiderAnchorBending(f.ConsiderAnchorBending);
+    g.SetPlateType(static_cast<uint8_t>(plate.LayoutCode));
+    g.SetPlateWidthY(plate.WidthY);
+    g.SetPlateWidthZ(plate.WidthZ);
+    g.SetPlateThickness(plate.Thickness);
+    g.SetAnchorSpacingY1(s.Y1);
+    g.SetAnchorSpacingY2(s.Y2);
+    g.SetAnchorSpacingZ1(s.Z1);
+    g.SetAnchorSpacingZ2(s.Z2);
+    g.SetPlateMarginY1(Margin(plate.WidthY, s.Y1, s.Y2));
+    g.SetPlateMarginY2(Margin(plate.WidthY, s.Y1, s.Y2));
+    g.SetPlateMarginZ1(Margin(plate.WidthZ, s.Z1, s.Z2));
+    g.SetPlateMarginZ2(Margin(plate.WidthZ, s.Z1, s.Z2));
+    SetEdge(g, f.Edges.Left, &TGeometrie::SetHasEdgeLeft, &TGeometrie::SetEdgeDistanceLeft);
+    SetEdge(g, f.Edges.Right, &TGeometrie::SetHasEdgeRight, &TGeometrie::SetEdgeDistanceRight);
+    SetEdge(g, f.Edges.Bottom, &TGeometrie::SetHasEdgeBottom, &TGeometrie::SetEdgeDistanceBottom);
+    SetEdge(g, f.Edges.Top, &TGeometrie::SetHasEdgeTop, &TGeometrie::SetEdgeDistanceTop);
+    g.SetMemberThickness(f.Concrete.MemberThickness);
+    g.SetLayerThickness(f.Layer.Thickness);
+    g.SetConsiderAnchorBending(f.Layer.ConsiderAnchorBending);
 
     TMaterial& m = *doc.Material;
-    m.SetCrackedConcrete(f.Cracked);
-    m.SetConcreteClass(f.ConcreteClass);
-    m.SetCrackWidthLimited(f.CrackWidthLimited);
+    m.SetCrackedConcrete(f.Concrete.Cracked);
+    m.SetConcreteClass(f.Concrete.Class);
+    m.SetCrackWidthLimited(f.Concrete.CrackWidthLimited);
 
-    doc.SetDesignLoads(f.DesignInput);
+    doc.SetDesignLoads(f.Loads.DesignInput);
     TBelastung& loads = *doc.Loads;
     for (uint8_t c = lcN; c <= lcMz; ++c) {
         const auto component = static_cast<TLoadComponent>(c);
-        if (f.DesignInput) {
-            loads.Object()->SetDouble(f.Design[c], TBelastung::DesignId(component));
+        if (f.Loads.DesignInput) {
+            loads.Object()->SetDouble(f.Loads.Design[c], TBelastung::DesignId(component));
         } else {
-            loads.Object()->SetDouble(f.Permanent[c], TBelastung::PermanentId(component));
-            loads.Object()->SetDouble(f.Variable[c], TBelastung::VariableId(component));
+            loads.Object()->SetDouble(f.Loads.Permanent[c], TBelastung::PermanentId(component));
+            loads.Object()->SetDouble(f.Loads.Variable[c], TBelastung::VariableId(component));
         }
     }
     doc.UpdateMaxValues();
@@ -329,27 +209,28 @@ const TNamedResult kUtilisations[] = {
 };
 
 void WriteHeader(std::ostream& out, const TGoldenFastening& f) {
+    const TGoldenPlate& p = f.Plate;
+    const TGoldenConcrete& c = f.Concrete;
     out << "fastening " << f.Name << "\n";
-    out << "  plate code " << f.LayoutCode << " by " << f.WidthY << " bz " << f.WidthZ << " t "
-        << Number(f.Thickness) << "\n";
-    out << "  spacings sy1 " << f.SpacingY1 << " sy2 " << f.SpacingY2 << " sz1 " << f.SpacingZ1 << " sz2 "
-        << f.SpacingZ2 << "\n";
-    out << "  edges left " << f.EdgeLeft << " right " << f.EdgeRight << " bottom " << f.EdgeBottom << " top "
-        << f.EdgeTop << " (0: none)\n";
-    out << "  concrete " << f.ConcreteClass << (f.Cracked ? " cracked" : " non-cracked") << " h "
-        << f.MemberThickness << (f.CrackWidthLimited ? " crack-width-limited" : " crack-width-not-limited")
-        << "\n";
-    out << "  layer " << f.LayerThickness
-        << (f.ConsiderAnchorBending ? " anchor-bending" : " no-anchor-bending") << "\n";
-    const auto loads = [&](const char* name, const std::array<double, 6>& v) {
+    out << "  plate code " << p.LayoutCode << " by " << p.WidthY << " bz " << p.WidthZ << " t "
+        << Number(p.Thickness) << "\n";
+    out << "  spacings sy1 " << f.Spacings.Y1 << " sy2 " << f.Spacings.Y2 << " sz1 " << f.Spacings.Z1
+        << " sz2 " << f.Spacings.Z2 << "\n";
+    out << "  edges left " << f.Edges.Left << " right " << f.Edges.Right << " bottom " << f.Edges.Bottom
+        << " top " << f.Edges.Top << " (0: none)\n";
+    out << "  concrete " << c.Class << (c.Cracked ? " cracked" : " non-cracked") << " h " << c.MemberThickness
+        << (c.CrackWidthLimited ? " crack-width-limited" : " crack-width-not-limited") << "\n";
+    out << "  layer " << f.Layer.Thickness
+        << (f.Layer.ConsiderAnchorBending ? " anchor-bending" : " no-anchor-bending") << "\n";
+    const auto loads = [&](const char* name, const TGoldenLoadVector& v) {
         out << "  " << name << " N " << Number(v[0]) << " Vy " << Number(v[1]) << " Vz " << Number(v[2])
             << " Mx " << Number(v[3]) << " My " << Number(v[4]) << " Mz " << Number(v[5]) << "\n";
     };
-    if (f.DesignInput) {
-        loads("design", f.Design);
+    if (f.Loads.DesignInput) {
+        loads("design", f.Loads.Design);
     } else {
-        loads("permanent", f.Permanent);
-        loads("variable", f.Variable);
+        loads("permanent", f.Loads.Permanent);
+        loads("variable", f.Loads.Variable);
     }
 }
 

@@ -16,24 +16,43 @@ namespace quelvo::app::golden {
 // Edge distances of a fastening that has no edge on that side.
 constexpr int32_t NoEdge = 0;
 
-// One reference fastening. Lengths in mm, forces in N, moments in Nmm; the loads in the order
-// N, V_y, V_z, M_x, M_y, M_z (N > 0 is tension). Characteristic input takes Permanent and
-// Variable; design input takes Design alone.
-struct TGoldenFastening {
-    const char* Name; // file name without ".txt"
-    int32_t LayoutCode;
+// One reference fastening. Lengths in mm, forces in N, moments in Nmm.
+struct TGoldenPlate {
+    int32_t LayoutCode; // plate shape and anchor pattern
     int32_t WidthY, WidthZ;
     double Thickness;
-    int32_t SpacingY1, SpacingY2, SpacingZ1, SpacingZ2;
-    int32_t EdgeLeft, EdgeRight, EdgeBottom, EdgeTop; // NoEdge: no edge on that side
+};
+struct TGoldenSpacings {
+    int32_t Y1, Y2, Z1, Z2; // the anchors sit centred on the plate
+};
+struct TGoldenEdges {
+    int32_t Left, Right, Bottom, Top; // NoEdge: no edge on that side
+};
+struct TGoldenConcrete {
     int32_t MemberThickness;
+    const char* Class;
     bool Cracked;
-    const char* ConcreteClass;
-    bool CrackWidthLimited;     // false: the splitting check applies near edges or in thin members
-    int32_t LayerThickness;     // intermediate layer under the plate
+    bool CrackWidthLimited; // false: the splitting check applies near edges or in thin members
+};
+struct TGoldenLayer {
+    int32_t Thickness;          // intermediate layer under the plate
     bool ConsiderAnchorBending; // with a layer: shear with lever arm
+};
+// The loads in the order N, V_y, V_z, M_x, M_y, M_z (N > 0 is tension). Characteristic input
+// takes Permanent and Variable; design input takes Design alone.
+using TGoldenLoadVector = std::array<double, 6>;
+struct TGoldenLoads {
     bool DesignInput;
-    std::array<double, 6> Permanent, Variable, Design;
+    TGoldenLoadVector Permanent, Variable, Design;
+};
+struct TGoldenFastening {
+    const char* Name; // file name without ".txt"
+    TGoldenPlate Plate;
+    TGoldenSpacings Spacings;
+    TGoldenEdges Edges;
+    TGoldenConcrete Concrete;
+    TGoldenLayer Layer;
+    TGoldenLoads Loads;
 };
 
 const std::vector<TGoldenFastening>& GoldenFastenings();
