@@ -15,6 +15,7 @@
 #include "Registry.h"
 #include "UniErrors.h"
 #include "VirtualTrees.h"
+#include "WidePicCombo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -378,6 +379,7 @@ TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
     Create();
     form->actNewProject->trigger();
     ASSERT_FALSE(form->NoProjectState());
+    form->Parameters()->Profile->SetProfileType(0); // no connection profile chosen
     for (const Row& r : rows) {
         SCOPED_TRACE(r.language);
         form->Parameters()->SetModified(r.modified);
