@@ -264,6 +264,7 @@ TEST_F(InputTrees, AnEdgeOfZeroIsRefusedLikeATooSmallEdge) {
         EXPECT_EQ(d->Message, r.refused ? Text(190006) : std::u16string());
         EXPECT_EQ(form->actCalcProject->isEnabled(), !r.refused);
         EXPECT_EQ(form->actPrintPreview->isEnabled(), !r.refused);
+        if (r.refused && r.id == 10007) Screenshot(form.get(), "input_edge_zero");
     }
 }
 
