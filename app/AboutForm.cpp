@@ -125,7 +125,7 @@ TFormAboutQuelvo::TFormAboutQuelvo(QWidget* owner, TParameters* parameters)
     auto* TntLabelVersion =
         new QLabel(LanguageText(230015) + QLatin1Char(' ') + QString::fromStdString(version), panelBottom);
     TntLabelVersion->setObjectName(QStringLiteral("TntLabelVersion"));
-    auto* btnClose = new QPushButton(QStringLiteral(u"Schließen"), panelBottom);
+    auto* btnClose = new QPushButton(LanguageText(200003), panelBottom);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout(panelBottom);

@@ -221,6 +221,8 @@ public:
     void FillProjectPage();
     void edBauvorhabenBezeichnungExit(QObject* sender);
     void dtpAufstellerDatumChange();
+    // The date picker shows the project date (without a change event).
+    void ShowProjectDate();
 
     // ---- language ----
     void actSpracheDeutschExecute(QAction* sender);
@@ -386,8 +388,9 @@ protected:
 private:
     void FormCreate();
     void FormDestroy();
-    // Steps 3 to 5 of Save and Save as with the chosen target.
-    void SaveProjectTo(const QString& target);
+    // Steps 3 to 5 of Save and Save as with the chosen target. Writes the project to target; with
+    // askBeforeReplacing, an existing file is replaced only after the question.
+    void SaveProjectTo(const QString& target, bool askBeforeReplacing);
     // Marks the project modified without running the change handler (project-data texts).
     void MarkProjectDataChanged();
     void ConnectProjectPage();

@@ -26,7 +26,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
-#include <QValidator>
 
 #include <cmath>
 
@@ -37,20 +36,6 @@ public:
     explicit TQuickEditValue(TValidateEdit* edit) : FEdit(edit) {}
     double GetValue() const override { return FEdit->Value(); }
     void SetValue(double value) override { FEdit->SetValue(value); }
-
-private:
-    TValidateEdit* FEdit;
-};
-
-// The quick editor takes digits and the decimal separator only (geometric inputs are whole
-// millimetres, loads are magnitudes): no sign, whatever its limits allow.
-class TQuickEditorValidator : public QValidator {
-public:
-    explicit TQuickEditorValidator(TValidateEdit* edit) : QValidator(edit), FEdit(edit) {}
-    State validate(QString& input, int&) const override {
-        if (input.contains(QLatin1Char('-'))) return Invalid;
-        return FEdit->Acceptable(input) ? Acceptable : Invalid;
-    }
 
 private:
     TValidateEdit* FEdit;
@@ -85,7 +70,8 @@ void TformQuelvoDuebelMain::CreateDrawing() {
     QuickEditor = new TValidateEdit(this);
     QuickEditor->setObjectName(QStringLiteral("QuickEditor"));
     QuickEditor->setProperty("tag", -1);
-    QuickEditor->setValidator(new TQuickEditorValidator(QuickEditor));
+    // Geometric inputs are whole millimetres, loads are magnitudes: no sign, whatever the limits.
+    QuickEditor->SetUnsignedInput(true);
     QuickEditor->hide();
     QuickEditor->installEventFilter(new TQuickEditorKeys(QuickEditor, [this](QKeyEvent* e) {
         bool used = false;
@@ -326,6 +312,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
         QuickEditor->SetDecimalPlaces(0);
         QuickEditor->setToolTip(Text(s.HintId));
     }
+    QuickEditor->SetRefusalText(Text(60004));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);
     QuickEditor->SetCheckMaxValue(s.CheckLimits);

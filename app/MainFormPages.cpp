@@ -98,7 +98,8 @@ void TformQuelvoDuebelMain::pageControlMainChange() {
     QWidget* page = pageControlMain->currentWidget();
     if (page == tsProjectInfo) {
         tsProjectInfo->update();
-        // ---- the drawing goes small; the date picker shows the project date ----
+        ShowProjectDate();
+        // ---- the drawing goes small ----
     } else if (page == tsTableInput) {
         tsTableInput->update();
         ReinitInputTrees();

@@ -39,16 +39,15 @@ private:
     int& counter_;
 };
 
-// Project dates are day counts since 30 December 1899 in local time.
-const QDateTime& DateBase() {
-    static const QDateTime base(QDate(1899, 12, 30), QTime(0, 0));
-    return base;
-}
+// Project dates are day counts since 30 December 1899: calendar days and the time of the day.
 QDateTime DateTimeFromDays(double days) {
-    return DateBase().addMSecs(static_cast<qint64>(std::llround(days * 86400000.0)));
+    const TProjectCalendarDate d = ProjectCalendarDate(days);
+    return QDateTime(QDate(d.Year, d.Month, d.Day),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(d.MsOfDay)));
 }
 double DaysFromDateTime(const QDateTime& value) {
-    return static_cast<double>(DateBase().msecsTo(value)) / 86400000.0;
+    const QDate date = value.date();
+    return ProjectDateDays({date.year(), date.month(), date.day(), value.time().msecsSinceStartOfDay()});
 }
 
 } // namespace
@@ -120,8 +119,10 @@ void TformQuelvoDuebelMain::actSaveProjectExecute() {
         if (!dialog.Execute()) return;
         update();
         target = dialog.FileName();
+        SaveProjectTo(target, true);
+        return;
     }
-    SaveProjectTo(target);
+    SaveProjectTo(target, false); // the project's own file: written without a question
 }
 
 void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
@@ -133,11 +134,11 @@ void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
     dialog.SetFileName(QString::fromStdString(FParameters->FileName));
     if (!dialog.Execute()) return;
     update();
-    SaveProjectTo(dialog.FileName());
+    SaveProjectTo(dialog.FileName(), true);
 }
 
-void TformQuelvoDuebelMain::SaveProjectTo(const QString& target) {
-    const bool save = !FileExists(target) ||
+void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeReplacing) {
+    const bool save = !askBeforeReplacing || !FileExists(target) ||
                       LocalizedMessageDlg(FormatText(200037, target), mtWarning, {mbYes, mbNo}, 0) == mrYes;
     if (save) {
         bool saved = false;
@@ -175,9 +176,13 @@ void TformQuelvoDuebelMain::FillProjectPage() {
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
             memo->setPlainText(text);
     }
+    ShowProjectDate();
+}
+
+void TformQuelvoDuebelMain::ShowProjectDate() {
     if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl))) {
         const QSignalBlocker blocker(picker);
-        picker->setDateTime(DateTimeFromDays(data.GetProjectDate()));
+        picker->setDateTime(DateTimeFromDays(FParameters->ProjectData->GetProjectDate()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "MainForm.h"
 
+#include "ApplyProjectSteps.h"
 #include "GetResources.h"
 #include "InfoFenster.h"
 #include "ProjectDocument.h"
@@ -186,10 +187,13 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     CheckAnchorLayoutRows();
     ShowInfo(QString());
     const bool overviewActive = pageControlMain->currentWidget() == tsResultOverview;
+    // The change handler runs as after a change, but a language changes no project value: the
+    // modified flag is left as it was.
+    const bool modified = FParameters->Modified();
     FParameters->SetModified(true);
     if (overviewActive) actCalcProject->trigger();
-    // ---- the refresh after a change comes with the calculation ----
     RefreshAfterChange();
+    if (!modified) FParameters->SetModified(false);
     return true;
 }
 
@@ -218,5 +222,9 @@ void TformQuelvoDuebelMain::ApplyWindowTexts() {
     actShowAboutDialog->setText(Text(220002) + QStringLiteral("..."));
     actShowAboutDialog->setToolTip(actShowAboutDialog->text());
     for (const TLanguageRow& row : kLanguageRows) LanguageCommand(row.Tag)->setText(Text(row.Caption));
-    // ---- the profile designation and the diameter combo box follow with their parts ----
+    if (FNoProject) return;
+    // Texts that live in the project and in the diameter combo box: the designation of a missing
+    // connection profile and the combo box's first entry ("All").
+    NameMissingProfile(*FParameters, Text(120026).toStdU16String());
+    FillDiameterCombo();
 }

@@ -62,6 +62,7 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetMaxValue(spec.Max);
         edit->SetCheckMinValue(spec.CheckMin);
         edit->SetCheckMaxValue(spec.CheckMax);
+        edit->SetRefusalText(QString::fromStdU16String(LoaderText(60004)));
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);
         SetEditor(edit);

@@ -46,9 +46,19 @@ void SetAnchorInList(TUniversalObject* rec, bool value) {
     if (rec != nullptr) rec->SetBoolean(value, AnchorInListId);
 }
 
+bool AnchorHasNoHiddenSteel(const TUniversalObject* rec, const TParameters& doc) {
+    const TProjektParameter& p = *doc.ProjectData;
+    const bool galvanized = IsAnchorGalvanized58(rec) || IsAnchorGalvanized68(rec) ||
+                            IsAnchorGalvanized88(rec) || IsAnchorGalvanized109(rec);
+    if (galvanized && !p.GetShowGalvanizedAnchors()) return false;
+    if (IsAnchorStainlessA4(rec) && !p.GetShowStainlessAnchors()) return false;
+    if (IsAnchorHcr(rec) && !p.GetShowHcrAnchors()) return false;
+    return true;
+}
+
 bool IsCalcCandidate(const TUniversalObject* rec, const TParameters& doc) {
-    return rec != nullptr && IsAnchorInList(rec) && AnchorPassesSteelFilter(rec, doc) &&
-           AnchorPassesDiameterFilter(rec, doc);
+    return rec != nullptr && IsAnchorInList(rec) && AnchorPassesDiameterFilter(rec, doc) &&
+           AnchorHasNoHiddenSteel(rec, doc);
 }
 
 } // namespace quelvo::app

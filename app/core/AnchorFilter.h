@@ -1,7 +1,9 @@
 #pragma once
 // Which catalogue records the anchor list shows and the calculation of all candidates takes.
-// The list and the Calc command use the same tests, so a record the list shows as ticked is
-// always calculated.
+// The Calc command takes the records the list marked as ticked and shown (59), so a ticked
+// custom anchor that the list shows without a steel flag is calculated too. Its steel test is
+// stricter than the list's: a record of two steel kinds is shown while one of them is, but is
+// calculated only while none of them is hidden.
 
 #include <cstdint>
 
@@ -28,8 +30,11 @@ bool AnchorVisibleByFilters(const TUniversalObject* rec, const TParameters& doc)
 bool IsAnchorInList(const TUniversalObject* rec);
 void SetAnchorInList(TUniversalObject* rec, bool value);
 
-// A candidate of the calculation of all candidates: in the list (59) and passing the steel and
-// diameter tests.
+// Steel for the calculation: false when any steel kind of the record is hidden (a galvanized
+// flag 60 to 63 without 3001, A4 (6) without 3002, HCR (7) without 3034); no steel flag passes.
+bool AnchorHasNoHiddenSteel(const TUniversalObject* rec, const TParameters& doc);
+// A candidate of the calculation of all candidates: in the list (59), passing the diameter test
+// and with no hidden steel kind.
 bool IsCalcCandidate(const TUniversalObject* rec, const TParameters& doc);
 
 } // namespace quelvo::app

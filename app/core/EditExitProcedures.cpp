@@ -107,7 +107,13 @@ bool TEditExitProcs::ExitEdge(IEditValue* edit, int32_t which) {
     if (!FProject) return false;
     TGeometrie& g = *FProject->Geometry;
     const int32_t v = WholeValue(edit);
-    const bool edge = v > 0 && v <= 2000;
+    const bool ticked = which == 0   ? g.HasEdgeLeft()
+                        : which == 1 ? g.HasEdgeRight()
+                        : which == 2 ? g.HasEdgeBottom()
+                                     : g.HasEdgeTop();
+    // Only the edge's check box removes an edge: 0 or less typed for a present edge is kept as
+    // an edge distance too small, which the plausibility rules mark. Beyond 2000 there is no edge.
+    const bool edge = v <= 2000 && (v > 0 || ticked);
     const int32_t distance = edge ? v : TGeometrie::NoEdgeDistance;
     switch (which) {
     case 0:

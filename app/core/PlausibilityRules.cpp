@@ -34,11 +34,17 @@ std::vector<TInputError> CheckPlausibility(const TParameters& project) {
     if (g.GetPlateMarginZ1() < 0) Mark(errors, geo, {10051, 10050, 10053}, TextAnchorOutsidePlate);
     if (g.GetPlateMarginZ2() < 0) Mark(errors, geo, {10052, 10050, 10053}, TextAnchorOutsidePlate);
 
-    // Edge distance below the plate margin (an absent edge reads 2000).
-    if (g.GetEdgeDistanceLeft() < g.GetPlateMarginY1()) Mark(errors, geo, {10007}, TextEdgeBelowMargin);
-    if (g.GetEdgeDistanceRight() < g.GetPlateMarginY2()) Mark(errors, geo, {10008}, TextEdgeBelowMargin);
-    if (g.GetEdgeDistanceBottom() < g.GetPlateMarginZ2()) Mark(errors, geo, {10009}, TextEdgeBelowMargin);
-    if (g.GetEdgeDistanceTop() < g.GetPlateMarginZ1()) Mark(errors, geo, {10010}, TextEdgeBelowMargin);
+    // Edge distance below the plate margin, or none at all for a present edge (an absent edge
+    // reads 2000).
+    auto tooSmall = [](int32_t edge, int32_t margin) { return edge <= 0 || edge < margin; };
+    if (tooSmall(g.GetEdgeDistanceLeft(), g.GetPlateMarginY1()))
+        Mark(errors, geo, {10007}, TextEdgeBelowMargin);
+    if (tooSmall(g.GetEdgeDistanceRight(), g.GetPlateMarginY2()))
+        Mark(errors, geo, {10008}, TextEdgeBelowMargin);
+    if (tooSmall(g.GetEdgeDistanceBottom(), g.GetPlateMarginZ2()))
+        Mark(errors, geo, {10009}, TextEdgeBelowMargin);
+    if (tooSmall(g.GetEdgeDistanceTop(), g.GetPlateMarginZ1()))
+        Mark(errors, geo, {10010}, TextEdgeBelowMargin);
 
     // The connection profile on the plate.
     const TAnschlussprofil& p = *project.Profile;

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QValidator>
 
 #include <cmath>
@@ -12,7 +13,10 @@ class TNumberValidator : public QValidator {
 public:
     explicit TNumberValidator(TValidateEdit* edit) : QValidator(edit), edit_(edit) {}
     State validate(QString& input, int&) const override {
-        return edit_->Acceptable(input) ? Acceptable : Invalid;
+        const TNumberInput in = ParseNumberInput(edit_->Field(), input.toStdU16String());
+        if (in.Accepted()) return Acceptable;
+        edit_->ShowRefusal(in.Refusal);
+        return Invalid;
     }
 
 private:
@@ -26,6 +30,11 @@ TValidateEdit::TValidateEdit(QWidget* parent)
     setValidator(new TNumberValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] { Normalize(); });
+    // The sign stays while the rest is typed, so that a refused character is seen; emptying
+    // the field or a new value clears it.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.isEmpty()) ClearSign();
+    });
     setText(QStringLiteral("0"));
 }
 
@@ -62,39 +71,18 @@ void TValidateEdit::SetDecimalSeparator(QChar Separator) {
     SetValue(value);
 }
 
+TNumberField TValidateEdit::Field() const {
+    return {format_ == TValidateDisplayFormat::Float, AllowsNegative()};
+}
+
 bool TValidateEdit::Acceptable(const QString& Text) const {
-    int i = 0;
-    if (i < Text.size() && Text[i] == QLatin1Char('-')) {
-        if (!AllowsNegative()) return false;
-        ++i;
-    }
-    bool separatorSeen = false;
-    int decimals = 0;
-    for (; i < Text.size(); ++i) {
-        const QChar c = Text[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            if (separatorSeen) ++decimals;
-            continue;
-        }
-        if (c == separator_ && format_ == TValidateDisplayFormat::Float && !separatorSeen) {
-            separatorSeen = true;
-            continue;
-        }
-        return false;
-    }
-    return true;
+    return ParseNumberInput(Field(), Text.toStdU16String()).Accepted();
 }
 
 bool TValidateEdit::ParseNumber(const QString& Text, double& Value) const {
-    if (!Acceptable(Text)) return false;
-    QString t = Text;
-    t.replace(separator_, QLatin1Char('.'));
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-."))
-        return false;
-    bool ok = false;
-    const double v = t.toDouble(&ok);
-    if (!ok || !std::isfinite(v)) return false;
-    Value = v;
+    const TNumberInput in = ParseNumberInput(Field(), Text.toStdU16String());
+    if (!in.Accepted() || !in.Complete) return false;
+    Value = in.Value;
     return true;
 }
 
@@ -137,11 +125,54 @@ QString TValidateEdit::FormatValue(double Value) const {
 }
 
 void TValidateEdit::SetValue(double Value) {
+    ClearSign();
     setText(FormatValue(Clamp(Value)));
 }
 
 void TValidateEdit::Normalize() {
-    SetValue(Value());
+    double typed = 0;
+    const bool number = ParseNumber(text(), typed);
+    const double value = Value();
+    SetValue(value);
+    if (number && value != (format_ == TValidateDisplayFormat::Integer ? std::nearbyint(typed) : typed))
+        ShowSign(FormatValue(typed) + QStringLiteral(" \u2192 ") + FormatValue(value) + QStringLiteral("  ") +
+                 LimitsText());
+}
+
+QString TValidateEdit::LimitsText() const {
+    if (checkMin_ && checkMax_)
+        return QStringLiteral("[") + FormatValue(minValue_) + QStringLiteral(" \u2026 ") +
+               FormatValue(maxValue_) + QStringLiteral("]");
+    if (checkMin_) return QStringLiteral("\u2265 ") + FormatValue(minValue_);
+    if (checkMax_) return QStringLiteral("\u2264 ") + FormatValue(maxValue_);
+    return {};
+}
+
+void TValidateEdit::ShowRefusal(TNumberRefusal) {
+    QString sign = refusalText_.isEmpty() ? QString() : refusalText_ + QStringLiteral(": ");
+    sign += QString::fromStdU16String(NumberFieldTakes(Field()));
+    const QString limits = LimitsText();
+    if (!limits.isEmpty()) sign += QStringLiteral("  ") + limits;
+    ShowSign(sign);
+}
+
+void TValidateEdit::ShowSign(const QString& Text) {
+    if (signText_.isEmpty()) plainToolTip_ = toolTip();
+    signText_ = Text;
+    const QString hint = plainToolTip_.isEmpty() ? Text : plainToolTip_ + QLatin1Char('\n') + Text;
+    setToolTip(hint);
+    signToolTip_ = hint;
+    setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #d00000; }"));
+    // The tip stays visible after the editor closes (an in-place editor ends with its clamp).
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), hint, isVisible() ? this : nullptr);
+}
+
+void TValidateEdit::ClearSign() {
+    if (signText_.isEmpty()) return;
+    signText_.clear();
+    if (toolTip() == signToolTip_) setToolTip(plainToolTip_); // a hint set meanwhile stays
+    setStyleSheet(QString());
+    QToolTip::hideText();
 }
 
 void TValidateEdit::focusOutEvent(QFocusEvent* event) {

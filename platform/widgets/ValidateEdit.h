@@ -1,9 +1,15 @@
 #pragma once
 // A numeric edit field: whole numbers or decimals with a fixed number of decimal places, an
-// optional minimum and maximum, and the locale's decimal separator. It refuses characters that
-// cannot form a number, and takes a minus sign only when negative values are allowed (no
-// minimum, or a negative one). A value outside a switched-on limit is clamped when the edit
-// ends (focus leaves it or Enter is pressed) and whenever the value is read.
+// optional minimum and maximum, shown with the locale's decimal separator. A decimal field
+// takes "." and "," alike as its separator. A character that cannot belong to the number (a
+// separator in a whole number, a second separator, a minus where the value has no sign, a
+// letter, digits that make no finite number) is refused as it is typed, and the field shows a
+// sign: a red frame and its hint, naming what it takes. A minus is taken only when negative
+// values are allowed (no minimum, or a negative one) and the field is not unsigned. A value
+// outside a switched-on limit is clamped when the edit ends (focus leaves it or Enter is
+// pressed) and whenever the value is read; the clamped value is shown with a sign saying why.
+
+#include "NumberInput.h"
 
 #include <QLineEdit>
 
@@ -32,7 +38,15 @@ public:
     // The decimal separator (by default the locale's).
     QChar DecimalSeparator() const { return separator_; }
     void SetDecimalSeparator(QChar Separator);
-    bool AllowsNegative() const { return !checkMin_ || minValue_ < 0; }
+    // Takes no minus whatever its limits allow (a field of magnitudes).
+    void SetUnsignedInput(bool On) { unsignedInput_ = On; }
+    bool AllowsNegative() const { return !unsignedInput_ && (!checkMin_ || minValue_ < 0); }
+    TNumberField Field() const;
+    // The words in front of the sign's description (the program's "Input invalid").
+    void SetRefusalText(const QString& Text) { refusalText_ = Text; }
+    // The sign of the last refusal or clamp; empty while there is none (cleared by a new value
+    // or by emptying the field).
+    QString SignText() const { return signText_; }
 
     // The value of the text, clamped to the switched-on limits; 0 for an empty text.
     double Value() const;
@@ -44,15 +58,20 @@ public:
 
     // Whether Text could be typed (a number or the start of one).
     bool Acceptable(const QString& Text) const;
-    // The number of a text with the edit's separator; false when it is none.
+    // The number of a text ("." or "," as separator); false when it is none.
     bool ParseNumber(const QString& Text, double& Value) const;
     QString FormatValue(double Value) const;
+    // Shows the sign of a refused text.
+    void ShowRefusal(TNumberRefusal Reason);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double Clamp(double Value) const;
+    QString LimitsText() const;
+    void ShowSign(const QString& Text);
+    void ClearSign();
 
     TValidateDisplayFormat format_ = TValidateDisplayFormat::Integer;
     int decimalPlaces_ = 0;
@@ -62,4 +81,9 @@ private:
     bool checkMin_ = false;
     bool checkMax_ = false;
     QChar separator_;
+    bool unsignedInput_ = false;
+    QString refusalText_;
+    QString signText_;
+    QString plainToolTip_; // the hint without the sign
+    QString signToolTip_;  // the hint with it
 };

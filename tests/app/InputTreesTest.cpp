@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLocale>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -204,6 +205,67 @@ TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
     doc->Loads->Object()->GetDouble(1, stored);
     EXPECT_DOUBLE_EQ(stored, 12500);
     EXPECT_FALSE(loads->IsEditing());
+}
+
+// A load typed with either separator is 12.5 kN, under the C locale and a German one.
+TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
+    struct Row {
+        QLocale locale;
+        QString typed;
+    };
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const Row rows[] = {
+        {QLocale::c(), QStringLiteral("12,5")},
+        {QLocale::c(), QStringLiteral("12.5")},
+        {german, QStringLiteral("12.5")},
+        {german, QStringLiteral("12,5")},
+    };
+    const QLocale saved;
+    for (const Row& r : rows) {
+        SCOPED_TRACE((r.locale.name() + QLatin1Char(' ') + r.typed).toStdString());
+        QLocale::setDefault(r.locale);
+        doc->Loads->SetPermanentN(1000);
+        TValidateEdit* editor = Edit(loads, 10065);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, r.typed);
+        EXPECT_TRUE(editor->SignText().isEmpty());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 12500);
+        loads->CancelEditNode(); // the edit moved on to the next row
+    }
+    QLocale::setDefault(saved);
+}
+
+// A typed edge of 0 keeps the edge, too small: the node is marked and Calc and the print
+// preview wait for a real distance. Only the check box removes an edge.
+TEST_F(InputTrees, AnEdgeOfZeroIsRefusedLikeATooSmallEdge) {
+    struct Row {
+        int32_t id;
+        QString typed;
+        bool refused;
+    };
+    const Row rows[] = {{10007, "0", true}, {10007, "120", false}, {10010, "0", true}, {10010, "300", false}};
+    doc->Loads->SetVariableVy(5000); // plausible loads, so Calc can be enabled
+    form->CheckAnchorLayouts();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.id) + " " + r.typed.toStdString());
+        TValidateEdit* editor = Edit(geometry, r.id);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, r.typed);
+        geometry->EndEditNode();
+        QApplication::processEvents();
+        const TGeometrie& g = *doc->Geometry;
+        EXPECT_TRUE(r.id == 10007 ? g.HasEdgeLeft() : g.HasEdgeTop());
+        const TInputNodeData* d = geometry->GetNodeData<TInputNodeData>(Node(geometry, r.id));
+        EXPECT_EQ(d->Valid, !r.refused);
+        EXPECT_EQ(d->Message, r.refused ? Text(190006) : std::u16string());
+        EXPECT_EQ(form->actCalcProject->isEnabled(), !r.refused);
+        EXPECT_EQ(form->actPrintPreview->isEnabled(), !r.refused);
+        if (r.refused && r.id == 10007) Screenshot(form.get(), "input_edge_zero");
+    }
 }
 
 TEST_F(InputTrees, AnEditUpdatesTheStatusLine) {

@@ -15,6 +15,7 @@
 #include "Registry.h"
 #include "UniErrors.h"
 #include "VirtualTrees.h"
+#include "WidePicCombo.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -361,15 +362,34 @@ TEST_F(MainForm, SwitchOnTheIntroPageChangesTextsOnly) {
     EXPECT_FALSE(form->Parameters()->Modified());
 }
 
-TEST_F(MainForm, SwitchWithAProjectOpenMarksItModified) {
+// A switch changes no project value: the modified flag stays as it was. The texts kept in the
+// project (the designation of a missing profile) and the diameter combo box's "All" follow.
+TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
+    struct Row {
+        int32_t language;
+        bool modified;
+        QString all;
+        std::u16string noProfile;
+    };
+    const Row rows[] = {
+        {2, false, QStringLiteral("Alle"), u"Kein Profil"},
+        {8, true, QStringLiteral("Tout"), u"Aucun profil\u00e9"},
+        {3, false, QStringLiteral("All"), u"No profile"},
+    };
     Create();
     form->actNewProject->trigger();
     ASSERT_FALSE(form->NoProjectState());
-    ASSERT_FALSE(form->Parameters()->Modified());
-    form->actSpracheFranzoesisch->trigger();
-    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 8);
-    EXPECT_TRUE(form->Parameters()->Modified());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+    form->Parameters()->Profile->SetProfileType(0); // no connection profile chosen
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.language);
+        form->Parameters()->SetModified(r.modified);
+        ASSERT_TRUE(form->SwitchLanguage(r.language));
+        EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
+        EXPECT_EQ(form->Parameters()->Modified(), r.modified);
+        EXPECT_EQ(form->cbDuebelDurchmesser->itemText(0), r.all);
+        EXPECT_EQ(form->Parameters()->Profile->GetProfileDesignation(), r.noProfile);
+        EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+    }
 }
 
 TEST_F(MainForm, SwitchToTheSameLanguageDoesNothing) {
@@ -647,8 +667,7 @@ TEST_F(MainForm, AboutBoxShowsTheProgramsVersion) {
     TFormAboutQuelvo about(form.get(), form->Parameters());
     EXPECT_EQ(about.findChild<QLabel*>(QStringLiteral("TntLabelVersion"))->text(),
               QStringLiteral("version ") + QStringLiteral(QUELVO_TEST_FILE_VERSION));
-    EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(),
-              QStringLiteral(u"Schließen"));
+    EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(), QStringLiteral("Close"));
     EXPECT_EQ(about.windowTitle(), QStringLiteral("Info"));
     EXPECT_EQ(about.MakerAddress(), QStringLiteral("https://www.quelvo.example/en"));
     QString opened;
@@ -661,6 +680,22 @@ TEST_F(MainForm, AboutBoxShowsTheProgramsVersion) {
     QApplication::sendEvent(about.findChild<QLabel*>(QStringLiteral("imgQuelvoLogo")), &click);
     EXPECT_EQ(opened, QStringLiteral("https://www.quelvo.example/en"));
     TFormAboutQuelvo::OpenUrl = keep;
+}
+
+// The about box's close button speaks the language of the program.
+TEST_F(MainForm, AboutBoxCloseButtonFollowsTheLanguage) {
+    struct Row {
+        int32_t language;
+        QString close;
+    };
+    const Row rows[] = {
+        {2, QStringLiteral(u"Schlie\u00dfen")}, {8, QStringLiteral("Fermer")}, {3, QStringLiteral("Close")}};
+    Create();
+    for (const Row& r : rows) {
+        ASSERT_TRUE(form->SwitchLanguage(r.language));
+        TFormAboutQuelvo about(form.get(), form->Parameters());
+        EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(), r.close) << r.language;
+    }
 }
 
 TEST_F(MainForm, AboutBoxOfAProgramFileWithoutVersion) {

@@ -15,6 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 namespace {
 
 class ProjectCommands : public ::testing::Test {
@@ -78,24 +84,57 @@ TEST_F(ProjectCommands, SaveOfANewProjectProposesTheUnnamedNameAndAsksBeforeRepl
     EXPECT_EQ(RecentEntries(), std::vector<QString>{File("taken.rzq")});
 }
 
-TEST_F(ProjectCommands, SaveOfAnOpenedProjectAsksAndNoLeavesItModified) {
+// Save writes a project's own file without a question; Save as asks before it replaces a file.
+TEST_F(ProjectCommands, OnlySaveAsAsksBeforeReplacing) {
+    struct Row {
+        const char* what;
+        bool saveAs;
+        const char* target; // Save as: the file chosen
+        bool asks;
+    };
+    const Row rows[] = {
+        {"Save of a project with its file", false, "mine.rzq", false},
+        {"Save as onto another file", true, "other.rzq", true},
+        {"Save as onto a new file", true, "new.rzq", false},
+    };
+    Create();
+    form->actNewProject->trigger();
+    int32_t width = 400;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::filesystem::remove(installation.Path() / "mine.rzq");
+        SaveAs("mine.rzq");
+        WriteTextFile(installation.Path() / "other.rzq", "old");
+        std::filesystem::remove(installation.Path() / "new.rzq");
+        const std::string before = ReadTextFile(installation.Path() / r.target);
+        form->Parameters()->Geometry->SetPlateWidthY(width += 10);
+        form->Parameters()->SetModified(true);
+        const size_t questions = answers.Messages().size();
+        if (r.saveAs) answers.ChooseFile(File(r.target));
+        if (r.asks) answers.Press("Yes");
+        (r.saveAs ? form->actSaveProjectAs : form->actSaveProject)->trigger();
+        EXPECT_EQ(answers.Messages().size() - questions, r.asks ? 1u : 0u);
+        EXPECT_TRUE(answers.Done());
+        answers.Clear();
+        EXPECT_FALSE(form->Parameters()->Modified());
+        EXPECT_NE(ReadTextFile(installation.Path() / r.target), before);
+    }
+}
+
+// No in the question of Save as leaves the file and the project as they were.
+TEST_F(ProjectCommands, NoInTheReplaceQuestionLeavesTheProjectModified) {
     Create();
     form->actNewProject->trigger();
     SaveAs("mine.rzq");
-    const std::string saved = ReadTextFile(installation.Path() / "mine.rzq");
-    ASSERT_FALSE(saved.empty());
-    form->Parameters()->Geometry->SetPlateWidthY(400);
+    WriteTextFile(installation.Path() / "other.rzq", "old");
     form->Parameters()->SetModified(true);
+    answers.ChooseFile(File("other.rzq"));
     answers.Press("No");
-    form->actSaveProject->trigger(); // no file dialog: the project has its file
+    form->actSaveProjectAs->trigger();
     ASSERT_EQ(answers.Messages().size(), 1u);
-    EXPECT_TRUE(answers.Messages()[0].contains(File("mine.rzq")));
+    EXPECT_TRUE(answers.Messages()[0].contains(File("other.rzq")));
     EXPECT_TRUE(form->Parameters()->Modified());
-    EXPECT_EQ(ReadTextFile(installation.Path() / "mine.rzq"), saved);
-    answers.Press("Yes");
-    form->actSaveProject->trigger();
-    EXPECT_FALSE(form->Parameters()->Modified());
-    EXPECT_NE(ReadTextFile(installation.Path() / "mine.rzq"), saved);
+    EXPECT_EQ(ReadTextFile(installation.Path() / "other.rzq"), "old");
 }
 
 TEST_F(ProjectCommands, YesInNewsQuestionShowsTheSaveDialogAndCancellingItCancelsNew) {
@@ -210,6 +249,58 @@ TEST_F(ProjectCommands, ProjectDataTextsAreStoredOnLeavingAndMarkTheProjectOnly)
     // 1 March 2024 is day 45352 after 30 December 1899.
     EXPECT_DOUBLE_EQ(form->Parameters()->ProjectData->GetProjectDate(), 45352.0);
     EXPECT_TRUE(form->Parameters()->Modified());
+}
+
+// Sets the time zone for the life of the object.
+class TScopedTimeZone {
+public:
+    explicit TScopedTimeZone(const char* zone) {
+        if (const char* old = std::getenv("TZ")) saved_ = old;
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~TScopedTimeZone() {
+        if (saved_)
+            setenv("TZ", saved_->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    std::optional<std::string> saved_;
+};
+
+// The page shows the project date whenever it is shown (a date set elsewhere, as by the print
+// options, included), and a picked day is stored as that calendar day, across a change of
+// daylight-saving time too.
+TEST_F(ProjectCommands, TheProjectDateIsShownAndStoredAsACalendarDay) {
+    const TScopedTimeZone berlin("Europe/Berlin");
+    struct Row {
+        double stored; // set behind the page's back
+        QDateTime shown;
+        QDate picked;
+        double day; // the whole day stored
+    };
+    const Row rows[] = {
+        {45670 + 30.0 / 1440, QDateTime(QDate(2025, 1, 13), QTime(0, 30)), QDate(2025, 7, 15), 45853},
+        {45853 + 30.0 / 1440, QDateTime(QDate(2025, 7, 15), QTime(0, 30)), QDate(2025, 1, 13), 45670},
+        {45746, QDateTime(QDate(2025, 3, 30), QTime(0, 0)), QDate(2025, 3, 31), 45747},
+        {45956 + 0.5, QDateTime(QDate(2025, 10, 26), QTime(12, 0)), QDate(2025, 10, 27), 45957},
+    };
+    Create();
+    form->actNewProject->trigger();
+    auto* picker = form->findChild<QDateTimeEdit*>(QStringLiteral("dtpAufstellerDatum"));
+    ASSERT_NE(picker, nullptr);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.picked.toString(Qt::ISODate).toStdString());
+        form->pageControlMain->setCurrentWidget(form->tsTableInput);
+        form->Parameters()->ProjectData->SetProjectDate(r.stored);
+        form->pageControlMain->setCurrentWidget(form->tsProjectInfo);
+        EXPECT_EQ(picker->dateTime(), r.shown);
+        picker->setDate(r.picked);
+        EXPECT_EQ(std::floor(form->Parameters()->ProjectData->GetProjectDate()), r.day);
+    }
 }
 
 TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {

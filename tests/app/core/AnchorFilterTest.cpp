@@ -102,9 +102,65 @@ TEST(AnchorFilter, VisibilityTable) {
         SetRecord(rec, r);
         SetProject(doc, r);
         EXPECT_EQ(AnchorVisibleByFilters(rec, doc), r.visible);
-        // Ticked and shown is what the list writes into 59; the Calc command then takes it.
         SetAnchorInList(rec, r.visible);
         EXPECT_EQ(IsAnchorInList(rec), r.visible);
+    }
+}
+
+// The Calc command takes what the list marked in 59 (ticked and shown), then skips a record of
+// which any steel kind is hidden; a record without a steel flag passes the steel test.
+TEST(AnchorFilter, CalcCandidateTable) {
+    struct CalcRow {
+        const char* what;
+        uint32_t flags;
+        int32_t key;
+        uint32_t show;
+        bool inList;
+        bool candidate;
+    };
+    const CalcRow rows[] = {
+        {"galvanized shown", G88, 0, ShowGalv, true, true},
+        {"galvanized hidden", G88, 0, ShowA4 | ShowHcr, true, false},
+        {"galvanized and A4, galvanized hidden", G58 | A4, 0, ShowA4, true, false},
+        {"galvanized and A4, A4 hidden", G58 | A4, 0, ShowGalv, true, false},
+        {"galvanized and A4, both shown", G58 | A4, 0, ShowGalv | ShowA4, true, true},
+        {"A4 and HCR, HCR hidden", A4 | HCR, 0, ShowGalv | ShowA4, true, false},
+        {"HCR shown", HCR, 0, ShowHcr, true, true},
+        {"custom anchor without steel flag", 0, 1, ShowGalv | ShowA4 | ShowHcr | ShowCustom, true, true},
+        {"no steel flag, all steel hidden", 0, 0, 0, true, true},
+        {"not in the list", G88, 0, ShowGalv, false, false},
+    };
+    for (const CalcRow& c : rows) {
+        SCOPED_TRACE(c.what);
+        const Row r{c.what, c.flags | Exp, 10, c.key, c.show | AllCat, All, false};
+        TParameters doc;
+        TUniversalList catalogue;
+        TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
+        SetRecord(rec, r);
+        SetProject(doc, r);
+        SetAnchorInList(rec, c.inList);
+        EXPECT_EQ(IsCalcCandidate(rec, doc), c.candidate);
+    }
+}
+
+// What the list shows ticked after its filters is calculated, except a record of two steel
+// kinds while one of them is hidden.
+TEST(AnchorFilter, ShownAndTickedIsCalculated) {
+    const Row rows[] = {
+        {"galvanized", G88 | Exp, 10, 0, ShowGalv | AllCat, All, true},
+        {"A4", A4 | Exp, 10, 0, ShowA4 | AllCat, All, true},
+        {"galvanized and A4, both shown", G58 | A4 | Exp, 10, 0, ShowGalv | ShowA4 | AllCat, All, true},
+        {"galvanized and A4, galvanized hidden", G58 | A4 | Exp, 10, 0, ShowA4 | AllCat, All, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TParameters doc;
+        TUniversalList catalogue;
+        TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
+        SetRecord(rec, r);
+        SetProject(doc, r);
+        ASSERT_TRUE(AnchorVisibleByFilters(rec, doc));
+        SetAnchorInList(rec, true);
         EXPECT_EQ(IsCalcCandidate(rec, doc), r.visible);
     }
 }

@@ -98,6 +98,20 @@ TEST_F(PlausibleProject, EdgeDistanceBelowMarginOnlyWhenTheEdgeIsPresent) {
         g.SetEdgeFlags(row.present ? row.bit : 0);
         EXPECT_EQ(Ids(Run(), TextEdgeBelowMargin), row.nodes) << row.id << " " << row.present;
     }
+    // A present edge at 0 or less is too small even against a margin of 0 or less.
+    struct ZeroRow {
+        int32_t edge, margin;
+        std::vector<int32_t> nodes;
+    };
+    const ZeroRow zeroRows[] = {{0, 0, {10007}}, {-5, -10, {10007}}, {0, 50, {10007}}, {1, 0, {}}};
+    for (const ZeroRow& row : zeroRows) {
+        SetUp();
+        TGeometrie& g = *doc.Geometry;
+        g.SetEdgeFlags(EdgeBitLeft);
+        g.SetEdgeDistanceLeft(row.edge);
+        g.SetPlateMarginY1(row.margin);
+        EXPECT_EQ(Ids(Run(), TextEdgeBelowMargin), row.nodes) << row.edge << " " << row.margin;
+    }
     // Equal to the margin passes.
     SetUp();
     doc.Geometry->SetEdgeFlags(EdgeBitLeft);

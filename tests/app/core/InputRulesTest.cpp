@@ -83,28 +83,33 @@ TEST_F(RulesFixture, GetExitProcKnowsTheTabledIdsOnly) {
 
 struct EdgeCase {
     int32_t id;
+    bool ticked; // the edge before the edit
     double value;
     int32_t stored;
     bool edge;
 };
 
-TEST_F(RulesFixture, EdgeRulesMapOutOfRangeValuesToNoEdge) {
+// Beyond 2000 there is no edge; 0 or less removes no present edge (it stays, too small), and
+// adds none.
+TEST_F(RulesFixture, EdgeRulesKeepAPresentEdge) {
     const EdgeCase cases[] = {
-        {10007, 150, 150, true},   {10007, 0, 2000, false},  {10007, 2001, 2000, false},
-        {10007, 2000, 2000, true}, {10008, -5, 2000, false}, {10009, 80, 80, true},
-        {10010, 1999, 1999, true}, {10080, 300, 300, true},  {10083, 2500, 2000, false},
+        {10007, true, 150, 150, true},    {10007, true, 0, 0, true},       {10007, false, 0, 2000, false},
+        {10007, true, 2001, 2000, false}, {10007, true, 2000, 2000, true}, {10008, true, -5, -5, true},
+        {10008, false, -5, 2000, false},  {10009, false, 80, 80, true},    {10010, true, 1999, 1999, true},
+        {10080, false, 300, 300, true},   {10082, true, 0, 0, true},       {10083, true, 2500, 2000, false},
     };
     for (const EdgeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.value) + (c.ticked ? " ticked" : ""));
         TGeometrie& g = *doc.Geometry;
-        g.SetEdgeFlags(c.edge ? 0 : 15); // the opposite of the expected bit
+        g.SetEdgeFlags(c.ticked ? 15 : 0);
         EXPECT_TRUE(Run(c.id, c.value));
         const int32_t side = c.id >= 10080 ? c.id - 10080 : c.id - 10007; // left, right, bottom, top
         const bool has[] = {g.HasEdgeLeft(), g.HasEdgeRight(), g.HasEdgeBottom(), g.HasEdgeTop()};
         TUniversalObject* o = g.Object();
         int32_t distance = 0;
         o->GetLongInt(TGeometrie::IdEdgeDistanceLeft + side, distance);
-        EXPECT_EQ(distance, c.stored) << c.id << " " << c.value;
-        EXPECT_EQ(has[side], c.edge) << c.id << " " << c.value;
+        EXPECT_EQ(distance, c.stored);
+        EXPECT_EQ(has[side], c.edge);
     }
 }
 
@@ -319,8 +324,9 @@ TEST_F(RulesFixture, NoEditorReadsZero) {
     EXPECT_EQ(value, 7);
     auto rule = rules.GetExitProc(10007);
     doc.Geometry->SetHasEdgeLeft(true);
-    EXPECT_TRUE(rule(nullptr)); // 0: no edge
-    EXPECT_FALSE(doc.Geometry->HasEdgeLeft());
+    EXPECT_TRUE(rule(nullptr)); // 0: the edge stays, too small
+    EXPECT_TRUE(doc.Geometry->HasEdgeLeft());
+    EXPECT_EQ(doc.Geometry->GetEdgeDistanceLeft(), 0);
     doc.Geometry->SetMemberThickness(200);
     EXPECT_TRUE(rules.GetExitProc(10045)(nullptr));
     EXPECT_EQ(doc.Geometry->GetMemberThickness(), 0);

@@ -16,29 +16,94 @@ struct TypingCase {
     double minValue;
     QString typed;
     QString shown;
+    bool sign; // a refused character leaves the sign on the field
 };
 
-TEST(ValidateEdit, RefusesWhatCannotFormANumber) {
+TEST(ValidateEdit, RefusesWhatCannotFormANumberWithASign) {
     const TypingCase cases[] = {
-        {"digits", TValidateDisplayFormat::Integer, false, 0, "123", "123"},
-        {"letters dropped", TValidateDisplayFormat::Integer, false, 0, "1a2b", "12"},
-        {"minus without minimum", TValidateDisplayFormat::Integer, false, 0, "-12", "-12"},
-        {"minus with negative minimum", TValidateDisplayFormat::Integer, true, -1000, "-5", "-5"},
-        {"no minus with minimum 0", TValidateDisplayFormat::Integer, true, 0, "-5", "5"},
-        {"minus only first", TValidateDisplayFormat::Integer, false, 0, "1-2", "12"},
-        {"no separator in whole numbers", TValidateDisplayFormat::Integer, false, 0, "1,5", "15"},
-        {"one separator in decimals", TValidateDisplayFormat::Float, false, 0, "1,5,2", "1,52"},
-        {"point is not this separator", TValidateDisplayFormat::Float, false, 0, "1.5", "15"},
+        {"digits", TValidateDisplayFormat::Integer, false, 0, "123", "123", false},
+        {"letter refused", TValidateDisplayFormat::Integer, false, 0, "1a2b", "12", true},
+        {"minus without minimum", TValidateDisplayFormat::Integer, false, 0, "-12", "-12", false},
+        {"minus with negative minimum", TValidateDisplayFormat::Integer, true, -1000, "-5", "-5", false},
+        {"no minus with minimum 0", TValidateDisplayFormat::Integer, true, 0, "-5", "5", true},
+        {"minus only first", TValidateDisplayFormat::Integer, false, 0, "1-2", "12", true},
+        {"no separator in whole numbers", TValidateDisplayFormat::Integer, false, 0, "1,5", "15", true},
+        {"no point in whole numbers", TValidateDisplayFormat::Integer, false, 0, "12.5", "125", true},
+        {"one separator in decimals", TValidateDisplayFormat::Float, false, 0, "1,5,2", "1,52", true},
+        {"point after comma", TValidateDisplayFormat::Float, false, 0, "1,5.2", "1,52", true},
+        {"point is a separator too", TValidateDisplayFormat::Float, false, 0, "1.5", "1.5", false},
+        {"comma", TValidateDisplayFormat::Float, false, 0, "12,5", "12,5", false},
+        {"exponent refused", TValidateDisplayFormat::Float, false, 0, "1e9", "19", true},
     };
     for (const TypingCase& c : cases) {
+        SCOPED_TRACE(c.name);
         TValidateEdit edit;
         edit.SetDecimalSeparator(QLatin1Char(','));
         edit.SetDisplayFormat(c.format);
         edit.SetCheckMinValue(c.checkMin);
         edit.SetMinValue(c.minValue);
+        edit.SetRefusalText(QStringLiteral("Input invalid"));
         edit.clear();
         QTest::keyClicks(&edit, c.typed);
-        EXPECT_EQ(edit.text(), c.shown) << c.name;
+        EXPECT_EQ(edit.text(), c.shown);
+        EXPECT_EQ(!edit.SignText().isEmpty(), c.sign);
+        EXPECT_EQ(edit.toolTip().contains(QStringLiteral("Input invalid")), c.sign);
+        EXPECT_EQ(!edit.styleSheet().isEmpty(), c.sign);
+    }
+}
+
+// Both separators read as the decimal separator, whatever the edit shows; a paste that is no
+// number is refused whole, never joined into another number.
+TEST(ValidateEdit, BothSeparatorsAndWholePastes) {
+    struct Row {
+        QChar separator;
+        QString pasted;
+        QString shown;
+        double value;
+    };
+    const Row rows[] = {
+        {QLatin1Char('.'), "12,5", "12,5", 12.5}, {QLatin1Char('.'), "12.5", "12.5", 12.5},
+        {QLatin1Char(','), "12.5", "12.5", 12.5}, {QLatin1Char(','), "1e9", "", 0},
+        {QLatin1Char(','), "1.2.3", "", 0},       {QLatin1Char('.'), QString(309, QLatin1Char('9')), "", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.pasted.left(12).toStdString());
+        TValidateEdit edit;
+        edit.SetDisplayFormat(TValidateDisplayFormat::Float);
+        edit.SetDecimalPlaces(3);
+        edit.SetDecimalSeparator(r.separator);
+        edit.clear();
+        edit.insert(r.pasted);
+        EXPECT_EQ(edit.text(), r.shown);
+        EXPECT_DOUBLE_EQ(edit.Value(), r.value);
+        EXPECT_EQ(edit.SignText().isEmpty(), r.shown == r.pasted);
+    }
+}
+
+// A value cut to a limit is what the field shows, and the sign says why.
+TEST(ValidateEdit, ClampedValueIsShownWithItsReason) {
+    struct Row {
+        double min, max;
+        QString typed;
+        QString shown;
+        QString sign;
+    };
+    const Row rows[] = {
+        {4, 500, "0", "4", QStringLiteral("0 \u2192 4  [4 \u2026 500]")},
+        {0, 2000, "99999", "2000", QStringLiteral("99999 \u2192 2000  [0 \u2026 2000]")},
+        {0, 2000, "120", "120", QString()},
+    };
+    for (const Row& r : rows) {
+        TValidateEdit edit;
+        edit.SetCheckMinValue(true);
+        edit.SetCheckMaxValue(true);
+        edit.SetMinValue(r.min);
+        edit.SetMaxValue(r.max);
+        edit.clear();
+        QTest::keyClicks(&edit, r.typed);
+        edit.Normalize();
+        EXPECT_EQ(edit.text(), r.shown);
+        EXPECT_EQ(edit.SignText(), r.sign);
     }
 }
 
