@@ -9,6 +9,7 @@
 
 #include "AnchorForces.h"
 #include "PlateOutline.h"
+#include "SKCase.h"
 
 using namespace sk;
 
@@ -406,7 +407,13 @@ TEST(AnchorForcesTension, AnchorsOnTheEdge) {
         m.loadPoint = r.loadPoint;
         const TTensionResult t = SolveTension(m, r.loads);
         ASSERT_EQ(t.failure, r.failure) << r.name;
-        EXPECT_EQ(CalculateCombination(m, r.loads).failure, r.failure) << r.name;
+        const TFailure combination = CalculateCombination(m, r.loads).failure;
+        EXPECT_EQ(combination, r.failure) << r.name;
+        if (r.failure == TFailure::Equilibrium) {
+            // The case's message names the components that cannot be carried.
+            EXPECT_EQ(ErrorMarkOf(combination).textId, 60014) << r.name;
+            EXPECT_EQ(ErrorMarkOf(combination).argument, u"; N, My, Mz") << r.name;
+        }
         ASSERT_EQ(t.tension.size(), r.anchors.size()) << r.name;
         for (size_t i = 0; i < r.anchors.size(); ++i)
             EXPECT_NEAR(t.tension[i], r.tension.empty() ? 0.0 : r.tension[i], 1e-6 * 10200)
