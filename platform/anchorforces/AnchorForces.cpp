@@ -309,6 +309,14 @@ public:
         return p;
     }
 
+    // The resultant of the bed pressure under the plane p (the bed's part of the gradient).
+    TVec3 BedResultant(const TVec3& p) {
+        const TZone& zone = ZoneIntegrals<false>(p);
+        return {FBedStiffness * zone.wg[0], FBedStiffness * zone.wg[1], FBedStiffness * zone.wg[2]};
+    }
+    // g = (1, y, z) of anchor i in scaled coordinates.
+    const TVec3& AnchorVector(size_t i) const { return FAnchors[i].g; }
+
     double OutlineArea() const { return MomentsOf(FOutline).area; }
     double Scale() const { return FScale; }
     double BedStiffness() const { return FBedStiffness; }
@@ -375,6 +383,156 @@ double ScaleOf(const TPlateModel& model) {
     return scale;
 }
 
+double Dot(const TVec3& a, const TVec3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+TVec3 Cross(const TVec3& a, const TVec3& b) {
+    return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+}
+
+double Norm(const TVec3& v) {
+    return std::sqrt(Dot(v, v));
+}
+
+// Which resultants (N and the moments about the origin, in the scaled form of the bearing
+// problem) the tension-only anchors and the compression-only bed under the outline can carry
+// with finite strains: the sum of a combination of anchor pulls and a bed pressure resultant
+// inside the outline's hull. An anchor strictly inside the hull lets them carry any resultant.
+// Otherwise the rigid-body motions that lift no anchor and press nowhere on the concrete form a
+// cone; a resultant that does work on none of them is carried, one that does positive work on
+// one cannot be carried, and one on the limit between carries only if the anchors carry it
+// alone (the bed would have to press a mere edge or corner: unbounded strains).
+class TCarriedResultants {
+public:
+    TCarriedResultants(const TPlateModel& model, double scale) {
+        for (const auto& a : model.anchors) FAnchors.push_back({1.0, a.y / scale, a.z / scale});
+        const std::vector<TPlatePoint> hull = Hull(model.outline, scale);
+        for (const auto& g : FAnchors)
+            if (hull.size() >= 3 && StrictlyInside(hull, g[1], g[2])) {
+                FEvery = true;
+                return;
+            }
+        if (hull.size() < 3) return; // no bed area: the anchors carry alone
+        FBed = true;
+        // Rigid-body motions d with g.d <= 0 for every anchor and g.d >= 0 at every corner of the
+        // hull: the cone's edges are cuts of two of these limits.
+        std::vector<TVec3> limits = FAnchors;
+        for (const auto& v : hull) limits.push_back({-1.0, -v.y, -v.z});
+        for (size_t i = 0; i < limits.size(); ++i)
+            for (size_t j = i + 1; j < limits.size(); ++j) {
+                TVec3 d = Cross(limits[i], limits[j]);
+                const double length = Norm(d);
+                if (!(length > Tolerance * Norm(limits[i]) * Norm(limits[j]))) continue;
+                for (double sense : {1.0, -1.0}) {
+                    const TVec3 edge{sense * d[0] / length, sense * d[1] / length, sense * d[2] / length};
+                    bool inCone = true;
+                    for (const auto& h : limits) inCone = inCone && Dot(h, edge) <= Tolerance * Norm(h);
+                    if (inCone) FFreeMotions.push_back(edge);
+                }
+            }
+    }
+
+    bool Carries(const TVec3& f) const {
+        if (FEvery) return true;
+        const double size = Norm(f);
+        if (!(size > 0.0)) return true;
+        if (FBed) {
+            bool inside = true;
+            for (const auto& d : FFreeMotions) inside = inside && Dot(f, d) < -ResultantTolerance * size;
+            if (inside) return true;
+        }
+        return AnchorsCarry(f, ResultantTolerance * size);
+    }
+
+private:
+    // Below this (relative to the scaled lengths) a distance counts as none.
+    static constexpr double Tolerance = 1e-12;
+    // Resultants this close (relative to their size) to what the supports can carry count as
+    // on the limit.
+    static constexpr double ResultantTolerance = 1e-9;
+
+    // Convex hull of the outline in scaled coordinates, counter-clockwise, without collinear points.
+    static std::vector<TPlatePoint> Hull(const TOutline& outline, double scale) {
+        std::vector<TPlatePoint> points;
+        for (const auto& p : outline) points.push_back({p.y / scale, p.z / scale});
+        std::sort(points.begin(), points.end(), [](const TPlatePoint& a, const TPlatePoint& b) {
+            return a.y < b.y || (a.y == b.y && a.z < b.z);
+        });
+        if (points.size() < 3) return {};
+        const auto turn = [](const TPlatePoint& o, const TPlatePoint& a, const TPlatePoint& b) {
+            return (a.y - o.y) * (b.z - o.z) - (a.z - o.z) * (b.y - o.y);
+        };
+        std::vector<TPlatePoint> hull(2 * points.size());
+        size_t k = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            while (k >= 2 && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+            hull[k++] = points[i];
+        }
+        for (size_t i = points.size() - 1, lower = k + 1; i-- > 0;) {
+            while (k >= lower && turn(hull[k - 2], hull[k - 1], points[i]) <= 0.0) --k;
+            hull[k++] = points[i];
+        }
+        hull.resize(k - 1);
+        return hull;
+    }
+
+    static bool StrictlyInside(const std::vector<TPlatePoint>& hull, double y, double z) {
+        for (size_t i = 0; i < hull.size(); ++i) {
+            const TPlatePoint& p = hull[i];
+            const TPlatePoint& q = hull[i + 1 < hull.size() ? i + 1 : 0];
+            const double dy = q.y - p.y, dz = q.z - p.z;
+            if (!(dy * (z - p.z) - dz * (y - p.y) > Tolerance * std::hypot(dy, dz))) return false;
+        }
+        return true;
+    }
+
+    // Whether f is a combination of anchor pulls (within tol): of at most three of them with
+    // linearly independent vectors when it is one at all.
+    bool AnchorsCarry(const TVec3& f, double tol) const {
+        const size_t n = FAnchors.size();
+        const auto near = [&](const TVec3& sum) {
+            return Norm({f[0] - sum[0], f[1] - sum[1], f[2] - sum[2]}) <= tol;
+        };
+        for (size_t i = 0; i < n; ++i) {
+            const TVec3& a = FAnchors[i];
+            const double c = Dot(f, a) / Dot(a, a);
+            if (c >= 0.0 && near({c * a[0], c * a[1], c * a[2]})) return true;
+        }
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j) {
+                const TVec3 &a = FAnchors[i], &b = FAnchors[j];
+                const double aa = Dot(a, a), ab = Dot(a, b), bb = Dot(b, b);
+                const double det = aa * bb - ab * ab;
+                if (!(det > Tolerance * aa * bb)) continue;
+                const double fa = Dot(f, a), fb = Dot(f, b);
+                const double ca = (fa * bb - fb * ab) / det, cb = (fb * aa - fa * ab) / det;
+                if (ca >= 0.0 && cb >= 0.0 &&
+                    near({ca * a[0] + cb * b[0], ca * a[1] + cb * b[1], ca * a[2] + cb * b[2]}))
+                    return true;
+            }
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                for (size_t k = j + 1; k < n; ++k) {
+                    const TVec3 &a = FAnchors[i], &b = FAnchors[j], &c = FAnchors[k];
+                    const TMat3 m{{{a[0], b[0], c[0]}, {a[1], b[1], c[1]}, {a[2], b[2], c[2]}}};
+                    TVec3 x{};
+                    if (!Solve3(m, f, x) || x[0] < 0.0 || x[1] < 0.0 || x[2] < 0.0) continue;
+                    TVec3 sum{};
+                    AddScaled(sum, x[0], a);
+                    AddScaled(sum, x[1], b);
+                    AddScaled(sum, x[2], c);
+                    if (near(sum)) return true;
+                }
+        return false;
+    }
+
+    std::vector<TVec3> FAnchors;     // g = (1, y, z) of each anchor
+    bool FEvery = false;             // an anchor strictly inside the hull: every resultant
+    bool FBed = false;               // the hull has an area: the bed carries too
+    std::vector<TVec3> FFreeMotions; // edges of the cone of motions that no support resists
+};
+
 // The anchor tensions of a model with anchors and stiffnesses (TensionFailureOf None), one load
 // combination after the other over one scaled bearing problem.
 // Narrows [lo, hi], where the directional derivative slope falls at lo (loSlope) and rises at hi
@@ -404,7 +562,7 @@ std::pair<double, double> NarrowToRoot(F&& slope, double lo, double hi, double l
 class TTensionSolver {
 public:
     explicit TTensionSolver(const TPlateModel& model)
-        : FModel(model), FScale(ScaleOf(model)), FProblem(model, FScale) {}
+        : FModel(model), FScale(ScaleOf(model)), FProblem(model, FScale), FCarried(model, FScale) {}
 
     // The tensions of one load combination into result (its vector's storage kept).
     void Solve(const TLoads& loads, TTensionResult& result) {
@@ -418,6 +576,14 @@ public:
         const double myOrigin = loads.My + FModel.loadPoint.z * loads.N;
         const double mzOrigin = loads.Mz - FModel.loadPoint.y * loads.N;
         const TVec3 f{loads.N, -mzOrigin / FScale, myOrigin / FScale};
+        if (!FCarried.Carries(f)) {
+            result.failure = TFailure::Equilibrium;
+            return;
+        }
+        // The unbalanced force the solution may leave: what rounding of the anchor and bed forces
+        // leaves in the gradient, but never more than a small fraction of the loads (a runaway
+        // plane leaves rounding as large as the loads and more).
+        const double unbalanced = UnbalancedFraction * MaxAbs(f);
         // Newton's method on the convex energy of the plate, with an exact line search along each
         // step on the directional derivative (monotone in the step length), so that no difference
         // of large energies decides a step. It converges for any positive stiffnesses; a plane that
@@ -430,7 +596,8 @@ public:
             s = FProblem.Evaluate(p, f);
             converged = true;
             for (int i = 0; i < 3; ++i)
-                if (!(std::fabs(s.grad[i]) <= 1e-10 * s.size[i] + 1e-13 * s.round[i] + 1e-300))
+                if (!(std::fabs(s.grad[i]) <=
+                      std::min(1e-10 * s.size[i] + 1e-13 * s.round[i], unbalanced) + 1e-300))
                     converged = false;
             if (converged) break;
             TVec3 step{};
@@ -494,12 +661,29 @@ public:
                                 std::max(0.0, result.plane.At(FModel.anchors[i].y, FModel.anchors[i].z));
         // The last evaluation was at p: its zone is the zone of the solution.
         result.compression = FProblem.BedStiffness() * s.zoneAbsW;
+        // The forces as returned must balance the loads.
+        TVec3 residual = FProblem.BedResultant(p);
+        for (size_t i = 0; i < n; ++i) AddScaled(residual, result.tension[i], FProblem.AnchorVector(i));
+        for (int i = 0; i < 3; ++i)
+            if (!(std::fabs(residual[i] - f[i]) <= BalanceFraction * MaxAbs(f) + 1e-300)) {
+                result.failure = TFailure::Equilibrium;
+                result.plane = {};
+                result.compression = 0.0;
+                result.tension.assign(n, 0.0);
+                return;
+            }
     }
 
 private:
+    // The unbalanced force that a converged plane may leave, and that the returned forces may
+    // leave, as a fraction of the largest load component.
+    static constexpr double UnbalancedFraction = 1e-5;
+    static constexpr double BalanceFraction = 1e-4;
+
     const TPlateModel& FModel;
     double FScale;
     TBearingProblem FProblem;
+    TCarriedResultants FCarried;
 };
 
 // The bending of the plate at the faces of the profile, for one solved load combination after

@@ -1,12 +1,15 @@
 // The anchor-force mechanics against hand calculations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "AnchorForces.h"
 #include "PlateOutline.h"
+#include "SKCase.h"
 
 using namespace sk;
 
@@ -66,6 +69,28 @@ void ExpectEquilibrium(const TPlateModel& m, const TLoads& l, const TTensionResu
     EXPECT_NEAR(tz - cz, l.My + m.loadPoint.z * l.N, 1e-4 * scale);
     EXPECT_NEAR(-(ty - cy), l.Mz - m.loadPoint.y * l.N, 1e-4 * scale);
     EXPECT_NEAR(r.compression, c, 1e-6 * scale);
+}
+
+// The largest unbalanced part of N, M_y and M_z (the moments divided by the plate's half size
+// h) that the anchor tensions and the bed pressure of a solved combination leave, as a fraction
+// of the largest of the loads in the same form.
+double Unbalance(const TPlateModel& m, const TLoads& l, const TTensionResult& r, double h) {
+    const TOutline pressed = ClipHalfPlane(NormalizedOutline(m.outline), r.plane.w0, r.plane.a, r.plane.b);
+    const TAreaMoments a = PolygonMoments(pressed);
+    const double c = -m.bedStiffness * (r.plane.w0 * a.area + r.plane.a * a.sy + r.plane.b * a.sz);
+    const double cy = -m.bedStiffness * (r.plane.w0 * a.sy + r.plane.a * a.syy + r.plane.b * a.syz);
+    const double cz = -m.bedStiffness * (r.plane.w0 * a.sz + r.plane.a * a.syz + r.plane.b * a.szz);
+    double t = 0, ty = 0, tz = 0;
+    for (size_t i = 0; i < m.anchors.size(); ++i) {
+        t += r.tension[i];
+        ty += r.tension[i] * m.anchors[i].y;
+        tz += r.tension[i] * m.anchors[i].z;
+    }
+    const double my = l.My + m.loadPoint.z * l.N, mz = l.Mz - m.loadPoint.y * l.N;
+    const double loads = std::max({std::fabs(l.N), std::fabs(my) / h, std::fabs(mz) / h});
+    const double left =
+        std::max({std::fabs(t - c - l.N), std::fabs(tz - cz - my) / h, std::fabs(-(ty - cy) - mz) / h});
+    return left / loads;
 }
 
 } // namespace
@@ -321,6 +346,139 @@ TEST(AnchorForcesTension, Failures) {
     const TTensionResult t = SolveTension(m, Load(-1000, 0, 0, 0, 0, 0));
     EXPECT_EQ(t.failure, TFailure::Equilibrium);
     for (double each : t.tension) EXPECT_EQ(each, 0.0);
+}
+
+// Anchors on the plate's edge: the bed presses only inside the outline, so a resultant that would
+// need it to press beyond the anchors' edge (or on that edge alone) cannot be carried, and one
+// that the anchors carry alone can.
+TEST(AnchorForcesTension, AnchorsOnTheEdge) {
+    struct Row {
+        const char* name;
+        std::vector<TAnchorPoint> anchors;
+        TPlatePoint loadPoint;
+        TLoads loads;
+        TFailure failure;
+        std::vector<double> tension; // when carried
+    };
+    const std::vector<TAnchorPoint> oneOnEdge = {{125, 0}};
+    const std::vector<TAnchorPoint> twoOnEdge = {{125, 75}, {125, -75}};
+    const Row rows[] = {
+        {"one anchor on the edge, pull at the centre",
+         oneOnEdge,
+         {0, 0},
+         Load(10200, 0, 0, 0, 0, 0),
+         TFailure::Equilibrium,
+         {}},
+        {"one anchor on the edge, pull and torsion",
+         oneOnEdge,
+         {0, 0},
+         Load(10200, 0, 0, 5e5, 0, 0),
+         TFailure::Equilibrium,
+         {}},
+        {"one anchor on the edge, pull at the anchor",
+         oneOnEdge,
+         {125, 0},
+         Load(10200, 0, 0, 0, 0, 0),
+         TFailure::None,
+         {10200}},
+        // M_z > 0 lifts the left edge: only anchors left of the pressed zone could hold it down.
+        {"two anchors on one edge, moment lifting the far edge",
+         twoOnEdge,
+         {0, 0},
+         Load(0, 0, 0, 0, 0, 5e6),
+         TFailure::Equilibrium,
+         {}},
+        {"two anchors on one edge, pull on their line",
+         twoOnEdge,
+         {125, 0},
+         Load(10000, 0, 0, 0, 0, 0),
+         TFailure::None,
+         {5000, 5000}},
+        // The bed would have to press the edge line alone.
+        {"two anchors on one edge, compression on their line",
+         twoOnEdge,
+         {125, 0},
+         Load(-10000, 0, 0, 0, 0, 0),
+         TFailure::Equilibrium,
+         {}},
+    };
+    for (const auto& r : rows) {
+        TPlateModel m = Model(Rect(250, 250), r.anchors);
+        m.loadPoint = r.loadPoint;
+        const TTensionResult t = SolveTension(m, r.loads);
+        ASSERT_EQ(t.failure, r.failure) << r.name;
+        const TFailure combination = CalculateCombination(m, r.loads).failure;
+        EXPECT_EQ(combination, r.failure) << r.name;
+        if (r.failure == TFailure::Equilibrium) {
+            // The case's message names the components that cannot be carried.
+            EXPECT_EQ(ErrorMarkOf(combination).textId, 60014) << r.name;
+            EXPECT_EQ(ErrorMarkOf(combination).argument, u"; N, My, Mz") << r.name;
+        }
+        ASSERT_EQ(t.tension.size(), r.anchors.size()) << r.name;
+        for (size_t i = 0; i < r.anchors.size(); ++i)
+            EXPECT_NEAR(t.tension[i], r.tension.empty() ? 0.0 : r.tension[i], 1e-6 * 10200)
+                << r.name << ", " << i;
+        if (r.failure == TFailure::None) ExpectEquilibrium(m, r.loads, t);
+    }
+    // A moment pressing the far edge is carried by the anchors and the bed together.
+    TPlateModel m = Model(Rect(250, 250), twoOnEdge);
+    const TLoads pressing = Load(0, 0, 0, 0, 0, -5e6);
+    const TTensionResult t = SolveTension(m, pressing);
+    ASSERT_EQ(t.failure, TFailure::None);
+    EXPECT_GT(t.tension[0], 0.0);
+    EXPECT_NEAR(t.tension[0], t.tension[1], 1e-6 * t.tension[0]);
+    ExpectEquilibrium(m, pressing, t);
+}
+
+// Anchors on corners, on edges and beyond the outline under random loads: every combination is
+// either carried with forces that balance the loads, or marked as not carried without forces.
+TEST(AnchorForcesTension, AnchorsOnAndBeyondTheOutlineBalanceOrAreNotCarried) {
+    enum class TPlace { Corners, Edges, Beyond, EdgesAndInside };
+    struct Row {
+        int code;
+        double width, height;
+        int anchors;
+        TPlace place;
+        double nAs;
+    };
+    const Row rows[] = {
+        {1, 250, 250, 1, TPlace::Edges, 1000},           {1, 300, 200, 2, TPlace::Edges, 5000},
+        {1, 300, 200, 2, TPlace::Corners, 1000},         {6, 400, 300, 3, TPlace::Edges, 100},
+        {23, 300, 300, 2, TPlace::Corners, 1000},        {43, 400, 400, 3, TPlace::Corners, 20000},
+        {53, 350, 350, 2, TPlace::Beyond, 1000},         {63, 300, 300, 4, TPlace::Edges, 1e-3},
+        {73, 320, 260, 3, TPlace::EdgesAndInside, 1000}, {1, 250, 400, 1, TPlace::Beyond, 50},
+    };
+    std::mt19937 random(20240611);
+    const auto unit = [&random] { return double(random()) / 4294967296.0; };
+    for (const auto& r : rows) {
+        TPlateModel m = Model(Shape(r.code, r.width, r.height), {}, r.nAs);
+        const TOutline corners = NormalizedOutline(m.outline);
+        for (int i = 0; i < r.anchors; ++i) {
+            const TPlatePoint& p = corners[random() % corners.size()];
+            const TPlatePoint& q = corners[(&p - corners.data() + 1) % corners.size()];
+            const double along = r.place == TPlace::Corners ? 0.0 : unit();
+            TAnchorPoint a{p.y + along * (q.y - p.y), p.z + along * (q.z - p.z)};
+            if (r.place == TPlace::Beyond) a = {1.2 * a.y, 1.2 * a.z};
+            if (r.place == TPlace::EdgesAndInside && i == 0) a = {0.5 * a.y, 0.5 * a.z};
+            m.anchors.push_back(a);
+        }
+        const double h = 0.5 * std::max(r.width, r.height);
+        for (int k = 0; k < 20; ++k) {
+            m.loadPoint = {(unit() - 0.5) * r.width, (unit() - 0.5) * r.height};
+            const TLoads l = Load((unit() - 0.4) * 1e5, 0, 0, 0, (unit() - 0.5) * 1e7 * (k % 3 != 0),
+                                  (unit() - 0.5) * 1e7 * (k % 4 != 0));
+            SCOPED_TRACE("code " + std::to_string(r.code) + ", " + std::to_string(r.anchors) +
+                         " anchors, load " + std::to_string(k));
+            const TTensionResult t = SolveTension(m, l);
+            if (t.failure == TFailure::Equilibrium) {
+                for (double each : t.tension) EXPECT_EQ(each, 0.0);
+                continue;
+            }
+            ASSERT_EQ(t.failure, TFailure::None);
+            for (double each : t.tension) EXPECT_GE(each, 0.0);
+            EXPECT_LE(Unbalance(m, l, t, h), 1e-4);
+        }
+    }
 }
 
 // ---- shear and torsion ----
