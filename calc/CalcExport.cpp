@@ -253,7 +253,8 @@ public:
         const int32_t count = list->Count();
         for (int32_t i = 0; i < count; ++i) {
             TPropertyObject_Short* p = list->Items(i);
-            const int32_t at = p->Id() - DuebelIdPositionX;
+            // Widened first: an id near the bottom of the range must not wrap.
+            const int64_t at = int64_t(p->Id()) - DuebelIdPositionX;
             if (at < 0 || at >= Ids || Found[size_t(at)]) continue;
             Found[size_t(at)] = true;
             if (const auto* d = UniPropertyCast<TPr_Double_Short>(p)) Values[size_t(at)] = d->GetValue();

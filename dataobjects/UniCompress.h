@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "UniMemoryStream.h"
+
 // Coder ids, the first int32 (little-endian) of a container.
 inline constexpr uint32_t kLzrw1KHCoderId = 0x4C5A5257; // bytes "WRZL"
 inline constexpr uint32_t kLzhCoderId = 0x4C5A4821;     // bytes "!HZL"
@@ -111,7 +113,7 @@ private:
 // Largest expanded size a container may record (256 MiB), far above any project or catalogue:
 // a container recording more is refused before anything is allocated, and nothing larger is
 // compressed.
-inline constexpr size_t UniMaxExpandedSize = size_t(256) << 20;
+inline constexpr size_t UniMaxExpandedSize = size_t(UniMaxFileSize);
 
 // Result of a step that produces bytes: Error is empty on success, otherwise
 // its text.

@@ -73,7 +73,16 @@ void TMemoryStream::SetBytes(TStreamBytes&& bytes) {
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file " + fileName + ": " + std::strerror(errno));
-    TStreamBytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw std::runtime_error("Cannot read file " + fileName);
+    // Judged by the file's size before anything is read: no file the store writes comes near it.
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0) throw std::runtime_error("Cannot read file " + fileName);
+    if (uint64_t(size) > UniMaxFileSize)
+        throw std::runtime_error("File " + fileName + " is larger than " +
+                                 std::to_string(UniMaxFileSize >> 20) + " MiB");
+    in.seekg(0, std::ios::beg);
+    TStreamBytes bytes(static_cast<size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
+        throw std::runtime_error("Cannot read file " + fileName);
     SetBytes(std::move(bytes));
 }

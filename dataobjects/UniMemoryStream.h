@@ -34,6 +34,10 @@ template <class T> struct TUninitAllocator : std::allocator<T> {
     }
 };
 
+// Largest file LoadFromFile reads (256 MiB, the limit of a compressed container's contents):
+// a larger file is refused from its size, before anything is read.
+inline constexpr uint64_t UniMaxFileSize = uint64_t(256) << 20;
+
 // The bytes a memory stream holds and hands over (TakeBytes, SetBytes, Bytes).
 using TStreamBytes = std::vector<uint8_t, TUninitAllocator<uint8_t>>;
 

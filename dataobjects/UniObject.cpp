@@ -1,18 +1,14 @@
 #include "UniObject.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <type_traits>
-#include <unistd.h>
 
 #include "UniCompress.h"
+#include "UniFileSave.h"
 #include "UniStreamIO.h"
 #include "WideText.h"
 
@@ -43,70 +39,6 @@ bool IsReadOnlyFile(const std::string& name) {
     return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The process's file-creation mask, read at the first save that needs it (the calculation
-// libraries, loaded for every run, never save a file): from the kernel's process status where it
-// is shown, else (kernels older than 4.7) by setting and restoring it. A save never changes the
-// process-wide mask.
-mode_t ReadProcessUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) != 0) continue;
-        try {
-            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8) & 0777);
-        } catch (const std::exception&) {
-            break;
-        }
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
-}
-mode_t ProcessUmask() {
-    static const mode_t mask = ReadProcessUmask();
-    return mask;
-}
-
-// Writes bytes to a temporary file beside fileName and renames it over fileName only
-// when everything was written, so a failed save never destroys the previous file.
-void WriteFileSafely(const std::string& fileName, const TStreamBytes& bytes) {
-    namespace fs = std::filesystem;
-    const fs::path target(fileName);
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0)
-        throw std::runtime_error(std::string("Cannot create a file in the folder: ") + std::strerror(errno));
-    auto fail = [&](const char* what) {
-        const std::string reason = std::string(what) + ": " + std::strerror(errno);
-        ::close(fd);
-        ::unlink(pattern.c_str());
-        throw std::runtime_error(reason);
-    };
-    struct stat old {};
-    const mode_t mode =
-        ::stat(fileName.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~ProcessUmask());
-    if (::fchmod(fd, mode) != 0) fail("Cannot set the file mode");
-    size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail("Cannot write the file");
-        }
-        written += size_t(n);
-    }
-    if (::fsync(fd) != 0) fail("Cannot write the file");
-    if (::close(fd) != 0) {
-        ::unlink(pattern.c_str());
-        throw std::runtime_error(std::string("Cannot write the file: ") + std::strerror(errno));
-    }
-    if (::rename(pattern.c_str(), fileName.c_str()) != 0) {
-        const std::string reason = std::string("Cannot replace the file: ") + std::strerror(errno);
-        ::unlink(pattern.c_str());
-        throw std::runtime_error(reason);
-    }
-}
 // Removes the envelope. A stream that is not enciphered (it starts with a list header or a
 // coder id) is not deciphered even when a password is given, so that the header check can
 // tell the caller that the password does not fit.
@@ -931,7 +863,7 @@ bool TUniversalList::SaveToFile(const std::string& fileName, bool compress, cons
         if (const TUniCodeStatus status = EncodeEnvelope(bytes, compress, password); !status.Ok())
             throw EUniListWriteError(status.Error);
         if (OnBeforeSave) OnBeforeSave(this);
-        WriteFileSafely(fileName, bytes);
+        UniWriteFileSafely(fileName, std::span<const uint8_t>(bytes.data(), bytes.size()));
     } catch (const std::exception& e) {
         failure = e.what();
         failed = true;

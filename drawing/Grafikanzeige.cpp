@@ -127,26 +127,54 @@ TGrafikanzeige::~TGrafikanzeige() {
 
 // ---- entity operations ----
 
+namespace {
+
+// Whether every coordinate and size of an entity is finite. A damaged project can hold an
+// infinite or undefined dimension; an entity built from one would carry it to the renderer and
+// the tessellator, so the helpers below add no entity then (the value itself is marked by the
+// plausibility check).
+bool Finite(const TPoint3D& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+bool Finite(double v) {
+    return std::isfinite(v);
+}
+bool Finite(const std::vector<TPoint3D>& points) {
+    return std::all_of(points.begin(), points.end(), [](const TPoint3D& p) { return Finite(p); });
+}
+bool Finite(const std::vector<double>& values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return Finite(v); });
+}
+template <class... T> bool AllFinite(const T&... values) {
+    return (Finite(values) && ...);
+}
+
+} // namespace
+
 TCAD_Entity* TGrafikanzeige::AddCircleEntity(int16_t Color, const TPoint3D& Centre, double Thickness,
                                              double Radius) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Centre, Thickness, Radius)) return nullptr;
     return Document->CurrentObject->Entities->AddCircle(1, false, 1.0, ZAxis3D, Thickness, 0, Centre, Radius);
 }
 
 TCAD_Entity* TGrafikanzeige::AddLineEntity(int16_t Color, const TPoint3D& Start, const TPoint3D& End) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Start, End)) return nullptr;
     return Document->CurrentObject->Entities->AddLine(1, false, 1.0, ZAxis3D, 0, Start, End);
 }
 
 TCAD_Entity* TGrafikanzeige::AddPolylineEntity(int16_t Color, const std::vector<TPoint3D>& Vertices,
                                                double Thickness, const std::vector<double>& Bulges) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Vertices, Thickness, Bulges)) return nullptr;
     return Document->CurrentObject->Entities->AddLWPolyline(4, false, 1.0, ZAxis3D, Thickness, Vertices,
                                                             Bulges, 1, 0, 1.0);
 }
 
 TCAD_Entity* TGrafikanzeige::AddOutlineEntity(int16_t Color, const std::vector<TPoint3D>& Points) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Points)) return nullptr;
     std::vector<TPoint3D> flat = Points;
     for (TPoint3D& p : flat) p.z = 0;
     const double elevation = Points.empty() ? 0 : Points.front().z;
@@ -164,6 +192,7 @@ TCAD_Entity* TGrafikanzeige::AddOutlineEntity(int16_t Color, const std::vector<T
 TCAD_Entity* TGrafikanzeige::AddSolidEntity(int16_t Color, const TPoint3D Corners[4],
                                             const std::string& MaterialName, const TPoint3D& Extrusion) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Corners[0], Corners[1], Corners[2], Corners[3], Extrusion)) return nullptr;
     TCAD_Entity* e = Document->CurrentObject->Entities->AddSolid(1, false, 1.0, Corners[0], Corners[1],
                                                                  Corners[2], Corners[3], Extrusion, 0);
     if (e) e->SetMaterialName(MaterialName);
@@ -173,6 +202,7 @@ TCAD_Entity* TGrafikanzeige::AddSolidEntity(int16_t Color, const TPoint3D Corner
 TCAD_Entity* TGrafikanzeige::AddTextEntity(int16_t Color, const TPoint3D& Position, uint8_t Attachment,
                                            double Rotation, double Height, const std::string& Text) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Position, Rotation, Height)) return nullptr;
     TCAD_Entity* e = Document->CurrentObject->Entities->AddMText(1, false, 1.0, ZAxis3D, Rotation, Position,
                                                                  kFontPrefix + Text, 1000, 1, 1, Origin3D,
                                                                  Height, Attachment, 1);
@@ -183,12 +213,14 @@ TCAD_Entity* TGrafikanzeige::AddTextEntity(int16_t Color, const TPoint3D& Positi
 TCAD_Entity* TGrafikanzeige::AddArrowEntity(int16_t Color, const TPoint3D& Base, double Length,
                                             const TPoint3D& Direction) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Base, Length, Direction)) return nullptr;
     return Document->CurrentObject->Entities->AddArrow(1, false, 1.0, Direction, 16, 5, 15, 50, Length, Base);
 }
 
 TCAD_Entity* TGrafikanzeige::AddRoundArrowEntity(int16_t Color, const TPoint3D& Centre,
                                                  const TPoint3D& Normal) {
     Document->CurrentColor = Color;
+    if (!AllFinite(Centre, Normal)) return nullptr;
     TCAD_Entity* e = Document->CurrentObject->Entities->AddRoundArrow(1, false, 1.0, Normal, 32, 0, 180, 50,
                                                                       2, 7, 50, Centre);
     if (auto* r = dynamic_cast<TRoundArrow_*>(e)) r->RebuildNodes();
@@ -376,6 +408,7 @@ void TGrafikanzeige::DrawProfile(const TDrawingInputs& In) {
     Document->SetCurrentObject(n);
     const std::vector<TPoint3D> pts = ProfileOutline(In);
     const double h = In.Tp() + 100;
+    if (!AllFinite(pts, h, In.ProfileWidth, In.ProfileThickness)) return;
     if (In.ProfileType == 11) {
         TCAD_Entity* e = Document->CurrentObject->Entities->AddCircle(
             1, false, 1.0, ZAxis3D, h, In.ProfileWidth / 2 - In.ProfileThickness, pts.front(),

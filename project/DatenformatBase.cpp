@@ -6,15 +6,16 @@ double ViewNow() {
 
 bool TProjectView::Bind(TUniversalList* list) {
     FList = list;
-    FObject = list ? list->FindById(FTypeId, 0, false) : nullptr;
+    // Only the list's own objects: a project object is never nested, and a deeper object that
+    // happens to carry the same id (anchor number 109, say) is not the project's.
+    FObject = list ? list->FindById(FTypeId, 0, true) : nullptr;
     return FObject != nullptr;
 }
 
 bool TProjectView::ResetObject() {
     if (!FList) return false;
     if (FObject) {
-        // The bound object may sit deeper in the tree than the list itself (a calculation
-        // tree); Release takes it out of whichever list holds it.
+        // Release takes the object out of whichever list holds it.
         TUniversalObject* old = FObject;
         FObject = nullptr;
         old->Release();

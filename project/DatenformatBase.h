@@ -64,7 +64,8 @@ public:
     TProjectView(const TProjectView&) = delete;
     TProjectView& operator=(const TProjectView&) = delete;
 
-    // Binds to the first object of the view's type id at id level 0, searched depth first.
+    // Binds to the first object of the view's type id at id level 0 among the list's own
+    // objects (no descent into their children).
     // The view takes the given list in every case; when no object is found it is unbound and
     // the answer is false.
     bool Bind(TUniversalList* list);

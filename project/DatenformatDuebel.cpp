@@ -85,10 +85,20 @@ bool TDuebelList::Bind(TUniversalList* list) {
     TUniversalList* children = FObject->Children();
     const int32_t count = children->Count();
     std::vector<bool> claimed(static_cast<size_t>(count), false);
+    // One pass over the children: the index of the first child numbered n (level 0), for n from
+    // 1 to count; a number outside that range is never asked for.
+    std::vector<int32_t> firstOfNumber(static_cast<size_t>(count), -1);
+    for (int32_t i = 0; i < count; ++i) {
+        const TUniversalObject* child = children->Items(i);
+        if (child->IdLevel != 0 || child->Id < 1 || child->Id > count) continue;
+        int32_t& first = firstOfNumber[static_cast<size_t>(child->Id - 1)];
+        if (first < 0) first = i;
+    }
     FAnchors.reserve(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
-        TUniversalObject* anchor = children->FindById(i + 1, 0, true);
-        if (anchor) claimed[static_cast<size_t>(children->IndexOf(anchor))] = true;
+        const int32_t at = firstOfNumber[static_cast<size_t>(i)];
+        TUniversalObject* anchor = at >= 0 ? children->Items(at) : nullptr;
+        if (anchor) claimed[static_cast<size_t>(at)] = true;
         FAnchors.push_back(std::make_unique<TPrivateDuebel>(children, anchor));
     }
     // Anchor objects not numbered 1 to n: each unbound wrapper takes the next unclaimed child,

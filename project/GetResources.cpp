@@ -140,7 +140,8 @@ bool TGetResources::LanguageAvailable(int32_t Number) const {
     if (Number < 2 || Number > kLanguageCodeCount + 1) return false;
     std::u16string path;
     GetLibraryPath(static_cast<uint8_t>(Number - 1), path);
-    return IsFile(path);
+    // A file that is not a language library that loads counts as missing.
+    return IsFile(path) && Win::ModuleExports(Win::PathFromWide(path), "GetWRes");
 }
 
 int32_t TGetResources::FirstAvailableLanguage() const {

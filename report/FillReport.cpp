@@ -1,10 +1,14 @@
 #include "FillReport.h"
 
 #include <cmath>
+#include <filesystem>
+#include <optional>
 
 #include "AnchorRecord.h"
+#include "LinkHelpers.h"
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
+#include "WideText.h"
 
 namespace {
 
@@ -87,22 +91,20 @@ void FillHeaderFooter(TReportContext& ctx) {
                 ctx.Text(TextFile) + u": " + ReportFileNamePart(ToU16(ctx.Project->FileName)));
 }
 
-bool IsPlainPictureName(const std::u16string& name) {
-    return !name.empty() && name.find(u'/') == std::u16string::npos &&
-           name.find(u'\\') == std::u16string::npos && name.find(u"..") == std::u16string::npos;
-}
-
 void LoadArticlePicture(TReportContext& ctx) {
     if (!ctx.Report) return;
     auto* view = ctx.Report->Find<TfrxPictureView>("imgDuebelBild");
     if (!view) return;
     view->Picture = QImage();
     if (!ctx.ArticleRow || ctx.ImagesFolder.empty()) return;
-    const std::u16string name = GetArticlePicture(ctx.ArticleRow);
-    if (!IsPlainPictureName(name)) return;
-    const QString path = QString::fromStdU16String(ctx.ImagesFolder + name);
+    // The main window's rule for catalogue files: a plain name of a file that lies in the
+    // picture folder, also after following links.
+    const std::optional<std::filesystem::path> path =
+        CatalogueFilePath(Win::PathFromWide(ctx.ImagesFolder), GetArticlePicture(ctx.ArticleRow));
+    if (!path) return;
     QImage picture;
-    if (LoadPictureFitted(path, picture, static_cast<int>(std::lround(view->Width)),
+    if (LoadPictureFitted(QString::fromStdString(path->string()), picture,
+                          static_cast<int>(std::lround(view->Width)),
                           static_cast<int>(std::lround(view->Height)), 0x00FFFFFF))
         view->Picture = picture;
 }

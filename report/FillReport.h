@@ -59,9 +59,8 @@ void FillHeaderFooter(TReportContext& ctx);
 std::u16string ReportFileNamePart(const std::u16string& path);
 // The printed start page: the stored report start page, 1 for a value below 1.
 int32_t ReportStartPage(TParameters& project);
-// Whether an article picture name may be loaded: not empty, no '/', '\\' or "..".
-bool IsPlainPictureName(const std::u16string& name);
-// Loads the article row's picture into imgDuebelBild (fitted on white); clears it otherwise.
+// Loads the article row's picture into imgDuebelBild (fitted on white) when the catalogue
+// names a file that lies in the picture folder (CatalogueFilePath); clears it otherwise.
 void LoadArticlePicture(TReportContext& ctx);
 // imgSystemBild and imgBelastungBild through OnRenderPicture (nothing when it is unset),
 // switching the project's show-loads and show-dimensions flags and restoring them.

@@ -2,6 +2,7 @@
 
 #include "LayoutCodes.h"
 #include "ProjectDocument.h"
+#include "StoredValueRules.h"
 
 const int32_t LoadNodesShearY[3] = {10035, 10066, 10073};
 const int32_t LoadNodesShearZ[3] = {10036, 10067, 10074};
@@ -77,6 +78,9 @@ std::vector<TInputError> CheckPlausibility(const TParameters& project) {
 
     // Member thickness 0.
     if (g.GetMemberThickness() == 0) Mark(errors, geo, {10045}, TextNoMemberThickness);
+
+    // Stored values no input rule accepts (a damaged or edited file).
+    for (const TInputError& e : CheckStoredValues(project)) errors.push_back(e);
     return errors;
 }
 

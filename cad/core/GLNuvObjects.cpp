@@ -2,6 +2,7 @@
 #include "GLNuvObjects.h"
 
 #include <algorithm>
+#include <cmath>
 #include <typeinfo>
 
 void TPersistent::Assign(const TPersistent* Source) {
@@ -164,6 +165,9 @@ void TGLNuvBaseRootClass::DoRender(TRenderContextInfo& rci, bool renderSelf, boo
 
 void TGLPolyLineNodes::RenderTessellated(TRenderContextInfo& rci, const TPoint3D& Normal, bool Invert,
                                          double TexScale) const {
+    // The tessellator does not survive a non-finite vertex: such an outline has no face.
+    for (const auto& n : Items)
+        if (!std::isfinite(n.x) || !std::isfinite(n.y) || !std::isfinite(n.z)) return;
     TGLTessPolygon p;
     p.NX = Normal.x;
     p.NY = Normal.y;

@@ -6,6 +6,8 @@
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 
+#include <cmath>
+
 namespace {
 
 void TessBegin(GLenum mode) {
@@ -147,6 +149,11 @@ public:
     }
 
     void TessPolygon(const TGLTessPolygon& p) override {
+        // GLU's tessellator faults on a non-finite vertex or normal: such a polygon is not drawn.
+        if (!std::isfinite(p.NX) || !std::isfinite(p.NY) || !std::isfinite(p.NZ)) return;
+        for (const auto& contour : p.Contours)
+            for (const auto& v : contour)
+                if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z)) return;
         GLUtesselator* tess = gluNewTess();
         if (!tess) return;
         std::vector<TGLTessVertex*> combined;

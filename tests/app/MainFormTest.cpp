@@ -176,18 +176,32 @@ TEST_F(MainForm, ABrokenFirstLanguageLibraryIsPassedOver) {
     EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
 }
 
-TEST_F(MainForm, ASettingsLanguageThatDoesNotLoadKeepsTheLoadedOne) {
+// A settings language whose file would not load (no library, or one cut short, which the
+// loader would die on) is treated as missing: the note, and the setup language.
+TEST_F(MainForm, ASettingsLanguageThatDoesNotLoadGivesTheNoteOfAMissingOne) {
+    const std::filesystem::path cut = installation.Path() / "cut.so";
+    std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoResources_fin.so", cut);
+    std::filesystem::resize_file(cut, 4096);
     WriteTextFile(installation.Path() / "broken.so", "not a library");
-    installation.InstallAsLanguage(installation.Path() / "broken.so", "fin");
-    {
-        TParameters settings;
-        settings.Settings->SetLanguage(5); // installed, but does not load
-        ASSERT_TRUE(settings.SaveSettings());
+    for (const char* file : {"broken.so", "cut.so"}) {
+        SCOPED_TRACE(file);
+        installation.InstallAsLanguage(installation.Path() / file, "fin");
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(5); // its file is there, but does not load
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        const size_t before = answers.Messages().size();
+        answers.Press("OK");
+        Create();
+        ASSERT_TRUE(form->Started());
+        ASSERT_EQ(answers.Messages().size(), before + 1);
+        EXPECT_EQ(answers.Messages().back(), QString::fromStdU16String(kLanguageFallbackNote));
+        EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+        EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+        EXPECT_FALSE(form->actSpracheFinnisch->isVisible());
+        form.reset();
     }
-    Create();
-    ASSERT_TRUE(form->Started());
-    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 2);
-    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("Neues Projekt"));
 }
 
 TEST_F(MainForm, AnUnreadableSettingsFileIsReportedOnceAndTheDefaultsApply) {
@@ -405,7 +419,7 @@ TEST_F(MainForm, SwitchToABrokenLibraryChangesNothing) {
     installation.InstallAsLanguage(installation.Path() / "broken.so", "pol");
     Create();
     form->actNewProject->trigger();
-    EXPECT_TRUE(form->actSprachePolnisch->isVisible()); // installed, though it cannot load
+    EXPECT_FALSE(form->actSprachePolnisch->isVisible()); // its file does not load
     EXPECT_FALSE(form->SwitchLanguage(7));
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
     EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));

@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -149,6 +150,31 @@ TEST(CalcLibrary, OneAnchorSteelPullOutAndShear) {
           {1053, 62.5}}},
     });
     EXPECT_NEAR(vLever, 2.884615, 1e-6);
+}
+
+// Anchor properties of ids at the ends of the integer range (a damaged or hand-made tree) are
+// passed over without arithmetic overflow, and the anchor's own values still count.
+TEST(CalcLibrary, AnchorPropertyIdsAtTheEndsOfTheRange) {
+    TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(20)}}};
+    std::vector<uint8_t> plain = SaveTree(*BuildTree(content));
+    ASSERT_EQ(RunCalc(plain), 0);
+    for (int32_t id : {INT32_MIN, INT32_MIN + 549, INT32_MAX}) {
+        SCOPED_TRACE(id);
+        auto tree = BuildTree(content);
+        TUniversalObject* anchors = CaseList(*tree, 0, 0)->FindById(DatenIdDuebelList, 0, true);
+        ASSERT_NE(anchors, nullptr);
+        TUniversalObject* anchor = anchors->Children()->Items(0);
+        ASSERT_NE(anchor, nullptr);
+        ASSERT_NE(anchor->SetDouble(1e9, id), nullptr);
+        std::vector<uint8_t> bytes = SaveTree(*tree);
+        ASSERT_EQ(RunCalc(bytes), 0);
+        auto back = LoadTree(bytes);
+        auto plainBack = LoadTree(plain);
+        for (int32_t result : {715, 850, 1050, 1053})
+            EXPECT_EQ(ResultValue(*CaseList(*back, 0, 0), result),
+                      ResultValue(*CaseList(*plainBack, 0, 0), result))
+                << result;
+    }
 }
 
 TEST(CalcLibrary, PullOutWritesTheAlternativeValueSetIntoTheLoads) {

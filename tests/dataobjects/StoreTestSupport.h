@@ -4,7 +4,9 @@
 #include "../support/StoreSwitchesGuard.h"
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "UniObject.h"
@@ -35,4 +37,28 @@ public:
     std::string LastText() const { return Reports.empty() ? std::string() : Reports.back().Text; }
 
     std::vector<TCapturedReport> Reports;
+};
+
+// A fresh folder for one test, removed afterwards.
+class TTempFolder {
+public:
+    TTempFolder() {
+        Path = std::filesystem::temp_directory_path() /
+               ("store-test-" + std::to_string(::getpid()) + "-" + std::to_string(Next++));
+        std::filesystem::remove_all(Path);
+        std::filesystem::create_directories(Path);
+    }
+    ~TTempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(Path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(Path, ec);
+    }
+    std::string File(const std::string& name) const { return (Path / name).string(); }
+    size_t EntryCount() const {
+        return size_t(
+            std::distance(std::filesystem::directory_iterator(Path), std::filesystem::directory_iterator()));
+    }
+    std::filesystem::path Path;
+    static inline int Next = 0;
 };

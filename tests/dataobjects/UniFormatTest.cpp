@@ -12,28 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-// A fresh folder for one test, removed afterwards.
-class TTempFolder {
-public:
-    TTempFolder() {
-        Path = fs::temp_directory_path() /
-               ("store-test-" + std::to_string(::getpid()) + "-" + std::to_string(Next++));
-        fs::remove_all(Path);
-        fs::create_directories(Path);
-    }
-    ~TTempFolder() {
-        std::error_code ec;
-        fs::permissions(Path, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(Path, ec);
-    }
-    std::string File(const std::string& name) const { return (Path / name).string(); }
-    size_t EntryCount() const {
-        return size_t(std::distance(fs::directory_iterator(Path), fs::directory_iterator()));
-    }
-    fs::path Path;
-    static inline int Next = 0;
-};
-
 std::vector<uint8_t> ReadFile(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -11,6 +11,8 @@
 #include "CADLWPolyline.h"
 #include "CADText.h"
 #include "GLMaterials.h"
+#include "GLRecorder.h"
+#include "GLRenderContext.h"
 #include "Grafikanzeige.h"
 #include "LayoutCodes.h"
 #include "Main.h"
@@ -28,6 +30,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -644,4 +647,74 @@ TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
     EXPECT_TRUE(Node("Massketten")->Visible);
     EXPECT_TRUE(Node("Lasteng")->Visible);
     EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+}
+
+namespace {
+// Draws every entity of the drawing's object tree onto the recorder, as the view draws them.
+void RecordEntities(const TUniversalCADList& list, TRenderContextInfo& rci) {
+    for (const auto& node : list.Items) {
+        if (node->Entities)
+            for (int32_t i = 0; i < node->Entities->Count(); ++i)
+                node->Entities->GetItem(i)->DoRender(rci, true, true, 0);
+        if (node->Children) RecordEntities(*node->Children, rci);
+    }
+}
+} // namespace
+
+// A damaged project may hold infinite or undefined dimensions (the plausibility check marks
+// them); the drawing is built and painted all the same, and nothing non-finite reaches GL or
+// the tessellator from any of its entities.
+TEST_F(DrawingGL, NonFiniteInputsNeverReachGL) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char* what;
+        std::function<void(TParameters&)> change;
+    };
+    const Row rows[] = {
+        {"profile dimensions all +inf",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(3);
+             p.Profile->SetLength(inf);
+             p.Profile->SetWidth(inf);
+             p.Profile->SetThickness(inf);
+         }},
+        {"profile dimensions all -inf",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(3);
+             p.Profile->SetLength(-inf);
+             p.Profile->SetWidth(-inf);
+             p.Profile->SetThickness(-inf);
+         }},
+        {"round tube of NaN size",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(11);
+             p.Profile->SetWidth(nan);
+             p.Profile->SetThickness(nan);
+         }},
+        {"plate thickness +inf", [](TParameters& p) { p.Geometry->SetPlateThickness(inf); }},
+        {"an anchor at infinity",
+         [](TParameters& p) {
+             p.AnchorList->GetAnchor(0)->SetPosition({inf, -inf});
+         }},
+        {"loads infinite",
+         [](TParameters& p) {
+             p.Loads->SetPermanentN(inf);
+             p.Loads->SetVariableMz(-inf);
+             p.Loads->SetPermanentSafetyFactor(nan);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Rebuild(row.change);
+        TGLRecorder gl;
+        TRenderContextInfo rci(&gl);
+        RecordEntities(*Drawing->Document->Objects, rci);
+        EXPECT_GT(gl.Records.size(), 0u);
+        EXPECT_EQ(gl.NonFinite, 0) << gl.Names();
+        // And the real view paints it.
+        Drawing->Document->View->Invalidate();
+        QApplication::processEvents();
+        EXPECT_FALSE(Drawing->Document->View->Viewer->grabFramebuffer().isNull());
+    }
 }

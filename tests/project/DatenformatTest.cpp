@@ -475,20 +475,56 @@ TEST(DatenformatLoads, NamedCombinedGettersUseTheirIds) {
 
 // ---- binding ----------------------------------------------------------------------------------
 
-TEST(DatenformatBind, FindsTheFirstObjectDepthFirstInACalculationTree) {
+TEST(DatenformatBind, LooksAtTheListsOwnObjectsOnly) {
     // Root > case 1 > (geometry A) and root > case 2 > (geometry B); also a top-level geometry C
-    // after them: depth first finds A.
+    // after them: only C belongs to the list itself.
     TUniversalList root;
     TUniversalObject* case1 = root.Add(1, 0, 2, "Lastfall 1");
-    TUniversalObject* a = case1->Children()->Add(102, 0, 102, "Geometrie");
-    a->SetLongInt(111, 103);
+    case1->Children()->Add(102, 0, 102, "Geometrie")->SetLongInt(111, 103);
     TUniversalObject* case2 = root.Add(2, 0, 2, "Lastfall 2");
     case2->Children()->Add(102, 0, 102, "Geometrie")->SetLongInt(222, 103);
-    root.Add(102, 0, 102, "Geometrie")->SetLongInt(333, 103);
+    TUniversalObject* c = root.Add(102, 0, 102, "Geometrie");
+    c->SetLongInt(333, 103);
     TGeometrie view(nullptr);
     ASSERT_TRUE(view.Bind(&root));
-    EXPECT_EQ(view.Object(), a);
-    EXPECT_EQ(view.GetPlateWidthY(), 111);
+    EXPECT_EQ(view.Object(), c);
+    EXPECT_EQ(view.GetPlateWidthY(), 333);
+
+    TUniversalList nestedOnly;
+    nestedOnly.Add(1, 0, 2, "Lastfall 1")->Children()->Add(102, 0, 102, "Geometrie");
+    EXPECT_FALSE(view.Bind(&nestedOnly));
+}
+
+// An anchor list of 109 or more anchors holds anchor objects numbered 101 to 109; written
+// ahead of the other project objects they come first in depth-first order. Each view still
+// binds the project's own top-level object.
+TEST(DatenformatBind, AnchorNumbersDoNotShadowTheProjectObjects) {
+    TUniversalList list;
+    TDuebelList anchors(&list);
+    ASSERT_TRUE(anchors.Reset());
+    for (int32_t i = 0; i < 120; ++i) anchors.AddAnchor(TPoint2D{double(i), 0.0});
+    TBelastung loads(&list);
+    TGeometrie geometry(&list);
+    TMaterial material(&list);
+    TAnschlussprofil profile(&list);
+    TErgebnis results(&list);
+    TProjektParameter projectData(&list);
+    ASSERT_TRUE(loads.Reset() && geometry.Reset() && material.Reset() && profile.Reset() && results.Reset() &&
+                projectData.Reset());
+    profile.SetProfileType(3);
+    geometry.SetPlateThickness(25.0);
+
+    const std::vector<TProjectView*> views{&loads, &geometry, &material, &profile, &results, &projectData};
+    for (TProjectView* view : views) {
+        view->Unbind();
+        ASSERT_TRUE(view->Bind(&list));
+        EXPECT_EQ(view->Object()->OwnerList(), &list) << view->Object()->Name;
+    }
+    ASSERT_TRUE(anchors.Bind(&list));
+    EXPECT_EQ(anchors.Object()->OwnerList(), &list);
+    EXPECT_EQ(anchors.GetAnchorCount(), 120);
+    EXPECT_EQ(profile.GetProfileType(), 3);
+    EXPECT_EQ(geometry.GetPlateThickness(), 25.0);
 }
 
 TEST(DatenformatBind, IgnoresObjectsAtAnotherIdLevel) {
@@ -543,14 +579,14 @@ TEST(DatenformatBind, BindingANewListLeavesTheOldOneAlone) {
     EXPECT_EQ(cube, 30.0);
 }
 
-TEST(DatenformatBind, ResetOfAViewBoundIntoATreeFreesTheNestedObject) {
+TEST(DatenformatBind, ANestedObjectIsNotBoundAndResetAddsTheViewsOwn) {
     TUniversalList root;
     TUniversalObject* holder = root.Add(1, 0, 1, "Lastfall 1");
     holder->Children()->Add(101, 0, 101, "Belastung");
     TBelastung view(&root);
-    ASSERT_TRUE(view.Bind(&root));
+    EXPECT_FALSE(view.Bind(&root));
     ASSERT_TRUE(view.Reset());
-    EXPECT_EQ(holder->Children()->Count(), 0);
+    EXPECT_EQ(holder->Children()->Count(), 1) << "the nested object is not the view's";
     EXPECT_EQ(root.Count(), 2);
     EXPECT_EQ(root.Items(1), view.Object());
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,28 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
     static std::u16string Wide(const std::filesystem::path& p) { return Win::WideFromPath(p); }
+    // A built library of the language `from`, copied as `target` and cut to `size` bytes.
+    static void CutShort(const std::filesystem::path& target, const std::string& from, uintmax_t size) {
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(Built(from), target, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::resize_file(target, size);
+    }
+    // A built library of the language `from`, copied as `target` with another machine in its header.
+    static void OtherMachine(const std::filesystem::path& target, const std::string& from) {
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(Built(from), target, std::filesystem::copy_options::overwrite_existing);
+        std::fstream f(target, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(18);                             // e_machine
+        const char machine[2] = {char(0x28), 0}; // EM_ARM (or, on ARM, EM_386 below)
+        const char other[2] = {char(0x03), 0};
+#if defined(__arm__)
+        f.write(other, 2);
+        (void)machine;
+#else
+        f.write(machine, 2);
+        (void)other;
+#endif
+    }
 
     TTempFolder temp_;
 };
@@ -97,13 +120,19 @@ TEST_F(GetResourcesTest, AvailableLanguages) {
     // A folder named like a library does not count.
     std::filesystem::create_directories(File(Shared(), "fin"));
     EXPECT_FALSE(loader.LanguageAvailable(5));
-    // Availability looks only for the file.
+    // A file that would not load counts as missing, so the start-up gives the note of a missing
+    // language instead of staying silently with another one.
+    Install("pol", Shared());
+    std::filesystem::rename(File(Shared(), "pol"), File(Shared(), "ltu"));
     WriteTextFile(File(Shared(), "pol"), "placeholder");
+    CutShort(File(Shared(), "swe"), "eng", 4096);
+    std::filesystem::copy_file(kNoExportLibrary, File(Shared(), "rus"));
     Install("fra", Bin());
-    EXPECT_TRUE(loader.LanguageAvailable(7));
+    for (int32_t n : {7, 4, 6}) EXPECT_FALSE(loader.LanguageAvailable(n)) << n;
     EXPECT_TRUE(loader.LanguageAvailable(8));
+    EXPECT_TRUE(loader.LanguageAvailable(9));
     EXPECT_FALSE(loader.LanguageAvailable(3));
-    EXPECT_EQ(loader.FirstAvailableLanguage(), 7);
+    EXPECT_EQ(loader.FirstAvailableLanguage(), 8);
     EXPECT_FALSE(loader.SelectLanguage(1));
     EXPECT_FALSE(loader.SelectLanguage(10));
     EXPECT_EQ(loader.LanguageCode(), 1);
@@ -191,6 +220,9 @@ TEST_F(GetResourcesTest, FailedLoadsKeepThePreviousLibrary) {
              std::filesystem::copy_file(kNoExportLibrary, File(Bin(), "eng"),
                                         std::filesystem::copy_options::overwrite_existing);
          }},
+        {"a library cut short after 4,096 bytes", [&] { CutShort(File(Bin(), "eng"), "eng", 4096); }},
+        {"a library cut short inside its program headers", [&] { CutShort(File(Bin(), "eng"), "eng", 80); }},
+        {"a library for another machine", [&] { OtherMachine(File(Bin(), "eng"), "eng"); }},
         {"a folder named like the library",
          [&] {
              std::filesystem::remove(File(Bin(), "eng"));

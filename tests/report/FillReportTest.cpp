@@ -2,12 +2,14 @@
 // header and footer, start page, article picture, drawing pictures, row counts and headlines.
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <stdexcept>
 
 #include "AnchorRecord.h"
 #include "FillReport.h"
+#include "LinkHelpers.h"
 #include "ReportTestSupport.h"
 
 namespace {
@@ -89,7 +91,7 @@ TEST_F(FillReportTest, FileNameIsThePartAfterTheLastSlash) {
     EXPECT_EQ(MemoText("heaVersion"), T(230015) + ": ");
 }
 
-TEST_F(FillReportTest, OnlyPlainPictureNamesAreLoaded) {
+TEST_F(FillReportTest, OnlyPlainPictureNamesAreLoaded) { // the rule the main window uses too
     struct TRow {
         const char16_t* Name;
         bool Plain;
@@ -98,8 +100,7 @@ TEST_F(FillReportTest, OnlyPlainPictureNamesAreLoaded) {
                          {u"../pic.jpg", false}, {u"sub/pic.jpg", false}, {u"/etc/passwd", false},
                          {u"a\\b.jpg", false},   {u"..", false},          {u"x..y.png", false}};
     for (const TRow& row : rows)
-        EXPECT_EQ(IsPlainPictureName(row.Name), row.Plain)
-            << QString::fromStdU16String(row.Name).toStdString();
+        EXPECT_EQ(IsPlainFileName(row.Name), row.Plain) << QString::fromStdU16String(row.Name).toStdString();
 }
 
 TEST_F(FillReportTest, ArticlePictureIsLoadedFromTheImagesFolderOnly) {
@@ -114,8 +115,12 @@ TEST_F(FillReportTest, ArticlePictureIsLoadedFromTheImagesFolderOnly) {
         const char16_t* Name;
         bool Loaded;
     };
-    for (const TRow& row : {TRow{u"pic.png", true}, TRow{u"../outside.png", false},
-                            TRow{u"missing.png", false}, TRow{u"", false}}) {
+    // Links in the folder: one to a picture beside it, one leading out of the folder.
+    ASSERT_TRUE(QFile::link(images.filePath("pic.png"), images.filePath("inside.png")));
+    ASSERT_TRUE(QFile::link(QPath(temp_) + "/outside.png", images.filePath("leaves.png")));
+    for (const TRow& row :
+         {TRow{u"pic.png", true}, TRow{u"../outside.png", false}, TRow{u"missing.png", false},
+          TRow{u"", false}, TRow{u"inside.png", true}, TRow{u"leaves.png", false}}) {
         catalogue_.Clear();
         ctx_.Record = Record(row.Name);
         ctx_.ArticleRow = FindReportArticleRow(ctx_);

@@ -1,0 +1,28 @@
+#pragma once
+// Writing a whole file so that a failed or interrupted save never destroys the previous one:
+// the bytes go to a temporary file beside the file that is really written (the end of a chain
+// of symbolic links, so a link keeps pointing at the saved content), which is then renamed
+// over it. A successful save removes the temporaries that earlier, interrupted saves of the
+// same file left behind, unless another process still writes them.
+//
+// Errors are thrown as std::runtime_error with a short reason.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <sys/types.h>
+
+// The process's file-creation mask, read once at the first call; never changed.
+mode_t UniProcessUmask();
+
+// The file a write to fileName really changes: fileName itself, or the target its chain of
+// symbolic links ends at (which need not exist yet). Throws for a loop or an unreadable link.
+std::string UniResolveSaveTarget(const std::string& fileName);
+
+// Whether name is one of the temporary names a save of `base` (a file name without folder)
+// creates: base + "." + six letters or digits.
+bool UniIsSaveTemporaryOf(const std::string& name, const std::string& base);
+
+// Writes bytes as fileName (see above). The file keeps its permission bits; a new one gets
+// 0666 less the process's mask.
+void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes);
