@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -283,6 +284,14 @@ void TAnschlussprofilForm::cbEigenesProfilClick() {
 }
 
 void TAnschlussprofilForm::btnOkClick() {
+    // A field with a refused character holds the dialog open until its text is corrected.
+    std::vector<TValidateEdit*> used{edEy, edEz};
+    if (cbEigenesProfil->isChecked()) used.insert(used.end(), {edLaenge, edBreite, edDicke});
+    for (TValidateEdit* edit : used)
+        if (edit->Refused()) {
+            edit->setFocus();
+            return;
+        }
     if (FParameters) {
         TAnschlussprofil& profile = *FParameters->Profile;
         profile.SetNotRotated(!cbProfilGedreht->isChecked());

@@ -117,6 +117,11 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
         UpdateSettings();
     });
     connect(btnOK, &QPushButton::clicked, this, [this] {
+        // A refused character in the thickness holds the dialog open until it is corrected.
+        if (edDicke->isEnabled() && edDicke->Refused()) {
+            edDicke->setFocus();
+            return;
+        }
         Store();
         accept();
     });
@@ -180,7 +185,7 @@ void TFormDuebelbiegung::Store() {
     if (!FProject) return;
     TGeometrie& g = *FProject->Geometry;
     g.SetConsiderAnchorBending(!cbBedingungenEingehalten->isChecked());
-    g.SetLayerThickness(edDicke->AsInteger());
+    if (!edDicke->Refused()) g.SetLayerThickness(edDicke->AsInteger()); // else it keeps its value
     g.SetClamped(cbKlemmung->isChecked());
     g.SetRestraintFactor(RestraintFactor());
 }

@@ -312,6 +312,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
         QuickEditor->SetDecimalPlaces(0);
         QuickEditor->setToolTip(Text(s.HintId));
     }
+    QuickEditor->SetStoredScale(s.StoredScale);
     QuickEditor->SetRefusalText(Text(60004));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);
@@ -332,6 +333,9 @@ void TformQuelvoDuebelMain::QuickEditorExit() {
     if (!QuickEditor || !QuickEditor->isVisible()) return;
     const int32_t tag = QuickEditor->property("tag").toInt();
     if (tag <= 0) return;
+    // A refused character leaves a text that is not the number meant: the editor stays with its
+    // sign and the project keeps its value.
+    if (QuickEditor->Refused()) return;
     QuickEditor->Normalize();
     TEditExitProcs::TExitProc rule = FQuickRules ? FQuickRules->GetExitProc(tag) : nullptr;
     if (!rule) return; // no rule: the editor stays with its value

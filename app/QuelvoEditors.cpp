@@ -62,6 +62,7 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetMaxValue(spec.Max);
         edit->SetCheckMinValue(spec.CheckMin);
         edit->SetCheckMaxValue(spec.CheckMax);
+        edit->SetStoredScale(spec.StoredScale);
         edit->SetRefusalText(QString::fromStdU16String(LoaderText(60004)));
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);
@@ -99,8 +100,11 @@ void TQuelvoEditLink::ListChanged() {
 
 bool TQuelvoEditLink::EndEdit() {
     FChanged = false;
-    StopWatching();
     TValidateEdit* edit = NumericEditor();
+    // A refused character leaves a text that is not the number meant: the editor stays open
+    // with its sign and the project keeps its value.
+    if (edit && edit->Refused()) return false;
+    StopWatching();
     const TInputNodeData* data = Tree() ? Tree()->GetNodeData<TInputNodeData>(Node()) : nullptr;
     if (data && edit && FProject && FHandler && FHandler->InputRules) {
         edit->Normalize();

@@ -186,7 +186,7 @@ TVirtualStringTree* TQuelvoTreeHandler::OtherInputTree(TVirtualStringTree* Tree)
 
 void TQuelvoTreeHandler::FocusInputNode(TVirtualStringTree* Tree, PVirtualNode Node, int Column) {
     if (!Tree || !Node) return;
-    Tree->EndEditNode();
+    if (!Tree->EndEditNode()) return;
     Tree->SetFocusedNode(Node, false);
     Tree->SetFocusedColumn(Column, false);
     Tree->setFocus(Qt::OtherFocusReason);
@@ -197,7 +197,9 @@ void TQuelvoTreeHandler::FocusInputNode(TVirtualStringTree* Tree, PVirtualNode N
 bool TQuelvoTreeHandler::MoveInputEdit(TVirtualStringTree* Tree, PVirtualNode Node, bool Forward) {
     const TInputNodeData* data = InputData(Tree, Node);
     const int32_t id = data ? data->ParameterId : 0;
-    Tree->EndEditNode(); // stores the value; the change protocol may re-initialise the trees
+    // Stores the value; the change protocol may re-initialise the trees. An edit that cannot
+    // end (a refused character) stays where it is.
+    if (!Tree->EndEditNode()) return false;
     PVirtualNode from = id ? FindInputNode(Tree, id) : nullptr;
     TVirtualStringTree* targetTree = Tree;
     PVirtualNode target = Forward ? NextEditableNode(Tree, from) : PreviousEditableNode(Tree, from);

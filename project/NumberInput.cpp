@@ -1,6 +1,7 @@
 #include "NumberInput.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <system_error>
 
@@ -38,6 +39,7 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
     if (r.ec != std::errc() || r.ptr != last) return {TNumberRefusal::NotFinite};
     // A number whose digits are not all zero that reads as 0 underflowed.
     if (value == 0 && nonZeroDigit) return {TNumberRefusal::NotFinite};
+    if (!std::isfinite(value * field.StoredScale)) return {TNumberRefusal::NotFinite};
     result.Complete = true;
     result.Value = ascii.front() == '-' ? -value : value;
     return result;

@@ -3,13 +3,16 @@
 // its decimal separator, whatever the locale; a whole-number field takes digits only. A minus
 // is taken only as the first character of a field with a sign. Anything else is refused with a
 // reason, never dropped: the text as typed either is (the start of) one number or is refused.
+// A number is refused as not finite also when the form it is stored in (the value times the
+// field's scale, e.g. kNm typed and Nmm stored) is not finite.
 
 #include <string>
 #include <string_view>
 
 struct TNumberField {
-    bool Decimal = false; // decimals allowed (else whole numbers)
-    bool Signed = false;  // a leading minus allowed
+    bool Decimal = false;   // decimals allowed (else whole numbers)
+    bool Signed = false;    // a leading minus allowed
+    double StoredScale = 1; // the factor from the typed unit to the stored one
 };
 
 enum class TNumberRefusal {
@@ -18,7 +21,8 @@ enum class TNumberRefusal {
     SecondSeparator, // a second decimal separator
     Sign,            // a minus in a field without sign, or not in front
     Character,       // a letter, an exponent, a blank or any other character
-    NotFinite,       // the digits make no finite number (overflow) or underflow to 0
+    NotFinite,       // the digits make no finite number (overflow), underflow to 0, or the
+                     // stored (scaled) value is not finite
 };
 
 struct TNumberInput {

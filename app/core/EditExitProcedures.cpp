@@ -362,6 +362,7 @@ bool TEditExitProcs::ExitLoad(int32_t signPosition, IEditValue* edit) {
     const auto component = static_cast<TLoadComponent>(signPosition - base);
     const double scale = component >= lcMx ? 1000000.0 : 1000.0;
     const double stored = v * scale * FProject->LoadSigns.Get(signPosition);
+    if (!std::isfinite(stored)) return false; // the project keeps its load
     const int32_t id = base == 1   ? TBelastung::DesignId(component)
                        : base == 7 ? TBelastung::PermanentId(component)
                                    : TBelastung::VariableId(component);

@@ -8,6 +8,18 @@
 
 #include <cmath>
 
+namespace {
+
+// The load component (N, V_y, V_z, M_x, M_y, M_z) of a load id, -1 for any other id.
+int32_t LoadComponentOf(int32_t id) {
+    if (id >= 10034 && id <= 10039) return id - 10034;
+    if (id >= 10065 && id <= 10070) return id - 10065;
+    if (id >= 10072 && id <= 10077) return id - 10072;
+    return -1;
+}
+
+} // namespace
+
 TInputEditorSpec InputEditorSpec(int32_t id) {
     TInputEditorSpec spec;
     const TInputNodeDef* def = FindInputNodeDef(id);
@@ -47,6 +59,8 @@ TInputEditorSpec InputEditorSpec(int32_t id) {
     default:
         break;
     }
+    if (const int32_t component = LoadComponentOf(id); component >= 0)
+        spec.StoredScale = component >= lcMx ? 1000000.0 : 1000.0;
     return spec;
 }
 
@@ -93,6 +107,7 @@ bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, I
         if (base == 0) return false;
         const auto component = static_cast<TLoadComponent>(id - base);
         const double newValue = value * (component >= lcMx ? 1000000.0 : 1000.0);
+        if (!std::isfinite(newValue)) return false; // the project keeps its load
         const int32_t propId = position == 1   ? TBelastung::DesignId(component)
                                : position == 7 ? TBelastung::PermanentId(component)
                                                : TBelastung::VariableId(component);

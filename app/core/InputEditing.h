@@ -19,6 +19,7 @@ struct TInputEditorSpec {
     bool CheckMax = false;
     double Min = 0;
     double Max = 0;
+    double StoredScale = 1; // loads: kN shown, N stored (1000); kNm shown, Nmm stored (1000000)
 };
 // The editor of a node by its flags, with the range of its parameter id.
 TInputEditorSpec InputEditorSpec(int32_t id);
@@ -27,7 +28,8 @@ TInputEditorSpec InputEditorSpec(int32_t id);
 // the last changed input is the id and the project is marked modified (the change protocol).
 // The edge distances, plate widths and the chain dimensions run their input rule and count as
 // changed whatever the rule did; the plate thickness, eccentricities and member thickness store
-// only a changed value; a load is stored as typed and its sign follows it.
+// only a changed value; a load is stored as typed and its sign follows it. A load whose stored
+// form is not finite is not stored (false).
 bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, IEditValue* edit);
 
 // The drop-down lists' items: texts 40001 to 40004 (10002), the plate steel grades (10105).

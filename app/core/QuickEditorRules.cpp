@@ -99,7 +99,8 @@ TQuickEditSetup QuickEditSetup(const TParameters& project, int32_t id) {
     const bool moment = c >= lcMx;
     s.Known = true;
     s.IsLoad = true;
-    s.Value = std::fabs(v) / (moment ? 1000000.0 : 1000.0);
+    s.StoredScale = moment ? 1000000.0 : 1000.0;
+    s.Value = std::fabs(v) / s.StoredScale;
     s.UnitHint = moment ? u"[kNm]" : u"[kN]";
     s.CheckLimits = false;
     return s;

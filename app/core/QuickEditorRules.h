@@ -17,6 +17,7 @@ struct TQuickEditSetup {
     double MinValue = 0;
     double MaxValue = 0;
     bool CheckLimits = false;
+    double StoredScale = 1; // loads: kN shown, N stored (1000); kNm shown, Nmm stored (1000000)
 };
 
 TQuickEditSetup QuickEditSetup(const TParameters& project, int32_t parameterId);

@@ -30,11 +30,18 @@ TValidateEdit::TValidateEdit(QWidget* parent)
     setValidator(new TNumberValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] { Normalize(); });
-    // The sign stays while the rest is typed, so that a refused character is seen; emptying
-    // the field or a new value clears it.
+    // The sign stays while the rest is typed, so that a refused character is seen; a new text
+    // clears it. An edit signals its text before its selection, so the state seen here is the
+    // one before the edit.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.isEmpty()) ClearSign();
+        if (t.isEmpty() || wholeTextReplaced_) ClearSign();
     });
+    // The text and selection put back after a refused character are not the engineer's.
+    auto noteSelection = [this] {
+        if (!refusing_) wholeTextReplaced_ = text().isEmpty() || selectedText() == text();
+    };
+    connect(this, &QLineEdit::textChanged, this, noteSelection);
+    connect(this, &QLineEdit::selectionChanged, this, noteSelection);
     setText(QStringLiteral("0"));
 }
 
@@ -72,7 +79,7 @@ void TValidateEdit::SetDecimalSeparator(QChar Separator) {
 }
 
 TNumberField TValidateEdit::Field() const {
-    return {format_ == TValidateDisplayFormat::Float, AllowsNegative()};
+    return {format_ == TValidateDisplayFormat::Float, AllowsNegative(), storedScale_};
 }
 
 bool TValidateEdit::Acceptable(const QString& Text) const {
@@ -130,6 +137,7 @@ void TValidateEdit::SetValue(double Value) {
 }
 
 void TValidateEdit::Normalize() {
+    if (refused_) return; // the text stays for the engineer to correct
     double typed = 0;
     const bool number = ParseNumber(text(), typed);
     const double value = Value();
@@ -154,6 +162,10 @@ void TValidateEdit::ShowRefusal(TNumberRefusal) {
     const QString limits = LimitsText();
     if (!limits.isEmpty()) sign += QStringLiteral("  ") + limits;
     ShowSign(sign);
+    refused_ = true;
+    // Only an emptying or a selection of all the text after the refusal makes a new text.
+    wholeTextReplaced_ = false;
+    refusing_ = true;
 }
 
 void TValidateEdit::ShowSign(const QString& Text) {
@@ -168,11 +180,17 @@ void TValidateEdit::ShowSign(const QString& Text) {
 }
 
 void TValidateEdit::ClearSign() {
+    refused_ = false;
     if (signText_.isEmpty()) return;
     signText_.clear();
     if (toolTip() == signToolTip_) setToolTip(plainToolTip_); // a hint set meanwhile stays
     setStyleSheet(QString());
     QToolTip::hideText();
+}
+
+bool TValidateEdit::event(QEvent* event) {
+    refusing_ = false; // a refusal is over with the event that brought it
+    return QLineEdit::event(event);
 }
 
 void TValidateEdit::focusOutEvent(QFocusEvent* event) {

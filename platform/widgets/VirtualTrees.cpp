@@ -714,7 +714,14 @@ void TVirtualStringTree::currentChanged(const QModelIndex& current, const QModel
         --focusEventsSuspended_;
         return;
     }
-    if (IsEditing() && (editNode_ != newNode || editColumn_ != newColumn)) EndEditNode();
+    if (IsEditing() && (editNode_ != newNode || editColumn_ != newColumn) && !EndEditNode()) {
+        // The edit goes on, so the focus stays on its cell.
+        ++focusEventsSuspended_;
+        selectionModel()->setCurrentIndex(previous,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        --focusEventsSuspended_;
+        return;
+    }
     if (OnFocusChanged) OnFocusChanged(newNode, newColumn);
 }
 
@@ -774,7 +781,7 @@ QWidget* TVirtualStringTree::EditorParent() const {
 bool TVirtualStringTree::EditNode(PVirtualNode Node, int Column) {
     if (!Node || IsUpdating()) return false;
     EnsureInitialized();
-    if (IsEditing()) EndEditNode();
+    if (IsEditing() && !EndEditNode()) return false;
     bool allowed = true;
     if (OnEditing) OnEditing(Node, Column, allowed);
     if (!allowed) return false;
@@ -803,12 +810,21 @@ bool TVirtualStringTree::CancelEditNode() {
 bool TVirtualStringTree::FinishEditNode(bool Cancel) {
     if (!editLink_) return true;
     const std::shared_ptr<IVTEditLink> link = std::move(editLink_);
+    const PVirtualNode node = editNode_;
+    const int column = editColumn_;
     editLink_.reset();
     editNode_ = nullptr;
     editColumn_ = -1;
     const QWidget* focus = QApplication::focusWidget();
     const bool editorHadFocus = focus && viewport()->isAncestorOf(focus);
     const bool result = Cancel ? link->CancelEdit() : link->EndEdit();
+    if (!Cancel && !result && !editLink_) {
+        // The link did not end: the edit goes on with its editor.
+        editLink_ = link;
+        editNode_ = node;
+        editColumn_ = column;
+        return false;
+    }
     if (editorHadFocus) setFocus();
     viewport()->update();
     return result;

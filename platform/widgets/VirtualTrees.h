@@ -47,7 +47,8 @@ using PVirtualNode = TVirtualNode*;
 
 // The in-place editing protocol. The tree asks OnCreateEditor for a link, then calls
 // PrepareEdit, SetBounds (the cell rectangle in viewport coordinates) and BeginEdit; at the end
-// EndEdit (commit) or CancelEdit, and releases the link.
+// EndEdit (commit) or CancelEdit, and releases the link. An EndEdit that answers false has
+// stored nothing and the edit goes on: the tree keeps the link and its editor.
 class IVTEditLink {
 public:
     virtual ~IVTEditLink() = default;
@@ -182,9 +183,11 @@ public:
 
     // --- Editing ------------------------------------------------------------------------
     // Starts editing the cell: OnEditing decides, OnCreateEditor supplies the link. An edit in
-    // progress is ended first. True when an editor opened.
+    // progress is ended first; when it cannot end, it goes on and no editor opens. True when an
+    // editor opened.
     bool EditNode(PVirtualNode Node, int Column);
-    // Commits the edit in progress (EndEdit); true when there was none.
+    // Commits the edit in progress (EndEdit); true when there was none, false when the link
+    // refused to end (the edit goes on).
     bool EndEditNode();
     // Cancels the edit in progress (CancelEdit); nothing stored.
     bool CancelEditNode();

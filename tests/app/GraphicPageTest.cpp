@@ -239,7 +239,8 @@ TEST_F(GraphicPage, UnchangedValueMarksNothing) {
 }
 
 // The load editor shows the magnitude in kNm with the unit as hint, takes only digits and the
-// decimal separator, and stores the typed magnitude with the load's sign.
+// decimal separator, holds an edit with a refused character, and stores the typed magnitude
+// with the load's sign.
 TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
     doc->Loads->SetDesignValuesEntered(false);
     doc->Loads->SetPermanentMy(-2500000);
@@ -255,6 +256,18 @@ TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
     // Letters, a minus sign and a second separator do not get in.
     Type(QStringLiteral("-4a") + separator + QStringLiteral("2x") + separator + QStringLiteral("5"));
     EXPECT_EQ(editor->text(), QStringLiteral("4") + separator + QStringLiteral("25"));
+    // What is left is not the number typed: Enter keeps the editor with its sign, nothing stored.
+    QTest::keyClick(editor, Qt::Key_Enter);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->Refused());
+    EXPECT_FALSE(editor->SignText().isEmpty());
+    EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), -2500000);
+    EXPECT_FALSE(doc->Modified());
+    // A new text is taken.
+    editor->setFocus();
+    editor->selectAll();
+    Type(QStringLiteral("4") + separator + QStringLiteral("25"));
+    EXPECT_FALSE(editor->Refused());
     QTest::keyClick(editor, Qt::Key_Enter);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), -4250000);

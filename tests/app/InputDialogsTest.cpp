@@ -354,8 +354,19 @@ TEST_F(ProfileDialog, TheEccentricitiesTakeASign) {
     form.edLaenge->clear();
     QTest::keyClicks(form.edLaenge, "-5");
     EXPECT_EQ(form.edLaenge->text(), "5"); // dimensions: digits only
+    // The refused minus holds the dialog: OK stores nothing and leads back to the length.
+    const int32_t before = doc.Geometry->GetProfileEccentricityZ();
     QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_NE(form.result(), QDialog::Accepted);
+    EXPECT_EQ(doc.Geometry->GetProfileEccentricityZ(), before);
+    EXPECT_TRUE(form.edLaenge->Refused());
+    form.edLaenge->selectAll();
+    QTest::keyClicks(form.edLaenge, "5");
+    QTest::mouseClick(form.btnOk, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
     EXPECT_EQ(doc.Geometry->GetProfileEccentricityZ(), -25);
+    EXPECT_DOUBLE_EQ(doc.Profile->GetLength(), 5);
 }
 
 TEST_F(ProfileDialog, NoProfileDisablesRotatedAndCustomAndWritesZeros) {

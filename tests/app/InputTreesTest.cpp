@@ -238,6 +238,53 @@ TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
     QLocale::setDefault(saved);
 }
 
+// A character the whole-millimetre plate thickness refuses holds the edit: neither Enter nor
+// leaving the field stores what is left of the text, the editor stays open with its sign, and
+// a new text (all selected and typed over) is stored.
+TEST_F(InputTrees, AnEditWithARefusedCharacterIsNotStored) {
+    struct Row {
+        const char* typed;
+        const char* left; // what the editor shows after the refusal
+        bool byEnter;     // else the focus leaves the editor
+    };
+    const Row rows[] = {{"12.5", "125", true}, {"12,5", "125", false}, {"-5", "5", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.typed) + (r.byEnter ? " Enter" : " focus out"));
+        doc->Geometry->SetPlateThickness(20);
+        doc->SetModified(false);
+        TValidateEdit* editor = Edit(loads, 10026);
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, r.typed);
+        EXPECT_EQ(editor->text(), r.left);
+        if (r.byEnter)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            geometry->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(doc->Geometry->GetPlateThickness(), 20);
+        EXPECT_FALSE(doc->Modified());
+        EXPECT_TRUE(loads->IsEditing());
+        EXPECT_EQ(loads->EditedNode(), Node(loads, 10026));
+        ASSERT_EQ(Editor(loads), editor);
+        EXPECT_EQ(editor->text(), r.left);
+        EXPECT_TRUE(editor->toolTip().contains(QString::fromStdU16String(Text(60004))));
+        EXPECT_FALSE(editor->styleSheet().isEmpty());
+        if (!r.byEnter) Screenshot(form.get(), "input_refused_thickness");
+
+        editor->setFocus(Qt::MouseFocusReason);
+        editor->selectAll();
+        QTest::keyClicks(editor, "12");
+        EXPECT_TRUE(editor->SignText().isEmpty());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(doc->Geometry->GetPlateThickness(), 12);
+        EXPECT_TRUE(doc->Modified());
+        EXPECT_EQ(loads->Text(Node(loads, 10026), 1), "12");
+        loads->CancelEditNode(); // the edit moved on to the next row
+    }
+}
+
 // A typed edge of 0 keeps the edge, too small: the node is marked and Calc and the print
 // preview wait for a real distance. Only the check box removes an edge.
 TEST_F(InputTrees, AnEdgeOfZeroIsRefusedLikeATooSmallEdge) {

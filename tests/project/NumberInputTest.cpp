@@ -11,6 +11,7 @@ constexpr TNumberField Whole{false, false};
 constexpr TNumberField WholeSigned{false, true};
 constexpr TNumberField Decimal{true, false};
 constexpr TNumberField DecimalSigned{true, true};
+constexpr TNumberField MomentInKNm{true, true, 1000000}; // stored in Nmm
 
 std::u16string Repeat(char16_t c, size_t n) {
     return std::u16string(n, c);
@@ -55,6 +56,10 @@ TEST(NumberInput, Table) {
         {"many zeros after the separator are 0", Decimal, u"0." + Repeat(u'0', 400), TNumberRefusal::None,
          true, 0},
         {"large but finite", Whole, u"1" + Repeat(u'0', 300), TNumberRefusal::None, true, 1e300},
+        {"a moment finite in kNm but not in Nmm", MomentInKNm, u"-1" + Repeat(u'0', 305),
+         TNumberRefusal::NotFinite, false, 0},
+        {"a large moment still finite in Nmm", MomentInKNm, u"1" + Repeat(u'0', 300), TNumberRefusal::None,
+         true, 1e300},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -156,6 +156,35 @@ TEST_F(EditingFixture, LoadsAreStoredAsTypedAndTheirSignFollows) {
     EXPECT_EQ(changes, 0);
 }
 
+// A load whose stored form (N, Nmm) is not finite is not stored, in the tree's store and in the
+// input rule alike; the editors of loads refuse it by their scale.
+TEST_F(EditingFixture, ALoadThatOverflowsWhenScaledIsNotStored) {
+    struct Case {
+        int32_t id;
+        double typed;
+        int32_t propId, signPosition;
+        double scale; // of the editor
+    };
+    const Case cases[] = {
+        {10038, 1e305, 26, 5, 1000000}, {10075, -1e305, 8, 16, 1000000}, {10034, 1e306, 22, 1, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        doc.Loads->Object()->SetDouble(-3000, c.propId);
+        doc.LoadSigns.Set(c.signPosition, -1);
+        doc.SetModified(false);
+        changes = 0;
+        EXPECT_FALSE(Store(c.id, c.typed));
+        TEditValueHolder edit(c.typed);
+        EXPECT_FALSE(rules.GetExitProc(c.id)(&edit));
+        double stored = 0;
+        doc.Loads->Object()->GetDouble(c.propId, stored);
+        EXPECT_DOUBLE_EQ(stored, -3000);
+        EXPECT_EQ(doc.LoadSigns.Get(c.signPosition), -1);
+        EXPECT_EQ(changes, 0);
+        EXPECT_DOUBLE_EQ(InputEditorSpec(c.id).StoredScale, c.scale);
+    }
+}
+
 TEST_F(EditingFixture, PlateWidthRunsItsRuleAndTheProtocol) {
     doc.Geometry->SetPlateType(6);
     doc.Geometry->SetAnchorSpacingY1(150);

@@ -3,9 +3,12 @@
 #include "ValidateEdit.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -49,6 +52,86 @@ TEST(ValidateEdit, RefusesWhatCannotFormANumberWithASign) {
         EXPECT_EQ(!edit.SignText().isEmpty(), c.sign);
         EXPECT_EQ(edit.toolTip().contains(QStringLiteral("Input invalid")), c.sign);
         EXPECT_EQ(!edit.styleSheet().isEmpty(), c.sign);
+    }
+}
+
+// A refused character holds the field: its text is not the number meant, so ending the edit
+// leaves it and the field stays Refused() with its sign, until the text is new (emptied, or
+// all selected and typed or pasted over, or set by the program).
+TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsNew) {
+    using TStep = std::function<void(TValidateEdit&)>;
+    const TStep none = [](TValidateEdit&) {};
+    const auto typeOverAll = [](const QString& text) {
+        return TStep([text](TValidateEdit& e) {
+            QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(&e, text);
+        });
+    };
+    const auto pasteOverAll = [](const QString& text) {
+        return TStep([text](TValidateEdit& e) {
+            QGuiApplication::clipboard()->setText(text);
+            QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
+        });
+    };
+    struct Row {
+        const char* name;
+        TValidateDisplayFormat format;
+        QString typed;
+        TStep then;
+        QString shown; // after the step and the end of the edit
+        bool refused;
+    };
+    const Row rows[] = {
+        {"separator in whole millimetres", TValidateDisplayFormat::Integer, "12.5", none, "125", true},
+        {"minus without sign", TValidateDisplayFormat::Integer, "-5", none, "5", true},
+        {"second separator", TValidateDisplayFormat::Float, "1,5,2", none, "1,52", true},
+        {"letter", TValidateDisplayFormat::Float, "2kN", none, "2", true},
+        {"rubbing out the last digit is no new text", TValidateDisplayFormat::Integer, "12.5",
+         [](TValidateEdit& e) {
+             QTest::keyClick(&e, Qt::Key_End);
+             QTest::keyClick(&e, Qt::Key_Backspace);
+         },
+         "12", true},
+        {"typing on", TValidateDisplayFormat::Integer, "12.5",
+         [](TValidateEdit& e) { QTest::keyClicks(&e, "0"); }, "1250", true},
+        {"all selected and typed over", TValidateDisplayFormat::Integer, "12.5", typeOverAll("12"), "12",
+         false},
+        {"all selected and pasted over", TValidateDisplayFormat::Integer, "12.5", pasteOverAll("12"), "12",
+         false},
+        {"a paste that is no number keeps the hold", TValidateDisplayFormat::Integer, "12.5",
+         pasteOverAll("1.5"), "125", true},
+        {"a refused key over all the text keeps the hold", TValidateDisplayFormat::Integer, "12.5",
+         typeOverAll("x"), "125", true},
+        {"emptied and typed anew", TValidateDisplayFormat::Integer, "12.5",
+         [](TValidateEdit& e) {
+             QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
+             QTest::keyClick(&e, Qt::Key_Delete);
+             QTest::keyClicks(&e, "40");
+         },
+         "40", false},
+        {"a value set by the program", TValidateDisplayFormat::Float, "1,5,2",
+         [](TValidateEdit& e) { e.SetValue(7.25); }, "7,250", false},
+        {"no refusal", TValidateDisplayFormat::Float, "2,5", none, "2,500", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TValidateEdit edit;
+        edit.SetDecimalSeparator(QLatin1Char(','));
+        edit.SetDisplayFormat(r.format);
+        edit.SetDecimalPlaces(3);
+        edit.SetCheckMinValue(true);
+        edit.SetMinValue(0);
+        edit.SetRefusalText(QStringLiteral("Input invalid"));
+        edit.selectAll();
+        QTest::keyClicks(&edit, r.typed);
+        r.then(edit);
+        QTest::keyClick(&edit, Qt::Key_Return); // ends the edit
+        edit.Normalize();
+        EXPECT_EQ(edit.text(), r.shown);
+        EXPECT_EQ(edit.Refused(), r.refused);
+        EXPECT_EQ(edit.toolTip().contains(QStringLiteral("Input invalid")), r.refused);
+        EXPECT_EQ(!edit.styleSheet().isEmpty(), r.refused);
     }
 }
 
