@@ -188,6 +188,7 @@ public:
     QStatusBar* panelStatusBar = nullptr;
     QLabel* lblStatusbarDateipfad = nullptr;
     QLabel* lblStatusbarDuebel = nullptr;
+    QLabel* lblStatusbarHint = nullptr;
     QLabel* imgStatusBarState = nullptr;
 
     // ---- start-up and shutdown ----
@@ -380,6 +381,7 @@ public:
     static std::function<bool(const QString& file)> OpenWithDesktop;
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

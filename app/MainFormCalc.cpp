@@ -35,6 +35,9 @@ using namespace quelvo::app;
 
 namespace {
 
+// "No anchors were found.": the status line after Calc with every anchor ticked off or filtered out.
+constexpr int32_t NoAnchorFound = 60021;
+
 QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);
 }
@@ -91,6 +94,7 @@ void TformQuelvoDuebelMain::actCalcProjectExecute() {
 
 void TformQuelvoDuebelMain::CalculateAllAnchors() {
     TCalcRunOutcome outcome;
+    int32_t count = 0;
     {
         panelStatusBar->repaint();
         auto progress = std::make_unique<TFormQuelvoProgress>(lblStatusbarDateipfad);
@@ -106,22 +110,29 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
             }
         } restore{progress};
 
-        const int32_t count = BuildCandidateResults(*FParameters, *FExNav);
-        progress->nuvProgressor1->SetMax(2 * count);
-        TFormQuelvoProgress* window = progress.get();
-        outcome = CalcWithDlls(
-            true, *FParameters->ResultList, [window] { window->CalcProgress(); }, CalcLibraries());
+        count = BuildCandidateResults(*FParameters, *FExNav);
+        if (count > 0) {
+            progress->nuvProgressor1->SetMax(2 * count);
+            TFormQuelvoProgress* window = progress.get();
+            outcome = CalcWithDlls(
+                true, *FParameters->ResultList, [window] { window->CalcProgress(); }, CalcLibraries());
 
-        FTreeHandler->FillResultOverview(vstResultOverview, &outcome);
-        PVirtualNode row = FTreeHandler->FindSelectedOverviewRow();
-        if (row == nullptr) row = vstResultOverview->GetFirstChild(nullptr);
-        pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), true);
-        pageControlMain->setCurrentWidget(tsResultOverview);
-        if (row != nullptr) {
-            vstResultOverview->SetFocusedNode(row);
-            vstResultOverview->SetSelected(row, true);
+            FTreeHandler->FillResultOverview(vstResultOverview, &outcome);
+            PVirtualNode row = FTreeHandler->FindSelectedOverviewRow();
+            if (row == nullptr) row = vstResultOverview->GetFirstChild(nullptr);
+            pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), true);
+            pageControlMain->setCurrentWidget(tsResultOverview);
+            if (row != nullptr) {
+                vstResultOverview->SetFocusedNode(row);
+                vstResultOverview->SetSelected(row, true);
+            }
+            vstResultOverview->horizontalScrollBar()->setValue(0);
         }
-        vstResultOverview->horizontalScrollBar()->setValue(0);
+    }
+    if (count == 0) { // no anchor to calculate: the status line says so, no overview opens
+        RefreshAfterChange();
+        SetStatusAnchor(Text(NoAnchorFound));
+        return;
     }
     // The project now holds a case of the overview: the selected anchor is calculated again,
     // so that the status line, the short result and Print preview follow what it holds.

@@ -238,10 +238,19 @@ void TformQuelvoDuebelMain::PlateShapeCommand(int32_t shape) {
     vstDataGeometrie->viewport()->update();
     // The drawing's view is repainted once more 300 ms later, after the pending messages (the
     // closing menu among them); the window stays responsive meanwhile.
-    if (TGrafikanzeige* grafik = FGrafik.get())
-        QTimer::singleShot(300, grafik, [grafik] {
-            if (grafik->Document && grafik->Document->View) grafik->Document->View->Invalidate();
-        });
+    if (TGrafikanzeige* grafik = FGrafik.get()) {
+        auto* repaint = grafik->findChild<QTimer*>(QStringLiteral("plateShapeRepaintTimer"));
+        if (repaint == nullptr) {
+            repaint = new QTimer(grafik);
+            repaint->setObjectName(QStringLiteral("plateShapeRepaintTimer"));
+            repaint->setSingleShot(true);
+            repaint->setInterval(300);
+            connect(repaint, &QTimer::timeout, grafik, [grafik] {
+                if (grafik->Document && grafik->Document->View) grafik->Document->View->Invalidate();
+            });
+        }
+        repaint->start();
+    }
 }
 
 void TformQuelvoDuebelMain::ShowPlateShapeMenu() {
@@ -396,13 +405,10 @@ void TformQuelvoDuebelMain::cbDuebelDurchmesserChange() {
         combo->InsertItem(1, QString::fromStdU16String(doc.GetDiameterFilterText()), -1.0, -1);
         combo->setCurrentIndex(1);
     } else {
-        const bool all = doc.HasDiameterFilter(0);
+        // "All" always shows every diameter, also when it was chosen already.
         for (int i = 0; i < combo->count(); ++i) {
-            if (all)
-                doc.RemoveDiameterFilter(ComboValue(combo, i));
-            else if (!doc.HasDiameterFilter(ComboValue(combo, i)))
-                doc.AddDiameterFilter(ComboValue(combo, i));
-            combo->SetItemImages(i, all ? -1 : ImageFilterChosen, -1, 0);
+            if (!doc.HasDiameterFilter(ComboValue(combo, i))) doc.AddDiameterFilter(ComboValue(combo, i));
+            combo->SetItemImages(i, ImageFilterChosen, -1, 0);
         }
         combo->setCurrentIndex(0);
     }

@@ -203,15 +203,9 @@ void TformQuelvoDuebelMain::actZoomRotateExecute() {
     TCAD_View* view = FGrafik->Document->View;
     if (FGrafik->RotateMode) {
         if (view->Viewer) view->Viewer->setCursor(Qt::CrossCursor);
-        if (view->RotateSBtn) {
-            view->RotateSBtn->setChecked(true);
-            view->RotateSBtn->click();
-        }
+        FGrafik->SetRotateButtonDown(true);
     } else {
-        if (view->RotateSBtn) {
-            view->RotateSBtn->setChecked(false);
-            view->RotateSBtn->click();
-        }
+        FGrafik->SetRotateButtonDown(false);
         if (view->Viewer) view->Viewer->unsetCursor();
         FocusStatusBar();
     }
@@ -339,15 +333,14 @@ void TformQuelvoDuebelMain::QuickEditorExit() {
     QuickEditor->Normalize();
     TEditExitProcs::TExitProc rule = FQuickRules ? FQuickRules->GetExitProc(tag) : nullptr;
     if (!rule) return; // no rule: the editor stays with its value
-    // An unchanged value is no refusal: the editor goes, nothing is marked.
-    if (QuickEditor->Value() == QuickEditor->property("startValue").toDouble()) {
-        QuickEditor->hide();
-        QuickEditor->setProperty("tag", -1);
-        return;
-    }
+    const bool unchanged = QuickEditor->Value() == QuickEditor->property("startValue").toDouble();
     TQuickEditValue value(QuickEditor);
     if (!rule(&value)) return; // refused: the editor stays visible with its value
     QuickEditor->hide();
+    if (unchanged) { // accepted as it was: nothing is marked
+        QuickEditor->setProperty("tag", -1);
+        return;
+    }
     FParameters->LastChangedParameter = tag;
     QuickEditor->setProperty("tag", -1);
     FParameters->SetModified(true);

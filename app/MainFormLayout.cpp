@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -297,12 +298,13 @@ void TformQuelvoDuebelMain::CreateLayout() {
     panelInfoFenster->setVisible(false);
     leftLayout->addWidget(panelInfoFenster, 2);
     scrollboxMainLeft->setWidget(left);
-    scrollboxMainLeft->setFixedWidth(290);
 
     pageControlMain = Named(new QTabWidget(splitterMainPageControl), "pageControlMain");
     splitterMainPageControl->addWidget(scrollboxMainLeft);
     splitterMainPageControl->addWidget(pageControlMain);
     splitterMainPageControl->setStretchFactor(1, 1);
+    // The pane starts 290 pixels wide; the splitter widens or narrows it.
+    splitterMainPageControl->setSizes({290, 726});
 
     // Intro page: the picture with the New and Open buttons, centred.
     tsIntro = Named(new QWidget, "tsIntro");
@@ -367,7 +369,14 @@ void TformQuelvoDuebelMain::CreateLayout() {
     lblStatusbarDuebel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     imgStatusBarState = Named(new QLabel(panelStatusBar), "imgStatusBarState");
     imgStatusBarState->setFixedWidth(25);
+    // The hint of the command under the mouse; the other fields stay.
+    lblStatusbarHint = Named(new QLabel(panelStatusBar), "lblStatusbarHint");
+    lblStatusbarHint->setMinimumWidth(0);
+    lblStatusbarHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblStatusbarDuebel->setMinimumWidth(0);
+    lblStatusbarDuebel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panelStatusBar->addWidget(lblStatusbarDateipfad);
+    panelStatusBar->addWidget(lblStatusbarHint, 1);
     panelStatusBar->addWidget(lblStatusbarDuebel, 1);
     panelStatusBar->addWidget(imgStatusBarState);
     setStatusBar(panelStatusBar);
@@ -500,6 +509,8 @@ QWidget* TformQuelvoDuebelMain::CreateShortResultPage() {
     topLayout->addWidget(Named(new QLabel(top), "lblShortResultTitle"), 1);
     layout->addWidget(top);
     vstShortResult = StringTree(page, "vstShortResult", 3);
+    // The values and marks stay in view; the sentences take the room they leave.
+    vstShortResult->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(vstShortResult, 1);
     auto* verdict = Panel(page, "panelShortResultVerdict");
     auto* verdictLayout = new QHBoxLayout(verdict);

@@ -136,6 +136,16 @@ void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
     Guarded([this] { pageControlMainResize(); });
 }
 
+bool TformQuelvoDuebelMain::event(QEvent* event) {
+    // A command's hint goes into the hint field; the main window would replace the whole
+    // status line with it.
+    if (event->type() == QEvent::StatusTip) {
+        if (lblStatusbarHint) lblStatusbarHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
 bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);

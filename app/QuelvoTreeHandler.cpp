@@ -181,6 +181,13 @@ void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
 
 void TQuelvoTreeHandler::ApplyAnchorFilter(TVirtualStringTree* Tree) {
     if (Tree == nullptr) return;
+    // The bracket keeps the focused row, or hands the focus to the next shown row when the
+    // filter hides it.
+    Tree->BeginUpdate();
+    struct TEnd {
+        TVirtualStringTree* Tree;
+        ~TEnd() { Tree->EndUpdate(); }
+    } end{Tree};
     for (PVirtualNode node : Tree->Children(nullptr)) {
         TAnchorNodeData* data = Tree->GetNodeData<TAnchorNodeData>(node);
         if (data == nullptr) continue;
@@ -372,14 +379,12 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
         throw;
     }
     Tree->EndUpdate();
-    // Labels and values are read in full; the mark column keeps its width.
-    for (int c = 0; c < Tree->ColumnCount(); ++c) {
-        int width = Tree->ColumnWidth(c);
-        if (c < 2) {
-            Tree->resizeColumnToContents(c);
-            width = std::max(width, Tree->header()->sectionSize(c) + 8);
-        }
-        Tree->SetColumnWidth(c, width);
+    // The values are read in full and the mark column keeps its width; the labels take the
+    // room that is left (a cut label shows itself as a tooltip).
+    if (Tree->ColumnCount() > 1) {
+        const int width = Tree->ColumnWidth(1);
+        Tree->resizeColumnToContents(1);
+        Tree->SetColumnWidth(1, std::max(width, Tree->header()->sectionSize(1) + 8));
     }
     if (OnShortResultShown) OnShortResultShown();
 }

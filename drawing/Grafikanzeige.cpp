@@ -897,10 +897,7 @@ void TGrafikanzeige::DrawingMouseMove(int32_t Shift, int32_t X, int32_t Y) {
     if (RotateMode) {
         ShowHint(QString());
         view->setFocus();
-        if ((Shift & ssLeft) && view->RotateSBtn && !view->RotateSBtn->isChecked()) {
-            view->RotateSBtn->setChecked(true);
-            view->RotateSBtn->click();
-        }
+        if (Shift & ssLeft) SetRotateButtonDown(true);
         return;
     }
     if (Interactive && (Shift & ssMiddle)) {
@@ -930,11 +927,15 @@ void TGrafikanzeige::DrawingMouseUp(int32_t Button, int32_t, int32_t, int32_t) {
             if (view->Viewer) view->Viewer->unsetCursor();
             PanMode = false;
         }
-    } else if (RotateMode && view->RotateSBtn) {
-        view->RotateSBtn->setChecked(true);
-        view->RotateSBtn->click();
+    } else if (RotateMode) {
+        SetRotateButtonDown(true); // a rotation ends with the release; the next drag rotates again
     }
     if (!Interactive && OnShowGraphicPage) OnShowGraphicPage();
+}
+
+void TGrafikanzeige::SetRotateButtonDown(bool Down) {
+    QToolButton* button = Document->View->RotateSBtn;
+    if (button && button->isChecked() != Down) button->click();
 }
 
 void TGrafikanzeige::ViewKeyPressed(int32_t Key) {

@@ -80,6 +80,9 @@ public:
     void DrawingMouseMove(int32_t Shift, int32_t X, int32_t Y);
     void DrawingMouseUp(int32_t Button, int32_t Shift, int32_t X, int32_t Y);
     void ViewKeyPressed(int32_t Key);
+    // Puts the view's rotate button down or up; a change runs the button's command once, which
+    // arms or ends the rotate tool.
+    void SetRotateButtonDown(bool Down);
     // The hover hint last shown ("" when hidden).
     QString CurrentHint;
 

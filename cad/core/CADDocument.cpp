@@ -551,6 +551,8 @@ void TCAD_Document::MouseDown(QObject* Sender, TMouseButton Button, TShiftState 
         return;
     }
     if (Zoom->Mode == 5 || Zoom->Mode == 6) {
+        // A drag turns the drawing from the pixel where the button went down.
+        if (Zoom->Mode == 5 && View && View->Camera) View->Camera->Arcball->SetMouse(X, Y);
         Zoom->RotateClick();
         return;
     }

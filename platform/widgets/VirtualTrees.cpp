@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
 #include <QStyledItemDelegate>
@@ -387,6 +388,7 @@ void TVirtualStringTree::DeleteNode(PVirtualNode Node) {
     const PVirtualNode parent = Node->Parent;
     ++focusEventsSuspended_;
     const bool focusedInside = FocusedNode() && IsInSubtree(FocusedNode(), Node);
+    if (IsUpdating()) KeepStateOutside(Node);
     if (!IsUpdating()) model_->BeginRemove(IndexFromNode(parent), row, row);
     siblings.erase(siblings.begin() + row);
     Renumber(parent);
@@ -406,6 +408,8 @@ void TVirtualStringTree::DeleteChildren(PVirtualNode Node) {
     ++focusEventsSuspended_;
     const PVirtualNode focused = FocusedNode();
     const bool focusedInside = focused && focused != Node && IsInSubtree(focused, Node);
+    if (IsUpdating())
+        for (auto& child : Node->Children) KeepStateOutside(child.get());
     if (!IsUpdating())
         model_->BeginRemove(IndexFromNode(Node), 0, static_cast<int>(Node->Children.size()) - 1);
     Node->Children.clear();
@@ -419,6 +423,8 @@ void TVirtualStringTree::Clear() {
     ForgetNodes(nullptr);
     ++focusEventsSuspended_;
     if (!IsUpdating()) model_->BeginReset();
+    kept_.Focused = nullptr;
+    kept_.Selected.clear();
     roots_.clear();
     if (!IsUpdating()) model_->EndReset();
     --focusEventsSuspended_;
@@ -499,6 +505,15 @@ std::vector<PVirtualNode> TVirtualStringTree::Children(PVirtualNode Node) const 
 }
 
 void TVirtualStringTree::BeginUpdate() {
+    if (updateCount_ == 0) {
+        kept_ = {};
+        kept_.Focused = kept_.FocusedBefore = FocusedNode();
+        kept_.FocusedColumn = FocusedColumn();
+        for (const QModelIndex& index : selectionModel()->selectedRows())
+            if (PVirtualNode node = NodeFromIndex(index)) kept_.Selected.push_back(node);
+        kept_.VerticalScroll = verticalScrollBar()->value();
+        kept_.HorizontalScroll = horizontalScrollBar()->value();
+    }
     if (updateCount_++ == 0) {
         ForgetNodes(nullptr);
         ++focusEventsSuspended_;
@@ -513,6 +528,60 @@ void TVirtualStringTree::EndUpdate() {
     --focusEventsSuspended_;
     EnsureInitialized();
     ApplyViewStateAll();
+    // The reset gave the header's sections their default size.
+    for (int c = 0; c < ColumnCount(); ++c)
+        if (header()->sectionSize(c) != columns_[static_cast<size_t>(c)].Width &&
+            header()->sectionResizeMode(c) != QHeaderView::Stretch)
+            header()->resizeSection(c, columns_[static_cast<size_t>(c)].Width);
+    RestoreKeptState();
+}
+
+void TVirtualStringTree::KeepStateOutside(PVirtualNode Root) {
+    auto& selected = kept_.Selected;
+    selected.erase(std::remove_if(selected.begin(), selected.end(),
+                                  [&](PVirtualNode n) { return IsInSubtree(n, Root); }),
+                   selected.end());
+    if (!kept_.Focused || !IsInSubtree(kept_.Focused, Root)) return;
+    // The focus goes to the node after the subtree, or, at the end of the tree, the one before.
+    PVirtualNode next = nullptr;
+    for (PVirtualNode n = Root; n && !next; n = n->Parent) next = GetNextSibling(n);
+    kept_.Focused = next ? next : GetPrevious(Root);
+}
+
+void TVirtualStringTree::RestoreKeptState() {
+    TKeptState kept = std::move(kept_);
+    kept_ = {};
+    // A hidden focused node hands the focus to the next visible node (or the last visible one).
+    const auto shown = [this](PVirtualNode n) {
+        for (PVirtualNode p = n; p; p = p->Parent)
+            if (!p->Visible) return false;
+        return true;
+    };
+    PVirtualNode focus = kept.Focused;
+    if (focus && !shown(focus)) {
+        PVirtualNode n = GetNext(focus);
+        while (n && !shown(n)) n = GetNext(n);
+        if (!n)
+            for (n = GetPrevious(focus); n && !shown(n);) n = GetPrevious(n);
+        focus = n;
+    }
+    executeDelayedItemsLayout();
+    ++focusEventsSuspended_;
+    if (focus) {
+        const int column = std::clamp(kept.FocusedColumn, 0, std::max(0, ColumnCount() - 1));
+        selectionModel()->setCurrentIndex(IndexFromNode(focus, column), QItemSelectionModel::NoUpdate);
+    }
+    for (PVirtualNode node : kept.Selected)
+        if (shown(node))
+            selectionModel()->select(IndexFromNode(node),
+                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (focus && focus != kept.FocusedBefore)
+        selectionModel()->select(IndexFromNode(focus),
+                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    --focusEventsSuspended_;
+    verticalScrollBar()->setValue(kept.VerticalScroll);
+    horizontalScrollBar()->setValue(kept.HorizontalScroll);
+    if (focus != kept.FocusedBefore && focus && OnFocusChanged) OnFocusChanged(focus, FocusedColumn());
 }
 
 // --- Node state ----------------------------------------------------------------------------
@@ -1017,11 +1086,19 @@ bool TVirtualStringTree::viewportEvent(QEvent* event) {
                 hint = Text(node, column);
                 if (OnGetHint) OnGetHint(node, column, hint);
             } else {
+                // The cell's text, where the delegate cut it: the room of the text beside the
+                // check box and the image, within the part of the cell in view.
+                QStyleOptionViewItem option;
+                initViewItemOption(&option);
+                option.rect = visualRect(index);
+                delegate_->initStyleOption(&option, index);
+                const QRect textRect =
+                    style()->subElementRect(QStyle::SE_ItemViewItemText, &option, this) & viewport()->rect();
+                const int margin =
+                    2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
                 const QString text = Text(node, column);
-                const QRect rect = visualRect(index);
-                QFont font = index.data(Qt::FontRole).value<QFont>();
-                const int needed = QFontMetrics(font).horizontalAdvance(text) + 8;
-                if (needed > rect.width()) hint = text;
+                if (QFontMetrics(option.font).horizontalAdvance(text) + margin > textRect.width())
+                    hint = text;
             }
         }
         if (hint.isEmpty())

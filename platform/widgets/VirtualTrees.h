@@ -276,6 +276,9 @@ private:
     const std::vector<std::unique_ptr<TVirtualNode>>& Siblings(PVirtualNode Parent) const;
     bool IsInSubtree(PVirtualNode Node, PVirtualNode Root) const;
     void ForgetNodes(PVirtualNode Root);
+    // Inside an update bracket: the kept focus and selection leave a subtree that is deleted.
+    void KeepStateOutside(PVirtualNode Root);
+    void RestoreKeptState();
     void HeaderSectionClicked(int Section);
     void UpdateEditorBounds();
 
@@ -292,6 +295,15 @@ private:
     TVTColors colors_;
     bool gridLines_ = false;
     int focusEventsSuspended_ = 0;
+    // What the outermost update bracket keeps: the focused node and column, the selection and
+    // the scroll position (the model is reset when the bracket closes).
+    struct TKeptState {
+        PVirtualNode Focused = nullptr;
+        PVirtualNode FocusedBefore = nullptr;
+        int FocusedColumn = 0;
+        std::vector<PVirtualNode> Selected;
+        int VerticalScroll = 0, HorizontalScroll = 0;
+    } kept_;
     std::shared_ptr<IVTEditLink> editLink_;
     PVirtualNode editNode_ = nullptr;
     int editColumn_ = -1;

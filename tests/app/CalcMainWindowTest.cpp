@@ -17,14 +17,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QTabWidget>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using namespace quelvo::app;
@@ -139,6 +143,88 @@ TEST_F(CalcMainWindow, NewThenCalcListsEveryTickedAnchorByDescendingUtilisation)
 
     Form->grab().save(QStringLiteral("calc_overview.png"));
     overview->grab().save(QStringLiteral("calc_overview_tree.png"));
+}
+
+// Calc with no anchor left to calculate, every one ticked off or filtered out, says so in the
+// status line and opens no overview; with anchors again, Calc lists them.
+TEST_F(CalcMainWindow, CalcWithoutAnyAnchorSaysSoAndOpensNoOverview) {
+    const auto action = [this](const char* name) {
+        return Form->findChild<QAction*>(QString::fromUtf8(name));
+    };
+    const char* steels[] = {"actShowVerzinkteDuebel", "actShowEdelstahlDuebel", "actShowHCRDuebel"};
+    const struct Row {
+        const char* name;
+        std::function<void()> empty, back;
+    } rows[] = {
+        {"every anchor ticked off", [&] { action("actSelectNone")->trigger(); },
+         [&] { action("actSelectAll")->trigger(); }},
+        {"every steel filtered out",
+         [&] {
+             for (const char* steel : steels) action(steel)->trigger();
+         },
+         [&] {
+             for (const char* steel : steels) action(steel)->trigger();
+         }},
+    };
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* overviewPage = Form->findChild<QWidget*>(QStringLiteral("tsResultOverview"));
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.empty();
+        QWidget* page = pages->currentWidget();
+        Calc();
+        EXPECT_EQ(status->text(), Text(60021));
+        EXPECT_EQ(pages->currentWidget(), page);
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(overviewPage)));
+        EXPECT_TRUE(Notices.empty());
+        r.back();
+        Calc();
+        EXPECT_EQ(pages->currentWidget(), overviewPage);
+        EXPECT_GT(Tree("vstResultOverview")->ChildCount(nullptr), 0);
+        EXPECT_NE(status->text(), Text(60021));
+        Form->RefreshAfterChange();
+        pages->setCurrentWidget(Form->findChild<QWidget*>(QStringLiteral("tsTableInput")));
+        pages->setTabVisible(pages->indexOf(overviewPage), false);
+    }
+}
+
+// At 1024 x 768 the short result keeps its values and marks in view and shows every value in
+// full; the sentences take the room that is left, and a cut one shows itself as a tooltip.
+TEST_F(CalcMainWindow, TheShortResultKeepsValuesAndMarksInViewAt1024) {
+    Form->resize(1024, 768);
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* page = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+    pages->setCurrentWidget(page);
+    QApplication::processEvents();
+    TVirtualStringTree* tree = Tree("vstShortResult");
+    QHeaderView* header = tree->header();
+    const int right = tree->viewport()->width();
+    for (int c : {1, 2}) {
+        SCOPED_TRACE(c);
+        EXPECT_GE(header->sectionViewportPosition(c), 0);
+        EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c), right);
+    }
+    EXPECT_GT(header->sectionSize(0), 150);
+    PVirtualNode cut = nullptr;
+    for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+        EXPECT_LE(tree->fontMetrics().horizontalAdvance(tree->Text(n, 1)), header->sectionSize(1))
+            << tree->Text(n, 1).toStdString();
+        if (!cut && tree->IsFullyVisible(n) &&
+            tree->fontMetrics().horizontalAdvance(tree->Text(n, 0)) > header->sectionSize(0))
+            cut = n;
+    }
+    Form->grab().save(QStringLiteral("short_result_1024.png"));
+    if (cut != nullptr) {
+        tree->ScrollIntoView(cut, false);
+        QApplication::processEvents();
+        const QPoint at = tree->visualRect(tree->IndexFromNode(cut, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        EXPECT_EQ(QToolTip::text(), tree->Text(cut, 0));
+        QToolTip::hideText();
+    }
 }
 
 TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) {

@@ -20,11 +20,15 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
+#include <functional>
 #include <set>
 
 namespace {
@@ -336,12 +340,87 @@ TEST_F(ChangeProtocol, DiameterFilter) {
     EXPECT_TRUE(doc->HasDiameterFilter(0));
     EXPECT_TRUE(doc->HasDiameterFilter(d));
     EXPECT_EQ(combo->count(), count - 1); // the filter-text entry went
-    // "all" while all are chosen: nothing chosen, no anchor shown.
-    emit combo->activated(0);
-    EXPECT_FALSE(doc->HasDiameterFilter(0));
-    for (double v : diameters) EXPECT_FALSE(doc->HasDiameterFilter(v));
-    for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->ItemImageIndex(i), -1);
-    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) EXPECT_FALSE(form->vstDuebel->IsVisible(n));
+    // "all" while all are chosen: still every diameter, every anchor the other filters pass.
+    std::vector<bool> shown;
+    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) shown.push_back(form->vstDuebel->IsVisible(n));
+    ASSERT_TRUE(std::find(shown.begin(), shown.end(), true) != shown.end());
+    for (int click = 0; click < 2; ++click) {
+        SCOPED_TRACE(click);
+        emit combo->activated(0);
+        EXPECT_EQ(combo->currentIndex(), 0);
+        EXPECT_EQ(combo->itemText(0), Text(20018));
+        EXPECT_TRUE(doc->HasDiameterFilter(0));
+        for (double v : diameters) EXPECT_TRUE(doc->HasDiameterFilter(v));
+        for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->ItemImageIndex(i), 41);
+        size_t row = 0;
+        for (PVirtualNode n : form->vstDuebel->Children(nullptr))
+            EXPECT_EQ(form->vstDuebel->IsVisible(n), shown[row++]);
+    }
+}
+
+// The focused row of the anchor list stays focused and selected through every change, so Down
+// moves on from it and never jumps to the first row.
+TEST_F(ChangeProtocol, FocusedAnchorRowStaysThroughChanges) {
+    TVirtualStringTree* tree = form->vstDuebel;
+    const auto shown = [tree] {
+        std::vector<PVirtualNode> rows;
+        for (PVirtualNode n : tree->Children(nullptr))
+            if (tree->IsVisible(n)) rows.push_back(n);
+        return rows;
+    };
+    ASSERT_GE(shown().size(), 5u);
+    const struct Row {
+        const char* name;
+        std::function<void(PVirtualNode)> change;
+    } rows[] = {
+        {"untick the next row",
+         [&](PVirtualNode focused) {
+             const std::vector<PVirtualNode> r = shown();
+             tree->UserToggleCheck(*(std::find(r.begin(), r.end(), focused) + 1));
+         }},
+        {"tick all", [&](PVirtualNode) { form->actSelectAll->trigger(); }},
+        {"tick none", [&](PVirtualNode) { form->actSelectNone->trigger(); }},
+        {"an input change",
+         [&](PVirtualNode) {
+             doc->Geometry->SetPlateWidthY(doc->Geometry->GetPlateWidthY() + 10);
+             Change(10024);
+         }},
+        {"a steel filter that keeps the row", [&](PVirtualNode) { form->actShowVerzinkteDuebel->trigger(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        form->actShowVerzinkteDuebel->setChecked(true);
+        form->actShowEdelstahlDuebel->setChecked(true);
+        form->actShowHCRDuebel->setChecked(true);
+        doc->ProjectData->SetShowGalvanizedAnchors(true);
+        doc->ProjectData->SetShowStainlessAnchors(true);
+        doc->ProjectData->SetShowHcrAnchors(true);
+        handler->ApplyAnchorFilter(tree);
+        form->actSelectAll->trigger();
+        // The steel filter row hides the galvanized rows: the focused row is a stainless one
+        // with rows after it.
+        PVirtualNode focused = nullptr;
+        const std::vector<PVirtualNode> before = shown();
+        for (size_t i = 1; i + 1 < before.size() && !focused; ++i)
+            if (tree->Text(before[i], 3) == Text(20001)) focused = before[i];
+        ASSERT_NE(focused, nullptr);
+        tree->SetFocusedNode(focused);
+        tree->SetSelected(focused, true);
+        ASSERT_EQ(doc->SelectedAnchor, tree->GetNodeData<TAnchorNodeData>(focused)->Record);
+
+        r.change(focused);
+        QApplication::processEvents();
+        EXPECT_EQ(tree->FocusedNode(), focused);
+        EXPECT_TRUE(tree->Selected(focused));
+        const std::vector<PVirtualNode> now = shown();
+        const auto at = std::find(now.begin(), now.end(), focused);
+        ASSERT_NE(at, now.end());
+        ASSERT_NE(at + 1, now.end());
+        QTest::keyClick(tree, Qt::Key_Down);
+        EXPECT_EQ(tree->FocusedNode(), *(at + 1));
+        EXPECT_NE(tree->FocusedNode(), now.front());
+        EXPECT_TRUE(tree->Selected(*(at + 1)));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 
+#include "Arcball.h"
 #include "CADCamera.h"
 #include "CADDocument.h"
 #include "CAD_View.h"
@@ -17,14 +18,19 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
+#include <QImage>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -69,6 +75,30 @@ protected:
                             Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(viewer, &release);
         QApplication::processEvents();
+    }
+    // Drags on the viewer with the left button held, in five steps.
+    void Drag(const QPoint& from, const QPoint& to) {
+        QWidget* viewer = form->Grafik()->Document->View->Viewer;
+        const auto send = [viewer](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                                   Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(at), viewer->mapToGlobal(QPointF(at)), button, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewer, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 5; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    // The viewer's picture as it is drawn now.
+    QImage Picture() { return form->Grafik()->Document->View->Viewer->grabFramebuffer(); }
+    // The angle in degrees between two rotations.
+    static double Angle(const TMat4f& a, const TMat4f& b) {
+        double trace = 0;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) trace += double(a[k][i]) * double(b[k][i]);
+        return std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / M_PI;
     }
     // QUELVO_SCREENSHOTS=<folder> keeps a picture of the window for a look.
     void Screenshot(const char* name) {
@@ -221,21 +251,84 @@ TEST_F(GraphicPage, ValueAboveTheMaximumIsCut) {
     EXPECT_EQ(doc->Geometry->GetMemberThickness(), 1000);
 }
 
-// Enter on an unchanged value closes the editor without marking anything.
-TEST_F(GraphicPage, UnchangedValueMarksNothing) {
+// An unchanged value goes through the input rule like any other: a dimension rule refuses it
+// and the editor stays with its value; the edge and load rules take it and the editor closes.
+// Either way nothing is marked.
+TEST_F(GraphicPage, UnchangedValueRunsTheRuleAndMarksNothing) {
+    doc->Loads->SetDesignValuesEntered(true);
+    doc->Loads->SetDesignN(12000);
     ToGraphicPage();
+    const struct Row {
+        const char* name;
+        int32_t id;
+        bool stays;
+    } rows[] = {
+        {"spacing sy1", 10046, true},
+        {"plate width", 10024, true},
+        {"edge distance left", 10007, false},
+        {"tension load", 10034, false},
+    };
     const int32_t last = doc->LastChangedParameter;
-    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        SCOPED_TRACE(key);
-        form->ShowQuickEditor(10046);
-        ASSERT_TRUE(editor->isVisible());
-        QTest::keyClick(editor, static_cast<Qt::Key>(key));
-        EXPECT_FALSE(editor->isVisible());
-        EXPECT_EQ(Tag(), -1);
-        EXPECT_FALSE(doc->Modified());
-        EXPECT_EQ(doc->LastChangedParameter, last);
-        EXPECT_EQ(changes, 0);
+    for (const Row& r : rows) {
+        for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SCOPED_TRACE(std::string(r.name) + (key == Qt::Key_Return ? ", Enter" : ", Escape"));
+            form->ShowQuickEditor(r.id);
+            ASSERT_TRUE(editor->isVisible());
+            const QString shown = editor->text();
+            QTest::keyClick(editor, static_cast<Qt::Key>(key));
+            EXPECT_EQ(editor->isVisible(), r.stays);
+            EXPECT_EQ(Tag(), r.stays ? r.id : -1);
+            if (r.stays) {
+                EXPECT_EQ(editor->text(), shown);
+            }
+            EXPECT_FALSE(doc->Modified());
+            EXPECT_EQ(doc->LastChangedParameter, last);
+            EXPECT_EQ(changes, 0);
+            form->ShowQuickEditor(10013); // an input without editor hides a refused one
+        }
     }
+}
+
+// Rotate mode turns the model with drags that start where the button goes down: 100 px turn
+// the picture, a 3 px drag turns it by a small angle only; switched off, the first click on a
+// dimension opens the quick editor.
+TEST_F(GraphicPage, RotateModeTurnsTheModelAndEndsCleanly) {
+    ToGraphicPage();
+    TCAD_View* view = form->Grafik()->Document->View;
+    const TArcball& ball = *view->Camera->Arcball;
+    const QPoint centre = view->Viewer->rect().center();
+    const QImage before = Picture();
+    const TMat4f start = ball.MNow;
+
+    form->actZoomRotate->trigger();
+    ASSERT_TRUE(form->actZoomRotate->isChecked());
+    EXPECT_TRUE(view->RotateSBtn->isChecked());
+    Drag(centre, centre + QPoint(100, 0));
+    EXPECT_GT(Angle(start, ball.MNow), 10.0);
+    EXPECT_NE(Picture(), before);
+    EXPECT_TRUE(view->RotateSBtn->isChecked()) << "armed for the next drag";
+    Screenshot("graphic_page_rotated");
+
+    // Somewhere else, 3 px: a small turn, no jump from where the last drag ended.
+    const TMat4f previous = ball.MNow;
+    Drag(centre + QPoint(-150, 80), centre + QPoint(-147, 80));
+    EXPECT_GT(Angle(previous, ball.MNow), 0.0);
+    EXPECT_LT(Angle(previous, ball.MNow), 2.0);
+
+    form->actZoomRotate->trigger();
+    ASSERT_FALSE(form->actZoomRotate->isChecked());
+    EXPECT_FALSE(view->RotateSBtn->isChecked());
+    EXPECT_EQ(form->Grafik()->Document->Zoom->Mode, 0) << "no rotate tool left armed";
+    form->actZoomOriginal->trigger(); // the plan again, where the dimension is clicked
+    const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
+    ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(Tag(), row.Id);
+    // A drag with rotate mode off turns nothing.
+    QTest::keyClick(editor, Qt::Key_Return);
+    const TMat4f plan = ball.MNow;
+    Drag(centre + QPoint(0, 120), centre + QPoint(40, 120));
+    EXPECT_LT(Angle(plan, ball.MNow), 1e-3);
 }
 
 // The load editor shows the magnitude in kNm with the unit as hint, takes only digits and the
@@ -291,12 +384,13 @@ TEST_F(GraphicPage, WheelDoesNotZoomWhileTheEditorIsOpen) {
     ToGraphicPage();
     TCADCamera* camera = form->Grafik()->Document->View->Camera.get();
     const QPoint centre = form->panelGrafikMain->mapToGlobal(form->panelGrafikMain->rect().center());
-    form->ShowQuickEditor(10046);
+    form->ShowQuickEditor(10045);
     ASSERT_TRUE(editor->isVisible());
     const float scale = camera->SceneScale;
     EXPECT_FALSE(form->DrawingWheel(centre, 120));
     EXPECT_FLOAT_EQ(camera->SceneScale, scale);
     EXPECT_TRUE(editor->isVisible());
+    Type(QString::number(doc->Geometry->GetMemberThickness() + 10));
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_FALSE(editor->isVisible());
     EXPECT_TRUE(form->DrawingWheel(centre, 120));

@@ -20,14 +20,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QToolBar>
@@ -509,6 +514,81 @@ TEST_F(MainForm, TheWheelOverTheLeftPaneScrollsItByATenth) {
                           Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(tree, &elsewhere);
     EXPECT_EQ(left->verticalScrollBar()->value(), 12);
+}
+
+// At 1024 x 768 the left pane starts 290 pixels wide and its splitter widens it, the anchor
+// list's columns can be widened, and the window keeps its minimum of 800 x 600.
+TEST_F(MainForm, TheLeftPaneStartsAt290AndItsSplitterWidensIt) {
+    Create();
+    form->actNewProject->trigger();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    QApplication::processEvents();
+    EXPECT_EQ(form->scrollboxMainLeft->width(), 290);
+
+    auto* splitter = Find<QSplitter>("splitterMainPageControl");
+    QWidget* handle = splitter->handle(1);
+    const QPoint grip = handle->rect().center();
+    const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
+                               Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), handle->mapToGlobal(QPointF(at)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    };
+    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, grip + QPoint(120, 0), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, grip + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    EXPECT_EQ(form->scrollboxMainLeft->width(), 410);
+
+    // The columns of the anchor list can be widened by the user, and a refill keeps the width.
+    TVirtualStringTree* anchors = form->vstDuebel;
+    EXPECT_EQ(anchors->header()->sectionResizeMode(0), QHeaderView::Interactive);
+    anchors->header()->resizeSection(0, 230);
+    form->actSelectNone->trigger();
+    form->actSelectAll->trigger();
+    EXPECT_EQ(anchors->header()->sectionSize(0), 230);
+
+    form->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(form->minimumSize(), QSize(800, 600));
+    EXPECT_GE(form->width(), 800);
+    EXPECT_GE(form->height(), 600);
+}
+
+// A command's hint takes the hint field of the status line; the file name, the anchor and the
+// state icon stay.
+TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
+    Create();
+    form->actNewProject->trigger();
+    form->resize(1024, 768);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* file = Find<QLabel>("lblStatusbarDateipfad");
+    auto* anchor = Find<QLabel>("lblStatusbarDuebel");
+    auto* hint = Find<QLabel>("lblStatusbarHint");
+    ASSERT_NE(hint, nullptr);
+    form->SetStatusFile(QStringLiteral("/home/engineer/plate.rzq"));
+    form->SetStatusAnchor(QStringLiteral("QUELVO SBA M12 - 45,00%"));
+    for (QAction* command : {form->actCalcProject, form->actSaveProject}) {
+        SCOPED_TRACE(command->objectName().toStdString());
+        QWidget* button = form->toolbarMain->widgetForAction(command);
+        ASSERT_NE(button, nullptr);
+        ASSERT_FALSE(button->statusTip().isEmpty());
+        QStatusTipEvent tip(button->statusTip());
+        QApplication::sendEvent(button, &tip);
+        EXPECT_EQ(hint->text(), button->statusTip());
+        EXPECT_TRUE(form->panelStatusBar->currentMessage().isEmpty());
+        EXPECT_TRUE(file->isVisible());
+        EXPECT_TRUE(anchor->isVisible());
+        EXPECT_TRUE(form->imgStatusBarState->isVisible());
+        EXPECT_EQ(file->text(), QStringLiteral("/home/engineer/plate.rzq"));
+        EXPECT_EQ(anchor->text(), QStringLiteral("QUELVO SBA M12 - 45,00%"));
+        QStatusTipEvent leave{QString()};
+        QApplication::sendEvent(button, &leave);
+        EXPECT_TRUE(hint->text().isEmpty());
+    }
 }
 
 TEST_F(MainForm, CtrlNRunsNewLikeCtrlIns) {

@@ -4,6 +4,8 @@
 #include "AppTestSupport.h"
 
 #include "ProjectDocument.h"
+#include "QuelvoTreeHandler.h"
+#include "VirtualTrees.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -323,3 +326,38 @@ TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {
 }
 
 } // namespace
+
+// New and Open focus and select the first row of the anchor list, and its anchor is the one
+// the project shows.
+TEST_F(ProjectCommands, NewAndOpenFocusTheFirstAnchorRow) {
+    Create();
+    const struct Row {
+        const char* name;
+        std::function<void()> command;
+    } rows[] = {
+        {"new", [this] { form->actNewProject->trigger(); }},
+        {"open",
+         [this] {
+             SaveAs("first-row.rzq");
+             form->actCloseProject->trigger();
+             answers.ChooseFile(File("first-row.rzq"));
+             form->actOpenProject->trigger();
+         }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.command();
+        ASSERT_FALSE(form->NoProjectState());
+        TVirtualStringTree* tree = form->vstDuebel;
+        PVirtualNode first = nullptr;
+        for (PVirtualNode n : tree->Children(nullptr))
+            if (tree->IsVisible(n)) {
+                first = n;
+                break;
+            }
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(tree->FocusedNode(), first);
+        EXPECT_TRUE(tree->Selected(first));
+        EXPECT_EQ(form->Parameters()->SelectedAnchor, tree->GetNodeData<TAnchorNodeData>(first)->Record);
+    }
+}

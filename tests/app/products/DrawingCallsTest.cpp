@@ -13,9 +13,9 @@
 #include "QuelvoTreeHandler.h"
 #include "VirtualTrees.h"
 
-#include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -193,12 +193,17 @@ TEST_F(DrawingCalls, APlateShapeCommandRepaintsTheViewAgain300MsLater) {
     TCAD_View* view = form->Grafik()->Document->View;
     doc->Geometry->SetPlateType(6);
     Change(10024);
-    QTest::qWait(50);
-    const int before = view->InvalidateCount;
-    QElapsedTimer clock;
-    clock.start();
     form->TntActionAPKreis->trigger();
-    while (view->InvalidateCount == before && clock.elapsed() < 2000) QTest::qWait(10);
-    EXPECT_GT(view->InvalidateCount, before);
-    EXPECT_GE(clock.elapsed(), 300);
+    QApplication::processEvents();
+    // The repaint waits on a 300 ms timer; the test lets it run out at once.
+    auto* repaint = form->Grafik()->findChild<QTimer*>(QStringLiteral("plateShapeRepaintTimer"));
+    ASSERT_NE(repaint, nullptr);
+    EXPECT_TRUE(repaint->isActive());
+    EXPECT_TRUE(repaint->isSingleShot());
+    EXPECT_EQ(repaint->interval(), 300);
+    const int before = view->InvalidateCount;
+    repaint->setInterval(0);
+    for (int pass = 0; pass < 100 && repaint->isActive(); ++pass) QApplication::processEvents();
+    EXPECT_FALSE(repaint->isActive());
+    EXPECT_EQ(view->InvalidateCount, before + 1);
 }

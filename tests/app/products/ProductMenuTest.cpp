@@ -262,9 +262,14 @@ TEST_F(ProductMenu, OptimalColumnWidthFitsTheWidestText) {
     ASSERT_GT(widest, 0);
     tree->SetFocusedNode(tree->GetFirst());
     tree->SetFocusedColumn(0);
+    // The test ends the column's animation itself and reads the width it ends on.
     auto settle = [&] {
-        return WaitFor(
-            [&] { return tree->findChild<QVariantAnimation*>("columnWidthAnimation") == nullptr; });
+        auto* animation = tree->findChild<QVariantAnimation*>("columnWidthAnimation");
+        if (animation == nullptr) return false;
+        animation->setCurrentTime(animation->duration());
+        const bool stopped = animation->state() == QAbstractAnimation::Stopped;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return stopped && tree->findChild<QVariantAnimation*>("columnWidthAnimation") == nullptr;
     };
     tree->SetColumnWidth(0, 600);
     tree->SetColumnWidth(1, 77);

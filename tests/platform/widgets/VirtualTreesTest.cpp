@@ -11,10 +11,13 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,6 +196,103 @@ TEST_F(TreeFixture, UpdateBracketIsCountedAndKeepsViewState) {
     EXPECT_TRUE(tree->isRowHidden(0, tree->IndexFromNode(a)));
     tree->EndUpdate(); // unbalanced: nothing
     EXPECT_FALSE(tree->IsUpdating());
+}
+
+// The bracket keeps the focused node, its column, the selection, the scroll position and the
+// column widths, whatever happens inside it; a focused node that is deleted or hidden hands
+// the focus to the next visible node (the last visible one at the end), which is told.
+TEST_F(TreeFixture, UpdateBracketKeepsFocusSelectionAndScrollPosition) {
+    struct Case {
+        const char* name;
+        int focus;                                              // the focused row before the bracket
+        std::function<void(std::vector<PVirtualNode>&)> change; // inside the bracket
+        int expected;                                           // the focused row after it (-1: none)
+    };
+    const Case cases[] = {
+        {"values only", 30, [](std::vector<PVirtualNode>&) {}, 30},
+        {"focused row hidden", 30, [this](std::vector<PVirtualNode>& r) { tree->SetVisible(r[30], false); },
+         31},
+        {"focused and next rows hidden", 30,
+         [this](std::vector<PVirtualNode>& r) {
+             tree->SetVisible(r[30], false);
+             tree->SetVisible(r[31], false);
+         },
+         32},
+        {"focused row deleted", 30, [this](std::vector<PVirtualNode>& r) { tree->DeleteNode(r[30]); }, 31},
+        {"last row hidden", 59, [this](std::vector<PVirtualNode>& r) { tree->SetVisible(r[59], false); }, 58},
+        {"all rows cleared", 30, [this](std::vector<PVirtualNode>&) { tree->Clear(); }, -1},
+    };
+    Show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->Clear();
+        std::vector<PVirtualNode> rows;
+        for (int i = 0; i < 60; ++i) rows.push_back(Add(nullptr, QStringLiteral("row %1").arg(i), i));
+        tree->SetColumnWidth(1, 140);
+        QApplication::processEvents();
+        tree->SetFocusedNode(rows[static_cast<size_t>(c.focus)]);
+        tree->SetFocusedColumn(1);
+        tree->SetSelected(rows[static_cast<size_t>(c.focus)], true);
+        tree->ScrollIntoView(rows[static_cast<size_t>(c.focus)], true);
+        const int scroll = tree->verticalScrollBar()->value();
+        ASSERT_GT(scroll, 0);
+        std::vector<PVirtualNode> told;
+        tree->OnFocusChanged = [&](PVirtualNode node, int) { told.push_back(node); };
+
+        tree->BeginUpdate();
+        for (PVirtualNode n : rows) tree->GetNodeData<Row>(n)->Value += 1;
+        c.change(rows);
+        tree->EndUpdate();
+        QApplication::processEvents();
+        tree->OnFocusChanged = nullptr;
+
+        if (c.expected < 0) {
+            EXPECT_EQ(tree->FocusedNode(), nullptr);
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        PVirtualNode expected = rows[static_cast<size_t>(c.expected)];
+        EXPECT_EQ(tree->FocusedNode(), expected);
+        EXPECT_EQ(tree->FocusedColumn(), 1);
+        EXPECT_TRUE(tree->Selected(expected));
+        EXPECT_EQ(tree->selectionModel()->selectedRows().size(), 1);
+        EXPECT_EQ(tree->ColumnWidth(1), 140);
+        EXPECT_EQ(tree->header()->sectionSize(1), 140);
+        if (c.expected == c.focus) {
+            EXPECT_EQ(tree->verticalScrollBar()->value(), scroll);
+            EXPECT_TRUE(told.empty()) << "the same node: no focus event";
+        } else {
+            EXPECT_EQ(told, std::vector<PVirtualNode>{expected});
+        }
+        // Down moves on from the kept node.
+        QTest::keyClick(tree, Qt::Key_Down);
+        EXPECT_NE(tree->FocusedNode(), rows.front());
+    }
+}
+
+// A cell whose text the column cuts shows the whole text as its tooltip; a cell that shows all
+// of its text shows none.
+TEST_F(TreeFixture, ACutCellShowsItsTextAsTooltip) {
+    // The column is a little wider than the text, but the check box takes its share.
+    const QString longText = QStringLiteral("ZZQ - VE - TILP M16 A4");
+    PVirtualNode cut = Add(nullptr, longText, 1);
+    PVirtualNode whole = Add(nullptr, QStringLiteral("ab"), 2);
+    for (PVirtualNode n : {cut, whole}) tree->SetCheckType(n, TCheckType::CheckBox);
+    tree->SetColumnWidth(0, tree->fontMetrics().horizontalAdvance(longText) + 12);
+    Show();
+    const struct {
+        const char* name;
+        PVirtualNode node;
+        QString tip;
+    } cells[] = {{"whole", whole, QString()}, {"cut", cut, longText}}; // no tip shown before "whole"
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.name);
+        const QPoint at = CellCenter(c.node, 0);
+        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+    }
+    QToolTip::hideText();
 }
 
 TEST_F(TreeFixture, InitNodeRunsOnFirstLookAndOnEveryReinit) {
