@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ImageList.h"
+#include "MainFormServices.h"
 
 class QAction;
 class QCheckBox;
@@ -59,7 +60,7 @@ class TformQuelvoDuebelMain : public QMainWindow {
     Q_OBJECT
 public:
     // Creates the window and runs FormCreate; Started() tells whether the program may run.
-    explicit TformQuelvoDuebelMain(QWidget* parent = nullptr);
+    explicit TformQuelvoDuebelMain(TMainFormServices services = {}, QWidget* parent = nullptr);
     ~TformQuelvoDuebelMain() override;
 
     bool Started() const { return FStarted; }
@@ -67,12 +68,6 @@ public:
     TExNav* ExNav() const { return FExNav.get(); }
     TImageList& Icons() { return FIcons; }
     bool NoProjectState() const { return FNoProject; }
-
-    // The plain (not localized) error message of the start-up checks; a message box unless
-    // replaced (tests record it).
-    static std::function<void(const QString& message)> PlainErrorMessage;
-    // Command-line arguments after the program name (the first one names a project file).
-    static QStringList CommandLineArguments;
 
     // Restores a minimised window, raises and activates it (a second start asked for it).
     void ComeToFront();
@@ -275,11 +270,6 @@ public:
     void ShowRowResult(TUniversalObject* row);
     // The tree handler's overview tree and notifications.
     void ConnectTreeHandler();
-    // The calculation libraries' folder; the installation's unless replaced (tests).
-    std::function<std::optional<std::string>()> CalcLibraryFolderSource;
-    // Tells the user once per run that candidates could not be calculated; the localized
-    // message dialog unless replaced (tests record it).
-    static std::function<void(const QString& message)> CalcNotice;
 
     // ---- data entry (MainFormInput.cpp) ----
     // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
@@ -373,11 +363,6 @@ public:
     // ApplyProject).
     void ApplyCustomAnchors();
     void ConnectProductCommands();
-    // Whether the desktop has a program for a file of that MIME type; the XDG association
-    // lists unless replaced (tests).
-    static std::function<bool(const QString& file, const QString& mimeType)> DesktopKnowsProgram;
-    // Opens a file with the desktop's program; the desktop services unless replaced (tests).
-    static std::function<bool(const QString& file)> OpenWithDesktop;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -409,6 +394,7 @@ private:
     // Text id with its "%s" replaced by the argument.
     QString FormatText(int id, const QString& argument) const;
 
+    const TMainFormServices FServices;
     bool FStarted = false;
     bool FNoProject = true;
     bool FZoomedToPlate = true;
