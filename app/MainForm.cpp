@@ -44,11 +44,9 @@
 
 #include <type_traits>
 
-std::function<void(const QString& message)> TformQuelvoDuebelMain::PlainErrorMessage =
-    [](const QString& message) {
-        QMessageBox::critical(nullptr, QStringLiteral("Quelvo Helmquad"), message);
-    };
-QStringList TformQuelvoDuebelMain::CommandLineArguments;
+void TMainFormServices::ShowPlainErrorMessage(const QString& message) {
+    QMessageBox::critical(nullptr, QStringLiteral("Quelvo Helmquad"), message);
+}
 
 // The pictures are compiled into the window library; a static library needs them registered.
 static void InitPictures() {
@@ -104,7 +102,8 @@ void DetachTree(TVirtualStringTree& tree) {
 
 } // namespace
 
-TformQuelvoDuebelMain::TformQuelvoDuebelMain(QWidget* parent) : QMainWindow(parent) {
+TformQuelvoDuebelMain::TformQuelvoDuebelMain(TMainFormServices services, QWidget* parent)
+    : QMainWindow(parent), FServices(std::move(services)) {
     setObjectName(QStringLiteral("formQuelvoDuebelMain"));
     Guarded([this] { FormCreate(); });
 }
@@ -164,7 +163,7 @@ void TformQuelvoDuebelMain::FormCreate() {
         SelectFirstLoadableLanguage([](int32_t n) { return LanguageLoader->LanguageAvailable(n); },
                                     [](int32_t n) { return LanguageLoader->SelectLanguage(n); });
     if (first < 0) {
-        PlainErrorMessage(QString::fromStdU16String(kNoLanguageMessage));
+        FServices.PlainErrorMessage(QString::fromStdU16String(kNoLanguageMessage));
         return;
     }
 
@@ -227,9 +226,10 @@ void TformQuelvoDuebelMain::FormCreate() {
     qApp->installEventFilter(this);
 
     // The project named on the command line; any failure is ignored.
-    if (!CommandLineArguments.isEmpty() && QFileInfo(CommandLineArguments.first()).isFile()) {
+    const QStringList& arguments = FServices.CommandLineArguments;
+    if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile()) {
         try {
-            OpenProjectFile(CommandLineArguments.first(), false, true);
+            OpenProjectFile(arguments.first(), false, true);
         } catch (...) {
         }
     }
@@ -241,7 +241,7 @@ bool TformQuelvoDuebelMain::CheckInstallation() {
     facts.CommonFilesFolder = Win::CommonFilesFolder();
     const auto message = CheckInstallationFacts(facts);
     if (!message) return true;
-    PlainErrorMessage(QString::fromStdU16String(*message));
+    FServices.PlainErrorMessage(QString::fromStdU16String(*message));
     return false;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "ImageList.h"
+#include "MainFormServices.h"
 
 class QAction;
 class QCheckBox;
@@ -59,7 +60,7 @@ class TformQuelvoDuebelMain : public QMainWindow {
     Q_OBJECT
 public:
     // Creates the window and runs FormCreate; Started() tells whether the program may run.
-    explicit TformQuelvoDuebelMain(QWidget* parent = nullptr);
+    explicit TformQuelvoDuebelMain(TMainFormServices services = {}, QWidget* parent = nullptr);
     ~TformQuelvoDuebelMain() override;
 
     bool Started() const { return FStarted; }
@@ -67,15 +68,6 @@ public:
     TExNav* ExNav() const { return FExNav.get(); }
     TImageList& Icons() { return FIcons; }
     bool NoProjectState() const { return FNoProject; }
-
-    // The plain (not localized) error message of the start-up checks; a message box unless
-    // replaced (tests record it).
-    static std::function<void(const QString& message)> PlainErrorMessage;
-    // Command-line arguments after the program name (the first one names a project file).
-    static QStringList CommandLineArguments;
-
-    // Restores a minimised window, raises and activates it (a second start asked for it).
-    void ComeToFront();
     // Listens on the single-instance guard's socket for "come to front".
     void WatchSingleInstance(Win::TSingleInstance* guard);
 
@@ -88,9 +80,6 @@ public:
     QAction* actPrintPreview = nullptr;
     QAction* actCalcProject = nullptr;
     QAction* actExitProgram = nullptr;
-    QAction* actGoToWebsite = nullptr;
-    QAction* actInternetUpdate = nullptr;
-    QAction* actShowAboutDialog = nullptr;
     QAction* actViewInfoFenster = nullptr;
     QAction* actShowCustomDuebel = nullptr;
     QAction* actSelectAll = nullptr;
@@ -98,21 +87,13 @@ public:
     QAction* actOptimizeColumnWidth = nullptr;
     QAction* actShowVerzinkteDuebel = nullptr;
     QAction* actShowEdelstahlDuebel = nullptr;
-    QAction* actShowHCRDuebel = nullptr;
     QAction* actShowAlleDuebelKategorien = nullptr;
     QAction* actShowSpreizduebel = nullptr;
     QAction* actShowVerbundduebel = nullptr;
     QAction* actShowHinterschnittduebel = nullptr;
     QAction* actShowSonstigeDuebel = nullptr;
-    QAction* actZoomAlles = nullptr;
     QAction* actZoomIn = nullptr;
     QAction* actZoomOut = nullptr;
-    QAction* actZoomPan = nullptr;
-    QAction* actZoomOriginal = nullptr;
-    QAction* actZoomAnkerplatte = nullptr;
-    QAction* actZoomFenster = nullptr;
-    QAction* actZoomRotate = nullptr;
-    QAction* actEditor = nullptr; // the hidden design menu's Editor
     // The language commands in the order of their tags 2 to 9.
     QAction* actSpracheDeutsch = nullptr;
     QAction* actSpracheEnglisch = nullptr;
@@ -133,31 +114,20 @@ public:
     QAction* menuItemLastOpenFile[4] = {};
 
     // ---- menus ----
-    QMenu* menuItemProject = nullptr;
     QMenu* menuItemView = nullptr;
-    QMenu* menuItemSprache = nullptr;
-    QMenu* menuItemInfo = nullptr;
-    QMenu* menuItemDesign = nullptr;
     QMenu* menuItemLastOpenFiles = nullptr;
-    QMenu* popupSprachauswahl = nullptr;
-    QMenu* popupDuebel = nullptr;     // the anchor list's popup menu
-    QMenu* popupPlateShape = nullptr; // the plate-shape menu
-    QMenu* popupDuebelKategorien = nullptr;
-    QAction* menuSeparatorExit = nullptr;   // the Project menu's separator before Exit
+    QMenu* popupDuebel = nullptr;           // the anchor list's popup menu
+    QMenu* popupPlateShape = nullptr;       // the plate-shape menu
     QAction* menuSeparatorCustom = nullptr; // the anchor-list popup's separator of the custom anchors
 
     // ---- controls ----
     QFrame* panelToolbar = nullptr;
     QToolBar* toolbarMain = nullptr;
     QAction* tbTrenner2 = nullptr;
-    QToolButton* tbSprachauswahl = nullptr;
-    QToolButton* tbShowDuebelKategorien = nullptr;
     QSplitter* splitterMainPageControl = nullptr;
     QScrollArea* scrollboxMainLeft = nullptr;
     TVirtualStringTree* vstDuebel = nullptr;
     TWideImgComboBox* cbDuebelDurchmesser = nullptr; // the diameter filter, a picture combo box
-    QLabel* imgDuebelVorschau = nullptr;
-    QFrame* panelGrafikSmall = nullptr;
     QFrame* panelInfoFenster = nullptr;
     QTextEdit* TntRichEditInfoFenster = nullptr;
     QTabWidget* pageControlMain = nullptr;
@@ -165,28 +135,109 @@ public:
     QWidget* tsProjectInfo = nullptr;
     QWidget* tsTableInput = nullptr;
     QWidget* tsGraphicInput = nullptr;
-    QWidget* tsShortResult = nullptr;
     QWidget* tsResultOverview = nullptr;
+    TVirtualStringTree* vstDataGeometrie = nullptr;
+    TVirtualStringTree* vstDataBelastung = nullptr;
+    QFrame* panelGrafikMain = nullptr;
+    QCheckBox* cbBemessungswerte = nullptr;
+    QCheckBox* cbForceSymDuebelanordnung = nullptr;
+    QCheckBox* cbLastenAnzeigen = nullptr;
+    QCheckBox* cbMaszeAnzeigen = nullptr;
+    TVirtualStringTree* vstResultOverview = nullptr;
+    QStatusBar* panelStatusBar = nullptr;
+    QLabel* lblStatusbarDateipfad = nullptr;
+
+    // ---- project commands ----
+    void UpdateRecentFilesMenu();
+
+    // ---- project files and the project-data page (MainFormProject.cpp) ----
+    // Raised while an opened project is applied: the plate dimensions read stay as read.
+    int BusyCount() const { return FBusy; }
+    void edBauvorhabenBezeichnungExit(QObject* sender);
+
+    // ---- language ----
+    bool SwitchLanguage(int languageNumber);
+
+    // ---- pages, view commands, status bar ----
+    void Editor1Click();
+    TFormColorDesign* ColorDesignForm() const { return FColorDesign.get(); }
+    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
+    void FocusStatusBar();
+
+    // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
+    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
+    // The driver's result code of the selected anchor's case.
+    int32_t CalculateSelectedAnchor();
+    void RefreshAfterChange();
+    // Shows the short result of an overview row that carries a utilisation.
+    void ShowRowResult(TUniversalObject* row);
+
+    // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
+    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
+    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
+    // The wheel over the graphic page's drawing (true when it zoomed).
+    bool DrawingWheel(const QPoint& globalPos, int delta);
+    void ShowQuickEditor(int32_t parameterId);
+
+    // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
+    void CheckAnchorLayouts();
+    void GetInputErrorText(int index, QString& text) const;
+    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
+    void EditSlottedHoles();
+    void SetSymmetricLayout(bool on);
+    // The plate drawing as the change protocol calls it; the real drawing unless replaced (tests
+    // put a recording drawing here; not owned).
+    IPlateDrawingCalls* DrawingCalls = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Restores a minimised window, raises and activates it (a second start asked for it).
+    void ComeToFront();
+
+    // ---- commands (objectName = the name) ----
+    QAction* actGoToWebsite = nullptr;
+    QAction* actInternetUpdate = nullptr;
+    QAction* actShowAboutDialog = nullptr;
+    QAction* actShowHCRDuebel = nullptr;
+    QAction* actZoomAlles = nullptr;
+    QAction* actZoomPan = nullptr;
+    QAction* actZoomOriginal = nullptr;
+    QAction* actZoomAnkerplatte = nullptr;
+    QAction* actZoomFenster = nullptr;
+    QAction* actZoomRotate = nullptr;
+    QAction* actEditor = nullptr; // the hidden design menu's Editor
+
+    // ---- menus ----
+    QMenu* menuItemProject = nullptr;
+    QMenu* menuItemSprache = nullptr;
+    QMenu* menuItemInfo = nullptr;
+    QMenu* menuItemDesign = nullptr;
+    QMenu* popupSprachauswahl = nullptr;
+    QMenu* popupDuebelKategorien = nullptr;
+    QAction* menuSeparatorExit = nullptr; // the Project menu's separator before Exit
+
+    // ---- controls ----
+    QToolButton* tbSprachauswahl = nullptr;
+    QToolButton* tbShowDuebelKategorien = nullptr;
+    QLabel* imgDuebelVorschau = nullptr;
+    QFrame* panelGrafikSmall = nullptr;
+    QWidget* tsShortResult = nullptr;
     QScrollArea* scrollboxIntro = nullptr;
     QFrame* panelIntro = nullptr;
     QLabel* imgIntro = nullptr;
     QScrollArea* scrollboxProjectInfo = nullptr;
     QFrame* panelProjectInfoLeft = nullptr;
     QFrame* panelGeometrie = nullptr;
-    TVirtualStringTree* vstDataGeometrie = nullptr;
-    TVirtualStringTree* vstDataBelastung = nullptr;
-    QFrame* panelGrafikMain = nullptr;
     QToolBar* toolbarZoom = nullptr;
-    QCheckBox* cbBemessungswerte = nullptr;
-    QCheckBox* cbForceSymDuebelanordnung = nullptr;
-    QCheckBox* cbLastenAnzeigen = nullptr;
-    QCheckBox* cbMaszeAnzeigen = nullptr;
     QCheckBox* cbPerspektivischeDarstellung = nullptr;
     TVirtualStringTree* vstShortResult = nullptr;
-    TVirtualStringTree* vstResultOverview = nullptr;
     QLabel* lblErrorDickeAP = nullptr;
-    QStatusBar* panelStatusBar = nullptr;
-    QLabel* lblStatusbarDateipfad = nullptr;
     QLabel* lblStatusbarDuebel = nullptr;
     QLabel* lblStatusbarHint = nullptr;
     QLabel* imgStatusBarState = nullptr;
@@ -205,7 +256,6 @@ public:
     void actCloseProjectExecute();
     void ApplyProject();
     void UpdateWindowCaption();
-    void UpdateRecentFilesMenu();
 
     // ---- project files and the project-data page (MainFormProject.cpp) ----
     void actOpenProjectExecute();
@@ -217,17 +267,13 @@ public:
     bool OpenProjectFile(const QString& fileName, bool ask, bool silent = false);
     // Whether the project was never read or saved (its file name has no folder part).
     bool ProjectUnnamed() const;
-    // Raised while an opened project is applied: the plate dimensions read stay as read.
-    int BusyCount() const { return FBusy; }
     void FillProjectPage();
-    void edBauvorhabenBezeichnungExit(QObject* sender);
     void dtpAufstellerDatumChange();
     // The date picker shows the project date (without a change event).
     void ShowProjectDate();
 
     // ---- language ----
     void actSpracheDeutschExecute(QAction* sender);
-    bool SwitchLanguage(int languageNumber);
     void ApplyWindowTexts();
     // The command of a language number (2 to 9); null for others.
     QAction* LanguageCommand(int languageNumber) const;
@@ -248,39 +294,24 @@ public:
     void cbPerspektivischeDarstellungClick();
     void ApplyColors(const TColorParameter& colors);
     void ColorDesignChanged(QObject* sender);
-    void Editor1Click();
-    TFormColorDesign* ColorDesignForm() const { return FColorDesign.get(); }
     void SetStatusFile(const QString& text);
     void SetStatusAnchor(const QString& text);
     void SetStateIcon(int type);
     void LoadWindowPictures();
-    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
-    void FocusStatusBar();
 
     // Runs a command or event handler: exceptions are shown, never passed to Qt.
     static void Guarded(const std::function<void()>& handler);
 
     // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
-    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
     void actCalcProjectExecute();
     void CalculateAllAnchors();
-    // The driver's result code of the selected anchor's case.
-    int32_t CalculateSelectedAnchor();
     // 0 when the selected anchor was calculated and its case is good to show, else -1.
     int32_t CalculateShortResult();
-    void RefreshAfterChange();
     void ShowShortResultHeader();
     // The layout pre-check of every anchor-list row (passed flag and first message).
     void CheckAnchorLayoutRows();
-    // Shows the short result of an overview row that carries a utilisation.
-    void ShowRowResult(TUniversalObject* row);
     // The tree handler's overview tree and notifications.
     void ConnectTreeHandler();
-    // The calculation libraries' folder; the installation's unless replaced (tests).
-    std::function<std::optional<std::string>()> CalcLibraryFolderSource;
-    // Tells the user once per run that candidates could not be calculated; the localized
-    // message dialog unless replaced (tests record it).
-    static std::function<void(const QString& message)> CalcNotice;
 
     // ---- data entry (MainFormInput.cpp) ----
     // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
@@ -290,8 +321,6 @@ public:
     TEditExitProcs* InputRules() const { return FInputRules.get(); }
 
     // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
-    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
-    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
     TValidateEdit* QuickEditor = nullptr; // tag -1 when no edit is open
     // The dialogs a click on the profile or on an anchor opens; set by the data entry.
     std::function<void()> OpenProfileDialog, OpenSlottedHoleDialog;
@@ -314,35 +343,27 @@ public:
     void EndRotateMode();
     void ZoomFollowInput(int32_t parameterId, bool geometry, bool load);
     void ShowGraphicPage();
-    // The wheel over the graphic page's drawing (true when it zoomed).
-    bool DrawingWheel(const QPoint& globalPos, int delta);
     void DrawPlatePicture(int width, int height, QImage& image);
     // Around the report window: the camera is kept, then the drawing follows the project again.
     void BeginReportPictures();
     void EndReportPictures();
     void SizeQuickEditor();
     void EditParameterValue(int32_t parameterId);
-    void ShowQuickEditor(int32_t parameterId);
     void QuickEditorExit();
     bool QuickEditorKey(QKeyEvent* event);
 
     // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
     // The project's change notification: layout, plausibility, pre-checks, refresh, drawing.
     void ProjectChanged();
-    void CheckAnchorLayouts();
     // True when every rule passes; sets the Calc command's enabled state to that value.
     bool PlausibilityRules();
     void MarkInputError(TVirtualStringTree* tree, int32_t parameterId, const QString& message);
     void ClearInputErrors(TVirtualStringTree* tree);
-    void GetInputErrorText(int index, QString& text) const;
     void UpdateLoadInputs();
     void SetInputNodeVisible(TVirtualStringTree* tree, int32_t parameterId, bool visible);
-    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     // The plate-shape command with the shape tag 1 to 7.
     void PlateShapeCommand(int32_t shape);
     void ShowPlateShapeMenu();
-    void EditSlottedHoles();
-    void SetSymmetricLayout(bool on);
     void InitLayoutDimensions();
     void actSelectAllExecute();
     void actSelectNoneExecute();
@@ -357,9 +378,6 @@ public:
     void UpdateFilterCommands();
     // Connects the commands above (called once from FormCreate).
     void ConnectChangeCommands();
-    // The plate drawing as the change protocol calls it; the real drawing unless replaced (tests
-    // put a recording drawing here; not owned).
-    IPlateDrawingCalls* DrawingCalls = nullptr;
 
     // ---- product files, column width, custom anchors (MainFormProducts.cpp) ----
     QMenu* menuItemDXF = nullptr; // the CAD drawings of the selected anchor, in the CAD library
@@ -374,20 +392,8 @@ public:
     // ApplyProject).
     void ApplyCustomAnchors();
     void ConnectProductCommands();
-    // Whether the desktop has a program for a file of that MIME type; the XDG association
-    // lists unless replaced (tests).
-    static std::function<bool(const QString& file, const QString& mimeType)> DesktopKnowsProgram;
-    // Opens a file with the desktop's program; the desktop services unless replaced (tests).
-    static std::function<bool(const QString& file)> OpenWithDesktop;
 
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
+    // ---- window set-up ----
     void FormCreate();
     void FormDestroy();
     // Steps 3 to 5 of Save and Save as with the chosen target. Writes the project to target; with
@@ -411,6 +417,7 @@ private:
     // Text id with its "%s" replaced by the argument.
     QString FormatText(int id, const QString& argument) const;
 
+    const TMainFormServices FServices;
     bool FStarted = false;
     bool FNoProject = true;
     bool FZoomedToPlate = true;

@@ -70,12 +70,17 @@ TRowTextSource WindowTexts() {
 
 } // namespace
 
-std::function<void(const QString&)> TformQuelvoDuebelMain::CalcNotice = [](const QString& message) {
+void TMainFormServices::ShowCalcNotice(const QString& message) {
     LocalizedMessageDlg(message, mtWarning, {mbOK}, 0);
-};
+}
+
+std::optional<std::string> TMainFormServices::InstalledCalcLibraryFolder() {
+    return quelvo::app::CalcLibraryFolder();
+}
 
 std::optional<std::string> TformQuelvoDuebelMain::CalcLibraries() const {
-    return CalcLibraryFolderSource ? CalcLibraryFolderSource() : CalcLibraryFolder();
+    return FServices.CalcLibraryFolder ? FServices.CalcLibraryFolder()
+                                       : TMainFormServices::InstalledCalcLibraryFolder();
 }
 
 void TformQuelvoDuebelMain::ConnectTreeHandler() {
@@ -141,7 +146,7 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
     if (!outcome.AllCalculated()) {
         int32_t id = outcome.Result > 0 ? outcome.Result : CalcInitError;
         if (Text(id).isEmpty()) id = CalcInitError;
-        if (CalcNotice) CalcNotice(Text(id));
+        if (FServices.CalcNotice) FServices.CalcNotice(Text(id));
     }
 }
 

@@ -56,12 +56,12 @@ std::optional<std::filesystem::path> ItemFile(QAction* item, TProductFileKind ki
     return file.Path;
 }
 
-void OpenDrawing(QWidget* owner, QAction* item, TProductFileKind kind) {
+void OpenDrawing(QWidget* owner, const TMainFormServices& services, QAction* item, TProductFileKind kind) {
     const std::optional<std::filesystem::path> file = ItemFile(item, kind);
     if (!file) return;
     const QString path = QtPath(*file);
-    if (TformQuelvoDuebelMain::DesktopKnowsProgram(path, QString::fromStdString(DrawingMimeType(kind)))) {
-        TformQuelvoDuebelMain::OpenWithDesktop(path);
+    if (services.DesktopKnowsProgram(path, QString::fromStdString(DrawingMimeType(kind)))) {
+        services.OpenWithDesktop(path);
         return;
     }
     // No program for it: the user may keep a copy, starting in the documents folder.
@@ -80,16 +80,15 @@ void OpenDrawing(QWidget* owner, QAction* item, TProductFileKind kind) {
 
 } // namespace
 
-std::function<bool(const QString& file, const QString& mimeType)> TformQuelvoDuebelMain::DesktopKnowsProgram =
-    [](const QString&, const QString& mimeType) {
-        const TMimeAppsFolders folders =
-            MimeAppsFoldersFromEnvironment([](const char* name) { return std::getenv(name); });
-        return !DefaultApplicationFor(mimeType.toStdString(), folders).empty();
-    };
+bool TMainFormServices::DesktopHasProgramFor(const QString&, const QString& mimeType) {
+    const TMimeAppsFolders folders =
+        MimeAppsFoldersFromEnvironment([](const char* name) { return std::getenv(name); });
+    return !DefaultApplicationFor(mimeType.toStdString(), folders).empty();
+}
 
-std::function<bool(const QString& file)> TformQuelvoDuebelMain::OpenWithDesktop = [](const QString& file) {
+bool TMainFormServices::OpenFileWithDesktop(const QString& file) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
-};
+}
 
 void TformQuelvoDuebelMain::popupDuebelTreePopup() {
     const TUniversalObject* rec = FParameters ? FParameters->SelectedAnchor : nullptr;
@@ -129,15 +128,15 @@ void TformQuelvoDuebelMain::OpenProductFile(QAction* item) {
     const auto kind = static_cast<TProductFileKind>(item->data().toInt());
     if (kind != TProductFileKind::Document && kind != TProductFileKind::Picture) return;
     if (const std::optional<std::filesystem::path> file = ItemFile(item, kind))
-        OpenWithDesktop(QtPath(*file));
+        FServices.OpenWithDesktop(QtPath(*file));
 }
 
 void TformQuelvoDuebelMain::OpenDwgFile(QAction* item) {
-    OpenDrawing(this, item, TProductFileKind::Dwg);
+    OpenDrawing(this, FServices, item, TProductFileKind::Dwg);
 }
 
 void TformQuelvoDuebelMain::OpenDxfFile(QAction* item) {
-    OpenDrawing(this, item, TProductFileKind::Dxf);
+    OpenDrawing(this, FServices, item, TProductFileKind::Dxf);
 }
 
 void TformQuelvoDuebelMain::actOptimizeColumnWidthExecute() {

@@ -259,6 +259,11 @@ TUniversalCADObject* TGrafikanzeige::AddNode(TUniversalCADObject* G, const std::
 
 // ---- rebuilds ----
 
+void TGrafikanzeige::ForgetKeptEntities() {
+    for (TConcreteSide& side : FConcreteSides) side = {};
+    FConcreteTop = {};
+}
+
 void TGrafikanzeige::RunBuilders(const std::vector<TBuilder>& Builders, const TDrawingInputs& In) {
     for (TBuilder b : Builders) {
         LastBuilders.push_back(b);
@@ -302,6 +307,7 @@ void TGrafikanzeige::RebuildDrawing() {
     view->BeginUpdate();
     try {
         Document->Clear(true);
+        ForgetKeptEntities();
         RunBuilders(RedrawBuilders(-1), ReadDrawingInputs(*Parameters));
         FitViewerToParent();
         view->FitDepthToExtents();
@@ -448,59 +454,76 @@ void TGrafikanzeige::DrawConcrete(const TDrawingInputs& In) {
         const TPoint3D world[4] = {B[s.b0], F[s.f0], F[s.f1], B[s.b1]};
         TPoint3D ocs[4];
         for (int k = 0; k < 4; ++k) ocs[k] = WcsToOcsPoint(s.Normal, world[k]);
+        TConcreteSide& kept = FConcreteSides[&s - sides];
         TUniversalCADObject* n = FindNode(s.Name);
-        if (!n) {
-            n = AddNode(g, s.Name, s.Id, true);
-            AddSolidEntity(254, ocs, "Beton", s.Normal);
-            AddSolidEntity(254, ocs, "Kante", s.Normal);
-            AddLineEntity(7, F[s.f0], F[s.f1]);
-            AddLineEntity(7, B[s.b0], B[s.b1]);
-        } else {
-            for (int k = 0; k < 2; ++k)
-                if (auto* solid = dynamic_cast<TSolid_*>(n->Entities->GetItem(k)))
-                    for (int c = 0; c < 4; ++c) solid->SetCorner(c, ocs[c]);
-            if (auto* front = dynamic_cast<TLine_*>(n->Entities->GetItem(2))) {
-                front->SetStartPoint({F[s.f0].x, F[s.f0].y, F[s.f0].z + 1});
-                front->SetEndPoint({F[s.f1].x, F[s.f1].y, F[s.f1].z + 1});
+        if (!n || n != kept.Node) {
+            if (n) {
+                Document->SetCurrentObject(n);
+                n->Entities->Clear();
+            } else {
+                n = AddNode(g, s.Name, s.Id, true);
             }
-            if (auto* back = dynamic_cast<TLine_*>(n->Entities->GetItem(3))) {
-                back->SetStartPoint({B[s.b0].x, B[s.b0].y, B[s.b0].z - 1});
-                back->SetEndPoint({B[s.b1].x, B[s.b1].y, B[s.b1].z - 1});
+            kept.Node = n;
+            kept.Face = dynamic_cast<TSolid_*>(AddSolidEntity(254, ocs, "Beton", s.Normal));
+            kept.Cut = dynamic_cast<TSolid_*>(AddSolidEntity(254, ocs, "Kante", s.Normal));
+            kept.Front = dynamic_cast<TLine_*>(AddLineEntity(7, F[s.f0], F[s.f1]));
+            kept.Back = dynamic_cast<TLine_*>(AddLineEntity(7, B[s.b0], B[s.b1]));
+        } else {
+            for (TSolid_* solid : {kept.Face, kept.Cut})
+                if (solid)
+                    for (int c = 0; c < 4; ++c) solid->SetCorner(c, ocs[c]);
+            // Intended, not drift: a redraw moves the edge lines 1 mm off the face; the first draw does not.
+            if (kept.Front) {
+                kept.Front->SetStartPoint({F[s.f0].x, F[s.f0].y, F[s.f0].z + 1});
+                kept.Front->SetEndPoint({F[s.f1].x, F[s.f1].y, F[s.f1].z + 1});
+            }
+            if (kept.Back) {
+                kept.Back->SetStartPoint({B[s.b0].x, B[s.b0].y, B[s.b0].z - 1});
+                kept.Back->SetEndPoint({B[s.b1].x, B[s.b1].y, B[s.b1].z - 1});
             }
         }
         const bool face = ConcreteFaceVisible(s.C);
-        if (TCAD_Entity* x = n->Entities->GetItem(0)) x->SetVisible(face);
-        if (TCAD_Entity* x = n->Entities->GetItem(1)) x->SetVisible(ConcreteCutVisible(s.C));
-        if (TCAD_Entity* x = n->Entities->GetItem(2)) x->SetVisible(face);
-        if (TCAD_Entity* x = n->Entities->GetItem(3)) x->SetVisible(face);
+        if (kept.Face) kept.Face->SetVisible(face);
+        if (kept.Cut) kept.Cut->SetVisible(ConcreteCutVisible(s.C));
+        if (kept.Front) kept.Front->SetVisible(face);
+        if (kept.Back) kept.Back->SetVisible(face);
     }
+    TConcreteTop& kept = FConcreteTop;
     TUniversalCADObject* top = FindNode("Beton_decke");
     const TPoint3D push[4] = {{-1, 1, 0}, {1, 1, 0}, {1, -1, 0}, {-1, -1, 0}};
-    if (!top) {
-        top = AddNode(g, "Beton_decke", 0, false);
-        for (int k = 0; k < 4; ++k) AddLineEntity(7, F[k], B[k]);
-        AddSolidEntity(9, B, "Beton", ZAxis3D);
+    if (!top || top != kept.Node) {
+        if (top) {
+            Document->SetCurrentObject(top);
+            top->Entities->Clear();
+        } else {
+            top = AddNode(g, "Beton_decke", 0, false);
+        }
+        kept.Node = top;
+        for (int k = 0; k < 4; ++k) kept.Corners[k] = dynamic_cast<TLine_*>(AddLineEntity(7, F[k], B[k]));
+        kept.Bottom = dynamic_cast<TSolid_*>(AddSolidEntity(9, B, "Beton", ZAxis3D));
         const TPoint3D topFace[4] = {F[3], F[2], F[1], F[0]};
-        AddSolidEntity(9, topFace, "Beton", ZAxis3D);
+        kept.Top = dynamic_cast<TSolid_*>(AddSolidEntity(9, topFace, "Beton", ZAxis3D));
     } else {
+        // Intended, not drift: a redraw pushes the corner lines 1 mm outwards; the first draw does not.
         for (int k = 0; k < 4; ++k)
-            if (auto* l = dynamic_cast<TLine_*>(top->Entities->GetItem(k))) {
+            if (TLine_* l = kept.Corners[k]) {
                 l->SetStartPoint({F[k].x + push[k].x, F[k].y + push[k].y, F[k].z});
                 l->SetEndPoint({B[k].x + push[k].x, B[k].y + push[k].y, B[k].z});
             }
-        if (auto* s = dynamic_cast<TSolid_*>(top->Entities->GetItem(4))) {
+        if (TSolid_* s = kept.Bottom) {
             for (int c = 0; c < 4; ++c) s->SetCorner(c, B[c]);
             s->SetMaterialName("Beton");
         }
-        if (auto* s = dynamic_cast<TSolid_*>(top->Entities->GetItem(5))) {
+        if (TSolid_* s = kept.Top) {
+            // Intended: the redraw gives the top face F0..F3, the reverse of its first order.
             for (int c = 0; c < 4; ++c) s->SetCorner(c, F[c]);
             s->SetMaterialName("Beton");
         }
     }
     for (int k = 0; k < 4; ++k)
-        if (TCAD_Entity* l = top->Entities->GetItem(k)) l->SetVisible(ConcreteCornerVisible(In, k));
-    for (int k = 4; k < 6; ++k)
-        if (TCAD_Entity* s = top->Entities->GetItem(k)) s->SetVisible(true);
+        if (TLine_* l = kept.Corners[k]) l->SetVisible(ConcreteCornerVisible(In, k));
+    for (TSolid_* s : {kept.Bottom, kept.Top})
+        if (s) s->SetVisible(true);
 }
 
 void TGrafikanzeige::AddDimension(const TChainRow& r) {
@@ -734,6 +757,7 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     QColor old;
     try {
         Document->Clear(true);
+        ForgetKeptEntities();
         ParameterChanged(-1);
         old = view->GetClientAreaColor();
         view->SetClientAreaColor(Qt::white);

@@ -22,7 +22,9 @@ class TCAD_Document;
 class TCAD_Entity;
 class TCAD_Fang;
 class TGLMaterialLibrary;
+class TLine_;
 class TParameters;
+class TSolid_;
 class TUniversalCADObject;
 
 class TGrafikanzeige : public QObject {
@@ -125,4 +127,24 @@ private:
     // The hit node of a click or hover among ids (nullptr when none).
     TUniversalCADObject* ChooseHit(const std::vector<int32_t>& Ids, bool Click) const;
     bool IsChainNode(const TUniversalCADObject* Node) const;
+
+    // The concrete's entities as created, so that a partial redraw moves exactly these. The node's
+    // entity list owns them; they count only while FindNode still answers the kept node, and are
+    // forgotten whenever the document is cleared.
+    struct TConcreteSide {
+        TUniversalCADObject* Node = nullptr;
+        TSolid_* Face = nullptr;
+        TSolid_* Cut = nullptr;
+        TLine_* Front = nullptr;
+        TLine_* Back = nullptr;
+    };
+    struct TConcreteTop {
+        TUniversalCADObject* Node = nullptr;
+        TLine_* Corners[4] = {};
+        TSolid_* Bottom = nullptr;
+        TSolid_* Top = nullptr;
+    };
+    TConcreteSide FConcreteSides[4];
+    TConcreteTop FConcreteTop;
+    void ForgetKeptEntities();
 };

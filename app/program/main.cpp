@@ -18,8 +18,9 @@ int main(int argc, char** argv) {
     SetMatrixMessageHook([](const std::string& Text) {
         LocalizedMessageDlg(QString::fromUtf8(Text.c_str()), mtCustom, {mbOK}, 0);
     });
-    TformQuelvoDuebelMain::CommandLineArguments = application.arguments().mid(1);
-    TformQuelvoDuebelMain form;
+    TMainFormServices services;
+    services.CommandLineArguments = application.arguments().mid(1);
+    TformQuelvoDuebelMain form(std::move(services));
     if (!form.Started()) return 0;
     form.WatchSingleInstance(&guard);
     form.show();

@@ -181,16 +181,19 @@ private:
     int unanswered_ = 0;
 };
 
-// Records the plain start-up messages and the shown exceptions instead of message boxes.
+// Records the shown exceptions, and the plain start-up messages of a window made with
+// Services(), instead of message boxes.
 class TMessageRecorder {
 public:
     TMessageRecorder() {
-        TformQuelvoDuebelMain::PlainErrorMessage = [this](const QString& m) { plain.push_back(m); };
         ShowExceptionMessage = [this](const QString& m) { errors.push_back(m); };
     }
-    ~TMessageRecorder() {
-        TformQuelvoDuebelMain::PlainErrorMessage = nullptr;
-        ShowExceptionMessage = nullptr;
+    ~TMessageRecorder() { ShowExceptionMessage = nullptr; }
+    // The main window's services with the plain messages recorded here.
+    TMainFormServices Services() {
+        TMainFormServices services;
+        services.PlainErrorMessage = [this](const QString& m) { plain.push_back(m); };
+        return services;
     }
     std::vector<QString> plain;
     std::vector<QString> errors;
@@ -198,11 +201,12 @@ public:
 
 // Makes the main window, 1280 x 960 and shown. Active: made the active window (edits end when the
 // focus leaves them, which needs that on a display). NewProject: a new project is opened.
+// Services: the window's services (the program's when not given).
 // Call under ASSERT_NO_FATAL_FAILURE.
 enum class TWindowStart { Shown, Active };
-inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindowStart start,
-                           bool newProject) {
-    form = std::make_unique<TformQuelvoDuebelMain>();
+inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindowStart start, bool newProject,
+                           TMainFormServices services = {}) {
+    form = std::make_unique<TformQuelvoDuebelMain>(std::move(services));
     ASSERT_TRUE(form->Started());
     form->resize(1280, 960);
     form->show();

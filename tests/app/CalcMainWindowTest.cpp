@@ -40,6 +40,7 @@ protected:
     TTempFolder Config;
     std::unique_ptr<TformQuelvoDuebelMain> Form;
     std::vector<QString> Notices;
+    std::function<std::optional<std::string>()> LibraryFolder;
 
     void SetUp() override {
         fs::create_directories(Config.Path() / ".quelvo");
@@ -50,8 +51,13 @@ protected:
         locations.UserConfigFolder = Config.Path();
         locations.DocumentsFolder = Config.Path();
         Win::SetPlatformLocations(locations);
-        TformQuelvoDuebelMain::CalcNotice = [this](const QString& message) { Notices.push_back(message); };
-        Form = std::make_unique<TformQuelvoDuebelMain>();
+        TMainFormServices services;
+        services.CalcNotice = [this](const QString& message) { Notices.push_back(message); };
+        // The installation's libraries unless a test names another folder.
+        services.CalcLibraryFolder = [this] {
+            return LibraryFolder ? LibraryFolder() : TMainFormServices::InstalledCalcLibraryFolder();
+        };
+        Form = std::make_unique<TformQuelvoDuebelMain>(std::move(services));
         ASSERT_TRUE(Form->Started());
         Form->resize(1200, 800);
         Form->show();
@@ -303,25 +309,21 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     // Without the design library the calculation ends with 60015: sheet and tab hidden.
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
-    Form->CalcLibraryFolderSource = [&] {
-        return std::optional<std::string>(libraries.Path().string() + "/");
-    };
+    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
     Form->RefreshAfterChange();
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
     EXPECT_EQ(sheetShown(), 0);
     EXPECT_FALSE(pages->isTabVisible(tab));
 
     // The calculation alone shows the sheet again; the tab stays as the last refresh left it.
-    Form->CalcLibraryFolderSource = {};
+    LibraryFolder = {};
     EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
     EXPECT_EQ(sheetShown(), parts);
     EXPECT_FALSE(pages->isTabVisible(tab));
     // A calculation that fails hides the sheet while the tab is shown.
     Form->RefreshAfterChange();
     ASSERT_TRUE(pages->isTabVisible(tab));
-    Form->CalcLibraryFolderSource = [&] {
-        return std::optional<std::string>(libraries.Path().string() + "/");
-    };
+    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
     EXPECT_EQ(Form->CalculateSelectedAnchor(), 60015);
     EXPECT_EQ(sheetShown(), 0);
     EXPECT_TRUE(pages->isTabVisible(tab));
@@ -329,7 +331,7 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
 
     // A case that comes back with an error mark (1102) hides the sheet too, though both
     // libraries answered 0: a load that is not a number is refused by the anchor-force library.
-    Form->CalcLibraryFolderSource = {};
+    LibraryFolder = {};
     EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
     ASSERT_EQ(sheetShown(), parts);
     Form->Parameters()->Loads->SetPermanentN(NAN);
@@ -348,9 +350,7 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
 TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
-    Form->CalcLibraryFolderSource = [&] {
-        return std::optional<std::string>(libraries.Path().string() + "/");
-    };
+    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
     Calc();
     ASSERT_EQ(Notices.size(), 1u);
     EXPECT_EQ(Notices[0], Text(60015));

@@ -51,7 +51,7 @@ protected:
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
     TformQuelvoDuebelMain& Create() {
-        form = std::make_unique<TformQuelvoDuebelMain>();
+        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
         return *form;
     }
     template <class T = QObject> T* Find(const char* name) const {

@@ -30,11 +30,10 @@ class ProjectCommands : public ::testing::Test {
 protected:
     void TearDown() override {
         form.reset();
-        TformQuelvoDuebelMain::CommandLineArguments.clear();
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
     TformQuelvoDuebelMain& Create() {
-        form = std::make_unique<TformQuelvoDuebelMain>();
+        form = std::make_unique<TformQuelvoDuebelMain>(services);
         EXPECT_TRUE(form->Started());
         return *form;
     }
@@ -56,6 +55,7 @@ protected:
     TTestApplicationFirst application;
     TTestInstallation installation;
     TMessageRecorder recorder;
+    TMainFormServices services = recorder.Services();
     TDialogAnswers answers;
     std::unique_ptr<TformQuelvoDuebelMain> form;
 };
@@ -200,7 +200,7 @@ TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
         SaveAs("start.rzq");
         form.reset();
     }
-    TformQuelvoDuebelMain::CommandLineArguments = {File("start.rzq")};
+    services.CommandLineArguments = {File("start.rzq")};
     Create();
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("start.rzq"));
@@ -209,7 +209,7 @@ TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     form.reset();
     // A damaged one is ignored without a message.
     WriteTextFile(installation.Path() / "bad.rzq", "damaged");
-    TformQuelvoDuebelMain::CommandLineArguments = {File("bad.rzq")};
+    services.CommandLineArguments = {File("bad.rzq")};
     Create();
     EXPECT_TRUE(form->NoProjectState());
     EXPECT_TRUE(recorder.errors.empty());

@@ -15,7 +15,7 @@ TEST(SingleInstanceWindow, ASecondStartBringsTheWindowToTheFront) {
     TestApplication();
     TTestInstallation installation;
     TMessageRecorder recorder;
-    TformQuelvoDuebelMain form;
+    TformQuelvoDuebelMain form(recorder.Services());
     ASSERT_TRUE(form.Started());
     Win::TSingleInstance first(installation.Bin() / "QuelvoHelmquad", installation.Path());
     ASSERT_TRUE(first.Acquire());

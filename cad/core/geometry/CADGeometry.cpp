@@ -441,7 +441,7 @@ double ExtentsSceneScale(const TCAD_ViewDimensions& E, double Width, double Heig
 // ---------------------------------------------------------------- system version
 
 int32_t GetWindowsVersionCode() {
-    // There is no Windows version to query here; the query counts as failed.
+    // Intended: there is no Windows version to query here, so the code is the failed query's -1.
     return -1;
 }
 

@@ -38,22 +38,23 @@ protected:
         const fs::path products = fs::path(QUELVO_SHARED_DIR) / "products";
         fs::copy(products, installation.Shared() / "products",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        TformQuelvoDuebelMain::DesktopKnowsProgram = [this](const QString& file, const QString& mime) {
-            asked.push_back({file, mime});
-            return knowsProgram;
-        };
-        TformQuelvoDuebelMain::OpenWithDesktop = [this](const QString& file) {
-            opened.push_back(file);
-            return true;
-        };
     }
     void TearDown() override {
         form.reset();
-        TformQuelvoDuebelMain::DesktopKnowsProgram = saveKnows;
-        TformQuelvoDuebelMain::OpenWithDesktop = saveOpen;
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
-    void Create() { ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true)); }
+    void Create() {
+        TMainFormServices services;
+        services.DesktopKnowsProgram = [this](const QString& file, const QString& mime) {
+            asked.push_back({file, mime});
+            return knowsProgram;
+        };
+        services.OpenWithDesktop = [this](const QString& file) {
+            opened.push_back(file);
+            return true;
+        };
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true, std::move(services)));
+    }
     TUniversalObject* Record(int32_t id) const {
         const TUniversalList& anchors = form->ExNav()->Anchors();
         for (int32_t i = 0; i < anchors.Count(); ++i)
@@ -90,9 +91,6 @@ protected:
     bool knowsProgram = false;
     std::vector<TOpened> asked;
     std::vector<QString> opened;
-    decltype(TformQuelvoDuebelMain::DesktopKnowsProgram) saveKnows =
-        TformQuelvoDuebelMain::DesktopKnowsProgram;
-    decltype(TformQuelvoDuebelMain::OpenWithDesktop) saveOpen = TformQuelvoDuebelMain::OpenWithDesktop;
 };
 
 } // namespace

@@ -30,12 +30,12 @@ namespace {
 class Workflow : public ::testing::Test {
 protected:
     void SetUp() override {
-        TformQuelvoDuebelMain::CalcNotice = [this](const QString& m) { notices.push_back(m); };
-        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Active, false));
+        TMainFormServices services;
+        services.CalcNotice = [this](const QString& m) { notices.push_back(m); };
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Active, false, std::move(services)));
     }
     void TearDown() override {
         InputDialogExec = nullptr;
-        TformQuelvoDuebelMain::CalcNotice = nullptr;
         form.reset();
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
