@@ -391,7 +391,7 @@ TEST_F(ChangeProtocol, FocusedAnchorRowStaysThroughChanges) {
         SCOPED_TRACE(r.name);
         form->actShowVerzinkteDuebel->setChecked(true);
         form->actShowEdelstahlDuebel->setChecked(true);
-        form->actShowHCRDuebel->setChecked(true);
+        form->findChild<QAction*>(QStringLiteral("actShowHCRDuebel"))->setChecked(true);
         doc->ProjectData->SetShowGalvanizedAnchors(true);
         doc->ProjectData->SetShowStainlessAnchors(true);
         doc->ProjectData->SetShowHcrAnchors(true);

@@ -300,8 +300,8 @@ TEST_F(GraphicPage, RotateModeTurnsTheModelAndEndsCleanly) {
     const QImage before = Picture();
     const TMat4f start = ball.MNow;
 
-    form->actZoomRotate->trigger();
-    ASSERT_TRUE(form->actZoomRotate->isChecked());
+    form->findChild<QAction*>(QStringLiteral("actZoomRotate"))->trigger();
+    ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("actZoomRotate"))->isChecked());
     EXPECT_TRUE(view->RotateSBtn->isChecked());
     Drag(centre, centre + QPoint(100, 0));
     EXPECT_GT(Angle(start, ball.MNow), 10.0);
@@ -315,11 +315,12 @@ TEST_F(GraphicPage, RotateModeTurnsTheModelAndEndsCleanly) {
     EXPECT_GT(Angle(previous, ball.MNow), 0.0);
     EXPECT_LT(Angle(previous, ball.MNow), 2.0);
 
-    form->actZoomRotate->trigger();
-    ASSERT_FALSE(form->actZoomRotate->isChecked());
+    form->findChild<QAction*>(QStringLiteral("actZoomRotate"))->trigger();
+    ASSERT_FALSE(form->findChild<QAction*>(QStringLiteral("actZoomRotate"))->isChecked());
     EXPECT_FALSE(view->RotateSBtn->isChecked());
     EXPECT_EQ(form->Grafik()->Document->Zoom->Mode, 0) << "no rotate tool left armed";
-    form->actZoomOriginal->trigger(); // the plan again, where the dimension is clicked
+    form->findChild<QAction*>(QStringLiteral("actZoomOriginal"))
+        ->trigger(); // the plan again, where the dimension is clicked
     const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
     ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
     EXPECT_TRUE(editor->isVisible());

@@ -569,8 +569,8 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
     auto* anchor = Find<QLabel>("lblStatusbarDuebel");
     auto* hint = Find<QLabel>("lblStatusbarHint");
     ASSERT_NE(hint, nullptr);
-    form->SetStatusFile(QStringLiteral("/home/engineer/plate.rzq"));
-    form->SetStatusAnchor(QStringLiteral("QUELVO SBA M12 - 45,00%"));
+    file->setText(QStringLiteral("/home/engineer/plate.rzq"));
+    anchor->setText(QStringLiteral("QUELVO SBA M12 - 45,00%"));
     for (QAction* command : {form->actCalcProject, form->actSaveProject}) {
         SCOPED_TRACE(command->objectName().toStdString());
         QWidget* button = form->toolbarMain->widgetForAction(command);
@@ -582,7 +582,7 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
         EXPECT_TRUE(form->panelStatusBar->currentMessage().isEmpty());
         EXPECT_TRUE(file->isVisible());
         EXPECT_TRUE(anchor->isVisible());
-        EXPECT_TRUE(form->imgStatusBarState->isVisible());
+        EXPECT_TRUE(Find<QLabel>("imgStatusBarState")->isVisible());
         EXPECT_EQ(file->text(), QStringLiteral("/home/engineer/plate.rzq"));
         EXPECT_EQ(anchor->text(), QStringLiteral("QUELVO SBA M12 - 45,00%"));
         QStatusTipEvent leave{QString()};
