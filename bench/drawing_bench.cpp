@@ -1,52 +1,14 @@
 // The plate drawing's rebuilds on a six-anchor project: the full rebuild against the partial
 // rebuilds of the loads (10032) and of the plate (10023). Needs a display (xvfb-run).
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
-#include "LayoutCodes.h"
-#include "PlateMaterials.h"
-#include "ProjectDocument.h"
+#include "BenchDrawingProject.h"
 
 #include <QApplication>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 namespace {
-
-struct TBenchDrawing {
-    QWidget Panel;
-    TGLMaterialLibrary Materials;
-    TParameters Project;
-    std::unique_ptr<TGrafikanzeige> Drawing;
-
-    TBenchDrawing() {
-        TGrafikanzeige::SetupDelayMs = 0;
-        FillPlateMaterials(Materials);
-        Panel.resize(800, 600);
-        Panel.show();
-        Project.NewProject();
-        TGeometrie& g = *Project.Geometry;
-        g.SetPlateType(7); // two columns of three anchors
-        g.SetPlateWidthY(300);
-        g.SetPlateWidthZ(400);
-        g.SetPlateThickness(20);
-        g.SetAnchorSpacingY1(200);
-        g.SetAnchorSpacingZ1(150);
-        g.SetAnchorSpacingZ2(150);
-        g.SetPlateMarginY1(50);
-        g.SetPlateMarginY2(50);
-        g.SetPlateMarginZ1(50);
-        g.SetPlateMarginZ2(50);
-        Project.ProjectData->SetShowLoads(true);
-        Project.ProjectData->SetShowDimensions(true);
-        GenerateAnchorLayout(g, *Project.AnchorList);
-        Drawing = std::make_unique<TGrafikanzeige>(&Project, &Materials, &Panel);
-        Drawing->RedrawAll();
-        QApplication::processEvents();
-    }
-};
 
 // Made and freed inside main, while the application lives.
 TBenchDrawing* gBench = nullptr;

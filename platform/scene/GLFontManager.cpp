@@ -3,14 +3,18 @@
 #include "TextConvert.h"
 
 #include <GL/glu.h>
+#include <QCoreApplication>
 #include <QFont>
 #include <QFontInfo>
+#include <QOpenGLContext>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRawFont>
 #include <QTransform>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -59,35 +63,87 @@ void GLAPIENTRY TessCombine(GLdouble Coords[3], void* [4], GLfloat[4], void** Ou
 
 } // namespace
 
-struct TFontEntry::TOutlines {
-    QRawFont Primary;
-    QRawFont Fallback; // DejaVu Sans for characters the font lacks
-    std::array<quint32, 256> Glyphs{};
-    std::array<bool, 256> FromFallback{};
+class TFontGlyphs {
+public:
+    TFontGlyphs(const std::string& FontName, uint8_t Style);
+    TFontGlyphs(const TFontGlyphs&) = delete;
+    TFontGlyphs& operator=(const TFontGlyphs&) = delete;
+
+    const std::string FontName;
+    const uint8_t Style;
+    std::string ResolvedFamily;
+    std::array<TGlyphMetrics, 256> Metrics{};
+
+    const std::vector<float>& Triangles(uint8_t Code);
+    // Makes the 256 lists on gl; answers the first name (0 when gl makes none).
+    uint32_t CompileLists(TGLCalls& gl);
+    // The lists in the share group of the current context on the real interface, made on the
+    // first call in that group; 0 without a current context.
+    uint32_t RealLists();
+
+private:
+    QRawFont FPrimary;
+    QRawFont FFallback; // DejaVu Sans for characters the font lacks
+    std::array<quint32, 256> FGlyphIndexes{};
+    std::array<bool, 256> FFromFallback{};
+    std::array<std::vector<float>, 256> FTriangles;
+    std::array<bool, 256> FTessellated{};
+    uint32_t FRealFirst = 0;
+    QPointer<QOpenGLContextGroup> FRealGroup; // null once the group is gone with its lists
 };
 
-TFontEntry::TFontEntry(const std::string& FontName, uint8_t Style)
-    : FFontName(FontName), FStyle(Style), FOutlines(std::make_unique<TOutlines>()) {
+namespace {
+
+// The glyphs of every font read so far. Kept for the application's life: emptied before the
+// window system goes (the fonts' engines go with it), or at the end of a program without one.
+struct TFontGlyphStore {
+    std::vector<std::shared_ptr<TFontGlyphs>> Fonts;
+    bool FreeRegistered = false;
+};
+TFontGlyphStore& GlyphStore() {
+    static TFontGlyphStore store;
+    return store;
+}
+void FreeGlyphStore() {
+    GlyphStore().Fonts.clear();
+    GlyphStore().FreeRegistered = false;
+}
+
+std::shared_ptr<TFontGlyphs> GlyphsOf(const std::string& FontName, uint8_t Style) {
+    TFontGlyphStore& store = GlyphStore();
+    for (const auto& f : store.Fonts)
+        if (f->FontName == FontName && f->Style == Style) return f;
+    store.Fonts.push_back(std::make_shared<TFontGlyphs>(FontName, Style));
+    if (!store.FreeRegistered) {
+        qAddPostRoutine(&FreeGlyphStore);
+        store.FreeRegistered = true;
+    }
+    return store.Fonts.back();
+}
+
+} // namespace
+
+TFontGlyphs::TFontGlyphs(const std::string& FontName, uint8_t Style) : FontName(FontName), Style(Style) {
     const QFont font = MakeFont(FontName, Style);
-    FResolvedFamily = QFontInfo(font).family().toStdString();
-    FOutlines->Primary = QRawFont::fromFont(font);
+    ResolvedFamily = QFontInfo(font).family().toStdString();
+    FPrimary = QRawFont::fromFont(font);
     QFont fallbackFont = MakeFont("DejaVu Sans", Style);
-    FOutlines->Fallback = QRawFont::fromFont(fallbackFont);
+    FFallback = QRawFont::fromFont(fallbackFont);
     for (int code = 0; code < 256; ++code) {
         const char16_t ch = CharOfByte(static_cast<uint8_t>(code));
-        QRawFont* font_ = &FOutlines->Primary;
-        if (ch >= 0x20 && !FOutlines->Primary.supportsCharacter(QChar(ch)) && FOutlines->Fallback.isValid() &&
-            FOutlines->Fallback.supportsCharacter(QChar(ch))) {
-            font_ = &FOutlines->Fallback;
-            FOutlines->FromFallback[code] = true;
+        QRawFont* font_ = &FPrimary;
+        if (ch >= 0x20 && !FPrimary.supportsCharacter(QChar(ch)) && FFallback.isValid() &&
+            FFallback.supportsCharacter(QChar(ch))) {
+            font_ = &FFallback;
+            FFromFallback[code] = true;
         }
         if (!font_->isValid()) continue;
         const QString text = QString(QChar(ch));
         const QList<quint32> glyphs = font_->glyphIndexesForString(text);
         if (glyphs.isEmpty()) continue;
         const quint32 glyph = glyphs.first();
-        FOutlines->Glyphs[code] = glyph;
-        TGlyphMetrics& m = FMetrics[code];
+        FGlyphIndexes[code] = glyph;
+        TGlyphMetrics& m = Metrics[code];
         const QList<QPointF> advances = font_->advancesForGlyphIndexes(glyphs, QRawFont::UseDesignMetrics);
         if (!advances.isEmpty()) {
             m.CellIncX = advances.first().x() / kMetricsPixelSize;
@@ -104,15 +160,13 @@ TFontEntry::TFontEntry(const std::string& FontName, uint8_t Style)
     }
 }
 
-TFontEntry::~TFontEntry() = default;
-
-const std::vector<float>& TFontEntry::Triangles(uint8_t Code) {
+const std::vector<float>& TFontGlyphs::Triangles(uint8_t Code) {
     if (FTessellated[Code]) return FTriangles[Code];
     FTessellated[Code] = true;
     std::vector<float>& out = FTriangles[Code];
-    const QRawFont& font = FOutlines->FromFallback[Code] ? FOutlines->Fallback : FOutlines->Primary;
+    const QRawFont& font = FFromFallback[Code] ? FFallback : FPrimary;
     if (!font.isValid()) return out;
-    const QPainterPath path = font.pathForGlyph(FOutlines->Glyphs[Code]);
+    const QPainterPath path = font.pathForGlyph(FGlyphIndexes[Code]);
     if (path.isEmpty()) return out;
     // Flatten at kFlattenPixelSize, then scale to em units with y up.
     const double down = kFlattenPixelSize / kMetricsPixelSize;
@@ -151,14 +205,11 @@ const std::vector<float>& TFontEntry::Triangles(uint8_t Code) {
     return out;
 }
 
-void TFontEntry::BuildLists(TGLCalls& gl) {
-    if (FFirstList != 0 && FListGroup == gl.CurrentGroup()) return;
-    FFirstList = gl.GenLists(256);
-    FListGL = &gl;
-    FListGroup = gl.CurrentGroup();
-    if (FFirstList == 0) return;
+uint32_t TFontGlyphs::CompileLists(TGLCalls& gl) {
+    const uint32_t first = gl.GenLists(256);
+    if (first == 0) return 0;
     for (int code = 0; code < 256; ++code) {
-        gl.NewList(FFirstList + static_cast<uint32_t>(code), GL_COMPILE);
+        gl.NewList(first + static_cast<uint32_t>(code), GL_COMPILE);
         const std::vector<float>& t = Triangles(static_cast<uint8_t>(code));
         if (!t.empty()) {
             gl.Normal3d(0, 0, 1);
@@ -166,19 +217,44 @@ void TFontEntry::BuildLists(TGLCalls& gl) {
             for (size_t i = 0; i + 1 < t.size(); i += 2) gl.Vertex3d(t[i], t[i + 1], 0);
             gl.End();
         }
-        gl.Translated(FMetrics[code].CellIncX, FMetrics[code].CellIncY, 0);
+        gl.Translated(Metrics[code].CellIncX, Metrics[code].CellIncY, 0);
         gl.EndList();
     }
+    return first;
 }
 
-void TFontEntry::DestroyLists() {
-    // Only the real interface outlives every entry; names made on another (a recorder) are
-    // simply forgotten.
-    if (FFirstList != 0 && FListGL == &RealGL() && RealGL().CurrentGroup() == FListGroup)
-        RealGL().DeleteLists(FFirstList, 256);
-    FFirstList = 0;
-    FListGL = nullptr;
-    FListGroup = nullptr;
+uint32_t TFontGlyphs::RealLists() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context) return 0;
+    if (FRealFirst != 0 && FRealGroup == context->shareGroup()) return FRealFirst;
+    // Names of another group that still lives are left to it; they go with the group.
+    FRealFirst = CompileLists(RealGL());
+    FRealGroup = FRealFirst != 0 ? context->shareGroup() : nullptr;
+    return FRealFirst;
+}
+
+TFontEntry::TFontEntry(const std::string& FontName, uint8_t Style)
+    : FFontName(FontName), FStyle(Style), FGlyphs(GlyphsOf(FontName, Style)), FMetrics(&FGlyphs->Metrics) {}
+
+TFontEntry::~TFontEntry() = default;
+
+const std::string& TFontEntry::ResolvedFamily() const {
+    return FGlyphs->ResolvedFamily;
+}
+
+const std::vector<float>& TFontEntry::Triangles(uint8_t Code) {
+    return FGlyphs->Triangles(Code);
+}
+
+void TFontEntry::BuildLists(TGLCalls& gl) {
+    if (&gl == &RealGL()) {
+        FFirstList = FGlyphs->RealLists();
+    } else {
+        if (FFirstList != 0 && FListGroup == gl.CurrentGroup()) return;
+        FFirstList = FGlyphs->CompileLists(gl);
+    }
+    FListGL = &gl;
+    FListGroup = gl.CurrentGroup();
 }
 
 TFontManager::~TFontManager() {
@@ -212,7 +288,6 @@ void TFontManager::ReleaseFontEntry(TFontEntry* Entry, TFontClient* Client) {
         if (c != Entry->FClients.end()) Entry->FClients.erase(c);
     }
     if (--Entry->FRefCount > 0) return;
-    Entry->DestroyLists();
     FEntries.erase(it);
 }
 
@@ -224,7 +299,6 @@ void TFontManager::DropAll() {
     for (auto& entry : entries) {
         const std::vector<TFontClient*> clients = entry->FClients;
         for (TFontClient* client : clients) client->FontEntryDropped(entry.get());
-        entry->DestroyLists();
     }
 }
 

@@ -1,9 +1,12 @@
 #pragma once
-// Outline-font cache: one shared, reference-counted entry per (font name, style). An entry
-// holds the glyph metrics of the character codes 0 to 255 in em units, taken from the font's
-// unhinted outlines without OpenGL, and - made on the first draw in the current context - one
-// display list per code that draws the glyph one em high at the current position and then
-// moves by the glyph's cell increment. Bytes are Windows-1252 characters.
+// Outline-font cache: one shared, reference-counted entry per (font name, style) and manager.
+// An entry reads the glyphs of its font: the metrics of the character codes 0 to 255 in em
+// units, taken from the font's unhinted outlines without OpenGL, and - made on the first draw
+// in the current share group - one display list per code that draws the glyph one em high at
+// the current position and then moves by the glyph's cell increment. Bytes are Windows-1252
+// characters. The glyphs of a font (outlines, metrics, triangles and the lists on the real
+// OpenGL interface) are read once and kept for the application's life, whatever happens to
+// the entries that read them.
 
 #include "GLCalls.h"
 #include "GLFontManagerIntf.h"
@@ -37,6 +40,9 @@ public:
     virtual void FontEntryDropped(TFontEntry* Entry) = 0;
 };
 
+// The glyphs of one (font name, style), shared by every entry of that font.
+class TFontGlyphs;
+
 class TFontEntry {
 public:
     TFontEntry(const std::string& FontName, uint8_t Style);
@@ -47,10 +53,10 @@ public:
     const std::string& FontName() const { return FFontName; }
     uint8_t Style() const { return FStyle; }
     // The family the name resolved to (the font the system substitutes for an unknown name).
-    const std::string& ResolvedFamily() const { return FResolvedFamily; }
+    const std::string& ResolvedFamily() const;
     int FirstChar() const { return 0; }
     int LastChar() const { return 255; }
-    const TGlyphMetrics& Glyph(uint8_t Code) const { return FMetrics[Code]; }
+    const TGlyphMetrics& Glyph(uint8_t Code) const { return (*FMetrics)[Code]; }
 
     // The glyph of a code tessellated (non-zero winding) into triangles, x y pairs in em
     // units; made on first request and kept.
@@ -59,22 +65,17 @@ public:
     // The first of the 256 display lists, 0 while they are not made.
     uint32_t FirstList() const { return FFirstList; }
     bool ListsExist() const { return FFirstList != 0; }
-    // Makes the 256 display lists on gl when they do not exist in its share group yet.
+    // Makes the 256 display lists on gl when they do not exist in its share group yet. On the
+    // real interface the lists of a share group are made once per font and kept while the group
+    // lives; on any other interface they belong to this entry.
     void BuildLists(TGLCalls& gl);
-    // Frees the display lists when their share group is current (else the names are left to
-    // the group); the next BuildLists makes new ones.
-    void DestroyLists();
 
 private:
     friend class TFontManager;
-    struct TOutlines;
     std::string FFontName;
     uint8_t FStyle = 0;
-    std::string FResolvedFamily;
-    std::array<TGlyphMetrics, 256> FMetrics{};
-    std::array<std::vector<float>, 256> FTriangles;
-    std::array<bool, 256> FTessellated{};
-    std::unique_ptr<TOutlines> FOutlines;
+    std::shared_ptr<TFontGlyphs> FGlyphs;
+    const std::array<TGlyphMetrics, 256>* FMetrics = nullptr;
     uint32_t FFirstList = 0;
     TGLCalls* FListGL = nullptr;
     const void* FListGroup = nullptr;
@@ -95,9 +96,10 @@ public:
     // character range is always 0 to 255.
     TFontEntry* GetFontEntry(const std::string& FontName, uint8_t Style, double Extrusion, double Deviation,
                              int FirstChar, int LastChar, TFontClient* Client);
-    // One user less; the entry is freed with its last user. Null entries are ignored.
+    // One user less; the entry is freed with its last user (its font's glyphs stay). Null
+    // entries are ignored.
     void ReleaseFontEntry(TFontEntry* Entry, TFontClient* Client);
-    // Drops every entry: the clients are told, lists freed (when a context is current), entries freed.
+    // Drops every entry: the clients are told, the entries freed (their font's glyphs stay).
     void DropAll();
     int EntryCount() const { return static_cast<int>(FEntries.size()); }
 

@@ -4,12 +4,16 @@
 #include "CADUtilitiesGL.h"
 #include "GLListHandle.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 
 #include <cmath>
+#include <map>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -177,38 +181,89 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
     }
 }
 
+namespace {
+
+// The off-screen target of RenderToImage: one context in the shared group with its surface, and
+// one frame buffer (depth and stencil) per picture size. Made on the first render and kept
+// until the application goes, so a render only draws and reads back.
+class TOffscreenTarget {
+public:
+    // The target, made when there is none; null when no context can be made (tried again on
+    // the next render).
+    static TOffscreenTarget* Get() {
+        if (FInstance) return FInstance;
+        auto target = std::make_unique<TOffscreenTarget>();
+        target->FContext.setFormat(TGLSceneViewer::SceneFormat());
+        if (QOpenGLContext* share = QOpenGLContext::globalShareContext())
+            target->FContext.setShareContext(share);
+        if (!target->FContext.create()) return nullptr;
+        target->FSurface.setFormat(target->FContext.format());
+        target->FSurface.create();
+        FInstance = target.release();
+        qAddPostRoutine(&TOffscreenTarget::Free); // before the window system goes
+        return FInstance;
+    }
+
+    // Makes the context current and binds the frame buffer of w x h; null when that fails.
+    QOpenGLFramebufferObject* Bind(int32_t w, int32_t h) {
+        if (!FContext.makeCurrent(&FSurface)) return nullptr;
+        std::unique_ptr<QOpenGLFramebufferObject>& fbo = FBuffers[{w, h}];
+        if (!fbo) {
+            QOpenGLFramebufferObjectFormat fmt;
+            fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+            fbo = std::make_unique<QOpenGLFramebufferObject>(w, h, fmt);
+        }
+        if (!fbo->isValid() || !fbo->bind()) {
+            fbo.reset();
+            return nullptr;
+        }
+        return fbo.get();
+    }
+
+    void DoneCurrent() { FContext.doneCurrent(); }
+
+    ~TOffscreenTarget() {
+        // The frame buffers go with their context current.
+        if (FContext.isValid() && FContext.makeCurrent(&FSurface)) {
+            FBuffers.clear();
+            FContext.doneCurrent();
+        }
+    }
+
+private:
+    static void Free() {
+        delete FInstance;
+        FInstance = nullptr;
+    }
+    static inline TOffscreenTarget* FInstance = nullptr;
+    QOpenGLContext FContext;
+    QOffscreenSurface FSurface;
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<QOpenGLFramebufferObject>> FBuffers;
+};
+
+} // namespace
+
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
     if (w <= 0 || h <= 0) return {};
     QOpenGLContext* previous = QOpenGLContext::currentContext();
     QSurface* previousSurface = previous ? previous->surface() : nullptr;
-    QOpenGLContext ctx;
-    ctx.setFormat(TGLSceneViewer::SceneFormat());
-    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) ctx.setShareContext(share);
-    if (!ctx.create()) return {};
-    QOffscreenSurface surface;
-    surface.setFormat(ctx.format());
-    surface.create();
-    if (!ctx.makeCurrent(&surface)) return {};
+    TOffscreenTarget* target = TOffscreenTarget::Get();
+    if (!target) return {};
     QImage img;
-    {
-        QOpenGLFramebufferObjectFormat fmt;
-        fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        QOpenGLFramebufferObject fbo(w, h, fmt);
-        if (fbo.isValid() && fbo.bind()) {
-            const int32_t oldW = Width, oldH = Height;
-            const bool oldCtx = HasRenderingContext;
-            Width = w;
-            Height = h;
-            HasRenderingContext = true;
-            Render(RealGL(), pixelsPerInch);
-            Width = oldW;
-            Height = oldH;
-            HasRenderingContext = oldCtx;
-            img = fbo.toImage();
-            fbo.release();
-        }
+    if (QOpenGLFramebufferObject* fbo = target->Bind(w, h)) {
+        const int32_t oldW = Width, oldH = Height;
+        const bool oldCtx = HasRenderingContext;
+        Width = w;
+        Height = h;
+        HasRenderingContext = true;
+        Render(RealGL(), pixelsPerInch);
+        Width = oldW;
+        Height = oldH;
+        HasRenderingContext = oldCtx;
+        img = fbo->toImage();
+        fbo->release();
     }
-    ctx.doneCurrent();
+    target->DoneCurrent();
     if (previous && previousSurface) previous->makeCurrent(previousSurface);
     return img;
 }

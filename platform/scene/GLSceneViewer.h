@@ -70,8 +70,9 @@ public:
 
     // One frame on gl into the current viewport.
     void Render(TGLCalls& gl, double pixelsPerInch = 96);
-    // Renders the scene off screen into a w x h picture (own context in the shared group,
-    // frame buffer with depth and stencil). A null picture when no context can be made.
+    // Renders the scene off screen into a w x h picture (one context in the shared group and one
+    // frame buffer with depth and stencil per size, both kept until the application goes). A
+    // null picture when no context can be made.
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
 
 private:

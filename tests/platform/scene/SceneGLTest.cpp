@@ -1,11 +1,16 @@
 // The scene viewer on a real OpenGL context (xcb under xvfb-run): the widget's format, a
-// hidden viewer's frame, an off-screen render into an image and the release of list names.
+// hidden viewer's frame, off-screen renders into images, the release of list names and the
+// font lists kept in the shared group.
+#include "GLFontManager.h"
 #include "GLListHandle.h"
 #include "GLSceneViewer.h"
 
 #include <QApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QWidget>
+
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +29,29 @@ public:
         rci.GL->Vertex3d(-10, 10, 0);
         rci.GL->End();
     }
+};
+
+// The glyph 'X' of a font entry from its display list, 60 units high and centred on the
+// origin, drawn unlit in red.
+class TGlyphX : public TGLBaseSceneObject {
+public:
+    explicit TGlyphX(TFontEntry* Entry) : FEntry(Entry) {}
+    void DoRender(TRenderContextInfo& rci, bool, bool) override {
+        FEntry->BuildLists(*rci.GL);
+        if (!FEntry->ListsExist()) return;
+        const TGlyphMetrics& g = FEntry->Glyph('X');
+        rci.Cache.Disable(GL_LIGHTING);
+        rci.Cache.Disable(GL_CULL_FACE);
+        rci.GL->Color4f(1, 0, 0, 1);
+        rci.GL->PushMatrix();
+        rci.GL->Scaled(60, 60, 1);
+        rci.GL->Translated(-(g.OriginX + g.BlackBoxX / 2), -g.OriginY / 2, 0);
+        rci.GL->CallList(FEntry->FirstList() + 'X');
+        rci.GL->PopMatrix();
+    }
+
+private:
+    TFontEntry* FEntry;
 };
 
 struct SceneGL : ::testing::Test {
@@ -72,6 +100,97 @@ TEST_F(SceneGL, RenderToImageOffScreen) {
     EXPECT_EQ(img.pixelColor(150, 75), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(5, 5), QColor(0, 0, 255));
     EXPECT_EQ(b.Width, 50); // the viewport is given back
+}
+
+TEST_F(SceneGL, RenderToImageAtChangingSizesClearsAndGivesTheCallersContextBack) {
+    TGLSceneViewer v;
+    v.resize(100, 100);
+    ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    v.makeCurrent();
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.BackgroundColor = Qt::blue;
+    const QImage first = b.RenderToImage(300, 150);
+    const QImage other = b.RenderToImage(120, 80);
+    const QImage again = b.RenderToImage(300, 150);
+    b.BackgroundColor = Qt::green;
+    const QImage green = b.RenderToImage(300, 150);
+    EXPECT_EQ(QOpenGLContext::currentContext(), v.context());
+    v.doneCurrent();
+    ASSERT_EQ(first.size(), QSize(300, 150));
+    ASSERT_EQ(other.size(), QSize(120, 80));
+    EXPECT_EQ(other.pixelColor(60, 40), QColor(255, 0, 0));
+    EXPECT_EQ(other.pixelColor(2, 2), QColor(0, 0, 255));
+    EXPECT_EQ(again, first);
+    EXPECT_EQ(green.pixelColor(150, 75), QColor(255, 0, 0));
+    EXPECT_EQ(green.pixelColor(5, 5), QColor(0, 255, 0));
+}
+
+TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {
+    QOpenGLContext ctx;
+    ctx.setShareContext(QOpenGLContext::globalShareContext());
+    ASSERT_TRUE(ctx.create());
+    QOffscreenSurface surface;
+    surface.setFormat(ctx.format());
+    surface.create();
+    ASSERT_TRUE(ctx.makeCurrent(&surface));
+    uint32_t first = 0;
+    {
+        TFontManager a, b;
+        TFontEntry* ea = a.GetFontEntry("Arial", fsItalic, 0, 0, 0, 255, nullptr);
+        TFontEntry* eb = b.GetFontEntry("Arial", fsItalic, 0, 0, 0, 255, nullptr);
+        EXPECT_NE(ea, eb);
+        EXPECT_EQ(&ea->Glyph('X'), &eb->Glyph('X')); // one reading of the font serves both
+        ea->BuildLists(RealGL());
+        first = ea->FirstList();
+        eb->BuildLists(RealGL());
+        EXPECT_EQ(eb->FirstList(), first);
+        a.ReleaseFontEntry(ea, nullptr);
+        EXPECT_EQ(a.EntryCount(), 0); // the entry goes with its last user
+    }
+    ASSERT_NE(first, 0u);
+    TFontManager other;
+    TFontEntry* e = other.GetFontEntry("Arial", fsItalic, 0, 0, 0, 255, nullptr);
+    EXPECT_FALSE(e->ListsExist());
+    e->BuildLists(RealGL());
+    EXPECT_EQ(e->FirstList(), first);
+    EXPECT_TRUE(glIsList(first + 'X'));
+    ctx.doneCurrent();
+}
+
+TEST_F(SceneGL, FontListsServeAReparentedViewerAndOffScreenRenders) {
+    TFontManager fonts;
+    TFontEntry* entry = fonts.GetFontEntry("Arial", 0, 0, 0, 0, 255, nullptr);
+    TGlyphX glyph(entry);
+    scene.Remove(&square);
+    scene.Add(&glyph);
+    QWidget first, second;
+    first.resize(200, 200);
+    second.resize(200, 200);
+    auto* v = new TGLSceneViewer(&first);
+    v->resize(200, 200);
+    v->Buffer.Scene = &scene;
+    v->Buffer.Camera = &cam;
+    first.show();
+    const QImage before = v->grabFramebuffer();
+    ASSERT_FALSE(before.isNull()) << "no OpenGL context: run under xvfb-run";
+    const uint32_t lists = entry->FirstList();
+    EXPECT_EQ(before.pixelColor(100, 100), QColor(255, 0, 0));
+    EXPECT_EQ(before.pixelColor(10, 10), QColor(255, 255, 255));
+    // Another window: the viewer gets a new context in the same group, the lists still draw.
+    v->setParent(&second);
+    v->show();
+    second.show();
+    const QImage after = v->grabFramebuffer();
+    EXPECT_EQ(entry->FirstList(), lists);
+    EXPECT_EQ(after, before);
+    const QImage off = v->Buffer.RenderToImage(200, 200);
+    EXPECT_EQ(entry->FirstList(), lists);
+    EXPECT_EQ(off.pixelColor(100, 100), QColor(255, 0, 0));
+    EXPECT_EQ(off.pixelColor(10, 10), QColor(255, 255, 255));
+    delete v;
+    scene.Remove(&glyph);
 }
 
 TEST_F(SceneGL, ListNameFreedLaterWhenItsGroupIsNotCurrent) {

@@ -1,0 +1,46 @@
+#pragma once
+// The six-anchor project and its plate drawing in a shown panel, shared by the drawing
+// benchmarks. Needs a display (xvfb-run) and a QApplication made with shared GL contexts.
+#include "GLMaterials.h"
+#include "Grafikanzeige.h"
+#include "LayoutCodes.h"
+#include "PlateMaterials.h"
+#include "ProjectDocument.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <memory>
+
+struct TBenchDrawing {
+    QWidget Panel;
+    TGLMaterialLibrary Materials;
+    TParameters Project;
+    std::unique_ptr<TGrafikanzeige> Drawing;
+
+    TBenchDrawing() {
+        TGrafikanzeige::SetupDelayMs = 0;
+        FillPlateMaterials(Materials);
+        Panel.resize(800, 600);
+        Panel.show();
+        Project.NewProject();
+        TGeometrie& g = *Project.Geometry;
+        g.SetPlateType(7); // two columns of three anchors
+        g.SetPlateWidthY(300);
+        g.SetPlateWidthZ(400);
+        g.SetPlateThickness(20);
+        g.SetAnchorSpacingY1(200);
+        g.SetAnchorSpacingZ1(150);
+        g.SetAnchorSpacingZ2(150);
+        g.SetPlateMarginY1(50);
+        g.SetPlateMarginY2(50);
+        g.SetPlateMarginZ1(50);
+        g.SetPlateMarginZ2(50);
+        Project.ProjectData->SetShowLoads(true);
+        Project.ProjectData->SetShowDimensions(true);
+        GenerateAnchorLayout(g, *Project.AnchorList);
+        Drawing = std::make_unique<TGrafikanzeige>(&Project, &Materials, &Panel);
+        Drawing->RedrawAll();
+        QApplication::processEvents();
+    }
+};
