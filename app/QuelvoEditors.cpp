@@ -7,6 +7,7 @@
 #include "ValidateEdit.h"
 
 #include "GetResources.h"
+#include "ParamIds.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -90,7 +91,7 @@ void TQuelvoEditLink::ListChanged() {
     if (StoreListEdit(*FProject, data->ParameterId, list->currentText().toStdU16String(), LoaderText))
         FChanged = true;
     if (FChanged) {
-        FProject->LastChangedParameter = 10103;
+        FProject->LastChangedParameter = ParamId::NothingToRedraw;
         FProject->SetModified(true);
     }
     if (list->view()->isVisible()) list->hidePopup();
