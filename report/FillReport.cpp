@@ -5,26 +5,27 @@
 #include "AnchorRecord.h"
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 namespace {
 
 // Text identifiers of the header, footer and headlines.
 enum : int32_t {
-    TextReportHeadline = 200038,
-    TextPage = 200007,
-    TextVersion = 230015,
-    TextAddress = 200012,
-    TextFile = 70003,
-    TextProjectData = 170022,
-    TextArticles = 230011,
-    TextGeometry = 80003,
-    TextLoads = 30014,
-    TextBending = 50035,
-    TextForces = 200004,
-    TextForcesUnit = 30025,
-    TextChecks = 30028,
-    TextPlateThickness = 50019,
-    TextNotes = 20028,
+    TextReportHeadline = TextId::QuelvoHelmquad,
+    TextPage = TextId::Page,
+    TextVersion = TextId::Version,
+    TextAddress = TextId::BQuelvoOyBAnkkurikuja,
+    TextFile = TextId::File,
+    TextProjectData = TextId::ProjectData,
+    TextArticles = TextId::AvailableItems,
+    TextGeometry = TextId::Geometry,
+    TextLoads = TextId::Load,
+    TextBending = TextId::AnchorBending,
+    TextForces = TextId::DesignActionsHeading,
+    TextForcesUnit = TextId::DesignValues,
+    TextChecks = TextId::CalculationAccordingToTheCC,
+    TextPlateThickness = TextId::ThicknessOfAnchorPlate,
+    TextNotes = TextId::Annotations,
 };
 
 std::u16string ToU16(const std::string& utf8) {

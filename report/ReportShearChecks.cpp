@@ -4,6 +4,7 @@
 
 #include "AnchorRecord.h"
 #include "ReportTensionChecks.h"
+#include "TextIds.h"
 #include "UniErrors.h"
 
 namespace {
@@ -44,10 +45,10 @@ struct TEdge {
     }
 
 const TEdge kEdges[4] = {
-    QUELVO_REPORT_EDGE(1, 190001, GetEdgeDistanceLeft),
-    QUELVO_REPORT_EDGE(2, 190003, GetEdgeDistanceRight),
-    QUELVO_REPORT_EDGE(3, 190004, GetEdgeDistanceBottom),
-    QUELVO_REPORT_EDGE(4, 190002, GetEdgeDistanceTop),
+    QUELVO_REPORT_EDGE(1, TextId::EdgeLeft, GetEdgeDistanceLeft),
+    QUELVO_REPORT_EDGE(2, TextId::EdgeRight, GetEdgeDistanceRight),
+    QUELVO_REPORT_EDGE(3, TextId::EdgeBottom, GetEdgeDistanceBottom),
+    QUELVO_REPORT_EDGE(4, TextId::EdgeTop, GetEdgeDistanceTop),
 };
 
 #undef QUELVO_REPORT_EDGE
@@ -66,7 +67,10 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
     if (ctx.Project == nullptr) return;
     const TGeometrie& g = *ctx.Project->Geometry;
     const int32_t leverArm = g.GetLeverArm();
-    if (!StartCheck(ctx, table, "headlineStahlversagenQuerlast", leverArm != 0 ? 20054 : 20053)) return;
+    if (!StartCheck(ctx, table, "headlineStahlversagenQuerlast",
+                    leverArm != 0 ? TextId::TotalCapacityDueToSteelFailureShearLeverArm
+                                  : TextId::TotalCapacityDueToSteelFailureShear))
+        return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -99,7 +103,7 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillPryoutCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlinePryout", 20050)) return;
+    if (!StartCheck(ctx, table, "headlinePryout", TextId::TotalCapacityDueToPryout)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -148,7 +152,8 @@ bool FillEdgeChecks(TReportContext& ctx) {
         SetReportVisible(ctx, e.Master, shown);
         if (!shown) continue;
         anyShown = true;
-        SetReportMemo(ctx, e.Headline, ctx.Text(20045) + u" " + ctx.Text(e.Label));
+        SetReportMemo(ctx, e.Headline,
+                      ctx.Text(TextId::TotalCapacityDueToConcreteEdgeFailure) + u" " + ctx.Text(e.Label));
         const double vrkc = (r.*e.VRkc)();
         AddRow(table, u"V<sup>g</sup> <sub>Sd</sub>", CheckValue(shear / 1000.0, kKn), acting);
         AddRow(table, u"V<sup>0</sup> <sub>Rk,c</sub>", CheckValue((r.*e.VRkc0)() / 1000.0, kKn),
@@ -173,7 +178,8 @@ bool FillEdgeChecks(TReportContext& ctx) {
     SetReportVisible(ctx, "masterBetonkantenbruchSumme", anyShown);
     if (anyShown) {
         const double u = r.GetEdgeFailureUtilisation();
-        SetReportMemo(ctx, "headlineBetonkantenbruch", ctx.Text(20045));
+        SetReportMemo(ctx, "headlineBetonkantenbruch",
+                      ctx.Text(TextId::TotalCapacityDueToConcreteEdgeFailure));
         SetReportMemo(ctx, "textBetonkantenbruchSummeBezeichnung", u"β<sub>V</sub>");
         SetReportMemo(ctx, "textBetonkantenbruchSummeWert",
                       u" = V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,c</sub>\r\n = " +
@@ -186,7 +192,7 @@ bool FillEdgeChecks(TReportContext& ctx) {
 void FillVerdictBox(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
-    SetReportMemo(ctx, "textNachweiseZusammenfassung", ctx.Text(20047));
+    SetReportMemo(ctx, "textNachweiseZusammenfassung", ctx.Text(TextId::TotalCapacityDueToInteraction));
     SetVerdict(ctx, "textDuebelZulaessigJaNein");
     std::u16string line;
     if (ReportResultsPrintable(ctx)) {

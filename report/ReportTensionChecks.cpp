@@ -4,6 +4,7 @@
 
 #include "AnchorRecord.h"
 #include "ReportShearChecks.h"
+#include "TextIds.h"
 
 std::u16string CheckValue(double value, const std::u16string& unit) {
     if (!std::isfinite(value)) return NotANumberText;
@@ -52,32 +53,41 @@ void FillChecks(TReportContext& ctx) {
 void FillCompactSummary(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
-    SetReportMemo(ctx, "MemoNachweisShortZugHeader", ctx.Text(270006));
-    SetReportMemo(ctx, "MemoNachweisShortQuerHeader", ctx.Text(180003));
-    SetReportMemo(ctx, "MemoNachweisShortInteraktionHeader", ctx.Text(120028));
+    SetReportMemo(ctx, "MemoNachweisShortZugHeader", ctx.Text(TextId::TensionLoads));
+    SetReportMemo(ctx, "MemoNachweisShortQuerHeader", ctx.Text(TextId::ShearLoads));
+    SetReportMemo(ctx, "MemoNachweisShortInteraktionHeader", ctx.Text(TextId::CombinedTensionAndShearLoads));
     const struct {
         const char* Label;
         const char* Value;
         int32_t Text;
         double Percent;
     } rows[] = {
-        {"memoNachweisShortStahlversagen", "memoNachweisShortAStahlversagen", 20052,
+        {"memoNachweisShortStahlversagen", "memoNachweisShortAStahlversagen", TextId::TotalCapacityDueToSteel,
          r.GetSteelTensionUtilisation()},
-        {"memoNachweisShortHerausziehen", "memoNachweisShortAHerausziehen", 20046, r.GetPullOutUtilisation()},
-        {"memoNachweisShortBetonausbruch", "memoNachweisShortABetonausbruch", 20044, r.GetConeUtilisation()},
-        {"memoNachweisShortSpalten", "memoNachweisShortASpalten", 20051, r.GetSplittingUtilisation()},
-        {"memoNachweisShortbetaN", "memoNachweisShortAbetaN", 20056, r.GetTensionUtilisation()},
-        {"MemoNachweisShortQuerkraft", "MemoNachweisShortAQuerkraft", 20053, r.GetSteelShearUtilisation()},
-        {"MemoNachweisShortQuerkraftH", "MemoNachweisShortAQuerkraftH", 20054,
-         r.GetLeverArmShearUtilisation()},
-        {"memoNachweisShortPryout", "memoNachweisShortAPryout", 20050, r.GetPryOutUtilisation()},
-        {"memoNachweisShortBetonkantenbruch", "memoNachweisShortABetonkantenbruch", 20045,
-         r.GetEdgeFailureUtilisation()},
-        {"memoNachweisShortbetaV", "memoNachweisShortAbetaV", 20055, r.GetShearUtilisation()},
-        {"MemoNachweisShortbetaN1", "MemoNachweisShortAbetaN1", 20056, r.GetTensionUtilisation()},
-        {"MemoNachweisShortbetaV1", "MemoNachweisShortAbetaV1", 20055, r.GetShearUtilisation()},
-        {"MemoNachweisShortInteraktion", "MemoNachweisShortAInteraktion", 20047,
-         r.GetInteractionUtilisation()},
+        {"memoNachweisShortHerausziehen", "memoNachweisShortAHerausziehen", TextId::TotalCapacityDueToPullout,
+         r.GetPullOutUtilisation()},
+        {"memoNachweisShortBetonausbruch", "memoNachweisShortABetonausbruch",
+         TextId::TotalCapacityDueToConcrete, r.GetConeUtilisation()},
+        {"memoNachweisShortSpalten", "memoNachweisShortASpalten", TextId::TotalCapacityDueToSplitting,
+         r.GetSplittingUtilisation()},
+        {"memoNachweisShortbetaN", "memoNachweisShortAbetaN", TextId::TotalCapacityDueToTension,
+         r.GetTensionUtilisation()},
+        {"MemoNachweisShortQuerkraft", "MemoNachweisShortAQuerkraft",
+         TextId::TotalCapacityDueToSteelFailureShear, r.GetSteelShearUtilisation()},
+        {"MemoNachweisShortQuerkraftH", "MemoNachweisShortAQuerkraftH",
+         TextId::TotalCapacityDueToSteelFailureShearLeverArm, r.GetLeverArmShearUtilisation()},
+        {"memoNachweisShortPryout", "memoNachweisShortAPryout", TextId::TotalCapacityDueToPryout,
+         r.GetPryOutUtilisation()},
+        {"memoNachweisShortBetonkantenbruch", "memoNachweisShortABetonkantenbruch",
+         TextId::TotalCapacityDueToConcreteEdgeFailure, r.GetEdgeFailureUtilisation()},
+        {"memoNachweisShortbetaV", "memoNachweisShortAbetaV", TextId::TotalCapacityDueToShear,
+         r.GetShearUtilisation()},
+        {"MemoNachweisShortbetaN1", "MemoNachweisShortAbetaN1", TextId::TotalCapacityDueToTension,
+         r.GetTensionUtilisation()},
+        {"MemoNachweisShortbetaV1", "MemoNachweisShortAbetaV1", TextId::TotalCapacityDueToShear,
+         r.GetShearUtilisation()},
+        {"MemoNachweisShortInteraktion", "MemoNachweisShortAInteraktion",
+         TextId::TotalCapacityDueToInteraction, r.GetInteractionUtilisation()},
     };
     const bool values = ReportResultsPrintable(ctx);
     for (const auto& row : rows) {
@@ -104,7 +114,7 @@ void AddUtilisation(TReportContext& ctx, TReportTable& table, const char16_t* sy
 } // namespace
 
 void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineStahlversagen", 20052)) return;
+    if (!StartCheck(ctx, table, "headlineStahlversagen", TextId::TotalCapacityDueToSteel)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -119,7 +129,7 @@ void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineHerausziehen", 20046)) return;
+    if (!StartCheck(ctx, table, "headlineHerausziehen", TextId::TotalCapacityDueToPullout)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -137,7 +147,7 @@ void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillConeCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineBetonausbruch", 20044)) return;
+    if (!StartCheck(ctx, table, "headlineBetonausbruch", TextId::TotalCapacityDueToConcrete)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -170,12 +180,12 @@ void FillConeCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineSpalten", 20051)) return;
+    if (!StartCheck(ctx, table, "headlineSpalten", TextId::TotalCapacityDueToSplitting)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const TGeometrie& g = *ctx.Project->Geometry;
     if (ctx.Project->Material->GetCrackWidthLimited()) {
-        AddRow(table, {}, ctx.Text(150003));
+        AddRow(table, {}, ctx.Text(TextId::AReinforcementIsPresentThat));
         return;
     }
     const double ccr = ctx.Project->Loads->GetAltPulloutSet() ? GetAnchorSplittingEdgeDistanceAlt(rec)
@@ -183,7 +193,7 @@ void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
     const double far = 1.5 * ccr;
     if (g.GetEdgeDistanceLeft() > far && g.GetEdgeDistanceRight() > far && g.GetEdgeDistanceBottom() > far &&
         g.GetEdgeDistanceTop() > far && g.GetMemberThickness() > 2.0 * GetAnchorEmbedmentDepth(rec)) {
-        AddRow(table, {}, ctx.Text(150002));
+        AddRow(table, {}, ctx.Text(TextId::SplittingVerificationNotRequired));
         return;
     }
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
