@@ -170,11 +170,11 @@ std::u16string WholeNumber(double value) {
 // The edge distance of a node while its edge exists (the stored value).
 int32_t StoredEdgeDistance(const TGeometrie& g, int32_t id) {
     switch (id) {
-    case 10007:
+    case ParamId::EdgeDistanceLeft:
         return g.HasEdgeLeft() ? g.GetEdgeDistanceLeft() : 0;
-    case 10008:
+    case ParamId::EdgeDistanceRight:
         return g.HasEdgeRight() ? g.GetEdgeDistanceRight() : 0;
-    case 10009:
+    case ParamId::EdgeDistanceBottom:
         return g.HasEdgeBottom() ? g.GetEdgeDistanceBottom() : 0;
     default:
         return g.HasEdgeTop() ? g.GetEdgeDistanceTop() : 0;
@@ -183,7 +183,7 @@ int32_t StoredEdgeDistance(const TGeometrie& g, int32_t id) {
 
 // The load component and the kind of value of a load node.
 bool LoadNode(int32_t id, int32_t& first, TLoadComponent& component) {
-    for (int32_t base : {10034, 10065, 10072}) {
+    for (int32_t base : {ParamId::DesignN, ParamId::PermanentN, ParamId::VariableN}) {
         if (id >= base && id <= base + 5) {
             first = base;
             component = static_cast<TLoadComponent>(id - base);
@@ -217,50 +217,50 @@ std::u16string InputValueText(const TParameters& project, int32_t id, bool check
     if (LoadNode(id, loadBase, component)) {
         const TBelastung& l = *project.Loads;
         double value = 0;
-        if (loadBase == 10034)
+        if (loadBase == ParamId::DesignN)
             value = l.GetCombined(component, 0);
         else if (const TUniversalObject* o = l.Object())
-            o->GetDouble(loadBase == 10065 ? TBelastung::PermanentId(component)
-                                           : TBelastung::VariableId(component),
+            o->GetDouble(loadBase == ParamId::PermanentN ? TBelastung::PermanentId(component)
+                                                         : TBelastung::VariableId(component),
                          value);
         value /= component >= lcMx ? 1000000.0 : 1000.0;
         return FormatLoadValue(value, separator);
     }
     switch (id) {
-    case 10002:
+    case ParamId::ConcreteClass:
         return ProjectText::AnsiToWide(project.Material->GetConcreteClass());
-    case 10007:
-    case 10008:
-    case 10009:
-    case 10010:
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDistanceTop:
         return checked ? WholeNumber(StoredEdgeDistance(g, id)) : std::u16string();
-    case 10012:
-    case 10040:
-    case 10106:
+    case ParamId::SlottedHoles:
+    case ParamId::AnchorArrangement:
+    case ParamId::PlateShape:
         return u" ";
-    case 10024:
+    case ParamId::PlateWidthY:
         return WholeNumber(g.GetPlateWidthY());
-    case 10025:
+    case ParamId::PlateWidthZ:
         return WholeNumber(g.GetPlateWidthZ());
-    case 10030:
+    case ParamId::EccentricityY:
         return WholeNumber(g.GetProfileEccentricityY());
-    case 10031:
+    case ParamId::EccentricityZ:
         return WholeNumber(g.GetProfileEccentricityZ());
-    case 10045:
+    case ParamId::MemberThickness:
         return WholeNumber(g.GetMemberThickness());
-    case 10046:
+    case ParamId::SpacingSy1:
         return WholeNumber(g.GetAnchorSpacingY1());
-    case 10049:
+    case ParamId::SpacingSy2:
         return WholeNumber(g.GetAnchorSpacingY2());
-    case 10050:
+    case ParamId::SpacingSz1:
         return WholeNumber(g.GetAnchorSpacingZ1());
-    case 10053:
+    case ParamId::SpacingSz2:
         return WholeNumber(g.GetAnchorSpacingZ2());
-    case 10026:
+    case ParamId::PlateThickness:
         return WholeNumber(std::ceil(g.GetPlateThickness()));
-    case 10029:
+    case ParamId::ProfileType:
         return project.Profile->GetProfileDesignation();
-    case 10105: {
+    case ParamId::PlateSteel: {
         const TAnkerplattenmaterial grades(texts);
         const TAnkerplattenmaterialItem* item = grades.GetById(project.Material->GetPlateMaterial());
         return item ? item->Name : std::u16string();
@@ -271,7 +271,7 @@ std::u16string InputValueText(const TParameters& project, int32_t id, bool check
 }
 
 std::u16string InputUnitText(int32_t id, bool checked) {
-    if (id >= 10007 && id <= 10010 && !checked) return u" ";
+    if (id >= ParamId::EdgeDistanceLeft && id <= ParamId::EdgeDistanceTop && !checked) return u" ";
     const TInputNodeDef* def = FindInputNodeDef(id);
     return def ? std::u16string(def->Unit) : std::u16string();
 }
@@ -283,73 +283,73 @@ void InputInitState(const TParameters& project, int32_t id, TInputNodeState& sta
     const bool design = project.Loads->GetDesignValuesEntered();
     state.Checked = false;
     switch (id) {
-    case 10004:
+    case ParamId::CrackedConcrete:
         state.Checked = m.GetCrackedConcrete();
         break;
-    case 10005:
+    case ParamId::NonCrackedConcrete:
         state.Checked = !m.GetCrackedConcrete();
         break;
-    case 10007:
+    case ParamId::EdgeDistanceLeft:
         state.Checked = g.HasEdgeLeft();
         state.ValueEditable = state.Checked;
         break;
-    case 10008:
+    case ParamId::EdgeDistanceRight:
         state.Checked = g.HasEdgeRight();
         state.ValueEditable = state.Checked;
         break;
-    case 10009:
+    case ParamId::EdgeDistanceBottom:
         state.Checked = g.HasEdgeBottom();
         state.ValueEditable = state.Checked;
         break;
-    case 10010:
+    case ParamId::EdgeDistanceTop:
         state.Checked = g.HasEdgeTop();
         state.ValueEditable = state.Checked;
         break;
-    case 10012:
-    case 10040:
-    case 10106:
+    case ParamId::SlottedHoles:
+    case ParamId::AnchorArrangement:
+    case ParamId::PlateShape:
         state.Height = 40;
         break;
-    case 10013:
+    case ParamId::ClearanceHolesMet:
         state.Checked = g.GetClearanceHoleOk();
         break;
-    case 10014:
+    case ParamId::CentreSpacings:
         state.Visible = code != 1;
         break;
-    case 10021:
+    case ParamId::SurfaceReinforcement:
         state.Checked = m.GetDenseReinforcement();
         break;
-    case 10022:
+    case ParamId::CrackWidthLimitation:
         state.Checked = m.GetCrackWidthLimited();
         break;
-    case 10033:
+    case ParamId::DesignLoads:
         state.Visible = design;
         break;
-    case 10079:
+    case ParamId::ExternalLoads:
         state.Visible = !design;
         break;
-    case 10078:
+    case ParamId::DesignValuesEntered:
         state.Checked = design;
         break;
-    case 10042:
+    case ParamId::WithoutEdgeReinforcement:
         state.Checked = m.GetEdgeReinforcement() == 1;
         break;
-    case 10043:
+    case ParamId::WithEdgeReinforcement:
         state.Checked = m.GetEdgeReinforcement() == 2 || m.GetEdgeReinforcement() == 3;
         break;
-    case 10046:
+    case ParamId::SpacingSy1:
         state.Visible = LayoutHasSpacing(SpacingAxisY1, code);
         break;
-    case 10049:
+    case ParamId::SpacingSy2:
         state.Visible = LayoutHasSpacing(SpacingAxisY2, code);
         break;
-    case 10050:
+    case ParamId::SpacingSz1:
         state.Visible = LayoutHasSpacing(SpacingAxisZ1, code);
         break;
-    case 10053:
+    case ParamId::SpacingSz2:
         state.Visible = LayoutHasSpacing(SpacingAxisZ2, code);
         break;
-    case 10104:
+    case ParamId::AnchorBending:
         state.Checked = g.GetConsiderAnchorBending();
         break;
     default:
@@ -363,48 +363,48 @@ TInputCheckOutcome ApplyInputCheck(TParameters& project, int32_t id, bool checke
     TGeometrie& g = *project.Geometry;
     TMaterial& m = *project.Material;
     switch (id) {
-    case 10004:
+    case ParamId::CrackedConcrete:
         m.SetCrackedConcrete(checked);
         break;
-    case 10005:
+    case ParamId::NonCrackedConcrete:
         m.SetCrackedConcrete(!checked);
         break;
-    case 10007:
-    case 10008:
-    case 10009:
-    case 10010:
-        if (id == 10007) g.SetHasEdgeLeft(checked);
-        if (id == 10008) g.SetHasEdgeRight(checked);
-        if (id == 10009) g.SetHasEdgeBottom(checked);
-        if (id == 10010) g.SetHasEdgeTop(checked);
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDistanceTop:
+        if (id == ParamId::EdgeDistanceLeft) g.SetHasEdgeLeft(checked);
+        if (id == ParamId::EdgeDistanceRight) g.SetHasEdgeRight(checked);
+        if (id == ParamId::EdgeDistanceBottom) g.SetHasEdgeBottom(checked);
+        if (id == ParamId::EdgeDistanceTop) g.SetHasEdgeTop(checked);
         outcome.SetsValueEditable = true;
         outcome.ValueEditable = checked;
         break;
-    case 10013:
+    case ParamId::ClearanceHolesMet:
         outcome.RestoreCheck = true;
         outcome.Dialog = TInputCheckDialog::ClearanceHoles;
         break;
-    case 10021:
+    case ParamId::SurfaceReinforcement:
         outcome.FocusAnchorList = true;
         outcome.Dialog = TInputCheckDialog::SurfaceReinforcement;
         break;
-    case 10022:
+    case ParamId::CrackWidthLimitation:
         outcome.FocusAnchorList = true;
         outcome.Dialog = TInputCheckDialog::CrackWidthLimitation;
         break;
-    case 10042:
+    case ParamId::WithoutEdgeReinforcement:
         if (checked) m.SetEdgeReinforcement(1);
         break;
-    case 10043:
+    case ParamId::WithEdgeReinforcement:
         outcome.FocusAnchorList = true;
         outcome.Dialog = TInputCheckDialog::EdgeReinforcement;
         break;
-    case 10078:
+    case ParamId::DesignValuesEntered:
         project.SetDesignLoads(checked);
         outcome.SwitchesLoadGroups = true;
         outcome.ShowDesignLoads = checked;
         break;
-    case 10104:
+    case ParamId::AnchorBending:
         outcome.Dialog = TInputCheckDialog::AnchorBending;
         break;
     default:
