@@ -7,6 +7,7 @@
 #include "AnchorRecord.h"
 #include "Ankerplattenmaterial.h"
 #include "LinkHelpers.h"
+#include "ReportObjectNames.h"
 #include "TextConvert.h"
 #include "TextIds.h"
 
@@ -104,7 +105,7 @@ void FillProjectData(TReportContext& ctx) {
                          AddRow(table, {}, ctx.Text(TextId::Date), ReportDate(p.GetProjectDate()));
                  });
     const std::u16string remarks = p.GetRemarks();
-    SetReportMemo(ctx, "projBemerkungen", remarks);
+    SetReportMemo(ctx, ReportObject::projBemerkungen, remarks);
     if (!remarks.empty()) {
         AddRow(table, ctx.Text(TextId::Comments));
         AddRow(table);
@@ -116,11 +117,11 @@ void FillProjectData(TReportContext& ctx) {
 void FillAnchorData(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorData;
-    SetReportMemo(ctx, "artArtikelnummer", ctx.Text(TextId::ArtNo));
-    SetReportMemo(ctx, "artLangname", ctx.Text(TextId::Designation));
-    SetReportMemo(ctx, "artDuebellaenge", ctx.Text(TextId::Length));
-    SetReportMemo(ctx, "artTFix", u"t<sub>fix</sub>");
-    SetReportMemo(ctx, "artVE", ctx.Text(TextId::PackingUnits));
+    SetReportMemo(ctx, ReportObject::artArtikelnummer, ctx.Text(TextId::ArtNo));
+    SetReportMemo(ctx, ReportObject::artLangname, ctx.Text(TextId::Designation));
+    SetReportMemo(ctx, ReportObject::artDuebellaenge, ctx.Text(TextId::Length));
+    SetReportMemo(ctx, ReportObject::artTFix, u"t<sub>fix</sub>");
+    SetReportMemo(ctx, ReportObject::artVE, ctx.Text(TextId::PackingUnits));
 
     ResetTableColumns(table, 3);
     const TUniversalObject* rec = ctx.Record;
@@ -319,10 +320,10 @@ void FillAnchorForces(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorForces;
     const std::u16string anchor = ctx.Text(TextId::Anchor);
-    SetReportMemo(ctx, "skrDuebelNummer", anchor + u"-" + ctx.Text(TextId::Nr));
-    SetReportMemo(ctx, "skrResN", ctx.Text(TextId::ResN));
-    SetReportMemo(ctx, "skrResV", ctx.Text(TextId::ResV));
-    SetReportMemo(ctx, "skrResM", ctx.Text(TextId::ResM));
+    SetReportMemo(ctx, ReportObject::skrDuebelNummer, anchor + u"-" + ctx.Text(TextId::Nr));
+    SetReportMemo(ctx, ReportObject::skrResN, ctx.Text(TextId::ResN));
+    SetReportMemo(ctx, ReportObject::skrResV, ctx.Text(TextId::ResV));
+    SetReportMemo(ctx, ReportObject::skrResM, ctx.Text(TextId::ResM));
 
     ResetTableColumns(table, 4);
     if (ReportResultsPrintable(ctx)) {
@@ -379,7 +380,7 @@ void FillPlateThickness(TReportContext& ctx) {
     if (!ReportResultsPrintable(ctx)) return;
     if (ctx.Project->Profile->GetProfileType() == 0) {
         AddRowCells(table, {ctx.Text(TextId::BecauseOfTheMissingInformation)});
-        SetReportMemoColor(ctx, "TextDickeAP", ReportBlack);
+        SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportBlack);
         return;
     }
     const double required = ctx.Project->Results->GetRequiredPlateThickness();
@@ -390,10 +391,10 @@ void FillPlateThickness(TReportContext& ctx) {
         if (std::isfinite(required)) text = FormatTextWithIntegers(text, {ReportCeil(required)});
         AddRowCells(table, {text});
         AddRowCells(table, {ctx.Text(TextId::TheCalculationOfTheRequired)});
-        SetReportMemoColor(ctx, "TextDickeAP", ReportRed);
+        SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportRed);
         return;
     }
     AddRowCells(table, {FormatTextWithIntegers(ctx.Text(TextId::TheChosenThicknessOfThe),
                                                {t, ReportCeil(required)})});
-    SetReportMemoColor(ctx, "TextDickeAP", ReportGreen);
+    SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportGreen);
 }

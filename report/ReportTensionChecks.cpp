@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AnchorRecord.h"
+#include "ReportObjectNames.h"
 #include "ReportShearChecks.h"
 #include "TextIds.h"
 
@@ -35,8 +36,8 @@ void SetVerdict(TReportContext& ctx, const char* memo) {
 void FillChecks(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const bool compact = ctx.Project->Settings->GetCompactPrintout();
-    SetReportVisible(ctx, "srNachweise", !compact);
-    SetReportVisible(ctx, "srNachweiseShort", compact);
+    SetReportVisible(ctx, ReportObject::srNachweise, !compact);
+    SetReportVisible(ctx, ReportObject::srNachweiseShort, compact);
     if (compact) {
         FillCompactSummary(ctx);
         return;
@@ -53,40 +54,41 @@ void FillChecks(TReportContext& ctx) {
 void FillCompactSummary(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
-    SetReportMemo(ctx, "MemoNachweisShortZugHeader", ctx.Text(TextId::TensionLoads));
-    SetReportMemo(ctx, "MemoNachweisShortQuerHeader", ctx.Text(TextId::ShearLoads));
-    SetReportMemo(ctx, "MemoNachweisShortInteraktionHeader", ctx.Text(TextId::CombinedTensionAndShearLoads));
+    SetReportMemo(ctx, ReportObject::MemoNachweisShortZugHeader, ctx.Text(TextId::TensionLoads));
+    SetReportMemo(ctx, ReportObject::MemoNachweisShortQuerHeader, ctx.Text(TextId::ShearLoads));
+    SetReportMemo(ctx, ReportObject::MemoNachweisShortInteraktionHeader,
+                  ctx.Text(TextId::CombinedTensionAndShearLoads));
     const struct {
         const char* Label;
         const char* Value;
         int32_t Text;
         double Percent;
     } rows[] = {
-        {"memoNachweisShortStahlversagen", "memoNachweisShortAStahlversagen", TextId::TotalCapacityDueToSteel,
-         r.GetSteelTensionUtilisation()},
-        {"memoNachweisShortHerausziehen", "memoNachweisShortAHerausziehen", TextId::TotalCapacityDueToPullout,
-         r.GetPullOutUtilisation()},
-        {"memoNachweisShortBetonausbruch", "memoNachweisShortABetonausbruch",
+        {ReportObject::MemoNachweisShortStahlversagen, ReportObject::MemoNachweisShortAStahlversagen,
+         TextId::TotalCapacityDueToSteel, r.GetSteelTensionUtilisation()},
+        {ReportObject::MemoNachweisShortHerausziehen, ReportObject::MemoNachweisShortAHerausziehen,
+         TextId::TotalCapacityDueToPullout, r.GetPullOutUtilisation()},
+        {ReportObject::MemoNachweisShortBetonausbruch, ReportObject::MemoNachweisShortABetonausbruch,
          TextId::TotalCapacityDueToConcrete, r.GetConeUtilisation()},
-        {"memoNachweisShortSpalten", "memoNachweisShortASpalten", TextId::TotalCapacityDueToSplitting,
-         r.GetSplittingUtilisation()},
-        {"memoNachweisShortbetaN", "memoNachweisShortAbetaN", TextId::TotalCapacityDueToTension,
-         r.GetTensionUtilisation()},
-        {"MemoNachweisShortQuerkraft", "MemoNachweisShortAQuerkraft",
+        {ReportObject::MemoNachweisShortSpalten, ReportObject::MemoNachweisShortASpalten,
+         TextId::TotalCapacityDueToSplitting, r.GetSplittingUtilisation()},
+        {ReportObject::MemoNachweisShortbetaN, ReportObject::MemoNachweisShortAbetaN,
+         TextId::TotalCapacityDueToTension, r.GetTensionUtilisation()},
+        {ReportObject::MemoNachweisShortQuerkraft, ReportObject::MemoNachweisShortAQuerkraft,
          TextId::TotalCapacityDueToSteelFailureShear, r.GetSteelShearUtilisation()},
-        {"MemoNachweisShortQuerkraftH", "MemoNachweisShortAQuerkraftH",
+        {ReportObject::MemoNachweisShortQuerkraftH, ReportObject::MemoNachweisShortAQuerkraftH,
          TextId::TotalCapacityDueToSteelFailureShearLeverArm, r.GetLeverArmShearUtilisation()},
-        {"memoNachweisShortPryout", "memoNachweisShortAPryout", TextId::TotalCapacityDueToPryout,
-         r.GetPryOutUtilisation()},
-        {"memoNachweisShortBetonkantenbruch", "memoNachweisShortABetonkantenbruch",
+        {ReportObject::MemoNachweisShortPryout, ReportObject::MemoNachweisShortAPryout,
+         TextId::TotalCapacityDueToPryout, r.GetPryOutUtilisation()},
+        {ReportObject::MemoNachweisShortBetonkantenbruch, ReportObject::MemoNachweisShortABetonkantenbruch,
          TextId::TotalCapacityDueToConcreteEdgeFailure, r.GetEdgeFailureUtilisation()},
-        {"memoNachweisShortbetaV", "memoNachweisShortAbetaV", TextId::TotalCapacityDueToShear,
-         r.GetShearUtilisation()},
-        {"MemoNachweisShortbetaN1", "MemoNachweisShortAbetaN1", TextId::TotalCapacityDueToTension,
-         r.GetTensionUtilisation()},
-        {"MemoNachweisShortbetaV1", "MemoNachweisShortAbetaV1", TextId::TotalCapacityDueToShear,
-         r.GetShearUtilisation()},
-        {"MemoNachweisShortInteraktion", "MemoNachweisShortAInteraktion",
+        {ReportObject::MemoNachweisShortbetaV, ReportObject::MemoNachweisShortAbetaV,
+         TextId::TotalCapacityDueToShear, r.GetShearUtilisation()},
+        {ReportObject::MemoNachweisShortbetaN1, ReportObject::MemoNachweisShortAbetaN1,
+         TextId::TotalCapacityDueToTension, r.GetTensionUtilisation()},
+        {ReportObject::MemoNachweisShortbetaV1, ReportObject::MemoNachweisShortAbetaV1,
+         TextId::TotalCapacityDueToShear, r.GetShearUtilisation()},
+        {ReportObject::MemoNachweisShortInteraktion, ReportObject::MemoNachweisShortAInteraktion,
          TextId::TotalCapacityDueToInteraction, r.GetInteractionUtilisation()},
     };
     const bool values = ReportResultsPrintable(ctx);
@@ -94,7 +96,7 @@ void FillCompactSummary(TReportContext& ctx) {
         SetReportMemo(ctx, row.Label, ctx.Text(row.Text));
         SetReportMemo(ctx, row.Value, values ? ReportFixed(row.Percent, 2) : std::u16string());
     }
-    SetVerdict(ctx, "textDuebelZulaessigJaNeinShort");
+    SetVerdict(ctx, ReportObject::textDuebelZulaessigJaNeinShort);
 }
 
 // ---- detailed tension checks ----------------------------------------------------------------
@@ -114,7 +116,7 @@ void AddUtilisation(TReportContext& ctx, TReportTable& table, const char16_t* sy
 } // namespace
 
 void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineStahlversagen", TextId::TotalCapacityDueToSteel)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineStahlversagen, TextId::TotalCapacityDueToSteel)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -129,7 +131,8 @@ void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineHerausziehen", TextId::TotalCapacityDueToPullout)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineHerausziehen, TextId::TotalCapacityDueToPullout))
+        return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -147,7 +150,8 @@ void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillConeCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineBetonausbruch", TextId::TotalCapacityDueToConcrete)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineBetonausbruch, TextId::TotalCapacityDueToConcrete))
+        return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -180,7 +184,7 @@ void FillConeCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineSpalten", TextId::TotalCapacityDueToSplitting)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineSpalten, TextId::TotalCapacityDueToSplitting)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const TGeometrie& g = *ctx.Project->Geometry;
