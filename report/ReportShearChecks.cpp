@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "AnchorRecord.h"
+#include "ReportObjectNames.h"
 #include "ReportTensionChecks.h"
 #include "TextIds.h"
 #include "UniErrors.h"
@@ -37,11 +38,11 @@ struct TEdge {
 
 #define QUELVO_REPORT_EDGE(N, Label, Distance)                                                               \
     TEdge {                                                                                                  \
-        "headerBetonkantenbruch_c" #N, "masterBetonkantenbruch_c" #N, "headlineBetonkantenbruch_c" #N,       \
-            Label, &TGeometrie::Distance, &TErgebnis::GetEdge##N##VSd, &TErgebnis::GetEdge##N##VRkc,         \
-            &TErgebnis::GetEdge##N##VRkc0, &TErgebnis::GetEdge##N##AcV, &TErgebnis::GetEdge##N##AcV0,        \
-            &TErgebnis::GetEdge##N##PsiSV, &TErgebnis::GetEdge##N##PsiHV, &TErgebnis::GetEdge##N##PsiAlphaV, \
-            &TErgebnis::GetEdge##N##PsiEcV                                                                   \
+        ReportObject::headerBetonkantenbruch_c##N, ReportObject::masterBetonkantenbruch_c##N,                \
+            ReportObject::headlineBetonkantenbruch_c##N, Label, &TGeometrie::Distance,                       \
+            &TErgebnis::GetEdge##N##VSd, &TErgebnis::GetEdge##N##VRkc, &TErgebnis::GetEdge##N##VRkc0,        \
+            &TErgebnis::GetEdge##N##AcV, &TErgebnis::GetEdge##N##AcV0, &TErgebnis::GetEdge##N##PsiSV,        \
+            &TErgebnis::GetEdge##N##PsiHV, &TErgebnis::GetEdge##N##PsiAlphaV, &TErgebnis::GetEdge##N##PsiEcV \
     }
 
 const TEdge kEdges[4] = {
@@ -67,7 +68,7 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
     if (ctx.Project == nullptr) return;
     const TGeometrie& g = *ctx.Project->Geometry;
     const int32_t leverArm = g.GetLeverArm();
-    if (!StartCheck(ctx, table, "headlineStahlversagenQuerlast",
+    if (!StartCheck(ctx, table, ReportObject::headlineStahlversagenQuerlast,
                     leverArm != 0 ? TextId::TotalCapacityDueToSteelFailureShearLeverArm
                                   : TextId::TotalCapacityDueToSteelFailureShear))
         return;
@@ -103,7 +104,7 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillPryoutCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlinePryout", TextId::TotalCapacityDueToPryout)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlinePryout, TextId::TotalCapacityDueToPryout)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -174,17 +175,17 @@ bool FillEdgeChecks(TReportContext& ctx) {
         AddRow(table, u"V<sub>Rd,c</sub>", CheckValue(vrkc * 0.001 / gamma, kKn), approval);
     }
 
-    SetReportVisible(ctx, "headlineBetonkantenbruch", anyShown);
-    SetReportVisible(ctx, "masterBetonkantenbruchSumme", anyShown);
+    SetReportVisible(ctx, ReportObject::headlineBetonkantenbruch, anyShown);
+    SetReportVisible(ctx, ReportObject::masterBetonkantenbruchSumme, anyShown);
     if (anyShown) {
         const double u = r.GetEdgeFailureUtilisation();
-        SetReportMemo(ctx, "headlineBetonkantenbruch",
+        SetReportMemo(ctx, ReportObject::headlineBetonkantenbruch,
                       ctx.Text(TextId::TotalCapacityDueToConcreteEdgeFailure));
-        SetReportMemo(ctx, "textBetonkantenbruchSummeBezeichnung", u"β<sub>V</sub>");
-        SetReportMemo(ctx, "textBetonkantenbruchSummeWert",
+        SetReportMemo(ctx, ReportObject::textBetonkantenbruchSummeBezeichnung, u"β<sub>V</sub>");
+        SetReportMemo(ctx, ReportObject::textBetonkantenbruchSummeWert,
                       u" = V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,c</sub>\r\n = " +
                           (std::isfinite(u) ? ReportFixed(u, 2) + u" %" : std::u16string(NotANumberText)));
-        SetReportMemo(ctx, "textBetonkantenbruchSummeAnmerkung", u"\r\n" + ctx.Text(RemarkShear));
+        SetReportMemo(ctx, ReportObject::textBetonkantenbruchSummeAnmerkung, u"\r\n" + ctx.Text(RemarkShear));
     }
     return anyShown;
 }
@@ -192,8 +193,9 @@ bool FillEdgeChecks(TReportContext& ctx) {
 void FillVerdictBox(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
-    SetReportMemo(ctx, "textNachweiseZusammenfassung", ctx.Text(TextId::TotalCapacityDueToInteraction));
-    SetVerdict(ctx, "textDuebelZulaessigJaNein");
+    SetReportMemo(ctx, ReportObject::textNachweiseZusammenfassung,
+                  ctx.Text(TextId::TotalCapacityDueToInteraction));
+    SetVerdict(ctx, ReportObject::textDuebelZulaessigJaNein);
     std::u16string line;
     if (ReportResultsPrintable(ctx)) {
         const double betaN = r.GetTensionUtilisation(), betaV = r.GetShearUtilisation();
@@ -201,17 +203,17 @@ void FillVerdictBox(TReportContext& ctx) {
             return symbol + ReportFixed(percent / 100.0, 2) +
                    (UtilisationPasses(percent) ? u" <= 1" : u" > 1");
         };
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung1", beta(u"β<sub>n</sub> = ", betaN));
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung2", beta(u"β<sub>v</sub> = ", betaV));
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung1, beta(u"β<sub>n</sub> = ", betaN));
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung2, beta(u"β<sub>v</sub> = ", betaV));
         line = ComposeInteractionLine(betaN, betaV, r.GetInteractionUtilisation(),
                                       r.GetSteelTensionUtilisation(), r.GetSteelShearUtilisation(),
                                       r.GetLeverArmShearUtilisation());
     } else {
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung1", {});
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung2", {});
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung1, {});
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung2, {});
     }
-    SetReportVisible(ctx, "memoNachweiseZusammenfassung3", !line.empty());
-    if (!line.empty()) SetReportMemo(ctx, "memoNachweiseZusammenfassung3", line);
+    SetReportVisible(ctx, ReportObject::memoNachweiseZusammenfassung3, !line.empty());
+    if (!line.empty()) SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung3, line);
 }
 
 std::u16string ComposeInteractionLine(double betaN, double betaV, double interaction, double steelTension,
