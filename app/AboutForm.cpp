@@ -5,6 +5,7 @@
 #include "LinkHelpers.h"
 #include "ProjectDocument.h"
 #include "SpecialFolders.h"
+#include "TextIds.h"
 #include "VersionInfo.h"
 
 #include <QDesktopServices>
@@ -56,13 +57,13 @@ QPixmap Logo(const QColor& color, QChar letter) {
 TFormAboutQuelvo::TFormAboutQuelvo(QWidget* owner, TParameters* parameters)
     : QDialog(owner), FParameters(parameters) {
     setObjectName(QStringLiteral("FormAboutQuelvo"));
-    setWindowTitle(LanguageText(100003));
+    setWindowTitle(LanguageText(TextId::Info));
     setFont(QFont(QStringLiteral("Arial")));
     setFixedSize(514, 426);
     QFont bold = font();
     bold.setBold(true);
 
-    auto* gbAboutQuelvo = new QGroupBox(LanguageText(200010), this);
+    auto* gbAboutQuelvo = new QGroupBox(LanguageText(TextId::Quelvo), this);
     gbAboutQuelvo->setObjectName(QStringLiteral("gbAboutQuelvo"));
     gbAboutQuelvo->setFont(bold);
     auto* memoAboutQuelvo =
@@ -122,10 +123,10 @@ TFormAboutQuelvo::TFormAboutQuelvo(QWidget* owner, TParameters* parameters)
     auto* panelBottom = new QFrame(this);
     panelBottom->setObjectName(QStringLiteral("panelBottom"));
     const std::string version = Win::GetFileVersionString(Win::ProgramFilePath().string());
-    auto* TntLabelVersion =
-        new QLabel(LanguageText(230015) + QLatin1Char(' ') + QString::fromStdString(version), panelBottom);
+    auto* TntLabelVersion = new QLabel(
+        LanguageText(TextId::Version) + QLatin1Char(' ') + QString::fromStdString(version), panelBottom);
     TntLabelVersion->setObjectName(QStringLiteral("TntLabelVersion"));
-    auto* btnClose = new QPushButton(LanguageText(200003), panelBottom);
+    auto* btnClose = new QPushButton(LanguageText(TextId::Close), panelBottom);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
     auto* bottom = new QHBoxLayout(panelBottom);

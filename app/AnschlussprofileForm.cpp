@@ -4,6 +4,7 @@
 #include "InputDialogs.h"
 #include "ProjectDocument.h"
 #include "TextConvert.h"
+#include "TextIds.h"
 #include "TreeColors.h"
 #include "ValidateEdit.h"
 #include "VirtualTrees.h"
@@ -32,10 +33,20 @@ struct TFamily {
     const char* Picture;
 };
 constexpr TFamily kFamilies[] = {
-    {1, "I", 0, "I"},       {2, "HEA", 0, "HEA"},   {3, "HEB", 0, "HEB"},   {4, "HEM", 0, "HEM"},
-    {5, "IPE", 0, "IPE"},   {6, "IPEo", 0, "IPEO"}, {7, "IPEv", 0, "IPEV"}, {8, "HD", 0, "HD"},
-    {9, "", 70009, "FL"},   {10, "", 230022, "VK"}, {11, "", 190028, "R"},  {12, "", 190010, "RH"},
-    {13, "", 180001, "QH"}, {0, "", 120026, ""},
+    {1, "I", 0, "I"},
+    {2, "HEA", 0, "HEA"},
+    {3, "HEB", 0, "HEB"},
+    {4, "HEM", 0, "HEM"},
+    {5, "IPE", 0, "IPE"},
+    {6, "IPEo", 0, "IPEO"},
+    {7, "IPEv", 0, "IPEV"},
+    {8, "HD", 0, "HD"},
+    {9, "", TextId::Fl, "FL"},
+    {10, "", TextId::Square, "VK"},
+    {11, "", TextId::Pipe, "R"},
+    {12, "", TextId::HollowRectangle, "RH"},
+    {13, "", TextId::HollowSquare, "QH"},
+    {0, "", TextId::NoProfile, ""},
 };
 constexpr int kFamilyCount = 14;
 
@@ -64,7 +75,7 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
                                            const TUniversalList* Profiles)
     : QDialog(Owner), FParameters(Parameters), FProfiles(Profiles),
       FImages(std::make_unique<TImageList>(24, 20)) {
-    setWindowTitle(InputText(20030) + QLatin1Char(' ') + InputText(20057));
+    setWindowTitle(InputText(TextId::ConnectedProfile) + QLatin1Char(' ') + InputText(TextId::Select));
     setProperty("helpContext", 21102);
     auto* layout = new QGridLayout(this);
 
@@ -72,10 +83,10 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
     cbProfile->setObjectName("cbProfile");
     cbProfile->SetFlat(false);
     cbProfile->setMaxVisibleItems(20);
-    cbProfile->setToolTip(InputText(20031));
+    cbProfile->setToolTip(InputText(TextId::SelectTypeOfConnectedProfile));
     layout->addWidget(cbProfile, 0, 0);
 
-    gbProfile = new QGroupBox(InputText(170019), this);
+    gbProfile = new QGroupBox(InputText(TextId::SectionDatabase), this);
     gbProfile->setObjectName("gbProfile");
     auto* profileLayout = new QVBoxLayout(gbProfile);
     vstProfile = new TVirtualStringTree(gbProfile);
@@ -83,10 +94,10 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
     vstProfile->SetFullRowSelect(true);
     vstProfile->SetGridLines(true);
     vstProfile->setRootIsDecorated(false);
-    vstProfile->AddColumn(InputText(170020), 208);
-    vstProfile->AddColumn(InputText(130001), 55);
-    vstProfile->AddColumn(InputText(30045), 55);
-    vstProfile->AddColumn(InputText(50017), 55);
+    vstProfile->AddColumn(InputText(TextId::SectionName), 208);
+    vstProfile->AddColumn(InputText(TextId::Length), 55);
+    vstProfile->AddColumn(InputText(TextId::Width), 55);
+    vstProfile->AddColumn(InputText(TextId::Thickness), 55);
     vstProfile->OnGetText = [this](PVirtualNode node, int column, QString& text) {
         if (const TProfileRowData* data = vstProfile->GetNodeData<TProfileRowData>(node))
             if (column >= 0 && column < 4) text = data->Texts[column];
@@ -98,23 +109,23 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
     profileLayout->addWidget(vstProfile);
     layout->addWidget(gbProfile, 1, 0, 3, 1);
 
-    gbEigenesProfil = new QGroupBox(InputText(60003), this);
+    gbEigenesProfil = new QGroupBox(InputText(TextId::CustomProfile), this);
     gbEigenesProfil->setObjectName("gbEigenesProfil");
     auto* custom = new QGridLayout(gbEigenesProfil);
-    cbEigenesProfil = new QCheckBox(InputText(20016), gbEigenesProfil);
+    cbEigenesProfil = new QCheckBox(InputText(TextId::Active), gbEigenesProfil);
     cbEigenesProfil->setObjectName("cbEigenesProfil");
     custom->addWidget(cbEigenesProfil, 0, 0, 1, 3);
-    lblLaenge = Label(gbEigenesProfil, "lblLaenge", InputText(130001));
+    lblLaenge = Label(gbEigenesProfil, "lblLaenge", InputText(TextId::Length));
     edLaenge = NumberEdit(gbEigenesProfil, "edLaenge");
-    edLaenge->setToolTip(InputText(90014));
+    edLaenge->setToolTip(InputText(TextId::LengthOfUserDefinedProfile));
     lblLaengeEinheit = Label(gbEigenesProfil, "lblLaengeEinheit", QStringLiteral("mm"));
-    lblBreite = Label(gbEigenesProfil, "lblBreite", InputText(30045));
+    lblBreite = Label(gbEigenesProfil, "lblBreite", InputText(TextId::Width));
     edBreite = NumberEdit(gbEigenesProfil, "edBreite");
-    edBreite->setToolTip(InputText(30047));
+    edBreite->setToolTip(InputText(TextId::WidthOfUserDefinedProfile));
     lblBreiteEinheit = Label(gbEigenesProfil, "lblBreiteEinheit", QStringLiteral("mm"));
-    lblDicke = Label(gbEigenesProfil, "lblDicke", InputText(50017));
+    lblDicke = Label(gbEigenesProfil, "lblDicke", InputText(TextId::Thickness));
     edDicke = NumberEdit(gbEigenesProfil, "edDicke");
-    edDicke->setToolTip(InputText(50020));
+    edDicke->setToolTip(InputText(TextId::FlangeRespWallThicknessOf));
     lblDickeEinheit = Label(gbEigenesProfil, "lblDickeEinheit", QStringLiteral("mm"));
     // Dimensions are digits only.
     for (TValidateEdit* e : {edLaenge, edBreite, edDicke}) {
@@ -128,18 +139,19 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
         for (int c = 0; c < 3; ++c) custom->addWidget(rows[r][c], r + 1, c);
     layout->addWidget(gbEigenesProfil, 1, 1);
 
-    gbGeometrie = new QGroupBox(InputText(80003), this);
+    gbGeometrie = new QGroupBox(InputText(TextId::Geometry), this);
     gbGeometrie->setObjectName("gbGeometrie");
     auto* geometry = new QGridLayout(gbGeometrie);
-    cbProfilGedreht = new QCheckBox(InputText(170017), gbGeometrie);
+    cbProfilGedreht = new QCheckBox(InputText(TextId::SectionRotated), gbGeometrie);
     cbProfilGedreht->setObjectName("cbProfilGedreht");
-    cbProfilGedreht->setToolTip(InputText(170018));
+    cbProfilGedreht->setToolTip(InputText(TextId::SectionRotatedBy90));
     geometry->addWidget(cbProfilGedreht, 0, 0, 1, 3);
-    lblExzentrizitaet = Label(gbGeometrie, "lblExzentrizitaet", InputText(60039) + QLatin1Char(':'));
+    lblExzentrizitaet =
+        Label(gbGeometrie, "lblExzentrizitaet", InputText(TextId::Eccentricity) + QLatin1Char(':'));
     geometry->addWidget(lblExzentrizitaet, 1, 0, 1, 3);
-    lblEy = Label(gbGeometrie, "lblEy", InputText(60040));
+    lblEy = Label(gbGeometrie, "lblEy", InputText(TextId::Ey));
     edEy = NumberEdit(gbGeometrie, "edEy"); // takes a sign: no minimum
-    lblEz = Label(gbGeometrie, "lblEz", InputText(60041));
+    lblEz = Label(gbGeometrie, "lblEz", InputText(TextId::Ez));
     edEz = NumberEdit(gbGeometrie, "edEz");
     geometry->addWidget(lblEy, 2, 0);
     geometry->addWidget(edEy, 2, 1);
@@ -151,10 +163,10 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    btnOk = new QPushButton(InputText(160004), this);
+    btnOk = new QPushButton(InputText(TextId::OK), this);
     btnOk->setObjectName("btnOk");
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(InputText(20002), this);
+    btnCancel = new QPushButton(InputText(TextId::Cancel), this);
     btnCancel->setObjectName("btnCancel");
     buttons->addWidget(btnOk);
     buttons->addWidget(btnCancel);
@@ -187,7 +199,7 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
         edEz->SetValue(FParameters->Geometry->GetProfileEccentricityZ());
         cbEigenesProfil->setChecked(profile.GetCustomProfile() ||
                                     QString::fromStdU16String(profile.GetProfileDesignation()) ==
-                                        InputText(60003));
+                                        InputText(TextId::CustomProfile));
         const int type = profile.GetProfileType();
         cbEigenesProfil->setEnabled(type != 0);
         // A type outside the families (a damaged file) selects the no-profile entry.
@@ -300,7 +312,7 @@ void TAnschlussprofilForm::btnOkClick() {
         profile.SetProfileType(static_cast<uint8_t>(FamilyIndex()));
         profile.SetCustomProfile(cbEigenesProfil->isChecked());
         if (cbEigenesProfil->isChecked()) {
-            profile.SetProfileDesignation(InputText(60003).toStdU16String());
+            profile.SetProfileDesignation(InputText(TextId::CustomProfile).toStdU16String());
             profile.SetLength(edLaenge->Value());
             profile.SetWidth(edBreite->Value());
             profile.SetThickness(edDicke->Value());
@@ -312,7 +324,7 @@ void TAnschlussprofilForm::btnOkClick() {
             profile.SetWidth(d[1]);
             profile.SetThickness(d[2]);
         } else {
-            profile.SetProfileDesignation(InputText(120026).toStdU16String());
+            profile.SetProfileDesignation(InputText(TextId::NoProfile).toStdU16String());
             profile.SetLength(0);
             profile.SetWidth(0);
             profile.SetThickness(0);

@@ -1,6 +1,7 @@
 #include "BewehrungRB03Form.h"
 
 #include "InputDialogs.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -12,9 +13,9 @@
 
 TRissbreitenbegrenzungForm::TRissbreitenbegrenzungForm(QWidget* Owner, TParameters* Project)
     : QDialog(Owner) {
-    setWindowTitle(InputText(190027));
+    setWindowTitle(InputText(TextId::CrackWidthLimitation));
     auto* layout = new QVBoxLayout(this);
-    gbErklaerung = new QGroupBox(InputText(60013), this);
+    gbErklaerung = new QGroupBox(InputText(TextId::Explanation), this);
     gbErklaerung->setObjectName("gbErklaerung");
     QFont bold = gbErklaerung->font();
     bold.setBold(true);
@@ -25,9 +26,9 @@ TRissbreitenbegrenzungForm::TRissbreitenbegrenzungForm(QWidget* Owner, TParamete
     memoErklaerung->setObjectName("memoErklaerung");
     memoErklaerung->setReadOnly(true);
     memoErklaerung->setFont(regular);
-    memoErklaerung->setPlainText(InputText(190016));
+    memoErklaerung->setPlainText(InputText(TextId::HereYouCanEnterWhether));
     groupLayout->addWidget(memoErklaerung);
-    TntLabelAuszug = new QLabel(InputText(190026), gbErklaerung);
+    TntLabelAuszug = new QLabel(InputText(TextId::ExcerptFromTheDesignMethod), gbErklaerung);
     TntLabelAuszug->setObjectName("TntLabelAuszug");
     groupLayout->addWidget(TntLabelAuszug);
     memoAuszugZulassung = new QTextEdit(gbErklaerung);
@@ -35,14 +36,15 @@ TRissbreitenbegrenzungForm::TRissbreitenbegrenzungForm(QWidget* Owner, TParamete
     memoAuszugZulassung->setReadOnly(true);
     memoAuszugZulassung->setFont(regular);
     QStringList lines;
-    for (int id = 190017; id <= 190025; ++id) lines << InputText(id);
+    for (int id = TextId::ResistanceToSplittingForces; id <= TextId::HalfNskBondedAnchors; ++id)
+        lines << InputText(id);
     memoAuszugZulassung->setPlainText(lines.join(QLatin1Char('\n')));
     groupLayout->addWidget(memoAuszugZulassung);
     layout->addWidget(gbErklaerung, 1);
-    TntCheckBox = new QCheckBox(InputText(150003), this);
+    TntCheckBox = new QCheckBox(InputText(TextId::AReinforcementIsPresentThat), this);
     TntCheckBox->setObjectName("TntCheckBox");
     layout->addWidget(TntCheckBox);
-    AddDialogButtons(*this, *layout, 20002, btnOK, btnCancel);
+    AddDialogButtons(*this, *layout, TextId::Cancel, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     PrepareInputDialog(*this, "RissbreitenbegrenzungForm", 594, 444, QStringLiteral("Arial"), 11, Project);

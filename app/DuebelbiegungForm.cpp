@@ -2,6 +2,7 @@
 
 #include "InputDialogs.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 #include "ValidateEdit.h"
 #include "metaexpr.h"
 
@@ -21,35 +22,37 @@
 
 TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     : QDialog(Owner), FProject(Project) {
-    setWindowTitle(InputText(50036));
+    setWindowTitle(InputText(TextId::ConsiderAnchorBending));
     auto* layout = new QVBoxLayout(this);
 
-    gbBedingungenBiegung = new QGroupBox(InputText(30011), this);
+    gbBedingungenBiegung = new QGroupBox(InputText(TextId::Requirements), this);
     gbBedingungenBiegung->setObjectName("gbBedingungenBiegung");
     auto* conditions = new QVBoxLayout(gbBedingungenBiegung);
     memoBedingungenBiegung = new QTextEdit(gbBedingungenBiegung);
     memoBedingungenBiegung->setObjectName("memoBedingungenBiegung");
     memoBedingungenBiegung->setReadOnly(true);
-    memoBedingungenBiegung->setPlainText(InputText(50053));
+    memoBedingungenBiegung->setPlainText(InputText(TextId::IfTheFollowingRequirementsAre));
     memoBedingungenBiegung->setFixedHeight(70);
     conditions->addWidget(memoBedingungenBiegung);
-    cbBedingungenEingehalten = new QCheckBox(InputText(30012), gbBedingungenBiegung);
+    cbBedingungenEingehalten = new QCheckBox(InputText(TextId::RequirementsMet), gbBedingungenBiegung);
     cbBedingungenEingehalten->setObjectName("cbBedingungenEingehalten");
     conditions->addWidget(cbBedingungenEingehalten);
     layout->addWidget(gbBedingungenBiegung);
 
-    gbEinstellungenBiegung = new QGroupBox(InputText(60007), this);
+    gbEinstellungenBiegung = new QGroupBox(InputText(TextId::BendingParameters), this);
     gbEinstellungenBiegung->setObjectName("gbEinstellungenBiegung");
     auto* settings = new QGridLayout(gbEinstellungenBiegung);
     imgAbstandsmontage = new QLabel(gbEinstellungenBiegung);
     imgAbstandsmontage->setObjectName("imgAbstandsmontage");
     imgAbstandsmontage->setPixmap(InputPicture(QStringLiteral("eingabe_zwischenschicht")));
     settings->addWidget(imgAbstandsmontage, 0, 0, 3, 1);
-    lblDickeNichttragendeSchichtHinweis = new QLabel(InputText(90023), gbEinstellungenBiegung);
+    lblDickeNichttragendeSchichtHinweis =
+        new QLabel(InputText(TextId::ThicknessOfANonLoad), gbEinstellungenBiegung);
     lblDickeNichttragendeSchichtHinweis->setObjectName("lblDickeNichttragendeSchichtHinweis");
     lblDickeNichttragendeSchichtHinweis->setWordWrap(true);
     settings->addWidget(lblDickeNichttragendeSchichtHinweis, 0, 1, 1, 3);
-    lblDicke = new QLabel(InputText(50017) + QLatin1Char(' ') + InputText(270004) + QStringLiteral(" d ="),
+    lblDicke = new QLabel(InputText(TextId::Thickness) + QLatin1Char(' ') +
+                              InputText(TextId::IntermediateLayer) + QStringLiteral(" d ="),
                           gbEinstellungenBiegung);
     lblDicke->setObjectName("lblDicke");
     settings->addWidget(lblDicke, 1, 1);
@@ -69,7 +72,7 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     imgKlemmung->setObjectName("imgKlemmung");
     imgEinspanngrad = new QLabel(panelBilder);
     imgEinspanngrad->setObjectName("imgEinspanngrad");
-    cbKlemmung = new QCheckBox(InputText(120023), panelBilder);
+    cbKlemmung = new QCheckBox(InputText(TextId::Clamping), panelBilder);
     cbKlemmung->setObjectName("cbKlemmung");
     imgAlphaM = new QLabel(panelBilder);
     imgAlphaM->setObjectName("imgAlphaM");
@@ -92,7 +95,7 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     settings->addWidget(lblHinweisEinspanngrad, 3, 0, 1, 4);
     layout->addWidget(gbEinstellungenBiegung, 1);
 
-    AddDialogButtons(*this, *layout, 20002, btnOK, btnCancel);
+    AddDialogButtons(*this, *layout, TextId::Cancel, btnOK, btnCancel);
 
     // Filling from the project.
     if (FProject) {
@@ -164,14 +167,14 @@ void TFormDuebelbiegung::UpdateSettings() {
         FClampingPicture = cbKlemmung->isChecked() ? QStringLiteral("duebel_mit_klemmung")
                                                    : QStringLiteral("duebel_ohne_klemmung");
         const int position = trackbarEinspanngrad->value();
-        int hint = 90022;
+        int hint = TextId::TheOverturningMomentIsPartly;
         FRestraintPicture = QStringLiteral("anbauteil_alpha_groesser_1");
         if (position == 0) {
             FRestraintPicture = QStringLiteral("anbauteil_alpha_gleich_1");
-            hint = 90020;
+            hint = TextId::TheOverturningMomentIsCarried;
         } else if (position == 10) {
             FRestraintPicture = QStringLiteral("anbauteil_alpha_gleich_2");
-            hint = 90021;
+            hint = TextId::TheOverturningMomentIsCarriedByThe;
         }
         imgKlemmung->setPixmap(InputPicture(FClampingPicture));
         imgEinspanngrad->setPixmap(InputPicture(FRestraintPicture));

@@ -1,6 +1,7 @@
 #include "DurchgangslochForm.h"
 
 #include "InputDialogs.h"
+#include "TextIds.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,15 +16,15 @@
 
 TDurchgangslochOkForm::TDurchgangslochOkForm(QWidget* Owner) : QDialog(Owner) {
     PrepareInputDialog(*this, "DurchgangslochOkForm", 494, 268, QStringLiteral("Arial"), 11, nullptr);
-    setWindowTitle(InputText(50048));
+    setWindowTitle(InputText(TextId::ClearanceHoleDiameterMetQuestion));
     auto* layout = new QVBoxLayout(this);
-    gbDurchgangsloch = new QGroupBox(InputText(60013), this);
+    gbDurchgangsloch = new QGroupBox(InputText(TextId::Explanation), this);
     gbDurchgangsloch->setObjectName("gbDurchgangsloch");
     auto* groupLayout = new QVBoxLayout(gbDurchgangsloch);
     memoDurchgangsloch = new QTextEdit(gbDurchgangsloch);
     memoDurchgangsloch->setObjectName("memoDurchgangsloch");
     memoDurchgangsloch->setReadOnly(true);
-    memoDurchgangsloch->setPlainText(InputText(50050));
+    memoDurchgangsloch->setPlainText(InputText(TextId::TheClearanceHoleDiametersAccording));
     QPalette white = memoDurchgangsloch->palette();
     white.setColor(QPalette::Base, Qt::white);
     memoDurchgangsloch->setPalette(white);
@@ -37,8 +38,8 @@ TDurchgangslochOkForm::TDurchgangslochOkForm(QWidget* Owner) : QDialog(Owner) {
     const int rowHeight = static_cast<int>(std::ceil(dpi * 20.0 / 96.0));
     const int row0[] = {6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 27, 30};
     const int row1[] = {7, 9, 12, 14, 16, 18, 20, 22, 24, 26, 30, 33};
-    stringGridDurchangsloch->setItem(0, 0, new QTableWidgetItem(InputText(50038)));
-    stringGridDurchangsloch->setItem(1, 0, new QTableWidgetItem(InputText(130006)));
+    stringGridDurchangsloch->setItem(0, 0, new QTableWidgetItem(InputText(TextId::AnchorMm)));
+    stringGridDurchangsloch->setItem(1, 0, new QTableWidgetItem(InputText(TextId::OfDrilledHoleMm)));
     stringGridDurchangsloch->setColumnWidth(0, 130);
     for (int c = 1; c <= 12; ++c) {
         stringGridDurchangsloch->setColumnWidth(c, 25);
@@ -51,11 +52,11 @@ TDurchgangslochOkForm::TDurchgangslochOkForm(QWidget* Owner) : QDialog(Owner) {
     layout->addWidget(gbDurchgangsloch);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    btnYes = new QPushButton(InputText(110001), this);
+    btnYes = new QPushButton(InputText(TextId::Yes), this);
     btnYes->setObjectName("btnYes");
-    btnNo = new QPushButton(InputText(150005), this);
+    btnNo = new QPushButton(InputText(TextId::No), this);
     btnNo->setObjectName("btnNo");
-    btnCancel = new QPushButton(InputText(20002), this);
+    btnCancel = new QPushButton(InputText(TextId::Cancel), this);
     btnCancel->setObjectName("btnCancel");
     for (QPushButton* b : {btnYes, btnNo, btnCancel}) {
         b->setAutoDefault(false);

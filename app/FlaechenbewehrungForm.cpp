@@ -2,6 +2,7 @@
 
 #include "InputDialogs.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,27 +14,27 @@
 
 TFormFlaechenbewehrung::TFormFlaechenbewehrung(QWidget* Owner, TParameters* Project)
     : QDialog(Owner), FProject(Project) {
-    setWindowTitle(InputText(60046));
+    setWindowTitle(InputText(TextId::CloseMeshedSurfaceReinforcement));
     auto* layout = new QVBoxLayout(this);
-    gbFlaechenbewehrung = new QGroupBox(InputText(60013), this);
+    gbFlaechenbewehrung = new QGroupBox(InputText(TextId::Explanation), this);
     gbFlaechenbewehrung->setObjectName("gbFlaechenbewehrung");
     auto* groupLayout = new QHBoxLayout(gbFlaechenbewehrung);
     memoHinweistext = new QTextEdit(gbFlaechenbewehrung);
     memoHinweistext->setObjectName("memoHinweistext");
     memoHinweistext->setReadOnly(true);
     memoHinweistext->setPlainText(
-        InputText(90050).replace(QStringLiteral("Psire,N"), QStringLiteral("ψre,N")));
+        InputText(TextId::AsPerETAGAnnexC).replace(QStringLiteral("Psire,N"), QStringLiteral("ψre,N")));
     groupLayout->addWidget(memoHinweistext, 1);
     auto* picture = new QLabel(gbFlaechenbewehrung);
     picture->setObjectName("imgFlaechenbewehrung");
     picture->setPixmap(InputPicture(QStringLiteral("flaechenbewehrung_detail")));
     groupLayout->addWidget(picture);
     layout->addWidget(gbFlaechenbewehrung, 1);
-    cbFlaechenbewehrung = new QCheckBox(InputText(30049), this);
+    cbFlaechenbewehrung = new QCheckBox(InputText(TextId::CloseMeshedSurfaceReinforcementIs), this);
     cbFlaechenbewehrung->setObjectName("cbFlaechenbewehrung");
     cbFlaechenbewehrung->setChecked(FProject && FProject->Material->GetDenseReinforcement());
     layout->addWidget(cbFlaechenbewehrung);
-    AddDialogButtons(*this, *layout, 20002, btnOK, btnCancel);
+    AddDialogButtons(*this, *layout, TextId::Cancel, btnOK, btnCancel);
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] {
         if (FProject) FProject->Material->SetDenseReinforcement(cbFlaechenbewehrung->isChecked());

@@ -1,6 +1,7 @@
 #include "InfoFenster.h"
 
 #include "GetResources.h"
+#include "TextIds.h"
 
 #include <QPointer>
 #include <QTextBlock>
@@ -13,8 +14,8 @@ namespace {
 QPointer<QTextEdit> infoControl;
 bool infoEnabled = false;
 
-constexpr int kTextConcreteStrength = 100012;
-constexpr int kTextCompressionZone = 100014;
+constexpr int kTextConcreteStrength = TextId::ConcreteStrengthAccordingToEN;
+constexpr int kTextCompressionZone = TextId::VerifiedCompressionZoneIfL;
 
 // Lowers Length characters from the document position Start as a subscript.
 void Subscript(QTextDocument* document, int start, int length) {

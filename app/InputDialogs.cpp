@@ -4,6 +4,7 @@
 #include "GetResources.h"
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -29,7 +30,7 @@ void AddDialogButtons(QDialog& Dialog, QBoxLayout& Layout, int CancelTextId, QPu
                       QPushButton*& Cancel) {
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    Ok = new QPushButton(InputText(160004), &Dialog);
+    Ok = new QPushButton(InputText(TextId::OK), &Dialog);
     Ok->setObjectName("btnOK");
     Cancel = new QPushButton(InputText(CancelTextId), &Dialog);
     Cancel->setObjectName("btnCancel");

@@ -3,12 +3,13 @@
 #include "ImageList.h"
 #include "InputDialogs.h"
 #include "LayoutGroups.h"
+#include "TextIds.h"
 
 #include <QPushButton>
 #include <QToolButton>
 
 TLanglochForm::TLanglochForm(QWidget* Owner, TParameters* Project) : QDialog(Owner) {
-    setWindowTitle(InputText(20029));
+    setWindowTitle(InputText(TextId::Formation));
     for (int c = 1; c <= 8; ++c) {
         for (int r = 1; r <= 7; ++r) {
             auto* button = new QToolButton(this);
@@ -34,7 +35,7 @@ TLanglochForm::TLanglochForm(QWidget* Owner, TParameters* Project) : QDialog(Own
             accept();
         });
     }
-    btnCancel = new QPushButton(InputText(40005), this);
+    btnCancel = new QPushButton(InputText(TextId::CancelButton), this);
     btnCancel->setObjectName("btnCancel");
     btnCancel->setGeometry(372 - 8 - 90, 376 - 8 - 28, 90, 28);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

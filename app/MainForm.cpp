@@ -22,6 +22,7 @@
 #include "SingleInstance.h"
 #include "SpecialFolders.h"
 #include "TextConvert.h"
+#include "TextIds.h"
 #include "UniErrors.h"
 #include "UniObject.h"
 #include "VirtualTrees.h"
@@ -368,12 +369,12 @@ void TformQuelvoDuebelMain::FormDestroy() {
 
 bool TformQuelvoDuebelMain::AskSaveChanges() {
     const QString name = QString::fromStdString(FParameters->FileName);
-    const int answer =
-        LocalizedMessageDlg(FormatText(50026, name), mtConfirmation, {mbYes, mbNo, mbCancel}, 0);
+    const int answer = LocalizedMessageDlg(FormatText(TextId::WouldYouLikeToSave, name), mtConfirmation,
+                                           {mbYes, mbNo, mbCancel}, 0);
     if (answer == mrNo) return true;
     if (answer != mrYes) return false;
     TTntSaveDialog dialog(this);
-    dialog.Title = Text(200001);
+    dialog.Title = Text(TextId::Save);
     dialog.DefaultExt = kProjectExtension;
     dialog.Filter = kProjectFilter;
     dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
@@ -381,7 +382,8 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
     const QString target = dialog.FileName();
     // An existing file is replaced only when the user says so.
     if (Win::FileExists(Win::PathFromWide(target.toStdU16String())) &&
-        LocalizedMessageDlg(FormatText(200037, target), mtWarning, {mbYes, mbNo}, 0) != mrYes)
+        LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target), mtWarning, {mbYes, mbNo}, 0) !=
+            mrYes)
         return false;
     bool saved = false;
     QString error;
@@ -473,7 +475,7 @@ void TformQuelvoDuebelMain::ApplyProject() {
     // 20. The refresh after a change.
     RefreshAfterChange();
     // 21. The designation of a missing connection profile.
-    NameMissingProfile(*FParameters, Text(120026).toStdU16String());
+    NameMissingProfile(*FParameters, Text(TextId::NoProfile).toStdU16String());
     // 22. Unmodified.
     FParameters->SetModified(false);
 }
@@ -482,7 +484,7 @@ void TformQuelvoDuebelMain::UpdateWindowCaption() {
     const QString name = QFileInfo(QString::fromStdString(FParameters->FileName)).fileName();
     QString caption = name;
     if (!caption.isEmpty()) caption += QStringLiteral(" - ");
-    caption += Text(200038);
+    caption += Text(TextId::QuelvoHelmquad);
     setWindowTitle(caption);
     QApplication::setApplicationName(caption);
 }

@@ -20,6 +20,7 @@
 #include "QuelvoProgressForm.h"
 #include "QuelvoTreeHandler.h"
 #include "ResultRows.h"
+#include "TextIds.h"
 #include "UniObject.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ using namespace quelvo::app;
 namespace {
 
 // "No anchors were found.": the status line after Calc with every anchor ticked off or filtered out.
-constexpr int32_t NoAnchorFound = 60021;
+constexpr int32_t NoAnchorFound = TextId::NoAnchorsWereFound;
 
 QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);
@@ -185,7 +186,8 @@ int32_t TformQuelvoDuebelMain::CalculateShortResult() {
         } else {
             int32_t id = result > 0 ? result : CalcInitError;
             if (Text(id).isEmpty()) id = CalcInitError;
-            data->LayoutMessage = (Text(id) + QStringLiteral(" ") + Text(200035)).toStdU16String();
+            data->LayoutMessage =
+                (Text(id) + QStringLiteral(" ") + Text(TextId::PleaseReengineerTheSystem)).toStdU16String();
         }
     } else {
         SetStatusAnchor(Q(data->LayoutMessage));
@@ -261,7 +263,7 @@ void TformQuelvoDuebelMain::ShowShortResultHeader() {
     lblErrorDickeAP->setVisible(!sufficient);
     lblErrorDickeAP->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     const bool pass = IsVerdictPass(doc.Results->GetMaxUtilisation());
-    verdict->setText(Text(pass ? 50044 : 50043));
+    verdict->setText(Text(pass ? TextId::TheSelectedAnchorIsSuitable : TextId::TheSelectedAnchorIsNot));
     verdict->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 128, 0); font-weight: bold;")
                                 : QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
 }

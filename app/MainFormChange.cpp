@@ -15,6 +15,7 @@
 #include "LangloecherForm.h"
 #include "LayoutCodes.h"
 #include "LayoutGroups.h"
+#include "ParamIds.h"
 #include "PlateDrawingCalls.h"
 #include "PlateLayout.h"
 #include "PlausibilityRules.h"
@@ -122,7 +123,8 @@ void TformQuelvoDuebelMain::ProjectChanged() {
     RefreshAfterChange();
     vstDuebel->viewport()->update();
     const int32_t changed = doc.LastChangedParameter;
-    if (changed >= 10007 && changed <= 10010) FTreeHandler->ReinitInputTree(vstDataGeometrie);
+    if (changed >= ParamId::EdgeDistanceLeft && changed <= ParamId::EdgeDistanceTop)
+        FTreeHandler->ReinitInputTree(vstDataGeometrie);
     UpdateLoadInputs();
     pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), false);
     TGrafikCalls own(FGrafik.get());
@@ -207,11 +209,13 @@ void TformQuelvoDuebelMain::UpdateLoadInputs() {
         SetInputNodeVisible(vstDataBelastung, LoadNodesShearZ[i], accepts.ShearZ);
         SetInputNodeVisible(vstDataBelastung, LoadNodesTorsion[i], accepts.Torsion);
     }
-    for (int32_t id : {10034, 10038, 10039, 10065, 10069, 10070, 10072, 10076, 10077})
+    for (int32_t id :
+         {ParamId::DesignN, ParamId::DesignMy, ParamId::DesignMz, ParamId::PermanentN, ParamId::PermanentMy,
+          ParamId::PermanentMz, ParamId::VariableN, ParamId::VariableMy, ParamId::VariableMz})
         SetInputNodeVisible(vstDataBelastung, id, true);
     vstDataBelastung->EndUpdate();
     vstDataBelastung->BeginUpdate();
-    SetInputNodeVisible(vstDataBelastung, 10025, PlateWidthZInputVisible(code));
+    SetInputNodeVisible(vstDataBelastung, ParamId::PlateWidthZ, PlateWidthZInputVisible(code));
     vstDataBelastung->EndUpdate();
 }
 
@@ -229,11 +233,11 @@ void TformQuelvoDuebelMain::PlateShapeCommand(int32_t shape) {
     g.SetPlateType(static_cast<uint8_t>(LayoutCode(shape, GetLayoutPattern(code))));
     const int32_t widthZ = ShapeWidthZ(shape, g.GetPlateWidthY(), g.GetPlateWidthZ());
     TEditValueHolder value(widthZ);
-    if (auto rule = FInputRules->GetExitProc(10025)) rule(&value);
+    if (auto rule = FInputRules->GetExitProc(ParamId::PlateWidthZ)) rule(&value);
     TGrafikCalls own(FGrafik.get());
     if (IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own))
-        drawing->ParameterChanged(10023);
-    doc.LastChangedParameter = 10023;
+        drawing->ParameterChanged(ParamId::AnchorPlate);
+    doc.LastChangedParameter = ParamId::AnchorPlate;
     doc.SetModified(true);
     vstDataGeometrie->viewport()->update();
     // The drawing's view is repainted once more 300 ms later, after the pending messages (the
@@ -270,7 +274,7 @@ void TformQuelvoDuebelMain::EditSlottedHoles() {
     g.SetSlottedHoleMask(dialog.Mask());
     InitLayoutDimensions();
     RefreshAfterChange();
-    doc.LastChangedParameter = 10011;
+    doc.LastChangedParameter = ParamId::Anchors;
     doc.SetModified(true);
 }
 
@@ -279,7 +283,7 @@ void TformQuelvoDuebelMain::SetSymmetricLayout(bool on) {
     if (on == doc.ProjectData->GetSymmetricLayout()) return;
     doc.ProjectData->SetSymmetricLayout(on);
     SymmetricLayoutDimensions(*doc.Geometry);
-    doc.LastChangedParameter = 10102;
+    doc.LastChangedParameter = ParamId::AnchorArrangementWhole;
     doc.SetModified(true);
 }
 

@@ -15,6 +15,7 @@
 #include "ProjectDocument.h"
 #include "QuelvoTreeHandler.h"
 #include "QuickEditorRules.h"
+#include "TextIds.h"
 #include "ValidateEdit.h"
 
 #include <QApplication>
@@ -183,7 +184,7 @@ void TformQuelvoDuebelMain::actZoomOriginalExecute() {
 
 void TformQuelvoDuebelMain::actZoomPanExecute() {
     if (!FGrafik) return;
-    if (InfoEnabled()) ShowInfo(Text(90030));
+    if (InfoEnabled()) ShowInfo(Text(TextId::HoldTheLeftMouseButton));
     if (FGrafik->RotateMode && actZoomPan->isChecked()) EndRotateMode();
     FGrafik->PanMode = actZoomPan->isChecked();
     TCAD_View* view = FGrafik->Document->View;
@@ -197,7 +198,7 @@ void TformQuelvoDuebelMain::actZoomPanExecute() {
 
 void TformQuelvoDuebelMain::actZoomRotateExecute() {
     if (!FGrafik) return;
-    if (InfoEnabled()) ShowInfo(Text(90031));
+    if (InfoEnabled()) ShowInfo(Text(TextId::ToRotateMoveTheMouse));
     if (FGrafik->PanMode && actZoomRotate->isChecked()) EndPanMode();
     FGrafik->RotateMode = actZoomRotate->isChecked();
     TCAD_View* view = FGrafik->Document->View;
@@ -307,7 +308,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
         QuickEditor->setToolTip(Text(s.HintId));
     }
     QuickEditor->SetStoredScale(s.StoredScale);
-    QuickEditor->SetRefusalText(Text(60004));
+    QuickEditor->SetRefusalText(Text(TextId::InputInvalid));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);
     QuickEditor->SetCheckMaxValue(s.CheckLimits);

@@ -7,6 +7,7 @@
 #include "EditExitProcedures.h"
 #include "Extini_nav.h"
 #include "InputDialogs.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 #include "QuelvoTreeHandler.h"
 #include "VirtualTrees.h"
@@ -41,7 +42,7 @@ void TformQuelvoDuebelMain::ReinitInputTrees() {
 void TformQuelvoDuebelMain::EditProfile() {
     TAnschlussprofilForm dialog(this, FParameters.get(), &FExNav->Profiles());
     if (ExecInputDialog(dialog) == QDialog::Accepted) {
-        FParameters->LastChangedParameter = 10028;
+        FParameters->LastChangedParameter = ParamId::ConnectedProfile;
         FParameters->SetModified(true);
     }
 }

@@ -14,7 +14,9 @@
 #include "ProjectDataFields.h"
 #include "ProjectDocument.h"
 
+#include "ParamIds.h"
 #include "QuelvoTreeHandler.h"
+#include "TextIds.h"
 #include "VirtualTrees.h"
 #include <QAction>
 #include <QApplication>
@@ -106,7 +108,7 @@ void TformQuelvoDuebelMain::pageControlMainChange() {
         // ---- the input trees are re-initialised; the drawing goes small ----
     } else if (page == tsGraphicInput) {
         tsGraphicInput->update();
-        if (InfoEnabled()) ShowInfo(Text(90032));
+        if (InfoEnabled()) ShowInfo(Text(TextId::ZoomWithMouseWheelMove));
         cbBemessungswerte->setChecked(FParameters->Loads->GetDesignValuesEntered());
         cbForceSymDuebelanordnung->setChecked(FParameters->ProjectData->GetSymmetricLayout());
         cbLastenAnzeigen->setChecked(FParameters->ProjectData->GetShowLoads());
@@ -189,19 +191,19 @@ bool TformQuelvoDuebelMain::TntFormMouseWheel(const QPoint& globalPos, int delta
 
 void TformQuelvoDuebelMain::cbBemessungswerteClick() {
     FParameters->SetDesignLoads(cbBemessungswerte->isChecked());
-    FParameters->LastChangedParameter = 10032;
+    FParameters->LastChangedParameter = ParamId::Loads;
     FParameters->SetModified(true);
 }
 
 void TformQuelvoDuebelMain::cbLastenAnzeigenClick() {
     FParameters->ProjectData->SetShowLoads(cbLastenAnzeigen->isChecked());
-    FParameters->LastChangedParameter = 10032;
+    FParameters->LastChangedParameter = ParamId::Loads;
     FParameters->SetModified(true);
 }
 
 void TformQuelvoDuebelMain::cbMaszeAnzeigenClick() {
     FParameters->ProjectData->SetShowDimensions(cbMaszeAnzeigen->isChecked());
-    FParameters->LastChangedParameter = 10102;
+    FParameters->LastChangedParameter = ParamId::AnchorArrangementWhole;
     FParameters->SetModified(true);
 }
 

@@ -14,6 +14,7 @@
 #include "ProjectDocument.h"
 #include "QuelvoTreeHandler.h"
 #include "SpecialFolders.h"
+#include "TextIds.h"
 #include "VirtualTrees.h"
 #include "WideText.h"
 
@@ -32,8 +33,8 @@
 
 namespace {
 
-constexpr int32_t HintOpenDocument = 90015;
-constexpr int32_t TextFileNotSaved = 60022;
+constexpr int32_t HintOpenDocument = TextId::OpenDocumentWithAssociatedProgram;
+constexpr int32_t TextFileNotSaved = TextId::FileCouldNotBeSaved;
 constexpr const char* kFileNameProperty = "productFile";
 
 QString LanguageText(int32_t id) {

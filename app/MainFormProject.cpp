@@ -7,6 +7,7 @@
 #include "MyTntDialogs.h"
 #include "ProjectDataFields.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 #include "UniErrors.h"
 #include "WideText.h"
 
@@ -61,7 +62,7 @@ bool TformQuelvoDuebelMain::ProjectUnnamed() const {
 void TformQuelvoDuebelMain::actOpenProjectExecute() {
     const bool goOn = !FParameters->Modified() || AskSaveChanges();
     TTntOpenDialog dialog(this);
-    dialog.Title = Text(160001);
+    dialog.Title = Text(TextId::Open);
     dialog.DefaultExt = kProjectExtension;
     dialog.Filter = kProjectFilter;
     if (goOn && dialog.Execute()) {
@@ -111,7 +112,7 @@ void TformQuelvoDuebelMain::actSaveProjectExecute() {
     QString target = QString::fromStdString(FParameters->FileName);
     if (ProjectUnnamed()) {
         TTntSaveDialog dialog(this);
-        dialog.Title = Text(200001);
+        dialog.Title = Text(TextId::Save);
         dialog.DefaultExt = kProjectExtension;
         dialog.Filter = kProjectFilter;
         dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
@@ -127,7 +128,7 @@ void TformQuelvoDuebelMain::actSaveProjectExecute() {
 
 void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
     TTntSaveDialog dialog(this);
-    dialog.Title = Text(200002);
+    dialog.Title = Text(TextId::SaveAs);
     dialog.DefaultExt = kProjectExtension;
     dialog.Filter = kProjectFilter;
     dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
@@ -139,7 +140,8 @@ void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
 
 void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeReplacing) {
     const bool save = !askBeforeReplacing || !FileExists(target) ||
-                      LocalizedMessageDlg(FormatText(200037, target), mtWarning, {mbYes, mbNo}, 0) == mrYes;
+                      LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target), mtWarning,
+                                          {mbYes, mbNo}, 0) == mrYes;
     if (save) {
         bool saved = false;
         QString error;

@@ -8,6 +8,7 @@
 #include "ProjectDocument.h"
 
 #include "QuelvoTreeHandler.h"
+#include "TextIds.h"
 #include "VirtualTrees.h"
 #include <QAbstractButton>
 #include <QAction>
@@ -32,88 +33,89 @@ struct TWindowText {
 constexpr int SameAsCaption = -1;
 
 const TWindowText kWindowTexts[] = {
-    {"cbBemessungswerte", 30025, nullptr, 0},
-    {"cbForceSymDuebelanordnung", 200033, nullptr, 200034},
+    {"cbBemessungswerte", TextId::DesignValues, nullptr, 0},
+    {"cbForceSymDuebelanordnung", TextId::SymmetricalAnchorArrangement, nullptr,
+     TextId::SymmetricalAnchorArrangementSymmetricalAnchor},
     {"cbPerspektivischeDarstellung", 0, "perspektivische Darstellung", 0},
-    {"cbLastenAnzeigen", 200042, nullptr, 0},
-    {"cbMaszeAnzeigen", 200043, nullptr, 0},
-    {"actNewProject", 150007, nullptr, SameAsCaption},
-    {"actOpenProject", 160001, nullptr, SameAsCaption},
-    {"actSaveProject", 200001, nullptr, SameAsCaption},
-    {"actSaveProjectAs", 200002, nullptr, SameAsCaption},
-    {"actCloseProject", 200003, nullptr, SameAsCaption},
-    {"actPrintPreview", 50029, nullptr, SameAsCaption},
-    {"actCalcProject", 30029, nullptr, SameAsCaption},
-    {"actExitProgram", 30013, nullptr, SameAsCaption},
-    {"actGoToWebsite", 80008, nullptr, SameAsCaption},
-    {"actShowCustomDuebel", 60002, nullptr, 90012},
-    {"actSelectAll", 20019, nullptr, 90016},
-    {"actSelectNone", 120003, nullptr, 90017},
-    {"actViewInfoFenster", 100006, nullptr, 0},
-    {"actOptimizeColumnWidth", 160005, nullptr, SameAsCaption},
-    {"actInternetUpdate", 100011, nullptr, SameAsCaption},
-    {"actShowVerzinkteDuebel", 270001, nullptr, 90011},
-    {"actShowEdelstahlDuebel", 20001, nullptr, 90010},
-    {"actShowHCRDuebel", 0, "HCR", 90053},
-    {"actShowAlleDuebelKategorien", 20018, nullptr, 0},
-    {"actShowSpreizduebel", 200016, nullptr, 0},
-    {"actShowVerbundduebel", 230010, nullptr, 0},
-    {"actShowHinterschnittduebel", 90013, nullptr, 0},
-    {"actShowSonstigeDuebel", 200009, nullptr, 0},
-    {"tbShowDuebelKategorien", 210002, nullptr, 90008},
-    {"actZoomAlles", 0, nullptr, 80001},
-    {"actZoomIn", 0, nullptr, 230012},
-    {"actZoomOut", 0, nullptr, 230013},
-    {"actZoomPan", 0, nullptr, 230014},
-    {"actZoomOriginal", 0, nullptr, 170014},
-    {"actZoomAnkerplatte", 0, nullptr, 20040},
-    {"actZoomFenster", 0, nullptr, 30030},
-    {"actZoomRotate", 0, nullptr, 190029},
-    {"cbDuebelDurchmesser", 0, nullptr, 90009},
-    {"tbSprachauswahl", 0, nullptr, 90018},
-    {"tsProjectInfo", 170021, nullptr, 0},
-    {"tsTableInput", 150014, nullptr, 0},
-    {"tsGraphicInput", 80009, nullptr, 0},
-    {"tsShortResult", 120025, nullptr, 0},
-    {"tsResultOverview", 60011, nullptr, 0},
-    {"menuItemProject", 170021, nullptr, 0},
-    {"menuItemView", 20032, nullptr, 0},
-    {"menuItemSprache", 200015, nullptr, 0},
-    {"menuItemInfo", 100003, nullptr, 0},
-    {"menuItemLastOpenFiles", 130007, nullptr, 0},
-    {"gbBauvorhaben", 30009, nullptr, 0},
-    {"lblBauvorhabenBezeichnung", 30040, nullptr, 0},
-    {"lblBauvorhabenAuftragsnummer", 20042, nullptr, 0},
-    {"lblBauvorhabenAdresse", 20013, nullptr, 0},
-    {"lblBauvorhabenBauabschnitt", 30005, nullptr, 0},
-    {"gbBauherr", 30006, nullptr, 0},
-    {"lblBauherrName", 150004, nullptr, 0},
-    {"gbAuftraggeber", 170011, nullptr, 0},
-    {"lblAuftraggeberFirma", 70006, nullptr, 0},
-    {"lblAuftraggeberAdresse", 20013, nullptr, 0},
-    {"lblAuftraggeberTelefon", 210001, nullptr, 0},
-    {"lblAuftraggeberTelefax", 70002, nullptr, 0},
-    {"lblAuftraggeberEmail", 60008, nullptr, 0},
-    {"gbAufsteller", 20041, nullptr, 0},
-    {"lblAufstellerFirma", 70006, nullptr, 0},
-    {"lblAufstellerAdresse", 20013, nullptr, 0},
-    {"lblAufstellerBearbeiter", 30010, nullptr, 0},
-    {"lblAufstellerTelefon", 210001, nullptr, 0},
-    {"lblAufstellerTelefax", 70002, nullptr, 0},
-    {"lblAufstellerEmail", 60008, nullptr, 0},
-    {"lblAufstellerDatum", 50010, nullptr, 0},
-    {"lblErrorDickeAP", 60044, nullptr, 0},
-    {"gbBemerkungen", 30015, nullptr, 0},
-    {"menuItemDuebelDokumente", 50024, nullptr, 0},
-    {"menuItemDuebelBilder", 30042, nullptr, 0},
-    {"menuItemZeichnungen", 40013, nullptr, 0},
-    {"TntActionAPRechteck", 20063, nullptr, 0},
-    {"TntActionAPKreis", 20064, nullptr, 0},
-    {"TntActionAPEllipse", 20065, nullptr, 0},
-    {"TntActionAPRhombus", 20066, nullptr, 0},
-    {"TntActionAPAchteck", 20067, nullptr, 0},
-    {"TntActionAPSechseckHoch", 20068, nullptr, 0},
-    {"TntActionAPSechseckBreit", 20069, nullptr, 0},
+    {"cbLastenAnzeigen", TextId::ShowLoads, nullptr, 0},
+    {"cbMaszeAnzeigen", TextId::ShowDimensions, nullptr, 0},
+    {"actNewProject", TextId::NewProject, nullptr, SameAsCaption},
+    {"actOpenProject", TextId::Open, nullptr, SameAsCaption},
+    {"actSaveProject", TextId::Save, nullptr, SameAsCaption},
+    {"actSaveProjectAs", TextId::SaveAs, nullptr, SameAsCaption},
+    {"actCloseProject", TextId::Close, nullptr, SameAsCaption},
+    {"actPrintPreview", TextId::PrintPreview, nullptr, SameAsCaption},
+    {"actCalcProject", TextId::Calculation, nullptr, SameAsCaption},
+    {"actExitProgram", TextId::Exit, nullptr, SameAsCaption},
+    {"actGoToWebsite", TextId::QuelvoHomepage, nullptr, SameAsCaption},
+    {"actShowCustomDuebel", TextId::ShowUserDefinedAnchors, nullptr, TextId::HintShowUserDefinedAnchors},
+    {"actSelectAll", TextId::SelectAll, nullptr, TextId::SelectAllAnchors},
+    {"actSelectNone", TextId::SelectNone, nullptr, TextId::SelectNoAnchors},
+    {"actViewInfoFenster", TextId::InfoWindow, nullptr, 0},
+    {"actOptimizeColumnWidth", TextId::OptimalColumnWidth, nullptr, SameAsCaption},
+    {"actInternetUpdate", TextId::InternetUpdate, nullptr, SameAsCaption},
+    {"actShowVerzinkteDuebel", TextId::Zinc, nullptr, TextId::ShowHideGalvanizedAnchors},
+    {"actShowEdelstahlDuebel", TextId::A4, nullptr, TextId::ShowHideStainlessSteelAnchors},
+    {"actShowHCRDuebel", 0, "HCR", TextId::ShowHideHCRAnchors},
+    {"actShowAlleDuebelKategorien", TextId::All, nullptr, 0},
+    {"actShowSpreizduebel", TextId::ExpansionAnchors, nullptr, 0},
+    {"actShowVerbundduebel", TextId::ChemicalAnchors, nullptr, 0},
+    {"actShowHinterschnittduebel", TextId::UndercutAnchors, nullptr, 0},
+    {"actShowSonstigeDuebel", TextId::Other, nullptr, 0},
+    {"tbShowDuebelKategorien", TextId::Type, nullptr, TextId::ShowHideSpecificAnchorCategories},
+    {"actZoomAlles", 0, nullptr, TextId::WholeArea},
+    {"actZoomIn", 0, nullptr, TextId::Increase},
+    {"actZoomOut", 0, nullptr, TextId::Decrease},
+    {"actZoomPan", 0, nullptr, TextId::Move},
+    {"actZoomOriginal", 0, nullptr, TextId::RestorePosition},
+    {"actZoomAnkerplatte", 0, nullptr, TextId::ZoomToAnchorPlate},
+    {"actZoomFenster", 0, nullptr, TextId::Area},
+    {"actZoomRotate", 0, nullptr, TextId::Rotate},
+    {"cbDuebelDurchmesser", 0, nullptr, TextId::ShowHideSpecificAnchorDiameters},
+    {"tbSprachauswahl", 0, nullptr, TextId::ChangeProgramLanguage},
+    {"tsProjectInfo", TextId::Project, nullptr, 0},
+    {"tsTableInput", TextId::NumericInput, nullptr, 0},
+    {"tsGraphicInput", TextId::GraphicInput, nullptr, 0},
+    {"tsShortResult", TextId::IndividualResult, nullptr, 0},
+    {"tsResultOverview", TextId::ResultOverview, nullptr, 0},
+    {"menuItemProject", TextId::Project, nullptr, 0},
+    {"menuItemView", TextId::View, nullptr, 0},
+    {"menuItemSprache", TextId::Language, nullptr, 0},
+    {"menuItemInfo", TextId::Info, nullptr, 0},
+    {"menuItemLastOpenFiles", TextId::LatestFiles, nullptr, 0},
+    {"gbBauvorhaben", TextId::ConstructionProject, nullptr, 0},
+    {"lblBauvorhabenBezeichnung", TextId::Designation, nullptr, 0},
+    {"lblBauvorhabenAuftragsnummer", TextId::OrderNumber, nullptr, 0},
+    {"lblBauvorhabenAdresse", TextId::Address, nullptr, 0},
+    {"lblBauvorhabenBauabschnitt", TextId::ConstructionStage, nullptr, 0},
+    {"gbBauherr", TextId::Constructor, nullptr, 0},
+    {"lblBauherrName", TextId::Name, nullptr, 0},
+    {"gbAuftraggeber", TextId::Engineer, nullptr, 0},
+    {"lblAuftraggeberFirma", TextId::Company, nullptr, 0},
+    {"lblAuftraggeberAdresse", TextId::Address, nullptr, 0},
+    {"lblAuftraggeberTelefon", TextId::Telephone, nullptr, 0},
+    {"lblAuftraggeberTelefax", TextId::Fax, nullptr, 0},
+    {"lblAuftraggeberEmail", TextId::Email, nullptr, 0},
+    {"gbAufsteller", TextId::Author, nullptr, 0},
+    {"lblAufstellerFirma", TextId::Company, nullptr, 0},
+    {"lblAufstellerAdresse", TextId::Address, nullptr, 0},
+    {"lblAufstellerBearbeiter", TextId::Processor, nullptr, 0},
+    {"lblAufstellerTelefon", TextId::Telephone, nullptr, 0},
+    {"lblAufstellerTelefax", TextId::Fax, nullptr, 0},
+    {"lblAufstellerEmail", TextId::Email, nullptr, 0},
+    {"lblAufstellerDatum", TextId::Date, nullptr, 0},
+    {"lblErrorDickeAP", TextId::TheThicknessOfTheAnchor, nullptr, 0},
+    {"gbBemerkungen", TextId::Comments, nullptr, 0},
+    {"menuItemDuebelDokumente", TextId::Documents, nullptr, 0},
+    {"menuItemDuebelBilder", TextId::Images, nullptr, 0},
+    {"menuItemZeichnungen", TextId::CADLibrary, nullptr, 0},
+    {"TntActionAPRechteck", TextId::Rectangle, nullptr, 0},
+    {"TntActionAPKreis", TextId::Circle, nullptr, 0},
+    {"TntActionAPEllipse", TextId::Ellipse, nullptr, 0},
+    {"TntActionAPRhombus", TextId::Rhombus, nullptr, 0},
+    {"TntActionAPAchteck", TextId::Octagon, nullptr, 0},
+    {"TntActionAPSechseckHoch", TextId::HexagonUpright, nullptr, 0},
+    {"TntActionAPSechseckBreit", TextId::HexagonWide, nullptr, 0},
 };
 
 // The language commands: tag, caption text id, image index.
@@ -123,8 +125,8 @@ struct TLanguageRow {
     int Image;
 };
 const TLanguageRow kLanguageRows[] = {
-    {2, 50016, 26},  {3, 60010, 27},  {4, 190030, 29}, {5, 70005, 28},
-    {6, 200006, 25}, {7, 170025, 43}, {8, 70010, 44},  {9, 130008, 42},
+    {2, TextId::German, 26},  {3, TextId::English, 27}, {4, TextId::Russian, 29}, {5, TextId::Finnish, 28},
+    {6, TextId::Swedish, 25}, {7, TextId::Polish, 43},  {8, TextId::French, 44},  {9, TextId::Lithuanian, 42},
 };
 
 void SetCaption(QObject* control, const QString& text) {
@@ -198,9 +200,13 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
 }
 
 void TformQuelvoDuebelMain::ApplyWindowTexts() {
-    SetHeader(vstDuebel, {Text(30040), Text(210002), QStringLiteral(u"Ø"), Text(140001)}, {{2, Text(50051)}});
-    SetHeader(vstResultOverview, {Text(50031), Text(210002), Text(50038), Text(130006), Text(140001),
-                                  Text(20049), Text(50032) + QStringLiteral(" ?")});
+    SetHeader(vstDuebel,
+              {Text(TextId::Designation), Text(TextId::Type), QStringLiteral(u"Ø"), Text(TextId::Material)},
+              {{2, Text(TextId::Diameter)}});
+    SetHeader(vstResultOverview,
+              {Text(TextId::Anchor), Text(TextId::Type), Text(TextId::AnchorMm),
+               Text(TextId::OfDrilledHoleMm), Text(TextId::Material), Text(TextId::MaximumCapacity),
+               Text(TextId::AnchorAcceptable) + QStringLiteral(" ?")});
     for (const TWindowText& row : kWindowTexts) {
         QObject* control = findChild<QObject*>(QString::fromUtf8(row.Control));
         if (control == nullptr) continue;
@@ -219,12 +225,12 @@ void TformQuelvoDuebelMain::ApplyWindowTexts() {
         else if (row.Hint != 0)
             SetHint(control, Text(row.Hint));
     }
-    actShowAboutDialog->setText(Text(220002) + QStringLiteral("..."));
+    actShowAboutDialog->setText(Text(TextId::About) + QStringLiteral("..."));
     actShowAboutDialog->setToolTip(actShowAboutDialog->text());
     for (const TLanguageRow& row : kLanguageRows) LanguageCommand(row.Tag)->setText(Text(row.Caption));
     if (FNoProject) return;
     // Texts that live in the project and in the diameter combo box: the designation of a missing
     // connection profile and the combo box's first entry ("All").
-    NameMissingProfile(*FParameters, Text(120026).toStdU16String());
+    NameMissingProfile(*FParameters, Text(TextId::NoProfile).toStdU16String());
     FillDiameterCombo();
 }

@@ -5,6 +5,7 @@
 #include "MyTntDialogs.h"
 #include "Paths.h"
 #include "Registry.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -33,9 +34,9 @@ TQuelvoAddForm::TQuelvoAddForm(QWidget* parent) : QDialog(parent) {
     auto* panelBottom = new QFrame(this);
     panelBottom->setObjectName(QStringLiteral("panelBottom"));
     panelBottom->setFixedHeight(47);
-    TntCheckBox1 = new QCheckBox(LanguageText(50058), panelBottom);
+    TntCheckBox1 = new QCheckBox(LanguageText(TextId::DontShowAgain), panelBottom);
     TntCheckBox1->setObjectName(QStringLiteral("TntCheckBox1"));
-    TntButtonOK = new QPushButton(LanguageText(160004), panelBottom);
+    TntButtonOK = new QPushButton(LanguageText(TextId::OK), panelBottom);
     TntButtonOK->setObjectName(QStringLiteral("TntButtonOK"));
     TntButtonOK->setDefault(true);
     auto* bottom = new QHBoxLayout(panelBottom);

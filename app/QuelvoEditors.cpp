@@ -7,6 +7,8 @@
 #include "ValidateEdit.h"
 
 #include "GetResources.h"
+#include "ParamIds.h"
+#include "TextIds.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -63,7 +65,7 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetCheckMinValue(spec.CheckMin);
         edit->SetCheckMaxValue(spec.CheckMax);
         edit->SetStoredScale(spec.StoredScale);
-        edit->SetRefusalText(QString::fromStdU16String(LoaderText(60004)));
+        edit->SetRefusalText(QString::fromStdU16String(LoaderText(TextId::InputInvalid)));
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);
         SetEditor(edit);
@@ -92,7 +94,7 @@ void TQuelvoEditLink::ListChanged() {
     if (StoreListEdit(*FProject, data->ParameterId, list->currentText().toStdU16String(), LoaderText))
         FChanged = true;
     if (FChanged) {
-        FProject->LastChangedParameter = 10103;
+        FProject->LastChangedParameter = ParamId::NothingToRedraw;
         FProject->SetModified(true);
     }
     if (list->view()->isVisible()) list->hidePopup();

@@ -8,8 +8,10 @@
 #include "GetResources.h"
 #include "InfoFenster.h"
 #include "LinkHelpers.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 #include "ResultRows.h"
+#include "TextIds.h"
 #include "UniObject.h"
 
 #include <QFontMetrics>
@@ -22,9 +24,9 @@ using namespace quelvo::app;
 namespace {
 
 constexpr int32_t ImageErrorMark = 13;
-constexpr int32_t ParameterRedrawsNothing = 10103;
-constexpr int32_t TextAnchorListInfo = 100005;
-constexpr int32_t TextOverviewInfo = 100007;
+constexpr int32_t ParameterRedrawsNothing = ParamId::NothingToRedraw;
+constexpr int32_t TextAnchorListInfo = TextId::ListOfAvailableAnchorsRight;
+constexpr int32_t TextOverviewInfo = TextId::DoubleClickAnAnchorTo;
 
 QString Q(const std::u16string& text) {
     return QString::fromStdU16String(text);

@@ -12,6 +12,7 @@
 #include "InputDialogs.h"
 #include "InputNodes.h"
 #include "LayoutGroups.h"
+#include "ParamIds.h"
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
 #include "QuelvoEditors.h"
@@ -249,7 +250,8 @@ void TQuelvoTreeHandler::InputGetText(TVirtualStringTree* Tree, PVirtualNode Nod
         break;
     }
     case 2:
-        Text = data->ParameterId >= 10007 && data->ParameterId <= 10010 && !checked
+        Text = data->ParameterId >= ParamId::EdgeDistanceLeft &&
+                       data->ParameterId <= ParamId::EdgeDistanceTop && !checked
                    ? QStringLiteral(" ")
                    : QString::fromStdU16String(data->Unit);
         break;
@@ -310,8 +312,8 @@ void TQuelvoTreeHandler::InputChecked(TVirtualStringTree* Tree, PVirtualNode Nod
     else if (outcome.Dialog != TInputCheckDialog::None)
         Tree->ReinitNode(Node, false);
     if (outcome.SwitchesLoadGroups) {
-        Tree->SetVisible(FindInputNode(Tree, 10033), outcome.ShowDesignLoads);
-        Tree->SetVisible(FindInputNode(Tree, 10079), !outcome.ShowDesignLoads);
+        Tree->SetVisible(FindInputNode(Tree, ParamId::DesignLoads), outcome.ShowDesignLoads);
+        Tree->SetVisible(FindInputNode(Tree, ParamId::ExternalLoads), !outcome.ShowDesignLoads);
     }
     if (OnInputFocused) OnInputFocused(id, data->GeometryFlag, data->LoadFlag);
     FProject->SetModified(true);
@@ -338,14 +340,14 @@ void TQuelvoTreeHandler::InputFocusChanged(TVirtualStringTree* Tree, PVirtualNod
     if (!data) return;
     const int32_t id = data->ParameterId;
     const std::u16string info = data->Info;
-    if (Column == 1 && (id == 10012 || id == 10040)) {
+    if (Column == 1 && (id == ParamId::SlottedHoles || id == ParamId::AnchorArrangement)) {
         if (OnEditSlottedHoles) OnEditSlottedHoles();
         Tree->SetFocusedNode(nullptr, false);
         ReinitInputTree(Tree);
-    } else if (Column == 1 && id == 10029) {
+    } else if (Column == 1 && id == ParamId::ProfileType) {
         if (OnEditProfile) OnEditProfile();
         Tree->SetFocusedNode(nullptr, false);
-    } else if (Column == 1 && id == 10106) {
+    } else if (Column == 1 && id == ParamId::PlateShape) {
         if (OnPlateShapeMenu) OnPlateShapeMenu();
         Tree->SetFocusedNode(nullptr, false);
     } else {
@@ -366,9 +368,10 @@ void TQuelvoTreeHandler::InputGetHint(TVirtualStringTree* Tree, PVirtualNode Nod
 void TQuelvoTreeHandler::InputMouseMove(TVirtualStringTree* Tree, int X, int Y) const {
     PVirtualNode node = Tree->GetNodeAt(X, Y);
     const TInputNodeData* data = InputData(Tree, node);
-    const bool hand = data && Tree->GetColumnAt(X) == 1 &&
-                      (data->ParameterId == 10012 || data->ParameterId == 10029 ||
-                       data->ParameterId == 10040 || data->ParameterId == 10106);
+    const bool hand =
+        data && Tree->GetColumnAt(X) == 1 &&
+        (data->ParameterId == ParamId::SlottedHoles || data->ParameterId == ParamId::ProfileType ||
+         data->ParameterId == ParamId::AnchorArrangement || data->ParameterId == ParamId::PlateShape);
     const Qt::CursorShape shape = hand ? Qt::PointingHandCursor : Qt::ArrowCursor;
     if (Tree->viewport()->cursor().shape() != shape) Tree->viewport()->setCursor(shape);
     Tree->HintMode = data && !data->Valid ? THintMode::Hint : THintMode::Tooltip;
@@ -407,24 +410,24 @@ void TQuelvoTreeHandler::InputAfterCellPaint(TVirtualStringTree* Tree, QPainter&
     const TInputNodeData* data = InputData(Tree, Node);
     if (!data || Column != 1 || !FProject) return;
     const int32_t id = data->ParameterId;
-    if (id != 10012 && id != 10040 && id != 10106) return;
+    if (id != ParamId::SlottedHoles && id != ParamId::AnchorArrangement && id != ParamId::PlateShape) return;
     const int32_t code = FProject->Geometry->GetPlateType();
     const QRgb buttonFace = QApplication::palette().color(QPalette::Button).rgb();
     QImage* picture = nullptr;
-    if (id == 10106) {
+    if (id == ParamId::PlateShape) {
         picture = &FPlateShapePicture;
         LoadBitmapResource(QString::fromStdString(PlateShapePictureName(code)).toUpper(), *picture);
         *picture = picture->convertToFormat(QImage::Format_RGB32);
         FloodFill(*picture, 1, 1, buttonFace);
         FloodFill(*picture, 31, 31, buttonFace);
     } else {
-        picture = id == 10040 ? &FLayoutPicture : &FSlottedHolePicture;
+        picture = id == ParamId::AnchorArrangement ? &FLayoutPicture : &FSlottedHolePicture;
         const std::string name = LayoutPictureName(code, FProject->Geometry->GetSlottedHoleMask());
         LoadBitmapResource(QString::fromStdString(name).toUpper(), *picture);
         *picture = picture->convertToFormat(QImage::Format_ARGB32);
         const QColor background =
             Tree->Colors().Color.isValid() ? Tree->Colors().Color : Tree->palette().color(QPalette::Base);
-        FloodFill(*picture, 0, 0, id == 10040 ? background.rgb() : buttonFace);
+        FloodFill(*picture, 0, 0, id == ParamId::AnchorArrangement ? background.rgb() : buttonFace);
     }
     if (!picture->isNull()) Painter.drawImage(QPoint(CellRect.right() + 1 - 50, CellRect.top()), *picture);
 }

@@ -1,6 +1,7 @@
 #include "Randbewehrung.h"
 
 #include "InputDialogs.h"
+#include "TextIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -11,9 +12,9 @@
 
 TRandbewehrungForm::TRandbewehrungForm(QWidget* Owner) : QDialog(Owner) {
     PrepareInputDialog(*this, "RandbewehrungForm", 594, 444, QStringLiteral("Tahoma"), 11, nullptr);
-    setWindowTitle(InputText(190008));
+    setWindowTitle(InputText(TextId::EdgeReinforcement));
     auto* layout = new QVBoxLayout(this);
-    TntGroupBox_Randbewehrung = new QGroupBox(InputText(60013), this);
+    TntGroupBox_Randbewehrung = new QGroupBox(InputText(TextId::Explanation), this);
     TntGroupBox_Randbewehrung->setObjectName("TntGroupBox_Randbewehrung");
     auto* groupLayout = new QVBoxLayout(TntGroupBox_Randbewehrung);
     auto* picture = new QLabel(TntGroupBox_Randbewehrung);
@@ -22,10 +23,11 @@ TRandbewehrungForm::TRandbewehrungForm(QWidget* Owner) : QDialog(Owner) {
     picture->setAlignment(Qt::AlignCenter);
     groupLayout->addWidget(picture, 1);
     TntCheckBox_Randbew =
-        new QCheckBox(InputText(80004) + QStringLiteral(" ø ≥ 12 mm"), TntGroupBox_Randbewehrung);
+        new QCheckBox(InputText(TextId::StraightEdgeReinforcement) + QStringLiteral(" ø ≥ 12 mm"),
+                      TntGroupBox_Randbewehrung);
     TntCheckBox_Randbew->setObjectName("TntCheckBox_Randbew");
-    TntCheckBox_Engbew =
-        new QCheckBox(InputText(190009) + QStringLiteral(" a ≤ 100 mm"), TntGroupBox_Randbewehrung);
+    TntCheckBox_Engbew = new QCheckBox(
+        InputText(TextId::CloselySpacedStirrups) + QStringLiteral(" a ≤ 100 mm"), TntGroupBox_Randbewehrung);
     TntCheckBox_Engbew->setObjectName("TntCheckBox_Engbew");
     groupLayout->addWidget(TntCheckBox_Randbew);
     groupLayout->addWidget(TntCheckBox_Engbew);
@@ -37,7 +39,7 @@ TRandbewehrungForm::TRandbewehrungForm(QWidget* Owner) : QDialog(Owner) {
     connect(TntCheckBox_Randbew, &QCheckBox::toggled, this, [this](bool on) {
         if (!on) TntCheckBox_Engbew->setChecked(false);
     });
-    AddDialogButtons(*this, *layout, 40005, btnOK, btnCancel);
+    AddDialogButtons(*this, *layout, TextId::CancelButton, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }

@@ -2,7 +2,9 @@
 
 #include "Datenformat.h"
 #include "LayoutCodes.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,39 +145,39 @@ std::vector<TChainRow> ChainTable(const TDrawingInputs& in) {
         rows.push_back(r);
     };
     const bool round = (code >= 20 && code <= 29) || (code >= 40 && code <= 79);
-    add("katAnkerplatteBreite", 10024, true, P(-by / 2, 0), P(by / 2, 0), P(-by / 2, -bz / 2 - 65),
-        P(by / 2, -bz / 2 - 65), by);
-    add("katAnkerplatteLaenge", 10025, !round, P(0, -bz / 2), P(0, bz / 2), P(-by / 2 - 65, -bz / 2),
-        P(-by / 2 - 65, bz / 2), bz, true);
-    add("kat_b1", 10046, LayoutHasSpacing(SpacingAxisY1, code), P(-by / 2 + syr1, yf),
+    add("katAnkerplatteBreite", ParamId::PlateWidthY, true, P(-by / 2, 0), P(by / 2, 0),
+        P(-by / 2, -bz / 2 - 65), P(by / 2, -bz / 2 - 65), by);
+    add("katAnkerplatteLaenge", ParamId::PlateWidthZ, !round, P(0, -bz / 2), P(0, bz / 2),
+        P(-by / 2 - 65, -bz / 2), P(-by / 2 - 65, bz / 2), bz, true);
+    add("kat_b1", ParamId::SpacingSy1, LayoutHasSpacing(SpacingAxisY1, code), P(-by / 2 + syr1, yf),
         P(-by / 2 + syr1 + sy1, yf), P(-by / 2 + syr1, bz / 2 + 65), P(-by / 2 + syr1 + sy1, bz / 2 + 65),
         sy1);
-    add("kat_b2", 10047, true, P(-by / 2, 0), P(-by / 2 + syr1, yf), P(-by / 2, bz / 2 + 65),
-        P(-by / 2 + syr1, bz / 2 + 65), syr1);
-    add("kat_b3", 10048, true, P(by / 2 - syr2, yf), P(by / 2, 0), P(by / 2 - syr2, bz / 2 + 65),
-        P(by / 2, bz / 2 + 65), syr2);
-    add("kat_b4", 10049, LayoutHasSpacing(SpacingAxisY2, code), P(-by / 2 + syr1 + sy1, yf),
+    add("kat_b2", ParamId::PlateMarginSyr1, true, P(-by / 2, 0), P(-by / 2 + syr1, yf),
+        P(-by / 2, bz / 2 + 65), P(-by / 2 + syr1, bz / 2 + 65), syr1);
+    add("kat_b3", ParamId::PlateMarginSyr2, true, P(by / 2 - syr2, yf), P(by / 2, 0),
+        P(by / 2 - syr2, bz / 2 + 65), P(by / 2, bz / 2 + 65), syr2);
+    add("kat_b4", ParamId::SpacingSy2, LayoutHasSpacing(SpacingAxisY2, code), P(-by / 2 + syr1 + sy1, yf),
         P(by / 2 - syr2, 0), P(-by / 2 + syr1 + sy1, bz / 2 + 65), P(by / 2 - syr2, bz / 2 + 65), sy2);
-    add("kat_d1", 10050, LayoutHasSpacing(SpacingAxisZ1, code), P(xl, ylow), P(xl, ylow + sz1),
+    add("kat_d1", ParamId::SpacingSz1, LayoutHasSpacing(SpacingAxisZ1, code), P(xl, ylow), P(xl, ylow + sz1),
         P(by / 2 + 65, ylow), P(by / 2 + 65, ylow + sz1), sz1);
-    add("kat_d2", 10051, true, P(xl, yhigh), P(0, hb), P(by / 2 + 65, yhigh), P(by / 2 + 65, hb),
-        in.MarginZ1);
-    add("kat_d3", 10052, true, P(0, -hb), P(xl, ylow), P(by / 2 + 65, -hb), P(by / 2 + 65, ylow),
-        in.MarginZ2);
-    add("kat_d4", 10053, LayoutHasSpacing(SpacingAxisZ2, code), P(xl, yhigh - sz2), P(xl, yhigh),
-        P(by / 2 + 65, yhigh - sz2), P(by / 2 + 65, yhigh), sz2);
-    add("katRandabstandC1_links", 10080, in.HasEdgeLeft, P(e.Left, bz / 2 + 140), P(xf, yf),
-        P(e.Left, bz / 2 + 140), P(xf, bz / 2 + 140), in.EdgeLeft);
-    add("katRandabstandC2_rechts", 10081, in.HasEdgeRight, P(xl, yf), P(e.Right, bz / 2 + 140),
-        P(xl, bz / 2 + 140), P(e.Right, bz / 2 + 140), in.EdgeRight);
-    add("katRandabstandC3_unten", 10082, in.HasEdgeBottom, P(by / 2 + 140, e.Bottom), P(xl, yl),
-        P(by / 2 + 140, e.Bottom), P(by / 2 + 140, yl), in.EdgeBottom);
-    add("katRandabstandC4_oben", 10083, in.HasEdgeTop, P(xl, yf), P(by / 2 + 140, e.Top), P(by / 2 + 140, yf),
-        P(by / 2 + 140, e.Top), in.EdgeTop);
+    add("kat_d2", ParamId::PlateMarginSzr1, true, P(xl, yhigh), P(0, hb), P(by / 2 + 65, yhigh),
+        P(by / 2 + 65, hb), in.MarginZ1);
+    add("kat_d3", ParamId::PlateMarginSzr2, true, P(0, -hb), P(xl, ylow), P(by / 2 + 65, -hb),
+        P(by / 2 + 65, ylow), in.MarginZ2);
+    add("kat_d4", ParamId::SpacingSz2, LayoutHasSpacing(SpacingAxisZ2, code), P(xl, yhigh - sz2),
+        P(xl, yhigh), P(by / 2 + 65, yhigh - sz2), P(by / 2 + 65, yhigh), sz2);
+    add("katRandabstandC1_links", ParamId::EdgeDimensionC1, in.HasEdgeLeft, P(e.Left, bz / 2 + 140),
+        P(xf, yf), P(e.Left, bz / 2 + 140), P(xf, bz / 2 + 140), in.EdgeLeft);
+    add("katRandabstandC2_rechts", ParamId::EdgeDimensionC2, in.HasEdgeRight, P(xl, yf),
+        P(e.Right, bz / 2 + 140), P(xl, bz / 2 + 140), P(e.Right, bz / 2 + 140), in.EdgeRight);
+    add("katRandabstandC3_unten", ParamId::EdgeDimensionC3, in.HasEdgeBottom, P(by / 2 + 140, e.Bottom),
+        P(xl, yl), P(by / 2 + 140, e.Bottom), P(by / 2 + 140, yl), in.EdgeBottom);
+    add("katRandabstandC4_oben", ParamId::EdgeDimensionC4, in.HasEdgeTop, P(xl, yf), P(by / 2 + 140, e.Top),
+        P(by / 2 + 140, yf), P(by / 2 + 140, e.Top), in.EdgeTop);
     const double h = in.MemberThickness;
     const TPoint3D bottom{by / 2 + 65, e.Bottom - 1.0, -std::max(h, 50.0)};
     const TPoint3D top{by / 2 + 65, e.Bottom - 1.0, 0};
-    add("katBauteildicke", 10045, true, bottom, top, bottom, top, h, false, h == 0);
+    add("katBauteildicke", ParamId::MemberThickness, true, bottom, top, bottom, top, h, false, h == 0);
     return rows;
 }
 
@@ -210,11 +212,11 @@ const char* const LoadComponentName[3][6] = {{"Nd", "Vyd", "Vzd", "Mxd", "Myd", 
 const int16_t LoadSetColor[3] = {154, 154, 7};
 
 int32_t LoadTextId(int32_t set, int32_t component) {
-    static const int32_t base[3] = {10034, 10065, 10072};
+    static const int32_t base[3] = {ParamId::DesignN, ParamId::PermanentN, ParamId::VariableN};
     return base[set] + component;
 }
 int32_t LoadArrowId(int32_t set, int32_t component) {
-    return 10084 + 6 * set + component;
+    return ParamId::ArrowDesignN + 6 * set + component;
 }
 int32_t LoadSign(const TDrawingInputs& in, int32_t set, int32_t component) {
     return in.Signs[6 * set + component] < 0 ? -1 : 1;
@@ -490,14 +492,22 @@ void SlotOutline(bool AlongX, double D, const TPoint3D& Centre, std::vector<TPoi
 
 int32_t ParameterRedrawGroup(int32_t id) {
     auto in = [id](int32_t a, int32_t b) { return id >= a && id <= b; };
-    if (id == 10001 || in(10006, 10010) || id == 10045 || in(10080, 10083)) return 10001;
-    if (id == 10011 || id == 10012 || id == 10014 || id == 10040 || in(10046, 10055) || id == 10058 ||
-        id == 10059 || id == 10062 || id == 10063 || id == 10102)
-        return 10102;
-    if (in(10023, 10026) || id == 10104 || id == 10106) return 10023;
-    if (in(10028, 10031)) return 10028;
-    if (in(10032, 10039) || in(10064, 10079) || in(10084, 10101)) return 10032;
-    return 10103;
+    if (id == ParamId::ConcreteMember || in(ParamId::EdgeDistances, ParamId::EdgeDistanceTop) ||
+        id == ParamId::MemberThickness || in(ParamId::EdgeDimensionC1, ParamId::EdgeDimensionC4))
+        return ParamId::ConcreteMember;
+    if (id == ParamId::Anchors || id == ParamId::SlottedHoles || id == ParamId::CentreSpacings ||
+        id == ParamId::AnchorArrangement || in(ParamId::SpacingSy1, ParamId::Reserved10055) ||
+        id == ParamId::Reserved10058 || id == ParamId::Reserved10059 || id == ParamId::Reserved10062 ||
+        id == ParamId::Reserved10063 || id == ParamId::AnchorArrangementWhole)
+        return ParamId::AnchorArrangementWhole;
+    if (in(ParamId::AnchorPlate, ParamId::PlateThickness) || id == ParamId::AnchorBending ||
+        id == ParamId::PlateShape)
+        return ParamId::AnchorPlate;
+    if (in(ParamId::ConnectedProfile, ParamId::EccentricityZ)) return ParamId::ConnectedProfile;
+    if (in(ParamId::Loads, ParamId::DesignMz) || in(ParamId::PermanentLoads, ParamId::ExternalLoads) ||
+        in(ParamId::ArrowDesignN, ParamId::ArrowVariableMz))
+        return ParamId::Loads;
+    return ParamId::NothingToRedraw;
 }
 
 std::vector<TBuilder> RedrawBuilders(int32_t id) {
@@ -505,15 +515,15 @@ std::vector<TBuilder> RedrawBuilders(int32_t id) {
     if (id == -1)
         return {B::Lights, B::Anchors, B::Profile, B::Loads, B::Chains, B::Axes, B::Concrete, B::Plate};
     switch (ParameterRedrawGroup(id)) {
-    case 10001:
+    case ParamId::ConcreteMember:
         return {B::Chains, B::Concrete};
-    case 10023:
+    case ParamId::AnchorPlate:
         return {B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads};
-    case 10028:
+    case ParamId::ConnectedProfile:
         return {B::Profile, B::Loads};
-    case 10032:
+    case ParamId::Loads:
         return {B::Loads};
-    case 10102:
+    case ParamId::AnchorArrangementWhole:
         return {B::Anchors, B::Chains, B::Concrete, B::Loads};
     default:
         return {};
@@ -525,46 +535,46 @@ std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains,
     auto U = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
     const std::u16string mm = u" [mm]";
     switch (Tag) {
-    case 10007:
-        return T(190001);
-    case 10008:
-        return T(190003);
-    case 10009:
-        return T(190004);
-    case 10010:
-        return T(190002);
-    case 10011:
-        return T(50031);
-    case 10023:
-        return T(20062);
-    case 10024:
-        return T(30046) + mm;
-    case 10025:
-        return T(130002) + mm;
-    case 10028:
-        return T(20030);
-    case 10045:
-        return T(30008) + mm;
-    case 10046:
-    case 10049:
-        return T(90002) + mm;
-    case 10047:
-    case 10048:
-        return T(90003) + mm;
-    case 10050:
-    case 10053:
-        return T(90005) + mm;
-    case 10051:
-    case 10052:
-        return T(90006) + mm;
-    case 10080:
-        return T(20004);
-    case 10081:
-        return T(20006);
-    case 10082:
-        return T(20007);
-    case 10083:
-        return T(20005);
+    case ParamId::EdgeDistanceLeft:
+        return T(TextId::EdgeLeft);
+    case ParamId::EdgeDistanceRight:
+        return T(TextId::EdgeRight);
+    case ParamId::EdgeDistanceBottom:
+        return T(TextId::EdgeBottom);
+    case ParamId::EdgeDistanceTop:
+        return T(TextId::EdgeTop);
+    case ParamId::Anchors:
+        return T(TextId::Anchor);
+    case ParamId::AnchorPlate:
+        return T(TextId::TypOfAnchorPlate);
+    case ParamId::PlateWidthY:
+        return T(TextId::WidthOfAnchorPlateY) + mm;
+    case ParamId::PlateWidthZ:
+        return T(TextId::WidthOfAnchorPlateZ) + mm;
+    case ParamId::ConnectedProfile:
+        return T(TextId::ConnectedProfile);
+    case ParamId::MemberThickness:
+        return T(TextId::MemberThickness) + mm;
+    case ParamId::SpacingSy1:
+    case ParamId::SpacingSy2:
+        return T(TextId::AnchorSpacingInDirectionY) + mm;
+    case ParamId::PlateMarginSyr1:
+    case ParamId::PlateMarginSyr2:
+        return T(TextId::DistanceAnchorAnchorPlateIn) + mm;
+    case ParamId::SpacingSz1:
+    case ParamId::SpacingSz2:
+        return T(TextId::AnchorSpacingInDirectionZ) + mm;
+    case ParamId::PlateMarginSzr1:
+    case ParamId::PlateMarginSzr2:
+        return T(TextId::DistanceAnchorAnchorPlateInDirectionZ) + mm;
+    case ParamId::EdgeDimensionC1:
+        return T(TextId::EdgeDistanceLeft);
+    case ParamId::EdgeDimensionC2:
+        return T(TextId::EdgeDistanceRight);
+    case ParamId::EdgeDimensionC3:
+        return T(TextId::EdgeDistanceBottom);
+    case ParamId::EdgeDimensionC4:
+        return T(TextId::EdgeDistanceTop);
     default:
         break;
     }
@@ -579,12 +589,16 @@ std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains,
 
 TClickAction ClickAction(int32_t id) {
     auto in = [id](int32_t a, int32_t b) { return id >= a && id <= b; };
-    if (in(10007, 10010) || id == 10024 || id == 10025 || in(10045, 10053) || in(10080, 10083))
+    if (in(ParamId::EdgeDistanceLeft, ParamId::EdgeDistanceTop) || id == ParamId::PlateWidthY ||
+        id == ParamId::PlateWidthZ || in(ParamId::MemberThickness, ParamId::SpacingSz2) ||
+        in(ParamId::EdgeDimensionC1, ParamId::EdgeDimensionC4))
         return TClickAction::Edit;
-    if (id == 10011) return TClickAction::SlottedHoleDialog;
-    if (id == 10023) return TClickAction::PlateShapeMenu;
-    if (id == 10028) return TClickAction::ProfileDialog;
-    if (in(10034, 10039) || in(10065, 10070) || in(10072, 10077)) return TClickAction::EditLoad;
-    if (in(10084, 10101)) return TClickAction::FlipLoad;
+    if (id == ParamId::Anchors) return TClickAction::SlottedHoleDialog;
+    if (id == ParamId::AnchorPlate) return TClickAction::PlateShapeMenu;
+    if (id == ParamId::ConnectedProfile) return TClickAction::ProfileDialog;
+    if (in(ParamId::DesignN, ParamId::DesignMz) || in(ParamId::PermanentN, ParamId::PermanentMz) ||
+        in(ParamId::VariableN, ParamId::VariableMz))
+        return TClickAction::EditLoad;
+    if (in(ParamId::ArrowDesignN, ParamId::ArrowVariableMz)) return TClickAction::FlipLoad;
     return TClickAction::None;
 }

@@ -10,8 +10,10 @@
 #include "CADText.h"
 #include "GLMaterials.h"
 #include "Main.h"
+#include "ParamIds.h"
 #include "PlateOutline.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -73,7 +75,9 @@ TGrafikanzeige::TGrafikanzeige(TParameters* Params, const TGLMaterialLibrary* Ma
     // 4. Materials.
     view->SetMaterialLibrary(MaterialLibrary);
     // 5. Hints of the zoom buttons.
-    static const int32_t hintIds[9] = {90040, 90048, 90041, 90042, 90043, 90045, 90046, 90044, 90047};
+    static const int32_t hintIds[9] = {TextId::ZoomAll,  TextId::ZoomPrevious, TextId::ZoomWindow,
+                                       TextId::ZoomIn,   TextId::ZoomOut,      TextId::Pan,
+                                       TextId::Rotation, TextId::ZoomOriginal, TextId::ZoomAnchorPlate};
     for (int32_t i = 0; i < 9; ++i)
         if (QToolButton* b = view->ZoomButton(i))
             if (Parameters && Parameters->Texts)
@@ -369,7 +373,7 @@ void TGrafikanzeige::DrawAnchors(const TDrawingInputs& In) {
     const double D = 10, tp = In.Tp();
     for (size_t i = 0; i < In.Anchors.size(); ++i) {
         const TPoint3D P{In.Anchors[i].x, In.Anchors[i].y, 0};
-        AddNode(g, "katDuebel " + std::to_string(i + 1), 10011, true);
+        AddNode(g, "katDuebel " + std::to_string(i + 1), ParamId::Anchors, true);
         const bool alongX = i < 6 && ((In.SlotMask >> i) & 1) != 0;
         const bool alongY = i < 6 && ((In.SlotMask >> (i + 6)) & 1) != 0;
         if (alongX || alongY) {
@@ -392,7 +396,7 @@ void TGrafikanzeige::DrawPlate(const TDrawingInputs& In) {
     g->Children->Clear();
     PlateOutline->Clear();
     ProjectPlateOutline(*Parameters->Geometry, *PlateOutline);
-    AddNode(g, "AP", 10023, true);
+    AddNode(g, "AP", ParamId::AnchorPlate, true);
     std::vector<TPoint3D> pts;
     for (int32_t i = 0; i < PlateOutline->Count; ++i)
         pts.push_back(PlateOutline->Items[static_cast<size_t>(i)]);
@@ -408,7 +412,7 @@ void TGrafikanzeige::DrawProfile(const TDrawingInputs& In) {
     TUniversalCADObject* g = Group("Anschluss", false);
     TUniversalCADObject* n = FindNode("katAnschlussprofil");
     if (!n) n = g->Children->AddObject("katAnschlussprofil");
-    n->Tag = 10028;
+    n->Tag = ParamId::ConnectedProfile;
     n->Pickable = true;
     n->Entities->Clear();
     Document->SetCurrentObject(n);
@@ -446,10 +450,11 @@ void TGrafikanzeige::DrawConcrete(const TDrawingInputs& In) {
         int b0, f0, f1, b1;
         double C;
     };
-    const Side sides[4] = {{"katRandabstandC1", 10007, {-1, 0, 0}, 0, 0, 3, 3, In.EdgeLeft},
-                           {"katRandabstandC2", 10008, {1, 0, 0}, 1, 1, 2, 2, In.EdgeRight},
-                           {"katRandabstandC3", 10009, {0, -1, 0}, 2, 2, 3, 3, In.EdgeBottom},
-                           {"katRandabstandC4", 10010, {0, 1, 0}, 0, 0, 1, 1, In.EdgeTop}};
+    const Side sides[4] = {
+        {"katRandabstandC1", ParamId::EdgeDistanceLeft, {-1, 0, 0}, 0, 0, 3, 3, In.EdgeLeft},
+        {"katRandabstandC2", ParamId::EdgeDistanceRight, {1, 0, 0}, 1, 1, 2, 2, In.EdgeRight},
+        {"katRandabstandC3", ParamId::EdgeDistanceBottom, {0, -1, 0}, 2, 2, 3, 3, In.EdgeBottom},
+        {"katRandabstandC4", ParamId::EdgeDistanceTop, {0, 1, 0}, 0, 0, 1, 1, In.EdgeTop}};
     for (const Side& s : sides) {
         const TPoint3D world[4] = {B[s.b0], F[s.f0], F[s.f1], B[s.b1]};
         TPoint3D ocs[4];
@@ -868,7 +873,7 @@ void TGrafikanzeige::ObjectClicked(TCAD_Fang* Sender) {
         break;
     }
     case TClickAction::FlipLoad: {
-        const int32_t k = tag - 10084; // 0..17: set * 6 + component
+        const int32_t k = tag - ParamId::ArrowDesignN; // 0..17: set * 6 + component
         const int32_t set = k / 6, c = k % 6;
         Parameters->LoadSigns.Set(k + 1, -Parameters->LoadSigns.Get(k + 1));
         using TSetter = bool (TBelastung::*)(double);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TextConvert.h"
+#include "TextIds.h"
 #include "UniNumberLists.h"
 
 // ---- TGeometrie ------------------------------------------------------------------------------
@@ -95,11 +96,11 @@ bool TMaterial::Reset() {
     SetCubeStrength(25.0);
     SetCrackedConcrete(true);
     SetDenseReinforcement(true);
-    SetConcreteClass(ProjectText::WideToAnsi(text(40001)));
+    SetConcreteClass(ProjectText::WideToAnsi(text(TextId::C2025)));
     SetPulloutPsiC(1.0);
     SetPlateMaterial(1);
     SetEdgeReinforcement(1);
-    WriteWideString(210, text(20018));
+    WriteWideString(210, text(TextId::All));
     WriteByte(211, 14);
     SetCrackWidthLimited(true);
     SetConePsiC(1.0);

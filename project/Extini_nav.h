@@ -14,18 +14,21 @@
 #include <vector>
 
 #include "Datenformat.h"
+#include "TextIds.h"
 
 // Text identifiers of the pre-check messages.
 enum : int32_t {
-    MsgHoleToPlateEdge = 20009,      // "Distance of  screw from fixture edge < %d mm"
-    MsgFixtureTooThick = 20023,      // fixture or layer too thick for every article
-    MsgClampedStandoff = 60017,      // stand-off installation with clamping not allowed
-    MsgNotApprovedCracked = 60018,   // not approved for cracked concrete
-    MsgNotApprovedUncracked = 60019, // not approved for non-cracked concrete
-    MsgInvalidSpacing = 220005,
-    MsgInvalidSpacingOrEdge = 220006,
-    MsgInvalidMemberThickness = 220007,
-    MsgInvalidEdgeDistance = 220008,
+    MsgHoleToPlateEdge = TextId::DistanceOfScrewFromFixture, // "Distance of  screw from fixture edge < %d mm"
+    MsgFixtureTooThick =
+        TextId::FixtureThicknessRespThicknessOf, // fixture or layer too thick for every article
+    MsgClampedStandoff =
+        TextId::InterspaceInstallationWithClampingNot, // stand-off installation with clamping not allowed
+    MsgNotApprovedCracked = TextId::TheAnchorIsNotApproved,         // not approved for cracked concrete
+    MsgNotApprovedUncracked = TextId::TheAnchorIsNotApprovedForNon, // not approved for non-cracked concrete
+    MsgInvalidSpacing = TextId::InvalidSpacing,
+    MsgInvalidSpacingOrEdge = TextId::InvalidSpacingOrEdgeDistance,
+    MsgInvalidMemberThickness = TextId::InvalidMemberThickness,
+    MsgInvalidEdgeDistance = TextId::InvalidEdgeDistance,
 };
 
 class TExNav {

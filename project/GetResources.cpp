@@ -4,6 +4,7 @@
 #include "Paths.h"
 #include "SpecialFolders.h"
 #include "SysString.h"
+#include "TextIds.h"
 #include "WideText.h"
 
 #include <filesystem>
@@ -23,11 +24,17 @@ constexpr const char16_t* kLibraryFileNames[kLanguageCodeCount] = {
 
 constexpr char16_t kSharedLibraryFolder[] = u"Quelvo Shared/DLL/";
 
-constexpr TTextId kCaptionIds[4] = {140027, 140019, 140022, 140018};
-constexpr TTextId kButtonIds[11] = {140028, 140023, 140025, 140017, 140015, 140026,
-                                    140021, 140016, 140024, 140029, 140020};
-constexpr TTextId kKeyNameIds[18] = {120006, 120021, 120012, 120011, 120020, 120017, 120016, 120010, 120013,
-                                     120015, 120022, 120018, 120009, 120014, 120008, 120019, 120007, 120005};
+constexpr TTextId kCaptionIds[4] = {TextId::CaptionWarning, TextId::CaptionError, TextId::CaptionInformation,
+                                    TextId::CaptionConfirmation};
+constexpr TTextId kButtonIds[11] = {TextId::ButtonYes,      TextId::ButtonNo,    TextId::ButtonOk,
+                                    TextId::ButtonCancel,   TextId::ButtonAbort, TextId::ButtonRetry,
+                                    TextId::ButtonIgnore,   TextId::ButtonAll,   TextId::ButtonNoToAll,
+                                    TextId::ButtonYesToAll, TextId::ButtonHelp};
+constexpr TTextId kKeyNameIds[18] = {
+    TextId::KeyBackspace, TextId::KeyTab,      TextId::KeyEsc,  TextId::KeyReturn, TextId::KeySpace,
+    TextId::KeyPageUp,    TextId::KeyPageDown, TextId::KeyEnd,  TextId::KeyHome,   TextId::KeyLeft,
+    TextId::KeyUp,        TextId::KeyRight,    TextId::KeyDown, TextId::KeyInsert, TextId::KeyDel,
+    TextId::KeyShift,     TextId::KeyCtrl,     TextId::KeyAlt};
 
 // The text function handed out while no library is bound: every identifier is undefined.
 void EmptyTextFunc(TTextId, char16_t** text) {

@@ -19,6 +19,7 @@
 #include "Datenformat.h"
 #include "IntelligentArray.h"
 #include "SignOf.h"
+#include "TextIds.h"
 
 // Upper limits (mm) of the numeric editors of the plate dimensions.
 class TMaxValues {
@@ -62,8 +63,8 @@ public:
     using TNotify = std::function<void(void* sender)>;
 
     static constexpr int32_t DefaultFileFormatVersion = 0; // the current version (16)
-    static constexpr int32_t TextUnnamedProject = 220003;
-    static constexpr int32_t TextAllDiameters = 20018;
+    static constexpr int32_t TextUnnamedProject = TextId::Unknown;
+    static constexpr int32_t TextAllDiameters = TextId::All;
 
     // texts: the language library's text function (an unset one gives empty texts).
     explicit TParameters(TViewTextSource texts = {});

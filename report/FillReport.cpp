@@ -8,27 +8,29 @@
 #include "LinkHelpers.h"
 #include "PictureHelpers.h"
 #include "ProjectDocument.h"
+#include "ReportObjectNames.h"
+#include "TextIds.h"
 #include "WideText.h"
 
 namespace {
 
 // Text identifiers of the header, footer and headlines.
 enum : int32_t {
-    TextReportHeadline = 200038,
-    TextPage = 200007,
-    TextVersion = 230015,
-    TextAddress = 200012,
-    TextFile = 70003,
-    TextProjectData = 170022,
-    TextArticles = 230011,
-    TextGeometry = 80003,
-    TextLoads = 30014,
-    TextBending = 50035,
-    TextForces = 200004,
-    TextForcesUnit = 30025,
-    TextChecks = 30028,
-    TextPlateThickness = 50019,
-    TextNotes = 20028,
+    TextReportHeadline = TextId::QuelvoHelmquad,
+    TextPage = TextId::Page,
+    TextVersion = TextId::Version,
+    TextAddress = TextId::BQuelvoOyBAnkkurikuja,
+    TextFile = TextId::File,
+    TextProjectData = TextId::ProjectData,
+    TextArticles = TextId::AvailableItems,
+    TextGeometry = TextId::Geometry,
+    TextLoads = TextId::Load,
+    TextBending = TextId::AnchorBending,
+    TextForces = TextId::DesignActionsHeading,
+    TextForcesUnit = TextId::DesignValues,
+    TextChecks = TextId::CalculationAccordingToTheCC,
+    TextPlateThickness = TextId::ThicknessOfAnchorPlate,
+    TextNotes = TextId::Annotations,
 };
 
 std::u16string ToU16(const std::string& utf8) {
@@ -80,20 +82,20 @@ int32_t ReportStartPage(TParameters& project) {
 void FillHeaderFooter(TReportContext& ctx) {
     if (!ctx.Report || !ctx.Project) return;
     TfrxReport& r = *ctx.Report;
-    SetMemoText(r, "heaHeadline", ctx.Text(TextReportHeadline));
+    SetMemoText(r, ReportObject::heaHeadline, ctx.Text(TextReportHeadline));
     const int32_t offset = ReportStartPage(*ctx.Project) - 1;
-    SetMemoText(r, "heaPage",
+    SetMemoText(r, ReportObject::heaPage,
                 ctx.Text(TextPage) + u" [" + QString::number(offset).toStdU16String() +
                     u" + <PAGE#>] ([PAGE#]/[TOTALPAGES])");
-    SetMemoText(r, "heaVersion", ctx.Text(TextVersion) + u": " + ToU16(ctx.ProgramVersion));
-    SetMemoText(r, "fooQuelvoAddress", ctx.Text(TextAddress));
-    SetMemoText(r, "fooFilename",
+    SetMemoText(r, ReportObject::heaVersion, ctx.Text(TextVersion) + u": " + ToU16(ctx.ProgramVersion));
+    SetMemoText(r, ReportObject::fooQuelvoAddress, ctx.Text(TextAddress));
+    SetMemoText(r, ReportObject::fooFilename,
                 ctx.Text(TextFile) + u": " + ReportFileNamePart(ToU16(ctx.Project->FileName)));
 }
 
 void LoadArticlePicture(TReportContext& ctx) {
     if (!ctx.Report) return;
-    auto* view = ctx.Report->Find<TfrxPictureView>("imgDuebelBild");
+    auto* view = ctx.Report->Find<TfrxPictureView>(ReportObject::imgDuebelBild);
     if (!view) return;
     view->Picture = QImage();
     if (!ctx.ArticleRow || ctx.ImagesFolder.empty()) return;
@@ -116,7 +118,8 @@ void RenderPictures(TReportContext& ctx) {
         bool Loads;
         bool Dimensions;
     };
-    for (const TView& v : {TView{"imgSystemBild", false, true}, TView{"imgBelastungBild", true, false}}) {
+    for (const TView& v : {TView{ReportObject::imgSystemBild, false, true},
+                           TView{ReportObject::imgBelastungBild, true, false}}) {
         auto* view = ctx.Report->Find<TfrxPictureView>(QString::fromLatin1(v.Name));
         if (!view) continue;
         TProjektParameter& data = *ctx.Project->ProjectData;
@@ -134,45 +137,46 @@ void SetRowCountsAndHeadlines(TReportContext& ctx) {
     if (!ctx.Report || !ctx.Tables || !ctx.Project) return;
     TfrxReport& r = *ctx.Report;
     TReportTables& t = *ctx.Tables;
-    SetBandRowCount(r, "masterProjektdaten", RowsToPrint(t.ProjectData));
-    SetMemoText(r, "headlineProjektdaten", ctx.Text(TextProjectData));
-    SetObjectVisible(r, "srProjektdaten",
+    SetBandRowCount(r, ReportObject::masterProjektdaten, RowsToPrint(t.ProjectData));
+    SetMemoText(r, ReportObject::headlineProjektdaten, ctx.Text(TextProjectData));
+    SetObjectVisible(r, ReportObject::srProjektdaten,
                      ctx.Project->ProjectData->GetPrintProjectData() && RowsToPrint(t.ProjectData) >= 2);
-    SetBandRowCount(r, "masterDuebelDaten", RowsToPrint(t.AnchorData));
+    SetBandRowCount(r, ReportObject::masterDuebelDaten, RowsToPrint(t.AnchorData));
     LoadArticlePicture(ctx);
-    SetMemoText(r, "headlineDuebelDaten",
+    SetMemoText(r, ReportObject::headlineDuebeldaten,
                 GetAnchorName(ctx.Record) + u" " + GetAnchorType(ctx.Record) + u" " +
                     GetAnchorSizeText(ctx.Record));
-    SetBandRowCount(r, "masterArtikeldaten", RowsToPrint(t.ArticleData));
-    SetMemoText(r, "headlineArtikeldaten", ctx.Text(TextArticles) + u":");
-    SetBandRowCount(r, "masterGeometrie", RowsToPrint(t.Geometry));
-    SetMemoText(r, "headlineGeometrie", ctx.Text(TextGeometry));
-    SetBandRowCount(r, "masterBelastung", RowsToPrint(t.Loads));
-    SetMemoText(r, "headlineBelastung", ctx.Text(TextLoads));
-    SetBandRowCount(r, "masterDuebelBiegung", RowsToPrint(t.AnchorBending));
-    SetMemoText(r, "headlineDuebelBiegung", ctx.Text(TextBending));
-    SetBandRowCount(r, "masterSchnittkraefte", std::max(0, t.AnchorForces.RowCount));
-    SetMemoText(r, "headlineSchnittkraefte", ctx.Text(TextForces) + u" (" + ctx.Text(TextForcesUnit) + u")");
-    SetMemoText(r, "headlineNachweise", ctx.Text(TextChecks));
-    SetMemoText(r, "headlineNachweiseShort", ctx.Text(TextChecks));
-    SetMemoText(r, "headlineDickeAP", ctx.Text(TextPlateThickness));
+    SetBandRowCount(r, ReportObject::masterArtikelDaten, RowsToPrint(t.ArticleData));
+    SetMemoText(r, ReportObject::headlineArtikeldaten, ctx.Text(TextArticles) + u":");
+    SetBandRowCount(r, ReportObject::masterGeometrie, RowsToPrint(t.Geometry));
+    SetMemoText(r, ReportObject::headlineGeometrie, ctx.Text(TextGeometry));
+    SetBandRowCount(r, ReportObject::masterBelastung, RowsToPrint(t.Loads));
+    SetMemoText(r, ReportObject::headlineBelastung, ctx.Text(TextLoads));
+    SetBandRowCount(r, ReportObject::masterDuebelBiegung, RowsToPrint(t.AnchorBending));
+    SetMemoText(r, ReportObject::headlineDuebelBiegung, ctx.Text(TextBending));
+    SetBandRowCount(r, ReportObject::masterSchnittkraefte, std::max(0, t.AnchorForces.RowCount));
+    SetMemoText(r, ReportObject::headlineSchnittkraefte,
+                ctx.Text(TextForces) + u" (" + ctx.Text(TextForcesUnit) + u")");
+    SetMemoText(r, ReportObject::headlineNachweise, ctx.Text(TextChecks));
+    SetMemoText(r, ReportObject::headlineNachweiseShort, ctx.Text(TextChecks));
+    SetMemoText(r, ReportObject::headlineDickeAP, ctx.Text(TextPlateThickness));
     const std::pair<const char*, const TReportTable*> checks[] = {
-        {"masterStahlversagen", &t.SteelTension},
-        {"masterHerausziehen", &t.Pullout},
-        {"masterBetonausbruch", &t.Cone},
-        {"masterSpalten", &t.Splitting},
-        {"masterStahlversagenQuerlast", &t.SteelShear},
-        {"masterPryout", &t.Pryout},
-        {"masterBetonkantenbruch_c1", &t.EdgeC1},
-        {"masterBetonkantenbruch_c2", &t.EdgeC2},
-        {"masterBetonkantenbruch_c3", &t.EdgeC3},
-        {"masterBetonkantenbruch_c4", &t.EdgeC4},
+        {ReportObject::masterStahlversagen, &t.SteelTension},
+        {ReportObject::masterHerausziehen, &t.Pullout},
+        {ReportObject::masterBetonausbruch, &t.Cone},
+        {ReportObject::masterSpalten, &t.Splitting},
+        {ReportObject::masterStahlversagenQuerlast, &t.SteelShear},
+        {ReportObject::masterPryout, &t.Pryout},
+        {ReportObject::masterBetonkantenbruch_c1, &t.EdgeC1},
+        {ReportObject::masterBetonkantenbruch_c2, &t.EdgeC2},
+        {ReportObject::masterBetonkantenbruch_c3, &t.EdgeC3},
+        {ReportObject::masterBetonkantenbruch_c4, &t.EdgeC4},
     };
     for (const auto& [name, table] : checks)
         SetBandRowCount(r, QString::fromLatin1(name), RowsToPrint(*table));
-    SetMemoText(r, "headlineAnmerkungen", ctx.Text(TextNotes));
-    SetBandRowCount(r, "masterAnmerkungen", RowsToPrint(t.Notes));
-    SetBandRowCount(r, "masterDickeAP", RowsToPrint(t.PlateThickness));
+    SetMemoText(r, ReportObject::headlineAnmerkungen, ctx.Text(TextNotes));
+    SetBandRowCount(r, ReportObject::masterAnmerkungen, RowsToPrint(t.Notes));
+    SetBandRowCount(r, ReportObject::MasterDickeAP, RowsToPrint(t.PlateThickness));
 }
 
 void FillReport(TReportContext& ctx, const TReportFillSteps& steps) {

@@ -28,25 +28,26 @@
 #include "PrintPreviewOptions.h"
 #include "ProjectDocument.h"
 #include "ReportPreview.h"
+#include "TextIds.h"
 #include "VersionInfo.h"
 
 namespace {
 
 enum : int32_t {
-    TextCaption = 50029,
-    TextPrint = 50027,
-    TextExportPdf = 60038,
-    TextFirst = 70008,
-    TextPrior = 170015,
-    TextNext = 150013,
-    TextLast = 130004,
-    TextZoomIn = 230012,
-    TextZoomOut = 230013,
-    TextProperties = 50030,
-    TextClose = 200003,
-    TextWholePage = 80002,
-    TextPageWidth = 200008,
-    TextReportHeadline = 200038,
+    TextCaption = TextId::PrintPreview,
+    TextPrint = TextId::Print,
+    TextExportPdf = TextId::ExportAsPDF,
+    TextFirst = TextId::FirstPage,
+    TextPrior = TextId::PreviousPage,
+    TextNext = TextId::NextPage,
+    TextLast = TextId::LastPage,
+    TextZoomIn = TextId::Increase,
+    TextZoomOut = TextId::Decrease,
+    TextProperties = TextId::PrintPreviewIsBeingProcessed,
+    TextClose = TextId::Close,
+    TextWholePage = TextId::WholePage,
+    TextPageWidth = TextId::PageWidth,
+    TextReportHeadline = TextId::QuelvoHelmquad,
 };
 
 // Image indexes of the actions.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 namespace {
 
@@ -123,17 +124,17 @@ TFormPrintPreviewOptions::TFormPrintPreviewOptions(QWidget* owner, TParameters* 
     for (QRadioButton* rb : {rbDateNone, rbDateNow, rbDateSpecific})
         connect(rb, &QRadioButton::toggled, this, [this] { rbDateSpecificClick(); });
 
-    setWindowTitle(QText(Text(50028)));
-    gbAllgemein->setTitle(QText(Text(20020)));
-    TNTcbShowProjectData->setText(QText(Text(170023)));
-    TntcbShortPrintOut->setText(QText(Text(120027)));
-    lblStartPage->setText(QText(Text(200030) + u":"));
-    gbDate->setTitle(QText(Text(50010)));
-    rbDateNone->setText(QText(Text(160002)));
-    rbDateNow->setText(QText(Text(20017)));
-    rbDateSpecific->setText(QText(Text(230016)));
-    btnOk->setText(QText(Text(160004)));
-    btnCancel->setText(QText(Text(20002)));
+    setWindowTitle(QText(Text(TextId::PrintOptions)));
+    gbAllgemein->setTitle(QText(Text(TextId::General)));
+    TNTcbShowProjectData->setText(QText(Text(TextId::PrintProjectData)));
+    TntcbShortPrintOut->setText(QText(Text(TextId::CompactPrintout)));
+    lblStartPage->setText(QText(Text(TextId::StartPrintWithPageNumber) + u":"));
+    gbDate->setTitle(QText(Text(TextId::Date)));
+    rbDateNone->setText(QText(Text(TextId::Without)));
+    rbDateNow->setText(QText(Text(TextId::CurrentDate)));
+    rbDateSpecific->setText(QText(Text(TextId::Use)));
+    btnOk->setText(QText(Text(TextId::OK)));
+    btnCancel->setText(QText(Text(TextId::Cancel)));
     if (project_ && project_->Colors) {
         QPalette p = palette();
         const int32_t c = project_->Colors->GetColor(ColorBackground);

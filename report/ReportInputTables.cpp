@@ -7,7 +7,9 @@
 #include "AnchorRecord.h"
 #include "Ankerplattenmaterial.h"
 #include "LinkHelpers.h"
+#include "ReportObjectNames.h"
 #include "TextConvert.h"
+#include "TextIds.h"
 
 namespace {
 
@@ -76,36 +78,36 @@ void FillProjectData(TReportContext& ctx) {
     const TProjektParameter& p = *ctx.Project->ProjectData;
     ResetTableColumns(table, 3);
     AddRow(table);
-    AddTextBlock(ctx, table, 30009,
-                 {{30040, p.GetProjectDesignation()},
-                  {20042, p.GetProjectOrderNumber()},
-                  {20013, p.GetProjectAddress()},
-                  {30005, p.GetConstructionStage()}},
+    AddTextBlock(ctx, table, TextId::ConstructionProject,
+                 {{TextId::Designation, p.GetProjectDesignation()},
+                  {TextId::OrderNumber, p.GetProjectOrderNumber()},
+                  {TextId::Address, p.GetProjectAddress()},
+                  {TextId::ConstructionStage, p.GetConstructionStage()}},
                  [] {});
-    AddTextBlock(ctx, table, 30006, {{150004, p.GetOwnerName()}}, [] {});
-    AddTextBlock(ctx, table, 170011,
-                 {{70006, p.GetClientCompany()},
-                  {20013, p.GetClientAddress()},
-                  {210001, p.GetClientPhone()},
-                  {70002, p.GetClientFax()},
-                  {60008, p.GetClientEmail()}},
+    AddTextBlock(ctx, table, TextId::Constructor, {{TextId::Name, p.GetOwnerName()}}, [] {});
+    AddTextBlock(ctx, table, TextId::Engineer,
+                 {{TextId::Company, p.GetClientCompany()},
+                  {TextId::Address, p.GetClientAddress()},
+                  {TextId::Telephone, p.GetClientPhone()},
+                  {TextId::Fax, p.GetClientFax()},
+                  {TextId::Email, p.GetClientEmail()}},
                  [] {});
-    AddTextBlock(ctx, table, 20041,
-                 {{70006, p.GetAuthorCompany()},
-                  {20013, p.GetAuthorAddress()},
-                  {30010, p.GetAuthorEngineer()},
-                  {210001, p.GetAuthorPhone()},
-                  {70002, p.GetAuthorFax()},
-                  {60008, p.GetAuthorEmail()}},
+    AddTextBlock(ctx, table, TextId::Author,
+                 {{TextId::Company, p.GetAuthorCompany()},
+                  {TextId::Address, p.GetAuthorAddress()},
+                  {TextId::Processor, p.GetAuthorEngineer()},
+                  {TextId::Telephone, p.GetAuthorPhone()},
+                  {TextId::Fax, p.GetAuthorFax()},
+                  {TextId::Email, p.GetAuthorEmail()}},
                  [&] {
                      const int32_t mode = p.GetReportDateMode();
                      if (mode == ReportDateToday || mode == ReportDateProject)
-                         AddRow(table, {}, ctx.Text(50010), ReportDate(p.GetProjectDate()));
+                         AddRow(table, {}, ctx.Text(TextId::Date), ReportDate(p.GetProjectDate()));
                  });
     const std::u16string remarks = p.GetRemarks();
-    SetReportMemo(ctx, "projBemerkungen", remarks);
+    SetReportMemo(ctx, ReportObject::projBemerkungen, remarks);
     if (!remarks.empty()) {
-        AddRow(table, ctx.Text(30015));
+        AddRow(table, ctx.Text(TextId::Comments));
         AddRow(table);
     }
 }
@@ -115,30 +117,37 @@ void FillProjectData(TReportContext& ctx) {
 void FillAnchorData(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorData;
-    SetReportMemo(ctx, "artArtikelnummer", ctx.Text(20039));
-    SetReportMemo(ctx, "artLangname", ctx.Text(30040));
-    SetReportMemo(ctx, "artDuebellaenge", ctx.Text(130001));
-    SetReportMemo(ctx, "artTFix", u"t<sub>fix</sub>");
-    SetReportMemo(ctx, "artVE", ctx.Text(230002));
+    SetReportMemo(ctx, ReportObject::artArtikelnummer, ctx.Text(TextId::ArtNo));
+    SetReportMemo(ctx, ReportObject::artLangname, ctx.Text(TextId::Designation));
+    SetReportMemo(ctx, ReportObject::artDuebellaenge, ctx.Text(TextId::Length));
+    SetReportMemo(ctx, ReportObject::artTFix, u"t<sub>fix</sub>");
+    SetReportMemo(ctx, ReportObject::artVE, ctx.Text(TextId::PackingUnits));
 
     ResetTableColumns(table, 3);
     const TUniversalObject* rec = ctx.Record;
     if (rec == nullptr) return;
-    AddRow(table, ctx.Text(60035), GetAnchorApproval(rec));
-    AddRow(table, ctx.Text(50051), ReportGeneral(GetAnchorDiameter(rec)), kMm);
+    AddRow(table, ctx.Text(TextId::EuropeanTechnicalApproval), GetAnchorApproval(rec));
+    AddRow(table, ctx.Text(TextId::Diameter), ReportGeneral(GetAnchorDiameter(rec)), kMm);
     const int32_t steelText = AnchorSteelTextId(rec);
-    AddRow(table, ctx.Text(140001), steelText != 0 ? ctx.Text(steelText) : std::u16string());
-    AddRow(table, ctx.Text(60001) + u", h<sub>ef</sub>", ReportGeneral(GetAnchorEmbedmentDepth(rec)), kMm);
-    AddRow(table, ctx.Text(30043) + u", d<sub>0</sub>", ReportGeneral(GetAnchorDrillDiameter(rec)), kMm);
-    AddRow(table, ctx.Text(30044) + u", h<sub>1</sub>", ReportGeneral(GetAnchorDrillHoleDepth(rec)), kMm);
+    AddRow(table, ctx.Text(TextId::Material), steelText != 0 ? ctx.Text(steelText) : std::u16string());
+    AddRow(table, ctx.Text(TextId::EffectiveAnchorageDepth) + u", h<sub>ef</sub>",
+           ReportGeneral(GetAnchorEmbedmentDepth(rec)), kMm);
+    AddRow(table, ctx.Text(TextId::NominalDrillBitDiameter) + u", d<sub>0</sub>",
+           ReportGeneral(GetAnchorDrillDiameter(rec)), kMm);
+    AddRow(table, ctx.Text(TextId::DrillHoleDepth) + u", h<sub>1</sub>",
+           ReportGeneral(GetAnchorDrillHoleDepth(rec)), kMm);
     const double nominal = GetAnchorNominalEmbedment(rec);
     if (std::fabs(nominal) > 1e-6)
-        AddRow(table, ctx.Text(90039) + u", h<sub>nom</sub>", ReportGeneral(nominal), kMm);
+        AddRow(table, ctx.Text(TextId::AnchorLengthInConcrete) + u", h<sub>nom</sub>", ReportGeneral(nominal),
+               kMm);
     const int32_t torque = GetAnchorInstallationTorque(rec);
-    if (torque > 0) AddRow(table, ctx.Text(20033) + u", T<sub>inst</sub>", ReportGeneral(torque), u"Nm");
+    if (torque > 0)
+        AddRow(table, ctx.Text(TextId::InstallationTorque) + u", T<sub>inst</sub>", ReportGeneral(torque),
+               u"Nm");
     const int32_t recommended = GetAnchorRecommendedTorque(rec);
     if (recommended > 0)
-        AddRow(table, ctx.Text(20034) + u", T<sub>inst</sub>", ReportGeneral(recommended), u"Nm");
+        AddRow(table, ctx.Text(TextId::RecommendedInstallationTorque) + u", T<sub>inst</sub>",
+               ReportGeneral(recommended), u"Nm");
 }
 
 void FillArticleData(TReportContext& ctx) {
@@ -156,7 +165,7 @@ void FillArticleData(TReportContext& ctx) {
         AddRowCells(table, {GetArticleNumber(row), GetArticleDesignation(row),
                             ReportInteger(GetArticleLength(row)) + u" mm",
                             maxFixture == ArticleNoFixtureLimit ? u" - " : ReportInteger(maxFixture) + u" mm",
-                            ReportInteger(GetArticlePackingUnit(row)) + u" " + ctx.Text(200031)});
+                            ReportInteger(GetArticlePackingUnit(row)) + u" " + ctx.Text(TextId::Piece)});
     }
 }
 
@@ -173,63 +182,67 @@ void FillGeometry(TReportContext& ctx) {
     };
 
     ResetTableColumns(table, 3);
-    AddRow(table, Bold(ctx.Text(20026)));
-    mm(30045, g.GetPlateWidthY());
-    mm(130001, g.GetPlateWidthZ());
-    if (IsOneOf(layout, {2, 4, 6, 7, 8})) mm(30001, g.GetAnchorSpacingY1());
-    mm(30002, g.GetPlateMarginY1());
-    mm(30003, g.GetPlateMarginY2());
-    if (IsOneOf(layout, {4, 8})) mm(30004, g.GetAnchorSpacingY2());
-    if (IsOneOf(layout, {3, 5, 6, 7, 8})) mm(50001, g.GetAnchorSpacingZ1());
-    mm(50002, g.GetPlateMarginZ1());
-    mm(50003, g.GetPlateMarginZ2());
-    if (IsOneOf(layout, {5, 7})) mm(50004, g.GetAnchorSpacingZ2());
-    mm(20022, ReportCeil(g.GetPlateThickness()));
-    mm(50022, g.GetLayerThickness());
-    AddRow(table, ctx.Text(140001), PlateSteelGradeName(m.GetPlateMaterial(), ctx.Texts));
+    AddRow(table, Bold(ctx.Text(TextId::AnchorPlateDimensions)));
+    mm(TextId::Width, g.GetPlateWidthY());
+    mm(TextId::Length, g.GetPlateWidthZ());
+    if (IsOneOf(layout, {2, 4, 6, 7, 8})) mm(TextId::AnchorSpacingSy1, g.GetAnchorSpacingY1());
+    mm(TextId::AnchorSpacingSyr1, g.GetPlateMarginY1());
+    mm(TextId::AnchorSpacingSyr2, g.GetPlateMarginY2());
+    if (IsOneOf(layout, {4, 8})) mm(TextId::AnchorSpacingSy2, g.GetAnchorSpacingY2());
+    if (IsOneOf(layout, {3, 5, 6, 7, 8})) mm(TextId::AnchorSpacingSz1, g.GetAnchorSpacingZ1());
+    mm(TextId::AnchorSpacingSzr1, g.GetPlateMarginZ1());
+    mm(TextId::AnchorSpacingSzr2, g.GetPlateMarginZ2());
+    if (IsOneOf(layout, {5, 7})) mm(TextId::AnchorSpacingSz2, g.GetAnchorSpacingZ2());
+    mm(TextId::FixtureThickness, ReportCeil(g.GetPlateThickness()));
+    mm(TextId::ThicknessOfNonLoadBearing, g.GetLayerThickness());
+    AddRow(table, ctx.Text(TextId::Material), PlateSteelGradeName(m.GetPlateMaterial(), ctx.Texts));
     const int32_t df = GetAnchorClearanceHoleDiameter(ctx.Record);
     if (g.GetClearanceHoleOk())
-        AddRow(table, ctx.Text(50054) + u": d<sub>f</sub> " + u"≤", ReportInteger(df), kMm);
+        AddRow(table, ctx.Text(TextId::ClearanceHoleDiameterMetStatement) + u": d<sub>f</sub> " + u"≤",
+               ReportInteger(df), kMm);
     else
-        AddRow(table, ctx.Text(50055) + u": d<sub>f</sub> >", ReportInteger(df), kMm);
+        AddRow(table, ctx.Text(TextId::ClearanceHoleDiameterNotMet) + u": d<sub>f</sub> >", ReportInteger(df),
+               kMm);
 
     const struct {
         int32_t Label;
         int32_t Distance;
-    } edges[] = {{190001, g.GetEdgeDistanceLeft()},
-                 {190003, g.GetEdgeDistanceRight()},
-                 {190004, g.GetEdgeDistanceBottom()},
-                 {190002, g.GetEdgeDistanceTop()}};
+    } edges[] = {{TextId::EdgeLeft, g.GetEdgeDistanceLeft()},
+                 {TextId::EdgeRight, g.GetEdgeDistanceRight()},
+                 {TextId::EdgeBottom, g.GetEdgeDistanceBottom()},
+                 {TextId::EdgeTop, g.GetEdgeDistanceTop()}};
     if (std::any_of(std::begin(edges), std::end(edges),
                     [](const auto& e) { return e.Distance < TGeometrie::NoEdgeDistance; })) {
         AddRow(table);
-        AddRow(table, Bold(ctx.Text(190012)));
+        AddRow(table, Bold(ctx.Text(TextId::RelevantEdgeDistances)));
         for (const auto& e : edges)
             if (e.Distance < TGeometrie::NoEdgeDistance) mm(e.Label, e.Distance);
     }
 
     AddRow(table);
-    AddRow(table, Bold(ctx.Text(60039)));
+    AddRow(table, Bold(ctx.Text(TextId::Eccentricity)));
     AddRow(table, u"ey", ReportInteger(g.GetProfileEccentricityY()), kMm);
     AddRow(table, u"ez", ReportInteger(g.GetProfileEccentricityZ()), kMm);
     AddRow(table);
-    mm(30008, g.GetMemberThickness());
-    AddRow(table, ctx.Text(30007), ProjectText::AnsiToWide(m.GetConcreteClass()));
-    AddRow(table, ctx.Text(m.GetCrackedConcrete() ? 30034 : 30037));
+    mm(TextId::MemberThickness, g.GetMemberThickness());
+    AddRow(table, ctx.Text(TextId::BuildingMaterialClass), ProjectText::AnsiToWide(m.GetConcreteClass()));
+    AddRow(table, ctx.Text(m.GetCrackedConcrete() ? TextId::CrackedConreteTensionZone
+                                                  : TextId::NonCrackedConcreteVerifiedCompression));
     switch (m.GetEdgeReinforcement()) {
     case 1:
-        AddRow(table, ctx.Text(160003));
+        AddRow(table, ctx.Text(TextId::WithoutEdgeReinforcement));
         break;
     case 2:
-        AddRow(table, ctx.Text(80004));
+        AddRow(table, ctx.Text(TextId::StraightEdgeReinforcement));
         break;
     case 3:
-        AddRow(table, ctx.Text(190009));
+        AddRow(table, ctx.Text(TextId::CloselySpacedStirrups));
         break;
     default:
         break;
     }
-    AddRow(table, ctx.Text(m.GetDenseReinforcement() ? 200039 : 200040));
+    AddRow(table, ctx.Text(m.GetDenseReinforcement() ? TextId::CloseSpacingBetweenBarsOf
+                                                     : TextId::NormalSpacingBetweenBarsOf));
 }
 
 // ---- loads ----------------------------------------------------------------------------------------
@@ -250,14 +263,14 @@ void FillLoads(TReportContext& ctx) {
                    u"kNm");
     };
     if (l.GetDesignValuesEntered()) {
-        AddRow(table, Bold(ctx.Text(30025)));
+        AddRow(table, Bold(ctx.Text(TextId::DesignValues)));
         components(u"d", [&](TLoadComponent c) { return l.GetCombined(c, 0); });
         return;
     }
-    AddRow(table, Bold(ctx.Text(20015)));
-    AddRow(table, Italic(ctx.Text(200017)));
+    AddRow(table, Bold(ctx.Text(TextId::ExternalLoads)));
+    AddRow(table, Italic(ctx.Text(TextId::DeadLoad)));
     components(u"g", [&](TLoadComponent c) { return (l.*kPermanent[c])(); });
-    AddRow(table, Italic(ctx.Text(230003)));
+    AddRow(table, Italic(ctx.Text(TextId::LifeLoad)));
     components(u"q", [&](TLoadComponent c) { return (l.*kVariable[c])(); });
 }
 
@@ -269,23 +282,24 @@ void FillAnchorBending(TReportContext& ctx) {
     const TGeometrie& g = *ctx.Project->Geometry;
     ResetTableColumns(table, 3);
     if (g.GetLeverArm() == 0) {
-        AddRow(table, ctx.Text(140003) + u":");
-        AddRow(table, ctx.Text(140004));
-        AddRow(table, ctx.Text(140005));
-        AddRow(table, ctx.Text(140006));
+        AddRow(table, ctx.Text(TextId::TheFollowingRequirementsAreMet) + u":");
+        AddRow(table, ctx.Text(TextId::FixtureMadeOfMetal));
+        AddRow(table, ctx.Text(TextId::FixtureRestsFullyAgainstThe));
+        AddRow(table, ctx.Text(TextId::FixtureRestsFullyAgainstAnchor));
         return;
     }
     const int32_t t = ReportCeil(g.GetPlateThickness());
     const int32_t layer = g.GetLayerThickness();
     const std::u16string alpha = u"= " + ReportFixed(g.GetRestraintFactor(), 1);
-    AddRow(table, ctx.Text(180002) + u":");
+    AddRow(table, ctx.Text(TextId::ShearLoadWithLeverArm) + u":");
     AddRow(table);
-    AddRow(table, ctx.Text(50018) + u", h", u"= " + ReportInteger(t) + u" mm");
-    AddRow(table, ctx.Text(50021) + u", d<sub>z</sub>", u"= " + ReportInteger(layer) + u" mm");
+    AddRow(table, ctx.Text(TextId::ThicknessOfFixture) + u", h", u"= " + ReportInteger(t) + u" mm");
+    AddRow(table, ctx.Text(TextId::ThicknessOfIntermediateLayer) + u", d<sub>z</sub>",
+           u"= " + ReportInteger(layer) + u" mm");
     const std::u16string sum =
         u"= " + ReportInteger(layer) + u" mm + 0.5 " + u"×" + u" " + ReportInteger(t) + u" mm ";
     if (g.GetClamped()) {
-        AddRow(table, ctx.Text(120023), ctx.Text(110001));
+        AddRow(table, ctx.Text(TextId::Clamping), ctx.Text(TextId::Yes));
         AddRow(table, u"α<sub>M</sub>", alpha);
         AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h ");
         AddRow(table, {}, sum);
@@ -293,9 +307,9 @@ void FillAnchorBending(TReportContext& ctx) {
         return;
     }
     const double d0 = GetAnchorDrillDiameter(ctx.Record);
-    AddRow(table, ctx.Text(120023), ctx.Text(150005));
+    AddRow(table, ctx.Text(TextId::Clamping), ctx.Text(TextId::No));
     AddRow(table, u"α<sub>M</sub>", alpha);
-    AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h + 0.5 × " + ctx.Text(30043));
+    AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h + 0.5 × " + ctx.Text(TextId::NominalDrillBitDiameter));
     AddRow(table, {}, sum + u"+ 0.5 " + u"×" + u" " + ReportGeneral(d0) + u" mm");
     AddRow(table, {}, u"= " + ReportGeneral(layer + 0.5 * t + 0.5 * d0) + u" mm");
 }
@@ -305,11 +319,11 @@ void FillAnchorBending(TReportContext& ctx) {
 void FillAnchorForces(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     TReportTable& table = ctx.Tables->AnchorForces;
-    const std::u16string anchor = ctx.Text(50031);
-    SetReportMemo(ctx, "skrDuebelNummer", anchor + u"-" + ctx.Text(150015));
-    SetReportMemo(ctx, "skrResN", ctx.Text(190014));
-    SetReportMemo(ctx, "skrResV", ctx.Text(190015));
-    SetReportMemo(ctx, "skrResM", ctx.Text(190013));
+    const std::u16string anchor = ctx.Text(TextId::Anchor);
+    SetReportMemo(ctx, ReportObject::skrDuebelNummer, anchor + u"-" + ctx.Text(TextId::Nr));
+    SetReportMemo(ctx, ReportObject::skrResN, ctx.Text(TextId::ResN));
+    SetReportMemo(ctx, ReportObject::skrResV, ctx.Text(TextId::ResV));
+    SetReportMemo(ctx, ReportObject::skrResM, ctx.Text(TextId::ResM));
 
     ResetTableColumns(table, 4);
     if (ReportResultsPrintable(ctx)) {
@@ -335,25 +349,25 @@ void FillNotes(TReportContext& ctx) {
     ResetTableColumns(table, 2);
     if (ctx.Project->Material->GetCrackedConcrete() || l.GetDesignN() > 10000.0 ||
         l.GetPermanentN() + l.GetVariableN() > 10000.0) {
-        AddRowCells(table, {ctx.Text(20027), {}});
+        AddRowCells(table, {ctx.Text(TextId::NoteTheReinforcementRequiredTo), {}});
         AddRowCells(table, {{}, {}});
     }
-    AddRowCells(table, {ctx.Text(90029), {}});
-    AddRowCells(table, {ctx.Text(90033), {}});
-    AddRowCells(table, {u"-", ctx.Text(90034)});
-    AddRowCells(table, {ctx.Text(90025), {}});
-    AddRowCells(table, {u"-", ctx.Text(90026)});
-    AddRowCells(table, {u"-", ctx.Text(90027)});
-    AddRowCells(table, {u"-", ctx.Text(90028)});
-    AddRowCells(table, {ctx.Text(90035), {}});
-    AddRowCells(table, {ctx.Text(90036), {}});
+    AddRowCells(table, {ctx.Text(TextId::InformationRegardingCalculation), {}});
+    AddRowCells(table, {ctx.Text(TextId::TheFollowingDocumentsAreReferenced), {}});
+    AddRowCells(table, {u"-", ctx.Text(TextId::ETAApproval)});
+    AddRowCells(table, {ctx.Text(TextId::TheFollowingAssumptionsAreMade), {}});
+    AddRowCells(table, {u"-", ctx.Text(TextId::TheSelectedBuildingMaterialClass)});
+    AddRowCells(table, {u"-", ctx.Text(TextId::AllOfTheAnchorsIn)});
+    AddRowCells(table, {u"-", ctx.Text(TextId::TheAnchorPlateRemainsEven)});
+    AddRowCells(table, {ctx.Text(TextId::TheVerificationOfTheLocal), {}});
+    AddRowCells(table, {ctx.Text(TextId::TheDesignIsBasedOn), {}});
 
     const int32_t smallestEdge = std::min({g.GetEdgeDistanceLeft(), g.GetEdgeDistanceRight(),
                                            g.GetEdgeDistanceBottom(), g.GetEdgeDistanceTop()});
     if (!ctx.Project->Settings->GetStrictEdgeRule() && IsOneOf(g.GetPlateType(), {4, 5, 7, 8}) &&
         smallestEdge < 10.0 * GetAnchorEmbedmentDepth(ctx.Record)) {
         AddRowCells(table, {{}, {}});
-        AddRowCells(table, {ctx.Text(90019), {}});
+        AddRowCells(table, {ctx.Text(TextId::TheUseOfBaseplatesWith), {}});
     }
 }
 
@@ -365,21 +379,22 @@ void FillPlateThickness(TReportContext& ctx) {
     ResetTableColumns(table, 1);
     if (!ReportResultsPrintable(ctx)) return;
     if (ctx.Project->Profile->GetProfileType() == 0) {
-        AddRowCells(table, {ctx.Text(90051)});
-        SetReportMemoColor(ctx, "TextDickeAP", ReportBlack);
+        AddRowCells(table, {ctx.Text(TextId::BecauseOfTheMissingInformation)});
+        SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportBlack);
         return;
     }
     const double required = ctx.Project->Results->GetRequiredPlateThickness();
     const int32_t t = ReportCeil(ctx.Project->Geometry->GetPlateThickness());
     // A required thickness that is not a number is never met.
     if (!std::isfinite(required) || t < ReportCeil(required)) {
-        std::u16string text = ctx.Text(60020);
+        std::u16string text = ctx.Text(TextId::TheRequiredThicknessOfThe);
         if (std::isfinite(required)) text = FormatTextWithIntegers(text, {ReportCeil(required)});
         AddRowCells(table, {text});
-        AddRowCells(table, {ctx.Text(90049)});
-        SetReportMemoColor(ctx, "TextDickeAP", ReportRed);
+        AddRowCells(table, {ctx.Text(TextId::TheCalculationOfTheRequired)});
+        SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportRed);
         return;
     }
-    AddRowCells(table, {FormatTextWithIntegers(ctx.Text(60043), {t, ReportCeil(required)})});
-    SetReportMemoColor(ctx, "TextDickeAP", ReportGreen);
+    AddRowCells(table, {FormatTextWithIntegers(ctx.Text(TextId::TheChosenThicknessOfThe),
+                                               {t, ReportCeil(required)})});
+    SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportGreen);
 }

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "AnchorRecord.h"
+#include "ReportObjectNames.h"
 #include "ReportTensionChecks.h"
+#include "TextIds.h"
 #include "UniErrors.h"
 
 namespace {
@@ -36,18 +38,18 @@ struct TEdge {
 
 #define QUELVO_REPORT_EDGE(N, Label, Distance)                                                               \
     TEdge {                                                                                                  \
-        "headerBetonkantenbruch_c" #N, "masterBetonkantenbruch_c" #N, "headlineBetonkantenbruch_c" #N,       \
-            Label, &TGeometrie::Distance, &TErgebnis::GetEdge##N##VSd, &TErgebnis::GetEdge##N##VRkc,         \
-            &TErgebnis::GetEdge##N##VRkc0, &TErgebnis::GetEdge##N##AcV, &TErgebnis::GetEdge##N##AcV0,        \
-            &TErgebnis::GetEdge##N##PsiSV, &TErgebnis::GetEdge##N##PsiHV, &TErgebnis::GetEdge##N##PsiAlphaV, \
-            &TErgebnis::GetEdge##N##PsiEcV                                                                   \
+        ReportObject::headerBetonkantenbruch_c##N, ReportObject::masterBetonkantenbruch_c##N,                \
+            ReportObject::headlineBetonkantenbruch_c##N, Label, &TGeometrie::Distance,                       \
+            &TErgebnis::GetEdge##N##VSd, &TErgebnis::GetEdge##N##VRkc, &TErgebnis::GetEdge##N##VRkc0,        \
+            &TErgebnis::GetEdge##N##AcV, &TErgebnis::GetEdge##N##AcV0, &TErgebnis::GetEdge##N##PsiSV,        \
+            &TErgebnis::GetEdge##N##PsiHV, &TErgebnis::GetEdge##N##PsiAlphaV, &TErgebnis::GetEdge##N##PsiEcV \
     }
 
 const TEdge kEdges[4] = {
-    QUELVO_REPORT_EDGE(1, 190001, GetEdgeDistanceLeft),
-    QUELVO_REPORT_EDGE(2, 190003, GetEdgeDistanceRight),
-    QUELVO_REPORT_EDGE(3, 190004, GetEdgeDistanceBottom),
-    QUELVO_REPORT_EDGE(4, 190002, GetEdgeDistanceTop),
+    QUELVO_REPORT_EDGE(1, TextId::EdgeLeft, GetEdgeDistanceLeft),
+    QUELVO_REPORT_EDGE(2, TextId::EdgeRight, GetEdgeDistanceRight),
+    QUELVO_REPORT_EDGE(3, TextId::EdgeBottom, GetEdgeDistanceBottom),
+    QUELVO_REPORT_EDGE(4, TextId::EdgeTop, GetEdgeDistanceTop),
 };
 
 #undef QUELVO_REPORT_EDGE
@@ -66,7 +68,10 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
     if (ctx.Project == nullptr) return;
     const TGeometrie& g = *ctx.Project->Geometry;
     const int32_t leverArm = g.GetLeverArm();
-    if (!StartCheck(ctx, table, "headlineStahlversagenQuerlast", leverArm != 0 ? 20054 : 20053)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineStahlversagenQuerlast,
+                    leverArm != 0 ? TextId::TotalCapacityDueToSteelFailureShearLeverArm
+                                  : TextId::TotalCapacityDueToSteelFailureShear))
+        return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -99,7 +104,7 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillPryoutCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlinePryout", 20050)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlinePryout, TextId::TotalCapacityDueToPryout)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -148,7 +153,8 @@ bool FillEdgeChecks(TReportContext& ctx) {
         SetReportVisible(ctx, e.Master, shown);
         if (!shown) continue;
         anyShown = true;
-        SetReportMemo(ctx, e.Headline, ctx.Text(20045) + u" " + ctx.Text(e.Label));
+        SetReportMemo(ctx, e.Headline,
+                      ctx.Text(TextId::TotalCapacityDueToConcreteEdgeFailure) + u" " + ctx.Text(e.Label));
         const double vrkc = (r.*e.VRkc)();
         AddRow(table, u"V<sup>g</sup> <sub>Sd</sub>", CheckValue(shear / 1000.0, kKn), acting);
         AddRow(table, u"V<sup>0</sup> <sub>Rk,c</sub>", CheckValue((r.*e.VRkc0)() / 1000.0, kKn),
@@ -169,16 +175,17 @@ bool FillEdgeChecks(TReportContext& ctx) {
         AddRow(table, u"V<sub>Rd,c</sub>", CheckValue(vrkc * 0.001 / gamma, kKn), approval);
     }
 
-    SetReportVisible(ctx, "headlineBetonkantenbruch", anyShown);
-    SetReportVisible(ctx, "masterBetonkantenbruchSumme", anyShown);
+    SetReportVisible(ctx, ReportObject::headlineBetonkantenbruch, anyShown);
+    SetReportVisible(ctx, ReportObject::masterBetonkantenbruchSumme, anyShown);
     if (anyShown) {
         const double u = r.GetEdgeFailureUtilisation();
-        SetReportMemo(ctx, "headlineBetonkantenbruch", ctx.Text(20045));
-        SetReportMemo(ctx, "textBetonkantenbruchSummeBezeichnung", u"β<sub>V</sub>");
-        SetReportMemo(ctx, "textBetonkantenbruchSummeWert",
+        SetReportMemo(ctx, ReportObject::headlineBetonkantenbruch,
+                      ctx.Text(TextId::TotalCapacityDueToConcreteEdgeFailure));
+        SetReportMemo(ctx, ReportObject::textBetonkantenbruchSummeBezeichnung, u"β<sub>V</sub>");
+        SetReportMemo(ctx, ReportObject::textBetonkantenbruchSummeWert,
                       u" = V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,c</sub>\r\n = " +
                           (std::isfinite(u) ? ReportFixed(u, 2) + u" %" : std::u16string(NotANumberText)));
-        SetReportMemo(ctx, "textBetonkantenbruchSummeAnmerkung", u"\r\n" + ctx.Text(RemarkShear));
+        SetReportMemo(ctx, ReportObject::textBetonkantenbruchSummeAnmerkung, u"\r\n" + ctx.Text(RemarkShear));
     }
     return anyShown;
 }
@@ -186,8 +193,9 @@ bool FillEdgeChecks(TReportContext& ctx) {
 void FillVerdictBox(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
-    SetReportMemo(ctx, "textNachweiseZusammenfassung", ctx.Text(20047));
-    SetVerdict(ctx, "textDuebelZulaessigJaNein");
+    SetReportMemo(ctx, ReportObject::textNachweiseZusammenfassung,
+                  ctx.Text(TextId::TotalCapacityDueToInteraction));
+    SetVerdict(ctx, ReportObject::textDuebelZulaessigJaNein);
     std::u16string line;
     if (ReportResultsPrintable(ctx)) {
         const double betaN = r.GetTensionUtilisation(), betaV = r.GetShearUtilisation();
@@ -195,17 +203,17 @@ void FillVerdictBox(TReportContext& ctx) {
             return symbol + ReportFixed(percent / 100.0, 2) +
                    (UtilisationPasses(percent) ? u" <= 1" : u" > 1");
         };
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung1", beta(u"β<sub>n</sub> = ", betaN));
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung2", beta(u"β<sub>v</sub> = ", betaV));
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung1, beta(u"β<sub>n</sub> = ", betaN));
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung2, beta(u"β<sub>v</sub> = ", betaV));
         line = ComposeInteractionLine(betaN, betaV, r.GetInteractionUtilisation(),
                                       r.GetSteelTensionUtilisation(), r.GetSteelShearUtilisation(),
                                       r.GetLeverArmShearUtilisation());
     } else {
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung1", {});
-        SetReportMemo(ctx, "memoNachweiseZusammenfassung2", {});
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung1, {});
+        SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung2, {});
     }
-    SetReportVisible(ctx, "memoNachweiseZusammenfassung3", !line.empty());
-    if (!line.empty()) SetReportMemo(ctx, "memoNachweiseZusammenfassung3", line);
+    SetReportVisible(ctx, ReportObject::memoNachweiseZusammenfassung3, !line.empty());
+    if (!line.empty()) SetReportMemo(ctx, ReportObject::memoNachweiseZusammenfassung3, line);
 }
 
 std::u16string ComposeInteractionLine(double betaN, double betaV, double interaction, double steelTension,

@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "AnchorRecord.h"
+#include "ReportObjectNames.h"
 #include "ReportShearChecks.h"
+#include "TextIds.h"
 
 std::u16string CheckValue(double value, const std::u16string& unit) {
     if (!std::isfinite(value)) return NotANumberText;
@@ -34,8 +36,8 @@ void SetVerdict(TReportContext& ctx, const char* memo) {
 void FillChecks(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const bool compact = ctx.Project->Settings->GetCompactPrintout();
-    SetReportVisible(ctx, "srNachweise", !compact);
-    SetReportVisible(ctx, "srNachweiseShort", compact);
+    SetReportVisible(ctx, ReportObject::srNachweise, !compact);
+    SetReportVisible(ctx, ReportObject::srNachweiseShort, compact);
     if (compact) {
         FillCompactSummary(ctx);
         return;
@@ -52,39 +54,49 @@ void FillChecks(TReportContext& ctx) {
 void FillCompactSummary(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const TErgebnis& r = *ctx.Project->Results;
-    SetReportMemo(ctx, "MemoNachweisShortZugHeader", ctx.Text(270006));
-    SetReportMemo(ctx, "MemoNachweisShortQuerHeader", ctx.Text(180003));
-    SetReportMemo(ctx, "MemoNachweisShortInteraktionHeader", ctx.Text(120028));
+    SetReportMemo(ctx, ReportObject::MemoNachweisShortZugHeader, ctx.Text(TextId::TensionLoads));
+    SetReportMemo(ctx, ReportObject::MemoNachweisShortQuerHeader, ctx.Text(TextId::ShearLoads));
+    SetReportMemo(ctx, ReportObject::MemoNachweisShortInteraktionHeader,
+                  ctx.Text(TextId::CombinedTensionAndShearLoads));
     const struct {
         const char* Label;
         const char* Value;
         int32_t Text;
         double Percent;
     } rows[] = {
-        {"memoNachweisShortStahlversagen", "memoNachweisShortAStahlversagen", 20052,
-         r.GetSteelTensionUtilisation()},
-        {"memoNachweisShortHerausziehen", "memoNachweisShortAHerausziehen", 20046, r.GetPullOutUtilisation()},
-        {"memoNachweisShortBetonausbruch", "memoNachweisShortABetonausbruch", 20044, r.GetConeUtilisation()},
-        {"memoNachweisShortSpalten", "memoNachweisShortASpalten", 20051, r.GetSplittingUtilisation()},
-        {"memoNachweisShortbetaN", "memoNachweisShortAbetaN", 20056, r.GetTensionUtilisation()},
-        {"MemoNachweisShortQuerkraft", "MemoNachweisShortAQuerkraft", 20053, r.GetSteelShearUtilisation()},
-        {"MemoNachweisShortQuerkraftH", "MemoNachweisShortAQuerkraftH", 20054,
-         r.GetLeverArmShearUtilisation()},
-        {"memoNachweisShortPryout", "memoNachweisShortAPryout", 20050, r.GetPryOutUtilisation()},
-        {"memoNachweisShortBetonkantenbruch", "memoNachweisShortABetonkantenbruch", 20045,
-         r.GetEdgeFailureUtilisation()},
-        {"memoNachweisShortbetaV", "memoNachweisShortAbetaV", 20055, r.GetShearUtilisation()},
-        {"MemoNachweisShortbetaN1", "MemoNachweisShortAbetaN1", 20056, r.GetTensionUtilisation()},
-        {"MemoNachweisShortbetaV1", "MemoNachweisShortAbetaV1", 20055, r.GetShearUtilisation()},
-        {"MemoNachweisShortInteraktion", "MemoNachweisShortAInteraktion", 20047,
-         r.GetInteractionUtilisation()},
+        {ReportObject::MemoNachweisShortStahlversagen, ReportObject::MemoNachweisShortAStahlversagen,
+         TextId::TotalCapacityDueToSteel, r.GetSteelTensionUtilisation()},
+        {ReportObject::MemoNachweisShortHerausziehen, ReportObject::MemoNachweisShortAHerausziehen,
+         TextId::TotalCapacityDueToPullout, r.GetPullOutUtilisation()},
+        {ReportObject::MemoNachweisShortBetonausbruch, ReportObject::MemoNachweisShortABetonausbruch,
+         TextId::TotalCapacityDueToConcrete, r.GetConeUtilisation()},
+        {ReportObject::MemoNachweisShortSpalten, ReportObject::MemoNachweisShortASpalten,
+         TextId::TotalCapacityDueToSplitting, r.GetSplittingUtilisation()},
+        {ReportObject::MemoNachweisShortbetaN, ReportObject::MemoNachweisShortAbetaN,
+         TextId::TotalCapacityDueToTension, r.GetTensionUtilisation()},
+        {ReportObject::MemoNachweisShortQuerkraft, ReportObject::MemoNachweisShortAQuerkraft,
+         TextId::TotalCapacityDueToSteelFailureShear, r.GetSteelShearUtilisation()},
+        {ReportObject::MemoNachweisShortQuerkraftH, ReportObject::MemoNachweisShortAQuerkraftH,
+         TextId::TotalCapacityDueToSteelFailureShearLeverArm, r.GetLeverArmShearUtilisation()},
+        {ReportObject::MemoNachweisShortPryout, ReportObject::MemoNachweisShortAPryout,
+         TextId::TotalCapacityDueToPryout, r.GetPryOutUtilisation()},
+        {ReportObject::MemoNachweisShortBetonkantenbruch, ReportObject::MemoNachweisShortABetonkantenbruch,
+         TextId::TotalCapacityDueToConcreteEdgeFailure, r.GetEdgeFailureUtilisation()},
+        {ReportObject::MemoNachweisShortbetaV, ReportObject::MemoNachweisShortAbetaV,
+         TextId::TotalCapacityDueToShear, r.GetShearUtilisation()},
+        {ReportObject::MemoNachweisShortbetaN1, ReportObject::MemoNachweisShortAbetaN1,
+         TextId::TotalCapacityDueToTension, r.GetTensionUtilisation()},
+        {ReportObject::MemoNachweisShortbetaV1, ReportObject::MemoNachweisShortAbetaV1,
+         TextId::TotalCapacityDueToShear, r.GetShearUtilisation()},
+        {ReportObject::MemoNachweisShortInteraktion, ReportObject::MemoNachweisShortAInteraktion,
+         TextId::TotalCapacityDueToInteraction, r.GetInteractionUtilisation()},
     };
     const bool values = ReportResultsPrintable(ctx);
     for (const auto& row : rows) {
         SetReportMemo(ctx, row.Label, ctx.Text(row.Text));
         SetReportMemo(ctx, row.Value, values ? ReportFixed(row.Percent, 2) : std::u16string());
     }
-    SetVerdict(ctx, "textDuebelZulaessigJaNeinShort");
+    SetVerdict(ctx, ReportObject::textDuebelZulaessigJaNeinShort);
 }
 
 // ---- detailed tension checks ----------------------------------------------------------------
@@ -104,7 +116,7 @@ void AddUtilisation(TReportContext& ctx, TReportTable& table, const char16_t* sy
 } // namespace
 
 void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineStahlversagen", 20052)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineStahlversagen, TextId::TotalCapacityDueToSteel)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -119,7 +131,8 @@ void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineHerausziehen", 20046)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineHerausziehen, TextId::TotalCapacityDueToPullout))
+        return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -137,7 +150,8 @@ void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillConeCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineBetonausbruch", 20044)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineBetonausbruch, TextId::TotalCapacityDueToConcrete))
+        return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
@@ -170,12 +184,12 @@ void FillConeCheck(TReportContext& ctx, TReportTable& table) {
 }
 
 void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
-    if (!StartCheck(ctx, table, "headlineSpalten", 20051)) return;
+    if (!StartCheck(ctx, table, ReportObject::headlineSpalten, TextId::TotalCapacityDueToSplitting)) return;
     const TUniversalObject* rec = ctx.Record;
     const TErgebnis& r = *ctx.Project->Results;
     const TGeometrie& g = *ctx.Project->Geometry;
     if (ctx.Project->Material->GetCrackWidthLimited()) {
-        AddRow(table, {}, ctx.Text(150003));
+        AddRow(table, {}, ctx.Text(TextId::AReinforcementIsPresentThat));
         return;
     }
     const double ccr = ctx.Project->Loads->GetAltPulloutSet() ? GetAnchorSplittingEdgeDistanceAlt(rec)
@@ -183,7 +197,7 @@ void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
     const double far = 1.5 * ccr;
     if (g.GetEdgeDistanceLeft() > far && g.GetEdgeDistanceRight() > far && g.GetEdgeDistanceBottom() > far &&
         g.GetEdgeDistanceTop() > far && g.GetMemberThickness() > 2.0 * GetAnchorEmbedmentDepth(rec)) {
-        AddRow(table, {}, ctx.Text(150002));
+        AddRow(table, {}, ctx.Text(TextId::SplittingVerificationNotRequired));
         return;
     }
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);

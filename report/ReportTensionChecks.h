@@ -11,16 +11,17 @@
 #include <string>
 
 #include "ReportFill.h"
+#include "TextIds.h"
 
 // Text identifiers of the check rows and verdicts.
 enum : int32_t {
-    RemarkActing = 30024,
-    RemarkApproval = 60035,
-    RemarkEquation = 60045,
-    RemarkTension = 20056,
-    RemarkShear = 20055,
-    TextNotSuitable = 50043,
-    TextSuitable = 50044,
+    RemarkActing = TextId::DesignLoadValues,
+    RemarkApproval = TextId::EuropeanTechnicalApproval,
+    RemarkEquation = TextId::ETAGAnnexC,
+    RemarkTension = TextId::TotalCapacityDueToTension,
+    RemarkShear = TextId::TotalCapacityDueToShear,
+    TextNotSuitable = TextId::TheSelectedAnchorIsNot,
+    TextSuitable = TextId::TheSelectedAnchorIsSuitable,
 };
 
 // "= " + fixed 2 of the value + unit; "-" for a value that is not finite.

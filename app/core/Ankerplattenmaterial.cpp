@@ -1,11 +1,12 @@
 #include "Ankerplattenmaterial.h"
+#include "TextIds.h"
 
 TAnkerplattenmaterial::TAnkerplattenmaterial(const std::function<std::u16string(int32_t)>& texts) {
     auto text = [&](int32_t id) { return texts ? texts(id) : std::u16string(); };
-    Add(text(20058), 1, 235);
-    Add(text(20059), 2, 355);
-    Add(text(20060), 3, 235);
-    Add(text(20061), 4, 355);
+    Add(text(TextId::S235), 1, 235);
+    Add(text(TextId::S355), 2, 355);
+    Add(text(TextId::A4S235), 3, 235);
+    Add(text(TextId::A4S355), 4, 355);
 }
 
 void TAnkerplattenmaterial::Add(const std::u16string& name, int32_t id, int32_t value) {

@@ -10,13 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "TextIds.h"
+
 class TUniversalList;
 
 namespace quelvo::app {
 
 // Result code of a run that could not load, find or call a library (the text of the message
 // "Error while initialising the calculation-dll").
-constexpr int32_t CalcInitError = 60015;
+constexpr int32_t CalcInitError = TextId::ErrorWhileInitialisingTheCalculation;
 
 inline constexpr char kAnchorForceLibrary[] = "Quelvo_SK.so";
 inline constexpr char kDesignLibrary[] = "Quelvo_EURO.so";

@@ -2,6 +2,7 @@
 
 #include "LayoutCodes.h"
 #include "LayoutGroups.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 
 #include <cmath>
@@ -56,47 +57,47 @@ TEditExitProcs::TExitProc TEditExitProcs::GetExitProc(int32_t id) {
         return TExitProc([this, rule](IEditValue* edit) { return (this->*rule)(edit); });
     };
     switch (id) {
-    case 10007:
-    case 10080:
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDimensionC1:
         return bind(&TEditExitProcs::ExitEdgeLeft);
-    case 10008:
-    case 10081:
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDimensionC2:
         return bind(&TEditExitProcs::ExitEdgeRight);
-    case 10009:
-    case 10082:
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDimensionC3:
         return bind(&TEditExitProcs::ExitEdgeBottom);
-    case 10010:
-    case 10083:
+    case ParamId::EdgeDistanceTop:
+    case ParamId::EdgeDimensionC4:
         return bind(&TEditExitProcs::ExitEdgeTop);
-    case 10024:
+    case ParamId::PlateWidthY:
         return bind(&TEditExitProcs::ExitPlateWidthY);
-    case 10025:
+    case ParamId::PlateWidthZ:
         return bind(&TEditExitProcs::ExitPlateWidthZ);
-    case 10045:
+    case ParamId::MemberThickness:
         return bind(&TEditExitProcs::ExitMemberThickness);
-    case 10046:
+    case ParamId::SpacingSy1:
         return bind(&TEditExitProcs::ExitSpacingY1);
-    case 10047:
+    case ParamId::PlateMarginSyr1:
         return bind(&TEditExitProcs::ExitMarginY1);
-    case 10048:
+    case ParamId::PlateMarginSyr2:
         return bind(&TEditExitProcs::ExitMarginY2);
-    case 10049:
+    case ParamId::SpacingSy2:
         return bind(&TEditExitProcs::ExitSpacingY2);
-    case 10050:
+    case ParamId::SpacingSz1:
         return bind(&TEditExitProcs::ExitSpacingZ1);
-    case 10051:
+    case ParamId::PlateMarginSzr1:
         return bind(&TEditExitProcs::ExitMarginZ1);
-    case 10052:
+    case ParamId::PlateMarginSzr2:
         return bind(&TEditExitProcs::ExitMarginZ2);
-    case 10053:
+    case ParamId::SpacingSz2:
         return bind(&TEditExitProcs::ExitSpacingZ2);
     default:
         break;
     }
     int32_t position = 0;
-    if (id >= 10034 && id <= 10039) position = 1 + (id - 10034);
-    if (id >= 10065 && id <= 10070) position = 7 + (id - 10065);
-    if (id >= 10072 && id <= 10077) position = 13 + (id - 10072);
+    if (id >= ParamId::DesignN && id <= ParamId::DesignMz) position = 1 + (id - ParamId::DesignN);
+    if (id >= ParamId::PermanentN && id <= ParamId::PermanentMz) position = 7 + (id - ParamId::PermanentN);
+    if (id >= ParamId::VariableN && id <= ParamId::VariableMz) position = 13 + (id - ParamId::VariableN);
     if (position > 0) return [this, position](IEditValue* edit) { return ExitLoad(position, edit); };
     return {};
 }

@@ -3,8 +3,10 @@
 #include "Ankerplattenmaterial.h"
 #include "EditExitProcedures.h"
 #include "InputNodes.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 #include "TextConvert.h"
+#include "TextIds.h"
 
 #include <cmath>
 
@@ -12,9 +14,9 @@ namespace {
 
 // The load component (N, V_y, V_z, M_x, M_y, M_z) of a load id, -1 for any other id.
 int32_t LoadComponentOf(int32_t id) {
-    if (id >= 10034 && id <= 10039) return id - 10034;
-    if (id >= 10065 && id <= 10070) return id - 10065;
-    if (id >= 10072 && id <= 10077) return id - 10072;
+    if (id >= ParamId::DesignN && id <= ParamId::DesignMz) return id - ParamId::DesignN;
+    if (id >= ParamId::PermanentN && id <= ParamId::PermanentMz) return id - ParamId::PermanentN;
+    if (id >= ParamId::VariableN && id <= ParamId::VariableMz) return id - ParamId::VariableN;
     return -1;
 }
 
@@ -36,24 +38,24 @@ TInputEditorSpec InputEditorSpec(int32_t id) {
         spec.Max = max;
     };
     switch (id) {
-    case 10007:
-    case 10008:
-    case 10009:
-    case 10010:
-    case 10024:
-    case 10025:
-    case 10045:
-    case 10046:
-    case 10049:
-    case 10050:
-    case 10053:
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDistanceTop:
+    case ParamId::PlateWidthY:
+    case ParamId::PlateWidthZ:
+    case ParamId::MemberThickness:
+    case ParamId::SpacingSy1:
+    case ParamId::SpacingSy2:
+    case ParamId::SpacingSz1:
+    case ParamId::SpacingSz2:
         range(0, 2000);
         break;
-    case 10026:
+    case ParamId::PlateThickness:
         range(4, 500);
         break;
-    case 10030:
-    case 10031:
+    case ParamId::EccentricityY:
+    case ParamId::EccentricityZ:
         range(-1000, 1000);
         break;
     default:
@@ -81,29 +83,31 @@ bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, I
     TGeometrie& g = *project.Geometry;
     const double value = edit->GetValue();
     bool changed = false;
-    if ((id >= 10007 && id <= 10010) || id == 10024 || id == 10025 || (id >= 10046 && id <= 10053)) {
+    if ((id >= ParamId::EdgeDistanceLeft && id <= ParamId::EdgeDistanceTop) || id == ParamId::PlateWidthY ||
+        id == ParamId::PlateWidthZ || (id >= ParamId::SpacingSy1 && id <= ParamId::SpacingSz2)) {
         if (auto rule = rules.GetExitProc(id)) rule(edit);
         changed = true;
-    } else if (id == 10026) {
+    } else if (id == ParamId::PlateThickness) {
         // The cell shows the thickness rounded up; an unchanged number keeps the stored value.
         const int32_t newValue = Whole(value);
         const double old = std::ceil(g.GetPlateThickness());
         changed = newValue != old;
         if (changed) g.SetPlateThickness(newValue);
-    } else if (id == 10030 || id == 10031 || id == 10045) {
+    } else if (id == ParamId::EccentricityY || id == ParamId::EccentricityZ ||
+               id == ParamId::MemberThickness) {
         const int32_t newValue = Whole(value);
-        const int32_t old = id == 10030   ? g.GetProfileEccentricityY()
-                            : id == 10031 ? g.GetProfileEccentricityZ()
-                                          : g.GetMemberThickness();
+        const int32_t old = id == ParamId::EccentricityY   ? g.GetProfileEccentricityY()
+                            : id == ParamId::EccentricityZ ? g.GetProfileEccentricityZ()
+                                                           : g.GetMemberThickness();
         changed = newValue != old;
-        if (id == 10030) g.SetProfileEccentricityY(newValue);
-        if (id == 10031) g.SetProfileEccentricityZ(newValue);
-        if (id == 10045) g.SetMemberThickness(newValue);
+        if (id == ParamId::EccentricityY) g.SetProfileEccentricityY(newValue);
+        if (id == ParamId::EccentricityZ) g.SetProfileEccentricityZ(newValue);
+        if (id == ParamId::MemberThickness) g.SetMemberThickness(newValue);
     } else {
         int32_t base = 0, position = 0;
-        if (id >= 10034 && id <= 10039) base = 10034, position = 1;
-        if (id >= 10065 && id <= 10070) base = 10065, position = 7;
-        if (id >= 10072 && id <= 10077) base = 10072, position = 13;
+        if (id >= ParamId::DesignN && id <= ParamId::DesignMz) base = ParamId::DesignN, position = 1;
+        if (id >= ParamId::PermanentN && id <= ParamId::PermanentMz) base = ParamId::PermanentN, position = 7;
+        if (id >= ParamId::VariableN && id <= ParamId::VariableMz) base = ParamId::VariableN, position = 13;
         if (base == 0) return false;
         const auto component = static_cast<TLoadComponent>(id - base);
         const double newValue = value * (component >= lcMx ? 1000000.0 : 1000.0);
@@ -126,12 +130,12 @@ bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, I
 }
 
 int32_t InputListCount(int32_t id) {
-    return id == 10002 || id == 10105 ? 4 : 0;
+    return id == ParamId::ConcreteClass || id == ParamId::PlateSteel ? 4 : 0;
 }
 
 std::u16string InputListItem(int32_t id, int32_t index, const std::function<std::u16string(int32_t)>& texts) {
     if (index < 0 || index >= InputListCount(id)) return {};
-    if (id == 10002) return texts ? texts(40001 + index) : std::u16string();
+    if (id == ParamId::ConcreteClass) return texts ? texts(TextId::C2025 + index) : std::u16string();
     const TAnkerplattenmaterial grades(texts);
     const TAnkerplattenmaterialItem* item = grades.GetItem(index);
     return item ? item->Name : std::u16string();
@@ -139,13 +143,13 @@ std::u16string InputListItem(int32_t id, int32_t index, const std::function<std:
 
 int32_t InputListSelected(const TParameters& project, int32_t id,
                           const std::function<std::u16string(int32_t)>& texts) {
-    if (id == 10002) {
+    if (id == ParamId::ConcreteClass) {
         const std::u16string current = ProjectText::AnsiToWide(project.Material->GetConcreteClass());
         for (int32_t i = 0; i < 4; ++i)
             if (InputListItem(id, i, texts) == current) return i;
         return 0;
     }
-    if (id == 10105) {
+    if (id == ParamId::PlateSteel) {
         const TAnkerplattenmaterial grades(texts);
         const int32_t index = grades.IndexOfId(project.Material->GetPlateMaterial());
         return index >= 0 ? index : 0;
@@ -156,12 +160,12 @@ int32_t InputListSelected(const TParameters& project, int32_t id,
 bool StoreListEdit(TParameters& project, int32_t id, const std::u16string& text,
                    const std::function<std::u16string(int32_t)>& texts) {
     TMaterial& m = *project.Material;
-    if (id == 10002) {
+    if (id == ParamId::ConcreteClass) {
         const bool changed = ProjectText::AnsiToWide(m.GetConcreteClass()) != text;
         m.SetConcreteClass(ProjectText::WideToAnsi(text));
         return changed;
     }
-    if (id == 10105) {
+    if (id == ParamId::PlateSteel) {
         const TAnkerplattenmaterial grades(texts);
         const TAnkerplattenmaterialItem* item = grades.GetByName(text);
         const int32_t newId = item ? item->Id : 1;

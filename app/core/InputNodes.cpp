@@ -2,8 +2,10 @@
 
 #include "Ankerplattenmaterial.h"
 #include "LayoutCodes.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 #include "TextConvert.h"
+#include "TextIds.h"
 
 #include <cmath>
 #include <cstdio>
@@ -23,67 +25,115 @@ constexpr const char16_t* NONE = u"";
 const std::vector<TInputNodeDef>& InputNodeTable() {
     // id, parent, tree, label, suffix, flags, unit, info, geometry flag, load flag
     static const std::vector<TInputNodeDef> table = {
-        {10001, 0, G, 30032, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10002, 10001, G, 30035, NONE, InputFlagList, BLANK, 100012, true, false},
-        {10003, 10001, G, 270002, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10004, 10003, G, 30034, NONE, InputFlagRadio, NONE, 100013, true, false},
-        {10005, 10003, G, 30037, NONE, InputFlagRadio, NONE, 100014, true, false},
-        {10045, 10001, G, 30008, NONE, InputFlagInteger, MM, 0, true, false},
-        {10019, 0, G, 30038, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10020, 10019, G, 190008, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10042, 10020, G, 160003, NONE, InputFlagRadio, NONE, 0, true, false},
-        {10043, 10020, G, 140032, NONE, InputFlagRadio, NONE, 0, true, false},
-        {10021, 10019, G, 60046, NONE, InputFlagCheck, NONE, 0, true, false},
-        {10022, 10019, G, 190027, NONE, InputFlagCheck, NONE, 0, true, false},
-        {10006, 0, G, 190005, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10007, 10006, G, 190001, NONE, InputFlagCheck | InputFlagInteger, MM, 0, true, false},
-        {10008, 10006, G, 190003, NONE, InputFlagCheck | InputFlagInteger, MM, 0, true, false},
-        {10009, 10006, G, 190004, NONE, InputFlagCheck | InputFlagInteger, MM, 0, true, false},
-        {10010, 10006, G, 190002, NONE, InputFlagCheck | InputFlagInteger, MM, 0, true, false},
-        {10011, 0, G, 50031, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10106, 10011, G, 20062, NONE, InputFlagDialog, BLANK, 0, true, false},
-        {10040, 10011, G, 20029, NONE, InputFlagDialog, BLANK, 0, true, false},
-        {10014, 10011, G, 20011, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10046, 10014, G, 20012, u" sy1", InputFlagInteger, MM, 0, true, false},
-        {10049, 10014, G, 20012, u" sy2", InputFlagInteger, MM, 0, true, false},
-        {10050, 10014, G, 20012, u" sz1", InputFlagInteger, MM, 0, true, false},
-        {10053, 10014, G, 20012, u" sz2", InputFlagInteger, MM, 0, true, false},
+        {ParamId::ConcreteMember, 0, G, TextId::Concrete, NONE, InputFlagGroup, BLANK, 0, true, false},
+        {ParamId::ConcreteClass, ParamId::ConcreteMember, G, TextId::ConcreteClass, NONE, InputFlagList,
+         BLANK, TextId::ConcreteStrengthAccordingToEN, true, false},
+        {ParamId::ConcreteCondition, ParamId::ConcreteMember, G, TextId::Condition, NONE, InputFlagGroup,
+         BLANK, 0, true, false},
+        {ParamId::CrackedConcrete, ParamId::ConcreteCondition, G, TextId::CrackedConreteTensionZone, NONE,
+         InputFlagRadio, NONE, TextId::CrackedConcreteEGAt, true, false},
+        {ParamId::NonCrackedConcrete, ParamId::ConcreteCondition, G,
+         TextId::NonCrackedConcreteVerifiedCompression, NONE, InputFlagRadio, NONE,
+         TextId::VerifiedCompressionZoneIfL, true, false},
+        {ParamId::MemberThickness, ParamId::ConcreteMember, G, TextId::MemberThickness, NONE,
+         InputFlagInteger, MM, 0, true, false},
+        {ParamId::Reinforcement, 0, G, TextId::Reinforcement, NONE, InputFlagGroup, BLANK, 0, true, false},
+        {ParamId::EdgeReinforcement, ParamId::Reinforcement, G, TextId::EdgeReinforcement, NONE,
+         InputFlagGroup, BLANK, 0, true, false},
+        {ParamId::WithoutEdgeReinforcement, ParamId::EdgeReinforcement, G, TextId::WithoutEdgeReinforcement,
+         NONE, InputFlagRadio, NONE, 0, true, false},
+        {ParamId::WithEdgeReinforcement, ParamId::EdgeReinforcement, G, TextId::WithEdgeReinforcement, NONE,
+         InputFlagRadio, NONE, 0, true, false},
+        {ParamId::SurfaceReinforcement, ParamId::Reinforcement, G, TextId::CloseMeshedSurfaceReinforcement,
+         NONE, InputFlagCheck, NONE, 0, true, false},
+        {ParamId::CrackWidthLimitation, ParamId::Reinforcement, G, TextId::CrackWidthLimitation, NONE,
+         InputFlagCheck, NONE, 0, true, false},
+        {ParamId::EdgeDistances, 0, G, TextId::EdgeDistances, NONE, InputFlagGroup, BLANK, 0, true, false},
+        {ParamId::EdgeDistanceLeft, ParamId::EdgeDistances, G, TextId::EdgeLeft, NONE,
+         InputFlagCheck | InputFlagInteger, MM, 0, true, false},
+        {ParamId::EdgeDistanceRight, ParamId::EdgeDistances, G, TextId::EdgeRight, NONE,
+         InputFlagCheck | InputFlagInteger, MM, 0, true, false},
+        {ParamId::EdgeDistanceBottom, ParamId::EdgeDistances, G, TextId::EdgeBottom, NONE,
+         InputFlagCheck | InputFlagInteger, MM, 0, true, false},
+        {ParamId::EdgeDistanceTop, ParamId::EdgeDistances, G, TextId::EdgeTop, NONE,
+         InputFlagCheck | InputFlagInteger, MM, 0, true, false},
+        {ParamId::Anchors, 0, G, TextId::Anchor, NONE, InputFlagGroup, BLANK, 0, true, false},
+        {ParamId::PlateShape, ParamId::Anchors, G, TextId::TypOfAnchorPlate, NONE, InputFlagDialog, BLANK, 0,
+         true, false},
+        {ParamId::AnchorArrangement, ParamId::Anchors, G, TextId::Formation, NONE, InputFlagDialog, BLANK, 0,
+         true, false},
+        {ParamId::CentreSpacings, ParamId::Anchors, G, TextId::CentreSpacings, NONE, InputFlagGroup, BLANK, 0,
+         true, false},
+        {ParamId::SpacingSy1, ParamId::CentreSpacings, G, TextId::CentreSpacing, u" sy1", InputFlagInteger,
+         MM, 0, true, false},
+        {ParamId::SpacingSy2, ParamId::CentreSpacings, G, TextId::CentreSpacing, u" sy2", InputFlagInteger,
+         MM, 0, true, false},
+        {ParamId::SpacingSz1, ParamId::CentreSpacings, G, TextId::CentreSpacing, u" sz1", InputFlagInteger,
+         MM, 0, true, false},
+        {ParamId::SpacingSz2, ParamId::CentreSpacings, G, TextId::CentreSpacing, u" sz2", InputFlagInteger,
+         MM, 0, true, false},
 
-        {10023, 0, L, 20025, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10024, 10023, L, 30046, NONE, InputFlagInteger, MM, 0, true, false},
-        {10025, 10023, L, 130002, NONE, InputFlagInteger, MM, 0, true, false},
-        {10026, 10023, L, 50019, NONE, InputFlagInteger, MM, 0, true, false},
-        {10105, 10023, L, 140001, NONE, InputFlagList, BLANK, 0, true, false},
-        {10013, 10023, L, 50048, NONE, InputFlagCheck, NONE, 0, true, false},
-        {10028, 0, L, 20030, NONE, InputFlagGroup, BLANK, 0, true, false},
-        {10029, 10028, L, 210002, NONE, InputFlagDialog, BLANK, 0, true, false},
-        {10030, 10028, L, 60040, NONE, InputFlagInteger, MM, 0, true, false},
-        {10031, 10028, L, 60041, NONE, InputFlagInteger, MM, 0, true, false},
-        {10032, 0, L, 30014, NONE, InputFlagGroup, BLANK, 0, false, true},
-        {10078, 10032, L, 30025, NONE, InputFlagCheck, BLANK, 100004, false, true},
-        {10104, 10032, L, 50036, NONE, InputFlagCheck, NONE, 0, true, false},
-        {10033, 10032, L, 30017, NONE, InputFlagGroup, BLANK, 0, false, true},
-        {10034, 10033, L, 30021, NONE, InputFlagFloat, KN, 0, false, true},
-        {10035, 10033, L, 30022, NONE, InputFlagFloat, KN, 0, false, true},
-        {10036, 10033, L, 30023, NONE, InputFlagFloat, KN, 0, false, true},
-        {10037, 10033, L, 30018, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10038, 10033, L, 30019, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10039, 10033, L, 30020, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10079, 10032, L, 20015, NONE, InputFlagGroup, BLANK, 0, false, true},
-        {10064, 10079, L, 200017, NONE, InputFlagGroup, BLANK, 100008, false, true},
-        {10065, 10064, L, 200021, NONE, InputFlagFloat, KN, 0, false, true},
-        {10066, 10064, L, 200022, NONE, InputFlagFloat, KN, 0, false, true},
-        {10067, 10064, L, 200023, NONE, InputFlagFloat, KN, 0, false, true},
-        {10068, 10064, L, 200018, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10069, 10064, L, 200019, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10070, 10064, L, 200020, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10071, 10079, L, 230003, NONE, InputFlagGroup, BLANK, 100009, false, true},
-        {10072, 10071, L, 230007, NONE, InputFlagFloat, KN, 0, false, true},
-        {10073, 10071, L, 230008, NONE, InputFlagFloat, KN, 0, false, true},
-        {10074, 10071, L, 230009, NONE, InputFlagFloat, KN, 0, false, true},
-        {10075, 10071, L, 230004, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10076, 10071, L, 230005, NONE, InputFlagFloat, KNM, 0, false, true},
-        {10077, 10071, L, 230006, NONE, InputFlagFloat, KNM, 0, false, true},
+        {ParamId::AnchorPlate, 0, L, TextId::AnchorPlate, NONE, InputFlagGroup, BLANK, 0, true, false},
+        {ParamId::PlateWidthY, ParamId::AnchorPlate, L, TextId::WidthOfAnchorPlateY, NONE, InputFlagInteger,
+         MM, 0, true, false},
+        {ParamId::PlateWidthZ, ParamId::AnchorPlate, L, TextId::WidthOfAnchorPlateZ, NONE, InputFlagInteger,
+         MM, 0, true, false},
+        {ParamId::PlateThickness, ParamId::AnchorPlate, L, TextId::ThicknessOfAnchorPlate, NONE,
+         InputFlagInteger, MM, 0, true, false},
+        {ParamId::PlateSteel, ParamId::AnchorPlate, L, TextId::Material, NONE, InputFlagList, BLANK, 0, true,
+         false},
+        {ParamId::ClearanceHolesMet, ParamId::AnchorPlate, L, TextId::ClearanceHoleDiameterMetQuestion, NONE,
+         InputFlagCheck, NONE, 0, true, false},
+        {ParamId::ConnectedProfile, 0, L, TextId::ConnectedProfile, NONE, InputFlagGroup, BLANK, 0, true,
+         false},
+        {ParamId::ProfileType, ParamId::ConnectedProfile, L, TextId::Type, NONE, InputFlagDialog, BLANK, 0,
+         true, false},
+        {ParamId::EccentricityY, ParamId::ConnectedProfile, L, TextId::Ey, NONE, InputFlagInteger, MM, 0,
+         true, false},
+        {ParamId::EccentricityZ, ParamId::ConnectedProfile, L, TextId::Ez, NONE, InputFlagInteger, MM, 0,
+         true, false},
+        {ParamId::Loads, 0, L, TextId::Load, NONE, InputFlagGroup, BLANK, 0, false, true},
+        {ParamId::DesignValuesEntered, ParamId::Loads, L, TextId::DesignValues, NONE, InputFlagCheck, BLANK,
+         TextId::DesignValuesOnProgramConsiders, false, true},
+        {ParamId::AnchorBending, ParamId::Loads, L, TextId::ConsiderAnchorBending, NONE, InputFlagCheck, NONE,
+         0, true, false},
+        {ParamId::DesignLoads, ParamId::Loads, L, TextId::DesignLoads, NONE, InputFlagGroup, BLANK, 0, false,
+         true},
+        {ParamId::DesignN, ParamId::DesignLoads, L, TextId::Nd, NONE, InputFlagFloat, KN, 0, false, true},
+        {ParamId::DesignVy, ParamId::DesignLoads, L, TextId::Vyd, NONE, InputFlagFloat, KN, 0, false, true},
+        {ParamId::DesignVz, ParamId::DesignLoads, L, TextId::Vzd, NONE, InputFlagFloat, KN, 0, false, true},
+        {ParamId::DesignMx, ParamId::DesignLoads, L, TextId::Mxd, NONE, InputFlagFloat, KNM, 0, false, true},
+        {ParamId::DesignMy, ParamId::DesignLoads, L, TextId::Myd, NONE, InputFlagFloat, KNM, 0, false, true},
+        {ParamId::DesignMz, ParamId::DesignLoads, L, TextId::Mzd, NONE, InputFlagFloat, KNM, 0, false, true},
+        {ParamId::ExternalLoads, ParamId::Loads, L, TextId::ExternalLoads, NONE, InputFlagGroup, BLANK, 0,
+         false, true},
+        {ParamId::PermanentLoads, ParamId::ExternalLoads, L, TextId::DeadLoad, NONE, InputFlagGroup, BLANK,
+         TextId::DeadLoadsAreMultipliedWith, false, true},
+        {ParamId::PermanentN, ParamId::PermanentLoads, L, TextId::Ng, NONE, InputFlagFloat, KN, 0, false,
+         true},
+        {ParamId::PermanentVy, ParamId::PermanentLoads, L, TextId::Vyg, NONE, InputFlagFloat, KN, 0, false,
+         true},
+        {ParamId::PermanentVz, ParamId::PermanentLoads, L, TextId::Vzg, NONE, InputFlagFloat, KN, 0, false,
+         true},
+        {ParamId::PermanentMx, ParamId::PermanentLoads, L, TextId::Mxg, NONE, InputFlagFloat, KNM, 0, false,
+         true},
+        {ParamId::PermanentMy, ParamId::PermanentLoads, L, TextId::Myg, NONE, InputFlagFloat, KNM, 0, false,
+         true},
+        {ParamId::PermanentMz, ParamId::PermanentLoads, L, TextId::Mzg, NONE, InputFlagFloat, KNM, 0, false,
+         true},
+        {ParamId::VariableLoads, ParamId::ExternalLoads, L, TextId::LifeLoad, NONE, InputFlagGroup, BLANK,
+         TextId::LifeLoadsAreMultipliedWith, false, true},
+        {ParamId::VariableN, ParamId::VariableLoads, L, TextId::Nq, NONE, InputFlagFloat, KN, 0, false, true},
+        {ParamId::VariableVy, ParamId::VariableLoads, L, TextId::Vyq, NONE, InputFlagFloat, KN, 0, false,
+         true},
+        {ParamId::VariableVz, ParamId::VariableLoads, L, TextId::Vzq, NONE, InputFlagFloat, KN, 0, false,
+         true},
+        {ParamId::VariableMx, ParamId::VariableLoads, L, TextId::Mxq, NONE, InputFlagFloat, KNM, 0, false,
+         true},
+        {ParamId::VariableMy, ParamId::VariableLoads, L, TextId::Myq, NONE, InputFlagFloat, KNM, 0, false,
+         true},
+        {ParamId::VariableMz, ParamId::VariableLoads, L, TextId::Mzq, NONE, InputFlagFloat, KNM, 0, false,
+         true},
     };
     return table;
 }
@@ -120,11 +170,11 @@ std::u16string WholeNumber(double value) {
 // The edge distance of a node while its edge exists (the stored value).
 int32_t StoredEdgeDistance(const TGeometrie& g, int32_t id) {
     switch (id) {
-    case 10007:
+    case ParamId::EdgeDistanceLeft:
         return g.HasEdgeLeft() ? g.GetEdgeDistanceLeft() : 0;
-    case 10008:
+    case ParamId::EdgeDistanceRight:
         return g.HasEdgeRight() ? g.GetEdgeDistanceRight() : 0;
-    case 10009:
+    case ParamId::EdgeDistanceBottom:
         return g.HasEdgeBottom() ? g.GetEdgeDistanceBottom() : 0;
     default:
         return g.HasEdgeTop() ? g.GetEdgeDistanceTop() : 0;
@@ -133,7 +183,7 @@ int32_t StoredEdgeDistance(const TGeometrie& g, int32_t id) {
 
 // The load component and the kind of value of a load node.
 bool LoadNode(int32_t id, int32_t& first, TLoadComponent& component) {
-    for (int32_t base : {10034, 10065, 10072}) {
+    for (int32_t base : {ParamId::DesignN, ParamId::PermanentN, ParamId::VariableN}) {
         if (id >= base && id <= base + 5) {
             first = base;
             component = static_cast<TLoadComponent>(id - base);
@@ -167,50 +217,50 @@ std::u16string InputValueText(const TParameters& project, int32_t id, bool check
     if (LoadNode(id, loadBase, component)) {
         const TBelastung& l = *project.Loads;
         double value = 0;
-        if (loadBase == 10034)
+        if (loadBase == ParamId::DesignN)
             value = l.GetCombined(component, 0);
         else if (const TUniversalObject* o = l.Object())
-            o->GetDouble(loadBase == 10065 ? TBelastung::PermanentId(component)
-                                           : TBelastung::VariableId(component),
+            o->GetDouble(loadBase == ParamId::PermanentN ? TBelastung::PermanentId(component)
+                                                         : TBelastung::VariableId(component),
                          value);
         value /= component >= lcMx ? 1000000.0 : 1000.0;
         return FormatLoadValue(value, separator);
     }
     switch (id) {
-    case 10002:
+    case ParamId::ConcreteClass:
         return ProjectText::AnsiToWide(project.Material->GetConcreteClass());
-    case 10007:
-    case 10008:
-    case 10009:
-    case 10010:
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDistanceTop:
         return checked ? WholeNumber(StoredEdgeDistance(g, id)) : std::u16string();
-    case 10012:
-    case 10040:
-    case 10106:
+    case ParamId::SlottedHoles:
+    case ParamId::AnchorArrangement:
+    case ParamId::PlateShape:
         return u" ";
-    case 10024:
+    case ParamId::PlateWidthY:
         return WholeNumber(g.GetPlateWidthY());
-    case 10025:
+    case ParamId::PlateWidthZ:
         return WholeNumber(g.GetPlateWidthZ());
-    case 10030:
+    case ParamId::EccentricityY:
         return WholeNumber(g.GetProfileEccentricityY());
-    case 10031:
+    case ParamId::EccentricityZ:
         return WholeNumber(g.GetProfileEccentricityZ());
-    case 10045:
+    case ParamId::MemberThickness:
         return WholeNumber(g.GetMemberThickness());
-    case 10046:
+    case ParamId::SpacingSy1:
         return WholeNumber(g.GetAnchorSpacingY1());
-    case 10049:
+    case ParamId::SpacingSy2:
         return WholeNumber(g.GetAnchorSpacingY2());
-    case 10050:
+    case ParamId::SpacingSz1:
         return WholeNumber(g.GetAnchorSpacingZ1());
-    case 10053:
+    case ParamId::SpacingSz2:
         return WholeNumber(g.GetAnchorSpacingZ2());
-    case 10026:
+    case ParamId::PlateThickness:
         return WholeNumber(std::ceil(g.GetPlateThickness()));
-    case 10029:
+    case ParamId::ProfileType:
         return project.Profile->GetProfileDesignation();
-    case 10105: {
+    case ParamId::PlateSteel: {
         const TAnkerplattenmaterial grades(texts);
         const TAnkerplattenmaterialItem* item = grades.GetById(project.Material->GetPlateMaterial());
         return item ? item->Name : std::u16string();
@@ -221,7 +271,7 @@ std::u16string InputValueText(const TParameters& project, int32_t id, bool check
 }
 
 std::u16string InputUnitText(int32_t id, bool checked) {
-    if (id >= 10007 && id <= 10010 && !checked) return u" ";
+    if (id >= ParamId::EdgeDistanceLeft && id <= ParamId::EdgeDistanceTop && !checked) return u" ";
     const TInputNodeDef* def = FindInputNodeDef(id);
     return def ? std::u16string(def->Unit) : std::u16string();
 }
@@ -233,73 +283,73 @@ void InputInitState(const TParameters& project, int32_t id, TInputNodeState& sta
     const bool design = project.Loads->GetDesignValuesEntered();
     state.Checked = false;
     switch (id) {
-    case 10004:
+    case ParamId::CrackedConcrete:
         state.Checked = m.GetCrackedConcrete();
         break;
-    case 10005:
+    case ParamId::NonCrackedConcrete:
         state.Checked = !m.GetCrackedConcrete();
         break;
-    case 10007:
+    case ParamId::EdgeDistanceLeft:
         state.Checked = g.HasEdgeLeft();
         state.ValueEditable = state.Checked;
         break;
-    case 10008:
+    case ParamId::EdgeDistanceRight:
         state.Checked = g.HasEdgeRight();
         state.ValueEditable = state.Checked;
         break;
-    case 10009:
+    case ParamId::EdgeDistanceBottom:
         state.Checked = g.HasEdgeBottom();
         state.ValueEditable = state.Checked;
         break;
-    case 10010:
+    case ParamId::EdgeDistanceTop:
         state.Checked = g.HasEdgeTop();
         state.ValueEditable = state.Checked;
         break;
-    case 10012:
-    case 10040:
-    case 10106:
+    case ParamId::SlottedHoles:
+    case ParamId::AnchorArrangement:
+    case ParamId::PlateShape:
         state.Height = 40;
         break;
-    case 10013:
+    case ParamId::ClearanceHolesMet:
         state.Checked = g.GetClearanceHoleOk();
         break;
-    case 10014:
+    case ParamId::CentreSpacings:
         state.Visible = code != 1;
         break;
-    case 10021:
+    case ParamId::SurfaceReinforcement:
         state.Checked = m.GetDenseReinforcement();
         break;
-    case 10022:
+    case ParamId::CrackWidthLimitation:
         state.Checked = m.GetCrackWidthLimited();
         break;
-    case 10033:
+    case ParamId::DesignLoads:
         state.Visible = design;
         break;
-    case 10079:
+    case ParamId::ExternalLoads:
         state.Visible = !design;
         break;
-    case 10078:
+    case ParamId::DesignValuesEntered:
         state.Checked = design;
         break;
-    case 10042:
+    case ParamId::WithoutEdgeReinforcement:
         state.Checked = m.GetEdgeReinforcement() == 1;
         break;
-    case 10043:
+    case ParamId::WithEdgeReinforcement:
         state.Checked = m.GetEdgeReinforcement() == 2 || m.GetEdgeReinforcement() == 3;
         break;
-    case 10046:
+    case ParamId::SpacingSy1:
         state.Visible = LayoutHasSpacing(SpacingAxisY1, code);
         break;
-    case 10049:
+    case ParamId::SpacingSy2:
         state.Visible = LayoutHasSpacing(SpacingAxisY2, code);
         break;
-    case 10050:
+    case ParamId::SpacingSz1:
         state.Visible = LayoutHasSpacing(SpacingAxisZ1, code);
         break;
-    case 10053:
+    case ParamId::SpacingSz2:
         state.Visible = LayoutHasSpacing(SpacingAxisZ2, code);
         break;
-    case 10104:
+    case ParamId::AnchorBending:
         state.Checked = g.GetConsiderAnchorBending();
         break;
     default:
@@ -313,48 +363,48 @@ TInputCheckOutcome ApplyInputCheck(TParameters& project, int32_t id, bool checke
     TGeometrie& g = *project.Geometry;
     TMaterial& m = *project.Material;
     switch (id) {
-    case 10004:
+    case ParamId::CrackedConcrete:
         m.SetCrackedConcrete(checked);
         break;
-    case 10005:
+    case ParamId::NonCrackedConcrete:
         m.SetCrackedConcrete(!checked);
         break;
-    case 10007:
-    case 10008:
-    case 10009:
-    case 10010:
-        if (id == 10007) g.SetHasEdgeLeft(checked);
-        if (id == 10008) g.SetHasEdgeRight(checked);
-        if (id == 10009) g.SetHasEdgeBottom(checked);
-        if (id == 10010) g.SetHasEdgeTop(checked);
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDistanceTop:
+        if (id == ParamId::EdgeDistanceLeft) g.SetHasEdgeLeft(checked);
+        if (id == ParamId::EdgeDistanceRight) g.SetHasEdgeRight(checked);
+        if (id == ParamId::EdgeDistanceBottom) g.SetHasEdgeBottom(checked);
+        if (id == ParamId::EdgeDistanceTop) g.SetHasEdgeTop(checked);
         outcome.SetsValueEditable = true;
         outcome.ValueEditable = checked;
         break;
-    case 10013:
+    case ParamId::ClearanceHolesMet:
         outcome.RestoreCheck = true;
         outcome.Dialog = TInputCheckDialog::ClearanceHoles;
         break;
-    case 10021:
+    case ParamId::SurfaceReinforcement:
         outcome.FocusAnchorList = true;
         outcome.Dialog = TInputCheckDialog::SurfaceReinforcement;
         break;
-    case 10022:
+    case ParamId::CrackWidthLimitation:
         outcome.FocusAnchorList = true;
         outcome.Dialog = TInputCheckDialog::CrackWidthLimitation;
         break;
-    case 10042:
+    case ParamId::WithoutEdgeReinforcement:
         if (checked) m.SetEdgeReinforcement(1);
         break;
-    case 10043:
+    case ParamId::WithEdgeReinforcement:
         outcome.FocusAnchorList = true;
         outcome.Dialog = TInputCheckDialog::EdgeReinforcement;
         break;
-    case 10078:
+    case ParamId::DesignValuesEntered:
         project.SetDesignLoads(checked);
         outcome.SwitchesLoadGroups = true;
         outcome.ShowDesignLoads = checked;
         break;
-    case 10104:
+    case ParamId::AnchorBending:
         outcome.Dialog = TInputCheckDialog::AnchorBending;
         break;
     default:

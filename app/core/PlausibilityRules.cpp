@@ -1,12 +1,13 @@
 #include "PlausibilityRules.h"
 
 #include "LayoutCodes.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 #include "StoredValueRules.h"
 
-const int32_t LoadNodesShearY[3] = {10035, 10066, 10073};
-const int32_t LoadNodesShearZ[3] = {10036, 10067, 10074};
-const int32_t LoadNodesTorsion[3] = {10037, 10068, 10075};
+const int32_t LoadNodesShearY[3] = {ParamId::DesignVy, ParamId::PermanentVy, ParamId::VariableVy};
+const int32_t LoadNodesShearZ[3] = {ParamId::DesignVz, ParamId::PermanentVz, ParamId::VariableVz};
+const int32_t LoadNodesTorsion[3] = {ParamId::DesignMx, ParamId::PermanentMx, ParamId::VariableMx};
 
 namespace {
 
@@ -30,22 +31,30 @@ std::vector<TInputError> CheckPlausibility(const TParameters& project) {
     const TInputTree load = TInputTree::Loads;
 
     // Anchors outside the plate: a negative plate margin.
-    if (g.GetPlateMarginY1() < 0) Mark(errors, geo, {10047, 10046, 10049}, TextAnchorOutsidePlate);
-    if (g.GetPlateMarginY2() < 0) Mark(errors, geo, {10048, 10046, 10049}, TextAnchorOutsidePlate);
-    if (g.GetPlateMarginZ1() < 0) Mark(errors, geo, {10051, 10050, 10053}, TextAnchorOutsidePlate);
-    if (g.GetPlateMarginZ2() < 0) Mark(errors, geo, {10052, 10050, 10053}, TextAnchorOutsidePlate);
+    if (g.GetPlateMarginY1() < 0)
+        Mark(errors, geo, {ParamId::PlateMarginSyr1, ParamId::SpacingSy1, ParamId::SpacingSy2},
+             TextAnchorOutsidePlate);
+    if (g.GetPlateMarginY2() < 0)
+        Mark(errors, geo, {ParamId::PlateMarginSyr2, ParamId::SpacingSy1, ParamId::SpacingSy2},
+             TextAnchorOutsidePlate);
+    if (g.GetPlateMarginZ1() < 0)
+        Mark(errors, geo, {ParamId::PlateMarginSzr1, ParamId::SpacingSz1, ParamId::SpacingSz2},
+             TextAnchorOutsidePlate);
+    if (g.GetPlateMarginZ2() < 0)
+        Mark(errors, geo, {ParamId::PlateMarginSzr2, ParamId::SpacingSz1, ParamId::SpacingSz2},
+             TextAnchorOutsidePlate);
 
     // Edge distance below the plate margin, or none at all for a present edge (an absent edge
     // reads 2000).
     auto tooSmall = [](int32_t edge, int32_t margin) { return edge <= 0 || edge < margin; };
     if (tooSmall(g.GetEdgeDistanceLeft(), g.GetPlateMarginY1()))
-        Mark(errors, geo, {10007}, TextEdgeBelowMargin);
+        Mark(errors, geo, {ParamId::EdgeDistanceLeft}, TextEdgeBelowMargin);
     if (tooSmall(g.GetEdgeDistanceRight(), g.GetPlateMarginY2()))
-        Mark(errors, geo, {10008}, TextEdgeBelowMargin);
+        Mark(errors, geo, {ParamId::EdgeDistanceRight}, TextEdgeBelowMargin);
     if (tooSmall(g.GetEdgeDistanceBottom(), g.GetPlateMarginZ2()))
-        Mark(errors, geo, {10009}, TextEdgeBelowMargin);
+        Mark(errors, geo, {ParamId::EdgeDistanceBottom}, TextEdgeBelowMargin);
     if (tooSmall(g.GetEdgeDistanceTop(), g.GetPlateMarginZ1()))
-        Mark(errors, geo, {10010}, TextEdgeBelowMargin);
+        Mark(errors, geo, {ParamId::EdgeDistanceTop}, TextEdgeBelowMargin);
 
     // The connection profile on the plate.
     const TAnschlussprofil& p = *project.Profile;
@@ -54,14 +63,17 @@ std::vector<TInputError> CheckPlausibility(const TParameters& project) {
     const double alongY = notRotated ? p.GetWidth() : p.GetLength();
     if (!FitsOnPlate(alongZ, g.GetProfileEccentricityZ(), g.GetPlateWidthZ()) ||
         !FitsOnPlate(alongY, g.GetProfileEccentricityY(), g.GetPlateWidthY()))
-        Mark(errors, load, {10025, 10024}, TextProfileOutsidePlate);
+        Mark(errors, load, {ParamId::PlateWidthZ, ParamId::PlateWidthY}, TextProfileOutsidePlate);
 
     // No loads.
     const TBelastung& l = *project.Loads;
     if (l.GetDesignValuesEntered()) {
         if (l.GetDesignN() == 0 && l.GetDesignVy() == 0 && l.GetDesignVz() == 0 && l.GetDesignMx() == 0 &&
             l.GetDesignMy() == 0 && l.GetDesignMz() == 0)
-            Mark(errors, load, {10034, 10035, 10036, 10037, 10038, 10039}, TextNoLoads);
+            Mark(errors, load,
+                 {ParamId::DesignN, ParamId::DesignVy, ParamId::DesignVz, ParamId::DesignMx,
+                  ParamId::DesignMy, ParamId::DesignMz},
+                 TextNoLoads);
     } else {
         const double characteristic[] = {l.GetPermanentN(),  l.GetVariableN(),   l.GetPermanentVy(),
                                          l.GetVariableVy(),  l.GetPermanentVz(), l.GetVariableVz(),
@@ -72,12 +84,14 @@ std::vector<TInputError> CheckPlausibility(const TParameters& project) {
             if (v != 0) allZero = false;
         if (allZero)
             Mark(errors, load,
-                 {10065, 10066, 10067, 10068, 10069, 10070, 10072, 10073, 10074, 10075, 10076, 10077},
+                 {ParamId::PermanentN, ParamId::PermanentVy, ParamId::PermanentVz, ParamId::PermanentMx,
+                  ParamId::PermanentMy, ParamId::PermanentMz, ParamId::VariableN, ParamId::VariableVy,
+                  ParamId::VariableVz, ParamId::VariableMx, ParamId::VariableMy, ParamId::VariableMz},
                  TextNoLoads);
     }
 
     // Member thickness 0.
-    if (g.GetMemberThickness() == 0) Mark(errors, geo, {10045}, TextNoMemberThickness);
+    if (g.GetMemberThickness() == 0) Mark(errors, geo, {ParamId::MemberThickness}, TextNoMemberThickness);
 
     // Stored values no input rule accepts (a damaged or edited file).
     for (const TInputError& e : CheckStoredValues(project)) errors.push_back(e);

@@ -4,6 +4,7 @@
 // nodes and disables the Calc command while the list is not empty.
 
 #include "InputNodes.h"
+#include "TextIds.h"
 
 #include <cstdint>
 #include <vector>
@@ -20,11 +21,11 @@ struct TInputError {
 
 // Text ids of the messages.
 enum : int32_t {
-    TextAnchorOutsidePlate = 200005,
-    TextEdgeBelowMargin = 190006,
-    TextProfileOutsidePlate = 220010,
-    TextNoLoads = 120002,
-    TextNoMemberThickness = 220007,
+    TextAnchorOutsidePlate = TextId::AnchorOutsideOfAnchorPlate,
+    TextEdgeBelowMargin = TextId::EdgeDistancesTooSmall,
+    TextProfileOutsidePlate = TextId::InvalidConnectedProfile,
+    TextNoLoads = TextId::NoLoadsSpecified,
+    TextNoMemberThickness = TextId::InvalidMemberThickness,
 };
 
 // Runs every rule in order, whatever an earlier one found, and lists the nodes to mark in the

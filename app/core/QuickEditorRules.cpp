@@ -1,14 +1,16 @@
 #include "QuickEditorRules.h"
 
 #include "Datenformat.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 
 #include <cmath>
 
 int32_t QuickEditLoadPosition(int32_t id) {
-    if (id >= 10034 && id <= 10039) return 1 + (id - 10034);
-    if (id >= 10065 && id <= 10070) return 7 + (id - 10065);
-    if (id >= 10072 && id <= 10077) return 13 + (id - 10072);
+    if (id >= ParamId::DesignN && id <= ParamId::DesignMz) return 1 + (id - ParamId::DesignN);
+    if (id >= ParamId::PermanentN && id <= ParamId::PermanentMz) return 7 + (id - ParamId::PermanentN);
+    if (id >= ParamId::VariableN && id <= ParamId::VariableMz) return 13 + (id - ParamId::VariableN);
     return 0;
 }
 
@@ -26,54 +28,54 @@ TQuickEditSetup QuickEditSetup(const TParameters& project, int32_t id) {
     };
     constexpr double noLimit = 2147483647.0;
     switch (id) {
-    case 10007:
-    case 10080:
-        geo(g.GetEdgeDistanceLeft(), 190001, noLimit);
+    case ParamId::EdgeDistanceLeft:
+    case ParamId::EdgeDimensionC1:
+        geo(g.GetEdgeDistanceLeft(), TextId::EdgeLeft, noLimit);
         return s;
-    case 10008:
-    case 10081:
-        geo(g.GetEdgeDistanceRight(), 190003, noLimit);
+    case ParamId::EdgeDistanceRight:
+    case ParamId::EdgeDimensionC2:
+        geo(g.GetEdgeDistanceRight(), TextId::EdgeRight, noLimit);
         return s;
-    case 10009:
-    case 10082:
-        geo(g.GetEdgeDistanceBottom(), 190004, noLimit);
+    case ParamId::EdgeDistanceBottom:
+    case ParamId::EdgeDimensionC3:
+        geo(g.GetEdgeDistanceBottom(), TextId::EdgeBottom, noLimit);
         return s;
-    case 10010:
-    case 10083:
-        geo(g.GetEdgeDistanceTop(), 190002, noLimit);
+    case ParamId::EdgeDistanceTop:
+    case ParamId::EdgeDimensionC4:
+        geo(g.GetEdgeDistanceTop(), TextId::EdgeTop, noLimit);
         return s;
-    case 10024:
-        geo(g.GetPlateWidthY(), 90001, m.MaxPlateWidthY);
+    case ParamId::PlateWidthY:
+        geo(g.GetPlateWidthY(), TextId::WidthInDirectionY, m.MaxPlateWidthY);
         return s;
-    case 10025:
-        geo(g.GetPlateWidthZ(), 90004, m.MaxPlateWidthZ);
+    case ParamId::PlateWidthZ:
+        geo(g.GetPlateWidthZ(), TextId::WidthInDirectionZ, m.MaxPlateWidthZ);
         return s;
-    case 10045:
-        geo(g.GetMemberThickness(), 30008, 1000);
+    case ParamId::MemberThickness:
+        geo(g.GetMemberThickness(), TextId::MemberThickness, 1000);
         return s;
-    case 10046:
-        geo(g.GetAnchorSpacingY1(), 90002, m.MaxSpacingY1);
+    case ParamId::SpacingSy1:
+        geo(g.GetAnchorSpacingY1(), TextId::AnchorSpacingInDirectionY, m.MaxSpacingY1);
         return s;
-    case 10047:
-        geo(g.GetPlateMarginY1(), 90003, m.MaxMarginY1);
+    case ParamId::PlateMarginSyr1:
+        geo(g.GetPlateMarginY1(), TextId::DistanceAnchorAnchorPlateIn, m.MaxMarginY1);
         return s;
-    case 10048:
-        geo(g.GetPlateMarginY2(), 90003, m.MaxMarginY2);
+    case ParamId::PlateMarginSyr2:
+        geo(g.GetPlateMarginY2(), TextId::DistanceAnchorAnchorPlateIn, m.MaxMarginY2);
         return s;
-    case 10049:
-        geo(g.GetAnchorSpacingY2(), 90002, m.MaxSpacingY2);
+    case ParamId::SpacingSy2:
+        geo(g.GetAnchorSpacingY2(), TextId::AnchorSpacingInDirectionY, m.MaxSpacingY2);
         return s;
-    case 10050:
-        geo(g.GetAnchorSpacingZ1(), 90005, m.MaxSpacingZ1);
+    case ParamId::SpacingSz1:
+        geo(g.GetAnchorSpacingZ1(), TextId::AnchorSpacingInDirectionZ, m.MaxSpacingZ1);
         return s;
-    case 10051:
-        geo(g.GetPlateMarginZ1(), 90006, m.MaxMarginZ1);
+    case ParamId::PlateMarginSzr1:
+        geo(g.GetPlateMarginZ1(), TextId::DistanceAnchorAnchorPlateInDirectionZ, m.MaxMarginZ1);
         return s;
-    case 10052:
-        geo(g.GetPlateMarginZ2(), 90006, m.MaxMarginZ2);
+    case ParamId::PlateMarginSzr2:
+        geo(g.GetPlateMarginZ2(), TextId::DistanceAnchorAnchorPlateInDirectionZ, m.MaxMarginZ2);
         return s;
-    case 10053:
-        geo(g.GetAnchorSpacingZ2(), 90005, m.MaxSpacingZ2);
+    case ParamId::SpacingSz2:
+        geo(g.GetAnchorSpacingZ2(), TextId::AnchorSpacingInDirectionZ, m.MaxSpacingZ2);
         return s;
     default:
         break;

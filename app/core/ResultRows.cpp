@@ -6,6 +6,7 @@
 #include "DatenformatErgebnis.h"
 #include "Extini_nav.h"
 #include "ProjectDocument.h"
+#include "TextIds.h"
 #include "UniObject.h"
 
 #include <cmath>
@@ -145,7 +146,7 @@ int32_t VerdictImage(double utilisation) {
 
 std::u16string CaseErrorMessage(const TExNav& nav, int32_t textId, const std::u16string& argument,
                                 const TRowTextSource& texts) {
-    return nav.FormatMessage(argument, textId) + u" " + Text(texts, 200035);
+    return nav.FormatMessage(argument, textId) + u" " + Text(texts, TextId::PleaseReengineerTheSystem);
 }
 
 void FillRecordColumns(TOverviewRow& row, const TUniversalObject* rec, const TRowTextSource& texts) {
@@ -183,7 +184,8 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
                 row.Texts[5] = FormatGeneral(u, 4);
                 row.HasResult = std::isfinite(u);
                 row.Acceptable = IsAcceptable(u);
-                row.Texts[6] = Text(texts, row.Acceptable ? 50032 : 50033);
+                row.Texts[6] =
+                    Text(texts, row.Acceptable ? TextId::AnchorAcceptable : TextId::AnchorOverloaded);
             }
             rows.push_back(std::move(row));
         } else if (errors != nullptr && rec != nullptr) {
@@ -211,7 +213,7 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             int32_t id = outcome->Objects[static_cast<size_t>(i)].FailureTextId();
             if (Text(texts, id).empty()) id = CalcInitError;
             row.Texts[5] = u"-";
-            row.Texts[6] = Text(texts, id) + u" " + Text(texts, 200035);
+            row.Texts[6] = Text(texts, id) + u" " + Text(texts, TextId::PleaseReengineerTheSystem);
             rows.push_back(std::move(row));
         }
     }
@@ -245,7 +247,7 @@ bool PlateThicknessSufficient(const TParameters& doc) {
 
 std::u16string StatusAnchorText(const std::u16string& designation, double utilisation,
                                 const TRowTextSource& texts) {
-    std::u16string text = designation + u" - " + Text(texts, 20043) + u": ";
+    std::u16string text = designation + u" - " + Text(texts, TextId::TotalCapacity) + u": ";
     return std::isfinite(utilisation) ? text + FormatFixed(utilisation, 2) + u"%" : text + u"-";
 }
 
@@ -253,17 +255,17 @@ std::vector<TShortResultRow> BuildShortResultRows(const TParameters& doc, const 
     std::vector<TShortResultRow> rows;
     const TUniversalObject* article = SelectedArticle(doc);
 
-    TShortResultRow anchor = Row(WithColon(texts, 80007));
-    anchor.Children.push_back(Row(WithColon(texts, 20038), GetArticleNumber(article)));
+    TShortResultRow anchor = Row(WithColon(texts, TextId::SelectedAnchor));
+    anchor.Children.push_back(Row(WithColon(texts, TextId::ItemNumber), GetArticleNumber(article)));
     anchor.Children.push_back(Row(u"L", IntText(GetArticleLength(article)) + u" mm"));
     anchor.Children.push_back(Row(u"tfix,max", IntText(GetArticleMaxFixtureThickness(article)) + u" mm"));
     rows.push_back(std::move(anchor));
 
-    TShortResultRow actions = Row(WithColon(texts, 50045));
+    TShortResultRow actions = Row(WithColon(texts, TextId::DesignActions));
     const TDuebelList& anchors = *doc.AnchorList;
     for (int32_t i = 0; i < anchors.WrapperCount(); ++i) {
         const TPrivateDuebel* a = anchors.GetAnchor(i);
-        TShortResultRow one = Row(Text(texts, 50031) + u" Nr. " + IntText(i + 1));
+        TShortResultRow one = Row(Text(texts, TextId::Anchor) + u" Nr. " + IntText(i + 1));
         one.Children.push_back(Row(u"Nd", FormatFixed(a->GetMaxTension() / 1000, 3) + u" kN"));
         one.Children.push_back(Row(u"Vd", FormatFixed(a->GetMaxShear() / 1000, 3) + u" kN"));
         one.Children.push_back(Row(u"Md", FormatFixed(a->GetMaxMoment() / 1000, 3) + u" Nm"));
@@ -272,28 +274,35 @@ std::vector<TShortResultRow> BuildShortResultRows(const TParameters& doc, const 
     rows.push_back(std::move(actions));
 
     const TErgebnis& r = *doc.Results;
-    TShortResultRow checks = Row(Text(texts, 20043) + u" - " + Text(texts, 30028));
-    checks.Children.push_back(UtilisationRow(texts, 200025, r.GetSteelTensionUtilisation()));
-    checks.Children.push_back(UtilisationRow(texts, 90007, r.GetPullOutUtilisation()));
-    checks.Children.push_back(UtilisationRow(texts, 30033, r.GetConeUtilisation()));
-    checks.Children.push_back(UtilisationRow(texts, 200013, r.GetSplittingUtilisation()));
+    TShortResultRow checks =
+        Row(Text(texts, TextId::TotalCapacity) + u" - " + Text(texts, TextId::CalculationAccordingToTheCC));
+    checks.Children.push_back(UtilisationRow(texts, TextId::SteelFailure, r.GetSteelTensionUtilisation()));
+    checks.Children.push_back(UtilisationRow(texts, TextId::Pullout, r.GetPullOutUtilisation()));
+    checks.Children.push_back(UtilisationRow(texts, TextId::ConcreteFailure, r.GetConeUtilisation()));
+    checks.Children.push_back(UtilisationRow(texts, TextId::Splitting, r.GetSplittingUtilisation()));
     if (r.GetLeverArmShearUtilisation() >= r.GetSteelShearUtilisation())
-        checks.Children.push_back(UtilisationRow(texts, 200029, r.GetLeverArmShearUtilisation()));
+        checks.Children.push_back(
+            UtilisationRow(texts, TextId::SteelFailureShearForceWith, r.GetLeverArmShearUtilisation()));
     else
-        checks.Children.push_back(UtilisationRow(texts, 200028, r.GetSteelShearUtilisation()));
-    checks.Children.push_back(UtilisationRow(texts, 170024, r.GetPryOutUtilisation()));
-    checks.Children.push_back(UtilisationRow(texts, 30036, r.GetEdgeFailureUtilisation()));
-    checks.Children.push_back(UtilisationRow(texts, 100010, r.GetInteractionUtilisation()));
+        checks.Children.push_back(
+            UtilisationRow(texts, TextId::SteelFailureShearForce, r.GetSteelShearUtilisation()));
+    checks.Children.push_back(
+        UtilisationRow(texts, TextId::ConcreteFailureOnTheSide, r.GetPryOutUtilisation()));
+    checks.Children.push_back(
+        UtilisationRow(texts, TextId::ConcreteEdgeFailure, r.GetEdgeFailureUtilisation()));
+    checks.Children.push_back(UtilisationRow(texts, TextId::Interaction, r.GetInteractionUtilisation()));
     rows.push_back(std::move(checks));
 
     if (doc.Profile->GetProfileType() != 0) {
-        TShortResultRow plate = Row(Text(texts, 60042));
+        TShortResultRow plate = Row(Text(texts, TextId::RequiredThicknessOfAnchorPlate));
         const int32_t t = Ceil(doc.Geometry->GetPlateThickness());
         const int32_t required = Ceil(r.GetRequiredPlateThickness());
         if (t < required)
-            plate.Children.push_back(Row(FillInts(Text(texts, 60020), {required}), {}, ImageFail));
+            plate.Children.push_back(
+                Row(FillInts(Text(texts, TextId::TheRequiredThicknessOfThe), {required}), {}, ImageFail));
         else
-            plate.Children.push_back(Row(FillInts(Text(texts, 60043), {t, required}), {}, ImagePass));
+            plate.Children.push_back(
+                Row(FillInts(Text(texts, TextId::TheChosenThicknessOfThe), {t, required}), {}, ImagePass));
         rows.push_back(std::move(plate));
     }
     return rows;

@@ -6,6 +6,7 @@
 #include "Ankerplattenmaterial.h"
 #include "InputEditing.h"
 #include "LayoutCodes.h"
+#include "ParamIds.h"
 #include "ProjectDocument.h"
 #include "TextConvert.h"
 
@@ -23,20 +24,20 @@ std::vector<TNumericInput> NumericInputs(const TParameters& project) {
     const TGeometrie& g = *project.Geometry;
     const int32_t code = g.GetPlateType();
     return {
-        {10007, g.HasEdgeLeft(), double(g.GetEdgeDistanceLeft())},
-        {10008, g.HasEdgeRight(), double(g.GetEdgeDistanceRight())},
-        {10009, g.HasEdgeBottom(), double(g.GetEdgeDistanceBottom())},
-        {10010, g.HasEdgeTop(), double(g.GetEdgeDistanceTop())},
-        {10024, true, double(g.GetPlateWidthY())},
-        {10025, PlateWidthZInputVisible(code), double(g.GetPlateWidthZ())},
-        {10026, true, g.GetPlateThickness()},
-        {10030, true, double(g.GetProfileEccentricityY())},
-        {10031, true, double(g.GetProfileEccentricityZ())},
-        {10045, true, double(g.GetMemberThickness())},
-        {10046, LayoutHasSpacing(SpacingAxisY1, code), double(g.GetAnchorSpacingY1())},
-        {10049, LayoutHasSpacing(SpacingAxisY2, code), double(g.GetAnchorSpacingY2())},
-        {10050, LayoutHasSpacing(SpacingAxisZ1, code), double(g.GetAnchorSpacingZ1())},
-        {10053, LayoutHasSpacing(SpacingAxisZ2, code), double(g.GetAnchorSpacingZ2())},
+        {ParamId::EdgeDistanceLeft, g.HasEdgeLeft(), double(g.GetEdgeDistanceLeft())},
+        {ParamId::EdgeDistanceRight, g.HasEdgeRight(), double(g.GetEdgeDistanceRight())},
+        {ParamId::EdgeDistanceBottom, g.HasEdgeBottom(), double(g.GetEdgeDistanceBottom())},
+        {ParamId::EdgeDistanceTop, g.HasEdgeTop(), double(g.GetEdgeDistanceTop())},
+        {ParamId::PlateWidthY, true, double(g.GetPlateWidthY())},
+        {ParamId::PlateWidthZ, PlateWidthZInputVisible(code), double(g.GetPlateWidthZ())},
+        {ParamId::PlateThickness, true, g.GetPlateThickness()},
+        {ParamId::EccentricityY, true, double(g.GetProfileEccentricityY())},
+        {ParamId::EccentricityZ, true, double(g.GetProfileEccentricityZ())},
+        {ParamId::MemberThickness, true, double(g.GetMemberThickness())},
+        {ParamId::SpacingSy1, LayoutHasSpacing(SpacingAxisY1, code), double(g.GetAnchorSpacingY1())},
+        {ParamId::SpacingSy2, LayoutHasSpacing(SpacingAxisY2, code), double(g.GetAnchorSpacingY2())},
+        {ParamId::SpacingSz1, LayoutHasSpacing(SpacingAxisZ1, code), double(g.GetAnchorSpacingZ1())},
+        {ParamId::SpacingSz2, LayoutHasSpacing(SpacingAxisZ2, code), double(g.GetAnchorSpacingZ2())},
     };
 }
 
@@ -71,20 +72,21 @@ std::vector<TInputError> CheckStoredValues(const TParameters& project) {
     const auto texts = [&project](int32_t id) {
         return project.Texts ? project.Texts(id) : std::u16string();
     };
-    for (int32_t i = 0; i < InputListCount(10002); ++i)
-        if (InputListItem(10002, i, texts) == concrete) listed = true;
-    if (!listed || (!concrete.empty() && FindConcreteClass(m.GetConcreteClass()) < 0)) mark(10002);
+    for (int32_t i = 0; i < InputListCount(ParamId::ConcreteClass); ++i)
+        if (InputListItem(ParamId::ConcreteClass, i, texts) == concrete) listed = true;
+    if (!listed || (!concrete.empty() && FindConcreteClass(m.GetConcreteClass()) < 0))
+        mark(ParamId::ConcreteClass);
     const int32_t reinforcement = m.GetEdgeReinforcement();
-    if (reinforcement < 1 || reinforcement > 3) mark(10043);
-    if (TAnkerplattenmaterial().IndexOfId(m.GetPlateMaterial()) < 0) mark(10105);
+    if (reinforcement < 1 || reinforcement > 3) mark(ParamId::WithEdgeReinforcement);
+    if (TAnkerplattenmaterial().IndexOfId(m.GetPlateMaterial()) < 0) mark(ParamId::PlateSteel);
 
     for (const TNumericInput& input : NumericInputs(project))
         if (input.Shown && !EditorAccepts(input.Id, input.Value)) mark(input.Id);
-    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0) mark(10040);
+    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0) mark(ParamId::AnchorArrangement);
 
     const TBelastung& l = *project.Loads;
     if (!PartialFactorAccepted(l.GetPermanentSafetyFactor()) ||
         !PartialFactorAccepted(l.GetVariableSafetyFactor()))
-        mark(10079);
+        mark(ParamId::ExternalLoads);
     return errors;
 }

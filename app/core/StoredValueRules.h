@@ -6,13 +6,14 @@
 // plausibility mechanism as a typed value would be; nothing is changed.
 
 #include "PlausibilityRules.h"
+#include "TextIds.h"
 
 #include <vector>
 
 class TParameters;
 
 // Text id of the message of a value no input rule accepts ("Input invalid").
-inline constexpr int32_t TextInputInvalid = 60004;
+inline constexpr int32_t TextInputInvalid = TextId::InputInvalid;
 
 // The nodes whose stored value no input rule accepts, in the order of the input trees' rules:
 // the numeric editors' ranges (values finite), the concrete class, plate steel grade and edge

@@ -2,6 +2,7 @@
 
 #include "AnchorRecord.h"
 #include "GetResources.h"
+#include "TextIds.h"
 #include "WideText.h"
 
 #include <QDesktopServices>
@@ -42,12 +43,12 @@ void GetWebAddress(int32_t LanguageNumber, std::u16string& Url) {
 
 int32_t AnchorSteelTextId(const TUniversalObject* Rec) {
     if (!Rec) return 0;
-    if (IsAnchorGalvanized58(Rec)) return 230019;
-    if (IsAnchorGalvanized68(Rec)) return 230020;
-    if (IsAnchorGalvanized88(Rec)) return 230021;
-    if (IsAnchorGalvanized109(Rec)) return 230018;
-    if (IsAnchorStainlessA4(Rec)) return 20001;
-    if (IsAnchorHcr(Rec)) return 90052;
+    if (IsAnchorGalvanized58(Rec)) return TextId::GalvanizedSteel58;
+    if (IsAnchorGalvanized68(Rec)) return TextId::GalvanizedSteel68;
+    if (IsAnchorGalvanized88(Rec)) return TextId::GalvanizedSteel88;
+    if (IsAnchorGalvanized109(Rec)) return TextId::GalvanizedSteel109;
+    if (IsAnchorStainlessA4(Rec)) return TextId::A4;
+    if (IsAnchorHcr(Rec)) return TextId::HCR;
     return 0;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ReportObjectNames.h"
 #include "ReportPrepared.h"
 #include "ReportTemplate.h"
 
@@ -32,6 +33,21 @@ bool IsKind(TfrxComponent* c, TKind kind) {
         return dynamic_cast<TfrxSubreport*>(c) != nullptr;
     default:
         return dynamic_cast<TfrxReportPage*>(c) != nullptr;
+    }
+}
+
+// The fillers find the template's objects through the names table; a name there that the template
+// lacks would be skipped without a word when the report is filled, so it fails here, and so does
+// one spelt with other letter cases than the template's.
+TEST_F(ReportTemplateTest, EveryNameTheFillersLookUpExistsAsSpelt) {
+    for (const char* name : ReportObject::All) {
+        SCOPED_TRACE(name);
+        TfrxComponent* found = report_->FindObject(QString::fromLatin1(name));
+        if (found == nullptr) {
+            ADD_FAILURE() << "the template has no object named " << name;
+            continue;
+        }
+        EXPECT_EQ(found->Name, QString::fromLatin1(name));
     }
 }
 
