@@ -1,5 +1,6 @@
 #include "AnschlussprofileForm.h"
 
+#include "HelpContexts.h"
 #include "ImageList.h"
 #include "InputDialogs.h"
 #include "ProjectDocument.h"
@@ -76,7 +77,7 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
     : QDialog(Owner), FParameters(Parameters), FProfiles(Profiles),
       FImages(std::make_unique<TImageList>(24, 20)) {
     setWindowTitle(InputText(TextId::ConnectedProfile) + QLatin1Char(' ') + InputText(TextId::Select));
-    setProperty("helpContext", 21102);
+    setProperty("helpContext", HelpContext::ConnectionProfile);
     auto* layout = new QGridLayout(this);
 
     cbProfile = new TWideImgComboBox(this);

@@ -1,5 +1,6 @@
 #include "DurchgangslochForm.h"
 
+#include "HelpContexts.h"
 #include "InputDialogs.h"
 #include "TextIds.h"
 
@@ -67,7 +68,7 @@ TDurchgangslochOkForm::TDurchgangslochOkForm(QWidget* Owner) : QDialog(Owner) {
     connect(btnNo, &QPushButton::clicked, this, [this] { done(ResultNo); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     setWhatsThis(QString());
-    setProperty("helpContext", 21108);
+    setProperty("helpContext", HelpContext::ClearanceHole);
 }
 
 void TDurchgangslochOkForm::showEvent(QShowEvent* event) {

@@ -296,10 +296,12 @@ void TFormPrintPreview::BuildControls() {
     tb->addSeparator();
     button(actFirstPage, "tbFirstPage");
     button(actPriorPage, "tbPriorPage");
+    // The page box takes up to six digits.
+    constexpr int kMaxPageNumber = 999'999;
     edCurrentPage = new QLineEdit(tb);
     edCurrentPage->setObjectName("edCurrentPage");
     edCurrentPage->setFixedWidth(43);
-    edCurrentPage->setValidator(new QIntValidator(1, 999999, edCurrentPage));
+    edCurrentPage->setValidator(new QIntValidator(1, kMaxPageNumber, edCurrentPage));
     edCurrentPage->setText(QStringLiteral("1"));
     edCurrentPage->installEventFilter(this);
     tb->addWidget(edCurrentPage);

@@ -347,8 +347,9 @@ void FillNotes(TReportContext& ctx) {
     const TBelastung& l = *ctx.Project->Loads;
     const TGeometrie& g = *ctx.Project->Geometry;
     ResetTableColumns(table, 2);
-    if (ctx.Project->Material->GetCrackedConcrete() || l.GetDesignN() > 10000.0 ||
-        l.GetPermanentN() + l.GetVariableN() > 10000.0) {
+    constexpr double kTensionNoteLimit = 10.0e3; // N: above 10 kN the reinforcement note is printed
+    if (ctx.Project->Material->GetCrackedConcrete() || l.GetDesignN() > kTensionNoteLimit ||
+        l.GetPermanentN() + l.GetVariableN() > kTensionNoteLimit) {
         AddRowCells(table, {ctx.Text(TextId::NoteTheReinforcementRequiredTo), {}});
         AddRowCells(table, {{}, {}});
     }

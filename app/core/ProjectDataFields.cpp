@@ -43,26 +43,33 @@ bool StoreProjectText(TProjektParameter& project, const TProjectTextField& field
 
 bool StoreProjectDate(TProjektParameter& project, double date) {
     // A picker shows whole seconds; a difference below one second is no change.
-    if (std::fabs(project.GetProjectDate() - date) < 0.5 / 86400.0) return false;
+    constexpr double kSecondsPerDay = 24 * 60 * 60;
+    if (std::fabs(project.GetProjectDate() - date) < 0.5 / kSecondsPerDay) return false;
     return project.SetProjectDate(date);
 }
 
 namespace {
 
-// Days from 1 March of year 0 of the proleptic Gregorian calendar, and back.
+// Days from 1 March of year 0 of the proleptic Gregorian calendar, and back. The calendar repeats
+// every 400 years; its eras, centuries and four-year cycles are counted in days.
+constexpr int64_t kDaysPerEra = 400 * 365 + 97;
+constexpr int64_t kDaysPerCentury = 100 * 365 + 24;
+constexpr int64_t kDaysPerFourYears = 4 * 365 + 1;
+
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const int64_t yoe = y - era * 400;
     const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
     const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe;
+    return era * kDaysPerEra + doe;
 }
 
 void CivilFromDays(int64_t z, int32_t& year, int32_t& month, int32_t& day) {
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t era = (z >= 0 ? z : z - (kDaysPerEra - 1)) / kDaysPerEra;
+    const int64_t doe = z - era * kDaysPerEra;
+    const int64_t yoe =
+        (doe - doe / (kDaysPerFourYears - 1) + doe / kDaysPerCentury - doe / (kDaysPerEra - 1)) / 365;
     const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
     const int64_t mp = (5 * doy + 2) / 153;
     day = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
