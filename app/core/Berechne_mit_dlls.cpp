@@ -154,18 +154,6 @@ bool FileExists(const std::string& path) {
 
 } // namespace
 
-int32_t TCalcObjectOutcome::FailureTextId() const {
-    if (ForcesRun && ForcesResult > 0) return ForcesResult;
-    if (DesignRun && DesignResult > 0) return DesignResult;
-    return CalcInitError;
-}
-
-bool TCalcRunOutcome::AllCalculated() const {
-    for (const TCalcObjectOutcome& o : Objects)
-        if (!o.Calculated()) return false;
-    return true;
-}
-
 std::optional<std::string> CalcLibraryFolder() {
     const std::optional<std::u16string> common = GetCommonFilesFolder();
     if (!common) return std::nullopt;

@@ -1,7 +1,6 @@
 #include "ResultRows.h"
 
 #include "AnchorRecord.h"
-#include "CalcExchangeTree.h"
 #include "DatenformatDuebel.h"
 #include "DatenformatErgebnis.h"
 #include "Extini_nav.h"

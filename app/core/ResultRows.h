@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Berechne_mit_dlls.h"
+#include "CalcOutcome.h"
 
 class TExNav;
 class TParameters;
