@@ -2,7 +2,7 @@
 // of the record and of the project, and new ids from the result list's id tree.
 #include "CalcExchangeTree.h"
 
-#include "../../support/CalcExchangeTrees.h"
+#include "../support/CalcExchangeTrees.h"
 
 #include "DatenformatErgebnis.h"
 #include "ProjectDocument.h"

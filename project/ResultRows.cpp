@@ -1,6 +1,7 @@
 #include "ResultRows.h"
 
 #include "AnchorRecord.h"
+#include "CalcExchangeTree.h"
 #include "DatenformatDuebel.h"
 #include "DatenformatErgebnis.h"
 #include "Extini_nav.h"
