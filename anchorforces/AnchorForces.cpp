@@ -1,4 +1,4 @@
-#include "AnchorForces.h"
+#include "anchorforces/AnchorForces.h"
 
 #include <algorithm>
 #include <array>

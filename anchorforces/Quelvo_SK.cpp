@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "CalcStreamIO.h"
-#include "QuelvoCalc.h"
-#include "SKCase.h"
-#include "UniObject.h"
+#include "anchorforces/SKCase.h"
+#include "calc/CalcStreamIO.h"
+#include "calc/QuelvoCalc.h"
+#include "dataobjects/UniObject.h"
 
 namespace {
 

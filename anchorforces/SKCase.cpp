@@ -1,13 +1,13 @@
-#include "SKCase.h"
+#include "anchorforces/SKCase.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
 
-#include "AnchorRecord.h"
-#include "Datenformat.h"
-#include "PlateOutline.h"
+#include "project/AnchorRecord.h"
+#include "project/Datenformat.h"
+#include "project/PlateOutline.h"
 
 namespace sk {
 

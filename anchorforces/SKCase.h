@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "AnchorForces.h"
-#include "Datenformat.h"
-#include "UniObject.h"
+#include "anchorforces/AnchorForces.h"
+#include "dataobjects/UniObject.h"
+#include "project/Datenformat.h"
 
 namespace sk {
 

@@ -1,6 +1,6 @@
-#include "BewehrungRB03Form.h"
+#include "app/BewehrungRB03Form.h"
 
-#include "InputDialogs.h"
+#include "app/InputDialogs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
-#include "DuebelbiegungForm.h"
+#include "app/DuebelbiegungForm.h"
 
-#include "InputDialogs.h"
-#include "ProjectDocument.h"
-#include "ValidateEdit.h"
-#include "metaexpr.h"
+#include "app/InputDialogs.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "project/ProjectDocument.h"
+#include "project/ui/metaexpr.h"
 
 #include <QApplication>
 #include <QCheckBox>

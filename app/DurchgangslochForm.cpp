@@ -1,6 +1,6 @@
-#include "DurchgangslochForm.h"
+#include "app/DurchgangslochForm.h"
 
-#include "InputDialogs.h"
+#include "app/InputDialogs.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "FlaechenbewehrungForm.h"
+#include "app/FlaechenbewehrungForm.h"
 
-#include "InputDialogs.h"
-#include "ProjectDocument.h"
+#include "app/InputDialogs.h"
+#include "project/ProjectDocument.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

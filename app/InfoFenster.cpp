@@ -1,6 +1,6 @@
-#include "InfoFenster.h"
+#include "app/InfoFenster.h"
 
-#include "GetResources.h"
+#include "project/GetResources.h"
 
 #include <QPointer>
 #include <QTextBlock>

@@ -1,9 +1,9 @@
-#include "InputDialogs.h"
+#include "app/InputDialogs.h"
 
-#include "ColorScheme.h"
-#include "GetResources.h"
-#include "PictureHelpers.h"
-#include "ProjectDocument.h"
+#include "app/ColorScheme.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
+#include "project/ui/PictureHelpers.h"
 
 #include <QBoxLayout>
 #include <QDialog>

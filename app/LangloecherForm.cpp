@@ -1,8 +1,8 @@
-#include "LangloecherForm.h"
+#include "app/LangloecherForm.h"
 
-#include "ImageList.h"
-#include "InputDialogs.h"
-#include "LayoutGroups.h"
+#include "app/InputDialogs.h"
+#include "app/core/LayoutGroups.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QPushButton>
 #include <QToolButton>

@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "ImageList.h"
+#include "platform/widgets/ImageList.h"
 
 class QAction;
 class QCheckBox;

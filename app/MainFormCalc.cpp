@@ -2,25 +2,25 @@
 // window, the calculation of the selected anchor, the refresh that follows every change with
 // the status line, the short-result page's header, and the layout pre-check of the anchor-list
 // rows.
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "AnchorRecord.h"
-#include "Berechne_mit_dlls.h"
-#include "CalcCandidates.h"
-#include "DatenformatErgebnis.h"
-#include "Extini_nav.h"
-#include "GetResources.h"
-#include "LayoutCodes.h"
-#include "LinkHelpers.h"
-#include "MyTntDialogs.h"
-#include "Paths.h"
-#include "PictureHelpers.h"
-#include "ProgressCyl.h"
-#include "ProjectDocument.h"
-#include "QuelvoProgressForm.h"
-#include "QuelvoTreeHandler.h"
-#include "ResultRows.h"
-#include "UniObject.h"
+#include "app/ProgressCyl.h"
+#include "app/QuelvoProgressForm.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/core/Berechne_mit_dlls.h"
+#include "app/core/CalcCandidates.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/Extini_nav.h"
+#include "project/GetResources.h"
+#include "project/LayoutCodes.h"
+#include "project/Paths.h"
+#include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
+#include "project/ui/LinkHelpers.h"
+#include "project/ui/MyTntDialogs.h"
+#include "project/ui/PictureHelpers.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,13 +1,13 @@
 // The main window's language: the language commands, the switch and the window texts.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "GetResources.h"
-#include "InfoFenster.h"
-#include "ProjectDocument.h"
+#include "app/InfoFenster.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
 
-#include "QuelvoTreeHandler.h"
-#include "VirtualTrees.h"
+#include "app/QuelvoTreeHandler.h"
+#include "platform/widgets/VirtualTrees.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>

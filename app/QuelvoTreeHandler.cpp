@@ -1,16 +1,16 @@
-#include "QuelvoTreeHandler.h"
+#include "app/QuelvoTreeHandler.h"
 
-#include "AnchorFilter.h"
-#include "AnchorRecord.h"
-#include "CalcExchangeTree.h"
-#include "DatenformatEinstellungen.h"
-#include "Extini_nav.h"
-#include "GetResources.h"
-#include "InfoFenster.h"
-#include "LinkHelpers.h"
-#include "ProjectDocument.h"
-#include "ResultRows.h"
-#include "UniObject.h"
+#include "app/InfoFenster.h"
+#include "app/core/AnchorFilter.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/Extini_nav.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
+#include "project/ui/LinkHelpers.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
-#include "Randbewehrung.h"
+#include "app/Randbewehrung.h"
 
-#include "InputDialogs.h"
+#include "app/InputDialogs.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,10 +1,10 @@
 // The plate drawing's rebuilds on a six-anchor project: the full rebuild against the partial
 // rebuilds of the loads (10032) and of the plate (10023). Needs a display (xvfb-run).
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
-#include "LayoutCodes.h"
-#include "PlateMaterials.h"
-#include "ProjectDocument.h"
+#include "drawing/Grafikanzeige.h"
+#include "drawing/PlateMaterials.h"
+#include "platform/scene/GLMaterials.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <unistd.h>
 
-#include "UniCompress.h"
-#include "UniStreamIO.h"
-#include "WideText.h"
+#include "dataobjects/UniCompress.h"
+#include "dataobjects/UniStreamIO.h"
+#include "platform/win/WideText.h"
 
 namespace {
 constexpr uint32_t UniMagic = 0x4EF4AD45;

@@ -1,8 +1,8 @@
-#include "DrawingRules.h"
+#include "drawing/DrawingRules.h"
 
-#include "Datenformat.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
+#include "project/Datenformat.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "CADGeometry.h"
+#include "geometry/CADGeometry.h"
 
-#include "CADUtilitiesGL.h"
+#include "geometry/CADUtilitiesGL.h"
 
 #include <algorithm>
 #include <cmath>

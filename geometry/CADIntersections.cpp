@@ -1,4 +1,4 @@
-#include "CADIntersections.h"
+#include "geometry/CADIntersections.h"
 
 #include <cmath>
 

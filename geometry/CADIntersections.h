@@ -7,8 +7,8 @@
 // A circle or arc is given by its centre in the object coordinate system (OCS) of its normal N,
 // its normal and its radius; it lies in the plane z = centre.z of that OCS.
 
-#include "CADGeometry.h"
-#include "CADPointLists.h"
+#include "geometry/CADGeometry.h"
+#include "geometry/CADPointLists.h"
 
 // A circular arc: the circle plus its counter-clockwise end points S and E in the OCS. An arc
 // by angles has S and E on the circle at the start and end angle; a bulge arc has its two

@@ -1,6 +1,6 @@
-#include "CADNurbs.h"
+#include "geometry/CADNurbs.h"
 
-#include "DoubleMatrix.h"
+#include "geometry/DoubleMatrix.h"
 
 #include <cmath>
 

@@ -6,8 +6,8 @@
 // Definitions whose counts do not fit together (fewer knots than control points + order, fewer
 // control points than fit points + 1) give no curve: nothing is appended.
 
-#include "CADGeometry.h"
-#include "CADPointLists.h"
+#include "geometry/CADGeometry.h"
+#include "geometry/CADPointLists.h"
 
 #include <cstdint>
 #include <vector>

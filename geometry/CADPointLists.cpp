@@ -1,4 +1,4 @@
-#include "CADPointLists.h"
+#include "geometry/CADPointLists.h"
 
 #include <algorithm>
 #include <cstddef>

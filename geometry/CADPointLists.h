@@ -2,7 +2,7 @@
 // Small containers of the geometry library: the growable point list, the owning list of
 // polyline vertices and the owning list of snap markers.
 
-#include "CADGeometry.h"
+#include "geometry/CADGeometry.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "CADPolygons.h"
+#include "geometry/CADPolygons.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // sequences, and the point, segment and polygon tests of the hit tests. All in the XY plane;
 // angles in radians unless said. "Rounded" is to the nearest integer, halves to even.
 
-#include "CADGeometry.h"
-#include "CADPointLists.h"
+#include "geometry/CADGeometry.h"
+#include "geometry/CADPointLists.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "CADUtilitiesGL.h"
+#include "geometry/CADUtilitiesGL.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // the scene graph, and the scene graph's single-precision matrix inversion. No OpenGL header is
 // needed: the types are plain arrays of the layout the scene graph uses.
 
-#include "CADGeometry.h"
+#include "geometry/CADGeometry.h"
 
 #include <array>
 

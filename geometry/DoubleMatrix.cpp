@@ -1,4 +1,4 @@
-#include "DoubleMatrix.h"
+#include "geometry/DoubleMatrix.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "Ankerplattenmaterial.h"
+#include "project/Ankerplattenmaterial.h"
 
 TAnkerplattenmaterial::TAnkerplattenmaterial(const std::function<std::u16string(int32_t)>& texts) {
     auto text = [&](int32_t id) { return texts ? texts(id) : std::u16string(); };

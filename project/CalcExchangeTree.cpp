@@ -1,9 +1,9 @@
-#include "CalcExchangeTree.h"
+#include "project/CalcExchangeTree.h"
 
-#include "DatenformatBase.h"
-#include "DatenformatErgebnis.h"
-#include "UniObject.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniObject.h"
+#include "dataobjects/UniStreamIO.h"
+#include "project/DatenformatBase.h"
+#include "project/DatenformatErgebnis.h"
 
 namespace quelvo::app {
 

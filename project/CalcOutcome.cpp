@@ -1,4 +1,4 @@
-#include "CalcOutcome.h"
+#include "project/CalcOutcome.h"
 
 namespace quelvo::app {
 

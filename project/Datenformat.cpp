@@ -1,12 +1,12 @@
-#include "Datenformat.h"
+#include "project/Datenformat.h"
 
 #include <cmath>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
-#include "TextConvert.h"
-#include "UniNumberLists.h"
+#include "dataobjects/UniNumberLists.h"
+#include "platform/win/TextConvert.h"
 
 // ---- TGeometrie ------------------------------------------------------------------------------
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Datenformat.h"
+#include "project/Datenformat.h"
 
 // Text identifiers of the pre-check messages.
 enum : int32_t {

@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "ColorParameters.h"
-#include "Datenformat.h"
-#include "IntelligentArray.h"
-#include "SignOf.h"
+#include "project/ColorParameters.h"
+#include "project/Datenformat.h"
+#include "project/IntelligentArray.h"
+#include "project/SignOf.h"
 
 // Upper limits (mm) of the numeric editors of the plate dimensions.
 class TMaxValues {

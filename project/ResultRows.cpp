@@ -1,12 +1,12 @@
-#include "ResultRows.h"
+#include "project/ResultRows.h"
 
-#include "AnchorRecord.h"
-#include "CalcExchangeTree.h"
-#include "DatenformatDuebel.h"
-#include "DatenformatErgebnis.h"
-#include "Extini_nav.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/Extini_nav.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,10 +1,10 @@
-#include "FillReport.h"
+#include "report/FillReport.h"
 
 #include <cmath>
 
-#include "AnchorRecord.h"
-#include "PictureHelpers.h"
-#include "ProjectDocument.h"
+#include "project/AnchorRecord.h"
+#include "project/ProjectDocument.h"
+#include "project/ui/PictureHelpers.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "PrintPreviewOptions.h"
+#include "report/PrintPreviewOptions.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 namespace {
 

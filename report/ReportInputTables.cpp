@@ -1,13 +1,13 @@
-#include "ReportInputTables.h"
+#include "report/ReportInputTables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-#include "AnchorRecord.h"
-#include "Ankerplattenmaterial.h"
-#include "LinkHelpers.h"
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/ui/LinkHelpers.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "ReportShearChecks.h"
+#include "report/ReportShearChecks.h"
 
 #include <cmath>
 
-#include "AnchorRecord.h"
-#include "ReportTensionChecks.h"
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
+#include "project/AnchorRecord.h"
+#include "report/ReportTensionChecks.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ReportTensionChecks.h"
+#include "report/ReportTensionChecks.h"
 
 #include <cmath>
 
-#include "AnchorRecord.h"
-#include "ReportShearChecks.h"
+#include "project/AnchorRecord.h"
+#include "report/ReportShearChecks.h"
 
 std::u16string CheckValue(double value, const std::u16string& unit) {
     if (!std::isfinite(value)) return NotANumberText;

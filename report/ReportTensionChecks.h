@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ReportFill.h"
+#include "report/ReportFill.h"
 
 // Text identifiers of the check rows and verdicts.
 enum : int32_t {

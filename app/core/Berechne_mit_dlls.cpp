@@ -1,10 +1,10 @@
-#include "Berechne_mit_dlls.h"
+#include "app/core/Berechne_mit_dlls.h"
 
-#include "../../calc/QuelvoCalc.h"
-#include "DynamicLibrary.h"
-#include "Paths.h"
-#include "TextConvert.h"
-#include "UniObject.h"
+#include "calc/QuelvoCalc.h"
+#include "dataobjects/UniObject.h"
+#include "platform/win/DynamicLibrary.h"
+#include "platform/win/TextConvert.h"
+#include "project/Paths.h"
 
 #include <algorithm>
 #include <cstring>

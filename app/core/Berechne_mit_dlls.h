@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "CalcOutcome.h"
+#include "project/CalcOutcome.h"
 
 class TUniversalList;
 

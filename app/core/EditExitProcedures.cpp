@@ -1,8 +1,8 @@
-#include "EditExitProcedures.h"
+#include "app/core/EditExitProcedures.h"
 
-#include "LayoutCodes.h"
-#include "LayoutGroups.h"
-#include "ProjectDocument.h"
+#include "app/core/LayoutGroups.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 #include <string>

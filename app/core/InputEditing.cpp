@@ -1,10 +1,10 @@
-#include "InputEditing.h"
+#include "app/core/InputEditing.h"
 
-#include "Ankerplattenmaterial.h"
-#include "EditExitProcedures.h"
-#include "InputNodes.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
+#include "app/core/EditExitProcedures.h"
+#include "app/core/InputNodes.h"
+#include "platform/win/TextConvert.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 

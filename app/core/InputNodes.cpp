@@ -1,9 +1,9 @@
-#include "InputNodes.h"
+#include "app/core/InputNodes.h"
 
-#include "Ankerplattenmaterial.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "PlausibilityRules.h"
+#include "app/core/PlausibilityRules.h"
 
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 const int32_t LoadNodesShearY[3] = {10035, 10066, 10073};
 const int32_t LoadNodesShearZ[3] = {10036, 10067, 10074};

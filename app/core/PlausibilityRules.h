@@ -3,7 +3,7 @@
 // A failed rule leaves the input in the project; the main window marks the listed input-tree
 // nodes and disables the Calc command while the list is not empty.
 
-#include "InputNodes.h"
+#include "app/core/InputNodes.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,7 +1,7 @@
-#include "QuickEditorRules.h"
+#include "app/core/QuickEditorRules.h"
 
-#include "Datenformat.h"
-#include "ProjectDocument.h"
+#include "project/Datenformat.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 

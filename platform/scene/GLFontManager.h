@@ -5,8 +5,8 @@
 // display list per code that draws the glyph one em high at the current position and then
 // moves by the glyph's cell increment. Bytes are Windows-1252 characters.
 
-#include "GLCalls.h"
-#include "GLFontManagerIntf.h"
+#include "platform/scene/GLCalls.h"
+#include "platform/scene/GLFontManagerIntf.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
 
-#include "WideText.h"
+#include "platform/win/WideText.h"
 
 #include <array>
 #include <cstdint>

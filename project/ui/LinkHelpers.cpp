@@ -1,8 +1,8 @@
-#include "LinkHelpers.h"
+#include "project/ui/LinkHelpers.h"
 
-#include "AnchorRecord.h"
-#include "GetResources.h"
-#include "WideText.h"
+#include "platform/win/WideText.h"
+#include "project/AnchorRecord.h"
+#include "project/GetResources.h"
 
 #include <QDesktopServices>
 #include <QString>

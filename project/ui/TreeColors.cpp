@@ -1,7 +1,7 @@
-#include "TreeColors.h"
+#include "project/ui/TreeColors.h"
 
-#include "ColorParameters.h"
-#include "VirtualTrees.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ColorParameters.h"
 
 void ApplyTreeColors(const TColorParameter& Colors, TVirtualStringTree* Tree) {
     if (!Tree) return;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "AnchorForces.h"
-#include "PlateOutline.h"
+#include "anchorforces/AnchorForces.h"
+#include "project/PlateOutline.h"
 
 using namespace sk;
 

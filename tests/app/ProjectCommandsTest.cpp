@@ -1,9 +1,9 @@
 // The project commands on the real main window: Save, Save as, Open, the recent files, the
 // command-line project and the project-data page.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QDateTimeEdit>

@@ -1,13 +1,13 @@
 #pragma once
 // Helpers of the store's tests: captured reports and switches restored after each test.
 
-#include "../support/StoreSwitchesGuard.h"
+#include "tests/support/StoreSwitchesGuard.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 struct TCapturedReport {
     std::string Text;

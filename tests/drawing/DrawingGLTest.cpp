@@ -1,22 +1,22 @@
 // The plate drawing on real OpenGL: the nodes and entities of a table of projects, the partial
 // rebuilds, clicks at the screen points of drawn items, and the report's pictures.
 
-#include "ACADColors.h"
-#include "CAD3DFace.h"
-#include "CADArrows.h"
-#include "CADBasicEntities.h"
-#include "CADCircle.h"
-#include "CADDocument.h"
-#include "CADEntityList.h"
-#include "CADLWPolyline.h"
-#include "CADText.h"
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
-#include "LayoutCodes.h"
-#include "Main.h"
-#include "PlateMaterials.h"
-#include "PlateOutline.h"
-#include "ProjectDocument.h"
+#include "cad/core/ACADColors.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/Main.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADArrows.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADEntityList.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADText.h"
+#include "drawing/Grafikanzeige.h"
+#include "drawing/PlateMaterials.h"
+#include "platform/scene/GLMaterials.h"
+#include "project/LayoutCodes.h"
+#include "project/PlateOutline.h"
+#include "project/ProjectDocument.h"
 
 #include <QApplication>
 #include <QMouseEvent>

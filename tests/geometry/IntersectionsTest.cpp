@@ -1,5 +1,5 @@
 // Intersection primitives: one table of cases, each with the points as worked out by hand.
-#include "CADIntersections.h"
+#include "geometry/CADIntersections.h"
 
 #include <gtest/gtest.h>
 

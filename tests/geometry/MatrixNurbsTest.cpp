@@ -1,5 +1,5 @@
-#include "CADNurbs.h"
-#include "DoubleMatrix.h"
+#include "geometry/CADNurbs.h"
+#include "geometry/DoubleMatrix.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "CADUtilities.h"
+#include "geometry/CADUtilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The exchange trees of both calculations: names with their trailing blanks, keys, the copies
 // of the record and of the project, and new ids from the result list's id tree.
-#include "CalcExchangeTree.h"
+#include "project/CalcExchangeTree.h"
 
-#include "../support/CalcExchangeTrees.h"
+#include "tests/support/CalcExchangeTrees.h"
 
-#include "DatenformatErgebnis.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

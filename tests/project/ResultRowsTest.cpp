@@ -1,13 +1,13 @@
 // Number texts, the acceptability rule, the results-overview rows and their sort comparison,
 // and the short-result rows.
-#include "ResultRows.h"
+#include "project/ResultRows.h"
 
-#include "CalcExchangeTree.h"
-#include "DatenformatDuebel.h"
-#include "DatenformatErgebnis.h"
-#include "Extini_nav.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/Extini_nav.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

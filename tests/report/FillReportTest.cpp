@@ -6,9 +6,9 @@
 
 #include <stdexcept>
 
-#include "AnchorRecord.h"
-#include "FillReport.h"
-#include "ReportTestSupport.h"
+#include "project/AnchorRecord.h"
+#include "report/FillReport.h"
+#include "tests/report/ReportTestSupport.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ReportPrepared.h"
-#include "ReportTemplate.h"
+#include "platform/report/ReportPrepared.h"
+#include "report/ReportTemplate.h"
 
 namespace {
 

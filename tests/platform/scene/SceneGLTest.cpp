@@ -1,7 +1,7 @@
 // The scene viewer on a real OpenGL context (xcb under xvfb-run): the widget's format, a
 // hidden viewer's frame, an off-screen render into an image and the release of list names.
-#include "GLListHandle.h"
-#include "GLSceneViewer.h"
+#include "platform/scene/GLListHandle.h"
+#include "platform/scene/GLSceneViewer.h"
 
 #include <QApplication>
 #include <QOffscreenSurface>

@@ -1,11 +1,11 @@
 // The virtual string tree as a real widget: header, node data, visibility, update bracket,
 // check boxes and radio buttons, focus events, images, hints, paint hooks, sort and editing.
 
-#include "VirtualTrees.h"
-#include "ColorParameters.h"
-#include "ImageList.h"
-#include "TreeColors.h"
-#include "VTEditLink.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/VTEditLink.h"
+#include "project/ColorParameters.h"
+#include "project/ui/TreeColors.h"
 
 #include <QApplication>
 #include <QHeaderView>
