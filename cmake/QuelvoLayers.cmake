@@ -120,7 +120,13 @@ function(quelvo_check_layers)
       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     foreach(file IN LISTS files)
       quelvo_layer_folder_of(owner "${file}" ${folders})
-      if(owner STREQUAL folder)
+      # A subfolder with a CMakeLists.txt of its own is a layer of its own, built or not (the
+      # Qt-free configuration leaves the window folders out).
+      get_filename_component(directory "${file}" DIRECTORY)
+      while(NOT directory STREQUAL folder AND NOT EXISTS ${CMAKE_SOURCE_DIR}/${directory}/CMakeLists.txt)
+        get_filename_component(directory "${directory}" DIRECTORY)
+      endwhile()
+      if(owner STREQUAL folder AND directory STREQUAL folder)
         quelvo_layer_include_faults(file_faults ROOT ${CMAKE_SOURCE_DIR} FILE ${file} FOLDER ${folder}
           SEES ${sees} FOLDERS ${folders})
         list(APPEND faults ${file_faults})
