@@ -1,12 +1,12 @@
-#include "AboutForm.h"
+#include "app/AboutForm.h"
 
-#include "HandlerGuard.h"
-#include "InfoFenster.h"
-#include "LinkHelpers.h"
-#include "ProjectDocument.h"
-#include "SpecialFolders.h"
-#include "TextIds.h"
-#include "VersionInfo.h"
+#include "app/HandlerGuard.h"
+#include "app/InfoFenster.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/VersionInfo.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/LinkHelpers.h"
 
 #include <QDesktopServices>
 #include <QEvent>

@@ -1,15 +1,15 @@
-#include "AnschlussprofileForm.h"
+#include "app/AnschlussprofileForm.h"
 
-#include "HelpContexts.h"
-#include "ImageList.h"
-#include "InputDialogs.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
-#include "TextIds.h"
-#include "TreeColors.h"
-#include "ValidateEdit.h"
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/HelpContexts.h"
+#include "app/InputDialogs.h"
+#include "app/WidePicCombo.h"
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/win/TextConvert.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/TreeColors.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

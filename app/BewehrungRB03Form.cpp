@@ -1,7 +1,7 @@
-#include "BewehrungRB03Form.h"
+#include "app/BewehrungRB03Form.h"
 
-#include "InputDialogs.h"
-#include "TextIds.h"
+#include "app/InputDialogs.h"
+#include "project/TextIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -1,9 +1,9 @@
-#include "ColorDesignForm.h"
+#include "app/ColorDesignForm.h"
 
-#include "ColorParameters.h"
-#include "ColorScheme.h"
-#include "HandlerGuard.h"
-#include "MyTntDialogs.h"
+#include "app/ColorScheme.h"
+#include "app/HandlerGuard.h"
+#include "project/ColorParameters.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QColorDialog>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "ColorScheme.h"
+#include "app/ColorScheme.h"
 
-#include "ColorParameters.h"
-#include "TreeColors.h"
-#include "VirtualTrees.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ColorParameters.h"
+#include "project/ui/TreeColors.h"
 
 #include <QApplication>
 #include <QFrame>

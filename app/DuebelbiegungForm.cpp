@@ -1,10 +1,10 @@
-#include "DuebelbiegungForm.h"
+#include "app/DuebelbiegungForm.h"
 
-#include "InputDialogs.h"
-#include "ProjectDocument.h"
-#include "TextIds.h"
-#include "ValidateEdit.h"
-#include "metaexpr.h"
+#include "app/InputDialogs.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/metaexpr.h"
 
 #include <QApplication>
 #include <QCheckBox>

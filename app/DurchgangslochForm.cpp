@@ -1,8 +1,8 @@
-#include "DurchgangslochForm.h"
+#include "app/DurchgangslochForm.h"
 
-#include "HelpContexts.h"
-#include "InputDialogs.h"
-#include "TextIds.h"
+#include "app/HelpContexts.h"
+#include "app/InputDialogs.h"
+#include "project/TextIds.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

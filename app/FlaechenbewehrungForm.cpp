@@ -1,8 +1,8 @@
-#include "FlaechenbewehrungForm.h"
+#include "app/FlaechenbewehrungForm.h"
 
-#include "InputDialogs.h"
-#include "ProjectDocument.h"
-#include "TextIds.h"
+#include "app/InputDialogs.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

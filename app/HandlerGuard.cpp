@@ -1,6 +1,6 @@
-#include "HandlerGuard.h"
+#include "app/HandlerGuard.h"
 
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
 
 #include <QApplication>
 #include <QMessageBox>

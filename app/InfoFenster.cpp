@@ -1,7 +1,7 @@
-#include "InfoFenster.h"
+#include "app/InfoFenster.h"
 
-#include "GetResources.h"
-#include "TextIds.h"
+#include "project/GetResources.h"
+#include "project/TextIds.h"
 
 #include <QPointer>
 #include <QTextBlock>

@@ -1,10 +1,10 @@
-#include "InputDialogs.h"
+#include "app/InputDialogs.h"
 
-#include "ColorScheme.h"
-#include "GetResources.h"
-#include "PictureHelpers.h"
-#include "ProjectDocument.h"
-#include "TextIds.h"
+#include "app/ColorScheme.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/PictureHelpers.h"
 
 #include <QBoxLayout>
 #include <QDialog>

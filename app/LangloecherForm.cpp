@@ -1,9 +1,9 @@
-#include "LangloecherForm.h"
+#include "app/LangloecherForm.h"
 
-#include "ImageList.h"
-#include "InputDialogs.h"
-#include "LayoutGroups.h"
-#include "TextIds.h"
+#include "app/InputDialogs.h"
+#include "app/core/LayoutGroups.h"
+#include "platform/widgets/ImageList.h"
+#include "project/TextIds.h"
 
 #include <QPushButton>
 #include <QToolButton>

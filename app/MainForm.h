@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
-#include "ImageList.h"
-#include "MainFormServices.h"
+#include "app/MainFormServices.h"
+#include "platform/widgets/ImageList.h"
 
 class QAction;
 class QCheckBox;

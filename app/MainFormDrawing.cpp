@@ -1,22 +1,22 @@
 // The main window's side of the plate drawing: the material library, the drawing on every
 // page, the zoom commands, the wheel, the report's pictures and the quick value editor.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "CADDocument.h"
-#include "CAD_View.h"
-#include "ColorParameters.h"
-#include "ColorScheme.h"
-#include "EditExitProcedures.h"
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
-#include "InfoFenster.h"
-#include "PlateMaterials.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "QuickEditorRules.h"
-#include "TextIds.h"
-#include "ValidateEdit.h"
+#include "app/ColorScheme.h"
+#include "app/InfoFenster.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/core/EditExitProcedures.h"
+#include "app/core/QuickEditorRules.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
+#include "drawing/Grafikanzeige.h"
+#include "drawing/PlateMaterials.h"
+#include "platform/scene/GLMaterials.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "project/ColorParameters.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,16 +1,16 @@
 // The main window's side of the data entry: the input trees with their handler, the input
 // rules, the connection-profile dialog and the change notification.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "AnschlussprofileForm.h"
-#include "EditExitProcedures.h"
-#include "Extini_nav.h"
-#include "InputDialogs.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "VirtualTrees.h"
+#include "app/AnschlussprofileForm.h"
+#include "app/InputDialogs.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/core/EditExitProcedures.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/Extini_nav.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 #include <QHeaderView>
 

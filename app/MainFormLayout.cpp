@@ -1,9 +1,9 @@
 // The main window's controls: commands, menus, tool bar, left pane, pages and status bar.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/WidePicCombo.h"
+#include "platform/widgets/VirtualTrees.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,23 +1,23 @@
 // The main window's pages, view commands, colours, pictures and status bar.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "AboutForm.h"
-#include "ColorDesignForm.h"
-#include "ColorParameters.h"
-#include "ColorScheme.h"
-#include "InfoFenster.h"
-#include "LinkHelpers.h"
-#include "Paths.h"
-#include "PictureHelpers.h"
-#include "PrintPreview.h"
-#include "ProjectDataFields.h"
-#include "ProjectDocument.h"
+#include "app/AboutForm.h"
+#include "app/ColorDesignForm.h"
+#include "app/ColorScheme.h"
+#include "app/InfoFenster.h"
+#include "app/core/ProjectDataFields.h"
+#include "project/ColorParameters.h"
+#include "project/Paths.h"
+#include "project/ProjectDocument.h"
+#include "project/ui/LinkHelpers.h"
+#include "project/ui/PictureHelpers.h"
+#include "report/PrintPreview.h"
 
-#include "ParamIds.h"
-#include "QuelvoTreeHandler.h"
-#include "TextIds.h"
-#include "VirtualTrees.h"
+#include "app/QuelvoTreeHandler.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
+#include "project/TextIds.h"
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>

@@ -3,20 +3,20 @@
 // the optimal width of the focused column, and the custom-anchor command that follows the
 // installed custom-anchor catalogue.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "Datenformat.h"
-#include "DatenformatEinstellungen.h"
-#include "Extini_nav.h"
-#include "GetResources.h"
-#include "MyTntDialogs.h"
-#include "ProductFiles.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "SpecialFolders.h"
-#include "TextIds.h"
-#include "VirtualTrees.h"
-#include "WideText.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/core/ProductFiles.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/WideText.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/Extini_nav.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,15 +1,15 @@
 // The main window's project files (Open, Save, Save as, recent files) and the project-data page.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "HandlerGuard.h"
-#include "InfoFenster.h"
-#include "MyTntDialogs.h"
-#include "ProjectDataFields.h"
-#include "ProjectDocument.h"
-#include "TextIds.h"
-#include "UniErrors.h"
-#include "WideText.h"
+#include "app/HandlerGuard.h"
+#include "app/InfoFenster.h"
+#include "app/core/ProjectDataFields.h"
+#include "dataobjects/UniErrors.h"
+#include "platform/win/WideText.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QAction>
 #include <QDateTimeEdit>

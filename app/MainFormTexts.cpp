@@ -1,15 +1,15 @@
 // The main window's language: the language commands, the switch and the window texts.
 
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "ApplyProjectSteps.h"
-#include "GetResources.h"
-#include "InfoFenster.h"
-#include "ProjectDocument.h"
+#include "app/InfoFenster.h"
+#include "app/core/ApplyProjectSteps.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
 
-#include "QuelvoTreeHandler.h"
-#include "TextIds.h"
-#include "VirtualTrees.h"
+#include "app/QuelvoTreeHandler.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/TextIds.h"
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>

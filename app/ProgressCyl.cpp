@@ -1,4 +1,4 @@
-#include "ProgressCyl.h"
+#include "app/ProgressCyl.h"
 
 #include <QApplication>
 #include <QEnterEvent>

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "ProgressCylinder.h"
+#include "app/core/ProgressCylinder.h"
 
 enum class TFontEffect { feNone, feInvert, feShadowTopLeft, feShadowBottomRight };
 enum class TFontOrientation { foLeftToRight, foTopToBottom, foBottomToTop };

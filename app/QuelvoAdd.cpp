@@ -1,11 +1,11 @@
-#include "QuelvoAdd.h"
+#include "app/QuelvoAdd.h"
 
-#include "HandlerGuard.h"
-#include "InfoFenster.h"
-#include "MyTntDialogs.h"
-#include "Paths.h"
-#include "Registry.h"
-#include "TextIds.h"
+#include "app/HandlerGuard.h"
+#include "app/InfoFenster.h"
+#include "platform/win/Registry.h"
+#include "project/Paths.h"
+#include "project/TextIds.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QCheckBox>
 #include <QFileInfo>

@@ -1,14 +1,14 @@
-#include "QuelvoEditors.h"
+#include "app/QuelvoEditors.h"
 
-#include "InputEditing.h"
-#include "InputNodes.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "ValidateEdit.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/core/InputEditing.h"
+#include "app/core/InputNodes.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "project/ProjectDocument.h"
 
-#include "GetResources.h"
-#include "ParamIds.h"
-#include "TextIds.h"
+#include "project/GetResources.h"
+#include "project/ParamIds.h"
+#include "project/TextIds.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // drop-down list over a value cell, stores the value through the input rules when the edit
 // ends, and moves the edit with Enter, Up and Down across both input trees.
 
-#include "EditExitProcedures.h"
-#include "VTEditLink.h"
+#include "app/core/EditExitProcedures.h"
+#include "platform/widgets/VTEditLink.h"
 
 class QComboBox;
 class TParameters;

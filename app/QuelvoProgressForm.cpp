@@ -1,6 +1,6 @@
-#include "QuelvoProgressForm.h"
+#include "app/QuelvoProgressForm.h"
 
-#include "ProgressCyl.h"
+#include "app/ProgressCyl.h"
 
 #include <QFrame>
 #include <QVBoxLayout>

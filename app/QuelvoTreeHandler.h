@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "Berechne_mit_dlls.h"
-#include "InputTreeData.h"
-#include "VirtualTrees.h"
+#include "app/InputTreeData.h"
+#include "app/core/Berechne_mit_dlls.h"
+#include "platform/widgets/VirtualTrees.h"
 
 class QWidget;
 class TEditExitProcs;

@@ -2,21 +2,21 @@
 // node table, their texts, check boxes, in-place editors, pictures and key navigation, and the
 // small dialogs behind their check boxes.
 
-#include "QuelvoTreeHandler.h"
+#include "app/QuelvoTreeHandler.h"
 
-#include "BewehrungRB03Form.h"
-#include "DuebelbiegungForm.h"
-#include "DurchgangslochForm.h"
-#include "FlaechenbewehrungForm.h"
-#include "InfoFenster.h"
-#include "InputDialogs.h"
-#include "InputNodes.h"
-#include "LayoutGroups.h"
-#include "ParamIds.h"
-#include "PictureHelpers.h"
-#include "ProjectDocument.h"
-#include "QuelvoEditors.h"
-#include "Randbewehrung.h"
+#include "app/BewehrungRB03Form.h"
+#include "app/DuebelbiegungForm.h"
+#include "app/DurchgangslochForm.h"
+#include "app/FlaechenbewehrungForm.h"
+#include "app/InfoFenster.h"
+#include "app/InputDialogs.h"
+#include "app/QuelvoEditors.h"
+#include "app/Randbewehrung.h"
+#include "app/core/InputNodes.h"
+#include "app/core/LayoutGroups.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
+#include "project/ui/PictureHelpers.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "Randbewehrung.h"
+#include "app/Randbewehrung.h"
 
-#include "InputDialogs.h"
-#include "TextIds.h"
+#include "app/InputDialogs.h"
+#include "project/TextIds.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

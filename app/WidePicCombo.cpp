@@ -1,6 +1,6 @@
-#include "WidePicCombo.h"
+#include "app/WidePicCombo.h"
 
-#include "ImageList.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -4,7 +4,7 @@
 // program's unit has them: the enhanced combo box (flat look, automatic drop-down width), the
 // image combo box (records and drawing) and the published class.
 
-#include "OwnerDrawComboBox.h"
+#include "platform/widgets/OwnerDrawComboBox.h"
 
 #include <QVariant>
 

@@ -1,11 +1,11 @@
 #pragma once
 // The six-anchor project and its plate drawing in a shown panel, shared by the drawing
 // benchmarks. Needs a display (xvfb-run) and a QApplication made with shared GL contexts.
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
-#include "LayoutCodes.h"
-#include "PlateMaterials.h"
-#include "ProjectDocument.h"
+#include "drawing/Grafikanzeige.h"
+#include "drawing/PlateMaterials.h"
+#include "platform/scene/GLMaterials.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <QApplication>
 #include <QWidget>

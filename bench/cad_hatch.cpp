@@ -2,10 +2,10 @@
 // of 999 lines and a dashed family. It runs on every change of a hatch. The counter
 // "ratio_to_intersections" relates its time to intersecting the same lines with the boundary
 // polygons alone.
-#include "CADDocument.h"
-#include "CADEntityList.h"
-#include "CADHatch.h"
-#include "CADIntersections.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADEntityList.h"
+#include "cad/entities/CADHatch.h"
+#include "geometry/CADIntersections.h"
 
 #include <QGuiApplication>
 

@@ -3,7 +3,7 @@
 // "Replay" issues the GL calls that one such frame made directly (the floor), "EmptyFrame" clears
 // and sets up an empty document's frame. Needs a display; without one the program runs itself
 // again under xvfb-run.
-#include "PlateSceneSupport.h"
+#include "tests/cad/entities/PlateSceneSupport.h"
 
 #include <GL/gl.h>
 #include <QApplication>

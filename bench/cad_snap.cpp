@@ -1,13 +1,13 @@
 // One snap search with every snap mode (intersections included) over a drawing of 2,000
 // entities, the cursor over a dense spot, against a click pick over the same tree. The snap
 // timer fires every 200 ms; one search should stay under 20 ms.
-#include "CADArc.h"
-#include "CADBasicEntities.h"
-#include "CADDocument.h"
-#include "CADEditTools.h"
-#include "CADLWPolyline.h"
-#include "CADObjectTree.h"
-#include "UniNumberLists.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADEditTools.h"
+#include "cad/core/CADObjectTree.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "dataobjects/UniNumberLists.h"
 
 #include <QGuiApplication>
 

@@ -5,13 +5,13 @@
 // so that the libraries only read and write them.
 #include <benchmark/benchmark.h>
 
-#include "AnchorFilter.h"
-#include "Berechne_mit_dlls.h"
-#include "CalcCandidates.h"
-#include "Extini_nav.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "app/core/AnchorFilter.h"
+#include "app/core/Berechne_mit_dlls.h"
+#include "app/core/CalcCandidates.h"
+#include "dataobjects/UniObject.h"
+#include "project/Extini_nav.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <memory>
 #include <string>

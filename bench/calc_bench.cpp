@@ -1,12 +1,12 @@
 // One calc call of the design library on a four-anchor case, including reading the tree
 // from the caller's stream and writing the calculated tree back.
 
-#include "QuelvoCalc.h"
+#include "calc/QuelvoCalc.h"
 
-#include "Datenformat.h"
-#include "DatenformatDuebel.h"
-#include "DatenformatErgebnis.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatErgebnis.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>

@@ -2,7 +2,7 @@
 // (~2,000 objects), compressed and not.
 #include <benchmark/benchmark.h>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 namespace {
 // A tree of `records` objects, each with typical values and a few children, like the

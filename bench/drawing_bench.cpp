@@ -1,6 +1,6 @@
 // The plate drawing's rebuilds on a six-anchor project: the full rebuild against the partial
 // rebuilds of the loads (10032) and of the plate (10023). Needs a display (xvfb-run).
-#include "BenchDrawingProject.h"
+#include "bench/BenchDrawingProject.h"
 
 #include <QApplication>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 namespace {
 

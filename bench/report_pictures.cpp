@@ -1,8 +1,8 @@
 // The two drawing pictures of the report as the print preview makes them: the system picture
 // and the load picture, each rendered off screen at three times the report frame's size.
 // Needs a display (xvfb-run).
-#include "BenchDrawingProject.h"
-#include "FillReport.h"
+#include "bench/BenchDrawingProject.h"
+#include "report/FillReport.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "CadTextBinder.h"
+#include "calc/CadTextBinder.h"
 
 #include <dlfcn.h>
 
@@ -9,7 +9,7 @@ namespace quelvo::calc {
 namespace {
 
 const char* const SlotNames[CadTextSlotCount] = {
-#include "CadTextNames.inc"
+#include "calc/CadTextNames.inc"
 };
 
 struct TSlot {

@@ -2,19 +2,19 @@
 // runs the design checks on every case and writes the tree back. Also the library's load
 // and unload steps (store switches, CAD text binder).
 
-#include "QuelvoCalc.h"
+#include "calc/QuelvoCalc.h"
 
-#include "CadTextBinder.h"
-#include "CalcCase.h"
-#include "CalcStreamIO.h"
-#include "calc_EUR.h"
+#include "calc/CadTextBinder.h"
+#include "calc/CalcCase.h"
+#include "calc/CalcStreamIO.h"
+#include "calc/calc_EUR.h"
 
-#include "AnchorRecord.h"
-#include "Datenformat.h"
-#include "DatenformatDuebel.h"
-#include "DatenformatEinstellungen.h"
-#include "DatenformatErgebnis.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/DatenformatErgebnis.h"
 
 #include <array>
 #include <cmath>

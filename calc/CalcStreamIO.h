@@ -4,8 +4,8 @@
 // both directions loop until done; the size the caller claims is checked against one limit and
 // never allocated ahead, so a false claim costs nothing.
 
-#include "QuelvoCalc.h"
-#include "UniMemoryStream.h"
+#include "calc/QuelvoCalc.h"
+#include "dataobjects/UniMemoryStream.h"
 
 #include <algorithm>
 #include <cstdint>

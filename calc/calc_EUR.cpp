@@ -1,4 +1,4 @@
-#include "calc_EUR.h"
+#include "calc/calc_EUR.h"
 
 #include <algorithm>
 #include <bit>

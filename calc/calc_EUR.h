@@ -3,10 +3,10 @@
 // anchorages in concrete: steel, pull-out, cone, splitting, steel shear with and without
 // lever arm, pry-out, concrete edge and their interaction.
 
-#include "CalcCase.h"
-#include "calc_EUR_Unit.h"
+#include "calc/CalcCase.h"
+#include "calc/calc_EUR_Unit.h"
 
-#include "ResultIds.h"
+#include "project/ResultIds.h"
 
 #include <array>
 #include <cmath>

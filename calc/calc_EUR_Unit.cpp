@@ -1,4 +1,4 @@
-#include "calc_EUR_Unit.h"
+#include "calc/calc_EUR_Unit.h"
 
 #include <algorithm>
 #include <array>

@@ -3,8 +3,8 @@
 // tension points, distances to the concrete edges, projected areas, the shear towards an
 // edge and the small 2D vector helpers. All are plain functions over a TCalcCase.
 
-#include "CADGeometry.h"
-#include "CalcCase.h"
+#include "calc/CalcCase.h"
+#include "geometry/CADGeometry.h"
 
 #include <cmath>
 #include <cstdint>

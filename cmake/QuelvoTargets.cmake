@@ -1,4 +1,5 @@
 # Helpers shared by every folder of the build.
+include(QuelvoLayers)
 
 # quelvo_add_folder(<dir>): adds a listed source folder; a listed folder that is missing stops
 # the configuration with its name.
@@ -10,13 +11,14 @@ function(quelvo_add_folder dir)
 endfunction()
 
 # quelvo_library(<target> [QT] [DEPS <targets...>]): the static library of one folder,
-# built from every .cpp in the folder itself (not its subfolders).
+# built from every .cpp in the folder itself (not its subfolders). DEPS are the libraries below
+# it: the only folders whose headers it may include (QuelvoLayers.cmake).
 function(quelvo_library target)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+  quelvo_layer(${target})
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
@@ -55,6 +57,7 @@ function(quelvo_test_suite name)
   endforeach()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
     QUELVO_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures"
     QUELVO_BIN_DIR="${QUELVO_BIN_DIR}"

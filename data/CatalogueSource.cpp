@@ -1,4 +1,4 @@
-#include "CatalogueSource.h"
+#include "data/CatalogueSource.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <set>
 #include <sstream>
 
-#include "AnchorRecordIds.h"
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecordIds.h"
 
 namespace {
 

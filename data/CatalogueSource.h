@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 // A source line that cannot be read; what() names the file and the line.
 class ECatalogueSourceError : public std::runtime_error {

@@ -24,8 +24,8 @@
 #include <jpeglib.h> // after <cstdio>: it needs FILE and size_t
 #include <zlib.h>
 
-#include "CatalogueSource.h"
-#include "UniObject.h"
+#include "data/CatalogueSource.h"
+#include "dataobjects/UniObject.h"
 
 namespace fs = std::filesystem;
 

@@ -1,4 +1,4 @@
-#include "UniCompress.h"
+#include "dataobjects/UniCompress.h"
 
 #include <algorithm>
 #include <climits>

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "UniMemoryStream.h"
+#include "dataobjects/UniMemoryStream.h"
 
 // Coder ids, the first int32 (little-endian) of a container.
 inline constexpr uint32_t kLzrw1KHCoderId = 0x4C5A5257; // bytes "WRZL"

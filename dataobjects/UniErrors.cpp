@@ -1,4 +1,4 @@
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
 
 #include <cmath>
 #include <cstdarg>

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "MsgDlgTypes.h"
+#include "dataobjects/MsgDlgTypes.h"
 
 // ---- exception family ------------------------------------------------------------------
 class EUniListError : public std::runtime_error {

@@ -1,4 +1,4 @@
-#include "UniFileSave.h"
+#include "dataobjects/UniFileSave.h"
 
 #include <cerrno>
 #include <climits>

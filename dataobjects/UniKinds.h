@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "UniProperties.h"
+#include "dataobjects/UniProperties.h"
 
 // =============================== numeric kinds =================================================
 class TPr_CustomNum : public TPropertyObject {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <limits>
 
-#include "UniProperties.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniProperties.h"
+#include "dataobjects/UniStreamIO.h"
 
 namespace {
 // Integer value of an integer kind (Byte, SmallInt, LongInt; long or short form).

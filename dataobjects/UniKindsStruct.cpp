@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <new>
 
-#include "UniObject.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniObject.h"
+#include "dataobjects/UniStreamIO.h"
 
 namespace {
 // Runs f and restores the property's change flags afterwards (reading keeps stored flags).

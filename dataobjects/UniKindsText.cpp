@@ -1,8 +1,8 @@
 // Text, character, link, wide-string and date kinds.
 #include <cmath>
 
-#include "UniProperties.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniProperties.h"
+#include "dataobjects/UniStreamIO.h"
 
 namespace {
 // Case-sensitive comparison in the manner of the user locale: letters compare without

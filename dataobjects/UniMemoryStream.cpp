@@ -1,4 +1,4 @@
-#include "UniMemoryStream.h"
+#include "dataobjects/UniMemoryStream.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,10 +1,10 @@
-#include "UniNumberLists.h"
+#include "dataobjects/UniNumberLists.h"
 
 #include <algorithm>
 #include <new>
 
-#include "UniErrors.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniErrors.h"
+#include "dataobjects/UniStreamIO.h"
 
 // ---- shared helpers ----------------------------------------------------------------------
 namespace {

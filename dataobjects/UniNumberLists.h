@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "UniMemoryStream.h"
+#include "dataobjects/UniMemoryStream.h"
 
 // Shell sort of the store: gap (n-1)/2 (at least 1), halved after each pass down to 1.
 // after(i, j) answers whether element i belongs after element j; swap(i, j) exchanges them.

@@ -1,4 +1,4 @@
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 #include <cstdio>
 #include <cstring>
@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <type_traits>
 
-#include "UniCompress.h"
-#include "UniFileSave.h"
-#include "UniStreamIO.h"
-#include "WideText.h"
+#include "dataobjects/UniCompress.h"
+#include "dataobjects/UniFileSave.h"
+#include "dataobjects/UniStreamIO.h"
+#include "platform/win/WideText.h"
 
 namespace {
 constexpr uint32_t UniMagic = 0x4EF4AD45;

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "UniErrors.h"
-#include "UniMemoryStream.h"
-#include "UniPool.h"
-#include "UniProperties.h"
+#include "dataobjects/UniErrors.h"
+#include "dataobjects/UniMemoryStream.h"
+#include "dataobjects/UniPool.h"
+#include "dataobjects/UniProperties.h"
 
 class TUniversalList;
 

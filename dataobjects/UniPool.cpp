@@ -1,4 +1,4 @@
-#include "UniPool.h"
+#include "dataobjects/UniPool.h"
 
 #include <atomic>
 #include <cstdint>

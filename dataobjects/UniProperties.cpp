@@ -1,12 +1,12 @@
-#include "UniProperties.h"
+#include "dataobjects/UniProperties.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
 
-#include "UniObject.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniObject.h"
+#include "dataobjects/UniStreamIO.h"
 
 // ---- shared routines ----------------------------------------------------------------------------
 std::string UniPropertyKindName(uint8_t kind) {

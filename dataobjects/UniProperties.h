@@ -16,10 +16,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "UniErrors.h"
-#include "UniMemoryStream.h"
-#include "UniNumberLists.h"
-#include "UniPool.h"
+#include "dataobjects/UniErrors.h"
+#include "dataobjects/UniMemoryStream.h"
+#include "dataobjects/UniNumberLists.h"
+#include "dataobjects/UniPool.h"
 
 class TUniversalObject;
 class TCustomPropertyObject;
@@ -479,4 +479,4 @@ private:
     TPr_Table_Short* FTable;
 };
 
-#include "UniKinds.h"
+#include "dataobjects/UniKinds.h"

@@ -1,6 +1,6 @@
-#include "UniStreamIO.h"
+#include "dataobjects/UniStreamIO.h"
 
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
 
 #include <bit>
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "UniErrors.h"
-#include "UniMemoryStream.h"
+#include "dataobjects/UniErrors.h"
+#include "dataobjects/UniMemoryStream.h"
 
 // A stream that breaks the format in a way the byte count alone does not show (nesting
 // too deep, for example). Not a store error: each reader turns it into its own text.

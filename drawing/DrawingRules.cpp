@@ -1,10 +1,10 @@
-#include "DrawingRules.h"
+#include "drawing/DrawingRules.h"
 
-#include "Datenformat.h"
-#include "LayoutCodes.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "TextIds.h"
+#include "project/Datenformat.h"
+#include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // the redraw groups and the hover hints. The builders of TGrafikanzeige turn these into
 // entities; the tests read them as tables.
 
-#include "CADGeometry.h"
+#include "geometry/CADGeometry.h"
 
 #include <cstdint>
 #include <functional>

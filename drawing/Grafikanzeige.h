@@ -3,9 +3,9 @@
 // dimension chains, loads, lights and axes as entities of an embedded CAD host form, rebuilds
 // the groups an input change touches, and turns clicks on drawn items into edits.
 
-#include "CADGeometry.h"
-#include "CADPointLists.h"
-#include "DrawingRules.h"
+#include "drawing/DrawingRules.h"
+#include "geometry/CADGeometry.h"
+#include "geometry/CADPointLists.h"
 
 #include <QObject>
 

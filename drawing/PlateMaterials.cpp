@@ -1,6 +1,6 @@
-#include "PlateMaterials.h"
+#include "drawing/PlateMaterials.h"
 
-#include "GLMaterials.h"
+#include "platform/scene/GLMaterials.h"
 
 #include <QColor>
 #include <QImage>

@@ -1,7 +1,7 @@
-#include "iResources.h"
+#include "languages/iResources.h"
 
-#include "LanguageTable.h"
-#include "SysString.h"
+#include "languages/LanguageTable.h"
+#include "platform/win/SysString.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "AnchorRecord.h"
+#include "project/AnchorRecord.h"
 
 #include <cmath>
 #include <limits>

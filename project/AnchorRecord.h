@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "AnchorRecordIds.h"
-#include "Datenformat.h"
+#include "project/AnchorRecordIds.h"
+#include "project/Datenformat.h"
 
 // ---- record values ----------------------------------------------------------------------
 std::u16string GetAnchorName(const TUniversalObject* rec);     // 1

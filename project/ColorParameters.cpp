@@ -1,4 +1,4 @@
-#include "ColorParameters.h"
+#include "project/ColorParameters.h"
 
 TColorParameter::TColorParameter() : FList(std::make_unique<TUniversalList>()) {
     FColors = FList->AddWithNewId(nullptr, ColorsKey, "colors");

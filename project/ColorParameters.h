@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 // System colours (the button face and the window text of the desktop theme).
 constexpr int32_t ColorBtnFace = static_cast<int32_t>(0xFF00000Fu);

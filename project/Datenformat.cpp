@@ -1,13 +1,13 @@
-#include "Datenformat.h"
+#include "project/Datenformat.h"
 
 #include <cmath>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
-#include "TextConvert.h"
-#include "TextIds.h"
-#include "UniNumberLists.h"
+#include "dataobjects/UniNumberLists.h"
+#include "platform/win/TextConvert.h"
+#include "project/TextIds.h"
 
 // ---- TGeometrie ------------------------------------------------------------------------------
 

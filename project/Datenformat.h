@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "DatenformatBase.h"
+#include "project/DatenformatBase.h"
 
 // ---- geometry (type id 102) -------------------------------------------------------------
 #define QUELVO_GEOMETRIE_TABLE(X)                                                                            \
@@ -277,6 +277,6 @@ TMemoryStream MakeDiameterStream(const std::vector<double>& values);
 // login name; empty when the system has none.
 std::u16string GetLoggedOnUserName();
 
-#include "DatenformatDuebel.h"
-#include "DatenformatEinstellungen.h"
-#include "DatenformatErgebnis.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/DatenformatErgebnis.h"

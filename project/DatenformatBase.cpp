@@ -1,4 +1,4 @@
-#include "DatenformatBase.h"
+#include "project/DatenformatBase.h"
 
 double ViewNow() {
     return UniNow();

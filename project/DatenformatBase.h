@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 // The project object type ids; each object's key equals its type id (id level 0).
 enum : int32_t {

@@ -1,4 +1,4 @@
-#include "DatenformatDuebel.h"
+#include "project/DatenformatDuebel.h"
 
 #include <cmath>
 #include <string>

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "CADGeometry.h"
-#include "DatenformatBase.h"
+#include "geometry/CADGeometry.h"
+#include "project/DatenformatBase.h"
 
 // The argument of largest magnitude, sign kept; on equal magnitudes the earlier one.
 double MaxAbs3(double a, double b, double c);

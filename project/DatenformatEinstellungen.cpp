@@ -1,10 +1,10 @@
-#include "DatenformatEinstellungen.h"
+#include "project/DatenformatEinstellungen.h"
 
 #include <algorithm>
 #include <sys/stat.h>
 
-#include "TextConvert.h"
-#include "UniProperties.h"
+#include "dataobjects/UniProperties.h"
+#include "platform/win/TextConvert.h"
 
 bool TProgrammeinstellungen::Reset() {
     if (!ResetObject()) return false;

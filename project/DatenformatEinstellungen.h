@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DatenformatBase.h"
+#include "project/DatenformatBase.h"
 
 #define QUELVO_PROGRAMMEINSTELLUNGEN_TABLE(X)                                                                \
     X(Boolean, StrictEdgeRule, 2000, false)                                                                  \

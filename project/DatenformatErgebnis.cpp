@@ -1,4 +1,4 @@
-#include "DatenformatErgebnis.h"
+#include "project/DatenformatErgebnis.h"
 
 namespace {
 

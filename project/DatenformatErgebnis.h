@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CADGeometry.h"
-#include "DatenformatBase.h"
-#include "ResultIds.h"
+#include "geometry/CADGeometry.h"
+#include "project/DatenformatBase.h"
+#include "project/ResultIds.h"
 
 class TErgebnis : public TProjectView {
 public:

@@ -1,4 +1,4 @@
-#include "Extini_nav.h"
+#include "project/Extini_nav.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <limits>
 
-#include "AnchorRecord.h"
-#include "LayoutCodes.h"
-#include "Paths.h"
-#include "PlateOutline.h"
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/LayoutCodes.h"
+#include "project/Paths.h"
+#include "project/PlateOutline.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "Datenformat.h"
-#include "TextIds.h"
+#include "project/Datenformat.h"
+#include "project/TextIds.h"
 
 // Text identifiers of the pre-check messages.
 enum : int32_t {

@@ -1,11 +1,11 @@
-#include "GetResources.h"
+#include "project/GetResources.h"
 
-#include "DynamicLibrary.h"
-#include "Paths.h"
-#include "SpecialFolders.h"
-#include "SysString.h"
-#include "TextIds.h"
-#include "WideText.h"
+#include "platform/win/DynamicLibrary.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/SysString.h"
+#include "platform/win/WideText.h"
+#include "project/Paths.h"
+#include "project/TextIds.h"
 
 #include <filesystem>
 

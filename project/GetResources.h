@@ -2,7 +2,7 @@
 // The language loader: finds, loads and switches the language library whose GetWRes hands out
 // every text of the user interface, and fills the localized dialog captions and key names.
 
-#include "../languages/iResources.h"
+#include "languages/iResources.h"
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string>
 
 // Message types and dialog buttons (TMsgDlgType, TMsgDlgBtn), in the order of the caption tables.
-#include "MsgDlgTypes.h"
+#include "dataobjects/MsgDlgTypes.h"
 
 // Dialog caption per message type; filled by every successful load, empty before the first.
 extern std::array<std::u16string, 5> MsgDlgCaptions;

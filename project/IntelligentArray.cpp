@@ -1,4 +1,4 @@
-#include "IntelligentArray.h"
+#include "project/IntelligentArray.h"
 
 void TIArray::SetCapacity(uint8_t n) {
     FItems.assign(n, TIItem{});

@@ -1,4 +1,4 @@
-#include "LayoutCodes.h"
+#include "project/LayoutCodes.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "Datenformat.h"
+#include "project/Datenformat.h"
 
 // Plate shapes.
 enum : int32_t {

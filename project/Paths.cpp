@@ -1,9 +1,9 @@
-#include "Paths.h"
+#include "project/Paths.h"
 
-#include "Process.h"
-#include "Registry.h"
-#include "SpecialFolders.h"
-#include "WideText.h"
+#include "platform/win/Process.h"
+#include "platform/win/Registry.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/WideText.h"
 
 #include <filesystem>
 

@@ -1,11 +1,11 @@
-#include "PlateOutline.h"
+#include "project/PlateOutline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "CADPolygons.h"
-#include "LayoutCodes.h"
+#include "geometry/CADPolygons.h"
+#include "project/LayoutCodes.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "CADGeometry.h"
-#include "CADPointLists.h"
-#include "Datenformat.h"
+#include "geometry/CADGeometry.h"
+#include "geometry/CADPointLists.h"
+#include "project/Datenformat.h"
 
 // Fills points with the outline of the plate shape of the code (width b_y, height b_z):
 //   1-19 rectangle, 4 corners, not closed: (-W/2, H/2), (-W/2, -H/2), (W/2, -H/2), (W/2, H/2);

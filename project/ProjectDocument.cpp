@@ -1,11 +1,11 @@
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 #include <exception>
 #include <filesystem>
 
-#include "Paths.h"
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
+#include "project/Paths.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <optional>
 #include <string>
 
-#include "ColorParameters.h"
-#include "Datenformat.h"
-#include "IntelligentArray.h"
-#include "SignOf.h"
-#include "TextIds.h"
+#include "project/ColorParameters.h"
+#include "project/Datenformat.h"
+#include "project/IntelligentArray.h"
+#include "project/SignOf.h"
+#include "project/TextIds.h"
 
 // Upper limits (mm) of the numeric editors of the plate dimensions.
 class TMaxValues {

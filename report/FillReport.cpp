@@ -1,16 +1,16 @@
-#include "FillReport.h"
+#include "report/FillReport.h"
 
 #include <cmath>
 #include <filesystem>
 #include <optional>
 
-#include "AnchorRecord.h"
-#include "LinkHelpers.h"
-#include "PictureHelpers.h"
-#include "ProjectDocument.h"
-#include "ReportObjectNames.h"
-#include "TextIds.h"
-#include "WideText.h"
+#include "platform/win/WideText.h"
+#include "project/AnchorRecord.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/LinkHelpers.h"
+#include "project/ui/PictureHelpers.h"
+#include "report/ReportObjectNames.h"
 
 namespace {
 

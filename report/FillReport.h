@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "DatenformatBase.h"
-#include "ReportTemplate.h"
+#include "project/DatenformatBase.h"
+#include "report/ReportTemplate.h"
 
 class TParameters;
 class TUniversalObject;

@@ -1,4 +1,4 @@
-#include "PrintPreview.h"
+#include "report/PrintPreview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,14 +22,14 @@
 
 #include <exception>
 
-#include "GetResources.h"
-#include "MyTntDialogs.h"
-#include "Paths.h"
-#include "PrintPreviewOptions.h"
-#include "ProjectDocument.h"
-#include "ReportPreview.h"
-#include "TextIds.h"
-#include "VersionInfo.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/win/VersionInfo.h"
+#include "project/GetResources.h"
+#include "project/Paths.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/MyTntDialogs.h"
+#include "report/PrintPreviewOptions.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "FillReport.h"
-#include "ReportOutput.h"
-#include "ReportTemplate.h"
+#include "platform/report/ReportOutput.h"
+#include "report/FillReport.h"
+#include "report/ReportTemplate.h"
 
 class QAction;
 class QComboBox;

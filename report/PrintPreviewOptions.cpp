@@ -1,4 +1,4 @@
-#include "PrintPreviewOptions.h"
+#include "report/PrintPreviewOptions.h"
 
 #include <QCheckBox>
 #include <QDateTimeEdit>
@@ -12,8 +12,8 @@
 
 #include <cmath>
 
-#include "ProjectDocument.h"
-#include "TextIds.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "DatenformatBase.h"
+#include "project/DatenformatBase.h"
 
 class QCheckBox;
 class QDateTimeEdit;

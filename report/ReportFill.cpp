@@ -1,14 +1,14 @@
-#include "ReportFill.h"
+#include "report/ReportFill.h"
 
 #include <QString>
 
 #include <cmath>
 #include <cstdlib>
 
-#include "Extini_nav.h"
-#include "ProjectDocument.h"
-#include "ResultRows.h"
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
+#include "project/Extini_nav.h"
+#include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
 
 // ---- formats ------------------------------------------------------------------------------------
 

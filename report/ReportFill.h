@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "FillReport.h"
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
+#include "report/FillReport.h"
 
 // Text printed for a number that is not finite.
 inline constexpr char16_t NotANumberText[] = u"-";

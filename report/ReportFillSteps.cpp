@@ -1,9 +1,9 @@
 // The table fillers of the report contents, in the report's order. Each entry is a
 // TReportFiller: a function of the report context that resets and fills its tables and sets
 // memo texts, font colours and visibility in the template.
-#include "FillReport.h"
-#include "ReportInputTables.h"
-#include "ReportTensionChecks.h"
+#include "report/FillReport.h"
+#include "report/ReportInputTables.h"
+#include "report/ReportTensionChecks.h"
 
 TReportFillSteps DefaultReportFillSteps() {
     TReportFillSteps steps;

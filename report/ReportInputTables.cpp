@@ -1,15 +1,15 @@
-#include "ReportInputTables.h"
+#include "report/ReportInputTables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
-#include "AnchorRecord.h"
-#include "Ankerplattenmaterial.h"
-#include "LinkHelpers.h"
-#include "ReportObjectNames.h"
-#include "TextConvert.h"
-#include "TextIds.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/TextIds.h"
+#include "project/ui/LinkHelpers.h"
+#include "report/ReportObjectNames.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "ReportFill.h"
+#include "report/ReportFill.h"
 
 class TGeometrie;
 

@@ -1,12 +1,12 @@
-#include "ReportShearChecks.h"
+#include "report/ReportShearChecks.h"
 
 #include <cmath>
 
-#include "AnchorRecord.h"
-#include "ReportObjectNames.h"
-#include "ReportTensionChecks.h"
-#include "TextIds.h"
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
+#include "project/AnchorRecord.h"
+#include "project/TextIds.h"
+#include "report/ReportObjectNames.h"
+#include "report/ReportTensionChecks.h"
 
 namespace {
 

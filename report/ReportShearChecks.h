@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ReportFill.h"
+#include "report/ReportFill.h"
 
 // Steel failure under shear, pry-out, the edge blocks with their sum, and the verdict box.
 void FillShearChecks(TReportContext& ctx);

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-#include "ReportObjects.h"
+#include "platform/report/ReportObjects.h"
 
 // A grid of UTF-16 cells addressed (column, row) with a row and a column count. Reading a cell
 // outside the grid gives the empty text; writing one grows the grid.

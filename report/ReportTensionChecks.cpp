@@ -1,11 +1,11 @@
-#include "ReportTensionChecks.h"
+#include "report/ReportTensionChecks.h"
 
 #include <cmath>
 
-#include "AnchorRecord.h"
-#include "ReportObjectNames.h"
-#include "ReportShearChecks.h"
-#include "TextIds.h"
+#include "project/AnchorRecord.h"
+#include "project/TextIds.h"
+#include "report/ReportObjectNames.h"
+#include "report/ReportShearChecks.h"
 
 std::u16string CheckValue(double value, const std::u16string& unit) {
     if (!std::isfinite(value)) return NotANumberText;

@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "ReportFill.h"
-#include "TextIds.h"
+#include "project/TextIds.h"
+#include "report/ReportFill.h"
 
 // Text identifiers of the check rows and verdicts.
 enum : int32_t {

@@ -1,8 +1,8 @@
-#include "AnchorFilter.h"
+#include "app/core/AnchorFilter.h"
 
-#include "AnchorRecord.h"
-#include "DatenformatEinstellungen.h"
-#include "ProjectDocument.h"
+#include "project/AnchorRecord.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/ProjectDocument.h"
 
 namespace quelvo::app {
 

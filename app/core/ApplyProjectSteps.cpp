@@ -1,8 +1,8 @@
-#include "ApplyProjectSteps.h"
+#include "app/core/ApplyProjectSteps.h"
 
-#include "Datenformat.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/Datenformat.h"
+#include "project/ProjectDocument.h"
 
 void StoreLoadSigns(TParameters& Project) {
     const TUniversalObject* loads = Project.Loads ? Project.Loads->Object() : nullptr;

@@ -1,10 +1,10 @@
-#include "Berechne_mit_dlls.h"
+#include "app/core/Berechne_mit_dlls.h"
 
-#include "../../calc/QuelvoCalc.h"
-#include "DynamicLibrary.h"
-#include "Paths.h"
-#include "TextConvert.h"
-#include "UniObject.h"
+#include "calc/QuelvoCalc.h"
+#include "dataobjects/UniObject.h"
+#include "platform/win/DynamicLibrary.h"
+#include "platform/win/TextConvert.h"
+#include "project/Paths.h"
 
 #include <algorithm>
 #include <cstring>
@@ -153,18 +153,6 @@ bool FileExists(const std::string& path) {
 }
 
 } // namespace
-
-int32_t TCalcObjectOutcome::FailureTextId() const {
-    if (ForcesRun && ForcesResult > 0) return ForcesResult;
-    if (DesignRun && DesignResult > 0) return DesignResult;
-    return CalcInitError;
-}
-
-bool TCalcRunOutcome::AllCalculated() const {
-    for (const TCalcObjectOutcome& o : Objects)
-        if (!o.Calculated()) return false;
-    return true;
-}
 
 std::optional<std::string> CalcLibraryFolder() {
     const std::optional<std::u16string> common = GetCommonFilesFolder();

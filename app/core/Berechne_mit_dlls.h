@@ -10,40 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "TextIds.h"
+#include "project/CalcOutcome.h"
 
 class TUniversalList;
 
 namespace quelvo::app {
 
-// Result code of a run that could not load, find or call a library (the text of the message
-// "Error while initialising the calculation-dll").
-constexpr int32_t CalcInitError = TextId::ErrorWhileInitialisingTheCalculation;
-
 inline constexpr char kAnchorForceLibrary[] = "Quelvo_SK.so";
 inline constexpr char kDesignLibrary[] = "Quelvo_EURO.so";
-
-// What became of one object of the list.
-struct TCalcObjectOutcome {
-    bool ForcesRun = false; // the anchor-force library's calc returned and the tree was read back
-    int32_t ForcesResult = 0;
-    bool DesignRun = false; // the same for the design library
-    int32_t DesignResult = 0;
-
-    // Both libraries ran over the object and returned 0.
-    bool Calculated() const { return ForcesRun && DesignRun && ForcesResult == 0 && DesignResult == 0; }
-    // The text identifier that says why the object was not calculated: the first non-zero
-    // positive value a library returned for it, else the initialisation error.
-    int32_t FailureTextId() const;
-};
-
-struct TCalcRunOutcome {
-    // The driver's result code: 0, CalcInitError, or the value of the last calc call.
-    int32_t Result = 0;
-    // One entry per object of the list, in list order.
-    std::vector<TCalcObjectOutcome> Objects;
-    bool AllCalculated() const;
-};
 
 // Called after each object of each library's run; may be empty.
 using TCalcProgress = std::function<void()>;

@@ -1,12 +1,12 @@
-#include "CalcCandidates.h"
+#include "app/core/CalcCandidates.h"
 
-#include "AnchorFilter.h"
-#include "AnchorRecord.h"
-#include "CalcExchangeTree.h"
-#include "DatenformatErgebnis.h"
-#include "Extini_nav.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "app/core/AnchorFilter.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/Extini_nav.h"
+#include "project/ProjectDocument.h"
 
 namespace quelvo::app {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "Berechne_mit_dlls.h"
+#include "app/core/Berechne_mit_dlls.h"
 
 class TExNav;
 class TParameters;

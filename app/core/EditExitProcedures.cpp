@@ -1,9 +1,9 @@
-#include "EditExitProcedures.h"
+#include "app/core/EditExitProcedures.h"
 
-#include "LayoutCodes.h"
-#include "LayoutGroups.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
+#include "app/core/LayoutGroups.h"
+#include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 #include <cmath>
 #include <string>

@@ -1,12 +1,12 @@
-#include "InputEditing.h"
+#include "app/core/InputEditing.h"
 
-#include "Ankerplattenmaterial.h"
-#include "EditExitProcedures.h"
-#include "InputNodes.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
-#include "TextIds.h"
+#include "app/core/EditExitProcedures.h"
+#include "app/core/InputNodes.h"
+#include "platform/win/TextConvert.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <cmath>
 

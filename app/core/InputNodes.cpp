@@ -1,11 +1,11 @@
-#include "InputNodes.h"
+#include "app/core/InputNodes.h"
 
-#include "Ankerplattenmaterial.h"
-#include "LayoutCodes.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
-#include "TextIds.h"
+#include "platform/win/TextConvert.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <cmath>
 #include <cstdio>

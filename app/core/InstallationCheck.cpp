@@ -1,4 +1,4 @@
-#include "InstallationCheck.h"
+#include "app/core/InstallationCheck.h"
 
 #include <system_error>
 

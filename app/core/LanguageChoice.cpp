@@ -1,4 +1,4 @@
-#include "LanguageChoice.h"
+#include "app/core/LanguageChoice.h"
 
 int32_t SelectFirstLoadableLanguage(const TLanguagePredicate& Installed, const TLanguagePredicate& Select) {
     for (int32_t number : kLanguageOrder)

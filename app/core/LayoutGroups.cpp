@@ -1,6 +1,6 @@
-#include "LayoutGroups.h"
+#include "app/core/LayoutGroups.h"
 
-#include "LayoutCodes.h"
+#include "project/LayoutCodes.h"
 
 #include <array>
 

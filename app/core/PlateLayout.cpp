@@ -1,12 +1,12 @@
-#include "PlateLayout.h"
+#include "app/core/PlateLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
 
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "PlausibilityRules.h"
+#include "app/core/PlausibilityRules.h"
 
-#include "LayoutCodes.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "StoredValueRules.h"
+#include "app/core/StoredValueRules.h"
+#include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 const int32_t LoadNodesShearY[3] = {ParamId::DesignVy, ParamId::PermanentVy, ParamId::VariableVy};
 const int32_t LoadNodesShearZ[3] = {ParamId::DesignVz, ParamId::PermanentVz, ParamId::VariableVz};

@@ -3,8 +3,8 @@
 // A failed rule leaves the input in the project; the main window marks the listed input-tree
 // nodes and disables the Calc command while the list is not empty.
 
-#include "InputNodes.h"
-#include "TextIds.h"
+#include "app/core/InputNodes.h"
+#include "project/TextIds.h"
 
 #include <cstdint>
 #include <vector>

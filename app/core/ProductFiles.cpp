@@ -1,7 +1,7 @@
-#include "ProductFiles.h"
+#include "app/core/ProductFiles.h"
 
-#include "AnchorRecord.h"
-#include "WideText.h"
+#include "platform/win/WideText.h"
+#include "project/AnchorRecord.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "ProgressCylinder.h"
+#include "app/core/ProgressCylinder.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "ProjectDataFields.h"
+#include "app/core/ProjectDataFields.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Datenformat.h"
+#include "project/Datenformat.h"
 
 struct TProjectTextField {
     const char* Control; // the edit's or memo's object name

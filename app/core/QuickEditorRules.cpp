@@ -1,9 +1,9 @@
-#include "QuickEditorRules.h"
+#include "app/core/QuickEditorRules.h"
 
-#include "Datenformat.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "TextIds.h"
+#include "project/Datenformat.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <cmath>
 

@@ -1,14 +1,14 @@
-#include "StoredValueRules.h"
+#include "app/core/StoredValueRules.h"
 
 #include <cmath>
 
-#include "AnchorRecord.h"
-#include "Ankerplattenmaterial.h"
-#include "InputEditing.h"
-#include "LayoutCodes.h"
-#include "ParamIds.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
+#include "app/core/InputEditing.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // below 1. Each such value is listed with the input node that shows it, to be marked by the
 // plausibility mechanism as a typed value would be; nothing is changed.
 
-#include "PlausibilityRules.h"
-#include "TextIds.h"
+#include "app/core/PlausibilityRules.h"
+#include "project/TextIds.h"
 
 #include <vector>
 

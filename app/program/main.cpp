@@ -1,9 +1,9 @@
 // The program QuelvoHelmquad: one instance per program file, then the main window.
 
-#include "DoubleMatrix.h"
-#include "MainForm.h"
-#include "MyTntDialogs.h"
-#include "SingleInstance.h"
+#include "app/MainForm.h"
+#include "geometry/DoubleMatrix.h"
+#include "platform/win/SingleInstance.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QApplication>
 

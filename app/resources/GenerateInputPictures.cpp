@@ -5,7 +5,7 @@
 //
 // Usage: quelvo_input_picture_generator <output folder>
 
-#include "LayoutGroups.h"
+#include "app/core/LayoutGroups.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The colour palette.
-#include "ACADColors.h"
+#include "cad/core/ACADColors.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The colour palette of the CAD view: one entry per colour index 0..256 with the materials of
 // its front and back faces (the colour is the emission of both).
 
-#include "GLNuvObjects.h"
+#include "cad/core/GLNuvObjects.h"
 
 class TNuvCADColors;
 

@@ -1,7 +1,7 @@
 // The arcball.
-#include "Arcball.h"
+#include "cad/core/Arcball.h"
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 #include <cmath>
 

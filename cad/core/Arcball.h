@@ -2,7 +2,7 @@
 // The quaternion arcball that turns mouse drags into a rotation of the drawing. All arithmetic
 // is in single precision; matrices are row-major for row vectors (glMultMatrixf layout).
 
-#include "GLRenderContext.h"
+#include "platform/scene/GLRenderContext.h"
 
 #include <array>
 

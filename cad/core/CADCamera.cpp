@@ -1,7 +1,7 @@
 // The CAD camera and its view memory.
-#include "CADCamera.h"
+#include "cad/core/CADCamera.h"
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 TViewMemoryItem::TViewMemoryItem()
     : ArcballState(std::make_unique<TUniversalObject>(0, 0, 0, 0, 0, std::string(), nullptr)) {}

@@ -2,9 +2,9 @@
 // The camera of every CAD view: owns the arcball, the root object of the drawing and the view
 // memory, a history of at most 100 camera states.
 
-#include "Arcball.h"
-#include "CADGeometry.h"
-#include "GLNuvObjects.h"
+#include "cad/core/Arcball.h"
+#include "cad/core/GLNuvObjects.h"
+#include "geometry/CADGeometry.h"
 
 #include <memory>
 #include <vector>

@@ -1,7 +1,7 @@
 // Dimension styles.
-#include "CADDimStyles.h"
+#include "cad/core/CADDimStyles.h"
 
-#include "CADDocument.h"
+#include "cad/core/CADDocument.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The CAD document and its header variables.
-#include "CADDocument.h"
+#include "cad/core/CADDocument.h"
 
-#include "CADEntityList.h"
+#include "cad/entities/CADEntityList.h"
 
 #include <QToolButton>
 

@@ -3,16 +3,16 @@
 // header variables, the extents, the tools and the view, renders itself and renders into an
 // off-screen picture.
 
-#include "CADDimStyles.h"
-#include "CADEditTools.h"
-#include "CADLineTypes.h"
-#include "CADObjectTree.h"
-#include "CADPointLists.h"
-#include "CADTables.h"
-#include "CADTools.h"
-#include "CAD_View.h"
-#include "GLFontManagerIntf.h"
-#include "UniObject.h"
+#include "cad/core/CADDimStyles.h"
+#include "cad/core/CADEditTools.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/core/CADObjectTree.h"
+#include "cad/core/CADTables.h"
+#include "cad/core/CADTools.h"
+#include "cad/core/CAD_View.h"
+#include "dataobjects/UniObject.h"
+#include "geometry/CADPointLists.h"
+#include "platform/scene/GLFontManagerIntf.h"
 
 #include <QImage>
 

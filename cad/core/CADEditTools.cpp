@@ -1,8 +1,8 @@
-#include "CADEditTools.h"
+#include "cad/core/CADEditTools.h"
 
-#include "CADDocument.h"
-#include "CADObjectTree.h"
-#include "CAD_View.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADObjectTree.h"
+#include "cad/core/CAD_View.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Line types.
-#include "CADLineTypes.h"
+#include "cad/core/CADLineTypes.h"
 
-#include "CADDocument.h"
-#include "CADMessages.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADMessages.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The document's line-type table: named line types with their dash patterns.
 
-#include "UniNumberLists.h"
+#include "dataobjects/UniNumberLists.h"
 
 #include <memory>
 #include <string>

@@ -1,5 +1,5 @@
 // The framework's message boxes.
-#include "CADMessages.h"
+#include "cad/core/CADMessages.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,8 +1,8 @@
 // The object tree.
-#include "CADObjectTree.h"
+#include "cad/core/CADObjectTree.h"
 
-#include "CADDocument.h"
-#include "CADEntityList.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADEntityList.h"
 
 #include <QString>
 

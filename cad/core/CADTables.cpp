@@ -1,8 +1,8 @@
 // Layers, text styles, blocks, layouts and spaces.
-#include "CADTables.h"
+#include "cad/core/CADTables.h"
 
-#include "CADDocument.h"
-#include "CADMessages.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADMessages.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The zoom tool, the rubber band, the click pick and the tool-state stack.
-#include "CADTools.h"
+#include "cad/core/CADTools.h"
 
-#include "CADDocument.h"
+#include "cad/core/CADDocument.h"
 
 #include <QToolButton>
 

@@ -3,8 +3,8 @@
 // tool (click pick, window pick, selection, highlight colours) and the tool-state stack. The
 // selection and edit tools are in CADEditTools.h.
 
-#include "CADEntities.h"
-#include "UniNumberLists.h"
+#include "cad/entities/CADEntities.h"
+#include "dataobjects/UniNumberLists.h"
 
 #include <QCursor>
 

@@ -1,7 +1,7 @@
 // The CAD view: construction, painting, rendering, coordinates, mouse forwarding, lights.
-#include "CAD_View.h"
+#include "cad/core/CAD_View.h"
 
-#include "CADUtilitiesGL.h"
+#include "geometry/CADUtilitiesGL.h"
 
 #include <QApplication>
 #include <QEvent>

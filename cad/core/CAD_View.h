@@ -4,10 +4,10 @@
 // scroll bars and nine zoom buttons. Navigation (zoom, pan, rotation, extents, scroll bars,
 // zoom buttons) is in CAD_ViewNavigation.cpp.
 
-#include "ACADColors.h"
-#include "CADCamera.h"
-#include "GLMaterials.h"
-#include "GLSceneViewer.h"
+#include "cad/core/ACADColors.h"
+#include "cad/core/CADCamera.h"
+#include "platform/scene/GLMaterials.h"
+#include "platform/scene/GLSceneViewer.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 // The CAD view's navigation: zoom buttons, zoom, extents, previous view, pan, scroll bars,
 // fixed rotations and layout.
-#include "CAD_View.h"
+#include "cad/core/CAD_View.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,5 +1,5 @@
 // The scene-object base, material colours and face properties, root object and node list.
-#include "GLNuvObjects.h"
+#include "cad/core/GLNuvObjects.h"
 
 #include <algorithm>
 #include <cmath>

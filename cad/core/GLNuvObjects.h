@@ -5,10 +5,10 @@
 // object through which the scene graph hands a frame to the CAD document, and the node list of
 // the polyline-like entities.
 
-#include "CADGeometry.h"
-#include "GLListHandle.h"
-#include "GLRenderContext.h"
-#include "GLScene.h"
+#include "geometry/CADGeometry.h"
+#include "platform/scene/GLListHandle.h"
+#include "platform/scene/GLRenderContext.h"
+#include "platform/scene/GLScene.h"
 
 #include <functional>
 #include <memory>

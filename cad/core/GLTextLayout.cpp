@@ -1,4 +1,4 @@
-#include "GLTextLayout.h"
+#include "cad/core/GLTextLayout.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // line-spacing rule (TGLTextLineSpace). A run draws its bytes through the display lists of the
 // outline-font manager, one list per character code, one em high.
 
-#include "GLFontManager.h"
+#include "platform/scene/GLFontManager.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "MTextParser.h"
+#include "cad/core/MTextParser.h"
 
-#include "ACADColors.h"
-#include "CADGeometry.h"
-#include "UniErrors.h"
+#include "cad/core/ACADColors.h"
+#include "dataobjects/UniErrors.h"
+#include "geometry/CADGeometry.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,7 +3,7 @@
 // font, \H height, \C colour, \L \l \O \o, \~, braces, %% codes) into lines of formatted runs,
 // and measures the laid-out box of such a string with the outline-font metrics.
 
-#include "GLTextLayout.h"
+#include "cad/core/GLTextLayout.h"
 
 #include <memory>
 #include <string>

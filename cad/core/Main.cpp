@@ -1,5 +1,5 @@
 // The CAD host form.
-#include "Main.h"
+#include "cad/core/Main.h"
 
 #include <QCloseEvent>
 #include <QThread>

@@ -2,7 +2,7 @@
 // The framework's host window for one CAD document: a form whose only control is the panel
 // CADViewPanel, into which the document creates its view.
 
-#include "CADDocument.h"
+#include "cad/core/CADDocument.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "CAD3DFace.h"
+#include "cad/entities/CAD3DFace.h"
 
-#include "CADDocument.h"
-#include "CADShapeHelpers.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 using namespace CADShape;
 

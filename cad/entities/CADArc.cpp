@@ -1,8 +1,8 @@
-#include "CADArc.h"
+#include "cad/entities/CADArc.h"
 
-#include "CADDocument.h"
-#include "CADLineTypes.h"
-#include "CADShapeHelpers.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // The circular arc and the elliptical arc. Both draw and test through the outline polygon they
 // compute about their centre (the circle's Outline), under the entity matrix.
 
-#include "CADCircle.h"
+#include "cad/entities/CADCircle.h"
 
 // Draw flag of the arc kinds: inside a hatch pattern list, draw the angles as they stand
 // instead of mirrored.

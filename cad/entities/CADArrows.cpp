@@ -1,6 +1,6 @@
-#include "CADArrows.h"
+#include "cad/entities/CADArrows.h"
 
-#include "CADShapeHelpers.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <GL/glu.h>
 

@@ -3,7 +3,7 @@
 // (forces) and a curved arrow of a tube bent along a circular arc with a conical head at its end
 // (moments). Their selection tests project the same grids that the quadrics draw.
 
-#include "CADCircle.h"
+#include "cad/entities/CADCircle.h"
 
 class TArrow_ : public TQuadricPoint_ {
 public:

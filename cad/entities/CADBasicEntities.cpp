@@ -1,9 +1,9 @@
 // The point, line, ray and light entities.
-#include "CADBasicEntities.h"
+#include "cad/entities/CADBasicEntities.h"
 
-#include "CADDocument.h"
-#include "CADPolygons.h"
-#include "CADUtilitiesGL.h"
+#include "cad/core/CADDocument.h"
+#include "geometry/CADPolygons.h"
+#include "geometry/CADUtilitiesGL.h"
 
 #include <cmath>
 

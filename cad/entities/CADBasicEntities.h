@@ -1,7 +1,7 @@
 #pragma once
 // The point, line, ray and light entities.
 
-#include "CADEntityList.h"
+#include "cad/entities/CADEntityList.h"
 
 class TPoint_ : public TCAD_Entity {
 public:

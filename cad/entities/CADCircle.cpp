@@ -1,8 +1,8 @@
-#include "CADCircle.h"
+#include "cad/entities/CADCircle.h"
 
-#include "CADDocument.h"
-#include "CADLineTypes.h"
-#include "CADShapeHelpers.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <GL/glu.h>
 

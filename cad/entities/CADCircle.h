@@ -2,7 +2,7 @@
 // The entities that draw with GLU quadrics: the quadric point (normal and orientation options)
 // and the circle, which is also a filled disc or ring, a cylinder or a tube.
 
-#include "CADBasicEntities.h"
+#include "cad/entities/CADBasicEntities.h"
 
 // Normals: 0 flat, 1 smooth, 2 none. NormalDirection: 0 inside, 1 outside.
 class TQuadricPoint_ : public TPoint_ {

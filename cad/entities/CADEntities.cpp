@@ -1,12 +1,12 @@
 // The entity base.
-#include "CADEntities.h"
+#include "cad/entities/CADEntities.h"
 
-#include "CADDocument.h"
-#include "CADEntityList.h"
-#include "CADLinePattern.h"
-#include "CADUtilitiesGL.h"
-#include "GLMaterials.h"
-#include "NuvResXPlorer.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADEntityList.h"
+#include "cad/entities/CADLinePattern.h"
+#include "cad/entities/NuvResXPlorer.h"
+#include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/GLMaterials.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -8,9 +8,9 @@
 // An entity is owned by exactly one TCAD_EntityList and drawn by it every frame through
 // BuildList (ObjectStyle bit 0 stays set).
 
-#include "ACADColors.h"
-#include "CADGeometry.h"
-#include "GLNuvObjects.h"
+#include "cad/core/ACADColors.h"
+#include "cad/core/GLNuvObjects.h"
+#include "geometry/CADGeometry.h"
 
 #include <cmath>
 #include <functional>

@@ -1,13 +1,13 @@
-#include "CADEntityIntersections.h"
+#include "cad/entities/CADEntityIntersections.h"
 
-#include "CAD3DFace.h"
-#include "CADArc.h"
-#include "CADBasicEntities.h"
-#include "CADInsert.h"
-#include "CADLWPolyline.h"
-#include "CADPolygons.h"
-#include "CADPolyline.h"
-#include "CADTables.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADInsert.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADPolyline.h"
+#include "geometry/CADPolygons.h"
 
 #include <cmath>
 #include <vector>

@@ -5,8 +5,8 @@
 // routine appends world points to the caller's list and returns whether the list holds points.
 // Entities inside a block's list are taken through the list's insertion matrix.
 
-#include "CADEntities.h"
-#include "CADIntersections.h"
+#include "cad/entities/CADEntities.h"
+#include "geometry/CADIntersections.h"
 
 class TLine_;
 class TCircle_;

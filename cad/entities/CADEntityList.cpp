@@ -1,8 +1,8 @@
 // The entity list and its constructors.
-#include "CADEntityList.h"
+#include "cad/entities/CADEntityList.h"
 
-#include "CADBasicEntities.h"
-#include "CADDocument.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADBasicEntities.h"
 
 #include <QDebug>
 

@@ -4,7 +4,7 @@
 // draws them, widens bounds, offers snap points, and adds the common kinds with the
 // document's current colour, layer and line type.
 
-#include "CADEntities.h"
+#include "cad/entities/CADEntities.h"
 
 #include <memory>
 #include <string>

@@ -1,10 +1,10 @@
-#include "CADHatch.h"
+#include "cad/entities/CADHatch.h"
 
-#include "CADArc.h"
-#include "CADLWPolyline.h"
-#include "CADPolygons.h"
-#include "CADShapeHelpers.h"
-#include "CADSpline.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADShapeHelpers.h"
+#include "cad/entities/CADSpline.h"
+#include "geometry/CADPolygons.h"
 
 #include <GL/glu.h>
 

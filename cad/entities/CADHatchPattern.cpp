@@ -1,10 +1,10 @@
 // Pattern generation of the hatch: each line family is placed just outside the boundary, its
 // lines that cross the boundary are intersected with the boundary polygons, and the parts
 // inside become line entities (continuous family) or dashes and dots (dashed family).
-#include "CADDocument.h"
-#include "CADHatch.h"
-#include "CADIntersections.h"
-#include "CADPolygons.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADHatch.h"
+#include "geometry/CADIntersections.h"
+#include "geometry/CADPolygons.h"
 
 #include <cmath>
 #include <limits>

@@ -1,8 +1,8 @@
-#include "CADInsert.h"
+#include "cad/entities/CADInsert.h"
 
-#include "CADDocument.h"
-#include "CADShapeHelpers.h"
-#include "CADTables.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "CADLWPolyline.h"
+#include "cad/entities/CADLWPolyline.h"
 
-#include "CADShapeHelpers.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "CADLeader.h"
+#include "cad/entities/CADLeader.h"
 
-#include "CADDimStyles.h"
-#include "CADDocument.h"
-#include "CADNurbs.h"
-#include "CADShapeHelpers.h"
-#include "CADTables.h"
-#include "DoubleMatrix.h"
+#include "cad/core/CADDimStyles.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CADShapeHelpers.h"
+#include "geometry/CADNurbs.h"
+#include "geometry/DoubleMatrix.h"
 
 #include <QString>
 

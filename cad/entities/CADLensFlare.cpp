@@ -1,7 +1,7 @@
-#include "CADLensFlare.h"
+#include "cad/entities/CADLensFlare.h"
 
-#include "CADDocument.h"
-#include "GLSceneViewer.h"
+#include "cad/core/CADDocument.h"
+#include "platform/scene/GLSceneViewer.h"
 
 #include <chrono>
 #include <cmath>

@@ -4,8 +4,8 @@
 // over the scene and hidden while its position is occluded. It has no kind code of the factory:
 // it is made by its class name (CreateEntityByClassName).
 
-#include "CADBasicEntities.h"
-#include "GLRenderPoint.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "platform/scene/GLRenderPoint.h"
 
 #include <array>
 #include <cstdint>

@@ -1,13 +1,13 @@
-#include "CADLinePattern.h"
+#include "cad/entities/CADLinePattern.h"
 
-#include "CADArc.h"
-#include "CADBasicEntities.h"
-#include "CADDocument.h"
-#include "CADLWPolyline.h"
-#include "CADLineTypes.h"
-#include "CADPolyline.h"
-#include "CADSpline.h"
-#include "CADTables.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADPolyline.h"
+#include "cad/entities/CADSpline.h"
 
 #include <cmath>
 

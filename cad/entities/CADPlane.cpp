@@ -1,10 +1,10 @@
-#include "CADPlane.h"
+#include "cad/entities/CADPlane.h"
 
-#include "CADDocument.h"
-#include "CADShapeHelpers.h"
-#include "GLMaterials.h"
-#include "GLSceneViewer.h"
-#include "GLShadows.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADShapeHelpers.h"
+#include "platform/scene/GLMaterials.h"
+#include "platform/scene/GLSceneViewer.h"
+#include "platform/scene/GLShadows.h"
 
 #include <algorithm>
 #include <cmath>

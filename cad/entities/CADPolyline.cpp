@@ -1,8 +1,8 @@
-#include "CADPolyline.h"
+#include "cad/entities/CADPolyline.h"
 
-#include "CADDocument.h"
-#include "CADLineTypes.h"
-#include "CADShapeHelpers.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // frame of control points) and its two mesh kinds: the polygon mesh (an M x N wire net) and
 // the polyface mesh (a vertex table and triangles indexing it).
 
-#include "CADEntityList.h"
-#include "CADPointLists.h"
+#include "cad/entities/CADEntityList.h"
+#include "geometry/CADPointLists.h"
 
 #include <array>
 

@@ -3,10 +3,10 @@
 // snap aperture square, projected pixel polygons and the even-odd click test, the world matrix
 // of an entity inside a block, and the GL form of a matrix.
 
-#include "CADEntities.h"
-#include "CADEntityList.h"
-#include "CADPolygons.h"
-#include "CADUtilitiesGL.h"
+#include "cad/entities/CADEntities.h"
+#include "cad/entities/CADEntityList.h"
+#include "geometry/CADPolygons.h"
+#include "geometry/CADUtilitiesGL.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "CADSpline.h"
+#include "cad/entities/CADSpline.h"
 
-#include "CADDocument.h"
-#include "CADNurbs.h"
-#include "CADShapeHelpers.h"
-#include "DoubleMatrix.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADShapeHelpers.h"
+#include "geometry/CADNurbs.h"
+#include "geometry/DoubleMatrix.h"
 
 #include <cmath>
 

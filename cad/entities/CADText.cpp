@@ -1,8 +1,8 @@
-#include "CADText.h"
+#include "cad/entities/CADText.h"
 
-#include "CADDocument.h"
-#include "CADShapeHelpers.h"
-#include "MTextParser.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/MTextParser.h"
+#include "cad/entities/CADShapeHelpers.h"
 
 #include <cmath>
 

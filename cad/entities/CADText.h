@@ -3,9 +3,9 @@
 // document's font manager, and the multi-line MTEXT of formatted runs laid out around its
 // insertion point by an attachment point 1 to 9.
 
-#include "CADBasicEntities.h"
-#include "GLFontManager.h"
-#include "GLTextLayout.h"
+#include "cad/core/GLTextLayout.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "platform/scene/GLFontManager.h"
 
 class TText_ : public TPoint_, public TFontClient {
 public:

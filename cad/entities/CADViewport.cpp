@@ -1,12 +1,12 @@
-#include "CADViewport.h"
+#include "cad/entities/CADViewport.h"
 
-#include "CAD3DFace.h"
-#include "CADCircle.h"
-#include "CADDocument.h"
-#include "CADLWPolyline.h"
-#include "CADShapeHelpers.h"
-#include "CADSpline.h"
-#include "DoubleMatrix.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADShapeHelpers.h"
+#include "cad/entities/CADSpline.h"
+#include "geometry/DoubleMatrix.h"
 
 using namespace CADShape;
 

@@ -1,19 +1,19 @@
 // The factory's kind table: one maker per kind code. A kind joins the factory with one line
 // here and its maker (declared in its header, defined beside its class).
-#include "CAD3DFace.h"
-#include "CADArc.h"
-#include "CADArrows.h"
-#include "CADBasicEntities.h"
-#include "CADCircle.h"
-#include "CADHatch.h"
-#include "CADInsert.h"
-#include "CADLWPolyline.h"
-#include "CADLeader.h"
-#include "CADPlane.h"
-#include "CADPolyline.h"
-#include "CADSpline.h"
-#include "CADText.h"
-#include "CADViewport.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADArrows.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADHatch.h"
+#include "cad/entities/CADInsert.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADLeader.h"
+#include "cad/entities/CADPlane.h"
+#include "cad/entities/CADPolyline.h"
+#include "cad/entities/CADSpline.h"
+#include "cad/entities/CADText.h"
+#include "cad/entities/CADViewport.h"
 
 namespace {
 

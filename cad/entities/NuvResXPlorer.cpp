@@ -1,4 +1,4 @@
-#include "NuvResXPlorer.h"
+#include "cad/entities/NuvResXPlorer.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -181,7 +181,7 @@ std::string Generate(std::vector<Row> rows, const std::string& sourceName) {
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.id < b.id; });
     std::ostringstream out;
     out << "// Generated from " << sourceName << " by quelvo_textgen. Do not edit.\n"
-        << "#include \"LanguageTable.h\"\n\n"
+        << "#include \"languages/LanguageTable.h\"\n\n"
         << "namespace quelvo::languages {\n\n"
         << "const TTextEntry kTextTable[] = {\n";
     for (const Row& row : rows)

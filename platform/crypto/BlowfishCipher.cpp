@@ -1,6 +1,6 @@
-#include "BlowfishCipher.h"
+#include "platform/crypto/BlowfishCipher.h"
 
-#include "UniCompress.h"
+#include "dataobjects/UniCompress.h"
 
 #include <nettle/blowfish.h>
 #include <nettle/cfb.h>

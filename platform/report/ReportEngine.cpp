@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ReportPrepared.h"
-#include "ReportText.h"
+#include "platform/report/ReportPrepared.h"
+#include "platform/report/ReportText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "ReportObjects.h"
+#include "platform/report/ReportObjects.h"
 
-#include "ReportPrepared.h"
+#include "platform/report/ReportPrepared.h"
 
 TfrxComponent::~TfrxComponent() = default;
 

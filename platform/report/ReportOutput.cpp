@@ -1,4 +1,4 @@
-#include "ReportOutput.h"
+#include "platform/report/ReportOutput.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-#include "ReportPrepared.h"
+#include "platform/report/ReportPrepared.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
-#include "ReportPrepared.h"
+#include "platform/report/ReportPrepared.h"
 
 namespace {
 

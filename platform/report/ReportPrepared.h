@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "ReportObjects.h"
+#include "platform/report/ReportObjects.h"
 
 class QPainter;
 class QTextDocument;

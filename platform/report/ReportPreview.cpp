@@ -1,4 +1,4 @@
-#include "ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ReportPrepared.h"
+#include "platform/report/ReportPrepared.h"
 
 TfrxPreview::TfrxPreview(QWidget* parent) : QAbstractScrollArea(parent) {
     setFocusPolicy(Qt::StrongFocus);

@@ -1,4 +1,4 @@
-#include "ReportText.h"
+#include "platform/report/ReportText.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFont>

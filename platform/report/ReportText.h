@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "ReportObjects.h"
+#include "platform/report/ReportObjects.h"
 
 class QTextDocument;
 

@@ -1,6 +1,6 @@
-#include "GLFontManager.h"
+#include "platform/scene/GLFontManager.h"
 
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
 
 #include <GL/glu.h>
 #include <QCoreApplication>

@@ -8,8 +8,8 @@
 // OpenGL interface) are read once and kept for the application's life, whatever happens to
 // the entries that read them.
 
-#include "GLCalls.h"
-#include "GLFontManagerIntf.h"
+#include "platform/scene/GLCalls.h"
+#include "platform/scene/GLFontManagerIntf.h"
 
 #include <array>
 #include <cstdint>

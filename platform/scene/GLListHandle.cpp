@@ -1,5 +1,5 @@
 // Display-list names and their deferred release.
-#include "GLListHandle.h"
+#include "platform/scene/GLListHandle.h"
 
 #include <mutex>
 #include <vector>

@@ -2,7 +2,7 @@
 // A display-list name with the share group it was made in. It frees its name at once when a
 // context of that group is current, otherwise the next frame in that group frees it.
 
-#include "GLCalls.h"
+#include "platform/scene/GLCalls.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 // The material library.
-#include "GLMaterials.h"
+#include "platform/scene/GLMaterials.h"
 
 void TGLLibMaterial::Apply(TRenderContextInfo& rci) {
     auto& c = rci.Cache;

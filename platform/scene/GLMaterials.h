@@ -2,7 +2,7 @@
 // The scene graph's material library: named materials with front and back colours, blending,
 // an optional texture picture with its scale, and the alpha mode.
 
-#include "GLRenderContext.h"
+#include "platform/scene/GLRenderContext.h"
 
 #include <QImage>
 #include <QString>

@@ -1,5 +1,5 @@
 // The GL call interface on the current OpenGL context.
-#include "GLCalls.h"
+#include "platform/scene/GLCalls.h"
 
 #include <GL/glu.h>
 #include <QOpenGLContext>

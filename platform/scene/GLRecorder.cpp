@@ -1,5 +1,5 @@
 // The recording GL interface.
-#include "GLRecorder.h"
+#include "platform/scene/GLRecorder.h"
 
 #include <cmath>
 

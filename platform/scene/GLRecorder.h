@@ -2,7 +2,7 @@
 // A TGLCalls that records every call with its numeric arguments, for tests of drawing
 // sequences. Each record also knows whether any of its arguments was not finite.
 
-#include "GLCalls.h"
+#include "platform/scene/GLCalls.h"
 
 #include <string>
 #include <vector>

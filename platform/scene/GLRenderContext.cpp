@@ -1,5 +1,5 @@
 // The render context's state cache.
-#include "GLRenderContext.h"
+#include "platform/scene/GLRenderContext.h"
 
 void TGLStateCache::Reset() {
     FStates.clear();

@@ -2,7 +2,7 @@
 // The render context handed through a frame: the GL interface, the state cache, the render
 // flags, the viewport and the model-view depth.
 
-#include "GLCalls.h"
+#include "platform/scene/GLCalls.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "GLRenderPoint.h"
+#include "platform/scene/GLRenderPoint.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // drawn (to prepare textures and the like). Each registration also names what to call when the
 // point is freed, so that no one keeps a reference to a freed point.
 
-#include "GLRenderContext.h"
+#include "platform/scene/GLRenderContext.h"
 
 #include <functional>
 #include <vector>

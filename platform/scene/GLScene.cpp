@@ -1,5 +1,5 @@
 // Scene objects, lights and the camera.
-#include "GLScene.h"
+#include "platform/scene/GLScene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,8 +6,8 @@
 // object's local matrix has the rows right = up x direction, up, direction (each scaled) and
 // the position.
 
-#include "CADGeometry.h"
-#include "GLRenderContext.h"
+#include "geometry/CADGeometry.h"
+#include "platform/scene/GLRenderContext.h"
 
 #include <functional>
 #include <vector>

@@ -1,8 +1,8 @@
 // The scene buffer and the OpenGL widget.
-#include "GLSceneViewer.h"
+#include "platform/scene/GLSceneViewer.h"
 
-#include "CADUtilitiesGL.h"
-#include "GLListHandle.h"
+#include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/GLListHandle.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 // The scene viewer: a scene buffer (camera, background, update bracket, projection between
 // scene and screen, frame rendering, render to image) and the OpenGL widget that shows it.
 
-#include "GLScene.h"
+#include "platform/scene/GLScene.h"
 
 #include <QColor>
 #include <QImage>

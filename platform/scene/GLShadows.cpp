@@ -1,4 +1,4 @@
-#include "GLShadows.h"
+#include "platform/scene/GLShadows.h"
 
 TMatrix4x4 MakeShadowMatrix(const TPoint3D& PlanePoint, const TPoint3D& PlaneNormal, const TVector4f& Light) {
     const TPoint3D n = VecNormalize(PlaneNormal);

@@ -1,4 +1,4 @@
-#include "OwnerDrawComboBox.h"
+#include "platform/widgets/OwnerDrawComboBox.h"
 
 #include <QAbstractItemView>
 #include <QPainter>

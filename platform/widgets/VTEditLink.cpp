@@ -1,4 +1,4 @@
-#include "VTEditLink.h"
+#include "platform/widgets/VTEditLink.h"
 
 #include <QComboBox>
 #include <QCursor>

@@ -4,7 +4,7 @@
 // committed), Escape cancels it. Derived links create the editor in PrepareEdit and commit in
 // EndEdit; their own key handling goes into EditorKeyDown.
 
-#include "VirtualTrees.h"
+#include "platform/widgets/VirtualTrees.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "ValidateEdit.h"
+#include "platform/widgets/ValidateEdit.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -17,7 +17,7 @@
 // text after the refusal: the field emptied, or its whole text selected and typed or pasted
 // over, or a value set by the program.
 
-#include "NumberInput.h"
+#include "platform/win/NumberInput.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
-#include "VirtualTrees.h"
+#include "platform/widgets/VirtualTrees.h"
 
-#include "ImageList.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

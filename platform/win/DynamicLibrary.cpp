@@ -1,4 +1,4 @@
-#include "DynamicLibrary.h"
+#include "platform/win/DynamicLibrary.h"
 
 #include <cstring>
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
-#include "Registry.h"
+#include "platform/win/Registry.h"
 
-#include "SpecialFolders.h"
-#include "WideText.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/WideText.h"
 
 #include <cstdio>
 #include <fstream>

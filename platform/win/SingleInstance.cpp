@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "platform/win/SingleInstance.h"
 
-#include "SpecialFolders.h"
+#include "platform/win/SpecialFolders.h"
 
 #include <cerrno>
 #include <chrono>

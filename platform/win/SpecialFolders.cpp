@@ -1,7 +1,7 @@
-#include "SpecialFolders.h"
+#include "platform/win/SpecialFolders.h"
 
-#include "Registry.h"
-#include "WideText.h"
+#include "platform/win/Registry.h"
+#include "platform/win/WideText.h"
 
 #include <cstdlib>
 #include <fstream>

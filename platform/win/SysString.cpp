@@ -1,4 +1,4 @@
-#include "SysString.h"
+#include "platform/win/SysString.h"
 
 #include <cstdlib>
 #include <cstring>

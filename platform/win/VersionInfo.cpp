@@ -1,4 +1,4 @@
-#include "VersionInfo.h"
+#include "platform/win/VersionInfo.h"
 
 #include <cstring>
 #include <elf.h>

@@ -1,4 +1,4 @@
-#include "WideText.h"
+#include "platform/win/WideText.h"
 
 #include <system_error>
 

@@ -1,9 +1,9 @@
-#include "LinkHelpers.h"
+#include "project/ui/LinkHelpers.h"
 
-#include "AnchorRecord.h"
-#include "GetResources.h"
-#include "TextIds.h"
-#include "WideText.h"
+#include "platform/win/WideText.h"
+#include "project/AnchorRecord.h"
+#include "project/GetResources.h"
+#include "project/TextIds.h"
 
 #include <QDesktopServices>
 #include <QString>

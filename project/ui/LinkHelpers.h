@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "SignOf.h" // SignOf, shared with the project document
+#include "project/SignOf.h" // SignOf, shared with the project document
 
 class TUniversalObject;
 

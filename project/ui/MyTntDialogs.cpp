@@ -1,4 +1,4 @@
-#include "MyTntDialogs.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "GetResources.h"
+#include "project/GetResources.h"
 
 class QFileDialog;
 class QLabel;

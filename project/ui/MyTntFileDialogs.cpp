@@ -1,6 +1,6 @@
 // The open and save dialogs of MyTntDialogs.h on Qt's own file dialog window.
 
-#include "MyTntDialogs.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "PictureHelpers.h"
+#include "project/ui/PictureHelpers.h"
 
-#include "ImageList.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QApplication>
 #include <QFileIconProvider>

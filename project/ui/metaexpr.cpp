@@ -1,4 +1,4 @@
-#include "metaexpr.h"
+#include "project/ui/metaexpr.h"
 
 #include <QFontMetrics>
 #include <QLabel>

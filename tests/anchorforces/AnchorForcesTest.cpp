@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "AnchorForces.h"
-#include "PlateOutline.h"
-#include "SKCase.h"
+#include "anchorforces/AnchorForces.h"
+#include "anchorforces/SKCase.h"
+#include "project/PlateOutline.h"
 
 using namespace sk;
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "AnchorRecord.h"
-#include "Datenformat.h"
-#include "LayoutCodes.h"
-#include "QuelvoCalc.h"
-#include "UniObject.h"
+#include "calc/QuelvoCalc.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/Datenformat.h"
+#include "project/LayoutCodes.h"
 
-#include "../support/CalcExchangeTrees.h"
+#include "tests/support/CalcExchangeTrees.h"
 
 using namespace quelvo::calc::test;
 

@@ -3,10 +3,10 @@
 
 #include <cmath>
 
-#include "Datenformat.h"
-#include "PlateOutline.h"
-#include "SKCase.h"
-#include "UniObject.h"
+#include "anchorforces/SKCase.h"
+#include "dataobjects/UniObject.h"
+#include "project/Datenformat.h"
+#include "project/PlateOutline.h"
 
 using namespace sk;
 

@@ -2,12 +2,12 @@
 // A temporary copy of the sample installation for the window tests, and a helper that answers
 // the modal dialogs a window opens.
 
-#include "../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
-#include "GetResources.h"
-#include "HandlerGuard.h"
-#include "MainForm.h"
-#include "SpecialFolders.h"
+#include "app/HandlerGuard.h"
+#include "app/MainForm.h"
+#include "platform/win/SpecialFolders.h"
+#include "project/GetResources.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,19 +1,19 @@
 // The calculation of all candidates and of the selected anchor on the real main window, with
 // the build tree's installation (sample catalogues, both calculation libraries).
-#include "MainForm.h"
+#include "app/MainForm.h"
 
-#include "../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
-#include "AnchorRecord.h"
-#include "CalcExchangeTree.h"
-#include "Datenformat.h"
-#include "DatenformatErgebnis.h"
-#include "GetResources.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "ResultRows.h"
-#include "SpecialFolders.h"
-#include "UniObject.h"
+#include "app/QuelvoTreeHandler.h"
+#include "dataobjects/UniObject.h"
+#include "platform/win/SpecialFolders.h"
+#include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/GetResources.h"
+#include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
 
 #include <QAction>
 #include <QApplication>

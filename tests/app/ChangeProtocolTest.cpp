@@ -4,17 +4,17 @@
 // slotted-hole and symmetric-layout commands, and the anchor-list commands with the diameter
 // filter.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "AnchorFilter.h"
-#include "InputDialogs.h"
-#include "InputTreeData.h"
-#include "LangloecherForm.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "UniObject.h"
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/InputDialogs.h"
+#include "app/InputTreeData.h"
+#include "app/LangloecherForm.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/WidePicCombo.h"
+#include "app/core/AnchorFilter.h"
+#include "dataobjects/UniObject.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QCheckBox>

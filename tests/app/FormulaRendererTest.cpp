@@ -1,7 +1,7 @@
 // The formula renderer: how a formula text falls into segments, where the parts are drawn, and
 // the Greek letters of "\#".
 
-#include "metaexpr.h"
+#include "project/ui/metaexpr.h"
 
 #include <QLabel>
 #include <QPicture>

@@ -4,16 +4,16 @@
 // value marks nothing, the load editor shows magnitudes and takes only digits and the decimal
 // separator, the wheel does not zoom while the editor is open).
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "Arcball.h"
-#include "CADCamera.h"
-#include "CADDocument.h"
-#include "CAD_View.h"
-#include "DrawingRules.h"
-#include "Grafikanzeige.h"
-#include "ProjectDocument.h"
-#include "ValidateEdit.h"
+#include "cad/core/Arcball.h"
+#include "cad/core/CADCamera.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
+#include "drawing/DrawingRules.h"
+#include "drawing/Grafikanzeige.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "project/ProjectDocument.h"
 
 #include <QCheckBox>
 #include <QCursor>

@@ -1,23 +1,23 @@
 // The input dialogs, operated through their real buttons: formation, anchor bending, edge and
 // surface reinforcement, crack width, clearance hole and the connection profile.
 
-#include "InputTestSupport.h"
+#include "tests/app/InputTestSupport.h"
 
-#include "AnschlussprofileForm.h"
-#include "BewehrungRB03Form.h"
-#include "DuebelbiegungForm.h"
-#include "DurchgangslochForm.h"
-#include "FlaechenbewehrungForm.h"
-#include "InputDialogs.h"
-#include "LangloecherForm.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "Randbewehrung.h"
-#include "TextConvert.h"
-#include "UniObject.h"
-#include "ValidateEdit.h"
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/AnschlussprofileForm.h"
+#include "app/BewehrungRB03Form.h"
+#include "app/DuebelbiegungForm.h"
+#include "app/DurchgangslochForm.h"
+#include "app/FlaechenbewehrungForm.h"
+#include "app/InputDialogs.h"
+#include "app/LangloecherForm.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/Randbewehrung.h"
+#include "app/WidePicCombo.h"
+#include "dataobjects/UniObject.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/win/TextConvert.h"
+#include "project/ProjectDocument.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,10 +2,10 @@
 // Helpers of the data-entry window tests: the build tree's installation as the program's, the
 // language loader on a chosen language, and screenshots when QUELVO_SCREENSHOTS names a folder.
 
-#include "../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
-#include "GetResources.h"
-#include "SpecialFolders.h"
+#include "platform/win/SpecialFolders.h"
+#include "project/GetResources.h"
 
 #include <QString>
 #include <QWidget>

@@ -2,17 +2,17 @@
 // geometry and load trees, the in-place editors, Enter/Up navigation, Escape, Calc while
 // editing, and the status line after an edit.
 
-#include "InputTestSupport.h"
+#include "tests/app/InputTestSupport.h"
 
-#include "EditExitProcedures.h"
-#include "InputDialogs.h"
-#include "InputNodes.h"
-#include "MainForm.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "ValidateEdit.h"
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/InputDialogs.h"
+#include "app/MainForm.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/WidePicCombo.h"
+#include "app/core/EditExitProcedures.h"
+#include "app/core/InputNodes.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,20 +2,20 @@
 // choice and switch, window texts, project states, close query, start-up picture, about box,
 // info window and colours.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "AboutForm.h"
-#include "ColorDesignForm.h"
-#include "ColorParameters.h"
-#include "InfoFenster.h"
-#include "InstallationCheck.h"
-#include "LanguageChoice.h"
-#include "ProjectDocument.h"
-#include "QuelvoAdd.h"
-#include "Registry.h"
-#include "UniErrors.h"
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/AboutForm.h"
+#include "app/ColorDesignForm.h"
+#include "app/InfoFenster.h"
+#include "app/QuelvoAdd.h"
+#include "app/WidePicCombo.h"
+#include "app/core/InstallationCheck.h"
+#include "app/core/LanguageChoice.h"
+#include "dataobjects/UniErrors.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/win/Registry.h"
+#include "project/ColorParameters.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QCheckBox>

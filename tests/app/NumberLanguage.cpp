@@ -1,9 +1,9 @@
 // A language library for the window tests: every identifier answers its own number, so a test
 // sees which identifier a control's text came from.
 
-#include "iResources.h"
+#include "languages/iResources.h"
 
-#include "SysString.h"
+#include "platform/win/SysString.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // The project commands on the real main window: Save, Save as, Open, the recent files, the
 // command-line project and the project-data page.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "VirtualTrees.h"
+#include "app/QuelvoTreeHandler.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QDateTimeEdit>

@@ -1,8 +1,8 @@
 // The single-instance guard with the main window and with the real program.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "SingleInstance.h"
+#include "platform/win/SingleInstance.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

@@ -1,15 +1,15 @@
 // The tree handler on real trees: the anchor list with its filters, ticks, focus and header
 // sort; the results overview with its sort, marks, colours and focus; the short result.
-#include "QuelvoTreeHandler.h"
+#include "app/QuelvoTreeHandler.h"
 
-#include "AnchorFilter.h"
-#include "CalcExchangeTree.h"
-#include "DatenformatEinstellungen.h"
-#include "DatenformatErgebnis.h"
-#include "Extini_nav.h"
-#include "ProjectDocument.h"
-#include "ResultRows.h"
-#include "UniObject.h"
+#include "app/core/AnchorFilter.h"
+#include "dataobjects/UniObject.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/Extini_nav.h"
+#include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The picture combo box: records kept with the items, pictures, text position, drop-down width
 // and the disabled flat look.
 
-#include "WidePicCombo.h"
-#include "ImageList.h"
+#include "app/WidePicCombo.h"
+#include "platform/widgets/ImageList.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,6 +1,6 @@
 // The CAD text binder: fallbacks without the text library, bound functions with it.
 
-#include "CadTextBinder.h"
+#include "calc/CadTextBinder.h"
 
 #include <gtest/gtest.h>
 

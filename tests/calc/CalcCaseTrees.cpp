@@ -1,9 +1,9 @@
-#include "CalcCaseTrees.h"
+#include "tests/calc/CalcCaseTrees.h"
 
-#include "Datenformat.h"
-#include "DatenformatDuebel.h"
-#include "DatenformatErgebnis.h"
-#include "LayoutCodes.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/LayoutCodes.h"
 
 #include <gtest/gtest.h>
 

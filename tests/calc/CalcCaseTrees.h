@@ -3,11 +3,11 @@
 // the plain case structures, serialized, passed to calc of the built Quelvo_EURO.so through
 // a test stream, and read back.
 
-#include "../support/CalcExchangeTrees.h"
-#include "CalcCase.h"
-#include "QuelvoCalc.h"
+#include "calc/CalcCase.h"
+#include "calc/QuelvoCalc.h"
+#include "tests/support/CalcExchangeTrees.h"
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 #include <cstdint>
 #include <map>

@@ -1,7 +1,7 @@
 // The nine design checks on plain inputs, against hand calculations of the design method.
 
-#include "CalcTestCases.h"
-#include "calc_EUR.h"
+#include "calc/calc_EUR.h"
+#include "tests/calc/CalcTestCases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The two calculation libraries in the driver's order: the anchor-force library writes the
 // per-anchor forces of every case, then the design library checks them.
 
-#include "CalcCaseTrees.h"
-#include "CalcTestCases.h"
+#include "tests/calc/CalcCaseTrees.h"
+#include "tests/calc/CalcTestCases.h"
 
-#include "Datenformat.h"
-#include "DatenformatDuebel.h"
-#include "DatenformatErgebnis.h"
-#include "LayoutCodes.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatDuebel.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/LayoutCodes.h"
 
 #include <gtest/gtest.h>
 

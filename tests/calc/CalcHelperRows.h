@@ -1,8 +1,8 @@
 #pragma once
 // Table rows of the edge helpers and their checks, shared by the helper tests.
 
-#include "CalcCase.h"
-#include "calc_EUR_Unit.h"
+#include "calc/CalcCase.h"
+#include "calc/calc_EUR_Unit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Shared helpers of the design checks: maxima, points, near edges, projected areas,
 // product family, the shear towards an edge and the edge's projected area.
 
-#include "CalcHelperRows.h"
-#include "CalcTestCases.h"
-#include "calc_EUR.h"
-#include "calc_EUR_Unit.h"
+#include "calc/calc_EUR.h"
+#include "calc/calc_EUR_Unit.h"
+#include "tests/calc/CalcHelperRows.h"
+#include "tests/calc/CalcTestCases.h"
 
 #include <gtest/gtest.h>
 

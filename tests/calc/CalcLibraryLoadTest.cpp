@@ -1,11 +1,11 @@
 // Loading the design library: a fresh copy of Quelvo_EURO.so in a folder of its own, with
 // and without the CAD text library beside it.
 
-#include "CalcCaseTrees.h"
-#include "CalcTestCases.h"
+#include "tests/calc/CalcCaseTrees.h"
+#include "tests/calc/CalcTestCases.h"
 
-#include "UniProperties.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniProperties.h"
+#include "dataobjects/UniStreamIO.h"
 
 #include <gtest/gtest.h>
 

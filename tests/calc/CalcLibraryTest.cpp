@@ -1,11 +1,11 @@
 // Whole exchange trees through calc of the built Quelvo_EURO.so, as the program calls it.
 
-#include "CalcCaseTrees.h"
-#include "CalcTestCases.h"
+#include "tests/calc/CalcCaseTrees.h"
+#include "tests/calc/CalcTestCases.h"
 
-#include "Datenformat.h"
-#include "DatenformatDuebel.h"
-#include "LayoutCodes.h"
+#include "project/Datenformat.h"
+#include "project/DatenformatDuebel.h"
+#include "project/LayoutCodes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Per-combination helpers of the checks (shear maxima, the load's shear resultant, torsion,
 // the edges near the loaded anchors) and the shear acting towards each concrete edge.
 
-#include "CalcHelperRows.h"
-#include "CalcTestCases.h"
-#include "calc_EUR_Unit.h"
+#include "calc/calc_EUR_Unit.h"
+#include "tests/calc/CalcHelperRows.h"
+#include "tests/calc/CalcTestCases.h"
 
 #include <gtest/gtest.h>
 

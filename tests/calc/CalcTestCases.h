@@ -1,7 +1,7 @@
 #pragma once
 // Builders of small calculation cases shared by the check tests and the library tests.
 
-#include "CalcCase.h"
+#include "calc/CalcCase.h"
 
 #include <initializer_list>
 

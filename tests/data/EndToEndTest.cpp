@@ -16,15 +16,15 @@
 #include <utility>
 #include <vector>
 
-#include "../support/CalcExchangeTrees.h"
-#include "../support/StoreSwitchesGuard.h"
-#include "AnchorRecord.h"
-#include "Extini_nav.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "QuelvoCalc.h"
-#include "TextConvert.h"
-#include "calc_EUR_Unit.h"
+#include "calc/QuelvoCalc.h"
+#include "calc/calc_EUR_Unit.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/Extini_nav.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
+#include "tests/support/CalcExchangeTrees.h"
+#include "tests/support/StoreSwitchesGuard.h"
 
 namespace {
 

@@ -16,18 +16,18 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../support/PlatformLocationsGuard.h"
-#include "../support/StoreSwitchesGuard.h"
-#include "AnchorRecord.h"
-#include "CatalogueSource.h"
-#include "Extini_nav.h"
-#include "GetResources.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "QuelvoCalc.h"
-#include "SpecialFolders.h"
-#include "TextConvert.h"
-#include "calc_EUR_Unit.h"
+#include "calc/QuelvoCalc.h"
+#include "calc/calc_EUR_Unit.h"
+#include "data/CatalogueSource.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/Extini_nav.h"
+#include "project/GetResources.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
+#include "tests/support/PlatformLocationsGuard.h"
+#include "tests/support/StoreSwitchesGuard.h"
 
 namespace fs = std::filesystem;
 
@@ -434,7 +434,7 @@ TEST_F(SampleInstallation, PreCheckMessagesReadAsTheEnglishLibraryGivesThem) {
 
 // ---- the records through the design library --------------------------------------------------------
 
-#include "../support/CalcExchangeTrees.h"
+#include "tests/support/CalcExchangeTrees.h"
 
 namespace {
 

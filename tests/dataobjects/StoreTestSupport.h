@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the store's tests: captured reports and switches restored after each test.
 
-#include "../support/StoreSwitchesGuard.h"
+#include "tests/support/StoreSwitchesGuard.h"
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 struct TCapturedReport {
     std::string Text;

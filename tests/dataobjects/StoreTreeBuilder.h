@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 // Little-endian byte builder for hand-made streams.
 class TBytes {

@@ -1,6 +1,6 @@
-#include "UniCompress.h"
+#include "dataobjects/UniCompress.h"
 
-#include "BlowfishCipher.h"
+#include "platform/crypto/BlowfishCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <thread>
 #include <vector>
 
-#include "StoreTestSupport.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniStreamIO.h"
+#include "tests/dataobjects/StoreTestSupport.h"
 
 TEST(StoreErrors, IndexErrorIsMessageOrExceptionPerSwitch) {
     TStoreScope scope;

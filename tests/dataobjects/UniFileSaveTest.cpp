@@ -5,8 +5,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
-#include "StoreTestSupport.h"
-#include "UniFileSave.h"
+#include "dataobjects/UniFileSave.h"
+#include "tests/dataobjects/StoreTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 #include <random>
 #include <sys/stat.h>
 
-#include "StoreTestSupport.h"
-#include "StoreTreeBuilder.h"
-#include "UniCompress.h"
+#include "dataobjects/UniCompress.h"
+#include "tests/dataobjects/StoreTestSupport.h"
+#include "tests/dataobjects/StoreTreeBuilder.h"
 
 namespace fs = std::filesystem;
 

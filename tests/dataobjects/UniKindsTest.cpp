@@ -1,8 +1,8 @@
 // Property kinds: limits, conversions, comparisons, display texts, copies.
 #include <cmath>
 
-#include "StoreTestSupport.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniStreamIO.h"
+#include "tests/dataobjects/StoreTestSupport.h"
 
 TEST(NumericKinds, DefaultLimitsAndRefusals) {
     TStoreScope scope;

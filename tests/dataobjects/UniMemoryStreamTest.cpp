@@ -3,9 +3,9 @@
 // are the bytes written, in place, and nothing past them; bytes a size adds read as zero.
 #include <gtest/gtest.h>
 
-#include "StoreTestSupport.h"
-#include "StoreTreeBuilder.h"
-#include "UniMemoryStream.h"
+#include "dataobjects/UniMemoryStream.h"
+#include "tests/dataobjects/StoreTestSupport.h"
+#include "tests/dataobjects/StoreTreeBuilder.h"
 
 #include <algorithm>
 #include <cstdint>

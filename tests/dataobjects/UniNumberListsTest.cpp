@@ -1,6 +1,6 @@
 // Number lists: order, duplicates, events, sorting, stream blocks.
-#include "StoreTestSupport.h"
-#include "UniStreamIO.h"
+#include "dataobjects/UniStreamIO.h"
+#include "tests/dataobjects/StoreTestSupport.h"
 
 TEST(NumberLists, SortedAddKeepsOrderAndPutsEqualValuesAfter) {
     TIntegerList list;

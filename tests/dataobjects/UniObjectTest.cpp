@@ -1,7 +1,7 @@
 // Data objects and object lists: adding, ids, finding, copying, deleting, typed values.
 #include <climits>
 
-#include "StoreTestSupport.h"
+#include "tests/dataobjects/StoreTestSupport.h"
 
 namespace {
 // Ids of a list's objects in order.

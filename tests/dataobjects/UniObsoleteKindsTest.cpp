@@ -2,8 +2,8 @@
 // switched to skip them (as the design library reads trees).
 #include <cstring>
 
-#include "StoreTestSupport.h"
-#include "StoreTreeBuilder.h"
+#include "tests/dataobjects/StoreTestSupport.h"
+#include "tests/dataobjects/StoreTreeBuilder.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "UniObject.h"
-#include "UniPool.h"
+#include "dataobjects/UniObject.h"
+#include "dataobjects/UniPool.h"
 
 TEST(UniPool, BlocksOfEverySizeHoldTheirBytesUntilFreed) {
     const std::size_t sizes[] = {1, 15, 16, 17, 100, 511, 512, 513, 4096};

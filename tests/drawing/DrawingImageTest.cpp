@@ -1,9 +1,9 @@
 // The plate drawing compared with its reference pictures (tests/fixtures/drawing, made by
 // drawing_reference_maker), and the tolerant comparison itself.
 
-#include "DrawingReferences.h"
+#include "tests/drawing/DrawingReferences.h"
 
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "DrawingReferences.h"
+#include "tests/drawing/DrawingReferences.h"
 
-#include "CADDocument.h"
-#include "CAD_View.h"
-#include "GLMaterials.h"
-#include "Grafikanzeige.h"
-#include "LayoutCodes.h"
-#include "PlateMaterials.h"
-#include "ProjectDocument.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
+#include "drawing/Grafikanzeige.h"
+#include "drawing/PlateMaterials.h"
+#include "platform/scene/GLMaterials.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <QApplication>
 #include <QColor>

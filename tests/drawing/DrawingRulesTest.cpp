@@ -2,9 +2,9 @@
 // extents, the chain table, load base points, text offsets, visibility, texts, redraw groups,
 // hints, click actions and the quick editor's set-up.
 
-#include "DrawingRules.h"
-#include "ProjectDocument.h"
-#include "QuickEditorRules.h"
+#include "drawing/DrawingRules.h"
+#include "app/core/QuickEditorRules.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 // The folder defaults to the source tree's tests/fixtures/drawing. Look at every picture before
 // committing it: the test only checks that the drawing still looks like these.
 
-#include "DrawingReferences.h"
+#include "tests/drawing/DrawingReferences.h"
 
 #include <QApplication>
 #include <QDir>

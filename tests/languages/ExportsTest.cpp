@@ -1,7 +1,7 @@
 // Each language library exports GetWRes and nothing else: read the defined global symbols of the
 // file's dynamic symbol table.
 
-#include "LanguageLibrary.h"
+#include "tests/languages/LanguageLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Rows whose text is fixed in every language: dialog captions and buttons, key names, texts with
 // placeholders, product names and the two-part hint.
 
-#include "LanguageLibrary.h"
+#include "tests/languages/LanguageLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The five language libraries as the program sees them: loaded by path, asked through GetWRes.
 
-#include "LanguageLibrary.h"
-#include "SysString.h"
+#include "platform/win/SysString.h"
+#include "tests/languages/LanguageLibrary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "LanguageLibrary.h"
+#include "tests/languages/LanguageLibrary.h"
 
-#include "SysString.h"
-#include "WideText.h"
+#include "platform/win/SysString.h"
+#include "platform/win/WideText.h"
 
 #include <dlfcn.h>
 

@@ -2,7 +2,7 @@
 // Loads one built language library by absolute path, as the program's loader does, and fetches
 // its texts through GetWRes.
 
-#include "iResources.h"
+#include "languages/iResources.h"
 
 #include <cstdint>
 #include <optional>

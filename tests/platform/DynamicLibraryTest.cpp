@@ -1,6 +1,6 @@
-#include "DynamicLibrary.h"
-#include "PlatformTestSupport.h"
-#include "SysString.h"
+#include "platform/win/DynamicLibrary.h"
+#include "platform/win/SysString.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 

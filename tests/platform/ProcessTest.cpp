@@ -1,5 +1,5 @@
-#include "Process.h"
-#include "PlatformTestSupport.h"
+#include "platform/win/Process.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 

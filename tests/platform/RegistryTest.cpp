@@ -1,6 +1,6 @@
-#include "Registry.h"
-#include "PlatformTestSupport.h"
-#include "SpecialFolders.h"
+#include "platform/win/Registry.h"
+#include "platform/win/SpecialFolders.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "SpecialFolders.h"
-#include "../support/PlatformLocationsGuard.h"
-#include "PlatformTestSupport.h"
-#include "WideText.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/WideText.h"
+#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/PlatformLocationsGuard.h"
 
 #include <gtest/gtest.h>
 

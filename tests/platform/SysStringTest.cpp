@@ -1,4 +1,4 @@
-#include "SysString.h"
+#include "platform/win/SysString.h"
 
 #include <gtest/gtest.h>
 

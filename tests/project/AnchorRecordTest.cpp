@@ -5,8 +5,8 @@
 #include <functional>
 #include <limits>
 
-#include "AnchorRecord.h"
-#include "ProjectTestSupport.h"
+#include "project/AnchorRecord.h"
+#include "tests/project/ProjectTestSupport.h"
 
 namespace {
 

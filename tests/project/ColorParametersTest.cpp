@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "ColorParameters.h"
-#include "DocumentTestSupport.h"
+#include "project/ColorParameters.h"
+#include "tests/project/DocumentTestSupport.h"
 
 namespace {
 

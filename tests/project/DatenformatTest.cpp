@@ -9,10 +9,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include "Datenformat.h"
-#include "ProjectTestSupport.h"
-#include "TextConvert.h"
-#include "UniNumberLists.h"
+#include "dataobjects/UniNumberLists.h"
+#include "platform/win/TextConvert.h"
+#include "project/Datenformat.h"
+#include "tests/project/ProjectTestSupport.h"
 
 using K = TExpectKind;
 

@@ -13,9 +13,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "../platform/PlatformTestSupport.h"
-#include "../support/StoreSwitchesGuard.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/StoreSwitchesGuard.h"
 
 // Records what the store reports while alive, and restores the store's switches (through the
 // one guard of the store's switches).

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Datenformat.h"
-#include "ProjectTestSupport.h"
+#include "project/Datenformat.h"
+#include "tests/project/ProjectTestSupport.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "Datenformat.h"
-#include "ProjectTestSupport.h"
-#include "TextConvert.h"
+#include "platform/win/TextConvert.h"
+#include "project/Datenformat.h"
+#include "tests/project/ProjectTestSupport.h"
 
 namespace fs = std::filesystem;
 

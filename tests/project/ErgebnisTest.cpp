@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "Datenformat.h"
-#include "ProjectTestSupport.h"
+#include "project/Datenformat.h"
+#include "tests/project/ProjectTestSupport.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 
 #include <vector>
 
-#include "../support/PlatformLocationsGuard.h"
-#include "AnchorRecord.h"
-#include "DocumentTestSupport.h"
-#include "Extini_nav.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "SpecialFolders.h"
-#include "TextConvert.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/TextConvert.h"
+#include "project/AnchorRecord.h"
+#include "project/Extini_nav.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
+#include "tests/project/DocumentTestSupport.h"
+#include "tests/support/PlatformLocationsGuard.h"
 
 namespace {
 

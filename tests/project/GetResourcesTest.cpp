@@ -1,9 +1,9 @@
-#include "../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
-#include "GetResources.h"
-#include "SpecialFolders.h"
-#include "SysString.h"
-#include "WideText.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/SysString.h"
+#include "platform/win/WideText.h"
+#include "project/GetResources.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "IntelligentArray.h"
+#include "project/IntelligentArray.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "LayoutCodes.h"
+#include "project/LayoutCodes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
-#include "Paths.h"
-#include "SpecialFolders.h"
-#include "WideText.h"
+#include "platform/win/SpecialFolders.h"
+#include "platform/win/WideText.h"
+#include "project/Paths.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "PlateOutline.h"
+#include "project/PlateOutline.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <vector>
 
-#include "DocumentTestSupport.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "TextConvert.h"
-#include "UniCompress.h"
+#include "dataobjects/UniCompress.h"
+#include "platform/win/TextConvert.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
+#include "tests/project/DocumentTestSupport.h"
 
 namespace {
 

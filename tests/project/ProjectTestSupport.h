@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 // Kinds of the expected-value rows.
 enum class TExpectKind { Byte, LongInt, Double, Boolean, Text, WideString };

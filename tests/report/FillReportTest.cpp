@@ -7,10 +7,10 @@
 
 #include <stdexcept>
 
-#include "AnchorRecord.h"
-#include "FillReport.h"
-#include "LinkHelpers.h"
-#include "ReportTestSupport.h"
+#include "project/AnchorRecord.h"
+#include "project/ui/LinkHelpers.h"
+#include "report/FillReport.h"
+#include "tests/report/ReportTestSupport.h"
 
 namespace {
 

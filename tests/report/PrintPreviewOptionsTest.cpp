@@ -9,8 +9,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-#include "PrintPreviewOptions.h"
-#include "ReportTestSupport.h"
+#include "report/PrintPreviewOptions.h"
+#include "tests/report/ReportTestSupport.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include "MyTntDialogs.h"
-#include "PrintPreview.h"
-#include "PrintPreviewOptions.h"
-#include "ReportPrepared.h"
-#include "ReportPreview.h"
-#include "ReportTestSupport.h"
+#include "platform/report/ReportPrepared.h"
+#include "platform/report/ReportPreview.h"
+#include "project/ui/MyTntDialogs.h"
+#include "report/PrintPreview.h"
+#include "report/PrintPreviewOptions.h"
+#include "tests/report/ReportTestSupport.h"
 
 namespace {
 

@@ -11,17 +11,17 @@
 #include <memory>
 #include <optional>
 
-#include "AnchorRecord.h"
-#include "CalcCandidates.h"
-#include "Extini_nav.h"
-#include "LanguageLibrary.h"
-#include "LayoutCodes.h"
-#include "PrintPreview.h"
-#include "ReportContentsSupport.h"
-#include "ReportOutput.h"
-#include "ReportPrepared.h"
-#include "ReportPreview.h"
-#include "ResultRows.h"
+#include "app/core/CalcCandidates.h"
+#include "platform/report/ReportOutput.h"
+#include "platform/report/ReportPrepared.h"
+#include "platform/report/ReportPreview.h"
+#include "project/AnchorRecord.h"
+#include "project/Extini_nav.h"
+#include "project/LayoutCodes.h"
+#include "project/ResultRows.h"
+#include "report/PrintPreview.h"
+#include "tests/languages/LanguageLibrary.h"
+#include "tests/report/ReportContentsSupport.h"
 
 namespace {
 

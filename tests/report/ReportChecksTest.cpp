@@ -5,9 +5,9 @@
 #include <cmath>
 #include <limits>
 
-#include "ReportContentsSupport.h"
-#include "ReportShearChecks.h"
-#include "ReportTensionChecks.h"
+#include "report/ReportShearChecks.h"
+#include "report/ReportTensionChecks.h"
+#include "tests/report/ReportContentsSupport.h"
 
 namespace {
 

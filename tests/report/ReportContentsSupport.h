@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "FillReport.h"
-#include "ProjectDocument.h"
-#include "ReportFill.h"
-#include "ReportTemplate.h"
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
+#include "project/ProjectDocument.h"
+#include "report/FillReport.h"
+#include "report/ReportFill.h"
+#include "report/ReportTemplate.h"
 
 using TRows = std::vector<std::vector<std::string>>;
 

@@ -6,9 +6,9 @@
 
 #include <functional>
 
-#include "AnchorRecord.h"
-#include "ReportContentsSupport.h"
-#include "ReportInputTables.h"
+#include "project/AnchorRecord.h"
+#include "report/ReportInputTables.h"
+#include "tests/report/ReportContentsSupport.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ReportObjectNames.h"
-#include "ReportPrepared.h"
-#include "ReportTemplate.h"
+#include "platform/report/ReportPrepared.h"
+#include "report/ReportObjectNames.h"
+#include "report/ReportTemplate.h"
 
 namespace {
 

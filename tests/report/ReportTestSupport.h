@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "../project/ui/UiTestSupport.h"
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
+#include "tests/project/ui/UiTestSupport.h"
 
 // The language loader (English) and a new project whose texts come from it, saved under the
 // name "name.rzq" in the temporary folder.

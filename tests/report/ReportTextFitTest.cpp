@@ -1,10 +1,10 @@
 // Long values and captions filled into the report template print whole: the anchor data, the
 // approval reference and the article captions in English and German, laid out into pages.
 
-#include "PrintedText.h"
-#include "ReportContentsSupport.h"
-#include "ReportInputTables.h"
-#include "ReportPrepared.h"
+#include "platform/report/ReportPrepared.h"
+#include "report/ReportInputTables.h"
+#include "tests/platform/report/PrintedText.h"
+#include "tests/report/ReportContentsSupport.h"
 
 namespace {
 

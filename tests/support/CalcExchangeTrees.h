@@ -3,9 +3,9 @@
 // program hands it to calc, the exchange tree serialized and read back, and the case group
 // of the tree with its load cases and case objects.
 
-#include "QuelvoCalc.h"
+#include "calc/QuelvoCalc.h"
 
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // The one guard of the platform folders for tests: sets the platform locations when made and
 // puts the platform's own back when it goes, also when the test fails half-way.
 
-#include "SpecialFolders.h"
+#include "platform/win/SpecialFolders.h"
 
 class TPlatformLocationsGuard {
 public:

@@ -3,7 +3,7 @@
 // hook of the store when made and puts them all back when it goes, also when the test fails
 // half-way (an assertion leaves the scope, the guard still restores).
 
-#include "UniErrors.h"
+#include "dataobjects/UniErrors.h"
 
 #include <cstdint>
 #include <functional>

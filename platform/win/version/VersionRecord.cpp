@@ -1,7 +1,7 @@
 // The version record that the build puts into each program and library (see VersionInfo.h).
 // The numbers come from the build as QUELVO_FILE_VERSION_MAJOR, _MINOR, _RELEASE and _BUILD.
 
-#include "../VersionInfo.h"
+#include "platform/win/VersionInfo.h"
 
 #ifndef QUELVO_FILE_VERSION_MAJOR
 #error "the build gives the version numbers"

@@ -1,9 +1,9 @@
 // The anchor-list filters and the candidate test of the Calc command, which share them.
-#include "AnchorFilter.h"
+#include "app/core/AnchorFilter.h"
 
-#include "DatenformatEinstellungen.h"
-#include "ProjectDocument.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

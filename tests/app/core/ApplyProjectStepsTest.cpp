@@ -1,9 +1,9 @@
 // The steps of applying a project that decide on the project alone: the load-direction signs
 // from the 18 load values and the designation of a missing connection profile.
-#include "ApplyProjectSteps.h"
+#include "app/core/ApplyProjectSteps.h"
 
-#include "Datenformat.h"
-#include "ProjectDocument.h"
+#include "project/Datenformat.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The calculation of all candidates and of the selected anchor on the sample installation,
 // with the installed anchor-force and design libraries.
-#include "CalcCandidates.h"
+#include "app/core/CalcCandidates.h"
 
-#include "AnchorFilter.h"
-#include "AnchorRecord.h"
-#include "CalcExchangeTree.h"
-#include "DatenformatErgebnis.h"
-#include "Extini_nav.h"
-#include "LayoutCodes.h"
-#include "ProjectDocument.h"
-#include "ResultRows.h"
-#include "UniObject.h"
+#include "app/core/AnchorFilter.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatErgebnis.h"
+#include "project/Extini_nav.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The calculation driver over small stand-in libraries: which library runs, the result code,
 // the progress calls, what each object keeps after a failure, and the per-object outcome.
-#include "Berechne_mit_dlls.h"
+#include "app/core/Berechne_mit_dlls.h"
 
-#include "../../support/CalcExchangeTrees.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "tests/support/CalcExchangeTrees.h"
 
 #include <gtest/gtest.h>
 

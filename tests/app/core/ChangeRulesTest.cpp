@@ -1,11 +1,11 @@
 // The plausibility rules, the load inputs the layout cannot take, the layout code, the plate
 // shapes' width z, the symmetric layout and the pattern defaults, one row per case.
 
-#include "LayoutCodes.h"
-#include "LayoutGroups.h"
-#include "PlateLayout.h"
-#include "PlausibilityRules.h"
-#include "ProjectDocument.h"
+#include "app/core/LayoutGroups.h"
+#include "app/core/PlateLayout.h"
+#include "app/core/PlausibilityRules.h"
+#include "project/LayoutCodes.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A stand-in calculation library for the driver's tests. The test scripts what each calc call
 // does (by call number) through FakeScript; every call is counted. Built once with the export
 // calc and once without it.
-#include "QuelvoCalc.h"
+#include "calc/QuelvoCalc.h"
 
 #include <cstdint>
 #include <stdexcept>

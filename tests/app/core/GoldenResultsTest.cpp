@@ -3,7 +3,7 @@
 // tests/fixtures/golden/. A number that moved shows here with its fastening and candidate; a
 // deliberate change is taken over by writing the files again (see MakeGoldenResults.cpp) and
 // reviewing their diff.
-#include "GoldenResults.h"
+#include "tests/app/core/GoldenResults.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // What the in-place editors store: ranges per id, the numeric stores with their change
 // protocol, and the drop-down lists.
 
-#include "InputEditing.h"
-#include "EditExitProcedures.h"
-#include "ProjectDocument.h"
+#include "app/core/InputEditing.h"
+#include "app/core/EditExitProcedures.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The input trees' nodes as data: the order and table, the texts of the cells, the initial
 // state by layout and design loads, and what a user's check does.
 
-#include "InputNodes.h"
-#include "Ankerplattenmaterial.h"
-#include "EditExitProcedures.h"
-#include "InputEditing.h"
-#include "LayoutGroups.h"
-#include "ProjectDocument.h"
+#include "app/core/InputNodes.h"
+#include "app/core/EditExitProcedures.h"
+#include "app/core/InputEditing.h"
+#include "app/core/LayoutGroups.h"
+#include "project/Ankerplattenmaterial.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

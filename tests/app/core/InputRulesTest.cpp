@@ -1,9 +1,9 @@
 // The input rules: edges, member thickness, plate widths, the dimension chains (symmetric and by
 // recency) and the loads, one row per case.
 
-#include "EditExitProcedures.h"
-#include "LayoutGroups.h"
-#include "ProjectDocument.h"
+#include "app/core/EditExitProcedures.h"
+#include "app/core/LayoutGroups.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

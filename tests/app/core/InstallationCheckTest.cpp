@@ -1,6 +1,6 @@
-#include "InstallationCheck.h"
+#include "app/core/InstallationCheck.h"
 
-#include "../../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LanguageChoice.h"
+#include "app/core/LanguageChoice.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 //
 // The folder defaults to the source tree's tests/fixtures/golden.
 
-#include "GoldenResults.h"
+#include "tests/app/core/GoldenResults.h"
 
 #include <cstdio>
 #include <filesystem>

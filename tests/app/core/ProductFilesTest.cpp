@@ -1,11 +1,11 @@
 // The anchor list's product files: the submenus of a record, the folder and the name check of
 // a listed file, the desktop's program for a drawing type, and the copy that never replaces.
-#include "ProductFiles.h"
+#include "app/core/ProductFiles.h"
 
-#include "../../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
-#include "AnchorRecordIds.h"
-#include "UniObject.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecordIds.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The cylinder progress bar's arithmetic: stepping, the range writers, the bar edge and the
 // shading at the progress window's design values.
-#include "ProgressCylinder.h"
+#include "app/core/ProgressCylinder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ProjectDataFields.h"
+#include "app/core/ProjectDataFields.h"
 
-#include "ProjectDocument.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

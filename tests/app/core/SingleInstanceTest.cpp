@@ -1,6 +1,6 @@
-#include "SingleInstance.h"
+#include "platform/win/SingleInstance.h"
 
-#include "../../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The input rules applied to the values of an opened project: a value no editor would store is
 // listed with its node, one row per damaged value; a project the editors can make passes.
 
-#include "StoredValueRules.h"
-#include "PlausibilityRules.h"
-#include "ProjectDocument.h"
+#include "app/core/StoredValueRules.h"
+#include "app/core/PlausibilityRules.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 

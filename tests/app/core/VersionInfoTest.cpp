@@ -1,6 +1,6 @@
-#include "VersionInfo.h"
+#include "platform/win/VersionInfo.h"
 
-#include "../../platform/PlatformTestSupport.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // changed id, after the layout was regenerated and the stale overview hidden; only an edge
 // distance re-initialises the geometry tree, and before the drawing is asked.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "CADDocument.h"
-#include "CAD_View.h"
-#include "Grafikanzeige.h"
-#include "PlateDrawingCalls.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "VirtualTrees.h"
+#include "app/PlateDrawingCalls.h"
+#include "app/QuelvoTreeHandler.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
+#include "drawing/Grafikanzeige.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ProjectDocument.h"
 
 #include <QTabWidget>
 #include <QTest>

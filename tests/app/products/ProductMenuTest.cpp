@@ -4,16 +4,16 @@
 // catalogue name that leads out of the product folder, the optimal column width, and the
 // custom-anchor command with the fixture catalogue.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "AnchorRecord.h"
-#include "AnchorRecordIds.h"
-#include "DatenformatEinstellungen.h"
-#include "Extini_nav.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "UniObject.h"
-#include "VirtualTrees.h"
+#include "app/QuelvoTreeHandler.h"
+#include "dataobjects/UniObject.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/AnchorRecord.h"
+#include "project/AnchorRecordIds.h"
+#include "project/DatenformatEinstellungen.h"
+#include "project/Extini_nav.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -4,15 +4,15 @@
 // client text; Calc; Save as; Close; reopen from the recent-files menu. Everything comes back
 // and the window is in the project state with Calc enabled.
 
-#include "AppTestSupport.h"
+#include "tests/app/AppTestSupport.h"
 
-#include "InputDialogs.h"
-#include "LangloecherForm.h"
-#include "ProjectDocument.h"
-#include "QuelvoTreeHandler.h"
-#include "ValidateEdit.h"
-#include "VirtualTrees.h"
-#include "WidePicCombo.h"
+#include "app/InputDialogs.h"
+#include "app/LangloecherForm.h"
+#include "app/QuelvoTreeHandler.h"
+#include "app/WidePicCombo.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QLineEdit>

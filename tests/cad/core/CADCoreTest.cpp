@@ -1,12 +1,12 @@
 // Headless tests of the CAD framework core: the document and its view are made but never shown
 // (offscreen platform), and every drawing goes to the recording GL interface. Each recorded
 // sequence is also checked for values that are not finite.
-#include "CADBasicEntities.h"
-#include "CADMessages.h"
-#include "CADUtilitiesGL.h"
-#include "GLRecorder.h"
-#include "Main.h"
-#include "UniObject.h"
+#include "cad/core/CADMessages.h"
+#include "cad/core/Main.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "dataobjects/UniObject.h"
+#include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/GLRecorder.h"
 
 #include <QApplication>
 #include <QCoreApplication>

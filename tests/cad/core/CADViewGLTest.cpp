@@ -1,9 +1,9 @@
 // The CAD host form on a real OpenGL context (xcb under xvfb-run): pixels read back after zoom
 // to extents, the light's effect, a click reaching the pick callback, the off-screen picture
 // and a display-listed textured item surviving a re-parented form.
-#include "CADBasicEntities.h"
-#include "GLMaterials.h"
-#include "Main.h"
+#include "cad/core/Main.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "platform/scene/GLMaterials.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A host form 600 x 600 with its document, shown on a real display (xcb under xvfb-run), and
 // the frame read back from its view.
-#include "Main.h"
+#include "cad/core/Main.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,5 +1,5 @@
-#include "CADDimStyles.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADDimStyles.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 // clicks, the snap point taking the cursor's place, the snap marker after a render, and the
 // fang's window pick. The view is made but never shown (offscreen platform); renders go to the
 // recording GL interface.
-#include "CADBasicEntities.h"
-#include "CADDocument.h"
-#include "CADEntityList.h"
-#include "GLRecorder.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADEntityList.h"
+#include "platform/scene/GLRecorder.h"
 
 #include <gtest/gtest.h>
 

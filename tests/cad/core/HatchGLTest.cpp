@@ -1,6 +1,6 @@
 // Advanced entities on real OpenGL (xcb under xvfb-run): pixels read back from a host form.
-#include "CADHatch.h"
-#include "CadGLFixture.h"
+#include "cad/entities/CADHatch.h"
+#include "tests/cad/core/CadGLFixture.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "CADArc.h"
-#include "CADHatch.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADHatch.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 #include <GL/glu.h>
 

@@ -1,7 +1,7 @@
-#include "CADInsert.h"
-#include "CADLWPolyline.h"
-#include "CADTables.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CADInsert.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

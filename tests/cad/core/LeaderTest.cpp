@@ -1,7 +1,7 @@
-#include "CADDimStyles.h"
-#include "CADLeader.h"
-#include "CADTables.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADDimStyles.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CADLeader.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 // The lens flare on the GL recorder with a scene buffer and camera of its own: the registry, the
 // declared defaults, the size of a dynamic flare over time, occlusion and the drawn elements.
-#include "CADLensFlare.h"
-#include "SceneBufferFixture.h"
+#include "cad/entities/CADLensFlare.h"
+#include "tests/cad/core/SceneBufferFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "CADPlane.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CADPlane.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

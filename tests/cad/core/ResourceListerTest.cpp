@@ -1,5 +1,5 @@
-#include "CADEntities.h"
-#include "NuvResXPlorer.h"
+#include "cad/entities/CADEntities.h"
+#include "cad/entities/NuvResXPlorer.h"
 
 #include <QFile>
 #include <QImage>

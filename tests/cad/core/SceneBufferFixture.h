@@ -1,8 +1,8 @@
 #pragma once
 // The GL recorder with a scene buffer and camera of its own (no window): an orthogonal camera at
 // z = 100 looking down, a viewport of 200 x 100.
-#include "GLSceneViewer.h"
-#include "ShapesTestSupport.h"
+#include "platform/scene/GLSceneViewer.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 class SceneBufferFixture : public ShapesFixture {
 protected:

@@ -1,12 +1,12 @@
 // Viewports, shadow planes and lens flares on real OpenGL (xcb under xvfb-run): pixels read
 // back from a host form.
-#include "CAD3DFace.h"
-#include "CADCircle.h"
-#include "CADLensFlare.h"
-#include "CADPlane.h"
-#include "CADViewport.h"
-#include "CadGLFixture.h"
-#include "GLMaterials.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADLensFlare.h"
+#include "cad/entities/CADPlane.h"
+#include "cad/entities/CADViewport.h"
+#include "platform/scene/GLMaterials.h"
+#include "tests/cad/core/CadGLFixture.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,10 +1,10 @@
 // The shadow plane on the GL recorder, with a scene buffer and camera of its own (no window):
 // the side it is seen from, the stencil and scissor set-up, the squash onto the plane, and the
 // shadow matrix itself.
-#include "CADBasicEntities.h"
-#include "CADPlane.h"
-#include "GLShadows.h"
-#include "SceneBufferFixture.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADPlane.h"
+#include "platform/scene/GLShadows.h"
+#include "tests/cad/core/SceneBufferFixture.h"
 
 namespace {
 

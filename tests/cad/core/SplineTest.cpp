@@ -1,9 +1,9 @@
-#include "CADBasicEntities.h"
-#include "CADLineTypes.h"
-#include "CADSpline.h"
-#include "DoubleMatrix.h"
-#include "ShapesTestSupport.h"
-#include "UniObject.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADSpline.h"
+#include "dataobjects/UniObject.h"
+#include "geometry/DoubleMatrix.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The viewport on the GL recorder: stencil clip shape, the model drawn through the view matrix,
 // the frame, and the cases where nothing of the model may be drawn.
-#include "CADCircle.h"
-#include "CADInsert.h"
-#include "CADPlane.h"
-#include "CADTables.h"
-#include "CADViewport.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADInsert.h"
+#include "cad/entities/CADPlane.h"
+#include "cad/entities/CADViewport.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Arc and ellipse: outlines, snap points, click tests, drawing on the recorder.
-#include "CADArc.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CADArc.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "CADArrows.h"
-#include "CADCircle.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CADArrows.h"
+#include "cad/entities/CADCircle.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 #include <GL/glu.h>
 

@@ -1,10 +1,10 @@
 // The editing tools on real OpenGL (xcb under xvfb-run): a window chosen and moved by mouse
 // clicks on the view, and the snap marker drawn in not-xor.
-#include "CADBasicEntities.h"
-#include "CADDocument.h"
-#include "CADObjectTree.h"
-#include "CAD_View.h"
-#include "Main.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADObjectTree.h"
+#include "cad/core/CAD_View.h"
+#include "cad/core/Main.h"
+#include "cad/entities/CADBasicEntities.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 // The editing tools: snap markers, the snap search, the window choice and move, copy, delete.
-#include "CADBasicEntities.h"
-#include "CADEditTools.h"
-#include "CADObjectTree.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADEditTools.h"
+#include "cad/core/CADObjectTree.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Intersections of entities: the composite routines and the kind-pair table of the snap.
-#include "CAD3DFace.h"
-#include "CADArc.h"
-#include "CADBasicEntities.h"
-#include "CADEntityIntersections.h"
-#include "CADInsert.h"
-#include "CADLWPolyline.h"
-#include "CADPolyline.h"
-#include "CADTables.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADTables.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADArc.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADEntityIntersections.h"
+#include "cad/entities/CADInsert.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADPolyline.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 #include <functional>
 

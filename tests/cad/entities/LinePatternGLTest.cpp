@@ -1,11 +1,11 @@
 // A dashed line on real OpenGL (xcb under xvfb-run): dash and gap pixels where the pattern puts
 // them.
-#include "CADBasicEntities.h"
-#include "CADDocument.h"
-#include "CADLineTypes.h"
-#include "CADObjectTree.h"
-#include "CAD_View.h"
-#include "Main.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/core/CADObjectTree.h"
+#include "cad/core/CAD_View.h"
+#include "cad/core/Main.h"
+#include "cad/entities/CADBasicEntities.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,11 +1,11 @@
 // Line-pattern expansion: the pieces laid along lines, polylines and circles.
-#include "CADBasicEntities.h"
-#include "CADCircle.h"
-#include "CADLinePattern.h"
-#include "CADLineTypes.h"
-#include "CADPolyline.h"
-#include "CADText.h"
-#include "ShapesTestSupport.h"
+#include "cad/core/CADLineTypes.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADLinePattern.h"
+#include "cad/entities/CADPolyline.h"
+#include "cad/entities/CADText.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

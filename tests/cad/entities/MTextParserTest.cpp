@@ -1,6 +1,6 @@
-#include "MTextParser.h"
-#include "GLFontManager.h"
-#include "UniErrors.h"
+#include "cad/core/MTextParser.h"
+#include "dataobjects/UniErrors.h"
+#include "platform/scene/GLFontManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The plate-like scene on real OpenGL (xcb under xvfb-run): pixels read back where the plate, a
 // hole and the label are, and clicks picking the plate's wall, the label and a hole.
-#include "PlateSceneSupport.h"
+#include "tests/cad/entities/PlateSceneSupport.h"
 
 #include <QApplication>
 #include <QTest>

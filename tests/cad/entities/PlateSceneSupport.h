@@ -3,14 +3,14 @@
 // anchor cylinder, a concrete member of two textured solids, a force arrow and a curved arrow, a
 // light and the load label "Nd = 12 kN". Shared by the GL test and the render benchmark.
 
-#include "CAD3DFace.h"
-#include "CADArrows.h"
-#include "CADBasicEntities.h"
-#include "CADCircle.h"
-#include "CADLWPolyline.h"
-#include "CADText.h"
-#include "GLMaterials.h"
-#include "Main.h"
+#include "cad/core/Main.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADArrows.h"
+#include "cad/entities/CADBasicEntities.h"
+#include "cad/entities/CADCircle.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "cad/entities/CADText.h"
+#include "platform/scene/GLMaterials.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 // 3D polyline, polygon mesh and polyface mesh on the recorder.
-#include "CADPolyline.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CADPolyline.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

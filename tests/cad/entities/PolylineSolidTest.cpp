@@ -1,7 +1,7 @@
-#include "CAD3DFace.h"
-#include "CADArrows.h"
-#include "CADLWPolyline.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CAD3DFace.h"
+#include "cad/entities/CADArrows.h"
+#include "cad/entities/CADLWPolyline.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

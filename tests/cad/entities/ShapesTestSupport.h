@@ -2,10 +2,10 @@
 // A document with one entity list drawn on the GL recorder, and simple projections for the
 // pick and snap tests.
 
-#include "CADDocument.h"
-#include "CADEntityList.h"
-#include "GLRecorder.h"
-#include "GLRenderContext.h"
+#include "cad/core/CADDocument.h"
+#include "cad/entities/CADEntityList.h"
+#include "platform/scene/GLRecorder.h"
+#include "platform/scene/GLRenderContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CADText.h"
-#include "ShapesTestSupport.h"
+#include "cad/entities/CADText.h"
+#include "tests/cad/entities/ShapesTestSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "GLFontManager.h"
-#include "GLRecorder.h"
-#include "GLTextLayout.h"
-#include "MTextParser.h"
+#include "cad/core/GLTextLayout.h"
+#include "cad/core/MTextParser.h"
+#include "platform/scene/GLFontManager.h"
+#include "platform/scene/GLRecorder.h"
 
 #include <gtest/gtest.h>
 

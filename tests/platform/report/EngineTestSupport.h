@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "ReportObjects.h"
-#include "ReportPrepared.h"
+#include "platform/report/ReportObjects.h"
+#include "platform/report/ReportPrepared.h"
 
 class TSyntheticReport {
 public:

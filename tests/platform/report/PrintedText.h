@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "ReportPrepared.h"
+#include "platform/report/ReportPrepared.h"
 
 struct TPrintedLine {
     QString Text;

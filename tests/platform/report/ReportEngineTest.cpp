@@ -7,9 +7,9 @@
 
 #include <functional>
 
-#include "EngineTestSupport.h"
-#include "PrintedText.h"
-#include "ReportText.h"
+#include "platform/report/ReportText.h"
+#include "tests/platform/report/EngineTestSupport.h"
+#include "tests/platform/report/PrintedText.h"
 
 namespace {
 

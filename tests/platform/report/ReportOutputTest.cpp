@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "EngineTestSupport.h"
-#include "ReportOutput.h"
+#include "platform/report/ReportOutput.h"
+#include "tests/platform/report/EngineTestSupport.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "EngineTestSupport.h"
-#include "ReportPreview.h"
+#include "platform/report/ReportPreview.h"
+#include "tests/platform/report/EngineTestSupport.h"
 
 namespace {
 

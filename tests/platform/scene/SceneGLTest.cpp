@@ -1,9 +1,9 @@
 // The scene viewer on a real OpenGL context (xcb under xvfb-run): the widget's format, a
 // hidden viewer's frame, off-screen renders into images, the release of list names and the
 // font lists kept in the shared group.
-#include "GLFontManager.h"
-#include "GLListHandle.h"
-#include "GLSceneViewer.h"
+#include "platform/scene/GLFontManager.h"
+#include "platform/scene/GLListHandle.h"
+#include "platform/scene/GLSceneViewer.h"
 
 #include <QApplication>
 #include <QOffscreenSurface>

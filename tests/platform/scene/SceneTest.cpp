@@ -1,10 +1,10 @@
 // The scene-graph stand-in without a display: the recording GL interface, the state cache,
 // list handles, materials, lights, the camera's projections and the scene buffer's
 // conversions between scene and window.
-#include "GLListHandle.h"
-#include "GLMaterials.h"
-#include "GLRecorder.h"
-#include "GLSceneViewer.h"
+#include "platform/scene/GLListHandle.h"
+#include "platform/scene/GLMaterials.h"
+#include "platform/scene/GLRecorder.h"
+#include "platform/scene/GLSceneViewer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The owner-drawn combo box: items and the edit field go through DrawItem.
 
-#include "OwnerDrawComboBox.h"
+#include "platform/widgets/OwnerDrawComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The validating numeric edit: formats, the characters it takes and the clamping at the end.
 
-#include "ValidateEdit.h"
+#include "platform/widgets/ValidateEdit.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,11 +1,9 @@
 // The virtual string tree as a real widget: header, node data, visibility, update bracket,
 // check boxes and radio buttons, focus events, images, hints, paint hooks, sort and editing.
 
-#include "VirtualTrees.h"
-#include "ColorParameters.h"
-#include "ImageList.h"
-#include "TreeColors.h"
-#include "VTEditLink.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/widgets/ImageList.h"
+#include "platform/widgets/VTEditLink.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -102,28 +100,6 @@ TEST_F(TreeFixture, HeaderClickRunsTheEventAndKeepsTheTreesSortState) {
     QTest::mouseClick(tree->header()->viewport(), Qt::LeftButton, {}, p);
     EXPECT_EQ(clicks, (std::vector<int>{1, 1}));
     EXPECT_EQ(tree->header()->sortIndicatorOrder(), Qt::AscendingOrder);
-}
-
-TEST_F(TreeFixture, ApplyTreeColorsTakesTheSchemeSlots) {
-    TQuelvoColors colors;
-    colors.SetColor(ColorBackground, 0x00102030);
-    colors.SetColor(ColorTreeLines, 0x00405060);
-    colors.SetColor(ColorTreeText, 0x00010203);
-    colors.SetColor(ColorTreeHeader, 0x00AABBCC);
-    colors.SetColor(ColorHotTrack, 0x00112233);
-    ApplyTreeColors(colors, tree);
-    const TVTColors& c = tree->Colors();
-    EXPECT_EQ(c.Color, QColor(0x30, 0x20, 0x10));
-    EXPECT_EQ(c.BorderColor, QColor(0x30, 0x20, 0x10));
-    EXPECT_EQ(c.DropMarkColor, QColor(0x60, 0x50, 0x40));
-    EXPECT_EQ(c.TreeLineColor, QColor(0x60, 0x50, 0x40));
-    EXPECT_EQ(c.GridLineColor, QColor(0x60, 0x50, 0x40));
-    EXPECT_EQ(c.FontColor, QColor(0x03, 0x02, 0x01));
-    EXPECT_EQ(c.HeaderColor, QColor(0xCC, 0xBB, 0xAA));
-    EXPECT_EQ(c.HeaderHotColor, QColor(0x33, 0x22, 0x11));
-    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(0x30, 0x20, 0x10));
-    EXPECT_EQ(ColorFromSchemeValue(ColorBtnFace), QApplication::palette().color(QPalette::Button));
-    ApplyTreeColors(colors, nullptr); // nothing for no tree
 }
 
 TEST_F(TreeFixture, NodesCarryTypedDataInTreeOrder) {

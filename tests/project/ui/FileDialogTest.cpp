@@ -1,9 +1,9 @@
 // The open and save dialogs: filters, initial folder, default extension, the names taken, the
 // close query and the item filter, driven through Qt's own file dialog window.
 
-#include "UiTestSupport.h"
+#include "tests/project/ui/UiTestSupport.h"
 
-#include "MyTntDialogs.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QDialogButtonBox>
 #include <QElapsedTimer>

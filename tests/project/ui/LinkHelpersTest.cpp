@@ -1,12 +1,12 @@
 // Web address per language, steel text, verdict index, sign, and the rule for opening files
 // named by catalogue data.
 
-#include "UiTestSupport.h"
+#include "tests/project/ui/UiTestSupport.h"
 
-#include "LinkHelpers.h"
+#include "project/ui/LinkHelpers.h"
 
-#include "UniObject.h"
-#include "WideText.h"
+#include "dataobjects/UniObject.h"
+#include "platform/win/WideText.h"
 
 #include <QDesktopServices>
 #include <QObject>

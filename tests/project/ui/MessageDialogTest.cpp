@@ -1,9 +1,9 @@
 // The localized message dialog: captions and buttons from the loaded language, the default and
 // cancel buttons, the layout and the clipboard copy.
 
-#include "UiTestSupport.h"
+#include "tests/project/ui/UiTestSupport.h"
 
-#include "MyTntDialogs.h"
+#include "project/ui/MyTntDialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
 // Pictures fitted to their control's orientation, quarter turns, masked image lists and icons.
 
-#include "UiTestSupport.h"
+#include "tests/project/ui/UiTestSupport.h"
 
-#include "ImageList.h"
-#include "PictureHelpers.h"
+#include "platform/widgets/ImageList.h"
+#include "project/ui/PictureHelpers.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -17,9 +17,9 @@
 #include <random>
 #include <string>
 
-#include "../../platform/PlatformTestSupport.h"
-#include "GetResources.h"
-#include "SpecialFolders.h"
+#include "platform/win/SpecialFolders.h"
+#include "project/GetResources.h"
+#include "tests/platform/PlatformTestSupport.h"
 
 // Language numbers of the loader.
 inline constexpr int32_t kGerman = 2;

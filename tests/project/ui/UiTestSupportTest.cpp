@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 
-#include "UiTestSupport.h"
+#include "tests/project/ui/UiTestSupport.h"
 
 namespace {
 

@@ -1,0 +1,38 @@
+#pragma once
+// What became of a calculation run over a result list, object by object: the calculation
+// driver fills it, the result rows read it.
+
+#include <cstdint>
+#include <vector>
+
+#include "project/TextIds.h"
+
+namespace quelvo::app {
+
+// Result code of a run that could not load, find or call a library (the text of the message
+// "Error while initialising the calculation-dll").
+constexpr int32_t CalcInitError = TextId::ErrorWhileInitialisingTheCalculation;
+
+// What became of one object of the list.
+struct TCalcObjectOutcome {
+    bool ForcesRun = false; // the anchor-force library's calc returned and the tree was read back
+    int32_t ForcesResult = 0;
+    bool DesignRun = false; // the same for the design library
+    int32_t DesignResult = 0;
+
+    // Both libraries ran over the object and returned 0.
+    bool Calculated() const { return ForcesRun && DesignRun && ForcesResult == 0 && DesignResult == 0; }
+    // The text identifier that says why the object was not calculated: the first non-zero
+    // positive value a library returned for it, else the initialisation error.
+    int32_t FailureTextId() const;
+};
+
+struct TCalcRunOutcome {
+    // The driver's result code: 0, CalcInitError, or the value of the last calc call.
+    int32_t Result = 0;
+    // One entry per object of the list, in list order.
+    std::vector<TCalcObjectOutcome> Objects;
+    bool AllCalculated() const;
+};
+
+} // namespace quelvo::app

@@ -1,0 +1,60 @@
+cmake_minimum_required(VERSION 3.25)
+# One row per include: the including file, its folder, the folders it links, the include, and
+# whether the layers accept it. The tree: low/ at the bottom, mid/ above it, top/ above both,
+# mid/sub/ a folder of its own inside mid/, and tests/ outside every library folder.
+include(${QUELVO_MODULES}/QuelvoLayers.cmake)
+
+file(REMOVE_RECURSE ${WORK})
+foreach(header low/Low.h mid/Mid.h mid/sub/Sub.h top/Top.h tests/Support.h)
+  file(WRITE ${WORK}/${header} "#pragma once\n")
+endforeach()
+set(folders low mid mid/sub top)
+
+# file | folder | folders below it | include | accepted
+set(rows
+  "mid/A.cpp|mid|low|low/Low.h|yes"             # down one floor
+  "mid/A.cpp|mid|low|mid/Mid.h|yes"             # its own folder, named from the root
+  "top/A.cpp|top|mid,low|low/Low.h|yes"         # down two floors through mid
+  "mid/A.cpp|mid|low|<vector>|yes"              # not a project header
+  "mid/A.cpp|mid|low|moc_A.cpp|yes"             # a generated file, not in the tree
+  "low/A.cpp|low||mid/Mid.h|no"                 # up
+  "mid/A.cpp|mid|low|top/Top.h|no"              # up two floors
+  "mid/A.cpp|mid|low|mid/sub/Sub.h|no"          # a folder inside its own, not linked
+  "mid/sub/A.cpp|mid/sub|mid,low|mid/Mid.h|yes" # the folder around it, linked
+  "mid/A.cpp|mid|low|Mid.h|no"                  # bare name of its own folder
+  "mid/A.cpp|mid|low|../low/Low.h|no"           # relative path
+  "mid/A.cpp|mid|low|tests/Support.h|no")       # outside every library folder
+
+set(failures 0)
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 file)
+  list(GET fields 1 folder)
+  list(GET fields 2 sees)
+  list(GET fields 3 header)
+  list(GET fields 4 accepted)
+  string(REPLACE "," ";" sees "${sees}")
+  if(header MATCHES "^<")
+    file(WRITE ${WORK}/${file} "#include ${header}\n")
+  else()
+    file(WRITE ${WORK}/${file} "#include \"${header}\" // comment\n")
+  endif()
+  quelvo_layer_include_faults(faults ROOT ${WORK} FILE ${file} FOLDER ${folder} SEES ${sees} FOLDERS ${folders})
+  if(accepted STREQUAL "yes" AND faults)
+    message(SEND_ERROR "${file} including ${header} was refused: ${faults}")
+    math(EXPR failures "${failures} + 1")
+  elseif(accepted STREQUAL "no" AND NOT faults)
+    message(SEND_ERROR "${file} including ${header} was accepted")
+    math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# The folder of a path is the longest folder that holds it.
+quelvo_layer_folder_of(owner mid/sub/Sub.h ${folders})
+if(NOT owner STREQUAL "mid/sub")
+  message(SEND_ERROR "mid/sub/Sub.h lies in '${owner}', not in mid/sub")
+endif()
+quelvo_layer_folder_of(owner middle/X.h ${folders})
+if(NOT owner STREQUAL "")
+  message(SEND_ERROR "middle/X.h lies in '${owner}', not outside every folder")
+endif()
