@@ -15,6 +15,7 @@
 #include "ProjectDocument.h"
 
 #include "QuelvoTreeHandler.h"
+#include "ScopeExit.h"
 #include "VirtualTrees.h"
 #include <QAction>
 #include <QApplication>
@@ -233,17 +234,14 @@ void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     // The report draws its pictures with the plate drawing; afterwards the drawing follows the
     // project's switches again and the camera is as before.
     BeginReportPictures();
-    try {
+    {
+        const TScopeExit endPictures([&] { EndReportPictures(); });
         ShowPrintPreview(
             this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
             [this](TFormPrintPreview& form) {
                 if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
             });
-    } catch (...) {
-        EndReportPictures();
-        throw;
     }
-    EndReportPictures();
 }
 
 // ---- colours ------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "LinkHelpers.h"
 #include "ProjectDocument.h"
 #include "ResultRows.h"
+#include "ScopeExit.h"
 #include "UniObject.h"
 
 #include <QFontMetrics>
@@ -154,7 +155,8 @@ void TQuelvoTreeHandler::HeaderClickSort(TVirtualStringTree* Tree, int Column) {
 void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
     if (Tree == nullptr) return;
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         const TUniversalList& anchors = FCatalogue->Anchors();
         for (int32_t i = 0; i < anchors.Count(); ++i) {
@@ -172,11 +174,7 @@ void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
         }
         ApplyAnchorFilter(Tree);
         Tree->Sort(nullptr, 0, TSortDirection::Ascending);
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
 }
 
 void TQuelvoTreeHandler::ApplyAnchorFilter(TVirtualStringTree* Tree) {
@@ -363,15 +361,12 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
     texts.Text = [this](int32_t id) { return Text(id); };
     const std::vector<TShortResultRow> rows = BuildShortResultRows(*FProject, texts);
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         AddShortResultRows(Tree, nullptr, rows);
         Tree->FullExpand();
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
     // Labels and values are read in full; the mark column keeps its width.
     for (int c = 0; c < Tree->ColumnCount(); ++c) {
         int width = Tree->ColumnWidth(c);
@@ -413,7 +408,8 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
     texts.Text = [this](int32_t id) { return Text(id); };
     texts.SteelText = SteelText;
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         FOverviewRows.clear();
         const std::vector<TOverviewRow> rows = BuildOverviewRows(*FProject, *FCatalogue, Outcome, texts);
@@ -435,11 +431,7 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
         Tree->SetSortColumn(5);
         Tree->SetSortDirection(TSortDirection::Ascending);
         HeaderClickSort(Tree, 5);
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
     // Every column at least as wide as its header text (after the bracket, whose end resets
     // the header's sections).
     const QFontMetrics metrics(Tree->header()->font());

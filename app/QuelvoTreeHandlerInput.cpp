@@ -16,6 +16,7 @@
 #include "ProjectDocument.h"
 #include "QuelvoEditors.h"
 #include "Randbewehrung.h"
+#include "ScopeExit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,7 +94,8 @@ void FillInputTree(TQuelvoTreeHandler& handler, TVirtualStringTree* Tree, TInput
                    const std::function<std::u16string(int32_t)>& text) {
     if (!Tree) return;
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         std::map<int32_t, PVirtualNode> nodes;
         for (const TInputNodeDef& def : InputNodeTable()) {
@@ -106,11 +108,7 @@ void FillInputTree(TQuelvoTreeHandler& handler, TVirtualStringTree* Tree, TInput
             nodes[def.Id] = handler.FindInputNode(Tree, def.Id);
         }
         Tree->FullExpand();
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "LayoutCodes.h"
 #include "LayoutGroups.h"
 #include "ProjectDocument.h"
+#include "ScopeExit.h"
 
 #include <cmath>
 #include <string>
@@ -176,7 +177,8 @@ bool TEditExitProcs::ExitPlateWidthY(IEditValue* edit) {
     default:
         break;
     }
-    try {
+    {
+        const TScopeExit updateMaxValues([&] { FProject->UpdateMaxValues(); });
         // Shapes without a width z of their own follow width y. The new width goes through the
         // rule of b_z with its exact value (the editor shows it too).
         double bz = 0;
@@ -202,11 +204,7 @@ bool TEditExitProcs::ExitPlateWidthY(IEditValue* edit) {
             TEditValueHolder width(bz);
             ExitPlateWidthZ(&width);
         }
-    } catch (...) {
-        FProject->UpdateMaxValues();
-        throw;
     }
-    FProject->UpdateMaxValues();
     return true;
 }
 
