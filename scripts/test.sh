@@ -26,7 +26,8 @@ run_ctest() {
     local log status
     log=$(mktemp)
     # --no-tests=error: a build whose tests have vanished fails instead of passing; --timeout: an
-    # entry without its own timeout (every suite test has one of 5 minutes) still ends in 10.
+    # entry without its own timeout (every suite entry has one: 10 minutes for a suite run in one
+    # process, 5 for a single test of a window or display suite) still ends in 10.
     ctest --test-dir "$1" --output-on-failure --no-tests=error --timeout 600 -j "$jobs" 2>&1 | tee "$log" && status=0 ||
         status=${PIPESTATUS[0]}
     if [ "$status" -eq 0 ] && [ "${CI:-}" = "true" ] && grep -q '\*\*\*Skipped' "$log"; then
