@@ -16,6 +16,7 @@
 
 #include "app/QuelvoTreeHandler.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/TextIds.h"
 #include <QAction>
@@ -246,17 +247,14 @@ void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     // The report draws its pictures with the plate drawing; afterwards the drawing follows the
     // project's switches again and the camera is as before.
     BeginReportPictures();
-    try {
+    {
+        const TScopeExit endPictures([&] { EndReportPictures(); });
         ShowPrintPreview(
             this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
             [this](TFormPrintPreview& form) {
                 if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
             });
-    } catch (...) {
-        EndReportPictures();
-        throw;
     }
-    EndReportPictures();
 }
 
 // ---- colours ------------------------------------------------------------------------------------

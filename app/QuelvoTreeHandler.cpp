@@ -3,6 +3,7 @@
 #include "app/InfoFenster.h"
 #include "app/core/AnchorFilter.h"
 #include "dataobjects/UniObject.h"
+#include "platform/win/ScopeExit.h"
 #include "project/AnchorRecord.h"
 #include "project/CalcExchangeTree.h"
 #include "project/DatenformatEinstellungen.h"
@@ -156,7 +157,8 @@ void TQuelvoTreeHandler::HeaderClickSort(TVirtualStringTree* Tree, int Column) {
 void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
     if (Tree == nullptr) return;
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         const TUniversalList& anchors = FCatalogue->Anchors();
         for (int32_t i = 0; i < anchors.Count(); ++i) {
@@ -174,11 +176,7 @@ void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
         }
         ApplyAnchorFilter(Tree);
         Tree->Sort(nullptr, 0, TSortDirection::Ascending);
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
 }
 
 void TQuelvoTreeHandler::ApplyAnchorFilter(TVirtualStringTree* Tree) {
@@ -372,15 +370,12 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
     texts.Text = [this](int32_t id) { return Text(id); };
     const std::vector<TShortResultRow> rows = BuildShortResultRows(*FProject, texts);
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         AddShortResultRows(Tree, nullptr, rows);
         Tree->FullExpand();
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
     // The values are read in full and the mark column keeps its width; the labels take the
     // room that is left (a cut label shows itself as a tooltip).
     if (Tree->ColumnCount() > 1) {
@@ -420,7 +415,8 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
     texts.Text = [this](int32_t id) { return Text(id); };
     texts.SteelText = SteelText;
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         FOverviewRows.clear();
         const std::vector<TOverviewRow> rows = BuildOverviewRows(*FProject, *FCatalogue, Outcome, texts);
@@ -442,11 +438,7 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
         Tree->SetSortColumn(5);
         Tree->SetSortDirection(TSortDirection::Ascending);
         HeaderClickSort(Tree, 5);
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
     // Every column at least as wide as its header text (after the bracket, whose end resets
     // the header's sections).
     const QFontMetrics metrics(Tree->header()->font());

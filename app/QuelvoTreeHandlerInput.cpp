@@ -14,6 +14,7 @@
 #include "app/Randbewehrung.h"
 #include "app/core/InputNodes.h"
 #include "app/core/LayoutGroups.h"
+#include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ui/PictureHelpers.h"
@@ -94,7 +95,8 @@ void FillInputTree(TQuelvoTreeHandler& handler, TVirtualStringTree* Tree, TInput
                    const std::function<std::u16string(int32_t)>& text) {
     if (!Tree) return;
     Tree->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         std::map<int32_t, PVirtualNode> nodes;
         for (const TInputNodeDef& def : InputNodeTable()) {
@@ -107,11 +109,7 @@ void FillInputTree(TQuelvoTreeHandler& handler, TVirtualStringTree* Tree, TInput
             nodes[def.Id] = handler.FindInputNode(Tree, def.Id);
         }
         Tree->FullExpand();
-    } catch (...) {
-        Tree->EndUpdate();
-        throw;
     }
-    Tree->EndUpdate();
 }
 
 } // namespace

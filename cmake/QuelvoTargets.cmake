@@ -25,14 +25,20 @@ function(quelvo_library target)
 endfunction()
 
 # quelvo_test_suite(<name> [GUI | GL] [SOURCES <files...>] [LIBS <targets...>]):
-# one GoogleTest program whose tests are registered with CTest one by one, each with a timeout,
-# so that a hung test fails fast under its own name. Without SOURCES every .cpp of the current
-# folder is used, so a folder with several suites names the sources of each. GUI suites run on
-# Qt's offscreen platform; GL suites need a real display (xcb): the test script runs CTest under
-# xvfb-run when there is none. The tests are listed when CTest starts (not at build time), under
-# the same platform as they run, so a display suite is listed inside xvfb-run too. A program
-# that is missing or lists no test at all is a failing CTest entry.
-set(QUELVO_TEST_TIMEOUT 300 CACHE STRING "Timeout of one CTest entry in seconds")
+# one GoogleTest program. Without SOURCES every .cpp of the current folder is used, so a folder
+# with several suites names the sources of each. GUI suites run on Qt's offscreen platform; GL
+# suites need a real display (xcb): the test script runs CTest under xvfb-run when there is none.
+# A suite that is neither GUI nor GL is one CTest entry: the program runs all its tests in one
+# process, printing only the failing ones (their names, messages and the closing list of failures;
+# a suite that hangs ends at its timeout, and run alone it shows the test). A window or display
+# suite keeps one entry per test, each in a process of its own, so that a test that
+# leaves a window, a context or the display in a bad state does not take the next ones with it
+# and a hung test fails under its own name; its tests are listed when CTest starts (not at build
+# time), under the same platform as they run, so a display suite is listed inside xvfb-run too.
+# Every entry has a timeout. A program that is missing, lists no test or runs none is a failing
+# CTest entry.
+set(QUELVO_TEST_TIMEOUT 300 CACHE STRING "Timeout of one CTest entry of a single test in seconds")
+set(QUELVO_SUITE_TIMEOUT 600 CACHE STRING "Timeout of a suite run in one process in seconds")
 include(GoogleTest)
 function(quelvo_test_suite name)
   cmake_parse_arguments(ARG "GUI;GL" "" "SOURCES;LIBS" ${ARGN})
@@ -84,6 +90,13 @@ function(quelvo_test_suite name)
     set(environment ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
   else()
     set(environment "")
+  endif()
+  if(label STREQUAL "core")
+    # gtest prints "0 tests" when its program holds none or the filter left none.
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_SUITE_TIMEOUT}
+      FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from")
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

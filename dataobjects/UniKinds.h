@@ -217,7 +217,7 @@ UNI_LONG_KIND(TPr_Money, TPr_RealT<int64_t, pkMoney>)
 UNI_SHORT_KIND(TPr_Single_Short, TPr_RealShortT<float, pkSingle, TPr_Single>)
 UNI_SHORT_KIND(TPr_Double_Short, TPr_RealShortT<double, pkDouble, TPr_Double>)
 UNI_SHORT_KIND(TPr_Money_Short, TPr_RealShortT<int64_t, pkMoney, TPr_Money>)
-// A tree consists mostly of double properties: one takes a 56-byte block of the pool.
+// A tree consists mostly of double properties: one fits in 56 bytes (a 64-byte heap block).
 static_assert(sizeof(TPr_Double_Short) <= 56);
 
 class TPr_Cardinal : public TPr_CustomNum {

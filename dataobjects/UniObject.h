@@ -14,7 +14,6 @@
 
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniMemoryStream.h"
-#include "dataobjects/UniPool.h"
 #include "dataobjects/UniProperties.h"
 
 class TUniversalList;
@@ -42,7 +41,6 @@ public:
     // Frees the long, extra, child and short lists. Never delete an object that a list
     // holds: use Release(), TUniversalList::Delete or TUniversalList::Remove.
     ~TUniversalObject();
-    UNI_POOLED_CLASS
     TUniversalObject(const TUniversalObject&) = delete;
     TUniversalObject& operator=(const TUniversalObject&) = delete;
 
@@ -178,7 +176,6 @@ public:
     // An empty list; owner is the object whose Children this list is (nullptr: root list).
     explicit TUniversalList(TUniversalObject* owner = nullptr);
     ~TUniversalList();
-    UNI_POOLED_CLASS
     TUniversalList(const TUniversalList&) = delete;
     TUniversalList& operator=(const TUniversalList&) = delete;
 
@@ -266,8 +263,7 @@ public:
 private:
     friend class TUniversalObject;
     TUniversalObject* FOwner = nullptr;
-    std::vector<std::unique_ptr<TUniversalObject>, TUniPoolAllocator<std::unique_ptr<TUniversalObject>>>
-        FItems;
+    std::vector<std::unique_ptr<TUniversalObject>> FItems;
     int32_t FHeaderInt = 0;
     uint8_t FBusyState = 0;
     TUniversalObject* Append(std::unique_ptr<TUniversalObject> object);

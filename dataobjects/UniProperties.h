@@ -19,7 +19,6 @@
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniMemoryStream.h"
 #include "dataobjects/UniNumberLists.h"
-#include "dataobjects/UniPool.h"
 
 class TUniversalObject;
 class TCustomPropertyObject;
@@ -88,7 +87,6 @@ public:
     // Inline: every property read from a stream is made through here.
     TCustomPropertyObject(uint8_t kind, TUniversalObject* owner) : FOwner(owner), FKind(kind) {}
     virtual ~TCustomPropertyObject() = default;
-    UNI_POOLED_CLASS
     TCustomPropertyObject(const TCustomPropertyObject&) = delete;
     TCustomPropertyObject& operator=(const TCustomPropertyObject&) = delete;
 
@@ -396,7 +394,6 @@ class TPropertyList_Short {
 public:
     explicit TPropertyList_Short(TUniversalObject* owner) : FOwner(owner) {}
     virtual ~TPropertyList_Short();
-    UNI_POOLED_CLASS
     TPropertyList_Short(const TPropertyList_Short&) = delete;
     TPropertyList_Short& operator=(const TPropertyList_Short&) = delete;
 
@@ -424,9 +421,7 @@ public:
 
 protected:
     TUniversalObject* FOwner;
-    std::vector<std::unique_ptr<TPropertyObject_Short>,
-                TUniPoolAllocator<std::unique_ptr<TPropertyObject_Short>>>
-        FItems;
+    std::vector<std::unique_ptr<TPropertyObject_Short>> FItems;
     std::unique_ptr<TPropertyObject_Short> CreateItem(TPropertyObject* definition, uint8_t kind);
     // A property of the kinds most trees consist of, made in place in room the list already has, as
     // a copy of a bare source (IsBare) of the same class. Any other case answers nullptr, for AddNew

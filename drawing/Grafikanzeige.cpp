@@ -10,6 +10,7 @@
 #include "cad/entities/CADLWPolyline.h"
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"
+#include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
@@ -309,19 +310,17 @@ void TGrafikanzeige::RebuildDrawing() {
     TCAD_View* view = Document->View;
     LastBuilders.clear();
     view->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] {
+            Document->Fang->Selected.Clear();
+            view->EndUpdate();
+        });
         Document->Clear(true);
         ForgetKeptEntities();
         RunBuilders(RedrawBuilders(-1), ReadDrawingInputs(*Parameters));
         FitViewerToParent();
         view->FitDepthToExtents();
-    } catch (...) {
-        Document->Fang->Selected.Clear();
-        view->EndUpdate();
-        throw;
     }
-    Document->Fang->Selected.Clear();
-    view->EndUpdate();
 }
 
 void TGrafikanzeige::ParameterChanged(int32_t ParamId) {
@@ -332,16 +331,14 @@ void TGrafikanzeige::ParameterChanged(int32_t ParamId) {
     TCAD_View* view = Document->View;
     LastBuilders.clear();
     view->BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] {
+            view->FitDepthToExtents();
+            view->EndUpdate();
+        });
         const std::vector<TBuilder> builders = RedrawBuilders(ParamId);
         if (!builders.empty()) RunBuilders(builders, ReadDrawingInputs(*Parameters));
-    } catch (...) {
-        view->FitDepthToExtents();
-        view->EndUpdate();
-        throw;
     }
-    view->FitDepthToExtents();
-    view->EndUpdate();
 }
 
 // ---- builders ----
@@ -760,17 +757,14 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
     view->BeginUpdate();
     QColor old;
-    try {
+    {
+        const TScopeExit endUpdate([&] { view->EndUpdate(); });
         Document->Clear(true);
         ForgetKeptEntities();
         ParameterChanged(-1);
         old = view->GetClientAreaColor();
         view->SetClientAreaColor(Qt::white);
-    } catch (...) {
-        view->EndUpdate();
-        throw;
     }
-    view->EndUpdate();
     Document->Zoom->ZoomExtents();
     view->Zoom(1.15);
     QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);

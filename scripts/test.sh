@@ -6,7 +6,8 @@
 #   4. the Qt-free suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
 # The build folders are build/ and build-asan/; QUELVO_BUILD_DIR and QUELVO_ASAN_BUILD_DIR
 # choose others. Every configure pins the options the run relies on, so a build folder that was
-# configured differently before is set back. In CI (CI=true) a skipped test fails the run.
+# configured differently before is set back. Both builds treat warnings as errors. In CI (CI=true) a
+# skipped test fails the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
@@ -25,7 +26,8 @@ run_ctest() {
     local log status
     log=$(mktemp)
     # --no-tests=error: a build whose tests have vanished fails instead of passing; --timeout: an
-    # entry without its own timeout (every suite test has one of 5 minutes) still ends in 10.
+    # entry without its own timeout (every suite entry has one: 10 minutes for a suite run in one
+    # process, 5 for a single test of a window or display suite) still ends in 10.
     ctest --test-dir "$1" --output-on-failure --no-tests=error --timeout 600 -j "$jobs" 2>&1 | tee "$log" && status=0 ||
         status=${PIPESTATUS[0]}
     if [ "$status" -eq 0 ] && [ "${CI:-}" = "true" ] && grep -q '\*\*\*Skipped' "$log"; then
@@ -40,7 +42,7 @@ run_ctest() {
 # The tests need no debug information; leaving it out keeps the build well inside CI's time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g0 -DNDEBUG" \
-    -DQUELVO_QT=ON -DQUELVO_BENCH=ON -DQUELVO_SANITIZE=OFF
+    -DQUELVO_QT=ON -DQUELVO_BENCH=ON -DQUELVO_SANITIZE=OFF -DQUELVO_WERROR=ON
 cmake --build "$build" -j "$jobs"
 run_ctest "$build"
 
@@ -57,7 +59,7 @@ done
 
 # Line tables are enough for the sanitizers' stack traces.
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
-    -DQUELVO_QT=OFF -DQUELVO_BENCH=OFF -DQUELVO_SANITIZE=ON
+    -DQUELVO_QT=OFF -DQUELVO_BENCH=OFF -DQUELVO_SANITIZE=ON -DQUELVO_WERROR=ON
 cmake --build "$asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
 

@@ -1,6 +1,7 @@
 #include "app/core/EditExitProcedures.h"
 
 #include "app/core/LayoutGroups.h"
+#include "platform/win/ScopeExit.h"
 #include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
@@ -183,7 +184,8 @@ bool TEditExitProcs::ExitPlateWidthY(IEditValue* edit) {
     default:
         break;
     }
-    try {
+    {
+        const TScopeExit updateMaxValues([&] { FProject->UpdateMaxValues(); });
         // Shapes without a width z of their own follow width y. The new width goes through the
         // rule of b_z with its exact value (the editor shows it too).
         double bz = 0;
@@ -209,11 +211,7 @@ bool TEditExitProcs::ExitPlateWidthY(IEditValue* edit) {
             TEditValueHolder width(bz);
             ExitPlateWidthZ(&width);
         }
-    } catch (...) {
-        FProject->UpdateMaxValues();
-        throw;
     }
-    FProject->UpdateMaxValues();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "cad/core/CADDocument.h"
 
 #include "cad/entities/CADEntityList.h"
+#include "platform/win/ScopeExit.h"
 
 #include <QToolButton>
 
@@ -432,13 +433,8 @@ void TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
     off->OnGetExtents = [this, v = off.get()](bool All, TCAD_ViewDimensions* E) {
         TCAD_View* keep = View;
         View = v; // the extents are transformed by the off-screen view's matrix
-        try {
-            GetExtents(All, E);
-        } catch (...) {
-            View = keep;
-            throw;
-        }
-        View = keep;
+        const TScopeExit restoreView([&] { View = keep; });
+        GetExtents(All, E);
     };
     off->OnRender = [this](QObject*, TRenderContextInfo& rci, bool, bool) { Render(rci); };
     off->OnToolAbort = [this](QObject*) { Zoom->EndTool(); };

@@ -2,6 +2,8 @@
 // fixed rotations and layout.
 #include "cad/core/CAD_View.h"
 
+#include "platform/win/ScopeExit.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -236,34 +238,33 @@ void TCAD_View::ZoomExtents() {
     for (QScrollBar* b : {VertScrollBar, HorzScrollBar})
         b->setValue(b->minimum() + (b->maximum() - b->minimum()) / 2);
     Viewer->Buffer.BeginUpdate();
-    try {
-        if (OnGetExtents) {
-            TCAD_ViewDimensions e;
-            StoredViewMatrix = GetViewMatrix();
-            OnGetExtents(true, &e);
-            Camera->CentreOnExtents(e);
-            const int32_t W = ViewerWidth(), H = ViewerHeight();
-            double scale;
-            if (Camera->CameraStyle == TGLCameraStyle::Perspective && W > 0 && H > 0) {
-                Camera->FocalLength = PerspectiveFocalLength;
-                TCAD_ViewDimensions plain;
-                OnGetExtents(false, &plain);
-                const double f = ExtentsFitScale(
-                    plain, W, H, StoredViewMatrix,
-                    [this](const TPoint3D& w, const TMatrix4x4& m, TPoint& px) { WorldToScreen(w, &m, px); });
-                scale = Camera->SceneScale * f * 0.95;
-            } else {
-                Camera->FocalLength = 1;
-                scale = 0.95 * ExtentsSceneScale(e, W, H);
-            }
-            if (std::isfinite(scale) && scale > 0) Camera->SceneScale = static_cast<float>(scale);
-            StoredViewMatrix = GetViewMatrix();
+    const TScopeExit endUpdate([&] {
+        Viewer->Buffer.EndUpdate();
+        FScrollHandlersAttached = true;
+        EndUpdate();
+    });
+    if (OnGetExtents) {
+        TCAD_ViewDimensions e;
+        StoredViewMatrix = GetViewMatrix();
+        OnGetExtents(true, &e);
+        Camera->CentreOnExtents(e);
+        const int32_t W = ViewerWidth(), H = ViewerHeight();
+        double scale;
+        if (Camera->CameraStyle == TGLCameraStyle::Perspective && W > 0 && H > 0) {
+            Camera->FocalLength = PerspectiveFocalLength;
+            TCAD_ViewDimensions plain;
+            OnGetExtents(false, &plain);
+            const double f = ExtentsFitScale(
+                plain, W, H, StoredViewMatrix,
+                [this](const TPoint3D& w, const TMatrix4x4& m, TPoint& px) { WorldToScreen(w, &m, px); });
+            scale = Camera->SceneScale * f * 0.95;
+        } else {
+            Camera->FocalLength = 1;
+            scale = 0.95 * ExtentsSceneScale(e, W, H);
         }
-    } catch (...) {
+        if (std::isfinite(scale) && scale > 0) Camera->SceneScale = static_cast<float>(scale);
+        StoredViewMatrix = GetViewMatrix();
     }
-    Viewer->Buffer.EndUpdate();
-    FScrollHandlersAttached = true;
-    EndUpdate();
 }
 
 void TCAD_View::FitDepthToExtents() {
@@ -297,18 +298,15 @@ void TCAD_View::SetRotation(uint8_t Axis, double Angle) {
     if (Axis == 1) Y = Angle;
     if (Axis == 2) Z = Angle;
     Viewer->Buffer.BeginUpdate();
-    try {
+    {
+        const TScopeExit endUpdate([&] { Viewer->Buffer.EndUpdate(); });
         TGLNuvBaseRootClass& root = *Camera->RootObject;
         if (Z != 0) root.Roll(Z);
         if (Y != 0) root.Turn(Y);
         if (X != 0) root.Pitch(X);
         FitDepthToExtents();
         StoredViewMatrix = GetViewMatrix();
-    } catch (...) {
-        Viewer->Buffer.EndUpdate();
-        throw;
     }
-    Viewer->Buffer.EndUpdate();
     UpdateScrollBars();
 }
 
@@ -328,42 +326,39 @@ void TCAD_View::UpdateScrollBars() {
     if (!OnGetExtents) return;
     const bool was = FScrollHandlersAttached;
     FScrollHandlersAttached = false;
-    try {
-        const TPoint C{W / 2, H / 2};
-        TCAD_ViewDimensions e;
-        OnGetExtents(false, &e);
-        const TPointList corners = ExtentsCorners(e);
-        TPoint mn{2147483647, 2147483647}, mx{-2147483647, -2147483647};
-        if (ScrollsVisible) {
-            for (const auto& c : corners) {
-                TPoint px{C.X, C.Y};
-                WorldToScreen(c, &m, px);
-                TPointMax(mx, px);
-                TPointMin(mn, px);
-            }
-            TPointMax(mx, C);
-            TPointMin(mn, C);
-            const bool horz = !(mn.X >= 0.1 * W && mn.X <= 0.9 * W && mx.X >= 0.1 * W && mx.X <= 0.9 * W);
-            HorzScrollBar->setVisible(horz);
-            if (horz != !BottomPanel->isHidden()) SetVisibleZoomButtons(FVisibleZoomButtons);
-            const bool vert = !(mn.Y >= 0.1 * H && mn.Y <= 0.9 * H && mx.Y >= 0.1 * H && mx.Y <= 0.9 * H);
-            VertScrollBar->setVisible(vert);
-            const bool panelChanged = RightPanel->isHidden() == vert;
-            RightPanel->setVisible(vert);
-            // The viewer takes the room of a panel that comes or goes.
-            if (panelChanged) LayoutGeometry();
+    const TScopeExit attachAgain([&] { FScrollHandlersAttached = was; });
+    const TPoint C{W / 2, H / 2};
+    TCAD_ViewDimensions e;
+    OnGetExtents(false, &e);
+    const TPointList corners = ExtentsCorners(e);
+    TPoint mn{2147483647, 2147483647}, mx{-2147483647, -2147483647};
+    if (ScrollsVisible) {
+        for (const auto& c : corners) {
+            TPoint px{C.X, C.Y};
+            WorldToScreen(c, &m, px);
+            TPointMax(mx, px);
+            TPointMin(mn, px);
         }
-        auto position = [](double lo, double hi, double c) {
-            double span = hi - lo;
-            if (span < 1e-10) span = 1;
-            const float p = static_cast<float>(1000.0 / span) * static_cast<float>(hi - c);
-            return 1000 - static_cast<int32_t>(std::trunc(p));
-        };
-        if (!HorzScrollBar->isHidden()) HorzScrollBar->setValue(position(mn.X, mx.X, C.X));
-        if (!VertScrollBar->isHidden()) VertScrollBar->setValue(position(mn.Y, mx.Y, C.Y));
-    } catch (...) {
+        TPointMax(mx, C);
+        TPointMin(mn, C);
+        const bool horz = !(mn.X >= 0.1 * W && mn.X <= 0.9 * W && mx.X >= 0.1 * W && mx.X <= 0.9 * W);
+        HorzScrollBar->setVisible(horz);
+        if (horz != !BottomPanel->isHidden()) SetVisibleZoomButtons(FVisibleZoomButtons);
+        const bool vert = !(mn.Y >= 0.1 * H && mn.Y <= 0.9 * H && mx.Y >= 0.1 * H && mx.Y <= 0.9 * H);
+        VertScrollBar->setVisible(vert);
+        const bool panelChanged = RightPanel->isHidden() == vert;
+        RightPanel->setVisible(vert);
+        // The viewer takes the room of a panel that comes or goes.
+        if (panelChanged) LayoutGeometry();
     }
-    FScrollHandlersAttached = was;
+    auto position = [](double lo, double hi, double c) {
+        double span = hi - lo;
+        if (span < 1e-10) span = 1;
+        const float p = static_cast<float>(1000.0 / span) * static_cast<float>(hi - c);
+        return 1000 - static_cast<int32_t>(std::trunc(p));
+    };
+    if (!HorzScrollBar->isHidden()) HorzScrollBar->setValue(position(mn.X, mx.X, C.X));
+    if (!VertScrollBar->isHidden()) VertScrollBar->setValue(position(mn.Y, mx.Y, C.Y));
 }
 
 void TCAD_View::ConnectScrollBar(QScrollBar* Bar) {
@@ -383,33 +378,30 @@ void TCAD_View::ConnectScrollBar(QScrollBar* Bar) {
 }
 
 void TCAD_View::ScrollHandler(QScrollBar* Sender, TScrollCode Code, int32_t& NewPosition) {
-    try {
-        if (Code != TScrollCode::scEndScroll) Scrolling = true;
-        const int32_t current =
-            Sender->property("lastValue").isValid() ? Sender->property("lastValue").toInt() : Sender->value();
-        double DX = 0, DY = 0;
-        int32_t c = 0, d = 0;
-        TCAD_ViewDimensions e;
-        if (OnGetExtents) OnGetExtents(true, &e);
-        if (Sender == HorzScrollBar) {
-            ScrollingHorz = true;
-            c = NewPosition - current;
-            if (c != 0 && OnGetExtents) DX = c * static_cast<double>(e.X.Max - e.X.Min) / 1000;
-        } else {
-            ScrollingVert = true;
-            d = NewPosition - current;
-            if (d != 0 && OnGetExtents) DY = -d * static_cast<double>(e.Y.Max - e.Y.Min) / 1000;
-        }
-        Sender->setProperty("lastValue", NewPosition);
-        if (Code == TScrollCode::scEndScroll) {
-            ScrollingVert = ScrollingHorz = Scrolling = false;
-            UpdateScrollBars();
-        }
-        if (c != 0 || d != 0) {
-            Pan(DX, DY, 0);
-            Invalidate();
-        }
-    } catch (...) {
+    if (Code != TScrollCode::scEndScroll) Scrolling = true;
+    const int32_t current =
+        Sender->property("lastValue").isValid() ? Sender->property("lastValue").toInt() : Sender->value();
+    double DX = 0, DY = 0;
+    int32_t c = 0, d = 0;
+    TCAD_ViewDimensions e;
+    if (OnGetExtents) OnGetExtents(true, &e);
+    if (Sender == HorzScrollBar) {
+        ScrollingHorz = true;
+        c = NewPosition - current;
+        if (c != 0 && OnGetExtents) DX = c * static_cast<double>(e.X.Max - e.X.Min) / 1000;
+    } else {
+        ScrollingVert = true;
+        d = NewPosition - current;
+        if (d != 0 && OnGetExtents) DY = -d * static_cast<double>(e.Y.Max - e.Y.Min) / 1000;
+    }
+    Sender->setProperty("lastValue", NewPosition);
+    if (Code == TScrollCode::scEndScroll) {
+        ScrollingVert = ScrollingHorz = Scrolling = false;
+        UpdateScrollBars();
+    }
+    if (c != 0 || d != 0) {
+        Pan(DX, DY, 0);
+        Invalidate();
     }
 }
 
@@ -419,25 +411,22 @@ void TCAD_View::HandPanMove(int32_t X, int32_t Y) {
         PanDragStarted = true;
         return;
     }
-    try {
-        const TGLSceneBuffer& b = Viewer->Buffer;
-        TPoint3D a, c;
-        bool ok = true;
-        if (Camera->CameraStyle == TGLCameraStyle::Orthogonal) {
-            a = b.ScreenToWorld(LastMousePos.X, b.Height - LastMousePos.Y);
-            c = b.ScreenToWorld(X, b.Height - Y);
-        } else {
-            ok = b.ScreenVectorIntersectWithPlaneXY(LastMousePos.X, b.Height - LastMousePos.Y, 0, a) &&
-                 b.ScreenVectorIntersectWithPlaneXY(X, b.Height - Y, 0, c);
-        }
-        if (ok && std::isfinite(a.x + a.y + a.z + c.x + c.y + c.z)) {
-            Camera->Position.X = static_cast<float>(Camera->Position.X + (a.x - c.x));
-            Camera->Position.Y = static_cast<float>(Camera->Position.Y + (a.y - c.y));
-            Camera->Position.Z = static_cast<float>(Camera->Position.Z + (a.z - c.z));
-            UpdateScrollBars();
-            Invalidate();
-        }
-    } catch (...) {
+    const TGLSceneBuffer& b = Viewer->Buffer;
+    TPoint3D a, c;
+    bool ok = true;
+    if (Camera->CameraStyle == TGLCameraStyle::Orthogonal) {
+        a = b.ScreenToWorld(LastMousePos.X, b.Height - LastMousePos.Y);
+        c = b.ScreenToWorld(X, b.Height - Y);
+    } else {
+        ok = b.ScreenVectorIntersectWithPlaneXY(LastMousePos.X, b.Height - LastMousePos.Y, 0, a) &&
+             b.ScreenVectorIntersectWithPlaneXY(X, b.Height - Y, 0, c);
+    }
+    if (ok && std::isfinite(a.x + a.y + a.z + c.x + c.y + c.z)) {
+        Camera->Position.X = static_cast<float>(Camera->Position.X + (a.x - c.x));
+        Camera->Position.Y = static_cast<float>(Camera->Position.Y + (a.y - c.y));
+        Camera->Position.Z = static_cast<float>(Camera->Position.Z + (a.z - c.z));
+        UpdateScrollBars();
+        Invalidate();
     }
     LastMousePos = {X, Y};
 }

@@ -1,6 +1,8 @@
 // The scene-object base, material colours and face properties, root object and node list.
 #include "cad/core/GLNuvObjects.h"
 
+#include "platform/win/ScopeExit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
@@ -17,13 +19,10 @@ uint32_t TGLNuvSceneObject::GetHandle(TRenderContextInfo& rci) {
     if (ListHandle.Handle() != 0 && !ListOutOfDate()) return ListHandle.Handle();
     const uint32_t name = ListHandle.AllocateHandle(*rci.GL);
     rci.GL->NewList(name, GL_COMPILE);
-    try {
+    {
+        const TScopeExit endList([&] { rci.GL->EndList(); });
         BuildList(rci, 0);
-    } catch (...) {
-        rci.GL->EndList();
-        throw;
     }
-    rci.GL->EndList();
     ChangeFlags &= static_cast<uint8_t>(~8);
     return name;
 }
@@ -154,13 +153,8 @@ void TGLNuvFaceProperties::Apply(TRenderContextInfo& rci, GLenum Face) const {
 void TGLNuvBaseRootClass::DoRender(TRenderContextInfo& rci, bool renderSelf, bool renderChildren) {
     // The root's own list is empty: nothing is drawn for renderSelf.
     rci.PushMatrix();
-    try {
-        if (OnRender) OnRender(rci, renderSelf, renderChildren);
-    } catch (...) {
-        rci.PopMatrix();
-        throw;
-    }
-    rci.PopMatrix();
+    const TScopeExit popMatrix([&] { rci.PopMatrix(); });
+    if (OnRender) OnRender(rci, renderSelf, renderChildren);
 }
 
 void TGLPolyLineNodes::RenderTessellated(TRenderContextInfo& rci, const TPoint3D& Normal, bool Invert,

@@ -7,6 +7,7 @@
 #include "cad/entities/NuvResXPlorer.h"
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/GLMaterials.h"
+#include "platform/win/ScopeExit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,13 +56,10 @@ void TCAD_Entity::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
     rci.GL->PushAttrib(GL_LINE_BIT);
     ApplyLineWidth(rci, Mode);
     rci.GL->PolygonMode(GL_FRONT_AND_BACK, GetPolygonMode());
-    try {
+    {
+        const TScopeExit popAttrib([&] { rci.GL->PopAttrib(); });
         TGLNuvSceneObject::DoRender(rci, RenderSelf, RenderChildren, Mode);
-    } catch (...) {
-        rci.GL->PopAttrib();
-        throw;
     }
-    rci.GL->PopAttrib();
     // With materials ignored (a shadow pass) nothing was applied, so the caller's blending stays.
     if (rci.IgnoreMaterials) return;
     if (Material) Material->UnApply(rci);
@@ -170,7 +168,8 @@ void TCAD_Entity::ApplyColor(TRenderContextInfo& rci) {
     TNuvCADColors* pal = Palette();
     if (!pal) return;
     TNuvCADColor* e = pal->Acquire(C);
-    try {
+    {
+        const TScopeExit release([&] { pal->Release(e); });
         if (Material) {
             if (!rci.IgnoreBlendingRequests) {
                 switch (Material->Blending) {
@@ -196,11 +195,7 @@ void TCAD_Entity::ApplyColor(TRenderContextInfo& rci) {
             e->FrontFace->Emission->Color[3] = Material->Front.Emission[3];
         }
         ApplyEntry(rci, e, unlit);
-    } catch (...) {
-        pal->Release(e);
-        throw;
     }
-    pal->Release(e);
 }
 
 void TCAD_Entity::ApplyLineWidth(TRenderContextInfo& rci, uint8_t Mode) {
@@ -401,12 +396,8 @@ void TCAD_Entity::SetMaterialName(const std::string& Name) {
 }
 
 bool TCAD_Entity::IsOnVisibleLayer() const {
-    try {
-        TCAD_Document* d = Document();
-        return d ? d->Layers->IsLayerOn(LayerId) : true;
-    } catch (...) {
-        return true;
-    }
+    TCAD_Document* d = Document();
+    return d ? d->Layers->IsLayerOn(LayerId) : true;
 }
 
 const TMatrix4x4* TCAD_Entity::GetMatrix() {

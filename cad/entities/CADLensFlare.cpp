@@ -2,6 +2,7 @@
 
 #include "cad/core/CADDocument.h"
 #include "platform/scene/GLSceneViewer.h"
+#include "platform/win/ScopeExit.h"
 
 #include <chrono>
 #include <cmath>
@@ -284,18 +285,15 @@ void TLensFlare_::BuildList(TRenderContextInfo& rci, uint8_t) {
     gl.PushMatrix();
     gl.LoadMatrixf(pixel.data());
     const double cx = X - rci.ViewportWidth / 2.0, cy = (rci.ViewportHeight - Y) - rci.ViewportHeight / 2.0;
-    try {
+    {
+        const TScopeExit popMatrices([&] {
+            gl.PopMatrix();
+            gl.MatrixMode(GL_MODELVIEW);
+            gl.PopMatrix();
+        });
         if (AutoZTest) OcclusionTest(rci, X, Y, cx, cy);
         DrawFlare(rci, cx, cy);
-    } catch (...) {
-        gl.PopMatrix();
-        gl.MatrixMode(GL_MODELVIEW);
-        gl.PopMatrix();
-        throw;
     }
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
 }
 
 void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {

@@ -8,6 +8,7 @@
 #include "cad/entities/CADLWPolyline.h"
 #include "cad/entities/CADPolyline.h"
 #include "cad/entities/CADSpline.h"
+#include "platform/win/ScopeExit.h"
 
 #include <cmath>
 
@@ -213,7 +214,8 @@ void ExpandLinePattern(TCAD_Entity& Entity, const TCAD_LType& LineType, TCAD_Ent
         const int32_t li = doc->Layers->IndexOfId(Entity.LayerId);
         if (li >= 0 && li < doc->Layers->Count()) doc->CurrentLayer = doc->Layers->GetItem(li);
     }
-    try {
+    {
+        const TScopeExit restored(restore);
         std::vector<TPoint3D> base, top;
         bool line = false;
         if (Outlines(Entity, base, top, line)) {
@@ -223,11 +225,7 @@ void ExpandLinePattern(TCAD_Entity& Entity, const TCAD_LType& LineType, TCAD_Ent
             for (const TPoint3D& p : walker.Recorded)
                 Cache.AddLine(Entity.LineWeight, !Entity.Visible, 1.0, ZAxis3D, 0, p, Raise(Entity, p));
         }
-    } catch (...) {
-        restore();
-        throw;
     }
-    restore();
 }
 
 bool DrawLinePatternPieces(TCAD_Entity& Entity, TCAD_LType* LineType, TRenderContextInfo& rci, uint8_t Mode) {

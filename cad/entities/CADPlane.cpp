@@ -5,6 +5,7 @@
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/scene/GLShadows.h"
+#include "platform/win/ScopeExit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -200,7 +201,8 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
         rci.Cache.Reset(); // the enable bits came back from the attribute stack
         rci.PopMatrix();
     };
-    try {
+    {
+        const TScopeExit finished(finish);
         const TVector4f& eye = rci.Buffer && rci.Buffer->Camera ? rci.Buffer->Camera->Position : TVector4f{};
         if ((ShadowOptions & soScissor) && (eye.X != 0 || eye.Y != 0 || eye.Z != 0)) {
             TScreenRect r = GetScreenRect(rci);
@@ -276,7 +278,8 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
                 gl.LoadMatrixf(mv.data());
                 gl.PopMatrix();
             };
-            try {
+            {
+                const TScopeExit restored(restore);
                 if (OnBeforeShadows) OnBeforeShadows(this);
                 TCAD_Document* d = Document();
                 if (ShadowCasters) {
@@ -286,17 +289,9 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
                     d->Objects->Draw(rci, 0, Mode);
                 }
                 if (OnAfterShadows) OnAfterShadows(this);
-            } catch (...) {
-                restore();
-                throw;
             }
-            restore();
         }
-    } catch (...) {
-        finish();
-        throw;
     }
-    finish();
 }
 
 void TShadowPlane_::AssignEntity(const TPersistent* Source) {
