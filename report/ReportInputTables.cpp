@@ -41,6 +41,8 @@ bool IsOneOf(int value, std::initializer_list<int> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
+// Intended: loads print as magnitudes (-5000 N prints 5 kN like +5000 N), because the report gives
+// their senses in the drawing's load arrows, not in the numbers.
 std::u16string Kn(double newton) {
     return ReportFixed(std::fabs(newton) / 1000.0, 3);
 }
