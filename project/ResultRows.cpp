@@ -130,14 +130,12 @@ std::optional<double> ParseNumber(const std::u16string& text) {
 
 bool IsAcceptable(double utilisation) {
     if (!std::isfinite(utilisation)) return false;
-    // Intended: 100.5 % passes and 101.5 % fails, because the rule compares the utilisation rounded
-    // half to even, not the raw value.
+    // Intended: 100.5 % passes, 101.5 % fails, because the rule rounds half to even before comparing.
     const double r = std::nearbyint(utilisation); // halves to the even neighbour
     return r <= 100.0;
 }
 
-// Intended: a negative utilisation gets the OK status icon (IsAcceptable) but the red verdict,
-// because only the verdict also asks for a utilisation of at least 0.
+// Intended: a negative utilisation gets the OK status icon but the red verdict: only the verdict needs >= 0.
 bool IsVerdictPass(double utilisation) {
     return utilisation >= 0 && IsAcceptable(utilisation);
 }
