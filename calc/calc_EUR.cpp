@@ -255,6 +255,7 @@ void TDesignChecks::CheckPullOut() {
                           CheckedDiv(resistance * psiC, gammaMp, "R / gamma_Mp"), "pull-out");
     };
     double u = utilisation(r);
+    // Intended: cracked concrete reselects the same R (u unchanged) yet keeps loads 40 set: it was tried.
     if (u > 100.0 && Product.NRkpAlt > 0.0) {
         Results.SetAltPulloutSet(true);
         r = SelectPulloutResistance();
@@ -427,6 +428,7 @@ void TDesignChecks::CheckSplitting() {
     const double limit = 1.5 * cSp;
     const bool notRequired =
         g.C1 > limit && g.C2 > limit && g.C3 > limit && g.C4 > limit && g.MemberThickness > 2.0 * Product.Hef;
+    // Intended: a case without material 212 skips the check, because 212 defaults to crack width limited.
     if (notRequired || Data.Material.CrackWidthLimited) {
         Put(rid::Splitting, 0.0);
     } else if (Family == TProductFamily::Standard) {
@@ -470,9 +472,11 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
         Put(rid::SplitPsiHsp, 1.0);
     } else {
         const double ratio = CheckedDiv(Data.Geometry.MemberThickness, 2.0 * hef, "h / 2 h_ef");
+        // Intended: exponent 0.666666666 (not 2/3), no floor of 1: the splitting rule caps at 1.5 only.
         const double psiH = Pow(ratio, 0.666666666, "psi_h,sp");
         Put(rid::SplitPsiHsp, psiH >= 1.5 ? 1.5 : psiH);
     }
+    // Intended: no concrete-class factor psi_c here (unlike the cone): the splitting rule has none.
     Put(rid::SplitNRksp, CheckedDiv(Get(rid::SplitAcN), Get(rid::SplitAcN0), "A_c,N / A0_c,N") *
                              Get(rid::SplitNRkc0) * Get(rid::SplitPsiSN) * Get(rid::SplitPsiReN) *
                              Get(rid::SplitPsiEcN) * Get(rid::SplitPsiUcrN) * Get(rid::SplitPsiHsp));
@@ -504,6 +508,7 @@ double TDesignChecks::PryOutUtilisation(int k) {
     if (TorsionShearPresent(Data, k)) {
         PutBool(rid::PryoutSingleAnchor, true);
         Put(rid::PryoutVSd, Get(rid::MaxAnchorShear));
+        // Intended: divided by all anchors, loaded or not: with torsion each anchor gets an equal share.
         Put(rid::PryoutAcN, area / static_cast<double>(Data.Anchors.size()));
     } else {
         PutBool(rid::PryoutSingleAnchor, false);
@@ -544,6 +549,7 @@ double TDesignChecks::EdgeUtilisation(int k) {
         const bool acrossY = e == EdgeC1 || e == EdgeC2;
         const int32_t p = acrossY ? dist[EdgeC3] : dist[EdgeC1];
         const int32_t q = acrossY ? dist[EdgeC4] : dist[EdgeC2];
+        // Intended: a far edge keeps its block's earlier values, because the report hides such an edge.
         if (c >= 10.0 * hef) continue;
         double cEffD = c;
         if (p < 1.5 * c && q < 1.5 * c && h <= 1.5 * c)

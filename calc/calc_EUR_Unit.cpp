@@ -195,6 +195,7 @@ TNearEdges NearEdgeCount(const TCalcCase& c, int k, TLoadedBy by, double cCrN) {
         if (!(LoadingForce(a, k, by) > 0.0)) continue;
         const double p[4] = {(first.Y - g.C1) - a.Y, (last.Y + g.C2) - a.Y, (last.Z - g.C3) - a.Z,
                              (first.Z + g.C4) - a.Z};
+        // Intended: ceiling before the magnitude (-149.6 reads 149), because the rule rounds towards +inf.
         for (int e = 0; e < 4; ++e) dist[e] = std::min<int64_t>(dist[e], std::llabs(CeilToInt(p[e])));
     }
     for (int e = 0; e < 4; ++e) {

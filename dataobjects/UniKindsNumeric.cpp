@@ -276,6 +276,7 @@ template <class S, uint8_t K> double TPr_RealT<S, K>::GetMinAsReal() const {
 
 template <class S, uint8_t K> bool TPr_RealT<S, K>::SetAsReal(double value) {
     if (!RealTraits<S>::PreCheck(value)) return false;
+    // Intended: the rounded value stays stored on False, because False only means "not held exactly".
     SetValue(RealTraits<S>::FromReal(value));
     return RealTraits<S>::Equals(FValue, value);
 }

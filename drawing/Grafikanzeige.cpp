@@ -569,6 +569,7 @@ void TGrafikanzeige::DrawChains(const TDrawingInputs& In) {
 
 void TGrafikanzeige::DrawAxes(const TDrawingInputs& In) {
     TUniversalCADObject* g = Group("Koordinatensystem", false);
+    // Intended: axes stay put on a partial rebuild, because only a full rebuild places them anew.
     if (FindNode("y")) return;
     const double ox = RoundHalfEven(-In.PlateWidthY / 2 - 250), oy = RoundHalfEven(-In.PlateWidthZ / 2 - 250);
     struct A {

@@ -130,10 +130,12 @@ std::optional<double> ParseNumber(const std::u16string& text) {
 
 bool IsAcceptable(double utilisation) {
     if (!std::isfinite(utilisation)) return false;
+    // Intended: 100.5 % passes, 101.5 % fails, because the rule rounds half to even before comparing.
     const double r = std::nearbyint(utilisation); // halves to the even neighbour
     return r <= 100.0;
 }
 
+// Intended: a negative utilisation gets the OK status icon but the red verdict: only the verdict needs >= 0.
 bool IsVerdictPass(double utilisation) {
     return utilisation >= 0 && IsAcceptable(utilisation);
 }

@@ -41,6 +41,7 @@ bool IsOneOf(int value, std::initializer_list<int> set) {
     return std::find(set.begin(), set.end(), value) != set.end();
 }
 
+// Intended: loads print as magnitudes (-5 kN as 5), because their senses show in the drawn load arrows.
 std::u16string Kn(double newton) {
     return ReportFixed(std::fabs(newton) / 1000.0, 3);
 }

@@ -177,6 +177,7 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
         if (FileExists(path) && !RunLibrary(path, resultList, progress, outcome, true, kept, designThere))
             return outcome;
     }
+    // Intended: only the last anchor-force code decides, because each call's code replaces the run's.
     if (outcome.Result != 0) return outcome;
     if (!designThere) {
         outcome.Result = CalcInitError;

@@ -86,6 +86,7 @@ bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, I
     if ((id >= ParamId::EdgeDistanceLeft && id <= ParamId::EdgeDistanceTop) || id == ParamId::PlateWidthY ||
         id == ParamId::PlateWidthZ || (id >= ParamId::SpacingSy1 && id <= ParamId::SpacingSz2)) {
         if (auto rule = rules.GetExitProc(id)) rule(edit);
+        // Intended: always a change, even for the same value, because the rule may recompute the chain.
         changed = true;
     } else if (id == ParamId::PlateThickness) {
         // The cell shows the thickness rounded up; an unchanged number keeps the stored value.

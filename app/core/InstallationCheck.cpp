@@ -18,6 +18,7 @@ std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& f
     const std::filesystem::path shared = common / "Quelvo Shared";
     if (!IsFile(shared / "data" / "QuelvoAnchors.db") || !IsFile(shared / "data" / "profiles.db"))
         return std::u16string(kNoDatabaseMessage);
+    // Intended: both libraries required although the driver can skip Quelvo_SK: an installation ships both.
     if (!IsFile(shared / "DLL" / "Quelvo_SK.so") || !IsFile(shared / "DLL" / "Quelvo_EURO.so"))
         return std::u16string(kNoCalcModuleMessage);
     return std::nullopt;

@@ -14,7 +14,7 @@
 void GetWebAddress(int32_t LanguageNumber, std::u16string& Url) {
     Url = MakerWebAddress;
     switch (LanguageNumber) {
-    case 2:
+    case 2: // Intended: German gets the English page, because the address table has no German one.
     case 3:
         Url += u"en";
         break;
