@@ -71,82 +71,6 @@ public:
     // Listens on the single-instance guard's socket for "come to front".
     void WatchSingleInstance(Win::TSingleInstance* guard);
 
-    // ---- commands (objectName = the name) ----
-    QAction* actNewProject = nullptr;
-    QAction* actOpenProject = nullptr;
-    QAction* actSaveProject = nullptr;
-    QAction* actSaveProjectAs = nullptr;
-    QAction* actCloseProject = nullptr;
-    QAction* actPrintPreview = nullptr;
-    QAction* actCalcProject = nullptr;
-    QAction* actExitProgram = nullptr;
-    QAction* actViewInfoFenster = nullptr;
-    QAction* actShowCustomDuebel = nullptr;
-    QAction* actSelectAll = nullptr;
-    QAction* actSelectNone = nullptr;
-    QAction* actOptimizeColumnWidth = nullptr;
-    QAction* actShowVerzinkteDuebel = nullptr;
-    QAction* actShowEdelstahlDuebel = nullptr;
-    QAction* actShowAlleDuebelKategorien = nullptr;
-    QAction* actShowSpreizduebel = nullptr;
-    QAction* actShowVerbundduebel = nullptr;
-    QAction* actShowHinterschnittduebel = nullptr;
-    QAction* actShowSonstigeDuebel = nullptr;
-    QAction* actZoomIn = nullptr;
-    QAction* actZoomOut = nullptr;
-    // The language commands in the order of their tags 2 to 9.
-    QAction* actSpracheDeutsch = nullptr;
-    QAction* actSpracheEnglisch = nullptr;
-    QAction* actSpracheRussisch = nullptr;
-    QAction* actSpracheFinnisch = nullptr;
-    QAction* actSpracheSchwedisch = nullptr;
-    QAction* actSprachePolnisch = nullptr;
-    QAction* actSpracheFranzoesisch = nullptr;
-    QAction* actSpracheLitauisch = nullptr;
-    // The plate-shape commands (their menu opens over the plate input).
-    QAction* TntActionAPRechteck = nullptr;
-    QAction* TntActionAPKreis = nullptr;
-    QAction* TntActionAPEllipse = nullptr;
-    QAction* TntActionAPRhombus = nullptr;
-    QAction* TntActionAPAchteck = nullptr;
-    QAction* TntActionAPSechseckHoch = nullptr;
-    QAction* TntActionAPSechseckBreit = nullptr;
-    QAction* menuItemLastOpenFile[4] = {};
-
-    // ---- menus ----
-    QMenu* menuItemView = nullptr;
-    QMenu* menuItemLastOpenFiles = nullptr;
-    QMenu* popupDuebel = nullptr;           // the anchor list's popup menu
-    QMenu* popupPlateShape = nullptr;       // the plate-shape menu
-    QAction* menuSeparatorCustom = nullptr; // the anchor-list popup's separator of the custom anchors
-
-    // ---- controls ----
-    QFrame* panelToolbar = nullptr;
-    QToolBar* toolbarMain = nullptr;
-    QAction* tbTrenner2 = nullptr;
-    QSplitter* splitterMainPageControl = nullptr;
-    QScrollArea* scrollboxMainLeft = nullptr;
-    TVirtualStringTree* vstDuebel = nullptr;
-    TWideImgComboBox* cbDuebelDurchmesser = nullptr; // the diameter filter, a picture combo box
-    QFrame* panelInfoFenster = nullptr;
-    QTextEdit* TntRichEditInfoFenster = nullptr;
-    QTabWidget* pageControlMain = nullptr;
-    QWidget* tsIntro = nullptr;
-    QWidget* tsProjectInfo = nullptr;
-    QWidget* tsTableInput = nullptr;
-    QWidget* tsGraphicInput = nullptr;
-    QWidget* tsResultOverview = nullptr;
-    TVirtualStringTree* vstDataGeometrie = nullptr;
-    TVirtualStringTree* vstDataBelastung = nullptr;
-    QFrame* panelGrafikMain = nullptr;
-    QCheckBox* cbBemessungswerte = nullptr;
-    QCheckBox* cbForceSymDuebelanordnung = nullptr;
-    QCheckBox* cbLastenAnzeigen = nullptr;
-    QCheckBox* cbMaszeAnzeigen = nullptr;
-    TVirtualStringTree* vstResultOverview = nullptr;
-    QStatusBar* panelStatusBar = nullptr;
-    QLabel* lblStatusbarDateipfad = nullptr;
-
     // ---- project commands ----
     void UpdateRecentFilesMenu();
 
@@ -201,6 +125,46 @@ private:
     void ComeToFront();
 
     // ---- commands (objectName = the name) ----
+    QAction* actNewProject = nullptr;
+    QAction* actOpenProject = nullptr;
+    QAction* actSaveProject = nullptr;
+    QAction* actSaveProjectAs = nullptr;
+    QAction* actCloseProject = nullptr;
+    QAction* actPrintPreview = nullptr;
+    QAction* actCalcProject = nullptr;
+    QAction* actExitProgram = nullptr;
+    QAction* actViewInfoFenster = nullptr;
+    QAction* actShowCustomDuebel = nullptr;
+    QAction* actSelectAll = nullptr;
+    QAction* actSelectNone = nullptr;
+    QAction* actOptimizeColumnWidth = nullptr;
+    QAction* actShowVerzinkteDuebel = nullptr;
+    QAction* actShowEdelstahlDuebel = nullptr;
+    QAction* actShowAlleDuebelKategorien = nullptr;
+    QAction* actShowSpreizduebel = nullptr;
+    QAction* actShowVerbundduebel = nullptr;
+    QAction* actShowHinterschnittduebel = nullptr;
+    QAction* actShowSonstigeDuebel = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    // The language commands in the order of their tags 2 to 9.
+    QAction* actSpracheDeutsch = nullptr;
+    QAction* actSpracheEnglisch = nullptr;
+    QAction* actSpracheRussisch = nullptr;
+    QAction* actSpracheFinnisch = nullptr;
+    QAction* actSpracheSchwedisch = nullptr;
+    QAction* actSprachePolnisch = nullptr;
+    QAction* actSpracheFranzoesisch = nullptr;
+    QAction* actSpracheLitauisch = nullptr;
+    // The plate-shape commands (their menu opens over the plate input).
+    QAction* TntActionAPRechteck = nullptr;
+    QAction* TntActionAPKreis = nullptr;
+    QAction* TntActionAPEllipse = nullptr;
+    QAction* TntActionAPRhombus = nullptr;
+    QAction* TntActionAPAchteck = nullptr;
+    QAction* TntActionAPSechseckHoch = nullptr;
+    QAction* TntActionAPSechseckBreit = nullptr;
+    QAction* menuItemLastOpenFile[4] = {};
     QAction* actGoToWebsite = nullptr;
     QAction* actInternetUpdate = nullptr;
     QAction* actShowAboutDialog = nullptr;
@@ -214,6 +178,11 @@ private:
     QAction* actEditor = nullptr; // the hidden design menu's Editor
 
     // ---- menus ----
+    QMenu* menuItemView = nullptr;
+    QMenu* menuItemLastOpenFiles = nullptr;
+    QMenu* popupDuebel = nullptr;           // the anchor list's popup menu
+    QMenu* popupPlateShape = nullptr;       // the plate-shape menu, "TntPopupMenuAPForm"
+    QAction* menuSeparatorCustom = nullptr; // the anchor-list popup's separator of the custom anchors
     QMenu* menuItemProject = nullptr;
     QMenu* menuItemSprache = nullptr;
     QMenu* menuItemInfo = nullptr;
@@ -223,6 +192,31 @@ private:
     QAction* menuSeparatorExit = nullptr; // the Project menu's separator before Exit
 
     // ---- controls ----
+    QFrame* panelToolbar = nullptr;
+    QToolBar* toolbarMain = nullptr;
+    QAction* tbTrenner2 = nullptr;
+    QSplitter* splitterMainPageControl = nullptr;
+    QScrollArea* scrollboxMainLeft = nullptr;
+    TVirtualStringTree* vstDuebel = nullptr;
+    TWideImgComboBox* cbDuebelDurchmesser = nullptr; // the diameter filter, a picture combo box
+    QFrame* panelInfoFenster = nullptr;
+    QTextEdit* TntRichEditInfoFenster = nullptr;
+    QTabWidget* pageControlMain = nullptr;
+    QWidget* tsIntro = nullptr;
+    QWidget* tsProjectInfo = nullptr;
+    QWidget* tsTableInput = nullptr;
+    QWidget* tsGraphicInput = nullptr;
+    QWidget* tsResultOverview = nullptr;
+    TVirtualStringTree* vstDataGeometrie = nullptr;
+    TVirtualStringTree* vstDataBelastung = nullptr;
+    QFrame* panelGrafikMain = nullptr;
+    QCheckBox* cbBemessungswerte = nullptr;
+    QCheckBox* cbForceSymDuebelanordnung = nullptr;
+    QCheckBox* cbLastenAnzeigen = nullptr;
+    QCheckBox* cbMaszeAnzeigen = nullptr;
+    TVirtualStringTree* vstResultOverview = nullptr;
+    QStatusBar* panelStatusBar = nullptr;
+    QLabel* lblStatusbarDateipfad = nullptr;
     QToolButton* tbSprachauswahl = nullptr;
     QToolButton* tbShowDuebelKategorien = nullptr;
     QLabel* imgDuebelVorschau = nullptr;

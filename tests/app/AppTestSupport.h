@@ -3,6 +3,7 @@
 // the modal dialogs a window opens.
 
 #include "../platform/PlatformTestSupport.h"
+#include "FindChild.h"
 
 #include "GetResources.h"
 #include "HandlerGuard.h"
@@ -215,7 +216,7 @@ inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindow
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     if (newProject) {
-        form->actNewProject->trigger();
+        FindChild<QAction>(form, "actNewProject")->trigger();
         ASSERT_FALSE(form->NoProjectState());
     }
 }

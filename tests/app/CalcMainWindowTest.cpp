@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "../platform/PlatformTestSupport.h"
+#include "FindChild.h"
 
 #include "AnchorRecord.h"
 #include "CalcExchangeTree.h"
@@ -368,7 +369,7 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
     auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
     EXPECT_FALSE(
         pages->isTabVisible(pages->indexOf(Form->findChild<QWidget*>(QStringLiteral("tsShortResult")))));
-    EXPECT_FALSE(Form->actPrintPreview->isEnabled());
+    EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
               Text(60015) + QStringLiteral(" ") + Text(200035));
 }
