@@ -50,7 +50,6 @@ class TParameters;
 class TQuelvoTreeHandler;
 class TUniversalList;
 class TUniversalObject;
-class IPlateDrawingCalls;
 
 namespace Win {
 class TSingleInstance;
@@ -109,9 +108,6 @@ public:
     TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     void EditSlottedHoles();
     void SetSymmetricLayout(bool on);
-    // The plate drawing as the change protocol calls it; the real drawing unless replaced (tests
-    // put a recording drawing here; not owned).
-    IPlateDrawingCalls* DrawingCalls = nullptr;
 
 protected:
     bool event(QEvent* event) override;
@@ -294,7 +290,7 @@ private:
     void LoadWindowPictures();
 
     // Runs a command or event handler: exceptions are shown, never passed to Qt.
-    static void Guarded(const std::function<void()>& handler);
+    void Guarded(const std::function<void()>& handler);
 
     // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
     void actCalcProjectExecute();

@@ -182,18 +182,19 @@ private:
     int unanswered_ = 0;
 };
 
-// Records the shown exceptions, and the plain start-up messages of a window made with
-// Services(), instead of message boxes.
+// Records the shown exceptions instead of message boxes: those of the other windows' handlers,
+// and the exceptions and plain start-up messages of a main window made with Services().
 class TMessageRecorder {
 public:
     TMessageRecorder() {
         ShowExceptionMessage = [this](const QString& m) { errors.push_back(m); };
     }
     ~TMessageRecorder() { ShowExceptionMessage = nullptr; }
-    // The main window's services with the plain messages recorded here.
+    // The main window's services with the plain messages and the exceptions recorded here.
     TMainFormServices Services() {
         TMainFormServices services;
         services.PlainErrorMessage = [this](const QString& m) { plain.push_back(m); };
+        services.ExceptionMessage = [this](const QString& m) { errors.push_back(m); };
         return services;
     }
     std::vector<QString> plain;

@@ -24,9 +24,11 @@
 
 namespace {
 
-// Records every call as a line of text; answers the load tests as told.
+// Once armed, records every call as a line of text and answers the load tests as told; until
+// then the window calls its own plate drawing.
 class TRecordingDrawing : public IPlateDrawingCalls {
 public:
+    IPlateDrawingCalls* Choose(IPlateDrawingCalls* plateDrawing) { return Armed ? this : plateDrawing; }
     void ParameterChanged(int32_t ParamId) override {
         Log.push_back("ParameterChanged " + std::to_string(ParamId));
         if (OnRedraw) OnRedraw();
@@ -46,19 +48,22 @@ public:
     mutable std::vector<std::string> Log;
     bool ShearY = true, ShearZ = true, Torsion = true;
     std::function<void()> OnRedraw;
+    bool Armed = false;
 };
 
 class DrawingCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApplication();
-        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true));
+        TMainFormServices services;
+        services.PlateDrawingCalls = [this](IPlateDrawingCalls* plate) { return drawing.Choose(plate); };
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true, std::move(services)));
         doc = form->Parameters();
         // A plausible input: a design tension of 10 kN.
         doc->Loads->SetDesignValuesEntered(true);
         doc->Loads->SetDesignN(10000);
         Change(10034);
-        form->DrawingCalls = &drawing;
+        drawing.Armed = true;
         // The geometry tree's re-initialisation shows in the same log.
         TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
         auto init = tree->OnInitNode;
@@ -69,7 +74,7 @@ protected:
         };
     }
     void TearDown() override {
-        form->DrawingCalls = nullptr;
+        drawing.Armed = false;
         form.reset();
     }
     void Change(int32_t id) {
