@@ -62,50 +62,43 @@ public:
     explicit TformQuelvoDuebelMain(TMainFormServices services = {}, QWidget* parent = nullptr);
     ~TformQuelvoDuebelMain() override;
 
+    // ---- the program (main.cpp) ----
     bool Started() const { return FStarted; }
+    // Listens on the single-instance guard's socket for "come to front".
+    void WatchSingleInstance(Win::TSingleInstance* guard);
+
+    // ---- state the window tests read ----
+    // The commands, menus and controls are private: tests find them by their objectName. What
+    // follows is the state behind them and the steps no control starts on its own.
     TParameters* Parameters() const { return FParameters.get(); }
     TExNav* ExNav() const { return FExNav.get(); }
     TImageList& Icons() { return FIcons; }
     bool NoProjectState() const { return FNoProject; }
-    // Listens on the single-instance guard's socket for "come to front".
-    void WatchSingleInstance(Win::TSingleInstance* guard);
-
-    // ---- project commands ----
-    void UpdateRecentFilesMenu();
-
-    // ---- project files and the project-data page (MainFormProject.cpp) ----
     // Raised while an opened project is applied: the plate dimensions read stay as read.
     int BusyCount() const { return FBusy; }
+    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
+    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
+    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
+    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
+    void GetInputErrorText(int index, QString& text) const;
+
+    // ---- steps the window tests run directly ----
+    // Rebuilds the recent-files menu (entries whose file vanished are hidden).
+    void UpdateRecentFilesMenu();
     void edBauvorhabenBezeichnungExit(QObject* sender);
-
-    // ---- language ----
+    // False when the language's library does not load; nothing changes then.
     bool SwitchLanguage(int languageNumber);
-
-    // ---- pages, view commands, status bar ----
-    void Editor1Click();
-    TFormColorDesign* ColorDesignForm() const { return FColorDesign.get(); }
     // Moves the keyboard focus to the status bar, which ends an open in-place edit.
     void FocusStatusBar();
-
-    // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
-    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
     // The driver's result code of the selected anchor's case.
     int32_t CalculateSelectedAnchor();
     void RefreshAfterChange();
     // Shows the short result of an overview row that carries a utilisation.
     void ShowRowResult(TUniversalObject* row);
-
-    // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
-    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
-    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
     // The wheel over the graphic page's drawing (true when it zoomed).
     bool DrawingWheel(const QPoint& globalPos, int delta);
     void ShowQuickEditor(int32_t parameterId);
-
-    // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
     void CheckAnchorLayouts();
-    void GetInputErrorText(int index, QString& text) const;
-    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     void EditSlottedHoles();
     void SetSymmetricLayout(bool on);
 
@@ -269,6 +262,7 @@ private:
     QAction* LanguageCommand(int languageNumber) const;
 
     // ---- pages, view commands, status bar ----
+    void Editor1Click();
     void SetNoProjectState(bool noProject);
     static void SetCommandAvailable(QAction* action, bool on);
     void pageControlMainChange();

@@ -952,8 +952,8 @@ TEST_F(MainForm, TheProgramsColoursAreAppliedAtStart) {
 
 TEST_F(MainForm, TheColourDesignDialogsApplyColoursTheWindow) {
     Create();
-    form->Editor1Click();
-    TFormColorDesign* dialog = form->ColorDesignForm();
+    FindChild<QAction>(form, "Editor1")->trigger();
+    auto* dialog = FindChild<TFormColorDesign>(form, "FormColorDesign");
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->Colors().GetColor(ColorStatusBar), 0x1F81F4)
         << "the dialog starts from the program's set";
