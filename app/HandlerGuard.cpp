@@ -7,17 +7,18 @@
 
 #include <exception>
 
-namespace {
-
 void ShowInErrorBox(const QString& message) {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
 }
 
-} // namespace
-
 std::function<void(const QString& message)> ShowExceptionMessage = ShowInErrorBox;
 
 bool RunGuarded(const std::function<void()>& handler) {
+    return RunGuarded(handler, ShowExceptionMessage);
+}
+
+bool RunGuarded(const std::function<void()>& handler,
+                const std::function<void(const QString& message)>& showMessage) {
     QString message;
     try {
         handler();
@@ -29,6 +30,6 @@ bool RunGuarded(const std::function<void()>& handler) {
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    if (ShowExceptionMessage) ShowExceptionMessage(message);
+    if (showMessage) showMessage(message);
     return false;
 }

@@ -115,7 +115,7 @@ TformQuelvoDuebelMain::~TformQuelvoDuebelMain() {
 }
 
 void TformQuelvoDuebelMain::Guarded(const std::function<void()>& handler) {
-    RunGuarded(handler);
+    RunGuarded(handler, FServices.ExceptionMessage);
 }
 
 QString TformQuelvoDuebelMain::Text(int id) const {
@@ -338,7 +338,8 @@ bool TformQuelvoDuebelMain::TntFormCloseQuery() {
             try {
                 p.SaveSettings();
             } catch (const std::exception& error) {
-                if (ShowExceptionMessage) ShowExceptionMessage(QString::fromUtf8(error.what()));
+                if (Form->FServices.ExceptionMessage)
+                    Form->FServices.ExceptionMessage(QString::fromUtf8(error.what()));
             }
         }
     } store{this};
@@ -396,7 +397,7 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
         if (error.isEmpty())
             error =
                 QString::fromUtf8(UniFormat(UniText::FileSaveFailed, target.toUtf8().constData()).c_str());
-        if (ShowExceptionMessage) ShowExceptionMessage(error);
+        if (FServices.ExceptionMessage) FServices.ExceptionMessage(error);
         return false;
     }
     FParameters->SetModified(false);

@@ -50,7 +50,6 @@ class TParameters;
 class TQuelvoTreeHandler;
 class TUniversalList;
 class TUniversalObject;
-class IPlateDrawingCalls;
 
 namespace Win {
 class TSingleInstance;
@@ -63,13 +62,56 @@ public:
     explicit TformQuelvoDuebelMain(TMainFormServices services = {}, QWidget* parent = nullptr);
     ~TformQuelvoDuebelMain() override;
 
+    // ---- the program (main.cpp) ----
     bool Started() const { return FStarted; }
+    // Listens on the single-instance guard's socket for "come to front".
+    void WatchSingleInstance(Win::TSingleInstance* guard);
+
+    // ---- state the window tests read ----
+    // The commands, menus and controls are private: tests find them by their objectName. What
+    // follows is the state behind them and the steps no control starts on its own.
     TParameters* Parameters() const { return FParameters.get(); }
     TExNav* ExNav() const { return FExNav.get(); }
     TImageList& Icons() { return FIcons; }
     bool NoProjectState() const { return FNoProject; }
-    // Listens on the single-instance guard's socket for "come to front".
-    void WatchSingleInstance(Win::TSingleInstance* guard);
+    // Raised while an opened project is applied: the plate dimensions read stay as read.
+    int BusyCount() const { return FBusy; }
+    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
+    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
+    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
+    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
+    void GetInputErrorText(int index, QString& text) const;
+
+    // ---- steps the window tests run directly ----
+    // Rebuilds the recent-files menu (entries whose file vanished are hidden).
+    void UpdateRecentFilesMenu();
+    void edBauvorhabenBezeichnungExit(QObject* sender);
+    // False when the language's library does not load; nothing changes then.
+    bool SwitchLanguage(int languageNumber);
+    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
+    void FocusStatusBar();
+    // The driver's result code of the selected anchor's case.
+    int32_t CalculateSelectedAnchor();
+    void RefreshAfterChange();
+    // Shows the short result of an overview row that carries a utilisation.
+    void ShowRowResult(TUniversalObject* row);
+    // The wheel over the graphic page's drawing (true when it zoomed).
+    bool DrawingWheel(const QPoint& globalPos, int delta);
+    void ShowQuickEditor(int32_t parameterId);
+    void CheckAnchorLayouts();
+    void EditSlottedHoles();
+    void SetSymmetricLayout(bool on);
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Restores a minimised window, raises and activates it (a second start asked for it).
+    void ComeToFront();
 
     // ---- commands (objectName = the name) ----
     QAction* actNewProject = nullptr;
@@ -112,13 +154,31 @@ public:
     QAction* TntActionAPSechseckHoch = nullptr;
     QAction* TntActionAPSechseckBreit = nullptr;
     QAction* menuItemLastOpenFile[4] = {};
+    QAction* actGoToWebsite = nullptr;
+    QAction* actInternetUpdate = nullptr;
+    QAction* actShowAboutDialog = nullptr;
+    QAction* actShowHCRDuebel = nullptr;
+    QAction* actZoomAlles = nullptr;
+    QAction* actZoomPan = nullptr;
+    QAction* actZoomOriginal = nullptr;
+    QAction* actZoomAnkerplatte = nullptr;
+    QAction* actZoomFenster = nullptr;
+    QAction* actZoomRotate = nullptr;
+    QAction* actEditor = nullptr; // the hidden design menu's Editor
 
     // ---- menus ----
     QMenu* menuItemView = nullptr;
     QMenu* menuItemLastOpenFiles = nullptr;
     QMenu* popupDuebel = nullptr;           // the anchor list's popup menu
-    QMenu* popupPlateShape = nullptr;       // the plate-shape menu
+    QMenu* popupPlateShape = nullptr;       // the plate-shape menu, "TntPopupMenuAPForm"
     QAction* menuSeparatorCustom = nullptr; // the anchor-list popup's separator of the custom anchors
+    QMenu* menuItemProject = nullptr;
+    QMenu* menuItemSprache = nullptr;
+    QMenu* menuItemInfo = nullptr;
+    QMenu* menuItemDesign = nullptr;
+    QMenu* popupSprachauswahl = nullptr;
+    QMenu* popupDuebelKategorien = nullptr;
+    QAction* menuSeparatorExit = nullptr; // the Project menu's separator before Exit
 
     // ---- controls ----
     QFrame* panelToolbar = nullptr;
@@ -146,83 +206,6 @@ public:
     TVirtualStringTree* vstResultOverview = nullptr;
     QStatusBar* panelStatusBar = nullptr;
     QLabel* lblStatusbarDateipfad = nullptr;
-
-    // ---- project commands ----
-    void UpdateRecentFilesMenu();
-
-    // ---- project files and the project-data page (MainFormProject.cpp) ----
-    // Raised while an opened project is applied: the plate dimensions read stay as read.
-    int BusyCount() const { return FBusy; }
-    void edBauvorhabenBezeichnungExit(QObject* sender);
-
-    // ---- language ----
-    bool SwitchLanguage(int languageNumber);
-
-    // ---- pages, view commands, status bar ----
-    void Editor1Click();
-    TFormColorDesign* ColorDesignForm() const { return FColorDesign.get(); }
-    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
-    void FocusStatusBar();
-
-    // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
-    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
-    // The driver's result code of the selected anchor's case.
-    int32_t CalculateSelectedAnchor();
-    void RefreshAfterChange();
-    // Shows the short result of an overview row that carries a utilisation.
-    void ShowRowResult(TUniversalObject* row);
-
-    // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
-    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
-    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
-    // The wheel over the graphic page's drawing (true when it zoomed).
-    bool DrawingWheel(const QPoint& globalPos, int delta);
-    void ShowQuickEditor(int32_t parameterId);
-
-    // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
-    void CheckAnchorLayouts();
-    void GetInputErrorText(int index, QString& text) const;
-    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
-    void EditSlottedHoles();
-    void SetSymmetricLayout(bool on);
-    // The plate drawing as the change protocol calls it; the real drawing unless replaced (tests
-    // put a recording drawing here; not owned).
-    IPlateDrawingCalls* DrawingCalls = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    // Restores a minimised window, raises and activates it (a second start asked for it).
-    void ComeToFront();
-
-    // ---- commands (objectName = the name) ----
-    QAction* actGoToWebsite = nullptr;
-    QAction* actInternetUpdate = nullptr;
-    QAction* actShowAboutDialog = nullptr;
-    QAction* actShowHCRDuebel = nullptr;
-    QAction* actZoomAlles = nullptr;
-    QAction* actZoomPan = nullptr;
-    QAction* actZoomOriginal = nullptr;
-    QAction* actZoomAnkerplatte = nullptr;
-    QAction* actZoomFenster = nullptr;
-    QAction* actZoomRotate = nullptr;
-    QAction* actEditor = nullptr; // the hidden design menu's Editor
-
-    // ---- menus ----
-    QMenu* menuItemProject = nullptr;
-    QMenu* menuItemSprache = nullptr;
-    QMenu* menuItemInfo = nullptr;
-    QMenu* menuItemDesign = nullptr;
-    QMenu* popupSprachauswahl = nullptr;
-    QMenu* popupDuebelKategorien = nullptr;
-    QAction* menuSeparatorExit = nullptr; // the Project menu's separator before Exit
-
-    // ---- controls ----
     QToolButton* tbSprachauswahl = nullptr;
     QToolButton* tbShowDuebelKategorien = nullptr;
     QLabel* imgDuebelVorschau = nullptr;
@@ -279,6 +262,7 @@ private:
     QAction* LanguageCommand(int languageNumber) const;
 
     // ---- pages, view commands, status bar ----
+    void Editor1Click();
     void SetNoProjectState(bool noProject);
     static void SetCommandAvailable(QAction* action, bool on);
     void pageControlMainChange();
@@ -300,7 +284,7 @@ private:
     void LoadWindowPictures();
 
     // Runs a command or event handler: exceptions are shown, never passed to Qt.
-    static void Guarded(const std::function<void()>& handler);
+    void Guarded(const std::function<void()>& handler);
 
     // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
     void actCalcProjectExecute();

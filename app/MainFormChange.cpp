@@ -105,10 +105,11 @@ private:
     TGrafikanzeige* FGrafik;
 };
 
-// The replacement drawing when one is set, else the plate drawing; nullptr without either.
-IPlateDrawingCalls* DrawingOf(IPlateDrawingCalls* replacement, TGrafikanzeige* grafik, TGrafikCalls& own) {
-    if (replacement) return replacement;
-    return grafik ? &own : nullptr;
+// The drawing the services choose for the plate drawing (nullptr without one), else the plate
+// drawing itself.
+IPlateDrawingCalls* DrawingOf(const TMainFormServices& services, TGrafikanzeige* grafik, TGrafikCalls& own) {
+    IPlateDrawingCalls* plate = grafik ? &own : nullptr;
+    return services.PlateDrawingCalls ? services.PlateDrawingCalls(plate) : plate;
 }
 
 } // namespace
@@ -128,7 +129,7 @@ void TformQuelvoDuebelMain::ProjectChanged() {
     UpdateLoadInputs();
     pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), false);
     TGrafikCalls own(FGrafik.get());
-    if (IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own))
+    if (IPlateDrawingCalls* drawing = DrawingOf(FServices, FGrafik.get(), own))
         drawing->ParameterChanged(changed);
 }
 
@@ -195,7 +196,7 @@ void TformQuelvoDuebelMain::GetInputErrorText(int index, QString& text) const {
 
 void TformQuelvoDuebelMain::UpdateLoadInputs() {
     TGrafikCalls own(FGrafik.get());
-    const IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own);
+    const IPlateDrawingCalls* drawing = DrawingOf(FServices, FGrafik.get(), own);
     const bool shearY = drawing ? drawing->AcceptsShearY() : true;
     const bool shearZ = drawing ? drawing->AcceptsShearZ() : true;
     const int32_t code = FParameters->Geometry->GetPlateType();
@@ -235,7 +236,7 @@ void TformQuelvoDuebelMain::PlateShapeCommand(int32_t shape) {
     TEditValueHolder value(widthZ);
     if (auto rule = FInputRules->GetExitProc(ParamId::PlateWidthZ)) rule(&value);
     TGrafikCalls own(FGrafik.get());
-    if (IPlateDrawingCalls* drawing = DrawingOf(DrawingCalls, FGrafik.get(), own))
+    if (IPlateDrawingCalls* drawing = DrawingOf(FServices, FGrafik.get(), own))
         drawing->ParameterChanged(ParamId::AnchorPlate);
     doc.LastChangedParameter = ParamId::AnchorPlate;
     doc.SetModified(true);

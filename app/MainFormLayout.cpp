@@ -197,7 +197,7 @@ void TformQuelvoDuebelMain::CreateMenus() {
     popupDuebel->addAction(actSelectAll);
     popupDuebel->addAction(actSelectNone);
     popupDuebel->addAction(actOptimizeColumnWidth);
-    menuSeparatorCustom = popupDuebel->addSeparator();
+    menuSeparatorCustom = Named(popupDuebel->addSeparator(), "menuSeparatorCustom");
     popupDuebel->addAction(actShowCustomDuebel);
 
     popupPlateShape = Named(new QMenu(this), "TntPopupMenuAPForm");

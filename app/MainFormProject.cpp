@@ -88,7 +88,7 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
     if (!read) {
         // The store's message (in message mode the store has shown it itself), then no project
         // is left open; the save question was answered before the read.
-        if (!silent && !error.isEmpty() && ShowExceptionMessage) ShowExceptionMessage(error);
+        if (!silent && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
         if (!FNoProject) {
             FocusStatusBar();
             SetNoProjectState(true);
@@ -150,7 +150,7 @@ void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeR
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         }
-        if (!saved && !error.isEmpty() && ShowExceptionMessage) ShowExceptionMessage(error);
+        if (!saved && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
     }
     // Caption, status bar and recent files follow also when nothing was saved.
     UpdateWindowCaption();

@@ -1,7 +1,10 @@
 #pragma once
 // What the main window asks of the world around it: the command line, the plain messages of the
-// start-up checks, the calculation notice, the calculation libraries' folder and the desktop's
-// programs. Each member starts as the program's own service; a test passes fakes instead.
+// start-up checks, the error messages, the calculation notice, the calculation libraries' folder,
+// the desktop's programs and the plate drawing as the change protocol calls it. Each member starts
+// as the program's own service; a test passes fakes instead.
+
+#include "app/HandlerGuard.h"
 
 #include <QString>
 #include <QStringList>
@@ -9,6 +12,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+class IPlateDrawingCalls;
 
 struct TMainFormServices {
     // The program's services.
@@ -22,6 +27,9 @@ struct TMainFormServices {
     QStringList CommandLineArguments;
     // The plain (not localized) error message of the start-up checks.
     std::function<void(const QString& message)> PlainErrorMessage = ShowPlainErrorMessage;
+    // The message of an exception that ended a command or handler of the window, and of a
+    // project or settings file that could not be read or written (empty: not shown).
+    std::function<void(const QString& message)> ExceptionMessage = ShowInErrorBox;
     // Tells the user once per run that candidates could not be calculated (empty: not told).
     std::function<void(const QString& message)> CalcNotice = ShowCalcNotice;
     // The calculation libraries' folder.
@@ -31,4 +39,7 @@ struct TMainFormServices {
         DesktopHasProgramFor;
     // Opens a file with the desktop's program.
     std::function<bool(const QString& file)> OpenWithDesktop = OpenFileWithDesktop;
+    // The plate drawing as the change protocol calls it: given the window's plate drawing (null
+    // while there is none), the drawing to call (null: none). Empty: the window's plate drawing.
+    std::function<IPlateDrawingCalls*(IPlateDrawingCalls* plateDrawing)> PlateDrawingCalls;
 };

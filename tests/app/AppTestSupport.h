@@ -2,6 +2,7 @@
 // A temporary copy of the sample installation for the window tests, and a helper that answers
 // the modal dialogs a window opens.
 
+#include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include "app/HandlerGuard.h"
@@ -181,18 +182,19 @@ private:
     int unanswered_ = 0;
 };
 
-// Records the shown exceptions, and the plain start-up messages of a window made with
-// Services(), instead of message boxes.
+// Records the shown exceptions instead of message boxes: those of the other windows' handlers,
+// and the exceptions and plain start-up messages of a main window made with Services().
 class TMessageRecorder {
 public:
     TMessageRecorder() {
         ShowExceptionMessage = [this](const QString& m) { errors.push_back(m); };
     }
     ~TMessageRecorder() { ShowExceptionMessage = nullptr; }
-    // The main window's services with the plain messages recorded here.
+    // The main window's services with the plain messages and the exceptions recorded here.
     TMainFormServices Services() {
         TMainFormServices services;
         services.PlainErrorMessage = [this](const QString& m) { plain.push_back(m); };
+        services.ExceptionMessage = [this](const QString& m) { errors.push_back(m); };
         return services;
     }
     std::vector<QString> plain;
@@ -215,7 +217,7 @@ inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindow
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
     if (newProject) {
-        form->actNewProject->trigger();
+        FindChild<QAction>(form, "actNewProject")->trigger();
         ASSERT_FALSE(form->NoProjectState());
     }
 }

@@ -2,6 +2,7 @@
 // the build tree's installation (sample catalogues, both calculation libraries).
 #include "app/MainForm.h"
 
+#include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include "app/QuelvoTreeHandler.h"
@@ -368,7 +369,7 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
     auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
     EXPECT_FALSE(
         pages->isTabVisible(pages->indexOf(Form->findChild<QWidget*>(QStringLiteral("tsShortResult")))));
-    EXPECT_FALSE(Form->actPrintPreview->isEnabled());
+    EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
               Text(60015) + QStringLiteral(" ") + Text(200035));
 }

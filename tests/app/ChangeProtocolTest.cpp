@@ -64,8 +64,10 @@ protected:
     }
     std::vector<TAnchorNodeData*> Rows() {
         std::vector<TAnchorNodeData*> rows;
-        for (PVirtualNode n = form->vstDuebel->GetFirst(); n; n = form->vstDuebel->GetNext(n))
-            if (auto* d = form->vstDuebel->GetNodeData<TAnchorNodeData>(n)) rows.push_back(d);
+        for (PVirtualNode n = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetFirst(); n;
+             n = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetNext(n))
+            if (auto* d = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetNodeData<TAnchorNodeData>(n))
+                rows.push_back(d);
         return rows;
     }
     QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
@@ -81,10 +83,12 @@ protected:
 };
 
 TEST_F(ChangeProtocol, PlausibleInputEnablesCalc) {
-    EXPECT_TRUE(form->actCalcProject->isEnabled());
+    EXPECT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
     EXPECT_EQ(form->PlausibilityErrorList()->Count(), 0);
     for (int32_t id : {10046, 10049, 10034}) {
-        const TInputNodeData* d = Data(id > 10040 ? form->vstDataGeometrie : form->vstDataBelastung, id);
+        const TInputNodeData* d = Data(id > 10040 ? FindChild<TVirtualStringTree>(form, "vstDataGeometrie")
+                                                  : FindChild<TVirtualStringTree>(form, "vstDataBelastung"),
+                                       id);
         ASSERT_NE(d, nullptr) << id;
         EXPECT_TRUE(d->Valid) << id;
     }
@@ -98,16 +102,16 @@ TEST_F(ChangeProtocol, NegativeMarginMarksThreeNodesDisablesCalcAndEveryRow) {
     ASSERT_FALSE(message.isEmpty());
     // The margin itself has no node in the tree (it is edited on the drawing): its error
     // object is kept all the same.
-    EXPECT_EQ(Data(form->vstDataGeometrie, 10047), nullptr);
+    EXPECT_EQ(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10047), nullptr);
     for (int32_t id : {10046, 10049}) {
-        const TInputNodeData* d = Data(form->vstDataGeometrie, id);
+        const TInputNodeData* d = Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), id);
         ASSERT_NE(d, nullptr) << id;
         EXPECT_FALSE(d->Valid) << id;
         EXPECT_EQ(QString::fromStdU16String(d->Message), message) << id;
     }
-    EXPECT_TRUE(Data(form->vstDataGeometrie, 10050)->Valid);
-    EXPECT_FALSE(form->actCalcProject->isEnabled());
-    EXPECT_FALSE(form->actPrintPreview->isEnabled());
+    EXPECT_TRUE(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10050)->Valid);
+    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+    EXPECT_FALSE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
     // Three error objects keyed by the node ids, the message as wide text 0.
     ASSERT_EQ(form->PlausibilityErrorList()->Count(), 3);
     EXPECT_EQ(form->PlausibilityErrorList()->Items(0)->Key, 10047);
@@ -118,25 +122,27 @@ TEST_F(ChangeProtocol, NegativeMarginMarksThreeNodesDisablesCalcAndEveryRow) {
     }
     Screenshot("change_implausible_margin");
     if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
-        form->vstDataGeometrie->resize(600, 700);
-        form->vstDataGeometrie->grab().save(QString::fromUtf8(folder) + "/change_implausible_tree.png");
+        FindChild<TVirtualStringTree>(form, "vstDataGeometrie")->resize(600, 700);
+        FindChild<TVirtualStringTree>(form, "vstDataGeometrie")
+            ->grab()
+            .save(QString::fromUtf8(folder) + "/change_implausible_tree.png");
     }
 
     // Mended: every mark goes and Calc comes back.
     doc->Geometry->SetPlateMarginY1(50);
     Change(10047);
-    EXPECT_TRUE(Data(form->vstDataGeometrie, 10046)->Valid);
-    EXPECT_TRUE(Data(form->vstDataGeometrie, 10046)->Message.empty());
-    EXPECT_TRUE(form->actCalcProject->isEnabled());
+    EXPECT_TRUE(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10046)->Valid);
+    EXPECT_TRUE(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10046)->Message.empty());
+    EXPECT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
     EXPECT_EQ(form->PlausibilityErrorList()->Count(), 0);
 }
 
 TEST_F(ChangeProtocol, NoLoadsMarksTheLoadTree) {
     doc->Loads->SetDesignN(0);
     Change(10034);
-    EXPECT_FALSE(form->actCalcProject->isEnabled());
+    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
     for (int32_t id = 10034; id <= 10039; ++id) {
-        const TInputNodeData* d = Data(form->vstDataBelastung, id);
+        const TInputNodeData* d = Data(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), id);
         ASSERT_NE(d, nullptr) << id;
         EXPECT_FALSE(d->Valid) << id;
         EXPECT_EQ(QString::fromStdU16String(d->Message), Text(120002));
@@ -149,8 +155,8 @@ TEST_F(ChangeProtocol, NoLoadsMarksTheLoadTree) {
 }
 
 TEST_F(ChangeProtocol, ChangeHidesTheOverviewAndSingleAnchorDropsTorsion) {
-    QTabWidget* pages = form->pageControlMain;
-    pages->setTabVisible(pages->indexOf(form->tsResultOverview), true);
+    QTabWidget* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    pages->setTabVisible(pages->indexOf(FindChild<QWidget>(form, "tsResultOverview")), true);
     doc->Loads->SetDesignMx(2000000);
     // One anchor in the middle of the plate, under the profile: shear is taken, torsion not.
     TGeometrie& g = *doc->Geometry;
@@ -164,15 +170,17 @@ TEST_F(ChangeProtocol, ChangeHidesTheOverviewAndSingleAnchorDropsTorsion) {
     g.SetPlateMarginZ1(g.GetPlateWidthZ() / 2);
     g.SetPlateMarginZ2(g.GetPlateWidthZ() / 2);
     Change(10040);
-    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(form->tsResultOverview)));
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(FindChild<QWidget>(form, "tsResultOverview"))));
     EXPECT_EQ(doc->Loads->GetDesignMx(), 0);
-    for (int32_t id : {10037, 10068, 10075}) EXPECT_FALSE(Visible(form->vstDataBelastung, id)) << id;
-    for (int32_t id : {10034, 10035, 10036, 10038}) EXPECT_TRUE(Visible(form->vstDataBelastung, id)) << id;
+    for (int32_t id : {10037, 10068, 10075})
+        EXPECT_FALSE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), id)) << id;
+    for (int32_t id : {10034, 10035, 10036, 10038})
+        EXPECT_TRUE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), id)) << id;
     EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 1);
     // Back to four anchors: M_x is offered again.
     doc->Geometry->SetPlateType(6);
     Change(10040);
-    EXPECT_TRUE(Visible(form->vstDataBelastung, 10037));
+    EXPECT_TRUE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), 10037));
     EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 4);
 }
 
@@ -182,31 +190,33 @@ TEST_F(ChangeProtocol, PlateShapeCommands) {
     g.SetPlateWidthY(250);
     g.SetPlateWidthZ(200);
     doc->SetModified(false);
-    form->TntActionAPKreis->trigger();
+    FindChild<QAction>(form, "TntActionAPKreis")->trigger();
     EXPECT_EQ(g.GetPlateType(), 23);
     EXPECT_EQ(g.GetPlateWidthZ(), 250);
     EXPECT_EQ(doc->LastChangedParameter, 10023);
     EXPECT_TRUE(doc->Modified());
-    EXPECT_FALSE(Visible(form->vstDataBelastung, 10025)); // a circle has no width z of its own
+    EXPECT_FALSE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"),
+                         10025)); // a circle has no width z of its own
     // The same shape again does nothing.
     doc->SetModified(false);
     doc->LastChangedParameter = -1;
-    form->TntActionAPKreis->trigger();
+    FindChild<QAction>(form, "TntActionAPKreis")->trigger();
     EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(doc->LastChangedParameter, -1);
-    form->TntActionAPSechseckBreit->trigger();
+    FindChild<QAction>(form, "TntActionAPSechseckBreit")->trigger();
     EXPECT_EQ(g.GetPlateType(), 73);
     EXPECT_EQ(g.GetPlateWidthZ(), 217);
-    form->TntActionAPSechseckHoch->trigger();
+    FindChild<QAction>(form, "TntActionAPSechseckHoch")->trigger();
     EXPECT_EQ(g.GetPlateType(), 63);
     EXPECT_EQ(g.GetPlateWidthZ(), 289);
-    form->TntActionAPRechteck->trigger();
+    FindChild<QAction>(form, "TntActionAPRechteck")->trigger();
     EXPECT_EQ(g.GetPlateType(), 6);
     EXPECT_EQ(g.GetPlateWidthZ(), 289); // the rectangle keeps its width z
-    EXPECT_TRUE(Visible(form->vstDataBelastung, 10025));
+    EXPECT_TRUE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), 10025));
     // The menu lists the seven commands with pictures.
-    EXPECT_EQ(form->popupPlateShape->actions().size(), 7);
-    for (QAction* a : form->popupPlateShape->actions()) EXPECT_FALSE(a->icon().isNull());
+    EXPECT_EQ(FindChild<QMenu>(form, "TntPopupMenuAPForm")->actions().size(), 7);
+    for (QAction* a : FindChild<QMenu>(form, "TntPopupMenuAPForm")->actions())
+        EXPECT_FALSE(a->icon().isNull());
 }
 
 TEST_F(ChangeProtocol, SymmetricLayoutOnClick) {
@@ -214,8 +224,8 @@ TEST_F(ChangeProtocol, SymmetricLayoutOnClick) {
     g.SetPlateType(4);
     g.SetPlateWidthY(250);
     doc->ProjectData->SetSymmetricLayout(false);
-    form->cbForceSymDuebelanordnung->setChecked(false);
-    form->cbForceSymDuebelanordnung->click();
+    FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->setChecked(false);
+    FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->click();
     EXPECT_TRUE(doc->ProjectData->GetSymmetricLayout());
     EXPECT_EQ(g.GetAnchorSpacingY1(), 80);
     EXPECT_EQ(g.GetAnchorSpacingY2(), 80);
@@ -224,7 +234,7 @@ TEST_F(ChangeProtocol, SymmetricLayoutOnClick) {
     EXPECT_EQ(doc->LastChangedParameter, 10102);
     // Ticking from the project runs nothing.
     doc->LastChangedParameter = -1;
-    form->cbForceSymDuebelanordnung->setChecked(false);
+    FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->setChecked(false);
     EXPECT_TRUE(doc->ProjectData->GetSymmetricLayout());
     EXPECT_EQ(doc->LastChangedParameter, -1);
 }
@@ -251,9 +261,11 @@ TEST_F(ChangeProtocol, SlottedHoleDialogSetsPatternAndDefaults) {
 }
 
 TEST_F(ChangeProtocol, CategoryAndSteelCommands) {
-    QAction* all = form->actShowAlleDuebelKategorien;
-    QAction* categories[] = {form->actShowSpreizduebel, form->actShowVerbundduebel,
-                             form->actShowHinterschnittduebel, form->actShowSonstigeDuebel};
+    QAction* all = FindChild<QAction>(form, "actShowAlleDuebelKategorien");
+    QAction* categories[] = {FindChild<QAction>(form, "actShowSpreizduebel"),
+                             FindChild<QAction>(form, "actShowVerbundduebel"),
+                             FindChild<QAction>(form, "actShowHinterschnittduebel"),
+                             FindChild<QAction>(form, "actShowSonstigeDuebel")};
     // Ticked from the project without running anything.
     EXPECT_EQ(all->isChecked(), doc->ProjectData->GetShowAllCategories());
     if (!all->isChecked()) all->trigger();
@@ -263,38 +275,40 @@ TEST_F(ChangeProtocol, CategoryAndSteelCommands) {
     all->trigger(); // unticks all four
     for (QAction* c : categories) EXPECT_FALSE(c->isChecked());
     EXPECT_FALSE(doc->ProjectData->GetShowBondedAnchors());
-    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) EXPECT_FALSE(form->vstDuebel->IsVisible(n));
+    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
+        EXPECT_FALSE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n));
     all->trigger();
-    form->actShowVerbundduebel->trigger(); // one category unticks "all"
+    FindChild<QAction>(form, "actShowVerbundduebel")->trigger(); // one category unticks "all"
     EXPECT_FALSE(all->isChecked());
     EXPECT_FALSE(doc->ProjectData->GetShowAllCategories());
     EXPECT_FALSE(doc->ProjectData->GetShowBondedAnchors());
     EXPECT_TRUE(doc->ProjectData->GetShowExpansionAnchors());
 
     // Steel: the stainless filter off hides every row that is only A4.
-    const bool galvanized = form->actShowVerzinkteDuebel->isChecked();
-    form->actShowVerzinkteDuebel->trigger();
+    const bool galvanized = FindChild<QAction>(form, "actShowVerzinkteDuebel")->isChecked();
+    FindChild<QAction>(form, "actShowVerzinkteDuebel")->trigger();
     EXPECT_EQ(doc->ProjectData->GetShowGalvanizedAnchors(), !galvanized);
 }
 
 TEST_F(ChangeProtocol, SelectAllAndNone) {
-    form->actSelectNone->trigger();
-    for (PVirtualNode n : form->vstDuebel->Children(nullptr))
-        if (form->vstDuebel->IsVisible(n)) {
-            EXPECT_EQ(form->vstDuebel->CheckState(n), TCheckState::Unchecked);
+    FindChild<QAction>(form, "actSelectNone")->trigger();
+    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
+        if (FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n)) {
+            EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->CheckState(n),
+                      TCheckState::Unchecked);
         }
-    form->actSelectAll->trigger();
+    FindChild<QAction>(form, "actSelectAll")->trigger();
     int ticked = 0;
-    for (PVirtualNode n : form->vstDuebel->Children(nullptr))
-        if (form->vstDuebel->IsVisible(n)) {
-            EXPECT_EQ(form->vstDuebel->CheckState(n), TCheckState::Checked);
+    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
+        if (FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n)) {
+            EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->CheckState(n), TCheckState::Checked);
             ++ticked;
         }
     EXPECT_GT(ticked, 0);
 }
 
 TEST_F(ChangeProtocol, DiameterFilter) {
-    TWideImgComboBox* combo = form->cbDuebelDurchmesser;
+    TWideImgComboBox* combo = FindChild<TWideImgComboBox>(form, "cbDuebelDurchmesser");
     // New project: "all" chosen, every diameter marked, "all" selected.
     ASSERT_GE(combo->count(), 3);
     EXPECT_EQ(combo->currentIndex(), 0);
@@ -320,11 +334,13 @@ TEST_F(ChangeProtocol, DiameterFilter) {
     EXPECT_EQ(combo->itemText(1), QString::fromStdU16String(doc->GetDiameterFilterText()));
     EXPECT_EQ(combo->ItemImageIndex(0), -1);
     EXPECT_EQ(combo->ItemImageIndex(3), -1); // the clicked entry, one further down now
-    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) {
+    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr)) {
         double rd = 0;
-        form->vstDuebel->GetNodeData<TAnchorNodeData>(n)->Record->GetDouble(4, rd);
+        FindChild<TVirtualStringTree>(form, "vstDuebel")
+            ->GetNodeData<TAnchorNodeData>(n)
+            ->Record->GetDouble(4, rd);
         if (rd == d) {
-            EXPECT_FALSE(form->vstDuebel->IsVisible(n));
+            EXPECT_FALSE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n));
         }
     }
     // A click on the filter-text entry changes nothing.
@@ -342,7 +358,8 @@ TEST_F(ChangeProtocol, DiameterFilter) {
     EXPECT_EQ(combo->count(), count - 1); // the filter-text entry went
     // "all" while all are chosen: still every diameter, every anchor the other filters pass.
     std::vector<bool> shown;
-    for (PVirtualNode n : form->vstDuebel->Children(nullptr)) shown.push_back(form->vstDuebel->IsVisible(n));
+    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
+        shown.push_back(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n));
     ASSERT_TRUE(std::find(shown.begin(), shown.end(), true) != shown.end());
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click);
@@ -353,15 +370,15 @@ TEST_F(ChangeProtocol, DiameterFilter) {
         for (double v : diameters) EXPECT_TRUE(doc->HasDiameterFilter(v));
         for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->ItemImageIndex(i), 41);
         size_t row = 0;
-        for (PVirtualNode n : form->vstDuebel->Children(nullptr))
-            EXPECT_EQ(form->vstDuebel->IsVisible(n), shown[row++]);
+        for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
+            EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n), shown[row++]);
     }
 }
 
 // The focused row of the anchor list stays focused and selected through every change, so Down
 // moves on from it and never jumps to the first row.
 TEST_F(ChangeProtocol, FocusedAnchorRowStaysThroughChanges) {
-    TVirtualStringTree* tree = form->vstDuebel;
+    TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDuebel");
     const auto shown = [tree] {
         std::vector<PVirtualNode> rows;
         for (PVirtualNode n : tree->Children(nullptr))
@@ -378,25 +395,26 @@ TEST_F(ChangeProtocol, FocusedAnchorRowStaysThroughChanges) {
              const std::vector<PVirtualNode> r = shown();
              tree->UserToggleCheck(*(std::find(r.begin(), r.end(), focused) + 1));
          }},
-        {"tick all", [&](PVirtualNode) { form->actSelectAll->trigger(); }},
-        {"tick none", [&](PVirtualNode) { form->actSelectNone->trigger(); }},
+        {"tick all", [&](PVirtualNode) { FindChild<QAction>(form, "actSelectAll")->trigger(); }},
+        {"tick none", [&](PVirtualNode) { FindChild<QAction>(form, "actSelectNone")->trigger(); }},
         {"an input change",
          [&](PVirtualNode) {
              doc->Geometry->SetPlateWidthY(doc->Geometry->GetPlateWidthY() + 10);
              Change(10024);
          }},
-        {"a steel filter that keeps the row", [&](PVirtualNode) { form->actShowVerzinkteDuebel->trigger(); }},
+        {"a steel filter that keeps the row",
+         [&](PVirtualNode) { FindChild<QAction>(form, "actShowVerzinkteDuebel")->trigger(); }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        form->actShowVerzinkteDuebel->setChecked(true);
-        form->actShowEdelstahlDuebel->setChecked(true);
+        FindChild<QAction>(form, "actShowVerzinkteDuebel")->setChecked(true);
+        FindChild<QAction>(form, "actShowEdelstahlDuebel")->setChecked(true);
         form->findChild<QAction*>(QStringLiteral("actShowHCRDuebel"))->setChecked(true);
         doc->ProjectData->SetShowGalvanizedAnchors(true);
         doc->ProjectData->SetShowStainlessAnchors(true);
         doc->ProjectData->SetShowHcrAnchors(true);
         handler->ApplyAnchorFilter(tree);
-        form->actSelectAll->trigger();
+        FindChild<QAction>(form, "actSelectAll")->trigger();
         // The steel filter row hides the galvanized rows: the focused row is a stainless one
         // with rows after it.
         PVirtualNode focused = nullptr;

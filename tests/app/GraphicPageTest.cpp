@@ -52,7 +52,8 @@ protected:
     void TearDown() override { form.reset(); }
 
     void ToGraphicPage() {
-        form->pageControlMain->setCurrentWidget(form->tsGraphicInput);
+        FindChild<QTabWidget>(form, "pageControlMain")
+            ->setCurrentWidget(FindChild<QWidget>(form, "tsGraphicInput"));
         ASSERT_TRUE(WaitFor([this] { return form->Grafik()->Document->View->Viewer->isVisible(); }));
         QApplication::processEvents();
     }
@@ -137,7 +138,8 @@ TEST_F(GraphicPage, TurningToThePageChangesNothing) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        form->pageControlMain->setCurrentWidget(form->tsTableInput);
+        FindChild<QTabWidget>(form, "pageControlMain")
+            ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
         doc->Loads->SetDesignValuesEntered(r.design);
         doc->Loads->SetDesignN(12500);
         doc->Loads->SetPermanentN(5000);
@@ -154,10 +156,10 @@ TEST_F(GraphicPage, TurningToThePageChangesNothing) {
         changes = 0;
 
         ToGraphicPage();
-        EXPECT_EQ(form->cbBemessungswerte->isChecked(), r.design);
-        EXPECT_EQ(form->cbForceSymDuebelanordnung->isChecked(), r.symmetric);
-        EXPECT_EQ(form->cbLastenAnzeigen->isChecked(), r.loads);
-        EXPECT_EQ(form->cbMaszeAnzeigen->isChecked(), r.dimensions);
+        EXPECT_EQ(FindChild<QCheckBox>(form, "cbBemessungswerte")->isChecked(), r.design);
+        EXPECT_EQ(FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->isChecked(), r.symmetric);
+        EXPECT_EQ(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked(), r.loads);
+        EXPECT_EQ(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked(), r.dimensions);
         EXPECT_FALSE(doc->Modified());
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(doc->LastChangedParameter, 10001);
@@ -384,7 +386,8 @@ TEST_F(GraphicPage, InputWithoutEditorHidesIt) {
 TEST_F(GraphicPage, WheelDoesNotZoomWhileTheEditorIsOpen) {
     ToGraphicPage();
     TCADCamera* camera = form->Grafik()->Document->View->Camera.get();
-    const QPoint centre = form->panelGrafikMain->mapToGlobal(form->panelGrafikMain->rect().center());
+    const QPoint centre = FindChild<QFrame>(form, "panelGrafikMain")
+                              ->mapToGlobal(FindChild<QFrame>(form, "panelGrafikMain")->rect().center());
     form->ShowQuickEditor(10045);
     ASSERT_TRUE(editor->isVisible());
     const float scale = camera->SceneScale;

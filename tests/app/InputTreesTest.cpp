@@ -2,6 +2,7 @@
 // geometry and load trees, the in-place editors, Enter/Up navigation, Escape, Calc while
 // editing, and the status line after an edit.
 
+#include "tests/app/FindChild.h"
 #include "tests/app/InputTestSupport.h"
 
 #include "app/InputDialogs.h"
@@ -42,10 +43,11 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         form->findChild<QAction*>(QStringLiteral("actNewProject"))->trigger();
         ASSERT_FALSE(form->NoProjectState());
-        form->pageControlMain->setCurrentWidget(form->tsTableInput);
+        FindChild<QTabWidget>(form, "pageControlMain")
+            ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
         QApplication::processEvents();
-        geometry = form->vstDataGeometrie;
-        loads = form->vstDataBelastung;
+        geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+        loads = FindChild<TVirtualStringTree>(form, "vstDataBelastung");
         handler = form->TreeHandler();
         doc = form->Parameters();
     }
@@ -309,8 +311,8 @@ TEST_F(InputTrees, AnEdgeOfZeroIsRefusedLikeATooSmallEdge) {
         const TInputNodeData* d = geometry->GetNodeData<TInputNodeData>(Node(geometry, r.id));
         EXPECT_EQ(d->Valid, !r.refused);
         EXPECT_EQ(d->Message, r.refused ? Text(190006) : std::u16string());
-        EXPECT_EQ(form->actCalcProject->isEnabled(), !r.refused);
-        EXPECT_EQ(form->actPrintPreview->isEnabled(), !r.refused);
+        EXPECT_EQ(FindChild<QAction>(form, "actCalcProject")->isEnabled(), !r.refused);
+        EXPECT_EQ(FindChild<QAction>(form, "actPrintPreview")->isEnabled(), !r.refused);
         if (r.refused && r.id == 10007) Screenshot(form.get(), "input_edge_zero");
     }
 }
@@ -319,7 +321,8 @@ TEST_F(InputTrees, AnEditUpdatesTheStatusLine) {
     auto* status = form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
     ASSERT_NE(status, nullptr);
     form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger(); // a selected anchor
-    form->pageControlMain->setCurrentWidget(form->tsTableInput);
+    FindChild<QTabWidget>(form, "pageControlMain")
+        ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
     QApplication::processEvents();
     status->setText(QStringLiteral("stale"));
     TValidateEdit* editor = Edit(loads, 10065);

@@ -65,7 +65,8 @@ protected:
         if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
         if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
         if (auto* page = qobject_cast<QWidget*>(control))
-            return form->pageControlMain->tabText(form->pageControlMain->indexOf(page));
+            return FindChild<QTabWidget>(form, "pageControlMain")
+                ->tabText(FindChild<QTabWidget>(form, "pageControlMain")->indexOf(page));
         return QStringLiteral("(no control %1)").arg(QString::fromUtf8(name));
     }
     QString Hint(const char* name) const {
@@ -76,8 +77,8 @@ protected:
     }
     std::vector<int> VisibleTabs() const {
         std::vector<int> tabs;
-        for (int i = 0; i < form->pageControlMain->count(); ++i)
-            if (form->pageControlMain->isTabVisible(i)) tabs.push_back(i);
+        for (int i = 0; i < FindChild<QTabWidget>(form, "pageControlMain")->count(); ++i)
+            if (FindChild<QTabWidget>(form, "pageControlMain")->isTabVisible(i)) tabs.push_back(i);
         return tabs;
     }
 
@@ -141,17 +142,17 @@ TEST_F(MainForm, WithoutSettingsTheSetupLanguageIsUsed) {
     Create();
     ASSERT_TRUE(form->Started());
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
-    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
     EXPECT_TRUE(answers.Messages().empty());
     // Only the installed languages' commands show.
-    EXPECT_TRUE(form->actSpracheDeutsch->isVisible());
-    EXPECT_TRUE(form->actSpracheEnglisch->isVisible());
-    EXPECT_TRUE(form->actSpracheFinnisch->isVisible());
-    EXPECT_TRUE(form->actSprachePolnisch->isVisible());
-    EXPECT_TRUE(form->actSpracheFranzoesisch->isVisible());
-    EXPECT_FALSE(form->actSpracheRussisch->isVisible());
-    EXPECT_FALSE(form->actSpracheSchwedisch->isVisible());
-    EXPECT_FALSE(form->actSpracheLitauisch->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actSpracheDeutsch")->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actSpracheEnglisch")->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actSpracheFinnisch")->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actSprachePolnisch")->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actSpracheFranzoesisch")->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "actSpracheRussisch")->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "actSpracheSchwedisch")->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "actSpracheLitauisch")->isVisible());
 }
 
 TEST_F(MainForm, MissingSettingsLanguageFallsBackToTheSetupLanguageWithTheNote) {
@@ -168,7 +169,7 @@ TEST_F(MainForm, MissingSettingsLanguageFallsBackToTheSetupLanguageWithTheNote) 
     EXPECT_EQ(answers.Messages()[0], QString::fromStdU16String(kLanguageFallbackNote));
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 7);
     EXPECT_EQ(LanguageLoader->LanguageCode(), 6);
-    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("Nowy projekt"));
+    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("Nowy projekt"));
 }
 
 TEST_F(MainForm, ABrokenFirstLanguageLibraryIsPassedOver) {
@@ -178,7 +179,7 @@ TEST_F(MainForm, ABrokenFirstLanguageLibraryIsPassedOver) {
     installation.InstallAsLanguage(installation.Path() / "broken.so", "deu");
     Create();
     ASSERT_TRUE(form->Started());
-    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
 }
 
 // A settings language whose file would not load (no library, or one cut short, which the
@@ -203,8 +204,8 @@ TEST_F(MainForm, ASettingsLanguageThatDoesNotLoadGivesTheNoteOfAMissingOne) {
         ASSERT_EQ(answers.Messages().size(), before + 1);
         EXPECT_EQ(answers.Messages().back(), QString::fromStdU16String(kLanguageFallbackNote));
         EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
-        EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
-        EXPECT_FALSE(form->actSpracheFinnisch->isVisible());
+        EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
+        EXPECT_FALSE(FindChild<QAction>(form, "actSpracheFinnisch")->isVisible());
         form.reset();
     }
 }
@@ -342,11 +343,14 @@ TEST_F(MainForm, EveryWindowTextComesFromItsIdentifier) {
         }
     }
     const QStringList anchorColumns = {"30040", "210002", QStringLiteral(u"Ø"), "140001"};
-    for (int c = 0; c < 4; ++c) EXPECT_EQ(form->vstDuebel->Column(c).Text, anchorColumns[c]);
-    EXPECT_EQ(form->vstDuebel->Column(2).Hint, QStringLiteral("50051"));
-    EXPECT_EQ(form->vstDuebel->Column(0).Hint, QString());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->Column(c).Text, anchorColumns[c]);
+    EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->Column(2).Hint, QStringLiteral("50051"));
+    EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->Column(0).Hint, QString());
     const QStringList overviewColumns = {"50031", "210002", "50038", "130006", "140001", "20049", "50032 ?"};
-    for (int c = 0; c < 7; ++c) EXPECT_EQ(form->vstResultOverview->Column(c).Text, overviewColumns[c]);
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstResultOverview")->Column(c).Text,
+                  overviewColumns[c]);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("200038")); // no project file yet
 }
 
@@ -364,7 +368,7 @@ TEST_F(MainForm, WindowTextsOfARealLibrary) {
     EXPECT_EQ(Caption("actSpracheEnglisch"), QStringLiteral("Englisch"));
     EXPECT_EQ(Caption("menuItemInfo"), QStringLiteral("Info"));
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Quelvo Helmquad"));
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("unbenannt - Quelvo Helmquad"));
 }
 
@@ -373,11 +377,12 @@ TEST_F(MainForm, WindowTextsOfARealLibrary) {
 TEST_F(MainForm, SwitchOnTheIntroPageChangesTextsOnly) {
     Create();
     ASSERT_TRUE(form->Started());
-    form->actSpracheDeutsch->trigger();
+    FindChild<QAction>(form, "actSpracheDeutsch")->trigger();
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 2);
-    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("Neues Projekt"));
+    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("Neues Projekt"));
     EXPECT_TRUE(form->NoProjectState());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+              FindChild<QWidget>(form, "tsIntro"));
     EXPECT_FALSE(form->Parameters()->Modified());
 }
 
@@ -396,7 +401,7 @@ TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
         {3, false, QStringLiteral("All"), u"No profile"},
     };
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     ASSERT_FALSE(form->NoProjectState());
     form->Parameters()->Profile->SetProfileType(0); // no connection profile chosen
     for (const Row& r : rows) {
@@ -405,16 +410,17 @@ TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
         ASSERT_TRUE(form->SwitchLanguage(r.language));
         EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
         EXPECT_EQ(form->Parameters()->Modified(), r.modified);
-        EXPECT_EQ(form->cbDuebelDurchmesser->itemText(0), r.all);
+        EXPECT_EQ(FindChild<TWideImgComboBox>(form, "cbDuebelDurchmesser")->itemText(0), r.all);
         EXPECT_EQ(form->Parameters()->Profile->GetProfileDesignation(), r.noProfile);
-        EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+        EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+                  FindChild<QWidget>(form, "tsTableInput"));
     }
 }
 
 TEST_F(MainForm, SwitchToTheSameLanguageDoesNothing) {
     Create();
-    form->actNewProject->trigger();
-    form->actSpracheEnglisch->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
     EXPECT_FALSE(form->Parameters()->Modified());
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
 }
@@ -423,11 +429,11 @@ TEST_F(MainForm, SwitchToABrokenLibraryChangesNothing) {
     WriteTextFile(installation.Path() / "broken.so", "not a library");
     installation.InstallAsLanguage(installation.Path() / "broken.so", "pol");
     Create();
-    form->actNewProject->trigger();
-    EXPECT_FALSE(form->actSprachePolnisch->isVisible()); // its file does not load
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    EXPECT_FALSE(FindChild<QAction>(form, "actSprachePolnisch")->isVisible()); // its file does not load
     EXPECT_FALSE(form->SwitchLanguage(7));
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
-    EXPECT_EQ(form->actNewProject->text(), QStringLiteral("New project"));
+    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
     EXPECT_FALSE(form->Parameters()->Modified());
 }
 
@@ -437,54 +443,65 @@ TEST_F(MainForm, NoProjectProjectAndCloseOnTheGraphicPage) {
     Create();
     form->show();
     EXPECT_TRUE(form->NoProjectState());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+              FindChild<QWidget>(form, "tsIntro"));
     EXPECT_TRUE(VisibleTabs().empty());
-    EXPECT_FALSE(form->scrollboxMainLeft->isVisible());
-    for (QAction* a : {form->actSaveProject, form->actSaveProjectAs, form->actCloseProject,
-                       form->actCalcProject, form->actPrintPreview})
+    EXPECT_FALSE(FindChild<QScrollArea>(form, "scrollboxMainLeft")->isVisible());
+    for (QAction* a :
+         {FindChild<QAction>(form, "actSaveProject"), FindChild<QAction>(form, "actSaveProjectAs"),
+          FindChild<QAction>(form, "actCloseProject"), FindChild<QAction>(form, "actCalcProject"),
+          FindChild<QAction>(form, "actPrintPreview")})
         EXPECT_FALSE(a->isVisible() || a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {form->actNewProject, form->actOpenProject, form->actExitProgram})
+    for (QAction* a : {FindChild<QAction>(form, "actNewProject"), FindChild<QAction>(form, "actOpenProject"),
+                       FindChild<QAction>(form, "actExitProgram")})
         EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_FALSE(form->menuItemView->menuAction()->isVisible());
-    EXPECT_FALSE(form->tbTrenner2->isVisible());
+    EXPECT_FALSE(FindChild<QMenu>(form, "menuItemView")->menuAction()->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "tbTrenner2")->isVisible());
 
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     EXPECT_FALSE(form->NoProjectState());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+              FindChild<QWidget>(form, "tsTableInput"));
     // The three input pages; the short result follows the calculation, the overview is hidden.
-    for (QWidget* page : {form->tsProjectInfo, form->tsTableInput, form->tsGraphicInput})
-        EXPECT_TRUE(form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(page)));
-    for (QWidget* page : {form->tsIntro, form->tsResultOverview})
-        EXPECT_FALSE(form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(page)));
-    EXPECT_TRUE(form->scrollboxMainLeft->isVisible());
-    EXPECT_TRUE(form->actCloseProject->isVisible());
+    for (QWidget* page : {FindChild<QWidget>(form, "tsProjectInfo"), FindChild<QWidget>(form, "tsTableInput"),
+                          FindChild<QWidget>(form, "tsGraphicInput")})
+        EXPECT_TRUE(FindChild<QTabWidget>(form, "pageControlMain")
+                        ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")->indexOf(page)));
+    for (QWidget* page : {FindChild<QWidget>(form, "tsIntro"), FindChild<QWidget>(form, "tsResultOverview")})
+        EXPECT_FALSE(FindChild<QTabWidget>(form, "pageControlMain")
+                         ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")->indexOf(page)));
+    EXPECT_TRUE(FindChild<QScrollArea>(form, "scrollboxMainLeft")->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actCloseProject")->isVisible());
     // A new project has no loads yet: implausible, so Calc waits for them.
-    EXPECT_FALSE(form->actCalcProject->isEnabled());
-    EXPECT_TRUE(form->menuItemView->menuAction()->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+    EXPECT_TRUE(FindChild<QMenu>(form, "menuItemView")->menuAction()->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("unknown - Quelvo Helmquad"));
-    EXPECT_EQ(form->lblStatusbarDateipfad->toolTip(), QStringLiteral("unknown"));
+    EXPECT_EQ(FindChild<QLabel>(form, "lblStatusbarDateipfad")->toolTip(), QStringLiteral("unknown"));
 
-    form->pageControlMain->setCurrentWidget(form->tsGraphicInput);
-    form->actCloseProject->trigger();
+    FindChild<QTabWidget>(form, "pageControlMain")
+        ->setCurrentWidget(FindChild<QWidget>(form, "tsGraphicInput"));
+    FindChild<QAction>(form, "actCloseProject")->trigger();
     EXPECT_TRUE(form->NoProjectState());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+              FindChild<QWidget>(form, "tsIntro"));
     EXPECT_TRUE(VisibleTabs().empty());
-    EXPECT_FALSE(form->scrollboxMainLeft->isVisible());
-    EXPECT_EQ(form->lblStatusbarDateipfad->text(), QString());
+    EXPECT_FALSE(FindChild<QScrollArea>(form, "scrollboxMainLeft")->isVisible());
+    EXPECT_EQ(FindChild<QLabel>(form, "lblStatusbarDateipfad")->text(), QString());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Quelvo Helmquad"));
 }
 
 TEST_F(MainForm, TurningToTheGraphicPageTakesTheProjectsValuesWithoutModifying) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->ProjectData->SetShowLoads(true);
     form->Parameters()->ProjectData->SetShowDimensions(false);
-    form->pageControlMain->setCurrentWidget(form->tsGraphicInput);
-    EXPECT_TRUE(form->cbLastenAnzeigen->isChecked());
-    EXPECT_FALSE(form->cbMaszeAnzeigen->isChecked());
+    FindChild<QTabWidget>(form, "pageControlMain")
+        ->setCurrentWidget(FindChild<QWidget>(form, "tsGraphicInput"));
+    EXPECT_TRUE(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked());
+    EXPECT_FALSE(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked());
     EXPECT_FALSE(form->Parameters()->Modified());
     // A click is the user's: it stores the value and marks the project.
-    form->cbMaszeAnzeigen->click();
+    FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->click();
     EXPECT_TRUE(form->Parameters()->ProjectData->GetShowDimensions());
     EXPECT_EQ(form->Parameters()->LastChangedParameter, 10102);
     EXPECT_TRUE(form->Parameters()->Modified());
@@ -492,10 +509,10 @@ TEST_F(MainForm, TurningToTheGraphicPageTakesTheProjectsValuesWithoutModifying) 
 
 TEST_F(MainForm, TheWheelOverTheLeftPaneScrollsItByATenth) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->resize(1000, 500);
     form->show();
-    QScrollArea* left = form->scrollboxMainLeft;
+    QScrollArea* left = FindChild<QScrollArea>(form, "scrollboxMainLeft");
     left->widget()->setMinimumHeight(2000); // more than the pane shows
     ASSERT_TRUE(WaitFor([&] {
         return left->verticalScrollBar()->isVisible() && left->verticalScrollBar()->maximum() > 100;
@@ -508,7 +525,7 @@ TEST_F(MainForm, TheWheelOverTheLeftPaneScrollsItByATenth) {
     QApplication::sendEvent(viewport, &wheel);
     EXPECT_EQ(left->verticalScrollBar()->value(), 12);
     // Outside the pane the wheel leaves it alone.
-    QWidget* tree = form->vstDataBelastung->viewport();
+    QWidget* tree = FindChild<TVirtualStringTree>(form, "vstDataBelastung")->viewport();
     const QPointF inTree(5, 5);
     QWheelEvent elsewhere(inTree, tree->mapToGlobal(inTree), QPoint(), QPoint(0, -120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -520,12 +537,12 @@ TEST_F(MainForm, TheWheelOverTheLeftPaneScrollsItByATenth) {
 // list's columns can be widened, and the window keeps its minimum of 800 x 600.
 TEST_F(MainForm, TheLeftPaneStartsAt290AndItsSplitterWidensIt) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QApplication::processEvents();
-    EXPECT_EQ(form->scrollboxMainLeft->width(), 290);
+    EXPECT_EQ(FindChild<QScrollArea>(form, "scrollboxMainLeft")->width(), 290);
 
     auto* splitter = Find<QSplitter>("splitterMainPageControl");
     QWidget* handle = splitter->handle(1);
@@ -540,14 +557,14 @@ TEST_F(MainForm, TheLeftPaneStartsAt290AndItsSplitterWidensIt) {
     send(QEvent::MouseMove, grip + QPoint(120, 0), Qt::NoButton, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, grip + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
-    EXPECT_EQ(form->scrollboxMainLeft->width(), 410);
+    EXPECT_EQ(FindChild<QScrollArea>(form, "scrollboxMainLeft")->width(), 410);
 
     // The columns of the anchor list can be widened by the user, and a refill keeps the width.
-    TVirtualStringTree* anchors = form->vstDuebel;
+    TVirtualStringTree* anchors = FindChild<TVirtualStringTree>(form, "vstDuebel");
     EXPECT_EQ(anchors->header()->sectionResizeMode(0), QHeaderView::Interactive);
     anchors->header()->resizeSection(0, 230);
-    form->actSelectNone->trigger();
-    form->actSelectAll->trigger();
+    FindChild<QAction>(form, "actSelectNone")->trigger();
+    FindChild<QAction>(form, "actSelectAll")->trigger();
     EXPECT_EQ(anchors->header()->sectionSize(0), 230);
 
     form->resize(700, 500);
@@ -561,7 +578,7 @@ TEST_F(MainForm, TheLeftPaneStartsAt290AndItsSplitterWidensIt) {
 // state icon stay.
 TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->resize(1024, 768);
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -571,15 +588,16 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
     ASSERT_NE(hint, nullptr);
     file->setText(QStringLiteral("/home/engineer/plate.rzq"));
     anchor->setText(QStringLiteral("QUELVO SBA M12 - 45,00%"));
-    for (QAction* command : {form->actCalcProject, form->actSaveProject}) {
+    for (QAction* command :
+         {FindChild<QAction>(form, "actCalcProject"), FindChild<QAction>(form, "actSaveProject")}) {
         SCOPED_TRACE(command->objectName().toStdString());
-        QWidget* button = form->toolbarMain->widgetForAction(command);
+        QWidget* button = FindChild<QToolBar>(form, "toolbarMain")->widgetForAction(command);
         ASSERT_NE(button, nullptr);
         ASSERT_FALSE(button->statusTip().isEmpty());
         QStatusTipEvent tip(button->statusTip());
         QApplication::sendEvent(button, &tip);
         EXPECT_EQ(hint->text(), button->statusTip());
-        EXPECT_TRUE(form->panelStatusBar->currentMessage().isEmpty());
+        EXPECT_TRUE(FindChild<QStatusBar>(form, "panelStatusBar")->currentMessage().isEmpty());
         EXPECT_TRUE(file->isVisible());
         EXPECT_TRUE(anchor->isVisible());
         EXPECT_TRUE(Find<QLabel>("imgStatusBarState")->isVisible());
@@ -593,18 +611,18 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
 
 TEST_F(MainForm, CtrlNRunsNewLikeCtrlIns) {
     Create();
-    const auto shortcuts = form->actNewProject->shortcuts();
+    const auto shortcuts = FindChild<QAction>(form, "actNewProject")->shortcuts();
     EXPECT_TRUE(shortcuts.contains(QKeySequence(Qt::CTRL | Qt::Key_Insert)));
     EXPECT_TRUE(shortcuts.contains(QKeySequence(Qt::CTRL | Qt::Key_N)));
-    EXPECT_EQ(form->actExitProgram->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_EQ(form->actCloseProject->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+    EXPECT_EQ(FindChild<QAction>(form, "actExitProgram")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_EQ(FindChild<QAction>(form, "actCloseProject")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
 }
 
 // ---- close query ----------------------------------------------------------------------------------
 
 TEST_F(MainForm, CancelKeepsTheWindowButWritesTheSettings) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     form->show();
     answers.Press("Cancel");
@@ -618,7 +636,7 @@ TEST_F(MainForm, CancelKeepsTheWindowButWritesTheSettings) {
 
 TEST_F(MainForm, NoClosesWithoutSaving) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     form->show();
     answers.Press("No");
@@ -628,7 +646,7 @@ TEST_F(MainForm, NoClosesWithoutSaving) {
 
 TEST_F(MainForm, YesSavesThroughTheSaveDialog) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     const QString target = QString::fromStdString((installation.Path() / "first.rzq").string());
     answers.Press("Yes");
@@ -639,7 +657,7 @@ TEST_F(MainForm, YesSavesThroughTheSaveDialog) {
 
 TEST_F(MainForm, AFailedSaveKeepsTheWindowAndTheChanges) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     form->show();
     // A name of 250 characters is a valid file name, but the save's temporary file beside it
@@ -656,7 +674,7 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowAndTheChanges) {
 
 TEST_F(MainForm, AnExistingTargetAsksBeforeItIsReplaced) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     form->show();
     const std::filesystem::path existing = installation.Path() / "existing.rzq";
@@ -831,11 +849,11 @@ int LoweredCount(QTextDocument* document) {
 
 TEST_F(MainForm, InfoWindowLowersTheFormulaIndicesInEveryLanguage) {
     Create();
-    form->actNewProject->trigger();
-    form->actViewInfoFenster->setChecked(false);
-    form->actViewInfoFenster->trigger(); // on
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    FindChild<QAction>(form, "actViewInfoFenster")->setChecked(false);
+    FindChild<QAction>(form, "actViewInfoFenster")->trigger(); // on
     ASSERT_TRUE(InfoEnabled());
-    QTextDocument* document = form->TntRichEditInfoFenster->document();
+    QTextDocument* document = FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->document();
     for (int language : {2, 3, 5, 7, 8}) {
         SCOPED_TRACE(language);
         ASSERT_TRUE(LanguageLoader->SelectLanguage(language));
@@ -843,7 +861,7 @@ TEST_F(MainForm, InfoWindowLowersTheFormulaIndicesInEveryLanguage) {
         ShowInfo(strength);
         QString expected = strength;
         expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), expected);
+        EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(), expected);
         // Each line that holds them: the first "cm,cyl" and the first "cm,cube" (6 + 7 letters).
         int expectedCount = 0;
         for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
@@ -876,22 +894,24 @@ TEST_F(MainForm, InfoWindowLowersTheFormulaIndicesInEveryLanguage) {
 
 TEST_F(MainForm, InfoWindowOffLeavesTheText) {
     Create();
-    form->actNewProject->trigger();
-    form->actViewInfoFenster->setChecked(true);
-    form->actViewInfoFenster->trigger(); // off
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    FindChild<QAction>(form, "actViewInfoFenster")->setChecked(true);
+    FindChild<QAction>(form, "actViewInfoFenster")->trigger(); // off
     ASSERT_FALSE(InfoEnabled());
-    form->TntRichEditInfoFenster->setPlainText(QStringLiteral("old text"));
+    FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->setPlainText(QStringLiteral("old text"));
     ShowInfo(LanguageText(100012));
-    EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), QStringLiteral("old text"));
+    EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(),
+              QStringLiteral("old text"));
     // Switched on: the panel shows and the setting follows; off again clears the pane.
-    form->actViewInfoFenster->trigger();
+    FindChild<QAction>(form, "actViewInfoFenster")->trigger();
     EXPECT_TRUE(form->Parameters()->Settings->GetInfoWindowEnabled());
-    EXPECT_FALSE(form->panelInfoFenster->isHidden());
+    EXPECT_FALSE(FindChild<QFrame>(form, "panelInfoFenster")->isHidden());
     ShowInfo(QStringLiteral("new text"));
-    EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), QStringLiteral("new text"));
-    form->actViewInfoFenster->trigger();
-    EXPECT_TRUE(form->panelInfoFenster->isHidden());
-    EXPECT_EQ(form->TntRichEditInfoFenster->toPlainText(), QString());
+    EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(),
+              QStringLiteral("new text"));
+    FindChild<QAction>(form, "actViewInfoFenster")->trigger();
+    EXPECT_TRUE(FindChild<QFrame>(form, "panelInfoFenster")->isHidden());
+    EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(), QString());
     EXPECT_FALSE(form->Parameters()->Settings->GetInfoWindowEnabled());
 }
 
@@ -904,9 +924,9 @@ TEST_F(MainForm, InfoWindowFollowsTheSetting) {
             ASSERT_TRUE(settings.SaveSettings());
         }
         Create();
-        form->actNewProject->trigger();
-        EXPECT_EQ(form->actViewInfoFenster->isChecked(), on);
-        EXPECT_EQ(form->panelInfoFenster->isHidden(), !on);
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        EXPECT_EQ(FindChild<QAction>(form, "actViewInfoFenster")->isChecked(), on);
+        EXPECT_EQ(FindChild<QFrame>(form, "panelInfoFenster")->isHidden(), !on);
         EXPECT_EQ(InfoEnabled(), on);
         form.reset();
     }
@@ -921,18 +941,19 @@ QColor WindowColor(QWidget* widget) {
 TEST_F(MainForm, TheProgramsColoursAreAppliedAtStart) {
     Create();
     const QColor orange(0xF4, 0x81, 0x1F); // $1F81F4
-    EXPECT_EQ(WindowColor(form->panelStatusBar), orange);
-    EXPECT_EQ(WindowColor(form->lblStatusbarDateipfad), orange);
-    EXPECT_EQ(WindowColor(form->panelToolbar), QColor(0x00, 0x41, 0x79)); // $794100
-    EXPECT_EQ(WindowColor(form->splitterMainPageControl->handle(1)), orange);
-    EXPECT_EQ(form->vstDuebel->palette().color(QPalette::Text), QColor(0x00, 0x41, 0x79));
-    EXPECT_TRUE(form->toolbarMain->styleSheet().contains(QStringLiteral("#f4811f")));
+    EXPECT_EQ(WindowColor(FindChild<QStatusBar>(form, "panelStatusBar")), orange);
+    EXPECT_EQ(WindowColor(FindChild<QLabel>(form, "lblStatusbarDateipfad")), orange);
+    EXPECT_EQ(WindowColor(FindChild<QFrame>(form, "panelToolbar")), QColor(0x00, 0x41, 0x79)); // $794100
+    EXPECT_EQ(WindowColor(FindChild<QSplitter>(form, "splitterMainPageControl")->handle(1)), orange);
+    EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->palette().color(QPalette::Text),
+              QColor(0x00, 0x41, 0x79));
+    EXPECT_TRUE(FindChild<QToolBar>(form, "toolbarMain")->styleSheet().contains(QStringLiteral("#f4811f")));
 }
 
 TEST_F(MainForm, TheColourDesignDialogsApplyColoursTheWindow) {
     Create();
-    form->Editor1Click();
-    TFormColorDesign* dialog = form->ColorDesignForm();
+    FindChild<QAction>(form, "Editor1")->trigger();
+    auto* dialog = FindChild<TFormColorDesign>(form, "FormColorDesign");
     ASSERT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->Colors().GetColor(ColorStatusBar), 0x1F81F4)
         << "the dialog starts from the program's set";
@@ -945,8 +966,9 @@ TEST_F(MainForm, TheColourDesignDialogsApplyColoursTheWindow) {
     EXPECT_EQ(dialog->Colors().GetColor(ColorSplitter), 0x563412);
     dialog->Colors().SetColor(ColorStatusBar, 0x00FF00);
     dialog->findChild<QPushButton*>(QStringLiteral("btnApply"))->click();
-    EXPECT_EQ(WindowColor(form->panelStatusBar), QColor(0x00, 0xFF, 0x00));
-    EXPECT_EQ(WindowColor(form->splitterMainPageControl->handle(1)), QColor(0x12, 0x34, 0x56));
+    EXPECT_EQ(WindowColor(FindChild<QStatusBar>(form, "panelStatusBar")), QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(WindowColor(FindChild<QSplitter>(form, "splitterMainPageControl")->handle(1)),
+              QColor(0x12, 0x34, 0x56));
     // The program's own set stays as it was.
     EXPECT_EQ(form->Parameters()->Colors->GetColor(ColorStatusBar), 0x1F81F4);
 }

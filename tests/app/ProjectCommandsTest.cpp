@@ -43,12 +43,16 @@ protected:
     // Saves the open project under a new name through Save as.
     void SaveAs(const std::string& name) {
         answers.ChooseFile(File(name));
-        form->actSaveProjectAs->trigger();
+        FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    }
+    // The entry I (0 to 3) of the recent-files menu.
+    QAction* RecentEntry(int i) const {
+        return FindChild<QAction>(form, QStringLiteral("menuItemLastOpenFile%1").arg(i));
     }
     std::vector<QString> RecentEntries() const {
         std::vector<QString> entries;
-        for (QAction* entry : form->menuItemLastOpenFile)
-            if (entry->isVisible()) entries.push_back(entry->text());
+        for (int i = 0; i < 4; ++i)
+            if (RecentEntry(i)->isVisible()) entries.push_back(RecentEntry(i)->text());
         return entries;
     }
 
@@ -62,7 +66,7 @@ protected:
 
 TEST_F(ProjectCommands, SaveOfANewProjectProposesTheUnnamedNameAndAsksBeforeReplacing) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     WriteTextFile(installation.Path() / "taken.rzq", "old");
     QString proposed;
     answers.Add([&](QWidget* modal) {
@@ -74,7 +78,7 @@ TEST_F(ProjectCommands, SaveOfANewProjectProposesTheUnnamedNameAndAsksBeforeRepl
         return true;
     });
     answers.Press("Yes");
-    form->actSaveProject->trigger();
+    FindChild<QAction>(form, "actSaveProject")->trigger();
     EXPECT_EQ(proposed, QStringLiteral("unknown"));
     ASSERT_EQ(answers.Messages().size(), 1u);
     EXPECT_EQ(answers.Messages()[0],
@@ -83,7 +87,7 @@ TEST_F(ProjectCommands, SaveOfANewProjectProposesTheUnnamedNameAndAsksBeforeRepl
     EXPECT_NE(ReadTextFile(installation.Path() / "taken.rzq"), "old");
     EXPECT_FALSE(form->Parameters()->Modified());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("taken.rzq - Quelvo Helmquad"));
-    EXPECT_EQ(form->lblStatusbarDateipfad->toolTip(), File("taken.rzq"));
+    EXPECT_EQ(FindChild<QLabel>(form, "lblStatusbarDateipfad")->toolTip(), File("taken.rzq"));
     EXPECT_EQ(RecentEntries(), std::vector<QString>{File("taken.rzq")});
 }
 
@@ -101,7 +105,7 @@ TEST_F(ProjectCommands, OnlySaveAsAsksBeforeReplacing) {
         {"Save as onto a new file", true, "new.rzq", false},
     };
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     int32_t width = 400;
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -115,7 +119,8 @@ TEST_F(ProjectCommands, OnlySaveAsAsksBeforeReplacing) {
         const size_t questions = answers.Messages().size();
         if (r.saveAs) answers.ChooseFile(File(r.target));
         if (r.asks) answers.Press("Yes");
-        (r.saveAs ? form->actSaveProjectAs : form->actSaveProject)->trigger();
+        (r.saveAs ? FindChild<QAction>(form, "actSaveProjectAs") : FindChild<QAction>(form, "actSaveProject"))
+            ->trigger();
         EXPECT_EQ(answers.Messages().size() - questions, r.asks ? 1u : 0u);
         EXPECT_TRUE(answers.Done());
         answers.Clear();
@@ -127,13 +132,13 @@ TEST_F(ProjectCommands, OnlySaveAsAsksBeforeReplacing) {
 // No in the question of Save as leaves the file and the project as they were.
 TEST_F(ProjectCommands, NoInTheReplaceQuestionLeavesTheProjectModified) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     SaveAs("mine.rzq");
     WriteTextFile(installation.Path() / "other.rzq", "old");
     form->Parameters()->SetModified(true);
     answers.ChooseFile(File("other.rzq"));
     answers.Press("No");
-    form->actSaveProjectAs->trigger();
+    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
     ASSERT_EQ(answers.Messages().size(), 1u);
     EXPECT_TRUE(answers.Messages()[0].contains(File("other.rzq")));
     EXPECT_TRUE(form->Parameters()->Modified());
@@ -142,13 +147,13 @@ TEST_F(ProjectCommands, NoInTheReplaceQuestionLeavesTheProjectModified) {
 
 TEST_F(ProjectCommands, YesInNewsQuestionShowsTheSaveDialogAndCancellingItCancelsNew) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     SaveAs("kept.rzq");
     form->Parameters()->Geometry->SetPlateWidthY(410);
     form->Parameters()->SetModified(true);
     answers.Press("Yes");
     answers.CancelFileDialog();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     EXPECT_TRUE(answers.Done());
     EXPECT_TRUE(form->Parameters()->Modified());
     EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 410);
@@ -157,37 +162,38 @@ TEST_F(ProjectCommands, YesInNewsQuestionShowsTheSaveDialogAndCancellingItCancel
 
 TEST_F(ProjectCommands, TheRecentFilesMenuShowsTheLastFourNewestFirst) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     for (const char* name : {"p1.rzq", "p2.rzq", "p3.rzq", "p4.rzq", "p5.rzq"}) SaveAs(name);
-    form->actCloseProject->trigger();
+    FindChild<QAction>(form, "actCloseProject")->trigger();
     for (const char* name : {"p1.rzq", "p2.rzq", "p3.rzq", "p4.rzq", "p5.rzq"}) {
         answers.ChooseFile(File(name));
-        form->actOpenProject->trigger();
+        FindChild<QAction>(form, "actOpenProject")->trigger();
         EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File(name));
     }
     EXPECT_EQ(RecentEntries(),
               (std::vector<QString>{File("p5.rzq"), File("p4.rzq"), File("p3.rzq"), File("p2.rzq")}));
-    EXPECT_TRUE(form->menuItemLastOpenFiles->menuAction()->isVisible());
+    EXPECT_TRUE(FindChild<QMenu>(form, "menuItemLastOpenFiles")->menuAction()->isVisible());
     // A file that vanished is hidden at the next rebuild.
     std::filesystem::remove(installation.Path() / "p4.rzq");
     form->UpdateRecentFilesMenu();
     EXPECT_EQ(RecentEntries(), (std::vector<QString>{File("p5.rzq"), File("p3.rzq"), File("p2.rzq")}));
     // The entries keep their places (the vanished one's stays hidden); a click opens its file.
-    EXPECT_FALSE(form->menuItemLastOpenFile[1]->isVisible());
-    form->menuItemLastOpenFile[2]->trigger();
+    EXPECT_FALSE(RecentEntry(1)->isVisible());
+    RecentEntry(2)->trigger();
     EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("p3.rzq"));
     EXPECT_FALSE(form->NoProjectState());
 }
 
 TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     WriteTextFile(installation.Path() / "damaged.rzq", "no project at all");
     answers.ChooseFile(File("damaged.rzq"));
-    form->actOpenProject->trigger();
+    FindChild<QAction>(form, "actOpenProject")->trigger();
     EXPECT_EQ(recorder.errors.size(), 1u);
     EXPECT_TRUE(form->NoProjectState());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsIntro);
+    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+              FindChild<QWidget>(form, "tsIntro"));
     EXPECT_FALSE(form->Parameters()->Modified());
     EXPECT_TRUE(RecentEntries().empty());
 }
@@ -195,7 +201,7 @@ TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
 TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     {
         Create();
-        form->actNewProject->trigger();
+        FindChild<QAction>(form, "actNewProject")->trigger();
         form->Parameters()->Geometry->SetPlateWidthY(420);
         SaveAs("start.rzq");
         form.reset();
@@ -225,7 +231,7 @@ void Leave(QWidget* control) {
 
 TEST_F(ProjectCommands, ProjectDataTextsAreStoredOnLeavingAndMarkTheProjectOnly) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     int changes = 0;
     form->Parameters()->OnChange = [&](void*) { ++changes; };
     auto* designation = form->findChild<QLineEdit*>(QStringLiteral("edBauvorhabenBezeichnung"));
@@ -292,14 +298,16 @@ TEST_F(ProjectCommands, TheProjectDateIsShownAndStoredAsACalendarDay) {
         {45956 + 0.5, QDateTime(QDate(2025, 10, 26), QTime(12, 0)), QDate(2025, 10, 27), 45957},
     };
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     auto* picker = form->findChild<QDateTimeEdit*>(QStringLiteral("dtpAufstellerDatum"));
     ASSERT_NE(picker, nullptr);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.picked.toString(Qt::ISODate).toStdString());
-        form->pageControlMain->setCurrentWidget(form->tsTableInput);
+        FindChild<QTabWidget>(form, "pageControlMain")
+            ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
         form->Parameters()->ProjectData->SetProjectDate(r.stored);
-        form->pageControlMain->setCurrentWidget(form->tsProjectInfo);
+        FindChild<QTabWidget>(form, "pageControlMain")
+            ->setCurrentWidget(FindChild<QWidget>(form, "tsProjectInfo"));
         EXPECT_EQ(picker->dateTime(), r.shown);
         picker->setDate(r.picked);
         EXPECT_EQ(std::floor(form->Parameters()->ProjectData->GetProjectDate()), r.day);
@@ -308,7 +316,7 @@ TEST_F(ProjectCommands, TheProjectDateIsShownAndStoredAsACalendarDay) {
 
 TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {
     Create();
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     auto* client = form->findChild<QLineEdit*>(QStringLiteral("edAuftraggeberFirma"));
     auto* address = form->findChild<QPlainTextEdit*>(QStringLiteral("memoAufstellerAdresse"));
     client->setText(QStringLiteral(u"Bau & Söhne"));
@@ -316,9 +324,9 @@ TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {
     address->setPlainText(QStringLiteral("Street 1\n12345 Town"));
     Leave(address);
     SaveAs("data.rzq");
-    form->actCloseProject->trigger();
+    FindChild<QAction>(form, "actCloseProject")->trigger();
     EXPECT_TRUE(client->text().isEmpty() || form->NoProjectState());
-    form->menuItemLastOpenFile[0]->trigger();
+    RecentEntry(0)->trigger();
     EXPECT_EQ(client->text(), QStringLiteral(u"Bau & Söhne"));
     EXPECT_EQ(address->toPlainText(), QStringLiteral("Street 1\n12345 Town"));
     EXPECT_FALSE(form->Parameters()->Modified());
@@ -335,20 +343,20 @@ TEST_F(ProjectCommands, NewAndOpenFocusTheFirstAnchorRow) {
         const char* name;
         std::function<void()> command;
     } rows[] = {
-        {"new", [this] { form->actNewProject->trigger(); }},
+        {"new", [this] { FindChild<QAction>(form, "actNewProject")->trigger(); }},
         {"open",
          [this] {
              SaveAs("first-row.rzq");
-             form->actCloseProject->trigger();
+             FindChild<QAction>(form, "actCloseProject")->trigger();
              answers.ChooseFile(File("first-row.rzq"));
-             form->actOpenProject->trigger();
+             FindChild<QAction>(form, "actOpenProject")->trigger();
          }},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         r.command();
         ASSERT_FALSE(form->NoProjectState());
-        TVirtualStringTree* tree = form->vstDuebel;
+        TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDuebel");
         PVirtualNode first = nullptr;
         for (PVirtualNode n : tree->Children(nullptr))
             if (tree->IsVisible(n)) {

@@ -24,9 +24,11 @@
 
 namespace {
 
-// Records every call as a line of text; answers the load tests as told.
+// Once armed, records every call as a line of text and answers the load tests as told; until
+// then the window calls its own plate drawing.
 class TRecordingDrawing : public IPlateDrawingCalls {
 public:
+    IPlateDrawingCalls* Choose(IPlateDrawingCalls* plateDrawing) { return Armed ? this : plateDrawing; }
     void ParameterChanged(int32_t ParamId) override {
         Log.push_back("ParameterChanged " + std::to_string(ParamId));
         if (OnRedraw) OnRedraw();
@@ -46,21 +48,24 @@ public:
     mutable std::vector<std::string> Log;
     bool ShearY = true, ShearZ = true, Torsion = true;
     std::function<void()> OnRedraw;
+    bool Armed = false;
 };
 
 class DrawingCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApplication();
-        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true));
+        TMainFormServices services;
+        services.PlateDrawingCalls = [this](IPlateDrawingCalls* plate) { return drawing.Choose(plate); };
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true, std::move(services)));
         doc = form->Parameters();
         // A plausible input: a design tension of 10 kN.
         doc->Loads->SetDesignValuesEntered(true);
         doc->Loads->SetDesignN(10000);
         Change(10034);
-        form->DrawingCalls = &drawing;
+        drawing.Armed = true;
         // The geometry tree's re-initialisation shows in the same log.
-        TVirtualStringTree* tree = form->vstDataGeometrie;
+        TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
         auto init = tree->OnInitNode;
         tree->OnInitNode = [this, init](PVirtualNode parent, PVirtualNode node) {
             if (drawing.Log.empty() || drawing.Log.back() != "ReinitGeometryTree")
@@ -69,7 +74,7 @@ protected:
         };
     }
     void TearDown() override {
-        form->DrawingCalls = nullptr;
+        drawing.Armed = false;
         form.reset();
     }
     void Change(int32_t id) {
@@ -77,11 +82,14 @@ protected:
         doc->SetModified(true);
     }
     bool OverviewVisible() const {
-        return form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(form->tsResultOverview));
+        return FindChild<QTabWidget>(form, "pageControlMain")
+            ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")
+                               ->indexOf(FindChild<QWidget>(form, "tsResultOverview")));
     }
     bool Visible(int32_t id) const {
-        PVirtualNode node = form->TreeHandler()->FindInputNode(form->vstDataBelastung, id);
-        return node != nullptr && form->vstDataBelastung->IsVisible(node);
+        PVirtualNode node =
+            form->TreeHandler()->FindInputNode(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), id);
+        return node != nullptr && FindChild<TVirtualStringTree>(form, "vstDataBelastung")->IsVisible(node);
     }
 
     TTestInstallation installation;
@@ -108,7 +116,10 @@ TEST_F(DrawingCalls, OrderOfTheChangeProtocolsDrawingCalls) {
         four = !four;
         doc->Geometry->SetPlateType(four ? 6 : 2);
         const int expectedAnchors = four ? 4 : 2;
-        form->pageControlMain->setTabVisible(form->pageControlMain->indexOf(form->tsResultOverview), true);
+        FindChild<QTabWidget>(form, "pageControlMain")
+            ->setTabVisible(FindChild<QTabWidget>(form, "pageControlMain")
+                                ->indexOf(FindChild<QWidget>(form, "tsResultOverview")),
+                            true);
         int anchorsAtRedraw = -1;
         bool overviewAtRedraw = true;
         drawing.OnRedraw = [&] {
@@ -179,13 +190,13 @@ TEST_F(DrawingCalls, APlateShapeCommandRedrawsThePlateThenRunsTheChangeProtocol)
     doc->Geometry->SetPlateType(6);
     Change(10024);
     drawing.Log.clear();
-    form->TntActionAPKreis->trigger();
+    FindChild<QAction>(form, "TntActionAPKreis")->trigger();
     EXPECT_EQ(drawing.Log,
               (std::vector<std::string>{"ParameterChanged 10023", "AcceptsShearY", "AcceptsShearZ",
                                         "AcceptsTorsion", "ParameterChanged 10023"}));
     // The same shape again calls nothing.
     drawing.Log.clear();
-    form->TntActionAPKreis->trigger();
+    FindChild<QAction>(form, "TntActionAPKreis")->trigger();
     EXPECT_TRUE(drawing.Log.empty());
 }
 
@@ -193,7 +204,7 @@ TEST_F(DrawingCalls, APlateShapeCommandRepaintsTheViewAgain300MsLater) {
     TCAD_View* view = form->Grafik()->Document->View;
     doc->Geometry->SetPlateType(6);
     Change(10024);
-    form->TntActionAPKreis->trigger();
+    FindChild<QAction>(form, "TntActionAPKreis")->trigger();
     QApplication::processEvents();
     // The repaint waits on a 300 ms timer; the test lets it run out at once.
     auto* repaint = form->Grafik()->findChild<QTimer*>(QStringLiteral("plateShapeRepaintTimer"));

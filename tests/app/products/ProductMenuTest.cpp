@@ -65,8 +65,9 @@ protected:
     void Popup(int32_t anchorId) {
         form->Parameters()->SelectedAnchor = Record(anchorId);
         ASSERT_NE(form->Parameters()->SelectedAnchor, nullptr) << anchorId;
-        form->popupDuebel->popup(form->vstDuebel->mapToGlobal(QPoint(20, 20)));
-        form->popupDuebel->hide();
+        FindChild<QMenu>(form, "popupDuebel")
+            ->popup(FindChild<TVirtualStringTree>(form, "vstDuebel")->mapToGlobal(QPoint(20, 20)));
+        FindChild<QMenu>(form, "popupDuebel")->hide();
     }
     QMenu* Menu(const char* name) const { return form->findChild<QMenu*>(QString::fromUtf8(name)); }
     std::vector<QString> Captions(const char* name) const {
@@ -137,17 +138,18 @@ TEST_F(ProductMenu, SubmenusListTheSelectedAnchorsFiles) {
     }
     // For a look: the popup menu with the CAD library and its DXF submenu open.
     if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
-        form->popupDuebel->popup(form->vstDuebel->mapToGlobal(QPoint(40, 40)));
+        FindChild<QMenu>(form, "popupDuebel")
+            ->popup(FindChild<TVirtualStringTree>(form, "vstDuebel")->mapToGlobal(QPoint(40, 40)));
         WaitFor([] { return false; }, 200);
-        form->popupDuebel->setActiveAction(Menu("menuItemZeichnungen")->menuAction());
-        Menu("menuItemZeichnungen")->popup(form->popupDuebel->geometry().topRight());
+        FindChild<QMenu>(form, "popupDuebel")->setActiveAction(Menu("menuItemZeichnungen")->menuAction());
+        Menu("menuItemZeichnungen")->popup(FindChild<QMenu>(form, "popupDuebel")->geometry().topRight());
         WaitFor([] { return false; }, 200);
         Menu("menuItemDXF")->popup(Menu("menuItemZeichnungen")->geometry().topRight());
         WaitFor([] { return false; }, 300);
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromUtf8(folder) +
                                                              "/product_popup.png");
         for (const char* m : {"menuItemDXF", "menuItemZeichnungen"}) Menu(m)->hide();
-        form->popupDuebel->hide();
+        FindChild<QMenu>(form, "popupDuebel")->hide();
     }
     // A record without documents and pictures: those two submenus are disabled.
     TUniversalObject* rec = Record(1003);
@@ -251,7 +253,7 @@ TEST_F(ProductMenu, ADrawingWithoutAProgramIsOfferedForCopyingButNeverOverAFile)
 
 TEST_F(ProductMenu, OptimalColumnWidthFitsTheWidestText) {
     Create();
-    TVirtualStringTree* tree = form->vstDuebel;
+    TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDuebel");
     // The widest name of the visible rows.
     int widest = 0;
     for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
@@ -271,7 +273,7 @@ TEST_F(ProductMenu, OptimalColumnWidthFitsTheWidestText) {
     };
     tree->SetColumnWidth(0, 600);
     tree->SetColumnWidth(1, 77);
-    form->actOptimizeColumnWidth->trigger();
+    FindChild<QAction>(form, "actOptimizeColumnWidth")->trigger();
     ASSERT_TRUE(settle());
     const int fitted = tree->ColumnWidth(0);
     EXPECT_GE(fitted, widest);
@@ -279,7 +281,7 @@ TEST_F(ProductMenu, OptimalColumnWidthFitsTheWidestText) {
     EXPECT_EQ(tree->ColumnWidth(1), 77) << "only the focused column";
     // From too narrow it grows to the same width.
     tree->SetColumnWidth(0, 20);
-    form->actOptimizeColumnWidth->trigger();
+    FindChild<QAction>(form, "actOptimizeColumnWidth")->trigger();
     ASSERT_TRUE(settle());
     EXPECT_EQ(tree->ColumnWidth(0), fitted);
 }
@@ -292,31 +294,34 @@ TEST_F(ProductMenu, CustomAnchorCommandFollowsTheInstalledCatalogue) {
     ASSERT_NE(Record(9001), nullptr);
     EXPECT_EQ(Record(9001)->Key, 1);
     EXPECT_EQ(Record(9002), nullptr);
-    EXPECT_TRUE(form->actShowCustomDuebel->isVisible());
-    EXPECT_TRUE(form->actShowCustomDuebel->isEnabled());
-    EXPECT_TRUE(form->menuSeparatorCustom->isVisible());
-    EXPECT_FALSE(form->actShowCustomDuebel->isChecked()); // setting 2009 is off by default
+    EXPECT_TRUE(FindChild<QAction>(form, "actShowCustomDuebel")->isVisible());
+    EXPECT_TRUE(FindChild<QAction>(form, "actShowCustomDuebel")->isEnabled());
+    EXPECT_TRUE(FindChild<QAction>(form, "menuSeparatorCustom")->isVisible());
+    EXPECT_FALSE(
+        FindChild<QAction>(form, "actShowCustomDuebel")->isChecked()); // setting 2009 is off by default
     auto customRow = [&]() -> PVirtualNode {
-        for (PVirtualNode n = form->vstDuebel->GetFirst(); n; n = form->vstDuebel->GetNext(n))
-            if (auto* d = form->vstDuebel->GetNodeData<TAnchorNodeData>(n); d && d->Record == Record(9001))
+        for (PVirtualNode n = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetFirst(); n;
+             n = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetNext(n))
+            if (auto* d = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetNodeData<TAnchorNodeData>(n);
+                d && d->Record == Record(9001))
                 return n;
         return nullptr;
     };
     ASSERT_NE(customRow(), nullptr);
-    EXPECT_FALSE(form->vstDuebel->IsVisible(customRow()));
-    form->actShowCustomDuebel->trigger();
-    EXPECT_TRUE(form->vstDuebel->IsVisible(customRow()));
+    EXPECT_FALSE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(customRow()));
+    FindChild<QAction>(form, "actShowCustomDuebel")->trigger();
+    EXPECT_TRUE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(customRow()));
     EXPECT_TRUE(form->Parameters()->Settings->GetShowCustomAnchors());
     // A new project takes the tick from the settings.
-    form->actNewProject->trigger();
-    EXPECT_TRUE(form->actShowCustomDuebel->isChecked());
-    EXPECT_TRUE(form->vstDuebel->IsVisible(customRow()));
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    EXPECT_TRUE(FindChild<QAction>(form, "actShowCustomDuebel")->isChecked());
+    EXPECT_TRUE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(customRow()));
 }
 
 TEST_F(ProductMenu, WithoutACustomCatalogueTheCommandIsHidden) {
     Create();
-    EXPECT_FALSE(form->actShowCustomDuebel->isVisible());
-    EXPECT_FALSE(form->menuSeparatorCustom->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "actShowCustomDuebel")->isVisible());
+    EXPECT_FALSE(FindChild<QAction>(form, "menuSeparatorCustom")->isVisible());
     for (int32_t i = 0; i < form->ExNav()->Anchors().Count(); ++i)
         EXPECT_EQ(form->ExNav()->Anchors().Items(i)->Key, 0);
 }

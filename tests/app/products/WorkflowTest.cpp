@@ -84,29 +84,33 @@ protected:
 } // namespace
 
 TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
-    form->actNewProject->trigger();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     ASSERT_FALSE(form->NoProjectState());
-    form->pageControlMain->setCurrentWidget(form->tsTableInput);
+    FindChild<QTabWidget>(form, "pageControlMain")
+        ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
     QApplication::processEvents();
     TParameters& doc = *form->Parameters();
 
     // Plate width y and the left edge distance through the trees.
-    Type(form->vstDataBelastung, 10024, "300");
-    Type(form->vstDataGeometrie, 10007, "250");
+    Type(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), 10024, "300");
+    Type(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10007, "250");
     EXPECT_EQ(doc.Geometry->GetPlateWidthY(), 300);
     EXPECT_EQ(doc.Geometry->GetEdgeDistanceLeft(), 250);
 
     // A circle from the plate-shape menu, then two anchors side by side from the dialog.
     auto* shapes = form->findChild<QMenu*>(QStringLiteral("TntPopupMenuAPForm"));
     ASSERT_NE(shapes, nullptr);
-    const QList<QAction*> commands = {form->TntActionAPRechteck,     form->TntActionAPKreis,
-                                      form->TntActionAPEllipse,      form->TntActionAPRhombus,
-                                      form->TntActionAPAchteck,      form->TntActionAPSechseckHoch,
-                                      form->TntActionAPSechseckBreit};
+    const QList<QAction*> commands = {FindChild<QAction>(form, "TntActionAPRechteck"),
+                                      FindChild<QAction>(form, "TntActionAPKreis"),
+                                      FindChild<QAction>(form, "TntActionAPEllipse"),
+                                      FindChild<QAction>(form, "TntActionAPRhombus"),
+                                      FindChild<QAction>(form, "TntActionAPAchteck"),
+                                      FindChild<QAction>(form, "TntActionAPSechseckHoch"),
+                                      FindChild<QAction>(form, "TntActionAPSechseckBreit")};
     EXPECT_EQ(shapes->actions(), commands);
     shapes->popup(form->mapToGlobal(QPoint(300, 300)));
     shapes->hide();
-    form->TntActionAPKreis->trigger();
+    FindChild<QAction>(form, "TntActionAPKreis")->trigger();
     EXPECT_EQ(doc.Geometry->GetPlateWidthZ(), 300); // a circle: b_z follows b_y
     InputDialogExec = [](QDialog& dialog) {
         dynamic_cast<TLanglochForm&>(dialog).Button(2, 1)->click(); // pattern 2, first variant
@@ -122,12 +126,12 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     doc.Profile->SetProfileDesignation(u"none");
     doc.LastChangedParameter = 10065;
     doc.SetModified(true);
-    ASSERT_TRUE(form->actCalcProject->isEnabled());
+    ASSERT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
 
     // Filters: stainless steel off, the 10 mm diameter out of the filter.
-    form->actShowEdelstahlDuebel->trigger();
+    FindChild<QAction>(form, "actShowEdelstahlDuebel")->trigger();
     const bool stainless = doc.ProjectData->GetShowStainlessAnchors();
-    TWideImgComboBox* diameters = form->cbDuebelDurchmesser;
+    TWideImgComboBox* diameters = FindChild<TWideImgComboBox>(form, "cbDuebelDurchmesser");
     int ten = -1;
     for (int i = 0; i < diameters->count(); ++i)
         if (diameters->itemData(i).toDouble() == 10.0) ten = i;
@@ -143,22 +147,24 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     client->setText(QStringLiteral("Helm & Quad"));
     form->edBauvorhabenBezeichnungExit(client);
 
-    form->actCalcProject->trigger();
+    FindChild<QAction>(form, "actCalcProject")->trigger();
     EXPECT_TRUE(WaitFor([&] {
-        return form->pageControlMain->isTabVisible(form->pageControlMain->indexOf(form->tsResultOverview));
+        return FindChild<QTabWidget>(form, "pageControlMain")
+            ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")
+                               ->indexOf(FindChild<QWidget>(form, "tsResultOverview")));
     }));
     const std::map<std::string, int64_t> before = Geometry();
 
     const QString file = QString::fromStdString((installation.Path() / "workflow.rzq").string());
     answers.ChooseFile(file);
-    form->actSaveProjectAs->trigger();
+    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
     EXPECT_FALSE(doc.Modified());
-    form->actCloseProject->trigger();
+    FindChild<QAction>(form, "actCloseProject")->trigger();
     EXPECT_TRUE(form->NoProjectState());
 
-    ASSERT_TRUE(form->menuItemLastOpenFile[0]->isVisible());
-    EXPECT_EQ(form->menuItemLastOpenFile[0]->text(), file);
-    form->menuItemLastOpenFile[0]->trigger();
+    ASSERT_TRUE(FindChild<QAction>(form, "menuItemLastOpenFile0")->isVisible());
+    EXPECT_EQ(FindChild<QAction>(form, "menuItemLastOpenFile0")->text(), file);
+    FindChild<QAction>(form, "menuItemLastOpenFile0")->trigger();
 
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_EQ(Geometry(), before);
@@ -171,15 +177,17 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     EXPECT_EQ(doc.LoadSigns.Get(7), 1);
     EXPECT_EQ(doc.LoadSigns.Get(8), -1);
     EXPECT_EQ(doc.ProjectData->GetShowStainlessAnchors(), stainless);
-    EXPECT_EQ(form->actShowEdelstahlDuebel->isChecked(), stainless);
+    EXPECT_EQ(FindChild<QAction>(form, "actShowEdelstahlDuebel")->isChecked(), stainless);
     EXPECT_FALSE(doc.HasDiameterFilter(10));
     EXPECT_TRUE(doc.HasDiameterFilter(8));
     EXPECT_EQ(doc.GetDiameterFilterText(), filterText);
-    EXPECT_EQ(form->cbDuebelDurchmesser->currentText(), QString::fromStdU16String(filterText));
+    EXPECT_EQ(FindChild<TWideImgComboBox>(form, "cbDuebelDurchmesser")->currentText(),
+              QString::fromStdU16String(filterText));
     EXPECT_EQ(client->text(), QStringLiteral("Helm & Quad"));
     EXPECT_EQ(doc.Profile->GetProfileDesignation(), LanguageLoader->GetText(120026)); // no profile
-    EXPECT_TRUE(form->actCalcProject->isEnabled());
+    EXPECT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
     EXPECT_FALSE(doc.Modified());
-    EXPECT_EQ(form->pageControlMain->currentWidget(), form->tsTableInput);
+    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
+              FindChild<QWidget>(form, "tsTableInput"));
     EXPECT_TRUE(answers.Done());
 }
