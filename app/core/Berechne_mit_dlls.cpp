@@ -1,6 +1,5 @@
 #include "Berechne_mit_dlls.h"
 
-#include "../../calc/QuelvoCalc.h"
 #include "DynamicLibrary.h"
 #include "Paths.h"
 #include "TextConvert.h"

@@ -4,6 +4,8 @@
 // stream, handed to calc of the anchor-force library and then of the design library, and
 // read back from what the library left in the stream.
 
+#include "../../calc/QuelvoCalc.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -15,7 +17,9 @@ class TUniversalList;
 namespace quelvo::app {
 
 // Result code of a run that could not load, find or call a library (the text of the message
-// "Error while initialising the calculation-dll").
+// "Error while initialising the calculation-dll"). A library that refuses a case for its data
+// answers CalcInputInvalid (QuelvoCalc.h, the text "Input invalid") instead, like any other text
+// identifier it returns.
 constexpr int32_t CalcInitError = 60015;
 
 inline constexpr char kAnchorForceLibrary[] = "Quelvo_SK.so";

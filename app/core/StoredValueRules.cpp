@@ -49,6 +49,10 @@ bool EditorAccepts(int32_t id, double value) {
     return true;
 }
 
+bool IsSpacingInput(int32_t id) {
+    return id == 10046 || id == 10049 || id == 10050 || id == 10053;
+}
+
 bool PartialFactorAccepted(double gamma) {
     return std::isfinite(gamma) && gamma >= 1.0;
 }
@@ -78,9 +82,15 @@ std::vector<TInputError> CheckStoredValues(const TParameters& project) {
     if (reinforcement < 1 || reinforcement > 3) mark(10043);
     if (TAnkerplattenmaterial().IndexOfId(m.GetPlateMaterial()) < 0) mark(10105);
 
-    for (const TNumericInput& input : NumericInputs(project))
+    // A spacing the layout does not have is 0 wherever the editors leave it: the layout generation
+    // sums every spacing of a direction, so any other value moves the anchors (by a thousand
+    // kilometres for 2^31 - 1) while its node is hidden. The layout node is marked for it.
+    bool hiddenSpacingSet = false;
+    for (const TNumericInput& input : NumericInputs(project)) {
         if (input.Shown && !EditorAccepts(input.Id, input.Value)) mark(input.Id);
-    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0) mark(10040);
+        if (!input.Shown && IsSpacingInput(input.Id) && input.Value != 0) hiddenSpacingSet = true;
+    }
+    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0 || hiddenSpacingSet) mark(10040);
 
     const TBelastung& l = *project.Loads;
     if (!PartialFactorAccepted(l.GetPermanentSafetyFactor()) ||
