@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "LayoutCodes.h"
 #include "Paths.h"
 #include "TextConvert.h"
 
@@ -184,6 +185,10 @@ bool TParameters::LoadProject(const std::string& fileName) {
     SelectedCaseOk = false;
     BindViews();
     ProjectData->EnsureDefaults();
+    // The anchors are where the layout code and the dimension chain put them, whatever positions
+    // the file holds (a damaged file may hold others): everything that reads them after opening,
+    // the layout pre-check first, sees the layout the calculation will use.
+    GenerateAnchorLayout(*Geometry, *AnchorList);
     return true;
 }
 

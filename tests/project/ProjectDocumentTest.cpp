@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "DocumentTestSupport.h"
@@ -199,9 +200,62 @@ TEST_F(TDocumentFixture, ProjectFileWithoutSomeObjectsGetsThemWithResetValues) {
         EXPECT_EQ(view->Object()->OwnerList(), doc->ProjectList.get()) << view->TypeId();
     }
     EXPECT_EQ(doc->Profile->GetProfileDesignation(), u"40 x 40 x 2,9");
-    EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 0);
+    // The anchors of the missing anchor list are those of the layout (code 6: four).
+    EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 4);
     EXPECT_TRUE(doc->HasDiameterFilter(0));
     EXPECT_TRUE(doc->ProjectData->GetShowAllCategories());
+}
+
+// A file whose anchors lie elsewhere than its layout code and dimension chain put them (a damaged
+// or edited file) opens with the generated layout: code 6 on 250 x 250 with margins of 50 and
+// spacings of 150 has its anchors at +-75, whatever the file says.
+TEST_F(TDocumentFixture, OpenedAnchorsAreThoseOfTheLayout) {
+    struct Row {
+        const char* what;
+        std::function<void(TDuebelList&)> damage;
+    };
+    const Row rows[] = {
+        {"positions +-72",
+         [](TDuebelList& anchors) {
+             for (int32_t i = 0; i < anchors.GetAnchorCount(); ++i) {
+                 TPoint2D p;
+                 anchors.GetAnchor(i)->GetPosition(p);
+                 anchors.GetAnchor(i)->SetPosition({p.x < 0 ? -72.0 : 72.0, p.y < 0 ? -72.0 : 72.0});
+             }
+         }},
+        {"one anchor too few", [](TDuebelList& anchors) { anchors.Object()->Children()->Delete(3); }},
+        {"one anchor too many",
+         [](TDuebelList& anchors) {
+             anchors.AddAnchor({500.0, 500.0});
+         }},
+        {"no anchors", [](TDuebelList& anchors) { anchors.ClearAnchors(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto doc = NewDocument();
+        doc->Geometry->SetPlateMarginY1(50);
+        doc->Geometry->SetPlateMarginY2(50);
+        doc->Geometry->SetPlateMarginZ1(50);
+        doc->Geometry->SetPlateMarginZ2(50);
+        GenerateAnchorLayout(*doc->Geometry, *doc->AnchorList);
+        row.damage(*doc->AnchorList);
+        const std::string file = Folder.File("moved.rzq");
+        ASSERT_TRUE(doc->SaveProject(file));
+
+        auto opened = NewDocument();
+        ASSERT_TRUE(opened->LoadProject(file));
+        const TDuebelList& anchors = *opened->AnchorList;
+        ASSERT_EQ(anchors.GetAnchorCount(), 4);
+        ASSERT_EQ(anchors.WrapperCount(), 4);
+        const TPoint2D expected[] = {{-75, 75}, {75, 75}, {-75, -75}, {75, -75}};
+        for (int32_t i = 0; i < 4; ++i) {
+            TPoint2D p;
+            anchors.GetAnchor(i)->GetPosition(p);
+            EXPECT_EQ(p.x, expected[i].x) << i;
+            EXPECT_EQ(p.y, expected[i].y) << i;
+            EXPECT_EQ(anchors.GetAnchor(i)->GetNumber(), i + 1);
+        }
+    }
 }
 
 TEST_F(TDocumentFixture, FailedSaveKeepsNameFlagAndPreviousFile) {
