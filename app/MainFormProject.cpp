@@ -3,6 +3,7 @@
 #include "MainForm.h"
 
 #include "HandlerGuard.h"
+#include "IgnoredValues.h"
 #include "InfoFenster.h"
 #include "MyTntDialogs.h"
 #include "ProjectDataFields.h"
@@ -102,6 +103,10 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         ApplyProject();
         UpdateRecentFilesMenu();
     }
+    // Values the file holds as another kind read as their defaults: the user is told once.
+    const std::u16string ignored = IgnoredValuesMessage(
+        FParameters->IgnoredValueIds, [this](int32_t id) { return Text(id).toStdU16String(); });
+    if (!ignored.empty()) LocalizedMessageDlg(QString::fromStdU16String(ignored), mtWarning, {mbOK}, 0);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ColorParameters.h"
 #include "Datenformat.h"
@@ -102,6 +103,12 @@ public:
     // (SetModified(true)), NewProject and LoadProject clear it, and so does whoever changes the
     // selected anchor.
     bool SelectedCaseOk = false;
+
+    // Ids of the values the opened project file holds as another kind than the views read them
+    // (each then reads as its absent value), in the order geometry, material, loads, profile,
+    // results, project data; set by LoadProject, empty after NewProject. The window tells them
+    // once after opening.
+    std::vector<int32_t> IgnoredValueIds;
 
     // Raised with sender nullptr when the modified flag is set to true.
     TNotify OnChange;

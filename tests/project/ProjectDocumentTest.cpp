@@ -258,6 +258,66 @@ TEST_F(TDocumentFixture, OpenedAnchorsAreThoseOfTheLayout) {
     }
 }
 
+// Values a file holds as another kind than the views read them are listed once the file is
+// opened, in the order of the views (geometry, material, loads, profile, results, project data);
+// they read as the views' absent values. A sound file and a new project list none.
+TEST_F(TDocumentFixture, ValuesOfAnotherKindAreListedOnOpening) {
+    struct Row {
+        const char* what;
+        std::function<void(TParameters&)> damage;
+        std::vector<int32_t> ids;
+    };
+    auto replace = [](TProjectView& view, int32_t id, auto store) {
+        // The property of the id is taken out and stored again as another kind.
+        TUniversalObject* o = view.Object();
+        TPropertyList_Short* props = o->ShortProps();
+        TUniversalList scratch;
+        TUniversalObject* rest = scratch.Add(1, 0, 1, "rest");
+        for (int32_t i = 0; i < props->Count(); ++i)
+            if (props->Items(i)->Id() != id) rest->ShortProps()->AddCopy(props->Items(i));
+        props->Clear();
+        for (int32_t i = 0; i < rest->ShortProps()->Count(); ++i)
+            props->AddCopy(rest->ShortProps()->Items(i));
+        store(o);
+    };
+    const Row rows[] = {
+        {"a sound project", [](TParameters&) {}, {}},
+        {"pull-out factor as a whole number",
+         [&](TParameters& d) {
+             replace(*d.Material, 207, [](TUniversalObject* o) { o->SetLongInt(1, 207); });
+         },
+         {207}},
+        {"one value of each view",
+         [&](TParameters& d) {
+             replace(*d.ProjectData, 3004, [](TUniversalObject* o) { o->SetDouble(1, 3004); });
+             replace(*d.Results, 1053, [](TUniversalObject* o) { o->SetText("12", 1053); });
+             replace(*d.Loads, 20, [](TUniversalObject* o) { o->SetText("1.35", 20); });
+             replace(*d.Material, 206, [](TUniversalObject* o) { o->SetWideString(u"C20/25", 206); });
+             replace(*d.Geometry, 113, [](TUniversalObject* o) { o->SetLongInt(20, 113); });
+             replace(*d.Geometry, 114, [](TUniversalObject* o) { o->SetDouble(200, 114); });
+             replace(*d.Profile, 306, [](TUniversalObject* o) { o->SetDouble(1, 306); });
+         },
+         {113, 114, 206, 20, 306, 1053, 3004}},
+        {"an 8-bit profile designation of older files is read",
+         [&](TParameters& d) {
+             replace(*d.Profile, 306, [](TUniversalObject* o) { o->SetText("HEB 200", 306); });
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto doc = NewDocument();
+        row.damage(*doc);
+        const std::string file = Folder.File("kinds.rzq");
+        ASSERT_TRUE(doc->SaveProject(file));
+        auto opened = NewDocument();
+        ASSERT_TRUE(opened->LoadProject(file));
+        EXPECT_EQ(opened->IgnoredValueIds, row.ids);
+        opened->NewProject();
+        EXPECT_TRUE(opened->IgnoredValueIds.empty());
+    }
+}
+
 TEST_F(TDocumentFixture, FailedSaveKeepsNameFlagAndPreviousFile) {
     TStoreMessages messages;
     auto doc = NewDocument();
