@@ -1,6 +1,7 @@
 // The export of the anchor-force library: reads the exchange tree from the caller's stream,
-// calculates every case and writes the tree back. Nothing leaves the export but its result:
-// any failure answers -1 with the caller's stream as it came.
+// calculates every case and writes the tree back. Nothing leaves the export but its result: a
+// tree whose data cannot be calculated answers CalcInputInvalid, any other failure -1, both with
+// the caller's stream as it came.
 
 #include <cstdint>
 #include <vector>
@@ -35,7 +36,11 @@ int32_t Calculate(TStreamRef** stream) {
         if (!loaded) return -1;
     }
 
-    sk::CalculateTree(tree);
+    try {
+        sk::CalculateTree(tree);
+    } catch (const sk::ESKTreeError&) {
+        return CalcInputInvalid;
+    }
 
     // The whole answer is built before the caller's stream is touched.
     TMemoryStream out;

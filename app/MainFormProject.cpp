@@ -4,6 +4,7 @@
 
 #include "app/HandlerGuard.h"
 #include "app/InfoFenster.h"
+#include "app/core/IgnoredValues.h"
 #include "app/core/ProjectDataFields.h"
 #include "dataobjects/UniErrors.h"
 #include "platform/win/WideText.h"
@@ -103,6 +104,10 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         ApplyProject();
         UpdateRecentFilesMenu();
     }
+    // Values the file holds as another kind read as their defaults: the user is told once.
+    const std::u16string ignored = IgnoredValuesMessage(
+        FParameters->IgnoredValueIds, [this](int32_t id) { return Text(id).toStdU16String(); });
+    if (!ignored.empty()) LocalizedMessageDlg(QString::fromStdU16String(ignored), mtWarning, {mbOK}, 0);
     return true;
 }
 

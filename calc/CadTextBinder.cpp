@@ -1,5 +1,7 @@
 #include "calc/CadTextBinder.h"
 
+#include "platform/win/DynamicLibrary.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -80,7 +82,7 @@ void ResetCadTextSlots() {
 void UnbindCadTexts() {
     if (!Loaded) return;
     ResetCadTextSlots();
-    if (TextLibrary != nullptr) dlclose(TextLibrary);
+    Win::FreeModule(TextLibrary);
     TextLibrary = nullptr;
     Loaded = false;
 }
@@ -89,8 +91,10 @@ void BindCadTextsFrom(const std::string& libraryPath) {
     if (Loaded) return;
     UnbindCadTexts();
     ResetCadTextSlots();
+    // The program's own loader: an absolute path only, and a file that is a complete library for
+    // this machine (one cut short would fault when the loader touches it).
     if (libraryPath.empty() || libraryPath[0] != '/') return;
-    void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* library = Win::LoadModule(libraryPath);
     if (library == nullptr) return;
     TextLibrary = library;
     for (int i = 0; i < CadTextSlotCount; ++i) BindCadText(library, SlotNames[i], Slots[i]);

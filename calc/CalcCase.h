@@ -11,7 +11,8 @@
 
 namespace quelvo::calc {
 
-// A failure of the calculation of one case; ends the whole calc call.
+// The refusal of what a case holds (its data, not the library or the stream); ends the whole
+// calc call, which answers CalcInputInvalid.
 class ECalcError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -18,6 +18,8 @@
 
 #include <array>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -123,25 +125,29 @@ constexpr uint8_t NoSlot = 0xFF;
 
 struct TSlotTable {
     std::array<uint8_t, SlotIdEnd - SlotIdFirst> Of{};
+    std::array<uint8_t, SlotIdEnd - SlotIdFirst> KindOf{}; // by slot number: the kind the checks write
     int Count = 0;
 };
 
 constexpr TSlotTable MakeSlotTable() {
     TSlotTable t;
     for (auto& s : t.Of) s = NoSlot;
-    auto add = [&t](int32_t id) {
-        if (id >= SlotIdFirst && id < SlotIdEnd && t.Of[size_t(id - SlotIdFirst)] == NoSlot)
+    auto add = [&t](int32_t id, uint8_t kind) {
+        if (id >= SlotIdFirst && id < SlotIdEnd && t.Of[size_t(id - SlotIdFirst)] == NoSlot) {
+            t.KindOf[size_t(t.Count)] = kind;
             t.Of[size_t(id - SlotIdFirst)] = static_cast<uint8_t>(t.Count++);
+        }
     };
     auto addKind = [&add](std::string_view kind, int32_t id) {
-        if (kind == "Double" || kind == "Boolean") add(id);
+        if (kind == "Double") add(id, pkDouble);
+        if (kind == "Boolean") add(id, pkBoolean);
     };
 #define QUELVO_RESULT_SLOT(Kind, Name, PropId, Absent) addKind(#Kind, PropId);
     QUELVO_ERGEBNIS_TABLE(QUELVO_RESULT_SLOT)
 #undef QUELVO_RESULT_SLOT
     for (int32_t i = 0; i < 6; ++i) {
-        add(ResultId::TensionResultantPoint + i);
-        add(ResultId::TensionCentroid + i);
+        add(ResultId::TensionResultantPoint + i, pkDouble);
+        add(ResultId::TensionCentroid + i, pkDouble);
     }
     return t;
 }
@@ -161,6 +167,8 @@ int SlotOf(int32_t id) {
 // one the store appends for it. Values go through the properties as the store's typed
 // accessors would (a setter stores only into a property of its own kind; a getter reads any
 // property of the class). Ids without a slot go to the store each time.
+// A result object that holds one of these ids as another kind could not take its result (the
+// utilisation would read as 0): the case is refused before any check runs.
 class TViewResultSink : public TCalcResultSink {
 public:
     TViewResultSink(TErgebnis& results, TBelastung& loads) : Results(results), Loads(loads) {
@@ -170,7 +178,10 @@ public:
             for (int32_t i = 0; i < count; ++i) {
                 TPropertyObject_Short* p = list->Items(i);
                 const int slot = SlotOf(p->Id());
-                if (slot != NoSlot && Slots[size_t(slot)].Prop == nullptr) Slots[size_t(slot)].Take(p);
+                if (slot == NoSlot || Slots[size_t(slot)].Prop != nullptr) continue;
+                if (p->Kind() != ResultSlots.KindOf[size_t(slot)])
+                    throw ECalcError("Result " + std::to_string(p->Id()) + " is stored as another kind.");
+                Slots[size_t(slot)].Take(p);
             }
         }
     }
@@ -387,7 +398,7 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
             ~TGiveBack() { Input = In.TakeBytes(); }
         } giveBack{in, input};
         if (!list.LoadFromStream(in, std::string(), false))
-            throw ECalcError("The exchange tree cannot be read.");
+            throw std::runtime_error("The exchange tree cannot be read.");
     }
 
     TUniversalObject* anchorObject = list.FindByKey(AnchorObjectKey, true);
@@ -412,7 +423,7 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
 
     TMemoryStream out;
     if (!list.SaveToStream(out, false, std::string(), ExchangeVersion))
-        throw ECalcError("The calculated tree cannot be written.");
+        throw std::runtime_error("The calculated tree cannot be written.");
     return out.TakeBytes();
 }
 
@@ -429,8 +440,13 @@ extern "C" int32_t calc(TStreamRef** stream) {
             return -1;
         TStreamBytes input;
         if (!ReadExchangeStream(ref, input)) return -1;
-        const TStreamBytes output = CalculateTree(input);
-        return AnswerExchangeStream(ref, output, input) ? 0 : -1;
+        try {
+            const TStreamBytes output = CalculateTree(input);
+            return AnswerExchangeStream(ref, output, input) ? 0 : -1;
+        } catch (const ECalcError&) {
+            // The input was handed back into `input`; the caller's stream was not touched.
+            return CalcInputInvalid;
+        }
     } catch (...) {
         return -1;
     }

@@ -19,7 +19,12 @@ typedef struct TStreamRef {
 } TStreamRef;
 
 /* 0: the stream was cleared and holds the calculated tree.
-   -1: the call failed; the stream is left exactly as it came.
+   CalcInputInvalid (60004, the text identifier of "Input invalid"): the tree was read, but a case
+   holds data the library refuses to calculate with (a value outside the range the checks work
+   in, a missing project object, a result object that cannot take the results); the stream is
+   left exactly as it came.
+   -1: the call failed (the stream could not be read or written, or the library itself failed);
+   the stream is left exactly as it came.
    One library serves one call at a time: the store switches it sets are the library's own
    globals, so a caller never runs two calls of the same loaded library at once. ReadAt and
    Write may move fewer bytes than asked (0 only at the end or on failure); the libraries read
@@ -27,6 +32,8 @@ typedef struct TStreamRef {
 __attribute__((visibility("default"))) int32_t calc(TStreamRef** stream);
 
 typedef int32_t (*TCalcFunction)(TStreamRef** stream);
+
+enum { CalcInputInvalid = 60004 };
 
 #ifdef __cplusplus
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win/FileSizeLimit.h"
+
 // Allocator of stream bytes: a resize leaves the new elements as they come (no zero-fill), since
 // the stream writes its room before anything reads it; where bytes must read as zero the stream
 // clears them itself. The vector copies such bytes one by one, so the stream copies its bytes
@@ -34,9 +36,10 @@ template <class T> struct TUninitAllocator : std::allocator<T> {
     }
 };
 
-// Largest file LoadFromFile reads (256 MiB, the limit of a compressed container's contents):
-// a larger file is refused from its size, before anything is read.
-inline constexpr uint64_t UniMaxFileSize = uint64_t(256) << 20;
+// Largest file LoadFromFile reads (256 MiB, the limit of a compressed container's contents, and
+// of every file the program reads): a larger file is refused from its size, before anything is
+// read.
+inline constexpr uint64_t UniMaxFileSize = Win::MaxReadFileSize;
 
 // The bytes a memory stream holds and hands over (TakeBytes, SetBytes, Bytes).
 using TStreamBytes = std::vector<uint8_t, TUninitAllocator<uint8_t>>;

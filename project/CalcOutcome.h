@@ -10,7 +10,9 @@
 namespace quelvo::app {
 
 // Result code of a run that could not load, find or call a library (the text of the message
-// "Error while initialising the calculation-dll").
+// "Error while initialising the calculation-dll"). A library that refuses a case for its data
+// answers CalcInputInvalid (calc/QuelvoCalc.h, the text "Input invalid") instead, like any other
+// text identifier it returns.
 constexpr int32_t CalcInitError = TextId::ErrorWhileInitialisingTheCalculation;
 
 // What became of one object of the list.

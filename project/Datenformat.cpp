@@ -42,6 +42,13 @@ bool TGeometrie::Reset() {
     return true;
 }
 
+void TGeometrie::ListOtherKinds(std::vector<int32_t>& ids) const {
+    QUELVO_GEOMETRIE_TABLE(QUELVO_VIEW_OTHER_KIND)
+    if (HoldsOtherKind<TPr_Double_Short>(IdPlateThickness)) ids.push_back(IdPlateThickness);
+    for (int32_t id = IdEdgeDistanceLeft; id <= IdEdgeDistanceTop; ++id)
+        if (HoldsOtherKind<TPr_LongInt_Short>(id)) ids.push_back(id);
+}
+
 double TGeometrie::GetPlateThickness() const {
     const double t = ReadDouble(IdPlateThickness, 1.0);
     return std::isnan(t) ? 1.0 : t;
@@ -71,6 +78,10 @@ bool TBelastung::Reset() {
     for (int c = lcN; c <= lcMz; ++c) WriteDouble(DesignId(static_cast<TLoadComponent>(c)), 0.0);
     SetDesignValuesEntered(true);
     return true;
+}
+
+void TBelastung::ListOtherKinds(std::vector<int32_t>& ids) const {
+    QUELVO_BELASTUNG_TABLE(QUELVO_VIEW_OTHER_KIND)
 }
 
 double TBelastung::GetCombined(TLoadComponent component, uint8_t k) const {
@@ -107,6 +118,10 @@ bool TMaterial::Reset() {
     return true;
 }
 
+void TMaterial::ListOtherKinds(std::vector<int32_t>& ids) const {
+    QUELVO_MATERIAL_TABLE(QUELVO_VIEW_OTHER_KIND)
+}
+
 // ---- TAnschlussprofil ------------------------------------------------------------------------
 
 bool TAnschlussprofil::Reset() {
@@ -120,6 +135,14 @@ bool TAnschlussprofil::Reset() {
     SetProfileDesignation(u"40 x 40 x 2,9");
     SetCustomProfile(false);
     return true;
+}
+
+void TAnschlussprofil::ListOtherKinds(std::vector<int32_t>& ids) const {
+    QUELVO_ANSCHLUSSPROFIL_TABLE(QUELVO_VIEW_OTHER_KIND)
+    // The designation reads as wide text or, from older files, as 8-bit text.
+    if (HoldsOtherKind<TPr_WideString_Short>(IdProfileDesignation) &&
+        HoldsOtherKind<TPr_Text_Short>(IdProfileDesignation))
+        ids.push_back(IdProfileDesignation);
 }
 
 std::u16string TAnschlussprofil::GetProfileDesignation() const {
@@ -171,6 +194,11 @@ bool TProjektParameter::Reset() {
     const TMemoryStream all = MakeDiameterStream({0.0});
     SetDiameterStream(&all);
     return true;
+}
+
+void TProjektParameter::ListOtherKinds(std::vector<int32_t>& ids) const {
+    QUELVO_PROJEKTPARAMETER_TABLE(QUELVO_VIEW_OTHER_KIND)
+    if (HoldsOtherKind<TPr_Stream_Short>(IdDiameterStream)) ids.push_back(IdDiameterStream);
 }
 
 TMemoryStream* TProjektParameter::GetDiameterStream() const {

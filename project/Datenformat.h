@@ -46,6 +46,10 @@ public:
 
     QUELVO_GEOMETRIE_TABLE(QUELVO_VIEW_ACCESSOR)
 
+    // Appends the ids this view reads that the bound object holds as another kind (read as their
+    // absent values), in the order of the view's table.
+    void ListOtherKinds(std::vector<int32_t>& ids) const;
+
     // Plate thickness t (113); missing, another kind or NaN read as 1.0.
     static constexpr int32_t IdPlateThickness = 113;
     double GetPlateThickness() const;
@@ -117,6 +121,10 @@ public:
 
     QUELVO_BELASTUNG_TABLE(QUELVO_VIEW_ACCESSOR)
 
+    // Appends the ids this view reads that the bound object holds as another kind (read as their
+    // absent values), in the order of the view's table.
+    void ListOtherKinds(std::vector<int32_t>& ids) const;
+
     // Design value of a component in load combination k: with design input (28 true or
     // missing) k = 0 gives the design value and every other k 0; with characteristic input
     // k = 0 gives gamma_G·g + gamma_Q·q, k = 1 gives g + gamma_Q·q, k = 2 gives gamma_G·g, else 0.
@@ -171,6 +179,10 @@ public:
 
     QUELVO_MATERIAL_TABLE(QUELVO_VIEW_ACCESSOR)
 
+    // Appends the ids this view reads that the bound object holds as another kind (read as their
+    // absent values), in the order of the view's table.
+    void ListOtherKinds(std::vector<int32_t>& ids) const;
+
     // Moduli of elasticity (200 concrete, 201 steel): written, read by nothing.
     static constexpr int32_t IdConcreteModulus = 200;
     static constexpr int32_t IdSteelModulus = 201;
@@ -197,6 +209,10 @@ public:
     bool Reset();
 
     QUELVO_ANSCHLUSSPROFIL_TABLE(QUELVO_VIEW_ACCESSOR)
+
+    // Appends the ids this view reads that the bound object holds as another kind (read as their
+    // absent values), in the order of the view's table.
+    void ListOtherKinds(std::vector<int32_t>& ids) const;
 
     // Designation (306): the wide text; else an 8-bit text 306 of older files, converted;
     // else a single blank.
@@ -253,6 +269,10 @@ public:
     bool Reset();
 
     QUELVO_PROJEKTPARAMETER_TABLE(QUELVO_VIEW_ACCESSOR)
+
+    // Appends the ids this view reads that the bound object holds as another kind (read as their
+    // absent values), in the order of the view's table.
+    void ListOtherKinds(std::vector<int32_t>& ids) const;
 
     // Diameter filter (3333): a stream holding a number-list block (marker 24, int32 count,
     // that many doubles). The getter answers the property's own stream or nullptr; the setter

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dataobjects/UniObject.h"
 
@@ -45,6 +46,14 @@ using TViewArg_Boolean = bool;
 using TViewArg_Text = const std::string&;
 using TViewArg_WideString = const std::u16string&;
 using TViewArg_DateTime = double;
+// The short property class each kind is stored as.
+using TViewProp_Byte = TPr_Byte_Short;
+using TViewProp_LongInt = TPr_LongInt_Short;
+using TViewProp_Double = TPr_Double_Short;
+using TViewProp_Boolean = TPr_Boolean_Short;
+using TViewProp_Text = TPr_Text_Short;
+using TViewProp_WideString = TPr_WideString_Short;
+using TViewProp_DateTime = TPr_DateTime_Short;
 
 // One plain accessor pair of a view's table: the id constant, the getter answering Absent for
 // a missing property (or one of another kind), and the setter (false when nothing was stored).
@@ -56,6 +65,10 @@ using TViewArg_DateTime = double;
     bool Set##Name(TViewArg_##Kind value) {                                                                  \
         return Write##Kind(PropId, value);                                                                   \
     }
+
+// One row of a view's ListOtherKinds: the id when the bound object holds it as another kind.
+#define QUELVO_VIEW_OTHER_KIND(Kind, Name, PropId, Absent)                                                   \
+    if (HoldsOtherKind<TViewProp_##Kind>(PropId)) ids.push_back(PropId);
 
 class TProjectView {
 public:
@@ -76,6 +89,14 @@ public:
     TUniversalObject* Object() const { return FObject; }
     bool IsBound() const { return FObject != nullptr; }
     int32_t TypeId() const { return FTypeId; }
+
+    // Whether the bound object holds the id as a short property of another kind than T, which
+    // the getters then read as their absent value (a damaged or foreign file).
+    template <class T> bool HoldsOtherKind(int32_t id) const {
+        const TPropertyList_Short* props = FObject ? FObject->ShortPropList() : nullptr;
+        const TCustomPropertyObject* p = props ? props->FindById(id) : nullptr;
+        return p != nullptr && UniPropertyCast<const T>(p) == nullptr;
+    }
 
 protected:
     ~TProjectView() = default;

@@ -35,6 +35,15 @@ bool TErgebnis::Reset() {
     return true;
 }
 
+void TErgebnis::ListOtherKinds(std::vector<int32_t>& ids) const {
+    QUELVO_ERGEBNIS_TABLE(QUELVO_VIEW_OTHER_KIND)
+    for (int32_t k = 0; k < 6; ++k) {
+        if (HoldsOtherKind<TPr_Double_Short>(IdTensionResultantPoint + k))
+            ids.push_back(IdTensionResultantPoint + k);
+        if (HoldsOtherKind<TPr_Double_Short>(IdTensionCentroid + k)) ids.push_back(IdTensionCentroid + k);
+    }
+}
+
 bool TErgebnis::SetPoint(int32_t baseId, uint8_t k, const TPoint2D& point) {
     if (!FObject || k > 2) return false;
     const bool x = WriteDouble(baseId + 2 * k, point.x);

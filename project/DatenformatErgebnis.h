@@ -23,6 +23,10 @@ public:
 
     QUELVO_ERGEBNIS_TABLE(QUELVO_VIEW_ACCESSOR)
 
+    // Appends the ids this view reads that the bound object holds as another kind (read as their
+    // absent values), in the order of the view's table.
+    void ListOtherKinds(std::vector<int32_t>& ids) const;
+
     // Points of the tension side in load combination k (0 to 2): the resultant of the anchors'
     // tension at 703 + 2k / 704 + 2k, the centroid of the anchors under tension at 709 + 2k /
     // 710 + 2k. Another k stores nothing; the getters then answer false and (0, 0).

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/win/TextConvert.h"
+#include "project/LayoutCodes.h"
 #include "project/Paths.h"
 
 namespace {
@@ -135,6 +136,7 @@ void TParameters::SetModified(bool value) {
 // ---- projects -----------------------------------------------------------------------------------
 
 void TParameters::NewProject() {
+    IgnoredValueIds.clear();
     Geometry->Reset();
     Material->Reset();
     Loads->Reset();
@@ -183,7 +185,18 @@ bool TParameters::LoadProject(const std::string& fileName) {
     FileName = fileName;
     SelectedCaseOk = false;
     BindViews();
+    IgnoredValueIds.clear();
+    Geometry->ListOtherKinds(IgnoredValueIds);
+    Material->ListOtherKinds(IgnoredValueIds);
+    Loads->ListOtherKinds(IgnoredValueIds);
+    Profile->ListOtherKinds(IgnoredValueIds);
+    Results->ListOtherKinds(IgnoredValueIds);
+    ProjectData->ListOtherKinds(IgnoredValueIds);
     ProjectData->EnsureDefaults();
+    // The anchors are where the layout code and the dimension chain put them, whatever positions
+    // the file holds (a damaged file may hold others): everything that reads them after opening,
+    // the layout pre-check first, sees the layout the calculation will use.
+    GenerateAnchorLayout(*Geometry, *AnchorList);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "project/ColorParameters.h"
 #include "project/Datenformat.h"
@@ -104,6 +105,12 @@ public:
     // selected anchor.
     bool SelectedCaseOk = false;
 
+    // Ids of the values the opened project file holds as another kind than the views read them
+    // (each then reads as its absent value), in the order geometry, material, loads, profile,
+    // results, project data; set by LoadProject, empty after NewProject. The window tells them
+    // once after opening.
+    std::vector<int32_t> IgnoredValueIds;
+
     // Raised with sender nullptr when the modified flag is set to true.
     TNotify OnChange;
     // Raised with sender nullptr by NewProjectCommand.
@@ -129,10 +136,11 @@ public:
     // NewProject, then the file name text 220003 and OnNewProject; true.
     bool NewProjectCommand();
     // Reads a project file. On success the project is replaced, the views are bound (objects
-    // the file lacks are created with their reset values), the project data get their defaults
-    // and the file name is taken. A file that cannot be read leaves the open project, its file
-    // name and its modified flag as they were: false, or the store's read error passed on in
-    // the store's exception mode.
+    // the file lacks are created with their reset values), the project data get their defaults,
+    // the anchors are generated from the layout code and the dimension chain (stored positions
+    // and forces are not kept) and the file name is taken. A file that cannot be read leaves the open
+    // project, its file name and its modified flag as they were: false, or the store's read error passed on
+    // in the store's exception mode.
     bool LoadProject(const std::string& fileName);
     // Saves the project list (compressed, current version); the previous file stays until the
     // new one is complete. On success the file name is taken and the project is unmodified; a

@@ -391,6 +391,7 @@
     X(InvalidSpacingOrEdgeDistance, 220006)                  /* invalid spacing or edge distance */          \
     X(InvalidMemberThickness, 220007)                        /* invalid member thickness */                  \
     X(InvalidEdgeDistance, 220008)                           /* invalid edge distance */                     \
+    X(InvalidPropertyValue, 220009)                          /* Invalid property value */                    \
     X(InvalidConnectedProfile, 220010)                       /* invalid connected profile */                 \
     X(PackingUnits, 230002)                                  /* Packing units */                             \
     X(LifeLoad, 230003)                                      /* Life load */                                 \

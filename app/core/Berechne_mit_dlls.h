@@ -4,6 +4,8 @@
 // stream, handed to calc of the anchor-force library and then of the design library, and
 // read back from what the library left in the stream.
 
+#include "calc/QuelvoCalc.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,5 +1,6 @@
 #include "app/core/ProductFiles.h"
 
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/WideText.h"
 #include "project/AnchorRecord.h"
 
@@ -121,9 +122,11 @@ std::vector<std::string> SplitEntries(const std::string& value) {
     return entries;
 }
 
-// The entries of the MIME type in one group of a list file, in their order.
+// The entries of the MIME type in one group of a list file, in their order; none from a file
+// beyond the size limit.
 std::vector<std::string> GroupEntries(const fs::path& file, const std::string& group,
                                       const std::string& mimeType) {
+    if (!Win::IsReadableFileSize(file)) return {};
     std::ifstream in(file);
     std::string line;
     bool inGroup = false;

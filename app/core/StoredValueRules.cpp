@@ -50,6 +50,11 @@ bool EditorAccepts(int32_t id, double value) {
     return true;
 }
 
+bool IsSpacingInput(int32_t id) {
+    return id == ParamId::SpacingSy1 || id == ParamId::SpacingSy2 || id == ParamId::SpacingSz1 ||
+           id == ParamId::SpacingSz2;
+}
+
 bool PartialFactorAccepted(double gamma) {
     return std::isfinite(gamma) && gamma >= 1.0;
 }
@@ -80,9 +85,16 @@ std::vector<TInputError> CheckStoredValues(const TParameters& project) {
     if (reinforcement < 1 || reinforcement > 3) mark(ParamId::WithEdgeReinforcement);
     if (TAnkerplattenmaterial().IndexOfId(m.GetPlateMaterial()) < 0) mark(ParamId::PlateSteel);
 
-    for (const TNumericInput& input : NumericInputs(project))
+    // A spacing the layout does not have is 0 wherever the editors leave it: the layout generation
+    // sums every spacing of a direction, so any other value moves the anchors (by a thousand
+    // kilometres for 2^31 - 1) while its node is hidden. The layout node is marked for it.
+    bool hiddenSpacingSet = false;
+    for (const TNumericInput& input : NumericInputs(project)) {
         if (input.Shown && !EditorAccepts(input.Id, input.Value)) mark(input.Id);
-    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0) mark(ParamId::AnchorArrangement);
+        if (!input.Shown && IsSpacingInput(input.Id) && input.Value != 0) hiddenSpacingSet = true;
+    }
+    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0 || hiddenSpacingSet)
+        mark(ParamId::AnchorArrangement);
 
     const TBelastung& l = *project.Loads;
     if (!PartialFactorAccepted(l.GetPermanentSafetyFactor()) ||

@@ -17,6 +17,7 @@ inline constexpr int32_t TextInputInvalid = TextId::InputInvalid;
 
 // The nodes whose stored value no input rule accepts, in the order of the input trees' rules:
 // the numeric editors' ranges (values finite), the concrete class, plate steel grade and edge
-// reinforcement lists, the layout code, and the partial factors (finite, at least 1). Empty
-// for every project the editors can make.
+// reinforcement lists, the layout code (also marked for a spacing the layout does not have
+// that is not 0), and the partial factors (finite, at least 1). Empty for every project the
+// editors can make.
 std::vector<TInputError> CheckStoredValues(const TParameters& project);

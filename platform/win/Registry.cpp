@@ -1,5 +1,6 @@
 #include "platform/win/Registry.h"
 
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/WideText.h"
 
@@ -140,6 +141,14 @@ bool ParseValueLine(const std::string& line, THiveValue& value) {
 THive ReadHive(const std::filesystem::path& file) {
     THive hive;
     if (file.empty()) return hive;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return hive;
+    // A hive larger than any the program writes (or no file at all: a folder, a pipe) is not
+    // read; it counts as malformed, so nothing is written over it.
+    if (!IsReadableFileSize(file)) {
+        hive.Malformed = true;
+        return hive;
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) return hive;
     std::string line;

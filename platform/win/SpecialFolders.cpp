@@ -1,5 +1,6 @@
 #include "platform/win/SpecialFolders.h"
 
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/Registry.h"
 #include "platform/win/WideText.h"
 
@@ -21,9 +22,11 @@ std::filesystem::path EnvPath(const char* name) {
     return p.is_absolute() ? p : std::filesystem::path{};
 }
 
-// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file ("$HOME/..." or an absolute path).
+// The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file ("$HOME/..." or an absolute path);
+// a file beyond the size limit is not read.
 std::filesystem::path DocumentsFromUserDirs(const std::filesystem::path& file,
                                             const std::filesystem::path& home) {
+    if (!IsReadableFileSize(file)) return {};
     std::ifstream in(file);
     std::string line;
     while (std::getline(in, line)) {

@@ -442,21 +442,24 @@ TEST_F(SKCalc, ErrorObjectTreePassesThrough) {
 }
 
 TEST_F(SKCalc, FailuresLeaveTheStreamAsItCame) {
+    // Bytes that are no tree fail (-1); a tree that lacks what a case needs is refused as invalid
+    // input.
     struct Row {
         const char* name;
         std::vector<uint8_t> bytes;
+        int32_t answer;
     };
     TCaseInput in;
     in.design[0] = 1000;
     auto noRecord = Tree({{in}}, false);
     const Row rows[] = {
-        {"not a stream of the store", {1, 2, 3, 4, 5, 6, 7, 8}},
-        {"empty stream", {}},
-        {"case group without the anchor object", SaveTree(*noRecord)},
+        {"not a stream of the store", {1, 2, 3, 4, 5, 6, 7, 8}, -1},
+        {"empty stream", {}, -1},
+        {"case group without the anchor object", SaveTree(*noRecord), CalcInputInvalid},
     };
     for (const auto& r : rows) {
         std::vector<uint8_t> bytes = r.bytes;
-        EXPECT_EQ(lib.Call(bytes), -1) << r.name;
+        EXPECT_EQ(lib.Call(bytes), r.answer) << r.name;
         EXPECT_EQ(bytes, r.bytes) << r.name;
     }
     // A null argument and a null reference fail as well.
@@ -473,6 +476,7 @@ TEST_F(SKCalc, PartialTransfersAndFalseSizeClaims) {
                             SaveTree(*Tree({{in}})));
 }
 
+// A case without one of its project objects is refused as invalid input.
 TEST_F(SKCalc, CaseWithoutItsProjectObjectsFails) {
     TCaseInput in;
     auto tree = Tree({{in}});
@@ -480,7 +484,7 @@ TEST_F(SKCalc, CaseWithoutItsProjectObjectsFails) {
     c->Remove(c->FindById(DatenIdErgebnis, 0));
     std::vector<uint8_t> bytes = SaveTree(*tree);
     const std::vector<uint8_t> before = bytes;
-    EXPECT_EQ(lib.Call(bytes), -1);
+    EXPECT_EQ(lib.Call(bytes), CalcInputInvalid);
     EXPECT_EQ(bytes, before);
 }
 

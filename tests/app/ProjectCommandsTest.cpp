@@ -198,6 +198,33 @@ TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
     EXPECT_TRUE(RecentEntries().empty());
 }
 
+// A file that holds input values as another kind than the program reads them opens with their
+// defaults, and the user is told once which inputs were ignored; a sound file opens silently.
+TEST_F(ProjectCommands, ValuesOfAnotherKindAreToldOnceAfterOpening) {
+    Create();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    SaveAs("sound.rzq");
+    TUniversalObject* material = form->Parameters()->Material->Object();
+    material->ShortProps()->Clear();
+    material->SetWideString(u"C20/25", TMaterial::IdConcreteClass); // 8-bit text expected
+    material->SetLongInt(1, TMaterial::IdPulloutPsiC);              // a double expected
+    SaveAs("kinds.rzq");
+    FindChild<QAction>(form, "actCloseProject")->trigger();
+
+    const size_t before = answers.Messages().size();
+    answers.ChooseFile(File("sound.rzq"));
+    FindChild<QAction>(form, "actOpenProject")->trigger();
+    EXPECT_EQ(answers.Messages().size(), before);
+
+    answers.ChooseFile(File("kinds.rzq"));
+    answers.Press("OK");
+    FindChild<QAction>(form, "actOpenProject")->trigger();
+    EXPECT_FALSE(form->NoProjectState());
+    ASSERT_EQ(answers.Messages().size(), before + 1);
+    EXPECT_EQ(answers.Messages().back(), QStringLiteral("Invalid property value:\nConcrete class\n207"));
+    EXPECT_EQ(form->Parameters()->Material->GetPulloutPsiC(), 0.0);
+}
+
 TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     {
         Create();

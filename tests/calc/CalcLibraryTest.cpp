@@ -353,18 +353,23 @@ TEST(CalcLibrary, TwoLoadCasesWithTwoCaseObjectsEach) {
 }
 
 TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
+    // A tree that was read but holds data the checks refuse answers "Input invalid"; bytes that
+    // are no tree answer -1. Either way the caller's stream stays as it came.
+    constexpr int32_t Data = CalcInputInvalid;
+    constexpr int32_t Failed = -1;
     struct Row {
         const char* what;
+        int32_t answer;
         std::function<std::vector<uint8_t>()> input;
     } rows[] = {
-        {"zero partial factor of steel",
+        {"zero partial factor of steel", Data,
          [] {
              TCalcProduct p = SteelProduct();
              p.GammaMs = 0;
              TTreeContent content{p, {{OneAnchorSteelCase(0)}}};
              return SaveTree(*BuildTree(content));
          }},
-        {"zero partial factor of the edge check",
+        {"zero partial factor of the edge check", Data,
          [] {
              TCalcCase c = OneAnchorSteelCase(0);
              SetEdge(c, 0, 100);
@@ -373,45 +378,65 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
              TTreeContent content{p, {{c}}};
              return SaveTree(*BuildTree(content));
          }},
-        {"case without anchors",
+        {"case without anchors", Data,
          [] {
              TTreeContent content{SteelProduct(), {{BaseCase(1, {})}}};
              return SaveTree(*BuildTree(content));
          }},
-        {"no anchor object",
+        {"no anchor object", Data,
          [] {
              TUniversalList tree(nullptr);
              tree.Add(-3, 0, 2, "Lastfaelle ");
              return SaveTree(tree);
          }},
-        {"anchor object without record",
+        {"anchor object without record", Data,
          [] {
              TUniversalList tree(nullptr);
              tree.Add(-2, 0, 1, "DuebelObject 1");
              return SaveTree(tree);
          }},
-        {"case without a result object", [] { return TreeWithoutCaseObject(107); }},
-        {"case without a loads object", [] { return TreeWithoutCaseObject(101); }},
-        {"case without a geometry object", [] { return TreeWithoutCaseObject(102); }},
-        {"case without a material object", [] { return TreeWithoutCaseObject(103); }},
-        {"case without an anchor list", [] { return TreeWithoutCaseObject(105); }},
-        {"anchor force that is not a number",
+        {"case without a result object", Data, [] { return TreeWithoutCaseObject(107); }},
+        {"case without a loads object", Data, [] { return TreeWithoutCaseObject(101); }},
+        {"case without a geometry object", Data, [] { return TreeWithoutCaseObject(102); }},
+        {"case without a material object", Data, [] { return TreeWithoutCaseObject(103); }},
+        {"case without an anchor list", Data, [] { return TreeWithoutCaseObject(105); }},
+        {"anchor force that is not a number", Data,
          [] {
              TCalcCase c = OneAnchorSteelCase(0);
              c.Anchors[0].Shear[1] = std::nan("");
              TTreeContent content{SteelProduct(), {{c}}};
              return SaveTree(*BuildTree(content));
          }},
-        {"not a data-object stream",
+        {"two anchors 2^31 mm apart next to an edge", Data,
+         [] {
+             TCalcCase c = BaseCase(2, {Anchor(1, -1073741824.0, 0), Anchor(2, 1073741824.0, 0)});
+             c.Anchors[0].Tension[0] = c.Anchors[1].Tension[0] = 12000;
+             c.Anchors[0].Shear[0] = c.Anchors[1].Shear[0] = 6000;
+             c.Anchors[0].ShearY[0] = c.Anchors[1].ShearY[0] = -6000;
+             c.Loads.Vy[0] = -12000;
+             SetEdge(c, 0, 100);
+             TTreeContent content{SteelProduct(), {{c}}};
+             return SaveTree(*BuildTree(content));
+         }},
+        {"result object holding a utilisation as another kind", Data,
+         [] {
+             TTreeContent content{SteelProduct(), {{OneAnchorSteelCase(0)}}};
+             auto tree = BuildTree(content);
+             TUniversalObject* results = CaseList(*tree, 0, 0)->FindById(DatenIdErgebnis, 0, true);
+             results->ShortProps()->Clear();
+             results->SetText("0", 1053);
+             return SaveTree(*tree);
+         }},
+        {"not a data-object stream", Failed,
          [] { return std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}; }},
-        {"empty stream", [] { return std::vector<uint8_t>{}; }},
+        {"empty stream", Failed, [] { return std::vector<uint8_t>{}; }},
     };
     for (const auto& row : rows) {
         const std::vector<uint8_t> input = row.input();
         TTestStream stream(input);
         TStreamRef* ref = &stream.Ref;
         ASSERT_NE(LibraryCalc(), nullptr);
-        EXPECT_EQ(LibraryCalc()(&ref), -1) << row.what;
+        EXPECT_EQ(LibraryCalc()(&ref), row.answer) << row.what;
         EXPECT_EQ(stream.Bytes, input) << row.what;
         EXPECT_EQ(stream.WriteCalls, 0) << row.what;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // A temporary folder for one test, removed afterwards, and helpers to write files into it.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +33,13 @@ private:
 inline void WriteTextFile(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+// A file that starts with the text and is then made `size` bytes long without writing the rest
+// (a sparse file: it takes no room on the disk, but every byte of it reads).
+inline void WriteSparseFile(const std::filesystem::path& file, const std::string& text, uintmax_t size) {
+    WriteTextFile(file, text);
+    std::filesystem::resize_file(file, size);
 }
 
 inline std::string ReadTextFile(const std::filesystem::path& file) {

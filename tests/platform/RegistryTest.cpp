@@ -1,4 +1,5 @@
 #include "platform/win/Registry.h"
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/SpecialFolders.h"
 #include "tests/platform/PlatformTestSupport.h"
 
@@ -118,4 +119,25 @@ TEST_F(RegistryTest, MalformedHiveIsReadButNeverRewritten) {
     EXPECT_FALSE(reg.ValueExists(u"Bad"));
     EXPECT_FALSE(reg.WriteInteger(u"ShowAdd", 0));
     EXPECT_EQ(ReadTextFile(UserHive()), text);
+}
+
+// A hive beyond the size limit is judged from its size and not read: no value of it counts, and
+// nothing is written over it (the file keeps its size).
+TEST_F(RegistryTest, HiveBeyondTheSizeLimitIsNotRead) {
+    const std::string text = "[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000001\n";
+    for (const auto& [root, file] :
+         {std::pair{TRootKey::LocalMachine, MachineHive()}, std::pair{TRootKey::CurrentUser, UserHive()}}) {
+        WriteSparseFile(file, text, MaxReadFileSize + 1);
+        TRegistry reg(root);
+        EXPECT_FALSE(reg.KeyExists(u"Software\\Quelvo Oy")) << file;
+        EXPECT_FALSE(reg.OpenKeyReadOnly(u"Software\\Quelvo Oy")) << file;
+        EXPECT_FALSE(reg.OpenKey(u"Software\\Quelvo Oy", true)) << file;
+        EXPECT_EQ(reg.ReadInteger(u"ShowAdd"), std::nullopt) << file;
+        EXPECT_EQ(std::filesystem::file_size(file), MaxReadFileSize + 1) << file;
+    }
+    // The same text within the limit reads.
+    WriteTextFile(UserHive(), text);
+    TRegistry reg(TRootKey::CurrentUser);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(u"Software\\Quelvo Oy"));
+    EXPECT_EQ(reg.ReadInteger(u"ShowAdd"), 1);
 }

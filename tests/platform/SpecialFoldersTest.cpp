@@ -1,4 +1,5 @@
 #include "platform/win/SpecialFolders.h"
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/WideText.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/PlatformLocationsGuard.h"
@@ -56,6 +57,22 @@ TEST(SpecialFolders, DocumentsFolder) {
     EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home + "/Dokumente"));
     TScopedEnv d2("XDG_DOCUMENTS_DIR", "/srv/docs");
     EXPECT_EQ(DocumentsFolder(), std::filesystem::path("/srv/docs"));
+}
+
+// A user-folders file beyond the size limit is not read: the documents folder is the default.
+TEST(SpecialFolders, UserFoldersFileBeyondTheSizeLimitIsNotRead) {
+    ResetPlatformLocations();
+    TTempFolder temp;
+    const std::string home = (temp.Path() / "home").string();
+    const std::string config = (temp.Path() / "config").string();
+    TScopedEnv h("HOME", home.c_str());
+    TScopedEnv c("XDG_CONFIG_HOME", config.c_str());
+    TScopedEnv d("XDG_DOCUMENTS_DIR", nullptr);
+    const std::filesystem::path file = std::filesystem::path(config) / "user-dirs.dirs";
+    WriteSparseFile(file, "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", MaxReadFileSize + 1);
+    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home) / "Documents");
+    std::filesystem::resize_file(file, MaxReadFileSize);
+    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home + "/Dokumente"));
 }
 
 TEST(SpecialFolders, CommonFilesFolderFromTheMachineHive) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <vector>
 
 #include "dataobjects/UniCompress.h"
@@ -199,9 +200,122 @@ TEST_F(TDocumentFixture, ProjectFileWithoutSomeObjectsGetsThemWithResetValues) {
         EXPECT_EQ(view->Object()->OwnerList(), doc->ProjectList.get()) << view->TypeId();
     }
     EXPECT_EQ(doc->Profile->GetProfileDesignation(), u"40 x 40 x 2,9");
-    EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 0);
+    // The anchors of the missing anchor list are those of the layout (code 6: four).
+    EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 4);
     EXPECT_TRUE(doc->HasDiameterFilter(0));
     EXPECT_TRUE(doc->ProjectData->GetShowAllCategories());
+}
+
+// A file whose anchors lie elsewhere than its layout code and dimension chain put them (a damaged
+// or edited file) opens with the generated layout: code 6 on 250 x 250 with margins of 50 and
+// spacings of 150 has its anchors at +-75, whatever the file says.
+TEST_F(TDocumentFixture, OpenedAnchorsAreThoseOfTheLayout) {
+    struct Row {
+        const char* what;
+        std::function<void(TDuebelList&)> damage;
+    };
+    const Row rows[] = {
+        {"positions +-72",
+         [](TDuebelList& anchors) {
+             for (int32_t i = 0; i < anchors.GetAnchorCount(); ++i) {
+                 TPoint2D p;
+                 anchors.GetAnchor(i)->GetPosition(p);
+                 anchors.GetAnchor(i)->SetPosition({p.x < 0 ? -72.0 : 72.0, p.y < 0 ? -72.0 : 72.0});
+             }
+         }},
+        {"one anchor too few", [](TDuebelList& anchors) { anchors.Object()->Children()->Delete(3); }},
+        {"one anchor too many",
+         [](TDuebelList& anchors) {
+             anchors.AddAnchor({500.0, 500.0});
+         }},
+        {"no anchors", [](TDuebelList& anchors) { anchors.ClearAnchors(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto doc = NewDocument();
+        doc->Geometry->SetPlateMarginY1(50);
+        doc->Geometry->SetPlateMarginY2(50);
+        doc->Geometry->SetPlateMarginZ1(50);
+        doc->Geometry->SetPlateMarginZ2(50);
+        GenerateAnchorLayout(*doc->Geometry, *doc->AnchorList);
+        row.damage(*doc->AnchorList);
+        const std::string file = Folder.File("moved.rzq");
+        ASSERT_TRUE(doc->SaveProject(file));
+
+        auto opened = NewDocument();
+        ASSERT_TRUE(opened->LoadProject(file));
+        const TDuebelList& anchors = *opened->AnchorList;
+        ASSERT_EQ(anchors.GetAnchorCount(), 4);
+        ASSERT_EQ(anchors.WrapperCount(), 4);
+        const TPoint2D expected[] = {{-75, 75}, {75, 75}, {-75, -75}, {75, -75}};
+        for (int32_t i = 0; i < 4; ++i) {
+            TPoint2D p;
+            anchors.GetAnchor(i)->GetPosition(p);
+            EXPECT_EQ(p.x, expected[i].x) << i;
+            EXPECT_EQ(p.y, expected[i].y) << i;
+            EXPECT_EQ(anchors.GetAnchor(i)->GetNumber(), i + 1);
+        }
+    }
+}
+
+// Values a file holds as another kind than the views read them are listed once the file is
+// opened, in the order of the views (geometry, material, loads, profile, results, project data);
+// they read as the views' absent values. A sound file and a new project list none.
+TEST_F(TDocumentFixture, ValuesOfAnotherKindAreListedOnOpening) {
+    struct Row {
+        const char* what;
+        std::function<void(TParameters&)> damage;
+        std::vector<int32_t> ids;
+    };
+    auto replace = [](TProjectView& view, int32_t id, auto store) {
+        // The property of the id is taken out and stored again as another kind.
+        TUniversalObject* o = view.Object();
+        TPropertyList_Short* props = o->ShortProps();
+        TUniversalList scratch;
+        TUniversalObject* rest = scratch.Add(1, 0, 1, "rest");
+        for (int32_t i = 0; i < props->Count(); ++i)
+            if (props->Items(i)->Id() != id) rest->ShortProps()->AddCopy(props->Items(i));
+        props->Clear();
+        for (int32_t i = 0; i < rest->ShortProps()->Count(); ++i)
+            props->AddCopy(rest->ShortProps()->Items(i));
+        store(o);
+    };
+    const Row rows[] = {
+        {"a sound project", [](TParameters&) {}, {}},
+        {"pull-out factor as a whole number",
+         [&](TParameters& d) {
+             replace(*d.Material, 207, [](TUniversalObject* o) { o->SetLongInt(1, 207); });
+         },
+         {207}},
+        {"one value of each view",
+         [&](TParameters& d) {
+             replace(*d.ProjectData, 3004, [](TUniversalObject* o) { o->SetDouble(1, 3004); });
+             replace(*d.Results, 1053, [](TUniversalObject* o) { o->SetText("12", 1053); });
+             replace(*d.Loads, 20, [](TUniversalObject* o) { o->SetText("1.35", 20); });
+             replace(*d.Material, 206, [](TUniversalObject* o) { o->SetWideString(u"C20/25", 206); });
+             replace(*d.Geometry, 113, [](TUniversalObject* o) { o->SetLongInt(20, 113); });
+             replace(*d.Geometry, 114, [](TUniversalObject* o) { o->SetDouble(200, 114); });
+             replace(*d.Profile, 306, [](TUniversalObject* o) { o->SetDouble(1, 306); });
+         },
+         {113, 114, 206, 20, 306, 1053, 3004}},
+        {"an 8-bit profile designation of older files is read",
+         [&](TParameters& d) {
+             replace(*d.Profile, 306, [](TUniversalObject* o) { o->SetText("HEB 200", 306); });
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        auto doc = NewDocument();
+        row.damage(*doc);
+        const std::string file = Folder.File("kinds.rzq");
+        ASSERT_TRUE(doc->SaveProject(file));
+        auto opened = NewDocument();
+        ASSERT_TRUE(opened->LoadProject(file));
+        EXPECT_EQ(opened->IgnoredValueIds, row.ids);
+        opened->NewProject();
+        EXPECT_TRUE(opened->IgnoredValueIds.empty());
+    }
 }
 
 TEST_F(TDocumentFixture, FailedSaveKeepsNameFlagAndPreviousFile) {

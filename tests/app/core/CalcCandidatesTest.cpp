@@ -146,6 +146,41 @@ TEST_F(CalcCandidatesTest, WithoutTheDesignLibraryEveryCandidateIsMarkedNotCalcu
     }
 }
 
+// A case the design library refuses for what it holds (here a result object that keeps the
+// governing utilisation as text, so the result could not be stored) is reported as invalid
+// input, not as a library that failed to start.
+TEST_F(CalcCandidatesTest, ACaseRefusedForItsDataSaysSo) {
+    const int candidates = TickAll();
+    TUniversalObject* results = Doc.Results->Object();
+    ASSERT_NE(results, nullptr);
+    results->ShortProps()->Clear();
+    results->SetText("0", TErgebnis::IdMaxUtilisation);
+    ASSERT_EQ(BuildCandidateResults(Doc, *Nav), candidates);
+    const TCalcRunOutcome outcome = CalcWithDlls(true, *Doc.ResultList, {}, kLibraries);
+    EXPECT_EQ(outcome.Result, CalcInputInvalid);
+    EXPECT_FALSE(outcome.AllCalculated());
+    TRowTextSource texts;
+    texts.Text = TestText;
+    int refused = 0;
+    for (const TOverviewRow& row : BuildOverviewRows(Doc, *Nav, &outcome, texts)) {
+        EXPECT_FALSE(row.Acceptable);
+        if (row.Texts[5] == u" - ") continue; // a pre-check failure keeps its own row
+        EXPECT_EQ(row.Texts[6], u"T60004 T200035");
+        ++refused;
+    }
+    EXPECT_GT(refused, 0);
+
+    // The selected anchor alike.
+    for (int32_t i = 0; i < Nav->Anchors().Count() && Doc.SelectedAnchor == nullptr; ++i)
+        if (CheckAnchorLayout(Doc, *Nav, Nav->Anchors().Items(i)).Passed)
+            Doc.SelectedAnchor = Nav->Anchors().Items(i);
+    ASSERT_NE(Doc.SelectedAnchor, nullptr);
+    const TSelectedCalcResult r = CalculateSelectedAnchorCase(Doc, kLibraries);
+    EXPECT_EQ(r.Result, CalcInputInvalid);
+    EXPECT_FALSE(r.Ok);
+    Doc.SelectedAnchor = nullptr;
+}
+
 TEST_F(CalcCandidatesTest, NoAnchorTickedGivesAnEmptyRun) {
     for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) SetAnchorInList(Nav->Anchors().Items(i), false);
     EXPECT_EQ(BuildCandidateResults(Doc, *Nav), 0);

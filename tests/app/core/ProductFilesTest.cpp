@@ -5,6 +5,7 @@
 #include "tests/platform/PlatformTestSupport.h"
 
 #include "dataobjects/UniObject.h"
+#include "platform/win/FileSizeLimit.h"
 #include "project/AnchorRecordIds.h"
 
 #include <gtest/gtest.h>
@@ -287,4 +288,19 @@ TEST(MimeApplications, DefaultApplicationLookupOrder) {
         for (const auto& [file, content] : r.Files) fs::remove(file);
     }
     EXPECT_EQ(DefaultApplicationFor("", folders), "");
+}
+
+// A list file beyond the size limit is not read; the next list answers.
+TEST(MimeApplications, ListFileBeyondTheSizeLimitIsNotRead) {
+    TTempFolder temp;
+    const fs::path config = temp.Path() / "config", sysData = temp.Path() / "share";
+    for (const char* app : {"cad.desktop", "viewer.desktop"})
+        WriteTextFile(sysData / "applications" / app, "[Desktop Entry]\n");
+    const TMimeAppsFolders folders{{config}, {sysData}, {}};
+    WriteTextFile(sysData / "applications/mimeinfo.cache", "[MIME Cache]\nimage/vnd.dxf=viewer.desktop;\n");
+    const fs::path list = config / "mimeapps.list";
+    WriteSparseFile(list, "[Default Applications]\nimage/vnd.dxf=cad.desktop\n", Win::MaxReadFileSize + 1);
+    EXPECT_EQ(DefaultApplicationFor("image/vnd.dxf", folders), "viewer.desktop");
+    fs::resize_file(list, 100);
+    EXPECT_EQ(DefaultApplicationFor("image/vnd.dxf", folders), "cad.desktop");
 }

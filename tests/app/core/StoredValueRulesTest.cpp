@@ -97,8 +97,19 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
          [](TParameters& p) { p.Geometry->SetPlateThickness(3.5); },
          {10026}},
         {"spacing 2^31 - 1", [](TParameters& p) { p.Geometry->SetAnchorSpacingY1(2147483647); }, {10046}},
+        // The layout generation sums every spacing of a direction: a hidden one moves the anchors.
         {"spacing of an axis the layout lacks",
          [](TParameters& p) { p.Geometry->SetAnchorSpacingY2(2147483647); },
+         {10040}},
+        {"second spacing in z the layout lacks, 30 mm",
+         [](TParameters& p) { p.Geometry->SetAnchorSpacingZ2(30); },
+         {10040}},
+        {"spacings of a single anchor left at 0",
+         [](TParameters& p) {
+             p.Geometry->SetPlateType(1);
+             p.Geometry->SetAnchorSpacingY1(0);
+             p.Geometry->SetAnchorSpacingZ1(0);
+         },
          {}},
         {"edge distance 2^31 - 1 on a present edge",
          [](TParameters& p) {
