@@ -3,7 +3,7 @@
 // "ratio_to_intersections" relates its time to intersecting the same lines with the boundary
 // polygons alone.
 #include "cad/core/CADDocument.h"
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 #include "cad/entities/CADHatch.h"
 #include "geometry/CADIntersections.h"
 

@@ -1,12 +1,12 @@
 #include "drawing/Grafikanzeige.h"
 
 #include "cad/core/CADDocument.h"
+#include "cad/core/CADEntityList.h"
 #include "cad/core/Main.h"
 #include "cad/entities/CAD3DFace.h"
 #include "cad/entities/CADArrows.h"
 #include "cad/entities/CADBasicEntities.h"
 #include "cad/entities/CADCircle.h"
-#include "cad/entities/CADEntityList.h"
 #include "cad/entities/CADLWPolyline.h"
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"

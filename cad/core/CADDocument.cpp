@@ -1,7 +1,7 @@
 // The CAD document and its header variables.
 #include "cad/core/CADDocument.h"
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 #include "platform/win/ScopeExit.h"
 
 #include <QToolButton>

@@ -3,8 +3,8 @@
 // search over the object tree (with the intersection pass), the window choice (crossing from
 // right to left, inside from left to right) and the move, copy and delete of chosen entities.
 
+#include "cad/core/CADEntities.h"
 #include "cad/core/CADTools.h"
-#include "cad/entities/CADEntities.h"
 #include "geometry/CADPointLists.h"
 
 #include <QTimer>

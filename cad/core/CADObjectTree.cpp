@@ -2,7 +2,7 @@
 #include "cad/core/CADObjectTree.h"
 
 #include "cad/core/CADDocument.h"
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // (102), and only objects own entities. The tree is the unit of visibility, picking and
 // redraw.
 
-#include "cad/entities/CADEntities.h"
+#include "cad/core/CADEntities.h"
 
 #include <memory>
 #include <string>

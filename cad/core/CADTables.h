@@ -1,7 +1,7 @@
 #pragma once
 // The document's layer, text-style, block, layout, paper-space and model-space tables.
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // tool (click pick, window pick, selection, highlight colours) and the tool-state stack. The
 // selection and edit tools are in CADEditTools.h.
 
-#include "cad/entities/CADEntities.h"
+#include "cad/core/CADEntities.h"
 #include "dataobjects/UniNumberLists.h"
 
 #include <QCursor>

@@ -2,7 +2,7 @@
 // The 3D face (a quadrilateral of four corners, a triangle repeating one) and the solid (the
 // same quadrilateral raised by a thickness into a closed prism: the concrete member).
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 // Draw flags of the face: front and back filled.
 enum : uint32_t { ffFront = 1, ffBack = 2 };

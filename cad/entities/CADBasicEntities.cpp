@@ -429,3 +429,46 @@ void TLight_::AssignEntity(const TPersistent* Source) {
         Position = s->Position;
     }
 }
+
+// ------------------------------------------------------------------ the list's constructors
+
+TCAD_Entity* TCAD_EntityList::AddPoint(bool Hidden, const TPoint3D& Extrusion, double LineTypeScale,
+                                       double Thickness, double Angle, const TPoint3D& Position) {
+    int16_t c;
+    int32_t l, lt;
+    std::string h;
+    GetCurrentDefaults(c, l, lt, h);
+    auto* e = new TPoint_(1, LineTypeScale, !Hidden, Extrusion, Thickness, Angle, Position, c, l, lt, this,
+                          ekPoint, h);
+    Add(e);
+    return e;
+}
+
+TCAD_Entity* TCAD_EntityList::AddLine(uint8_t LineWeight, bool Hidden, double LineTypeScale,
+                                      const TPoint3D& Extrusion, double Thickness, const TPoint3D& StartPoint,
+                                      const TPoint3D& EndPoint) {
+    int16_t c;
+    int32_t l, lt;
+    std::string h;
+    GetCurrentDefaults(c, l, lt, h);
+    auto* e = new TLine_(LineWeight, LineTypeScale, !Hidden, Extrusion, Thickness, StartPoint, EndPoint, c, l,
+                         lt, this, ekLine, h);
+    Add(e);
+    return e;
+}
+
+TLight_* TCAD_EntityList::AddLight(uint8_t LineWeight, bool Hidden, double LineTypeScale,
+                                   const TPoint3D& Position, bool Shining, float LinearAttenuation,
+                                   float QuadraticAttenuation, float SpotCutOff, float SpotExponent,
+                                   float ConstantAttenuation, TColor Specular, TColor Diffuse, TColor Ambient,
+                                   uint8_t LightStyle, const TPoint3D& SpotDirection) {
+    int16_t c;
+    int32_t l, lt;
+    std::string h;
+    GetCurrentDefaults(c, l, lt, h);
+    auto* e = new TLight_(LineWeight, LineTypeScale, !Hidden, ZAxis3D, Position, Shining, LinearAttenuation,
+                          QuadraticAttenuation, SpotCutOff, SpotExponent, ConstantAttenuation, Specular,
+                          Diffuse, Ambient, LightStyle, SpotDirection, c, l, lt, this, ekLight, h);
+    Add(e);
+    return e;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The point, line, ray and light entities.
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 class TPoint_ : public TCAD_Entity {
 public:

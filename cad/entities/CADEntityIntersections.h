@@ -5,7 +5,7 @@
 // routine appends world points to the caller's list and returns whether the list holds points.
 // Entities inside a block's list are taken through the list's insertion matrix.
 
-#include "cad/entities/CADEntities.h"
+#include "cad/core/CADEntities.h"
 #include "geometry/CADIntersections.h"
 
 class TLine_;

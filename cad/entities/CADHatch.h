@@ -3,8 +3,8 @@
 // through the polygon tessellator or with a pattern of parallel line families that are clipped
 // to the region and turned into line and point entities of the hatch's own pattern list.
 
+#include "cad/core/CADEntityList.h"
 #include "cad/entities/CADBasicEntities.h"
-#include "cad/entities/CADEntityList.h"
 
 #include <memory>
 #include <string>

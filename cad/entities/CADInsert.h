@@ -3,8 +3,8 @@
 // block insert: a block of the document's block table drawn at an insertion point, scaled,
 // rotated and repeated in a grid, followed by the insert's own attributes.
 
+#include "cad/core/CADEntityList.h"
 #include "cad/entities/CADBasicEntities.h"
-#include "cad/entities/CADEntityList.h"
 #include "cad/entities/CADText.h"
 
 class TCAD_Block;

@@ -3,8 +3,8 @@
 // extrusion, an elevation, an optional closing segment and an optional thickness that raises
 // the figure into a prism (plate outlines, slotted holes, profile sections).
 
+#include "cad/core/CADEntityList.h"
 #include "cad/core/CADLineTypes.h"
-#include "cad/entities/CADEntityList.h"
 
 // Draw flags of the planar kinds.
 enum : uint32_t { pfTopFilled = 1, pfBottomFilled = 2, pfWallFaces = 4 };

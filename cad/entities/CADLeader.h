@@ -3,7 +3,7 @@
 // annotation, straight or as a cubic spline through the vertices, ending in a hook line when an
 // annotation is attached. Arrow size and text gap come from its dimension style.
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 class TCAD_DimStyle;
 

@@ -250,3 +250,7 @@ bool DrawLinePatternPieces(TCAD_Entity& Entity, TCAD_LType* LineType, TRenderCon
     Entity.LineTypeCache->Render(rci, state, Mode);
     return true;
 }
+
+void TCAD_Entity::DrawLinePattern(TCAD_LType* LineType, TRenderContextInfo& rci, uint8_t Mode) {
+    DrawLinePatternPieces(*this, LineType, rci, Mode);
+}

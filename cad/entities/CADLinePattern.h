@@ -4,7 +4,7 @@
 // along its outline, and on its raised outline when it has a thickness, with a vertical edge at
 // every dash end and dot.
 
-#include "cad/entities/CADEntities.h"
+#include "cad/core/CADEntities.h"
 
 class TCAD_LType;
 

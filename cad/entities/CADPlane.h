@@ -4,8 +4,8 @@
 // shadows: after itself it draws the shadow casters once more, squashed onto its plane from a
 // light, in a translucent colour, kept to its own pixels by the stencil buffer.
 
+#include "cad/core/CADEntityList.h"
 #include "cad/entities/CADBasicEntities.h"
-#include "cad/entities/CADEntityList.h"
 
 #include <array>
 #include <functional>

@@ -3,7 +3,7 @@
 // frame of control points) and its two mesh kinds: the polygon mesh (an M x N wire net) and
 // the polyface mesh (a vertex table and triangles indexing it).
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 #include "geometry/CADPointLists.h"
 
 #include <array>

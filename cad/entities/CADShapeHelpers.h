@@ -3,8 +3,8 @@
 // snap aperture square, projected pixel polygons and the even-odd click test, the world matrix
 // of an entity inside a block, and the GL form of a matrix.
 
-#include "cad/entities/CADEntities.h"
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntities.h"
+#include "cad/core/CADEntityList.h"
 #include "geometry/CADPolygons.h"
 #include "geometry/CADUtilitiesGL.h"
 

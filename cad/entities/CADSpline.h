@@ -3,7 +3,7 @@
 // fit points through which the curve is interpolated. The evaluated curve is cached as a point
 // list (world coordinates) and drawn as a line strip.
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 class TSpline_ : public TCAD_Entity {
 public:

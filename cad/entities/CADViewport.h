@@ -4,7 +4,7 @@
 // window, clipped to the window's rectangle or to the outline of a boundary entity with the
 // stencil buffer.
 
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 
 // The content a viewport carries along for its source drawing; copied by content.
 struct TViewportData {

@@ -1,5 +1,7 @@
 // The factory's kind table: one maker per kind code. A kind joins the factory with one line
-// here and its maker (declared in its header, defined beside its class).
+// here and its maker (declared in its header, defined beside its class). The table enters the
+// entity list's factory when this file is linked; the library makes every program that links it
+// link this file too (CMakeLists.txt).
 #include "cad/entities/CAD3DFace.h"
 #include "cad/entities/CADArc.h"
 #include "cad/entities/CADArrows.h"
@@ -57,8 +59,5 @@ const TEntityKindEntry kEntityKinds[] = {
 
 } // namespace
 
-TEntityMaker FindEntityMaker(uint8_t Kind) {
-    for (const auto& k : kEntityKinds)
-        if (k.Kind == Kind) return k.Make;
-    return nullptr;
-}
+// Named by the library's link options, so that the linker always takes this file.
+extern "C" const bool QuelvoEntityKindsRegistered = (RegisterEntityKinds(kEntityKinds), true);

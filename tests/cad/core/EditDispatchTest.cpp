@@ -3,8 +3,8 @@
 // fang's window pick. The view is made but never shown (offscreen platform); renders go to the
 // recording GL interface.
 #include "cad/core/CADDocument.h"
+#include "cad/core/CADEntityList.h"
 #include "cad/entities/CADBasicEntities.h"
-#include "cad/entities/CADEntityList.h"
 #include "platform/scene/GLRecorder.h"
 
 #include <gtest/gtest.h>

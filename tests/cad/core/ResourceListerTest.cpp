@@ -1,5 +1,5 @@
-#include "cad/entities/CADEntities.h"
-#include "cad/entities/NuvResXPlorer.h"
+#include "cad/core/CADEntities.h"
+#include "cad/core/NuvResXPlorer.h"
 
 #include <QFile>
 #include <QImage>

@@ -3,7 +3,7 @@
 // pick and snap tests.
 
 #include "cad/core/CADDocument.h"
-#include "cad/entities/CADEntityList.h"
+#include "cad/core/CADEntityList.h"
 #include "platform/scene/GLRecorder.h"
 #include "platform/scene/GLRenderContext.h"
 

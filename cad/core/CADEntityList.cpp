@@ -1,10 +1,29 @@
-// The entity list and its constructors.
-#include "cad/entities/CADEntityList.h"
+// The entity list and the factory's kind table.
+#include "cad/core/CADEntityList.h"
 
 #include "cad/core/CADDocument.h"
-#include "cad/entities/CADBasicEntities.h"
 
 #include <QDebug>
+
+#include <array>
+
+namespace {
+
+// The factory's table, indexed by kind code; empty until the entity kinds enter their makers.
+std::array<TEntityMaker, 256>& EntityMakers() {
+    static std::array<TEntityMaker, 256> makers{};
+    return makers;
+}
+
+} // namespace
+
+void RegisterEntityKinds(std::span<const TEntityKindEntry> Kinds) {
+    for (const TEntityKindEntry& k : Kinds) EntityMakers()[k.Kind] = k.Make;
+}
+
+TEntityMaker FindEntityMaker(uint8_t Kind) {
+    return EntityMakers()[Kind];
+}
 
 TCAD_EntityList::TCAD_EntityList(TCAD_Document* Document, uint8_t ListKind)
     : Document(Document), ListKind(ListKind) {}
@@ -220,45 +239,4 @@ void TCAD_EntityList::GetCurrentDefaults(int16_t& Color, int32_t& LayerId, int32
     if (!Document->CurrentLineType && Document->LineTypes->Count() > 0)
         Document->CurrentLineType = Document->LineTypes->GetItem(0);
     if (Document->CurrentLineType) LineTypeId = Document->CurrentLineType->Id;
-}
-
-TCAD_Entity* TCAD_EntityList::AddPoint(bool Hidden, const TPoint3D& Extrusion, double LineTypeScale,
-                                       double Thickness, double Angle, const TPoint3D& Position) {
-    int16_t c;
-    int32_t l, lt;
-    std::string h;
-    GetCurrentDefaults(c, l, lt, h);
-    auto* e = new TPoint_(1, LineTypeScale, !Hidden, Extrusion, Thickness, Angle, Position, c, l, lt, this,
-                          ekPoint, h);
-    Add(e);
-    return e;
-}
-
-TCAD_Entity* TCAD_EntityList::AddLine(uint8_t LineWeight, bool Hidden, double LineTypeScale,
-                                      const TPoint3D& Extrusion, double Thickness, const TPoint3D& StartPoint,
-                                      const TPoint3D& EndPoint) {
-    int16_t c;
-    int32_t l, lt;
-    std::string h;
-    GetCurrentDefaults(c, l, lt, h);
-    auto* e = new TLine_(LineWeight, LineTypeScale, !Hidden, Extrusion, Thickness, StartPoint, EndPoint, c, l,
-                         lt, this, ekLine, h);
-    Add(e);
-    return e;
-}
-
-TLight_* TCAD_EntityList::AddLight(uint8_t LineWeight, bool Hidden, double LineTypeScale,
-                                   const TPoint3D& Position, bool Shining, float LinearAttenuation,
-                                   float QuadraticAttenuation, float SpotCutOff, float SpotExponent,
-                                   float ConstantAttenuation, TColor Specular, TColor Diffuse, TColor Ambient,
-                                   uint8_t LightStyle, const TPoint3D& SpotDirection) {
-    int16_t c;
-    int32_t l, lt;
-    std::string h;
-    GetCurrentDefaults(c, l, lt, h);
-    auto* e = new TLight_(LineWeight, LineTypeScale, !Hidden, ZAxis3D, Position, Shining, LinearAttenuation,
-                          QuadraticAttenuation, SpotCutOff, SpotExponent, ConstantAttenuation, Specular,
-                          Diffuse, Ambient, LightStyle, SpotDirection, c, l, lt, this, ekLight, h);
-    Add(e);
-    return e;
 }

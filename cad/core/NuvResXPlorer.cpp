@@ -1,4 +1,4 @@
-#include "cad/entities/NuvResXPlorer.h"
+#include "cad/core/NuvResXPlorer.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,10 +1,9 @@
 // The entity base.
-#include "cad/entities/CADEntities.h"
+#include "cad/core/CADEntities.h"
 
 #include "cad/core/CADDocument.h"
-#include "cad/entities/CADEntityList.h"
-#include "cad/entities/CADLinePattern.h"
-#include "cad/entities/NuvResXPlorer.h"
+#include "cad/core/CADEntityList.h"
+#include "cad/core/NuvResXPlorer.h"
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/win/ScopeExit.h"
@@ -443,10 +442,6 @@ bool TCAD_Entity::OfferSnapPoint(const TPoint& ScreenPoint, const TPoint& Cursor
     S.Mode = Mode;
     S.Point = WorldPoint;
     return true;
-}
-
-void TCAD_Entity::DrawLinePattern(TCAD_LType* LineType, TRenderContextInfo& rci, uint8_t Mode) {
-    DrawLinePatternPieces(*this, LineType, rci, Mode);
 }
 
 TPoint TCAD_Entity::Project(const TCAD_Projection& Projection, const TPoint3D& P) {

@@ -3,10 +3,15 @@
 // expansion; creates entities by kind code (the factory), gives added entities their handles,
 // draws them, widens bounds, offers snap points, and adds the common kinds with the
 // document's current colour, layer and line type.
+//
+// The list knows the kinds only by their codes: the entity kinds (cad/entities) enter their
+// makers in the factory's table and define the constructors of the common kinds below, so a
+// program that calls those links the entity kinds.
 
-#include "cad/entities/CADEntities.h"
+#include "cad/core/CADEntities.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,7 @@ public:
     void EndRead() {}
 
     // ---- constructors of the common kinds (current colour, layer and line type) ----
+    // Each is defined with its kind in the entity library.
     TCAD_Entity* AddPoint(bool Hidden, const TPoint3D& Extrusion, double LineTypeScale, double Thickness,
                           double Angle, const TPoint3D& Position);
     TCAD_Entity* AddLine(uint8_t LineWeight, bool Hidden, double LineTypeScale, const TPoint3D& Extrusion,
@@ -80,7 +86,6 @@ public:
                       bool Shining, float LinearAttenuation, float QuadraticAttenuation, float SpotCutOff,
                       float SpotExponent, float ConstantAttenuation, TColor Specular, TColor Diffuse,
                       TColor Ambient, uint8_t LightStyle, const TPoint3D& SpotDirection);
-    // Defined with their kinds (circle, polyline, solid and arrow files).
     TCAD_Entity* AddCircle(uint8_t LineWeight, bool Hidden, double LineTypeScale, const TPoint3D& Extrusion,
                            double Thickness, double InnerRadius, const TPoint3D& Center, double Radius);
     TCAD_Entity* AddLWPolyline(uint8_t LineWeight, bool Hidden, double LineTypeScale,
@@ -112,11 +117,14 @@ public:
 
 // The factory's table: one maker per kind code that makes an entity of that kind with the
 // factory defaults for the owner list (not yet added). Each kind's source file defines its
-// maker; EntityFactory.cpp lists them.
+// maker; the entity kinds' EntityFactory.cpp lists them and enters them when it is linked.
 using TEntityMaker = TCAD_Entity* (*)(TCAD_EntityList* Owner);
 struct TEntityKindEntry {
     uint8_t Kind;
     TEntityMaker Make;
 };
+// Enters the makers of the entries in the table; a later entry for a kind code replaces the
+// earlier one.
+void RegisterEntityKinds(std::span<const TEntityKindEntry> Kinds);
 // The maker of a kind code, nullptr when the factory does not know it.
 TEntityMaker FindEntityMaker(uint8_t Kind);

@@ -167,6 +167,8 @@ public:
     void WidenBounds(const TPoint3D& P);
     bool OfferSnapPoint(const TPoint& ScreenPoint, const TPoint& Cursor, TCAD_SnapState& State, int32_t Mode,
                         const TPoint3D& WorldPoint);
+    // Draws the entity through its line type's pattern; defined with the line-pattern expansion
+    // in the entity library, whose kinds call it.
     void DrawLinePattern(TCAD_LType* LineType, TRenderContextInfo& rci, uint8_t Mode);
     // P projected to a pixel: WorldToScreen(P, MatMul4x4Opt(GetMatrix, Transform)).
     TPoint Project(const TCAD_Projection& Projection, const TPoint3D& P);
