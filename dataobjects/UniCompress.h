@@ -142,7 +142,7 @@ bool UniStartsWithCoderId(std::span<const uint8_t> stream);
 // The password cipher of the envelope (both functions answer an empty text on success, else
 // the reason, and then leave the data unchanged). The store carries none of its own, so the
 // libraries that never use a password link no cipher: a part that uses passwords installs one
-// (platform/crypto installs Blowfish as soon as it is linked). Without a cipher, a password
+// (dataobjects/crypto installs Blowfish as soon as it is linked). Without a cipher, a password
 // fails the envelope with the store's envelope error.
 using TUniCipherFunction = std::string (*)(std::string_view password, uint8_t* data, size_t size);
 struct TUniPasswordCipher {

@@ -1,6 +1,6 @@
 #include "dataobjects/UniCompress.h"
 
-#include "platform/crypto/BlowfishCipher.h"
+#include "dataobjects/crypto/BlowfishCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/crypto/BlowfishCipher.h"
+#include "dataobjects/crypto/BlowfishCipher.h"
 
 #include "dataobjects/UniCompress.h"
 
