@@ -12,8 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 # Window, OpenGL and benchmark runs need a display: without one, the whole run goes under Xvfb.
+# -noreset: every test is a program of its own, and a server that resets whenever its last client
+# leaves refuses the next one that connects during the reset.
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+    exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 fi
 
 build=${QUELVO_BUILD_DIR:-build}
