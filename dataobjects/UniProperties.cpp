@@ -742,6 +742,12 @@ int32_t TPropertyList_Short::IndexOfId(int32_t id) const {
     return IndexOfIdIn(FItems, id);
 }
 
+int32_t TPropertyList_Short::DeleteById(int32_t id) {
+    const auto before = FItems.size();
+    std::erase_if(FItems, [id](const auto& p) { return p->Id() == id; });
+    return static_cast<int32_t>(before - FItems.size());
+}
+
 TPropertyObject_Short* TPropertyList_Short::FindById(int32_t id) const {
     const int32_t i = IndexOfId(id);
     return i < 0 ? nullptr : FItems[size_t(i)].get();

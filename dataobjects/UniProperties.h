@@ -409,6 +409,8 @@ public:
     bool Reserve(int32_t n);
     int32_t IndexOfId(int32_t id) const;
     TPropertyObject_Short* FindById(int32_t id) const;
+    // Frees every property of the id; the answer is how many there were.
+    int32_t DeleteById(int32_t id);
 
     // ---- virtual slots ----
     virtual int32_t StreamSize() const;

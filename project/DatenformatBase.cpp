@@ -4,6 +4,12 @@ double ViewNow() {
     return UniNow();
 }
 
+void TProjectView::DropProperties(const std::vector<int32_t>& ids) {
+    TPropertyList_Short* props = FObject ? FObject->ShortPropList() : nullptr;
+    if (props == nullptr) return;
+    for (int32_t id : ids) props->DeleteById(id);
+}
+
 bool TProjectView::Bind(TUniversalList* list) {
     FList = list;
     // Only the list's own objects: a project object is never nested, and a deeper object that

@@ -98,6 +98,10 @@ public:
         return p != nullptr && UniPropertyCast<const T>(p) == nullptr;
     }
 
+    // Frees the bound object's short properties of these ids, so that their absent values are
+    // what is read and a later edit stores a property of the kind the view reads.
+    void DropProperties(const std::vector<int32_t>& ids);
+
 protected:
     ~TProjectView() = default;
 

@@ -185,13 +185,21 @@ bool TParameters::LoadProject(const std::string& fileName) {
     FileName = fileName;
     SelectedCaseOk = false;
     BindViews();
+    // A value held as another kind than the view reads is reported once (IgnoredValueIds) and
+    // dropped, so that the view reads its absent value and an edit of it is stored.
     IgnoredValueIds.clear();
-    Geometry->ListOtherKinds(IgnoredValueIds);
-    Material->ListOtherKinds(IgnoredValueIds);
-    Loads->ListOtherKinds(IgnoredValueIds);
-    Profile->ListOtherKinds(IgnoredValueIds);
-    Results->ListOtherKinds(IgnoredValueIds);
-    ProjectData->ListOtherKinds(IgnoredValueIds);
+    const auto ignore = [this](auto& view) {
+        std::vector<int32_t> ids;
+        view.ListOtherKinds(ids);
+        view.DropProperties(ids);
+        IgnoredValueIds.insert(IgnoredValueIds.end(), ids.begin(), ids.end());
+    };
+    ignore(*Geometry);
+    ignore(*Material);
+    ignore(*Loads);
+    ignore(*Profile);
+    ignore(*Results);
+    ignore(*ProjectData);
     ProjectData->EnsureDefaults();
     // The anchors are where the layout code and the dimension chain put them, whatever positions
     // the file holds (a damaged file may hold others): everything that reads them after opening,

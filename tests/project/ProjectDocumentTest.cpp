@@ -313,6 +313,11 @@ TEST_F(TDocumentFixture, ValuesOfAnotherKindAreListedOnOpening) {
         auto opened = NewDocument();
         ASSERT_TRUE(opened->LoadProject(file));
         EXPECT_EQ(opened->IgnoredValueIds, row.ids);
+        // An ignored value is dropped on opening, so that the engineer's new value is stored.
+        if (row.ids == std::vector<int32_t>{207}) {
+            EXPECT_TRUE(opened->Material->SetPulloutPsiC(1.5));
+            EXPECT_DOUBLE_EQ(opened->Material->GetPulloutPsiC(), 1.5);
+        }
         opened->NewProject();
         EXPECT_TRUE(opened->IgnoredValueIds.empty());
     }
