@@ -1,6 +1,6 @@
 #pragma once
 // The six-anchor project and its plate drawing in a shown panel, shared by the drawing
-// benchmarks. Needs a display (xvfb-run) and a QApplication made with shared GL contexts.
+// benchmarks, and the main that runs them. Needs a display (xvfb-run).
 #include "drawing/Grafikanzeige.h"
 #include "drawing/PlateMaterials.h"
 #include "platform/scene/GLMaterials.h"
@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QWidget>
+
+#include <benchmark/benchmark.h>
 
 #include <memory>
 
@@ -44,3 +46,19 @@ struct TBenchDrawing {
         QApplication::processEvents();
     }
 };
+
+// The body of a drawing benchmark's main: makes the application with shared GL contexts, then
+// one TBench that `current` points to while the registered benchmarks run, and frees it again
+// while the application lives.
+template <typename TBench> int RunDrawingBenchmarks(int argc, char** argv, TBench*& current) {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    auto bench = std::make_unique<TBench>();
+    current = bench.get();
+    benchmark::RunSpecifiedBenchmarks();
+    current = nullptr;
+    bench.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,13 +5,13 @@
 // so that the libraries only read and write them.
 #include <benchmark/benchmark.h>
 
-#include "app/core/AnchorFilter.h"
 #include "app/core/Berechne_mit_dlls.h"
 #include "app/core/CalcCandidates.h"
 #include "dataobjects/UniObject.h"
 #include "project/Extini_nav.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
+#include "tests/support/CandidateFilters.h"
 
 #include <memory>
 #include <string>
@@ -34,20 +34,14 @@ struct TSetup {
         UniErrorsAsMessages = true;
         Nav = std::make_unique<TExNav>(std::string());
         Doc = std::make_unique<TParameters>();
-        TProjektParameter& p = *Doc->ProjectData;
-        p.SetShowGalvanizedAnchors(true);
-        p.SetShowStainlessAnchors(true);
-        p.SetShowHcrAnchors(true);
-        p.SetShowAllCategories(true);
-        const TMemoryStream all = MakeDiameterStream({0});
-        p.SetDiameterStream(&all);
+        test::ShowEveryAnchor(*Doc->ProjectData);
         if (sample.Anchors().Count() == 0) return;
         for (int i = 0; i < kRecords; ++i) {
             TUniversalObject* rec =
                 Nav->Anchors().AddClone(sample.Anchors().Items(i % sample.Anchors().Count()), true, true, 0);
             rec->Id = 100000 + i;
-            SetAnchorInList(rec, AnchorVisibleByFilters(rec, *Doc));
         }
+        test::TickShownAnchors(*Nav, *Doc);
         Doc->Loads->SetPermanentN(10000);
         Doc->Loads->SetVariableVy(5000);
         Doc->Loads->SetVariableMy(1000000);

@@ -2,11 +2,7 @@
 // rebuilds of the loads (10032) and of the plate (10023). Needs a display (xvfb-run).
 #include "bench/BenchDrawingProject.h"
 
-#include <QApplication>
-
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 namespace {
 
@@ -37,14 +33,5 @@ BENCHMARK(BM_ParameterChanged)
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    auto bench = std::make_unique<TBenchDrawing>();
-    gBench = bench.get();
-    benchmark::RunSpecifiedBenchmarks();
-    gBench = nullptr;
-    bench.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunDrawingBenchmarks(argc, argv, gBench);
 }

@@ -4,7 +4,6 @@
 #include "bench/BenchDrawingProject.h"
 #include "report/FillReport.h"
 
-#include <QApplication>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -51,14 +50,5 @@ BENCHMARK(BM_RenderReportPictures)->Name("RenderReportPictures")->Unit(benchmark
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    auto bench = std::make_unique<TBenchReport>();
-    gBench = bench.get();
-    benchmark::RunSpecifiedBenchmarks();
-    gBench = nullptr;
-    bench.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunDrawingBenchmarks(argc, argv, gBench);
 }

@@ -48,22 +48,34 @@ TLoads Load(double n, double vy, double vz, double mx, double my, double mz) {
     return {n, vy, vz, mx, my, mz};
 }
 
+// The anchor tensions of a solved combination and the bed pressure under it: each resultant
+// and its moments about the origin.
+struct TResultants {
+    double t = 0, ty = 0, tz = 0; // anchor tensions
+    double c = 0, cy = 0, cz = 0; // bed pressure
+};
+
+TResultants Resultants(const TPlateModel& m, const TTensionResult& r) {
+    const TOutline pressed = ClipHalfPlane(NormalizedOutline(m.outline), r.plane.w0, r.plane.a, r.plane.b);
+    const TAreaMoments a = PolygonMoments(pressed);
+    TResultants s;
+    // Bed pressure E_c * (-w): resultant and its moments.
+    s.c = -m.bedStiffness * (r.plane.w0 * a.area + r.plane.a * a.sy + r.plane.b * a.sz);
+    s.cy = -m.bedStiffness * (r.plane.w0 * a.sy + r.plane.a * a.syy + r.plane.b * a.syz);
+    s.cz = -m.bedStiffness * (r.plane.w0 * a.sz + r.plane.a * a.syz + r.plane.b * a.szz);
+    for (size_t i = 0; i < m.anchors.size(); ++i) {
+        s.t += r.tension[i];
+        s.ty += r.tension[i] * m.anchors[i].y;
+        s.tz += r.tension[i] * m.anchors[i].z;
+    }
+    return s;
+}
+
 // Sum of the anchor tensions minus the bed resultant, and the moments of both about the origin,
 // compared with the loads (moments of N at the load point included).
 void ExpectEquilibrium(const TPlateModel& m, const TLoads& l, const TTensionResult& r) {
-    const TOutline pressed = ClipHalfPlane(NormalizedOutline(m.outline), r.plane.w0, r.plane.a, r.plane.b);
-    const TAreaMoments a = PolygonMoments(pressed);
-    // Bed pressure E_c * (-w): resultant and its moments.
-    const double c = -m.bedStiffness * (r.plane.w0 * a.area + r.plane.a * a.sy + r.plane.b * a.sz);
-    const double cy = -m.bedStiffness * (r.plane.w0 * a.sy + r.plane.a * a.syy + r.plane.b * a.syz);
-    const double cz = -m.bedStiffness * (r.plane.w0 * a.sz + r.plane.a * a.syz + r.plane.b * a.szz);
-    double t = 0, ty = 0, tz = 0;
-    for (size_t i = 0; i < m.anchors.size(); ++i) {
-        EXPECT_GE(r.tension[i], 0.0);
-        t += r.tension[i];
-        ty += r.tension[i] * m.anchors[i].y;
-        tz += r.tension[i] * m.anchors[i].z;
-    }
+    for (size_t i = 0; i < m.anchors.size(); ++i) EXPECT_GE(r.tension[i], 0.0);
+    const auto [t, ty, tz, c, cy, cz] = Resultants(m, r);
     const double scale = 1.0 + std::fabs(l.N) + (std::fabs(l.My) + std::fabs(l.Mz)) / 100.0;
     EXPECT_NEAR(t - c, l.N, 1e-6 * scale);
     EXPECT_NEAR(tz - cz, l.My + m.loadPoint.z * l.N, 1e-4 * scale);
@@ -75,17 +87,7 @@ void ExpectEquilibrium(const TPlateModel& m, const TLoads& l, const TTensionResu
 // h) that the anchor tensions and the bed pressure of a solved combination leave, as a fraction
 // of the largest of the loads in the same form.
 double Unbalance(const TPlateModel& m, const TLoads& l, const TTensionResult& r, double h) {
-    const TOutline pressed = ClipHalfPlane(NormalizedOutline(m.outline), r.plane.w0, r.plane.a, r.plane.b);
-    const TAreaMoments a = PolygonMoments(pressed);
-    const double c = -m.bedStiffness * (r.plane.w0 * a.area + r.plane.a * a.sy + r.plane.b * a.sz);
-    const double cy = -m.bedStiffness * (r.plane.w0 * a.sy + r.plane.a * a.syy + r.plane.b * a.syz);
-    const double cz = -m.bedStiffness * (r.plane.w0 * a.sz + r.plane.a * a.syz + r.plane.b * a.szz);
-    double t = 0, ty = 0, tz = 0;
-    for (size_t i = 0; i < m.anchors.size(); ++i) {
-        t += r.tension[i];
-        ty += r.tension[i] * m.anchors[i].y;
-        tz += r.tension[i] * m.anchors[i].z;
-    }
+    const auto [t, ty, tz, c, cy, cz] = Resultants(m, r);
     const double my = l.My + m.loadPoint.z * l.N, mz = l.Mz - m.loadPoint.y * l.N;
     const double loads = std::max({std::fabs(l.N), std::fabs(my) / h, std::fabs(mz) / h});
     const double left =

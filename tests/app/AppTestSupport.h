@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -231,4 +232,11 @@ inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Sends a mouse event to a widget at a point in its own coordinates.
+inline void SendMouseEvent(QWidget* widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
+                           Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QImage>
 #include <QLocale>
-#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -69,27 +68,18 @@ protected:
         const QPointF p(s.X, s.Y);
         QCursor::setPos(viewer->mapToGlobal(p.toPoint())); // the pointer is where the user clicks
         QApplication::processEvents();
-        QMouseEvent press(QEvent::MouseButtonPress, p, viewer->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewer, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, viewer->mapToGlobal(p), Qt::LeftButton,
-                            Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(viewer, &release);
+        SendMouseEvent(viewer, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouseEvent(viewer, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
     }
     // Drags on the viewer with the left button held, in five steps.
     void Drag(const QPoint& from, const QPoint& to) {
         QWidget* viewer = form->Grafik()->Document->View->Viewer;
-        const auto send = [viewer](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
-                                   Qt::MouseButtons buttons) {
-            QMouseEvent event(type, QPointF(at), viewer->mapToGlobal(QPointF(at)), button, buttons,
-                              Qt::NoModifier);
-            QApplication::sendEvent(viewer, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        SendMouseEvent(viewer, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         for (int step = 1; step <= 5; ++step)
-            send(QEvent::MouseMove, from + (to - from) * step / 5, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+            SendMouseEvent(viewer, QEvent::MouseMove, from + (to - from) * step / 5, Qt::NoButton,
+                           Qt::LeftButton);
+        SendMouseEvent(viewer, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
     }
     // The viewer's picture as it is drawn now.

@@ -547,15 +547,9 @@ TEST_F(MainForm, TheLeftPaneStartsAt290AndItsSplitterWidensIt) {
     auto* splitter = Find<QSplitter>("splitterMainPageControl");
     QWidget* handle = splitter->handle(1);
     const QPoint grip = handle->rect().center();
-    const auto send = [handle](QEvent::Type type, const QPoint& at, Qt::MouseButton button,
-                               Qt::MouseButtons buttons) {
-        QMouseEvent event(type, QPointF(at), handle->mapToGlobal(QPointF(at)), button, buttons,
-                          Qt::NoModifier);
-        QApplication::sendEvent(handle, &event);
-    };
-    send(QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
-    send(QEvent::MouseMove, grip + QPoint(120, 0), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, grip + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
+    SendMouseEvent(handle, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::LeftButton);
+    SendMouseEvent(handle, QEvent::MouseMove, grip + QPoint(120, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouseEvent(handle, QEvent::MouseButtonRelease, grip + QPoint(120, 0), Qt::LeftButton, Qt::NoButton);
     QApplication::processEvents();
     EXPECT_EQ(FindChild<QScrollArea>(form, "scrollboxMainLeft")->width(), 410);
 

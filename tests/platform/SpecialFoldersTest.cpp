@@ -8,6 +8,21 @@
 
 using namespace Win;
 
+namespace {
+
+// A home and a configuration folder of their own in a temporary folder, named by the
+// environment, which names no documents folder.
+struct TUserFolders {
+    TTempFolder Temp;
+    const std::string Home = (Temp.Path() / "home").string();
+    const std::string Config = (Temp.Path() / "config").string();
+    TScopedEnv HomeVariable{"HOME", Home.c_str()};
+    TScopedEnv ConfigVariable{"XDG_CONFIG_HOME", Config.c_str()};
+    TScopedEnv DocumentsVariable{"XDG_DOCUMENTS_DIR", nullptr};
+};
+
+} // namespace
+
 TEST(SpecialFolders, ProgramFileIsTheRunningExecutable) {
     ResetPlatformLocations();
     const std::filesystem::path exe = ProgramFilePath();
@@ -44,35 +59,25 @@ TEST(SpecialFolders, ConfigurationFolderFromTheEnvironment) {
 
 TEST(SpecialFolders, DocumentsFolder) {
     ResetPlatformLocations();
-    TTempFolder temp;
-    const std::string home = (temp.Path() / "home").string();
-    const std::string config = (temp.Path() / "config").string();
-    TScopedEnv h("HOME", home.c_str());
-    TScopedEnv c("XDG_CONFIG_HOME", config.c_str());
-    TScopedEnv d("XDG_DOCUMENTS_DIR", nullptr);
-    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home) / "Documents");
-    WriteTextFile(std::filesystem::path(config) / "user-dirs.dirs",
+    const TUserFolders folders;
+    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(folders.Home) / "Documents");
+    WriteTextFile(std::filesystem::path(folders.Config) / "user-dirs.dirs",
                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
                   "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n");
-    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home + "/Dokumente"));
-    TScopedEnv d2("XDG_DOCUMENTS_DIR", "/srv/docs");
+    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(folders.Home + "/Dokumente"));
+    TScopedEnv named("XDG_DOCUMENTS_DIR", "/srv/docs");
     EXPECT_EQ(DocumentsFolder(), std::filesystem::path("/srv/docs"));
 }
 
 // A user-folders file beyond the size limit is not read: the documents folder is the default.
 TEST(SpecialFolders, UserFoldersFileBeyondTheSizeLimitIsNotRead) {
     ResetPlatformLocations();
-    TTempFolder temp;
-    const std::string home = (temp.Path() / "home").string();
-    const std::string config = (temp.Path() / "config").string();
-    TScopedEnv h("HOME", home.c_str());
-    TScopedEnv c("XDG_CONFIG_HOME", config.c_str());
-    TScopedEnv d("XDG_DOCUMENTS_DIR", nullptr);
-    const std::filesystem::path file = std::filesystem::path(config) / "user-dirs.dirs";
+    const TUserFolders folders;
+    const std::filesystem::path file = std::filesystem::path(folders.Config) / "user-dirs.dirs";
     WriteSparseFile(file, "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n", MaxReadFileSize + 1);
-    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home) / "Documents");
+    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(folders.Home) / "Documents");
     std::filesystem::resize_file(file, MaxReadFileSize);
-    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(home + "/Dokumente"));
+    EXPECT_EQ(DocumentsFolder(), std::filesystem::path(folders.Home + "/Dokumente"));
 }
 
 TEST(SpecialFolders, CommonFilesFolderFromTheMachineHive) {

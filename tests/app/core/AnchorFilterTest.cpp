@@ -70,6 +70,17 @@ void SetProject(TParameters& doc, const Row& r) {
     p.SetDiameterStream(&stream);
 }
 
+// A catalogue of one record and a project, both set as a row says.
+struct TFilterCase {
+    TParameters Doc;
+    TUniversalList Catalogue;
+    TUniversalObject* Rec = Catalogue.Add(1, 0, 0, "rec");
+    explicit TFilterCase(const Row& r) {
+        SetRecord(Rec, r);
+        SetProject(Doc, r);
+    }
+};
+
 const std::vector<double> All = {0};
 
 TEST(AnchorFilter, VisibilityTable) {
@@ -96,14 +107,10 @@ TEST(AnchorFilter, VisibilityTable) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        TParameters doc;
-        TUniversalList catalogue;
-        TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
-        SetRecord(rec, r);
-        SetProject(doc, r);
-        EXPECT_EQ(AnchorVisibleByFilters(rec, doc), r.visible);
-        SetAnchorInList(rec, r.visible);
-        EXPECT_EQ(IsAnchorInList(rec), r.visible);
+        const TFilterCase f(r);
+        EXPECT_EQ(AnchorVisibleByFilters(f.Rec, f.Doc), r.visible);
+        SetAnchorInList(f.Rec, r.visible);
+        EXPECT_EQ(IsAnchorInList(f.Rec), r.visible);
     }
 }
 
@@ -133,13 +140,9 @@ TEST(AnchorFilter, CalcCandidateTable) {
     for (const CalcRow& c : rows) {
         SCOPED_TRACE(c.what);
         const Row r{c.what, c.flags | Exp, 10, c.key, c.show | AllCat, All, false};
-        TParameters doc;
-        TUniversalList catalogue;
-        TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
-        SetRecord(rec, r);
-        SetProject(doc, r);
-        SetAnchorInList(rec, c.inList);
-        EXPECT_EQ(IsCalcCandidate(rec, doc), c.candidate);
+        const TFilterCase f(r);
+        SetAnchorInList(f.Rec, c.inList);
+        EXPECT_EQ(IsCalcCandidate(f.Rec, f.Doc), c.candidate);
     }
 }
 
@@ -154,30 +157,22 @@ TEST(AnchorFilter, ShownAndTickedIsCalculated) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        TParameters doc;
-        TUniversalList catalogue;
-        TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
-        SetRecord(rec, r);
-        SetProject(doc, r);
-        ASSERT_TRUE(AnchorVisibleByFilters(rec, doc));
-        SetAnchorInList(rec, true);
-        EXPECT_EQ(IsCalcCandidate(rec, doc), r.visible);
+        const TFilterCase f(r);
+        ASSERT_TRUE(AnchorVisibleByFilters(f.Rec, f.Doc));
+        SetAnchorInList(f.Rec, true);
+        EXPECT_EQ(IsCalcCandidate(f.Rec, f.Doc), r.visible);
     }
 }
 
 TEST(AnchorFilter, OnlyRecordsInTheListAreCandidates) {
-    TParameters doc;
     const Row r{"", G58 | Exp, 10, 0, ShowGalv | AllCat, All, true};
-    SetProject(doc, r);
-    TUniversalList catalogue;
-    TUniversalObject* rec = catalogue.Add(1, 0, 0, "rec");
-    SetRecord(rec, r);
-    EXPECT_FALSE(IsCalcCandidate(rec, doc)); // 59 missing
-    SetAnchorInList(rec, true);
-    EXPECT_TRUE(IsCalcCandidate(rec, doc));
-    SetAnchorInList(rec, false);
-    EXPECT_FALSE(IsCalcCandidate(rec, doc));
-    EXPECT_FALSE(IsCalcCandidate(nullptr, doc));
+    const TFilterCase f(r);
+    EXPECT_FALSE(IsCalcCandidate(f.Rec, f.Doc)); // 59 missing
+    SetAnchorInList(f.Rec, true);
+    EXPECT_TRUE(IsCalcCandidate(f.Rec, f.Doc));
+    SetAnchorInList(f.Rec, false);
+    EXPECT_FALSE(IsCalcCandidate(f.Rec, f.Doc));
+    EXPECT_FALSE(IsCalcCandidate(nullptr, f.Doc));
 }
 
 } // namespace

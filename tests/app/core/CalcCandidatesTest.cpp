@@ -11,6 +11,7 @@
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "tests/support/CandidateFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -43,13 +44,7 @@ protected:
         Nav = std::make_unique<TExNav>(kShared + "/data/", TestText);
         UniErrorsAsMessages = true;
         ASSERT_GT(Nav->Anchors().Count(), 0);
-        TProjektParameter& p = *Doc.ProjectData;
-        p.SetShowGalvanizedAnchors(true);
-        p.SetShowStainlessAnchors(true);
-        p.SetShowHcrAnchors(true);
-        p.SetShowAllCategories(true);
-        const TMemoryStream all = MakeDiameterStream({0});
-        p.SetDiameterStream(&all);
+        test::ShowEveryAnchor(*Doc.ProjectData);
         Doc.Loads->SetPermanentN(10000);
         Doc.Loads->SetVariableVy(5000);
         Doc.Loads->SetVariableMy(1000000);
@@ -57,16 +52,7 @@ protected:
         GenerateAnchorLayout(*Doc.Geometry, *Doc.AnchorList);
     }
     // Ticks every record the filters show, as the anchor list writes 59.
-    int TickAll() {
-        int n = 0;
-        for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
-            TUniversalObject* rec = Nav->Anchors().Items(i);
-            const bool in = AnchorVisibleByFilters(rec, Doc);
-            SetAnchorInList(rec, in);
-            n += in;
-        }
-        return n;
-    }
+    int TickAll() { return test::TickShownAnchors(*Nav, Doc); }
 };
 
 TEST_F(CalcCandidatesTest, EveryTickedAnchorGetsAResultObjectAndIsCalculated) {

@@ -6,6 +6,7 @@
 #include "app/core/PlausibilityRules.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
+#include "tests/app/core/PlausibleProject.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,12 @@ namespace {
 class PlausibleProject : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc.NewProject();
+        SetUpPlausiblePlate(doc);
         TGeometrie& g = *doc.Geometry;
-        g.SetPlateType(6);
-        g.SetPlateWidthY(300);
-        g.SetPlateWidthZ(300);
-        g.SetAnchorSpacingY1(200);
-        g.SetAnchorSpacingZ1(200);
         g.SetAnchorSpacingY2(0);
         g.SetAnchorSpacingZ2(0);
-        g.SetPlateMarginY1(50);
-        g.SetPlateMarginY2(50);
-        g.SetPlateMarginZ1(50);
-        g.SetPlateMarginZ2(50);
-        g.SetEdgeFlags(0);
-        g.SetMemberThickness(200);
         g.SetProfileEccentricityY(0);
         g.SetProfileEccentricityZ(0);
-        doc.Profile->SetLength(100);
-        doc.Profile->SetWidth(100);
-        doc.Profile->SetNotRotated(true);
         TBelastung& l = *doc.Loads;
         for (int32_t id = 1; id <= 12; ++id) l.Object()->SetDouble(0.0, id);
         for (int32_t id = 22; id <= 27; ++id) l.Object()->SetDouble(0.0, id);

@@ -1,6 +1,5 @@
 #include "tests/app/core/GoldenResults.h"
 
-#include "app/core/AnchorFilter.h"
 #include "app/core/Berechne_mit_dlls.h"
 #include "app/core/CalcCandidates.h"
 #include "dataobjects/UniObject.h"
@@ -14,6 +13,7 @@
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "tests/support/CandidateFilters.h"
 #include "tests/support/StoreSwitchesGuard.h"
 
 #include <algorithm>
@@ -161,21 +161,6 @@ void SetUpProject(TParameters& doc, const TGoldenFastening& f) {
     GenerateAnchorLayout(g, *doc.AnchorList);
 }
 
-// Every record of the catalogue is a candidate: every steel, category and diameter shown.
-void TickEveryAnchor(TParameters& doc, TExNav& nav) {
-    TProjektParameter& p = *doc.ProjectData;
-    p.SetShowGalvanizedAnchors(true);
-    p.SetShowStainlessAnchors(true);
-    p.SetShowHcrAnchors(true);
-    p.SetShowAllCategories(true);
-    const TMemoryStream all = MakeDiameterStream({0});
-    p.SetDiameterStream(&all);
-    for (int32_t i = 0; i < nav.Anchors().Count(); ++i) {
-        TUniversalObject* rec = nav.Anchors().Items(i);
-        SetAnchorInList(rec, AnchorVisibleByFilters(rec, doc));
-    }
-}
-
 // Nine significant digits; magnitudes below 1e-9 (rounding residue of a zero) and a negative
 // zero are written as 0, so that the text does not change with the last bits of a zero.
 std::string Number(double v) {
@@ -272,7 +257,9 @@ TGoldenRun CalculateGoldenText(const TGoldenFastening& fastening, const std::str
 
     TParameters doc;
     SetUpProject(doc, fastening);
-    TickEveryAnchor(doc, nav);
+    // Every record of the catalogue is a candidate: every steel, category and diameter shown.
+    test::ShowEveryAnchor(*doc.ProjectData);
+    test::TickShownAnchors(nav, doc);
     BuildCandidateResults(doc, nav);
     const TCalcRunOutcome outcome = CalcWithDlls(true, *doc.ResultList, {}, sharedFolder + "/DLL/");
     if (outcome.Result != 0) {

@@ -4,6 +4,7 @@
 #include "app/core/StoredValueRules.h"
 #include "app/core/PlausibilityRules.h"
 #include "project/ProjectDocument.h"
+#include "tests/app/core/PlausibleProject.h"
 
 #include <gtest/gtest.h>
 
@@ -37,23 +38,8 @@ std::u16string Texts(int32_t id) {
 class StoredValues : public ::testing::Test {
 protected:
     void SetUp() override {
-        doc.NewProject();
-        TGeometrie& g = *doc.Geometry;
-        g.SetPlateType(6);
-        g.SetPlateWidthY(300);
-        g.SetPlateWidthZ(300);
-        g.SetPlateThickness(20);
-        g.SetAnchorSpacingY1(200);
-        g.SetAnchorSpacingZ1(200);
-        g.SetPlateMarginY1(50);
-        g.SetPlateMarginY2(50);
-        g.SetPlateMarginZ1(50);
-        g.SetPlateMarginZ2(50);
-        g.SetEdgeFlags(0);
-        g.SetMemberThickness(200);
-        doc.Profile->SetLength(100);
-        doc.Profile->SetWidth(100);
-        doc.Profile->SetNotRotated(true);
+        SetUpPlausiblePlate(doc);
+        doc.Geometry->SetPlateThickness(20);
         doc.Loads->SetDesignValuesEntered(true);
         doc.Loads->SetDesignN(10000);
     }

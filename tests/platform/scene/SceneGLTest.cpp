@@ -54,6 +54,21 @@ private:
     TFontEntry* FEntry;
 };
 
+// A context of the shared group, with an off-screen surface to make it current on.
+struct TSharedContext {
+    QOpenGLContext Context;
+    QOffscreenSurface Surface;
+    // False when no context could be made.
+    bool Create() {
+        Context.setShareContext(QOpenGLContext::globalShareContext());
+        if (!Context.create()) return false;
+        Surface.setFormat(Context.format());
+        Surface.create();
+        return true;
+    }
+    bool MakeCurrent() { return Context.makeCurrent(&Surface); }
+};
+
 struct SceneGL : ::testing::Test {
     void SetUp() override {
         cam.Position = {0, 0, 100, 1};
@@ -128,13 +143,9 @@ TEST_F(SceneGL, RenderToImageAtChangingSizesClearsAndGivesTheCallersContextBack)
 }
 
 TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {
-    QOpenGLContext ctx;
-    ctx.setShareContext(QOpenGLContext::globalShareContext());
-    ASSERT_TRUE(ctx.create());
-    QOffscreenSurface surface;
-    surface.setFormat(ctx.format());
-    surface.create();
-    ASSERT_TRUE(ctx.makeCurrent(&surface));
+    TSharedContext gl;
+    ASSERT_TRUE(gl.Create());
+    ASSERT_TRUE(gl.MakeCurrent());
     uint32_t first = 0;
     {
         TFontManager a, b;
@@ -156,7 +167,7 @@ TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {
     e->BuildLists(RealGL());
     EXPECT_EQ(e->FirstList(), first);
     EXPECT_TRUE(glIsList(first + 'X'));
-    ctx.doneCurrent();
+    gl.Context.doneCurrent();
 }
 
 TEST_F(SceneGL, FontListsServeAReparentedViewerAndOffScreenRenders) {
@@ -194,24 +205,20 @@ TEST_F(SceneGL, FontListsServeAReparentedViewerAndOffScreenRenders) {
 }
 
 TEST_F(SceneGL, ListNameFreedLaterWhenItsGroupIsNotCurrent) {
-    QOpenGLContext ctx;
-    ctx.setShareContext(QOpenGLContext::globalShareContext());
-    ASSERT_TRUE(ctx.create());
-    QOffscreenSurface surface;
-    surface.setFormat(ctx.format());
-    surface.create();
-    ASSERT_TRUE(ctx.makeCurrent(&surface));
+    TSharedContext gl;
+    ASSERT_TRUE(gl.Create());
+    ASSERT_TRUE(gl.MakeCurrent());
     auto h = std::make_unique<TGLListHandle>();
     const uint32_t name = h->AllocateHandle(RealGL());
     ASSERT_NE(name, 0u);
-    ctx.doneCurrent();
+    gl.Context.doneCurrent();
     const int before = DeferredListDeleteCount();
     h.reset(); // no context current: the name waits
     EXPECT_EQ(DeferredListDeleteCount(), before + 1);
-    ASSERT_TRUE(ctx.makeCurrent(&surface));
+    ASSERT_TRUE(gl.MakeCurrent());
     FlushDeferredListDeletes(RealGL());
     EXPECT_EQ(DeferredListDeleteCount(), before);
-    ctx.doneCurrent();
+    gl.Context.doneCurrent();
 }
 
 } // namespace
