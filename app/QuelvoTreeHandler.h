@@ -180,9 +180,9 @@ public:
     bool EditAnchorBending();
 
 private:
-    QImage FLayoutPicture;      // node 10040
-    QImage FSlottedHolePicture; // node 10012
-    QImage FPlateShapePicture;  // node 10106
+    QImage FLayoutPicture;      // node ParamId::AnchorArrangement
+    QImage FSlottedHolePicture; // node ParamId::SlottedHoles
+    QImage FPlateShapePicture;  // node ParamId::PlateShape
 
 public:
     // ==== end of input trees ===================================================================

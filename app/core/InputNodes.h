@@ -83,11 +83,12 @@ enum class TInputCheckDialog {
 };
 struct TInputCheckOutcome {
     TInputCheckDialog Dialog = TInputCheckDialog::None;
-    bool RestoreCheck = false;    // put the check state back to what it was (10013)
+    bool RestoreCheck = false;    // put the check state back to what it was (ParamId::ClearanceHolesMet)
     bool FocusAnchorList = false; // move the keyboard focus to the anchor list first
     bool ValueEditable = false;   // new value editability (edge distances)
     bool SetsValueEditable = false;
-    bool ShowDesignLoads = false; // 10078: the design group shown, the characteristic hidden
+    bool ShowDesignLoads =
+        false; // ParamId::DesignValuesEntered: the design group shown, the characteristic hidden
     bool SwitchesLoadGroups = false;
 };
 // Steps 1 and 2 of a user's check: the last changed input and what the check stores; returns
