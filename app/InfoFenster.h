@@ -14,9 +14,9 @@ void SetInfoEnabled(bool enabled);
 bool InfoEnabled();
 
 // With a pane and the info window on, the pane shows Text ("\r\n" as line breaks). Then, when
-// Text is text 100012 of the current language, the first "cm,cyl" and "cm,cube" of each line
-// are lowered; when it is text 100014, the index letters after the sigma of "σL + σR",
-// "σR = 3" and "σL: ". An empty Text clears the pane.
+// Text is TextId::ConcreteStrengthAccordingToEN of the current language, the first "cm,cyl" and "cm,cube" of
+// each line are lowered; when it is TextId::VerifiedCompressionZoneIfL, the index letters after the sigma of
+// "σL + σR", "σR = 3" and "σL: ". An empty Text clears the pane.
 void ShowInfo(const QString& Text);
 
 // The text of an identifier in the loaded language.

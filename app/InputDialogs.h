@@ -25,7 +25,7 @@ QString InputText(int Id);
 void PrepareInputDialog(QDialog& Dialog, const char* Name, int Width, int Height, const QString& FontFamily,
                         int PixelSize, const TParameters* Project);
 
-// The row of the OK button ("btnOK", text 160004) and the cancel button ("btnCancel", text
+// The row of the OK button ("btnOK", text TextId::OK) and the cancel button ("btnCancel", text
 // CancelTextId), right-aligned at the end of Layout. The caller connects them.
 void AddDialogButtons(QDialog& Dialog, QBoxLayout& Layout, int CancelTextId, QPushButton*& Ok,
                       QPushButton*& Cancel);

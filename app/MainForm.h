@@ -298,7 +298,8 @@ private:
     void ConnectTreeHandler();
 
     // ---- data entry (MainFormInput.cpp) ----
-    // Opens the connection-profile dialog; OK records 10028 as changed and marks the project.
+    // Opens the connection-profile dialog; OK records ParamId::ConnectedProfile as changed and marks the
+    // project.
     void EditProfile();
     // Re-initialises both input trees (check states and visibility follow the project).
     void ReinitInputTrees();

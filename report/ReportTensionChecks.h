@@ -28,7 +28,7 @@ enum : int32_t {
 std::u16string CheckValue(double value, const std::u16string& unit = {});
 // The utilisation row's value: "= " + fixed 2 + " %".
 std::u16string CheckPercent(double percent);
-// Remark of an equation: text 60045 followed by the suffix (two blanks and the reference).
+// Remark of an equation: TextId::ETAGAnnexC followed by the suffix (two blanks and the reference).
 std::u16string EquationRemark(const TReportContext& ctx, const char16_t* suffix);
 // Empties a check table and sets its headline; false when no value may be printed.
 bool StartCheck(TReportContext& ctx, TReportTable& table, const char* headline, int32_t text);

@@ -32,7 +32,8 @@ TInputEditorSpec InputEditorSpec(int32_t id);
 // form is not finite is not stored (false).
 bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, IEditValue* edit);
 
-// The drop-down lists' items: texts 40001 to 40004 (10002), the plate steel grades (10105).
+// The drop-down lists' items: the concrete classes from TextId::C2025 on (ParamId::ConcreteClass), the plate
+// steel grades (ParamId::PlateSteel).
 std::u16string InputListItem(int32_t id, int32_t index, const std::function<std::u16string(int32_t)>& texts);
 int32_t InputListCount(int32_t id);
 // The item of the project's value; 0 when none matches.

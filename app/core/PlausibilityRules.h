@@ -48,5 +48,5 @@ void ZeroRejectedLoads(TParameters& project, const TLoadInputAcceptance& accepts
 extern const int32_t LoadNodesShearY[3];
 extern const int32_t LoadNodesShearZ[3];
 extern const int32_t LoadNodesTorsion[3];
-// Whether the plate-width-z input (10025) is shown: only for rectangle and ellipse.
+// Whether the plate-width-z input (ParamId::PlateWidthZ) is shown: only for rectangle and ellipse.
 bool PlateWidthZInputVisible(int32_t layoutCode);
