@@ -420,7 +420,7 @@ TEST_F(ChangeProtocol, FocusedAnchorRowStaysThroughChanges) {
         PVirtualNode focused = nullptr;
         const std::vector<PVirtualNode> before = shown();
         for (size_t i = 1; i + 1 < before.size() && !focused; ++i)
-            if (tree->Text(before[i], 3) == Text(20001)) focused = before[i];
+            if (tree->Text(before[i], 3) == Text(TextId::A4)) focused = before[i];
         ASSERT_NE(focused, nullptr);
         tree->SetFocusedNode(focused);
         tree->SetSelected(focused, true);
@@ -439,6 +439,31 @@ TEST_F(ChangeProtocol, FocusedAnchorRowStaysThroughChanges) {
         EXPECT_NE(tree->FocusedNode(), now.front());
         EXPECT_TRUE(tree->Selected(*(at + 1)));
     }
+}
+
+// A steel filter that hides the focused row hands the focus, the selection and the selected anchor
+// on to the next row that stays shown.
+TEST_F(ChangeProtocol, AFilterHidingTheFocusedRowHandsFocusOn) {
+    TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    FindChild<QAction>(form, "actSelectAll")->trigger();
+    std::vector<PVirtualNode> before;
+    for (PVirtualNode n : tree->Children(nullptr))
+        if (tree->IsVisible(n)) before.push_back(n);
+    PVirtualNode focused = nullptr, next = nullptr;
+    for (size_t i = 1; i + 1 < before.size() && !focused; ++i)
+        if (tree->Text(before[i], 3) == Text(TextId::A4)) focused = before[i];
+    ASSERT_NE(focused, nullptr);
+    for (auto it = std::find(before.begin(), before.end(), focused) + 1; it != before.end() && !next; ++it)
+        if (tree->Text(*it, 3) != Text(TextId::A4)) next = *it;
+    ASSERT_NE(next, nullptr);
+    tree->SetFocusedNode(focused);
+    tree->SetSelected(focused, true);
+    FindChild<QAction>(form, "actShowEdelstahlDuebel")->trigger(); // hides the focused row
+    QApplication::processEvents();
+    ASSERT_FALSE(tree->IsVisible(focused));
+    EXPECT_EQ(tree->FocusedNode(), next);
+    EXPECT_TRUE(tree->Selected(next));
+    EXPECT_EQ(doc->SelectedAnchor, tree->GetNodeData<TAnchorNodeData>(next)->Record);
 }
 
 } // namespace

@@ -254,7 +254,7 @@ TEST_F(TreeFixture, ACutCellShowsItsTextAsTooltip) {
     PVirtualNode cut = Add(nullptr, longText, 1);
     PVirtualNode whole = Add(nullptr, QStringLiteral("ab"), 2);
     for (PVirtualNode n : {cut, whole}) tree->SetCheckType(n, TCheckType::CheckBox);
-    tree->SetColumnWidth(0, tree->fontMetrics().horizontalAdvance(longText) + 12);
+    tree->SetColumnWidth(0, tree->fontMetrics().horizontalAdvance(longText) + tree->indentation() + 12);
     Show();
     const struct {
         const char* name;
