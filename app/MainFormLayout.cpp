@@ -369,15 +369,14 @@ void TformQuelvoDuebelMain::CreateLayout() {
     lblStatusbarDuebel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     imgStatusBarState = Named(new QLabel(panelStatusBar), "imgStatusBarState");
     imgStatusBarState->setFixedWidth(25);
-    // The hint of the command under the mouse; the other fields stay.
+    // The hint of the command under the mouse takes the room the other fields leave; the anchor
+    // and its utilisation are always shown whole.
     lblStatusbarHint = Named(new QLabel(panelStatusBar), "lblStatusbarHint");
     lblStatusbarHint->setMinimumWidth(0);
     lblStatusbarHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    lblStatusbarDuebel->setMinimumWidth(0);
-    lblStatusbarDuebel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     panelStatusBar->addWidget(lblStatusbarDateipfad);
     panelStatusBar->addWidget(lblStatusbarHint, 1);
-    panelStatusBar->addWidget(lblStatusbarDuebel, 1);
+    panelStatusBar->addWidget(lblStatusbarDuebel);
     panelStatusBar->addWidget(imgStatusBarState);
     setStatusBar(panelStatusBar);
 }

@@ -601,6 +601,11 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
         QApplication::sendEvent(button, &leave);
         EXPECT_TRUE(hint->text().isEmpty());
     }
+    // A long anchor name with its utilisation is shown whole at 1024 pixels; the hint field gives
+    // way.
+    anchor->setText(QStringLiteral("TILP-Z M8x107/15 Z - Auslastung gesamt: 252,31%"));
+    QApplication::processEvents();
+    EXPECT_GE(anchor->width(), anchor->sizeHint().width());
 }
 
 TEST_F(MainForm, CtrlNRunsNewLikeCtrlIns) {
