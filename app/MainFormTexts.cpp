@@ -180,18 +180,18 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
             tbSprachauswahl->setIcon(FIcons.Icon(row.Image));
     ApplyWindowTexts();
     if (FNoProject) return true;
+    // The change handler runs as after a change, but a language changes no project value: the
+    // modified flag is left as it was.
+    const bool modified = FParameters->Modified();
     // With a project open: the trees are rebuilt in the new language and the project is
-    // refreshed.
-    // ---- rebuilding the anchor list and the input trees comes with the trees ----
+    // refreshed; the selected anchor keeps its row.
     TreeHandler()->FillAnchorList(vstDuebel);
+    TreeHandler()->SelectAnchor(vstDuebel, FParameters->SelectedAnchor);
     TreeHandler()->FillGeometryTree(vstDataGeometrie);
     TreeHandler()->FillLoadTree(vstDataBelastung);
     CheckAnchorLayoutRows();
     ShowInfo(QString());
     const bool overviewActive = pageControlMain->currentWidget() == tsResultOverview;
-    // The change handler runs as after a change, but a language changes no project value: the
-    // modified flag is left as it was.
-    const bool modified = FParameters->Modified();
     FParameters->SetModified(true);
     if (overviewActive) actCalcProject->trigger();
     RefreshAfterChange();

@@ -8,6 +8,7 @@
 #include "app/ColorDesignForm.h"
 #include "app/InfoFenster.h"
 #include "app/QuelvoAdd.h"
+#include "app/QuelvoTreeHandler.h"
 #include "app/WidePicCombo.h"
 #include "app/core/InstallationCheck.h"
 #include "app/core/LanguageChoice.h"
@@ -404,12 +405,24 @@ TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
     FindChild<QAction>(form, "actNewProject")->trigger();
     ASSERT_FALSE(form->NoProjectState());
     form->Parameters()->Profile->SetProfileType(0); // no connection profile chosen
+    // The selected anchor (another than the first row) keeps its row through every switch.
+    auto* anchors = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    const std::vector<PVirtualNode> shown = anchors->Children(nullptr);
+    ASSERT_GT(shown.size(), 3u);
+    TUniversalObject* selected = anchors->GetNodeData<TAnchorNodeData>(shown[2])->Record;
+    form->TreeHandler()->SelectAnchor(anchors, selected);
+    ASSERT_EQ(form->Parameters()->SelectedAnchor, selected);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.language);
         form->Parameters()->SetModified(r.modified);
         ASSERT_TRUE(form->SwitchLanguage(r.language));
         EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
         EXPECT_EQ(form->Parameters()->Modified(), r.modified);
+        EXPECT_EQ(form->Parameters()->SelectedAnchor, selected);
+        PVirtualNode focused = anchors->FocusedNode();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(anchors->GetNodeData<TAnchorNodeData>(focused)->Record, selected);
+        EXPECT_TRUE(anchors->Selected(focused));
         EXPECT_EQ(FindChild<TWideImgComboBox>(form, "cbDuebelDurchmesser")->itemText(0), r.all);
         EXPECT_EQ(form->Parameters()->Profile->GetProfileDesignation(), r.noProfile);
         EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
