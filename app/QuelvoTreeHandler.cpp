@@ -184,10 +184,7 @@ void TQuelvoTreeHandler::ApplyAnchorFilter(TVirtualStringTree* Tree) {
     // The bracket keeps the focused row, or hands the focus to the next shown row when the
     // filter hides it.
     Tree->BeginUpdate();
-    struct TEnd {
-        TVirtualStringTree* Tree;
-        ~TEnd() { Tree->EndUpdate(); }
-    } end{Tree};
+    const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
     for (PVirtualNode node : Tree->Children(nullptr)) {
         TAnchorNodeData* data = Tree->GetNodeData<TAnchorNodeData>(node);
         if (data == nullptr) continue;

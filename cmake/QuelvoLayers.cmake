@@ -76,11 +76,9 @@ function(quelvo_layer_closure out folder)
   set(${out} "${seen}" PARENT_SCOPE)
 endfunction()
 
-# quelvo_check_layers([CYCLES <folder pairs "a|b"...>]): checks every file of every layer
-# folder (with its subfolders that are no layer of their own). A folder that links a folder
-# linking it back is a fault too, unless the pair is named under CYCLES.
+# quelvo_check_layers(): checks every file of every layer folder (with its subfolders that are
+# no layer of their own). A folder that links a folder linking it back is a fault too.
 function(quelvo_check_layers)
-  cmake_parse_arguments(ARG "" "" "CYCLES" ${ARGN})
   get_property(targets GLOBAL PROPERTY QUELVO_LAYER_TARGETS)
   set(folders "")
   foreach(target IN LISTS targets)
@@ -111,8 +109,7 @@ function(quelvo_check_layers)
     quelvo_layer_closure(sees ${folder})
     foreach(below IN LISTS sees)
       quelvo_layer_closure(back ${below})
-      if(folder IN_LIST back AND NOT below STREQUAL folder AND NOT "${folder}|${below}" IN_LIST ARG_CYCLES
-         AND NOT "${below}|${folder}" IN_LIST ARG_CYCLES)
+      if(folder IN_LIST back AND NOT below STREQUAL folder)
         list(APPEND faults "${folder} and ${below} link each other")
       endif()
     endforeach()

@@ -102,15 +102,17 @@ TEST_F(ChangeProtocol, NegativeMarginMarksThreeNodesDisablesCalcAndEveryRow) {
     ASSERT_FALSE(message.isEmpty());
     // The margin itself has no node in the tree (it is edited on the drawing): its error
     // object is kept all the same.
-    EXPECT_EQ(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10047), nullptr);
+    TVirtualStringTree* geometryTree = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    EXPECT_EQ(Data(geometryTree, 10047), nullptr);
     for (int32_t id : {10046, 10049}) {
-        const TInputNodeData* d = Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), id);
+        const TInputNodeData* d = Data(geometryTree, id);
         ASSERT_NE(d, nullptr) << id;
         EXPECT_FALSE(d->Valid) << id;
         EXPECT_EQ(QString::fromStdU16String(d->Message), message) << id;
     }
-    EXPECT_TRUE(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10050)->Valid);
-    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+    EXPECT_TRUE(Data(geometryTree, 10050)->Valid);
+    QAction* calc = FindChild<QAction>(form, "actCalcProject");
+    EXPECT_FALSE(calc->isEnabled());
     EXPECT_FALSE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
     // Three error objects keyed by the node ids, the message as wide text 0.
     ASSERT_EQ(form->PlausibilityErrorList()->Count(), 3);
@@ -122,18 +124,16 @@ TEST_F(ChangeProtocol, NegativeMarginMarksThreeNodesDisablesCalcAndEveryRow) {
     }
     Screenshot("change_implausible_margin");
     if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
-        FindChild<TVirtualStringTree>(form, "vstDataGeometrie")->resize(600, 700);
-        FindChild<TVirtualStringTree>(form, "vstDataGeometrie")
-            ->grab()
-            .save(QString::fromUtf8(folder) + "/change_implausible_tree.png");
+        geometryTree->resize(600, 700);
+        geometryTree->grab().save(QString::fromUtf8(folder) + "/change_implausible_tree.png");
     }
 
     // Mended: every mark goes and Calc comes back.
     doc->Geometry->SetPlateMarginY1(50);
     Change(10047);
-    EXPECT_TRUE(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10046)->Valid);
-    EXPECT_TRUE(Data(FindChild<TVirtualStringTree>(form, "vstDataGeometrie"), 10046)->Message.empty());
-    EXPECT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+    EXPECT_TRUE(Data(geometryTree, 10046)->Valid);
+    EXPECT_TRUE(Data(geometryTree, 10046)->Message.empty());
+    EXPECT_TRUE(calc->isEnabled());
     EXPECT_EQ(form->PlausibilityErrorList()->Count(), 0);
 }
 
@@ -172,15 +172,14 @@ TEST_F(ChangeProtocol, ChangeHidesTheOverviewAndSingleAnchorDropsTorsion) {
     Change(10040);
     EXPECT_FALSE(pages->isTabVisible(pages->indexOf(FindChild<QWidget>(form, "tsResultOverview"))));
     EXPECT_EQ(doc->Loads->GetDesignMx(), 0);
-    for (int32_t id : {10037, 10068, 10075})
-        EXPECT_FALSE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), id)) << id;
-    for (int32_t id : {10034, 10035, 10036, 10038})
-        EXPECT_TRUE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), id)) << id;
+    TVirtualStringTree* loadTree = FindChild<TVirtualStringTree>(form, "vstDataBelastung");
+    for (int32_t id : {10037, 10068, 10075}) EXPECT_FALSE(Visible(loadTree, id)) << id;
+    for (int32_t id : {10034, 10035, 10036, 10038}) EXPECT_TRUE(Visible(loadTree, id)) << id;
     EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 1);
     // Back to four anchors: M_x is offered again.
     doc->Geometry->SetPlateType(6);
     Change(10040);
-    EXPECT_TRUE(Visible(FindChild<TVirtualStringTree>(form, "vstDataBelastung"), 10037));
+    EXPECT_TRUE(Visible(loadTree, 10037));
     EXPECT_EQ(doc->AnchorList->GetAnchorCount(), 4);
 }
 
@@ -224,8 +223,9 @@ TEST_F(ChangeProtocol, SymmetricLayoutOnClick) {
     g.SetPlateType(4);
     g.SetPlateWidthY(250);
     doc->ProjectData->SetSymmetricLayout(false);
-    FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->setChecked(false);
-    FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->click();
+    QCheckBox* symmetric = FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung");
+    symmetric->setChecked(false);
+    symmetric->click();
     EXPECT_TRUE(doc->ProjectData->GetSymmetricLayout());
     EXPECT_EQ(g.GetAnchorSpacingY1(), 80);
     EXPECT_EQ(g.GetAnchorSpacingY2(), 80);
@@ -234,7 +234,7 @@ TEST_F(ChangeProtocol, SymmetricLayoutOnClick) {
     EXPECT_EQ(doc->LastChangedParameter, 10102);
     // Ticking from the project runs nothing.
     doc->LastChangedParameter = -1;
-    FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->setChecked(false);
+    symmetric->setChecked(false);
     EXPECT_TRUE(doc->ProjectData->GetSymmetricLayout());
     EXPECT_EQ(doc->LastChangedParameter, -1);
 }
@@ -292,16 +292,16 @@ TEST_F(ChangeProtocol, CategoryAndSteelCommands) {
 
 TEST_F(ChangeProtocol, SelectAllAndNone) {
     FindChild<QAction>(form, "actSelectNone")->trigger();
-    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
-        if (FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n)) {
-            EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->CheckState(n),
-                      TCheckState::Unchecked);
+    TVirtualStringTree* anchorList = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    for (PVirtualNode n : anchorList->Children(nullptr))
+        if (anchorList->IsVisible(n)) {
+            EXPECT_EQ(anchorList->CheckState(n), TCheckState::Unchecked);
         }
     FindChild<QAction>(form, "actSelectAll")->trigger();
     int ticked = 0;
-    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
-        if (FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n)) {
-            EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->CheckState(n), TCheckState::Checked);
+    for (PVirtualNode n : anchorList->Children(nullptr))
+        if (anchorList->IsVisible(n)) {
+            EXPECT_EQ(anchorList->CheckState(n), TCheckState::Checked);
             ++ticked;
         }
     EXPECT_GT(ticked, 0);
@@ -334,13 +334,12 @@ TEST_F(ChangeProtocol, DiameterFilter) {
     EXPECT_EQ(combo->itemText(1), QString::fromStdU16String(doc->GetDiameterFilterText()));
     EXPECT_EQ(combo->ItemImageIndex(0), -1);
     EXPECT_EQ(combo->ItemImageIndex(3), -1); // the clicked entry, one further down now
-    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr)) {
+    TVirtualStringTree* anchorList = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    for (PVirtualNode n : anchorList->Children(nullptr)) {
         double rd = 0;
-        FindChild<TVirtualStringTree>(form, "vstDuebel")
-            ->GetNodeData<TAnchorNodeData>(n)
-            ->Record->GetDouble(4, rd);
+        anchorList->GetNodeData<TAnchorNodeData>(n)->Record->GetDouble(4, rd);
         if (rd == d) {
-            EXPECT_FALSE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n));
+            EXPECT_FALSE(anchorList->IsVisible(n));
         }
     }
     // A click on the filter-text entry changes nothing.
@@ -358,8 +357,7 @@ TEST_F(ChangeProtocol, DiameterFilter) {
     EXPECT_EQ(combo->count(), count - 1); // the filter-text entry went
     // "all" while all are chosen: still every diameter, every anchor the other filters pass.
     std::vector<bool> shown;
-    for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
-        shown.push_back(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n));
+    for (PVirtualNode n : anchorList->Children(nullptr)) shown.push_back(anchorList->IsVisible(n));
     ASSERT_TRUE(std::find(shown.begin(), shown.end(), true) != shown.end());
     for (int click = 0; click < 2; ++click) {
         SCOPED_TRACE(click);
@@ -370,8 +368,8 @@ TEST_F(ChangeProtocol, DiameterFilter) {
         for (double v : diameters) EXPECT_TRUE(doc->HasDiameterFilter(v));
         for (int i = 0; i < combo->count(); ++i) EXPECT_EQ(combo->ItemImageIndex(i), 41);
         size_t row = 0;
-        for (PVirtualNode n : FindChild<TVirtualStringTree>(form, "vstDuebel")->Children(nullptr))
-            EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(n), shown[row++]);
+        for (PVirtualNode n : anchorList->Children(nullptr))
+            EXPECT_EQ(anchorList->IsVisible(n), shown[row++]);
     }
 }
 

@@ -344,10 +344,10 @@ TEST_F(MainForm, EveryWindowTextComesFromItsIdentifier) {
         }
     }
     const QStringList anchorColumns = {"30040", "210002", QStringLiteral(u"Ø"), "140001"};
-    for (int c = 0; c < 4; ++c)
-        EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->Column(c).Text, anchorColumns[c]);
-    EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->Column(2).Hint, QStringLiteral("50051"));
-    EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstDuebel")->Column(0).Hint, QString());
+    TVirtualStringTree* anchorList = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(anchorList->Column(c).Text, anchorColumns[c]);
+    EXPECT_EQ(anchorList->Column(2).Hint, QStringLiteral("50051"));
+    EXPECT_EQ(anchorList->Column(0).Hint, QString());
     const QStringList overviewColumns = {"50031", "210002", "50038", "130006", "140001", "20049", "50032 ?"};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(FindChild<TVirtualStringTree>(form, "vstResultOverview")->Column(c).Text,
@@ -456,50 +456,52 @@ TEST_F(MainForm, NoProjectProjectAndCloseOnTheGraphicPage) {
     Create();
     form->show();
     EXPECT_TRUE(form->NoProjectState());
-    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
-              FindChild<QWidget>(form, "tsIntro"));
+    QTabWidget* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    QWidget* intro = FindChild<QWidget>(form, "tsIntro");
+    EXPECT_EQ(pages->currentWidget(), intro);
     EXPECT_TRUE(VisibleTabs().empty());
-    EXPECT_FALSE(FindChild<QScrollArea>(form, "scrollboxMainLeft")->isVisible());
+    QScrollArea* leftPane = FindChild<QScrollArea>(form, "scrollboxMainLeft");
+    EXPECT_FALSE(leftPane->isVisible());
+    QAction* calc = FindChild<QAction>(form, "actCalcProject");
+    QAction* closeProject = FindChild<QAction>(form, "actCloseProject");
     for (QAction* a :
          {FindChild<QAction>(form, "actSaveProject"), FindChild<QAction>(form, "actSaveProjectAs"),
-          FindChild<QAction>(form, "actCloseProject"), FindChild<QAction>(form, "actCalcProject"),
-          FindChild<QAction>(form, "actPrintPreview")})
+          closeProject, calc, FindChild<QAction>(form, "actPrintPreview")})
         EXPECT_FALSE(a->isVisible() || a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {FindChild<QAction>(form, "actNewProject"), FindChild<QAction>(form, "actOpenProject"),
-                       FindChild<QAction>(form, "actExitProgram")})
+    QAction* newProject = FindChild<QAction>(form, "actNewProject");
+    for (QAction* a :
+         {newProject, FindChild<QAction>(form, "actOpenProject"), FindChild<QAction>(form, "actExitProgram")})
         EXPECT_TRUE(a->isVisible() && a->isEnabled()) << a->objectName().toStdString();
-    EXPECT_FALSE(FindChild<QMenu>(form, "menuItemView")->menuAction()->isVisible());
+    QMenu* viewMenu = FindChild<QMenu>(form, "menuItemView");
+    EXPECT_FALSE(viewMenu->menuAction()->isVisible());
     EXPECT_FALSE(FindChild<QAction>(form, "tbTrenner2")->isVisible());
 
-    FindChild<QAction>(form, "actNewProject")->trigger();
+    newProject->trigger();
     EXPECT_FALSE(form->NoProjectState());
-    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
-              FindChild<QWidget>(form, "tsTableInput"));
+    QWidget* tableInput = FindChild<QWidget>(form, "tsTableInput");
+    EXPECT_EQ(pages->currentWidget(), tableInput);
     // The three input pages; the short result follows the calculation, the overview is hidden.
-    for (QWidget* page : {FindChild<QWidget>(form, "tsProjectInfo"), FindChild<QWidget>(form, "tsTableInput"),
-                          FindChild<QWidget>(form, "tsGraphicInput")})
-        EXPECT_TRUE(FindChild<QTabWidget>(form, "pageControlMain")
-                        ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")->indexOf(page)));
-    for (QWidget* page : {FindChild<QWidget>(form, "tsIntro"), FindChild<QWidget>(form, "tsResultOverview")})
-        EXPECT_FALSE(FindChild<QTabWidget>(form, "pageControlMain")
-                         ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")->indexOf(page)));
-    EXPECT_TRUE(FindChild<QScrollArea>(form, "scrollboxMainLeft")->isVisible());
-    EXPECT_TRUE(FindChild<QAction>(form, "actCloseProject")->isVisible());
+    QWidget* graphicInput = FindChild<QWidget>(form, "tsGraphicInput");
+    for (QWidget* page : {FindChild<QWidget>(form, "tsProjectInfo"), tableInput, graphicInput})
+        EXPECT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+    for (QWidget* page : {intro, FindChild<QWidget>(form, "tsResultOverview")})
+        EXPECT_FALSE(pages->isTabVisible(pages->indexOf(page)));
+    EXPECT_TRUE(leftPane->isVisible());
+    EXPECT_TRUE(closeProject->isVisible());
     // A new project has no loads yet: implausible, so Calc waits for them.
-    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
-    EXPECT_TRUE(FindChild<QMenu>(form, "menuItemView")->menuAction()->isVisible());
+    EXPECT_FALSE(calc->isEnabled());
+    EXPECT_TRUE(viewMenu->menuAction()->isVisible());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("unknown - Quelvo Helmquad"));
-    EXPECT_EQ(FindChild<QLabel>(form, "lblStatusbarDateipfad")->toolTip(), QStringLiteral("unknown"));
+    QLabel* statusFile = FindChild<QLabel>(form, "lblStatusbarDateipfad");
+    EXPECT_EQ(statusFile->toolTip(), QStringLiteral("unknown"));
 
-    FindChild<QTabWidget>(form, "pageControlMain")
-        ->setCurrentWidget(FindChild<QWidget>(form, "tsGraphicInput"));
-    FindChild<QAction>(form, "actCloseProject")->trigger();
+    pages->setCurrentWidget(graphicInput);
+    closeProject->trigger();
     EXPECT_TRUE(form->NoProjectState());
-    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
-              FindChild<QWidget>(form, "tsIntro"));
+    EXPECT_EQ(pages->currentWidget(), intro);
     EXPECT_TRUE(VisibleTabs().empty());
-    EXPECT_FALSE(FindChild<QScrollArea>(form, "scrollboxMainLeft")->isVisible());
-    EXPECT_EQ(FindChild<QLabel>(form, "lblStatusbarDateipfad")->text(), QString());
+    EXPECT_FALSE(leftPane->isVisible());
+    EXPECT_EQ(statusFile->text(), QString());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Quelvo Helmquad"));
 }
 
@@ -907,23 +909,24 @@ TEST_F(MainForm, InfoWindowLowersTheFormulaIndicesInEveryLanguage) {
 TEST_F(MainForm, InfoWindowOffLeavesTheText) {
     Create();
     FindChild<QAction>(form, "actNewProject")->trigger();
-    FindChild<QAction>(form, "actViewInfoFenster")->setChecked(true);
-    FindChild<QAction>(form, "actViewInfoFenster")->trigger(); // off
+    QAction* infoCommand = FindChild<QAction>(form, "actViewInfoFenster");
+    infoCommand->setChecked(true);
+    infoCommand->trigger(); // off
     ASSERT_FALSE(InfoEnabled());
-    FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->setPlainText(QStringLiteral("old text"));
+    QTextEdit* infoText = FindChild<QTextEdit>(form, "TntRichEditInfoFenster");
+    infoText->setPlainText(QStringLiteral("old text"));
     ShowInfo(LanguageText(100012));
-    EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(),
-              QStringLiteral("old text"));
+    EXPECT_EQ(infoText->toPlainText(), QStringLiteral("old text"));
     // Switched on: the panel shows and the setting follows; off again clears the pane.
-    FindChild<QAction>(form, "actViewInfoFenster")->trigger();
+    infoCommand->trigger();
     EXPECT_TRUE(form->Parameters()->Settings->GetInfoWindowEnabled());
-    EXPECT_FALSE(FindChild<QFrame>(form, "panelInfoFenster")->isHidden());
+    QFrame* infoPanel = FindChild<QFrame>(form, "panelInfoFenster");
+    EXPECT_FALSE(infoPanel->isHidden());
     ShowInfo(QStringLiteral("new text"));
-    EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(),
-              QStringLiteral("new text"));
-    FindChild<QAction>(form, "actViewInfoFenster")->trigger();
-    EXPECT_TRUE(FindChild<QFrame>(form, "panelInfoFenster")->isHidden());
-    EXPECT_EQ(FindChild<QTextEdit>(form, "TntRichEditInfoFenster")->toPlainText(), QString());
+    EXPECT_EQ(infoText->toPlainText(), QStringLiteral("new text"));
+    infoCommand->trigger();
+    EXPECT_TRUE(infoPanel->isHidden());
+    EXPECT_EQ(infoText->toPlainText(), QString());
     EXPECT_FALSE(form->Parameters()->Settings->GetInfoWindowEnabled());
 }
 

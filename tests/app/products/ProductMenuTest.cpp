@@ -294,28 +294,27 @@ TEST_F(ProductMenu, CustomAnchorCommandFollowsTheInstalledCatalogue) {
     ASSERT_NE(Record(9001), nullptr);
     EXPECT_EQ(Record(9001)->Key, 1);
     EXPECT_EQ(Record(9002), nullptr);
-    EXPECT_TRUE(FindChild<QAction>(form, "actShowCustomDuebel")->isVisible());
-    EXPECT_TRUE(FindChild<QAction>(form, "actShowCustomDuebel")->isEnabled());
+    QAction* showCustom = FindChild<QAction>(form, "actShowCustomDuebel");
+    EXPECT_TRUE(showCustom->isVisible());
+    EXPECT_TRUE(showCustom->isEnabled());
     EXPECT_TRUE(FindChild<QAction>(form, "menuSeparatorCustom")->isVisible());
-    EXPECT_FALSE(
-        FindChild<QAction>(form, "actShowCustomDuebel")->isChecked()); // setting 2009 is off by default
+    EXPECT_FALSE(showCustom->isChecked()); // setting 2009 is off by default
+    TVirtualStringTree* anchorList = FindChild<TVirtualStringTree>(form, "vstDuebel");
     auto customRow = [&]() -> PVirtualNode {
-        for (PVirtualNode n = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetFirst(); n;
-             n = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetNext(n))
-            if (auto* d = FindChild<TVirtualStringTree>(form, "vstDuebel")->GetNodeData<TAnchorNodeData>(n);
-                d && d->Record == Record(9001))
+        for (PVirtualNode n = anchorList->GetFirst(); n; n = anchorList->GetNext(n))
+            if (auto* d = anchorList->GetNodeData<TAnchorNodeData>(n); d && d->Record == Record(9001))
                 return n;
         return nullptr;
     };
     ASSERT_NE(customRow(), nullptr);
-    EXPECT_FALSE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(customRow()));
-    FindChild<QAction>(form, "actShowCustomDuebel")->trigger();
-    EXPECT_TRUE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(customRow()));
+    EXPECT_FALSE(anchorList->IsVisible(customRow()));
+    showCustom->trigger();
+    EXPECT_TRUE(anchorList->IsVisible(customRow()));
     EXPECT_TRUE(form->Parameters()->Settings->GetShowCustomAnchors());
     // A new project takes the tick from the settings.
     FindChild<QAction>(form, "actNewProject")->trigger();
-    EXPECT_TRUE(FindChild<QAction>(form, "actShowCustomDuebel")->isChecked());
-    EXPECT_TRUE(FindChild<TVirtualStringTree>(form, "vstDuebel")->IsVisible(customRow()));
+    EXPECT_TRUE(showCustom->isChecked());
+    EXPECT_TRUE(anchorList->IsVisible(customRow()));
 }
 
 TEST_F(ProductMenu, WithoutACustomCatalogueTheCommandIsHidden) {

@@ -86,8 +86,8 @@ protected:
 TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     FindChild<QAction>(form, "actNewProject")->trigger();
     ASSERT_FALSE(form->NoProjectState());
-    FindChild<QTabWidget>(form, "pageControlMain")
-        ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+    QTabWidget* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    pages->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
     QApplication::processEvents();
     TParameters& doc = *form->Parameters();
 
@@ -126,7 +126,8 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     doc.Profile->SetProfileDesignation(u"none");
     doc.LastChangedParameter = 10065;
     doc.SetModified(true);
-    ASSERT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+    QAction* calc = FindChild<QAction>(form, "actCalcProject");
+    ASSERT_TRUE(calc->isEnabled());
 
     // Filters: stainless steel off, the 10 mm diameter out of the filter.
     FindChild<QAction>(form, "actShowEdelstahlDuebel")->trigger();
@@ -147,12 +148,9 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     client->setText(QStringLiteral("Helm & Quad"));
     form->edBauvorhabenBezeichnungExit(client);
 
-    FindChild<QAction>(form, "actCalcProject")->trigger();
-    EXPECT_TRUE(WaitFor([&] {
-        return FindChild<QTabWidget>(form, "pageControlMain")
-            ->isTabVisible(FindChild<QTabWidget>(form, "pageControlMain")
-                               ->indexOf(FindChild<QWidget>(form, "tsResultOverview")));
-    }));
+    calc->trigger();
+    EXPECT_TRUE(WaitFor(
+        [&] { return pages->isTabVisible(pages->indexOf(FindChild<QWidget>(form, "tsResultOverview"))); }));
     const std::map<std::string, int64_t> before = Geometry();
 
     const QString file = QString::fromStdString((installation.Path() / "workflow.rzq").string());
@@ -162,9 +160,10 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     FindChild<QAction>(form, "actCloseProject")->trigger();
     EXPECT_TRUE(form->NoProjectState());
 
-    ASSERT_TRUE(FindChild<QAction>(form, "menuItemLastOpenFile0")->isVisible());
-    EXPECT_EQ(FindChild<QAction>(form, "menuItemLastOpenFile0")->text(), file);
-    FindChild<QAction>(form, "menuItemLastOpenFile0")->trigger();
+    QAction* recentFile = FindChild<QAction>(form, "menuItemLastOpenFile0");
+    ASSERT_TRUE(recentFile->isVisible());
+    EXPECT_EQ(recentFile->text(), file);
+    recentFile->trigger();
 
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_EQ(Geometry(), before);
@@ -181,13 +180,11 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     EXPECT_FALSE(doc.HasDiameterFilter(10));
     EXPECT_TRUE(doc.HasDiameterFilter(8));
     EXPECT_EQ(doc.GetDiameterFilterText(), filterText);
-    EXPECT_EQ(FindChild<TWideImgComboBox>(form, "cbDuebelDurchmesser")->currentText(),
-              QString::fromStdU16String(filterText));
+    EXPECT_EQ(diameters->currentText(), QString::fromStdU16String(filterText));
     EXPECT_EQ(client->text(), QStringLiteral("Helm & Quad"));
     EXPECT_EQ(doc.Profile->GetProfileDesignation(), LanguageLoader->GetText(120026)); // no profile
-    EXPECT_TRUE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+    EXPECT_TRUE(calc->isEnabled());
     EXPECT_FALSE(doc.Modified());
-    EXPECT_EQ(FindChild<QTabWidget>(form, "pageControlMain")->currentWidget(),
-              FindChild<QWidget>(form, "tsTableInput"));
+    EXPECT_EQ(pages->currentWidget(), FindChild<QWidget>(form, "tsTableInput"));
     EXPECT_TRUE(answers.Done());
 }
