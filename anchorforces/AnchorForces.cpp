@@ -567,17 +567,14 @@ public:
     // The tensions of one load combination into result (its vector's storage kept).
     void Solve(const TLoads& loads, TTensionResult& result) {
         const size_t n = FModel.anchors.size();
-        result.failure = TFailure::None;
-        result.plane = {};
-        result.compression = 0.0;
-        result.tension.assign(n, 0.0);
+        Clear(result, TFailure::None);
 
         // Moments about the plate origin: the forces act at the profile's axis.
         const double myOrigin = loads.My + FModel.loadPoint.z * loads.N;
         const double mzOrigin = loads.Mz - FModel.loadPoint.y * loads.N;
         const TVec3 f{loads.N, -mzOrigin / FScale, myOrigin / FScale};
         if (!FCarried.Carries(f)) {
-            result.failure = TFailure::Equilibrium;
+            Clear(result, TFailure::Equilibrium);
             return;
         }
         // The unbalanced force the solution may leave: what rounding of the anchor and bed forces
@@ -650,8 +647,7 @@ public:
             p = next;
         }
         if (!converged) {
-            result.failure = TFailure::Equilibrium;
-            result.tension.assign(n, 0.0);
+            Clear(result, TFailure::Equilibrium);
             return;
         }
 
@@ -666,15 +662,20 @@ public:
         for (size_t i = 0; i < n; ++i) AddScaled(residual, result.tension[i], FProblem.AnchorVector(i));
         for (int i = 0; i < 3; ++i)
             if (!(std::fabs(residual[i] - f[i]) <= BalanceFraction * MaxAbs(f) + 1e-300)) {
-                result.failure = TFailure::Equilibrium;
-                result.plane = {};
-                result.compression = 0.0;
-                result.tension.assign(n, 0.0);
+                Clear(result, TFailure::Equilibrium);
                 return;
             }
     }
 
 private:
+    // The result without plane and forces (each anchor's tension 0).
+    void Clear(TTensionResult& result, TFailure failure) const {
+        result.failure = failure;
+        result.plane = {};
+        result.compression = 0.0;
+        result.tension.assign(FModel.anchors.size(), 0.0);
+    }
+
     // The unbalanced force that a converged plane may leave, and that the returned forces may
     // leave, as a fraction of the largest load component.
     static constexpr double UnbalancedFraction = 1e-5;

@@ -465,6 +465,7 @@ TEST(AnchorForcesTension, AnchorsOnAndBeyondTheOutlineBalanceOrAreNotCarried) {
             m.anchors.push_back(a);
         }
         const double h = 0.5 * std::max(r.width, r.height);
+        int carried = 0;
         for (int k = 0; k < 20; ++k) {
             m.loadPoint = {(unit() - 0.5) * r.width, (unit() - 0.5) * r.height};
             const TLoads l = Load((unit() - 0.4) * 1e5, 0, 0, 0, (unit() - 0.5) * 1e7 * (k % 3 != 0),
@@ -477,9 +478,12 @@ TEST(AnchorForcesTension, AnchorsOnAndBeyondTheOutlineBalanceOrAreNotCarried) {
                 continue;
             }
             ASSERT_EQ(t.failure, TFailure::None);
+            ++carried;
             for (double each : t.tension) EXPECT_GE(each, 0.0);
             EXPECT_LE(Unbalance(m, l, t, h), 1e-4);
         }
+        // Pressing loads at least are carried: the row checks balanced forces, not refusals alone.
+        EXPECT_GT(carried, 0) << "code " << r.code;
     }
 }
 

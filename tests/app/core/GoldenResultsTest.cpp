@@ -89,38 +89,25 @@ const std::string kExpected = "fastening f\n"
                               "  ConeUtilisation 45.6712345\n"
                               "    k0 N 1234.56789 V 0 Vy 0 Vz 0\n";
 
+// The expected text with the first occurrence of from replaced by to.
+std::string Changed(const std::string& from, const std::string& to) {
+    std::string text = kExpected;
+    const size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
 TEST(GoldenCompare, NumbersWithinTheToleranceAgreeAndEverythingElseIsReported) {
     const TCompareRow rows[] = {
         {"identical", kExpected, 0, 0, ""},
-        {"last printed digit",
-         "fastening f\n  plate code 6\n\ncandidate A | M8 | id 7\n"
-         "  overview 45.67 | acceptable | T50032\n  ConeUtilisation 45.6712346\n"
-         "    k0 N 1234.56789 V 0 Vy 0 Vz 0\n",
-         0, 0, ""},
-        {"zero residue",
-         "fastening f\n  plate code 6\n\ncandidate A | M8 | id 7\n"
-         "  overview 45.67 | acceptable | T50032\n  ConeUtilisation 45.6712345\n"
-         "    k0 N 1234.56789 V 1e-9 Vy -0 Vz 0\n",
-         0, 0, ""},
-        {"moved utilisation",
-         "fastening f\n  plate code 6\n\ncandidate A | M8 | id 7\n"
-         "  overview 45.67 | acceptable | T50032\n  ConeUtilisation 45.68\n"
-         "    k0 N 1234.56789 V 0 Vy 0 Vz 0\n",
-         1, 6, "candidate A | M8 | id 7"},
-        {"moved force",
-         "fastening f\n  plate code 6\n\ncandidate A | M8 | id 7\n"
-         "  overview 45.67 | acceptable | T50032\n  ConeUtilisation 45.6712345\n"
-         "    k0 N 1234.6 V 0 Vy 0 Vz 0\n",
-         1, 7, "candidate A | M8 | id 7"},
-        {"verdict",
-         "fastening f\n  plate code 6\n\ncandidate A | M8 | id 7\n"
-         "  overview 45.67 | not acceptable | T50033\n  ConeUtilisation 45.6712345\n"
-         "    k0 N 1234.56789 V 0 Vy 0 Vz 0\n",
-         1, 5, "candidate A | M8 | id 7"},
-        {"line missing",
-         "fastening f\n  plate code 6\n\ncandidate A | M8 | id 7\n"
-         "  overview 45.67 | acceptable | T50032\n  ConeUtilisation 45.6712345\n",
-         1, 7, "candidate A | M8 | id 7"},
+        {"last printed digit", Changed("45.6712345", "45.6712346"), 0, 0, ""},
+        {"zero residue", Changed("V 0 Vy 0", "V 1e-9 Vy -0"), 0, 0, ""},
+        {"moved utilisation", Changed("45.6712345", "45.68"), 1, 6, "candidate A | M8 | id 7"},
+        {"moved force", Changed("1234.56789", "1234.6"), 1, 7, "candidate A | M8 | id 7"},
+        {"verdict", Changed("| acceptable | T50032", "| not acceptable | T50033"), 1, 5,
+         "candidate A | M8 | id 7"},
+        {"line missing", Changed("    k0 N 1234.56789 V 0 Vy 0 Vz 0\n", ""), 1, 7, "candidate A | M8 | id 7"},
         {"line added", kExpected + "    k1 N 1 V 0 Vy 0 Vz 0\n", 1, 8, "candidate A | M8 | id 7"},
     };
     for (const TCompareRow& row : rows) {
