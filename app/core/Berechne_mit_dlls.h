@@ -4,15 +4,13 @@
 // stream, handed to calc of the anchor-force library and then of the design library, and
 // read back from what the library left in the stream.
 
-#include "calc/QuelvoCalc.h"
+#include "project/CalcOutcome.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include "project/CalcOutcome.h"
 
 class TUniversalList;
 

@@ -20,6 +20,11 @@ int32_t LoadComponentOf(int32_t id) {
     return -1;
 }
 
+// The factor from the shown load unit to the stored one: kN to N, kNm to Nmm.
+double LoadStoredScale(int32_t component) {
+    return component >= lcMx ? 1000000.0 : 1000.0;
+}
+
 } // namespace
 
 TInputEditorSpec InputEditorSpec(int32_t id) {
@@ -62,7 +67,7 @@ TInputEditorSpec InputEditorSpec(int32_t id) {
         break;
     }
     if (const int32_t component = LoadComponentOf(id); component >= 0)
-        spec.StoredScale = component >= lcMx ? 1000000.0 : 1000.0;
+        spec.StoredScale = LoadStoredScale(component);
     return spec;
 }
 
@@ -111,7 +116,7 @@ bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, I
         if (id >= ParamId::VariableN && id <= ParamId::VariableMz) base = ParamId::VariableN, position = 13;
         if (base == 0) return false;
         const auto component = static_cast<TLoadComponent>(id - base);
-        const double newValue = value * (component >= lcMx ? 1000000.0 : 1000.0);
+        const double newValue = value * LoadStoredScale(component);
         if (!std::isfinite(newValue)) return false; // the project keeps its load
         const int32_t propId = position == 1   ? TBelastung::DesignId(component)
                                : position == 7 ? TBelastung::PermanentId(component)

@@ -13,9 +13,8 @@ class TNumberValidator : public QValidator {
 public:
     explicit TNumberValidator(TValidateEdit* edit) : QValidator(edit), edit_(edit) {}
     State validate(QString& input, int&) const override {
-        const TNumberInput in = ParseNumberInput(edit_->Field(), input.toStdU16String());
-        if (in.Accepted()) return Acceptable;
-        edit_->ShowRefusal(in.Refusal);
+        if (edit_->Acceptable(input)) return Acceptable;
+        edit_->ShowRefusal();
         return Invalid;
     }
 
@@ -156,7 +155,7 @@ QString TValidateEdit::LimitsText() const {
     return {};
 }
 
-void TValidateEdit::ShowRefusal(TNumberRefusal) {
+void TValidateEdit::ShowRefusal() {
     QString sign = refusalText_.isEmpty() ? QString() : refusalText_ + QStringLiteral(": ");
     sign += QString::fromStdU16String(NumberFieldTakes(Field()));
     const QString limits = LimitsText();

@@ -76,8 +76,8 @@ public:
     // The number of a text ("." or "," as separator); false when it is none.
     bool ParseNumber(const QString& Text, double& Value) const;
     QString FormatValue(double Value) const;
-    // Shows the sign of a refused text.
-    void ShowRefusal(TNumberRefusal Reason);
+    // Shows the sign of a refused text: what the field takes, and its limits.
+    void ShowRefusal();
 
 protected:
     bool event(QEvent* event) override;

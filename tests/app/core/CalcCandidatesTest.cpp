@@ -3,6 +3,7 @@
 #include "app/core/CalcCandidates.h"
 
 #include "app/core/AnchorFilter.h"
+#include "calc/QuelvoCalc.h"
 #include "dataobjects/UniObject.h"
 #include "project/AnchorRecord.h"
 #include "project/CalcExchangeTree.h"
