@@ -1,6 +1,7 @@
 // The plate drawing's rebuilds on a six-anchor project: the full rebuild against the partial
-// rebuilds of the loads (10032) and of the plate (10023). Needs a display (xvfb-run).
+// rebuilds of the loads and of the plate. Needs a display (xvfb-run).
 #include "bench/BenchDrawingProject.h"
+#include "project/ParamIds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,8 +27,8 @@ void BM_ParameterChanged(benchmark::State& state) {
 }
 BENCHMARK(BM_ParameterChanged)
     ->Name("ParameterChanged")
-    ->Arg(10032)
-    ->Arg(10023)
+    ->Arg(ParamId::Loads)
+    ->Arg(ParamId::AnchorPlate)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -3,6 +3,7 @@
 // Needs a display (xvfb-run).
 #include "bench/BenchDrawingProject.h"
 #include "report/FillReport.h"
+#include "report/ReportObjectNames.h"
 
 #include <QImage>
 
@@ -35,8 +36,8 @@ void BM_RenderReportPictures(benchmark::State& state) {
     TBenchReport& b = *gBench;
     for (auto _ : state) {
         RenderPictures(b.Context);
-        const QImage& system = b.Report->Find<TfrxPictureView>(QStringLiteral("imgSystemBild"))->Picture;
-        const QImage& loads = b.Report->Find<TfrxPictureView>(QStringLiteral("imgBelastungBild"))->Picture;
+        const QImage& system = b.Report->Find<TfrxPictureView>(ReportObject::imgSystemBild)->Picture;
+        const QImage& loads = b.Report->Find<TfrxPictureView>(ReportObject::imgBelastungBild)->Picture;
         if (system.isNull() || loads.isNull()) {
             state.SkipWithError("no picture rendered (no OpenGL context?)");
             break;

@@ -331,10 +331,9 @@ private:
     // A memo with a word wider than its box takes the width of that word where the band leaves
     // room: beside it, up to what its neighbours print and within the page or subreport. It keeps
     // its alignment as far as the room allows. Without the room the word breaks inside.
-    template <class TEntries>
-    static void WidenForLongWords(std::vector<TfrxPreparedItem>& items, TEntries& memos, double x,
-                                  double width) {
-        for (auto& m : memos) {
+    static void WidenForLongWords(std::vector<TfrxPreparedItem>& items, std::vector<TMemoEntry>& memos,
+                                  double x, double width) {
+        for (TMemoEntry& m : memos) {
             if (m.Memo->AutoWidth || m.Layout.WordWidth <= m.Layout.Width + kEps) continue;
             // The box as the template has it (before the text made it grow).
             QRectF box = items[m.Index].Rect;

@@ -13,6 +13,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -234,12 +235,16 @@ uint32_t TFontGlyphs::RealLists() {
 }
 
 TFontEntry::TFontEntry(const std::string& FontName, uint8_t Style)
-    : FFontName(FontName), FStyle(Style), FGlyphs(GlyphsOf(FontName, Style)), FMetrics(&FGlyphs->Metrics) {}
+    : FFontName(FontName), FStyle(Style), FGlyphs(GlyphsOf(FontName, Style)) {}
 
 TFontEntry::~TFontEntry() = default;
 
 const std::string& TFontEntry::ResolvedFamily() const {
     return FGlyphs->ResolvedFamily;
+}
+
+const TGlyphMetrics& TFontEntry::Glyph(uint8_t Code) const {
+    return FGlyphs->Metrics[Code];
 }
 
 const std::vector<float>& TFontEntry::Triangles(uint8_t Code) {

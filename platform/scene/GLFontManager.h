@@ -11,7 +11,6 @@
 #include "platform/scene/GLCalls.h"
 #include "platform/scene/GLFontManagerIntf.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -56,7 +55,7 @@ public:
     const std::string& ResolvedFamily() const;
     int FirstChar() const { return 0; }
     int LastChar() const { return 255; }
-    const TGlyphMetrics& Glyph(uint8_t Code) const { return (*FMetrics)[Code]; }
+    const TGlyphMetrics& Glyph(uint8_t Code) const;
 
     // The glyph of a code tessellated (non-zero winding) into triangles, x y pairs in em
     // units; made on first request and kept.
@@ -75,7 +74,6 @@ private:
     std::string FFontName;
     uint8_t FStyle = 0;
     std::shared_ptr<TFontGlyphs> FGlyphs;
-    const std::array<TGlyphMetrics, 256>* FMetrics = nullptr;
     uint32_t FFirstList = 0;
     TGLCalls* FListGL = nullptr;
     const void* FListGroup = nullptr;

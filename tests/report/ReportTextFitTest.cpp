@@ -2,6 +2,7 @@
 // approval reference and the article captions in English and German, laid out into pages.
 
 #include "platform/report/ReportPrepared.h"
+#include "project/TextIds.h"
 #include "report/ReportInputTables.h"
 #include "tests/platform/report/PrintedText.h"
 #include "tests/report/ReportContentsSupport.h"
@@ -10,10 +11,10 @@ namespace {
 
 struct TTextCase {
     const char* Name;
-    std::u16string ApprovalLabel; // text 60035
+    std::u16string ApprovalLabel; // the approval's caption
     std::u16string Approval;      // catalogue id 76
-    std::u16string Steel;         // the record's steel text (230019)
-    std::u16string PackingUnits;  // caption text 230002
+    std::u16string Steel;         // the record's steel text
+    std::u16string PackingUnits;  // the packing units' caption
 };
 
 const TTextCase kTextCases[] = {
@@ -45,10 +46,10 @@ const TfrxPreparedItem* ItemPrinting(const TfrxPreparedReport& prepared, const Q
 
 TEST_P(ReportTextFitTest, LongValuesAndCaptionsPrintWholeBesideTheirNeighbours) {
     const TTextCase& c = GetParam();
-    FakeTexts.Overrides[60035] = c.ApprovalLabel;
-    FakeTexts.Overrides[230019] = c.Steel;
-    FakeTexts.Overrides[230002] = c.PackingUnits;
-    Rec->SetBoolean(true, 60); // galvanized 5.8: steel text 230019
+    FakeTexts.Overrides[TextId::EuropeanTechnicalApproval] = c.ApprovalLabel;
+    FakeTexts.Overrides[TextId::GalvanizedSteel58] = c.Steel;
+    FakeTexts.Overrides[TextId::PackingUnits] = c.PackingUnits;
+    Rec->SetBoolean(true, 60); // galvanized 5.8
     Rec->SetWideString(c.Approval, 76);
     TReportFillSteps steps;
     steps.Input = {FillAnchorData, [](TReportContext& ctx) {
