@@ -5,13 +5,10 @@
 #include "dataobjects/UniErrors.h"
 #include "project/AnchorRecord.h"
 #include "project/TextIds.h"
+#include "report/ReportCheckRows.h"
 #include "report/ReportObjectNames.h"
-#include "report/ReportTensionChecks.h"
 
 namespace {
-
-const std::u16string kKn = u" kN";
-const std::u16string kCm2 = u" cm²";
 
 // Whether two values agree within a relative 1e-9.
 bool Matches(double a, double b) {
@@ -76,7 +73,8 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
     auto eq = [&](const char16_t* suffix) { return EquationRemark(ctx, suffix); };
-    AddRow(table, u"V<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorShear() / 1000.0, kKn), acting);
+    AddRow(table, u"V<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorShear() / 1000.0, CheckUnitKn),
+           acting);
     if (leverArm != 0) {
         const double gamma = GetAnchorLeverArmPartialFactor(rec);
         const double length = g.GetClamped() ? leverArm : leverArm + 0.5 * GetAnchorDrillDiameter(rec);
@@ -86,19 +84,19 @@ void FillSteelShearCheck(TReportContext& ctx, TReportTable& table) {
         AddRow(table, u"α<sub>m</sub>", CheckValue(g.GetRestraintFactor()), eq(u"  4.2.2.3"));
         AddRow(table, u"l", CheckValue(length, u" mm"), eq(u"  (4.2)"));
         AddRow(table, u"V<sub>Rk,s</sub>", u"= (alpha<sub>m</sub>  × M<sub>Rk,s</sub>) / l");
-        AddRow(table, {}, CheckValue(r.GetLeverArmVRks(), kKn), approval);
+        AddRow(table, {}, CheckValue(r.GetLeverArmVRks(), CheckUnitKn), approval);
         AddRow(table, u"γ<sub>Ms</sub>", CheckValue(gamma), approval);
         AddRow(table, u"V<sub>Rd,s</sub>", u"= V<sub>Rk,s</sub> / γ<sub>Ms</sub>", approval);
-        AddRow(table, u"V<sub>Rd,s</sub>", CheckValue(r.GetLeverArmVRks() / gamma, kKn), approval);
+        AddRow(table, u"V<sub>Rd,s</sub>", CheckValue(r.GetLeverArmVRks() / gamma, CheckUnitKn), approval);
         AddRow(table, u"β<sub>V</sub>", u"= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>");
         AddRow(table, {}, CheckPercent(r.GetLeverArmShearUtilisation()), ctx.Text(RemarkShear));
         return;
     }
     const double vrks = GetAnchorSteelShearResistance(rec), gamma = GetAnchorSteelShearPartialFactor(rec);
-    AddRow(table, u"V<sub>Rk,s</sub>", CheckValue(vrks, kKn), approval);
+    AddRow(table, u"V<sub>Rk,s</sub>", CheckValue(vrks, CheckUnitKn), approval);
     AddRow(table, u"γ<sub>Ms</sub>", CheckValue(gamma), approval);
     AddRow(table, u"V<sub>Rd,s</sub>", u"= V<sub>Rk,s</sub> / γ<sub>Ms</sub>", approval);
-    AddRow(table, u"V<sub>Rd,s</sub>", CheckValue(vrks / gamma, kKn), approval);
+    AddRow(table, u"V<sub>Rd,s</sub>", CheckValue(vrks / gamma, CheckUnitKn), approval);
     AddRow(table, u"β<sub>V</sub>", u"= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>");
     AddRow(table, {}, CheckPercent(r.GetSteelShearUtilisation()), ctx.Text(RemarkShear));
 }
@@ -111,21 +109,22 @@ void FillPryoutCheck(TReportContext& ctx, TReportTable& table) {
     auto eq = [&](const char16_t* suffix) { return EquationRemark(ctx, suffix); };
     const double gamma = GetAnchorPryoutPartialFactor(rec);
     AddRow(table, r.GetPryoutSingleAnchor() ? u"V<sup>h</sup> <sub>Sd</sub>" : u"V<sup>g</sup> <sub>Sd</sub>",
-           CheckValue(r.GetPryoutVSd() / 1000.0, kKn), acting);
+           CheckValue(r.GetPryoutVSd() / 1000.0, CheckUnitKn), acting);
     AddRow(table, u"k", CheckValue(GetAnchorPryoutFactor(rec)), approval);
-    AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetPryoutNRkc0(), kKn), approval);
-    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetPryoutAcN(), kCm2), eq(u"  5.2.2.4b"));
-    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetPryoutAcN0(), kCm2), eq(u"  (5.2b)"));
+    AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetPryoutNRkc0(), CheckUnitKn), approval);
+    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetPryoutAcN(), CheckUnitCm2), eq(u"  5.2.2.4b"));
+    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetPryoutAcN0(), CheckUnitCm2),
+           eq(u"  (5.2b)"));
     AddRow(table, u"ψ<sub>s,N</sub>", CheckValue(r.GetPryoutPsiSN()), eq(u"  (5.2c)"));
     AddRow(table, u"ψ<sub>re,N</sub>", CheckValue(r.GetConePsiReN()), eq(u"  (5.2d)"));
     AddRow(table, u"ψ<sub>ucr,N</sub>", CheckValue(r.GetConePsiUcrN()), eq(u"  (5.2g)"));
     AddRow(table, u"ψ<sub>c</sub>", CheckValue(ctx.Project->Material->GetConePsiC()), approval);
-    AddRow(table, u"N<sub>Rk,c</sub>", CheckValue(r.GetPryoutNRkc(), kKn), eq(u"  5.2.2.4"));
+    AddRow(table, u"N<sub>Rk,c</sub>", CheckValue(r.GetPryoutNRkc(), CheckUnitKn), eq(u"  5.2.2.4"));
     AddRow(table, u"V<sub>Rk,cp</sub>", u"= k  × N<sub>Rk,c</sub>");
-    AddRow(table, {}, CheckValue(r.GetPryoutVRkcp(), kKn), eq(u"  (5.6)"));
+    AddRow(table, {}, CheckValue(r.GetPryoutVRkcp(), CheckUnitKn), eq(u"  (5.6)"));
     AddRow(table, u"γ<sub>Mc</sub>", CheckValue(gamma), approval);
     AddRow(table, u"V<sub>Rd,cp</sub>", u"= V<sub>Rk,cp</sub> / γ<sub>Mc</sub>", approval);
-    AddRow(table, u"V<sub>Rd,cp</sub>", CheckValue(r.GetPryoutVRkcp() / gamma, kKn), approval);
+    AddRow(table, u"V<sub>Rd,cp</sub>", CheckValue(r.GetPryoutVRkcp() / gamma, CheckUnitKn), approval);
     AddRow(table, u"β<sub>V</sub>", u"= V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,cp</sub>");
     AddRow(table, {}, CheckPercent(r.GetPryOutUtilisation()), ctx.Text(RemarkShear));
 }
@@ -156,11 +155,12 @@ bool FillEdgeChecks(TReportContext& ctx) {
         SetReportMemo(ctx, e.Headline,
                       ctx.Text(TextId::TotalCapacityDueToConcreteEdgeFailure) + u" " + ctx.Text(e.Label));
         const double vrkc = (r.*e.VRkc)();
-        AddRow(table, u"V<sup>g</sup> <sub>Sd</sub>", CheckValue(shear / 1000.0, kKn), acting);
-        AddRow(table, u"V<sup>0</sup> <sub>Rk,c</sub>", CheckValue((r.*e.VRkc0)() / 1000.0, kKn),
+        AddRow(table, u"V<sup>g</sup> <sub>Sd</sub>", CheckValue(shear / 1000.0, CheckUnitKn), acting);
+        AddRow(table, u"V<sup>0</sup> <sub>Rk,c</sub>", CheckValue((r.*e.VRkc0)() / 1000.0, CheckUnitKn),
                eq(u"  (5.7a)"));
-        AddRow(table, u"A<sub>c,V</sub>", CheckValue((r.*e.AcV)(), kCm2), eq(u"  5.2.3.4b"));
-        AddRow(table, u"A<sup>0</sup> <sub>c,V</sub>", CheckValue((r.*e.AcV0)(), kCm2), eq(u"  (5.7b)"));
+        AddRow(table, u"A<sub>c,V</sub>", CheckValue((r.*e.AcV)(), CheckUnitCm2), eq(u"  5.2.3.4b"));
+        AddRow(table, u"A<sup>0</sup> <sub>c,V</sub>", CheckValue((r.*e.AcV0)(), CheckUnitCm2),
+               eq(u"  (5.7b)"));
         AddRow(table, u"ψ<sub>s,V</sub>", CheckValue((r.*e.PsiS)()), eq(u"  (5.7c)"));
         AddRow(table, u"ψ<sub>h,V</sub>", CheckValue((r.*e.PsiH)()), eq(u"  (5.7d)"));
         AddRow(table, u"ψ<sub>α,V</sub>", CheckValue((r.*e.PsiAlpha)()), eq(u"  (5.7e)"));
@@ -169,10 +169,10 @@ bool FillEdgeChecks(TReportContext& ctx) {
         AddRow(table, u"V<sub>Rk,c</sub>",
                u"= V<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,V</sub> / A<sup>0</sup> <sub>c,V</sub>) × "
                u"ψ<sub>s,V</sub> × ψ<sub>h,V</sub> × ψ<sub>a,V</sub> × ψ<sub>ec,V</sub> × ψ<sub>ucr,V</sub>");
-        AddRow(table, {}, CheckValue(vrkc / 1000.0, kKn), eq(u"  (5.7)"));
+        AddRow(table, {}, CheckValue(vrkc / 1000.0, CheckUnitKn), eq(u"  (5.7)"));
         AddRow(table, u"γ<sub>Mc</sub>", CheckValue(gamma), approval);
         AddRow(table, u"V<sub>Rd,c</sub>", u"= V<sub>Rk,c</sub> / γ<sub>Mc</sub>", approval);
-        AddRow(table, u"V<sub>Rd,c</sub>", CheckValue(vrkc * 0.001 / gamma, kKn), approval);
+        AddRow(table, u"V<sub>Rd,c</sub>", CheckValue(vrkc * 0.001 / gamma, CheckUnitKn), approval);
     }
 
     SetReportVisible(ctx, ReportObject::headlineBetonkantenbruch, anyShown);

@@ -4,34 +4,9 @@
 
 #include "project/AnchorRecord.h"
 #include "project/TextIds.h"
+#include "report/ReportCheckRows.h"
 #include "report/ReportObjectNames.h"
 #include "report/ReportShearChecks.h"
-
-std::u16string CheckValue(double value, const std::u16string& unit) {
-    if (!std::isfinite(value)) return NotANumberText;
-    return u"= " + ReportFixed(value, 2) + unit;
-}
-
-std::u16string CheckPercent(double percent) {
-    return CheckValue(percent, u" %");
-}
-
-bool StartCheck(TReportContext& ctx, TReportTable& table, const char* headline, int32_t text) {
-    ResetTableColumns(table, 3);
-    SetReportMemo(ctx, headline, ctx.Text(text));
-    return ReportResultsPrintable(ctx);
-}
-
-std::u16string EquationRemark(const TReportContext& ctx, const char16_t* suffix) {
-    return ctx.Text(RemarkEquation) + suffix;
-}
-
-void SetVerdict(TReportContext& ctx, const char* memo) {
-    const bool suitable =
-        ReportResultsPrintable(ctx) && UtilisationPasses(ctx.Project->Results->GetMaxUtilisation());
-    SetReportMemo(ctx, memo, ctx.Text(suitable ? TextSuitable : TextNotSuitable));
-    SetReportMemoColor(ctx, memo, suitable ? ReportGreen : ReportRed);
-}
 
 void FillChecks(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
@@ -103,9 +78,6 @@ void FillCompactSummary(TReportContext& ctx) {
 
 namespace {
 
-const std::u16string kKn = u" kN";
-const std::u16string kCm2 = u" cm²";
-
 // The closing pair of every check: the utilisation formula and the utilisation.
 void AddUtilisation(TReportContext& ctx, TReportTable& table, const char16_t* symbol, const char16_t* formula,
                     double percent, int32_t remark) {
@@ -121,11 +93,12 @@ void FillSteelTensionCheck(TReportContext& ctx, TReportTable& table) {
     const TErgebnis& r = *ctx.Project->Results;
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
     const double nrks = GetSteelTensionResistance(rec), gamma = GetSteelTensionPartialFactor(rec);
-    AddRow(table, u"N<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorTension() / 1000.0, kKn), acting);
-    AddRow(table, u"N<sub>Rk,s</sub>", CheckValue(nrks, kKn), approval);
+    AddRow(table, u"N<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorTension() / 1000.0, CheckUnitKn),
+           acting);
+    AddRow(table, u"N<sub>Rk,s</sub>", CheckValue(nrks, CheckUnitKn), approval);
     AddRow(table, u"γ<sub>Ms</sub>", CheckValue(gamma), approval);
     AddRow(table, u"N<sub>Rd,s</sub>", u"= N<sub>Rk,s</sub> / γ<sub>Ms</sub>", approval);
-    AddRow(table, u"N<sub>Rd,s</sub>", CheckValue(nrks / gamma, kKn), approval);
+    AddRow(table, u"N<sub>Rd,s</sub>", CheckValue(nrks / gamma, CheckUnitKn), approval);
     AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,s</sub>",
                    r.GetSteelTensionUtilisation(), RemarkTension);
 }
@@ -139,12 +112,13 @@ void FillPulloutCheck(TReportContext& ctx, TReportTable& table) {
     const double nrkp = SelectPulloutResistance(*ctx.Project->Loads, *ctx.Project->Material, rec);
     const double gamma = GetPulloutPartialFactor(rec);
     const double psi = ctx.Project->Material->GetPulloutPsiC();
-    AddRow(table, u"N<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorTension() / 1000.0, kKn), acting);
-    AddRow(table, u"N<sub>Rk,p</sub>", CheckValue(nrkp, kKn), approval);
+    AddRow(table, u"N<sup>h</sup> <sub>Sd</sub>", CheckValue(r.GetMaxAnchorTension() / 1000.0, CheckUnitKn),
+           acting);
+    AddRow(table, u"N<sub>Rk,p</sub>", CheckValue(nrkp, CheckUnitKn), approval);
     AddRow(table, u"γ<sub>Mp</sub>", CheckValue(gamma), approval);
     AddRow(table, u"ψ<sub>c</sub>", CheckValue(psi), approval);
     AddRow(table, u"N<sub>Rd,p</sub>", u"= N<sub>Rk,p</sub> × ψ<sub>c</sub> / γ<sub>Mp</sub>", approval);
-    AddRow(table, u"N<sub>Rd,p</sub>", CheckValue(nrkp * psi / gamma, kKn), approval);
+    AddRow(table, u"N<sub>Rd,p</sub>", CheckValue(nrkp * psi / gamma, CheckUnitKn), approval);
     AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,p</sub>",
                    r.GetPullOutUtilisation(), RemarkTension);
 }
@@ -157,16 +131,18 @@ void FillConeCheck(TReportContext& ctx, TReportTable& table) {
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
     auto eq = [&](const char16_t* suffix) { return EquationRemark(ctx, suffix); };
     const double gamma = GetAnchorConePartialFactor(rec);
-    AddRow(table, u"N<sup>g</sup> <sub>Sd</sub>", CheckValue(r.GetGroupTension() / 1000.0, kKn), acting);
+    AddRow(table, u"N<sup>g</sup> <sub>Sd</sub>", CheckValue(r.GetGroupTension() / 1000.0, CheckUnitKn),
+           acting);
     if (IsBondedAnchor(rec)) {
-        AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetConeNRkc0(), kKn), approval);
+        AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetConeNRkc0(), CheckUnitKn), approval);
     } else {
         AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>",
                u"= 7.2 × √f<sub>ck,cube</sub> × h<sub>ef</sub> <sup>1.5</sup>");
-        AddRow(table, {}, CheckValue(r.GetConeNRkc0(), kKn), eq(u"  (5.2a)"));
+        AddRow(table, {}, CheckValue(r.GetConeNRkc0(), CheckUnitKn), eq(u"  (5.2a)"));
     }
-    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetConeAcN(), kCm2), eq(u"  5.2.2.4b"));
-    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetConeAcN0(), kCm2), eq(u"  (5.2b)"));
+    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetConeAcN(), CheckUnitCm2), eq(u"  5.2.2.4b"));
+    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetConeAcN0(), CheckUnitCm2),
+           eq(u"  (5.2b)"));
     AddRow(table, u"ψ<sub>s,N</sub>", CheckValue(r.GetConePsiSN()), eq(u"  (5.2c)"));
     AddRow(table, u"ψ<sub>re,N</sub>", CheckValue(r.GetConePsiReN()), eq(u"  (5.2d)"));
     AddRow(table, u"ψ<sub>ec,N</sub>", CheckValue(r.GetConePsiEcN()), eq(u"  (5.2e)"));
@@ -175,10 +151,10 @@ void FillConeCheck(TReportContext& ctx, TReportTable& table) {
     AddRow(table, u"N<sub>Rk,c</sub>",
            u"= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
            u"ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub>× ψ<sub>c</sub>");
-    AddRow(table, {}, CheckValue(r.GetConeNRkc(), kKn), eq(u"  (5.2)"));
+    AddRow(table, {}, CheckValue(r.GetConeNRkc(), CheckUnitKn), eq(u"  (5.2)"));
     AddRow(table, u"γ<sub>Mc</sub>", CheckValue(gamma), approval);
     AddRow(table, u"N<sub>Rd,c</sub>", u"= N<sub>Rk,c</sub> / γ<sub>Mc</sub>", approval);
-    AddRow(table, u"N<sub>Rd,c</sub>", CheckValue(r.GetConeNRkc() / gamma, kKn), approval);
+    AddRow(table, u"N<sub>Rd,c</sub>", CheckValue(r.GetConeNRkc() / gamma, CheckUnitKn), approval);
     AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,c</sub>",
                    r.GetConeUtilisation(), RemarkTension);
 }
@@ -203,10 +179,13 @@ void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
     const std::u16string acting = ctx.Text(RemarkActing), approval = ctx.Text(RemarkApproval);
     auto eq = [&](const char16_t* suffix) { return EquationRemark(ctx, suffix); };
     const double gamma = GetAnchorSplittingPartialFactor(rec);
-    AddRow(table, u"N<sup>g</sup> <sub>Sd</sub>", CheckValue(r.GetGroupTension() / 1000.0, kKn), acting);
-    AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetSplitNRkc0(), kKn), eq(u"  (5.2a)"));
-    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetSplitAcN(), kCm2), eq(u"  5.2.2.4b"));
-    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetSplitAcN0(), kCm2), eq(u"  (5.2b)"));
+    AddRow(table, u"N<sup>g</sup> <sub>Sd</sub>", CheckValue(r.GetGroupTension() / 1000.0, CheckUnitKn),
+           acting);
+    AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetSplitNRkc0(), CheckUnitKn),
+           eq(u"  (5.2a)"));
+    AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetSplitAcN(), CheckUnitCm2), eq(u"  5.2.2.4b"));
+    AddRow(table, u"A<sup>0</sup> <sub>c,N</sub>", CheckValue(r.GetSplitAcN0(), CheckUnitCm2),
+           eq(u"  (5.2b)"));
     AddRow(table, u"ψ<sub>s,N</sub>", CheckValue(r.GetSplitPsiSN()), eq(u"  (5.2c)"));
     AddRow(table, u"ψ<sub>re,N</sub>", CheckValue(r.GetSplitPsiReN()), eq(u"  (5.2d)"));
     AddRow(table, u"ψ<sub>ec,N</sub>", CheckValue(r.GetSplitPsiEcN()), eq(u"  (5.2e)"));
@@ -215,10 +194,10 @@ void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
     AddRow(table, u"N<sub>Rk,sp</sub>",
            u"= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
            u"ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub> × ψ<sub>h,sp</sub>");
-    AddRow(table, {}, CheckValue(r.GetSplitNRksp(), kKn), eq(u"  (5.3)"));
+    AddRow(table, {}, CheckValue(r.GetSplitNRksp(), CheckUnitKn), eq(u"  (5.3)"));
     AddRow(table, u"γ<sub>Msp</sub>", CheckValue(gamma), approval);
     AddRow(table, u"N<sub>Rd,sp</sub>", u"= N<sub>Rk,sp</sub> / γ<sub>Msp</sub>", approval);
-    AddRow(table, u"N<sub>Rd,sp</sub>", CheckValue(r.GetSplitNRksp() / gamma, kKn), approval);
+    AddRow(table, u"N<sub>Rd,sp</sub>", CheckValue(r.GetSplitNRksp() / gamma, CheckUnitKn), approval);
     AddUtilisation(ctx, table, u"β<sub>N</sub>", u"= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,sp</sub>",
                    r.GetSplittingUtilisation(), RemarkTension);
 }
