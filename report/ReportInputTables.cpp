@@ -292,17 +292,19 @@ void FillAnchorBending(TReportContext& ctx) {
     const int32_t t = ReportCeil(g.GetPlateThickness());
     const int32_t layer = g.GetLayerThickness();
     const std::u16string alpha = u"= " + ReportFixed(g.GetRestraintFactor(), 1);
+    // The factor of the formulas, with the decimal separator of the values beside it.
+    const std::u16string half = ReportFixed(0.5, 1);
     AddRow(table, ctx.Text(TextId::ShearLoadWithLeverArm) + u":");
     AddRow(table);
     AddRow(table, ctx.Text(TextId::ThicknessOfFixture) + u", h", u"= " + ReportInteger(t) + u" mm");
     AddRow(table, ctx.Text(TextId::ThicknessOfIntermediateLayer) + u", d<sub>z</sub>",
            u"= " + ReportInteger(layer) + u" mm");
     const std::u16string sum =
-        u"= " + ReportInteger(layer) + u" mm + 0.5 " + u"×" + u" " + ReportInteger(t) + u" mm ";
+        u"= " + ReportInteger(layer) + u" mm + " + half + u" " + u"×" + u" " + ReportInteger(t) + u" mm ";
     if (g.GetClamped()) {
         AddRow(table, ctx.Text(TextId::Clamping), ctx.Text(TextId::Yes));
         AddRow(table, u"α<sub>M</sub>", alpha);
-        AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h ");
+        AddRow(table, u"f", u"= d<sub>z</sub> + " + half + u" × h ");
         AddRow(table, {}, sum);
         AddRow(table, {}, u"= " + ReportGeneral(layer + 0.5 * t) + u" mm");
         return;
@@ -310,8 +312,10 @@ void FillAnchorBending(TReportContext& ctx) {
     const double d0 = GetAnchorDrillDiameter(ctx.Record);
     AddRow(table, ctx.Text(TextId::Clamping), ctx.Text(TextId::No));
     AddRow(table, u"α<sub>M</sub>", alpha);
-    AddRow(table, u"f", u"= d<sub>z</sub> + 0.5 × h + 0.5 × " + ctx.Text(TextId::NominalDrillBitDiameter));
-    AddRow(table, {}, sum + u"+ 0.5 " + u"×" + u" " + ReportGeneral(d0) + u" mm");
+    AddRow(table, u"f",
+           u"= d<sub>z</sub> + " + half + u" × h + " + half + u" × " +
+               ctx.Text(TextId::NominalDrillBitDiameter));
+    AddRow(table, {}, sum + u"+ " + half + u" " + u"×" + u" " + ReportGeneral(d0) + u" mm");
     AddRow(table, {}, u"= " + ReportGeneral(layer + 0.5 * t + 0.5 * d0) + u" mm");
 }
 
@@ -354,13 +358,20 @@ void FillNotes(TReportContext& ctx) {
         AddRowCells(table, {ctx.Text(TextId::NoteTheReinforcementRequiredTo), {}});
         AddRowCells(table, {{}, {}});
     }
+    // A listed note shows one dash: the bullet column's, unless the text brings its own.
+    auto bulleted = [&](int32_t text) {
+        const std::u16string note = ctx.Text(text);
+        const size_t first = note.find_first_not_of(u' ');
+        const bool ownDash = first != std::u16string::npos && note[first] == u'-';
+        AddRowCells(table, {ownDash ? std::u16string() : u"-", note});
+    };
     AddRowCells(table, {ctx.Text(TextId::InformationRegardingCalculation), {}});
     AddRowCells(table, {ctx.Text(TextId::TheFollowingDocumentsAreReferenced), {}});
-    AddRowCells(table, {u"-", ctx.Text(TextId::ETAApproval)});
+    bulleted(TextId::ETAApproval);
     AddRowCells(table, {ctx.Text(TextId::TheFollowingAssumptionsAreMade), {}});
-    AddRowCells(table, {u"-", ctx.Text(TextId::TheSelectedBuildingMaterialClass)});
-    AddRowCells(table, {u"-", ctx.Text(TextId::AllOfTheAnchorsIn)});
-    AddRowCells(table, {u"-", ctx.Text(TextId::TheAnchorPlateRemainsEven)});
+    bulleted(TextId::TheSelectedBuildingMaterialClass);
+    bulleted(TextId::AllOfTheAnchorsIn);
+    bulleted(TextId::TheAnchorPlateRemainsEven);
     AddRowCells(table, {ctx.Text(TextId::TheVerificationOfTheLocal), {}});
     AddRowCells(table, {ctx.Text(TextId::TheDesignIsBasedOn), {}});
 

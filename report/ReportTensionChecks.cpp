@@ -137,7 +137,8 @@ void FillConeCheck(TReportContext& ctx, TReportTable& table) {
         AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>", CheckValue(r.GetConeNRkc0(), CheckUnitKn), approval);
     } else {
         AddRow(table, u"N<sup>0</sup> <sub>Rk,c</sub>",
-               u"= 7.2 × √f<sub>ck,cube</sub> × h<sub>ef</sub> <sup>1.5</sup>");
+               u"= " + ReportFixed(7.2, 1) + u" × √f<sub>ck,cube</sub> × h<sub>ef</sub> <sup>" +
+                   ReportFixed(1.5, 1) + u"</sup>");
         AddRow(table, {}, CheckValue(r.GetConeNRkc0(), CheckUnitKn), eq(u"  (5.2a)"));
     }
     AddRow(table, u"A<sub>c,N</sub>", CheckValue(r.GetConeAcN(), CheckUnitCm2), eq(u"  5.2.2.4b"));

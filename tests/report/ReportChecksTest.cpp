@@ -2,9 +2,13 @@
 // the detailed tension and shear checks, the edge blocks, the verdicts and the interaction
 // line.
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
+#include "platform/report/ReportPrepared.h"
+#include "project/TextIds.h"
 #include "report/ReportShearChecks.h"
 #include "report/ReportTensionChecks.h"
 #include "tests/report/ReportContentsSupport.h"
@@ -585,6 +589,36 @@ TEST_F(TChecksFixture, WholeReportWithoutSelectedAnchor) {
     EXPECT_FALSE(Visible("memoNachweiseZusammenfassung3"));
     ASSERT_TRUE(Report->PrepareReport());
     EXPECT_GT(Report->PreparedPageCount(), 0);
+}
+
+// With a decimal comma every number the fillers print takes it: the values and the numbers of
+// the formulas beside them. Only the equation references of the remarks keep their points.
+TEST_F(TChecksFixture, EveryPrintedNumberTakesTheLocaleDecimalSeparator) {
+    TLocaleGuard german(',');
+    FakeTexts.Overrides[TextId::ETAGAnnexC] = u"Eq";
+    Doc->ProjectData->SetReportDateMode(ReportDateNone);
+    TGeometrie& g = *Doc->Geometry;
+    g.SetLeverArm(12);
+    g.SetClamped(false);
+    g.SetPlateThickness(14.5);
+    g.SetLayerThickness(5);
+    FillReport(Ctx, DefaultReportFillSteps());
+    ASSERT_TRUE(Report->PrepareReport());
+    const QRegularExpression reference("Eq +\\(?[0-9.]+[a-z]?\\)?");
+    const QRegularExpression pointNumber("[0-9]\\.[0-9]");
+    QStringList printed;
+    for (const TfrxPreparedPage& page : Report->PreparedPages().Pages)
+        for (const TfrxPreparedItem& item : page.Items) {
+            QString text = item.PlainText;
+            text.remove(reference);
+            EXPECT_FALSE(text.contains(pointNumber))
+                << item.Name.toStdString() << ": " << Utf8(item.PlainText.toStdU16String());
+            printed << item.PlainText;
+        }
+    // The formulas of the anchor bending and of the concrete cone were printed.
+    const QString all = printed.join('\n');
+    EXPECT_TRUE(all.contains(QString::fromUtf8("= 5 mm + 0,5 × 15 mm + 0,5 × 14 mm"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QString::fromUtf8("= 7,2 × √f"))) << all.toStdString();
 }
 
 TEST(ReportFillers, DoNothingWithoutProjectOrTables) {

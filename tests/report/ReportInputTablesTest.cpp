@@ -4,10 +4,13 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 #include "project/AnchorRecord.h"
+#include "project/TextIds.h"
 #include "report/ReportInputTables.h"
+#include "tests/languages/LanguageLibrary.h"
 #include "tests/report/ReportContentsSupport.h"
 
 namespace {
@@ -537,6 +540,63 @@ TEST_F(TReportFixture, NotesAboveTenKilonewtonsAndNearEdges) {
         FillNotes(Ctx);
         EXPECT_EQ(RowsOf(Tables.Notes), c.Expected ? withEdge : StandardNotes());
     }
+}
+
+// A listed note shows one dash, whether its text brings its own (as the language tables' do) or
+// not; the bullet column and the text print side by side.
+TEST_F(TReportFixture, ListedNotesShowOneDashInEveryLanguage) {
+    for (const std::string& name : quelvo::test::AllLanguages()) {
+        SCOPED_TRACE(name);
+        quelvo::test::LanguageLibrary language(name);
+        ASSERT_TRUE(language.loaded()) << language.error();
+        Ctx.Texts = [&language](int32_t id) { return language.Text(id).value_or(u""); };
+        FillNotes(Ctx);
+        int listed = 0;
+        for (const auto& row : RowsOf(Tables.Notes)) {
+            const std::string printed = row[0] + " " + row[1];
+            const size_t dash = printed.find_first_not_of(' ');
+            if (dash == std::string::npos || printed[dash] != '-') continue;
+            ++listed;
+            EXPECT_NE(printed[printed.find_first_not_of(' ', dash + 1)], '-') << printed;
+        }
+        EXPECT_EQ(listed, 4);
+    }
+    // A dash after leading blanks is the text's own; a text without one gets the bullet column's.
+    Ctx.Texts = [this](int32_t id) { return FakeTexts(id); };
+    FakeTexts.Overrides[TextId::ETAApproval] = u"  -  approval";
+    FillNotes(Ctx);
+    const TRows rows = RowsOf(Tables.Notes);
+    auto has = [&](const std::vector<std::string>& row) {
+        return std::find(rows.begin(), rows.end(), row) != rows.end();
+    };
+    EXPECT_TRUE(has({"", "  -  approval"})) << PrintRows(rows);
+    EXPECT_TRUE(has({"-", "T90026"})) << PrintRows(rows);
+}
+
+// With a decimal comma the numbers of the anchor-bending formula take it like the values beside
+// them.
+TEST_F(TReportFixture, AnchorBendingFormulaNumbersTakeTheLocaleSeparator) {
+    TLocaleGuard german(',');
+    TGeometrie& g = *Doc->Geometry;
+    g.SetPlateThickness(14.5); // ceil 15
+    g.SetLayerThickness(5);
+    g.SetRestraintFactor(2.0);
+    g.SetLeverArm(12);
+    g.SetClamped(true);
+    FillAnchorBending(Ctx);
+    const TRows clamped = RowsOf(Tables.AnchorBending);
+    ASSERT_EQ(clamped.size(), 9u);
+    EXPECT_EQ(clamped[5], (std::vector<std::string>{"α<sub>M</sub>", "= 2,0", ""}));
+    EXPECT_EQ(clamped[6], (std::vector<std::string>{"f", "= d<sub>z</sub> + 0,5 × h ", ""}));
+    EXPECT_EQ(clamped[7], (std::vector<std::string>{"", "= 5 mm + 0,5 × 15 mm ", ""}));
+    EXPECT_EQ(clamped[8], (std::vector<std::string>{"", "= 12,5 mm", ""}));
+    g.SetClamped(false);
+    FillAnchorBending(Ctx);
+    const TRows loose = RowsOf(Tables.AnchorBending);
+    ASSERT_EQ(loose.size(), 9u);
+    EXPECT_EQ(loose[6], (std::vector<std::string>{"f", "= d<sub>z</sub> + 0,5 × h + 0,5 × T30043", ""}));
+    EXPECT_EQ(loose[7], (std::vector<std::string>{"", "= 5 mm + 0,5 × 15 mm + 0,5 × 14 mm", ""}));
+    EXPECT_EQ(loose[8], (std::vector<std::string>{"", "= 19,5 mm", ""}));
 }
 
 // ---- plate thickness ----------------------------------------------------------------------------
