@@ -3,6 +3,7 @@
 #include "cad/core/CADDocument.h"
 #include "cad/core/CADTables.h"
 #include "cad/entities/CADShapeHelpers.h"
+#include "platform/win/ScopeExit.h"
 
 #include <cmath>
 
@@ -177,39 +178,37 @@ void TInsert_::BuildList(TRenderContextInfo&, uint8_t) {}
 void TInsert_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderChildren, uint8_t Mode) {
     TCAD_Entity::DoRender(rci, RenderSelf, RenderChildren, Mode);
     TGLCalls& gl = *rci.GL;
-    gl.PushMatrix();
-    MultMatrix(rci, GetMatrix());
-    TCAD_Block* b = ResolveBlock();
-    // An insert reached again while its block is drawn (the block holds it, directly or through
-    // other inserts) draws nothing more.
-    if (b && !BlockName.empty() && !Drawing) {
-        int16_t color = Color;
-        if (Color == 256) {
-            TCAD_Document* d = Document();
-            if (d && d->Layers) {
-                const int32_t i = d->Layers->IndexOfId(LayerId);
-                if (TCAD_Layer* l = d->Layers->GetItem(i)) color = l->Color;
+    {
+        // Counted pushes, popped however the block is left: the entity list that draws this insert
+        // sees every push that a block throwing while drawn leaves behind.
+        rci.PushMatrix();
+        const TScopeExit popInsert([&] { rci.PopMatrix(); });
+        MultMatrix(rci, GetMatrix());
+        TCAD_Block* b = ResolveBlock();
+        // An insert reached again while its block is drawn (the block holds it, directly or through
+        // other inserts) draws nothing more.
+        if (b && !BlockName.empty() && !Drawing) {
+            int16_t color = Color;
+            if (Color == 256) {
+                TCAD_Document* d = Document();
+                if (d && d->Layers) {
+                    const int32_t i = d->Layers->IndexOfId(LayerId);
+                    if (TCAD_Layer* l = d->Layers->GetItem(i)) color = l->Color;
+                }
             }
-        }
-        b->Entities->SetBlockColor(color);
-        if (Owner) b->Entities->SetDrawState(Owner->DrawState);
-        Drawing = true;
-        try {
+            b->Entities->SetBlockColor(color);
+            if (Owner) b->Entities->SetDrawState(Owner->DrawState);
+            Drawing = true;
+            const TScopeExit drawn([&] { Drawing = false; });
             for (int c = 0; c < ColumnCount; ++c)
                 for (int r = 0; r < RowCount; ++r) {
-                    gl.PushMatrix();
+                    rci.PushMatrix();
+                    const TScopeExit popCell([&] { rci.PopMatrix(); });
                     gl.Translated(c * ColumnSpacing, r * RowSpacing, 0);
                     b->Render(rci, Mode);
-                    gl.PopMatrix();
                 }
-        } catch (...) {
-            Drawing = false;
-            gl.PopMatrix();
-            throw;
         }
-        Drawing = false;
     }
-    gl.PopMatrix();
     if (Attributes) {
         Attributes->SetBlockColor(Color);
         if (Owner) Attributes->SetDrawState(Owner->DrawState);

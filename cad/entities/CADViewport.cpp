@@ -7,6 +7,7 @@
 #include "cad/entities/CADShapeHelpers.h"
 #include "cad/entities/CADSpline.h"
 #include "geometry/DoubleMatrix.h"
+#include "platform/win/ScopeExit.h"
 
 using namespace CADShape;
 
@@ -106,15 +107,28 @@ void TViewport_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderC
     // inside itself.
     if (Rendering) return;
     Rendering = true;
-    struct TGuard {
-        bool& Flag;
-        ~TGuard() { Flag = false; }
-    } guard{Rendering};
+    const TScopeExit rendered([&] { Rendering = false; });
     TMatrixRenderScope quiet; // a boundary spline evaluated while drawing only logs its messages
     TCAD_Entity::DoRender(rci, RenderSelf, RenderChildren, Mode);
     TGLCalls& gl = *rci.GL;
+    // Counted pushes, popped however the drawing is left: the entity list that draws this viewport
+    // sees every push that a failure inside leaves behind.
     rci.PushMatrix();
+    const TScopeExit popFrame([&] { rci.PopMatrix(); });
     MultMatrix(rci, GetMatrix());
+    try {
+        DrawClippedModel(rci, Mode);
+    } catch (...) {
+        // Whatever failed, later entities are drawn in colour, with depth and without the clip.
+        gl.ColorMask(true, true, true, true);
+        rci.Cache.Enable(GL_DEPTH_TEST);
+        rci.Cache.Disable(GL_STENCIL_TEST);
+        throw;
+    }
+}
+
+void TViewport_::DrawClippedModel(TRenderContextInfo& rci, uint8_t Mode) {
+    TGLCalls& gl = *rci.GL;
     // The clip shape goes into the stencil only.
     gl.ColorMask(false, false, false, false);
     rci.Cache.Enable(GL_STENCIL_TEST);
@@ -153,16 +167,9 @@ void TViewport_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderC
     TCAD_Document* d = Document();
     if (d && d->Objects && ViewMatrix(view)) {
         rci.PushMatrix();
+        const TScopeExit popModel([&] { rci.PopMatrix(); });
         MultMatrix(rci, &view);
-        try {
-            d->Objects->Draw(rci, 0, Mode);
-        } catch (...) {
-            rci.PopMatrix();
-            rci.Cache.Disable(GL_STENCIL_TEST);
-            rci.PopMatrix();
-            throw;
-        }
-        rci.PopMatrix();
+        d->Objects->Draw(rci, 0, Mode);
     }
     rci.Cache.Disable(GL_STENCIL_TEST);
     if (!boundary) {
@@ -178,7 +185,6 @@ void TViewport_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderC
             gl.End();
         }
     }
-    rci.PopMatrix();
 }
 
 void TViewport_::CalcBounds() {

@@ -73,6 +73,11 @@ public:
     bool CrossesRect(const TCAD_Projection& Projection, const TPoint& Corner1,
                      const TPoint& Corner2) override;
     void Translate(const TPoint3D& Offset) override;
+
+private:
+    // The clip shape into the stencil, the model through the view matrix where the shape was
+    // written, then the frame; in the viewport's own frame.
+    void DrawClippedModel(TRenderContextInfo& rci, uint8_t Mode);
 };
 
 TCAD_Entity* MakeViewportEntity(TCAD_EntityList* Owner);

@@ -1,7 +1,10 @@
 #include "cad/core/CADTables.h"
+#include "cad/entities/CADBasicEntities.h"
 #include "cad/entities/CADInsert.h"
 #include "cad/entities/CADLWPolyline.h"
 #include "tests/cad/entities/ShapesTestSupport.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -33,6 +36,16 @@ protected:
                                    {}, 1, 0, 0);
     }
     const TPointList Box{{20, 20, 0}, {24, 20, 0}, {24, 24, 0}, {20, 24, 0}};
+};
+
+// A block line whose drawing fails after a counted push of its own.
+class TFailingLine : public TLine_ {
+public:
+    using TLine_::TLine_;
+    void BuildList(TRenderContextInfo& rci, uint8_t) override {
+        rci.PushMatrix();
+        throw std::runtime_error("broken block line");
+    }
 };
 
 TEST_F(InsertTest, AttributeFields) {
@@ -204,6 +217,45 @@ TEST_F(InsertTest, IntersectionSnapMeetsTheBlockThroughTheInsertMatrix) {
     held.Distance = 0;
     EXPECT_FALSE(ins->SnapIntersections(TopPixel(100, 55), 0, held, Top()));
     EXPECT_EQ(held.Entity, nullptr);
+}
+
+TEST_F(InsertTest, ABlockThatThrowsLeavesTheMatrixStackAsTheNextEntityNeedsIt) {
+    // The matrices open when the vertex at p is drawn (pushes minus pops before it); -1 when it
+    // is not drawn.
+    auto openAt = [&](const std::vector<double>& p) {
+        int32_t open = 0;
+        for (const TGLRecord& r : GL.Records) {
+            if (r.Name == "PushMatrix") ++open;
+            if (r.Name == "PopMatrix") --open;
+            if (r.Name == "Vertex3d" && r.Args == p) return open;
+        }
+        return -1;
+    };
+    const std::vector<double> next{50, 60, 0};
+    // The line drawn on its own: the frame it is drawn in.
+    TCAD_EntityList alone(&Doc, lkNormal);
+    alone.AddLine(1, false, 1.0, ZAxis3D, 0, {50, 60, 0}, {70, 60, 0});
+    GL.Clear();
+    alone.Render(Rci, 3, 0);
+    const int32_t own = openAt(next);
+    ASSERT_GT(own, 0);
+
+    TCAD_Block* b = MakeBlock("B");
+    b->Entities->AddLine(1, false, 1.0, ZAxis3D, 0, {0, 0, 0}, {1, 0, 0});
+    b->Entities->Add(
+        new TFailingLine(1, 1, true, ZAxis3D, 0, {}, {1, 0, 0}, 1, 0, 0, b->Entities.get(), ekLine, ""));
+    Add("B", 2, 1, 10, 0);
+    List.AddLine(1, false, 1.0, ZAxis3D, 0, {50, 60, 0}, {70, 60, 0});
+    for (int frame = 0; frame < 2; ++frame) {
+        GL.Clear();
+        List.Render(Rci, 3, 0);
+        EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix")) << GL.Names();
+        EXPECT_EQ(Rci.ModelViewDepth, 0);
+        // The line after the insert is drawn in the same frame as on its own.
+        EXPECT_EQ(openAt(next), own);
+        // The good line of the block's first cell was drawn before the failure, on every frame.
+        EXPECT_EQ(Primitives(GL_LINE_STRIP).size(), 2u);
+    }
 }
 
 } // namespace

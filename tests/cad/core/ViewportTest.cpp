@@ -7,6 +7,8 @@
 #include "cad/entities/CADViewport.h"
 #include "tests/cad/entities/ShapesTestSupport.h"
 
+#include <stdexcept>
+
 namespace {
 
 class ViewportTest : public ShapesFixture {
@@ -247,6 +249,41 @@ TEST_F(ViewportTest, TestsMovesSnapsAndCopies) {
     EXPECT_EQ(c->BoundaryHandle, "2A");
     EXPECT_EQ(c->LayoutName, "Layout1");
     EXPECT_NE(dynamic_cast<TShadowPlane_*>(List.CreateEntity(ekShadowPlane)), nullptr);
+}
+
+// A GL that fails when the viewport writes its clip rectangle.
+class TFailingClipGL : public TGLRecorder {
+public:
+    void Rectd(double x1, double y1, double x2, double y2) override {
+        TGLRecorder::Rectd(x1, y1, x2, y2);
+        throw std::runtime_error("clip rectangle failed");
+    }
+};
+
+TEST_F(ViewportTest, AFailedClipLeavesColourDepthStencilAndMatricesForTheNextEntity) {
+    Model()->AddLine(1, false, 1.0, ZAxis3D, 0, {1, 2, 0}, {3, 4, 0});
+    Add(40, 20, {100, 50, 0});
+    List.AddLine(1, false, 1.0, ZAxis3D, 0, {50, 60, 0}, {70, 60, 0});
+    TFailingClipGL gl;
+    TRenderContextInfo rci(&gl);
+    rci.Cache.Enable(GL_DEPTH_TEST);
+    List.Render(rci, 3, 0);
+    ASSERT_EQ(gl.Count("Rectd"), 1);
+    EXPECT_EQ(gl.Count("PushMatrix"), gl.Count("PopMatrix"));
+    EXPECT_EQ(rci.ModelViewDepth, 0);
+    // The line after the viewport: drawn with every colour channel written, depth tested and no
+    // stencil clip.
+    int32_t line = -1;
+    for (size_t i = 0; i < gl.Records.size(); ++i)
+        if (gl.Records[i].Name == "Vertex3d" && gl.Records[i].Args == std::vector<double>{50, 60, 0})
+            line = static_cast<int32_t>(i);
+    ASSERT_GE(line, 0);
+    std::vector<double> mask;
+    for (int32_t i = 0; i < line; ++i)
+        if (gl.Records[i].Name == "ColorMask") mask = gl.Records[i].Args;
+    EXPECT_EQ(mask, (std::vector<double>{1, 1, 1, 1}));
+    EXPECT_EQ(rci.Cache.State(GL_STENCIL_TEST), 0);
+    EXPECT_EQ(rci.Cache.State(GL_DEPTH_TEST), 1);
 }
 
 } // namespace
