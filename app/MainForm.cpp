@@ -16,6 +16,7 @@
 #include "dataobjects/UniObject.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/scene/GLMaterials.h"
+#include "platform/scene/SwallowedFailures.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstance.h"
@@ -232,6 +233,7 @@ void TformQuelvoDuebelMain::FormCreate() {
         try {
             OpenProjectFile(arguments.first(), false, true);
         } catch (...) {
+            LogSwallowedFailure("Project named on the command line not opened");
         }
     }
 }

@@ -2,10 +2,10 @@
 #include "cad/core/CADEntityList.h"
 
 #include "cad/core/CADDocument.h"
-
-#include <QDebug>
+#include "platform/scene/SwallowedFailures.h"
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -137,14 +137,10 @@ void TCAD_EntityList::Render(TRenderContextInfo& rci, uint8_t D, uint8_t M) {
         const int32_t depth = rci.ModelViewDepth;
         try {
             RenderSceneObject(e, rci, M);
-        } catch (const std::exception& ex) {
+        } catch (...) {
             // The entity is skipped for this frame; the matrix stack is restored.
             while (rci.ModelViewDepth > depth) rci.PopMatrix();
-            static bool logged = false;
-            if (!logged) qWarning("CAD entity of kind %d not drawn: %s", e->Kind, ex.what());
-            logged = true;
-        } catch (...) {
-            while (rci.ModelViewDepth > depth) rci.PopMatrix();
+            LogSwallowedFailure("CAD entity of kind " + std::to_string(e->Kind) + " not drawn");
         }
     }
 }

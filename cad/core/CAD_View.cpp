@@ -2,6 +2,7 @@
 #include "cad/core/CAD_View.h"
 
 #include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/SwallowedFailures.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -110,6 +111,8 @@ TCAD_View::TCAD_View(QWidget* Owner) : QWidget(Owner) {
     try {
         CreateViewer();
     } catch (...) {
+        // The view stays without a complete viewer.
+        LogSwallowedFailure("CAD viewer not created");
     }
     Ready = true;
     Scrolling = false;
@@ -185,6 +188,7 @@ void TCAD_View::RootRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
     try {
         if (OnRender) OnRender(this, rci, RenderSelf, RenderChildren);
     } catch (...) {
+        LogSwallowedFailure("CAD drawing not rendered");
     }
     while (rci.ModelViewDepth > depth) rci.PopMatrix();
     rci.GL->PushAttrib(GL_ALL_ATTRIB_BITS);
@@ -194,6 +198,7 @@ void TCAD_View::RootRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
     try {
         if (OnAfterRender) OnAfterRender(this, rci, RenderSelf, RenderChildren);
     } catch (...) {
+        LogSwallowedFailure("CAD overlay not rendered");
     }
     rci.Cache.Enable(GL_LIGHTING);
     rci.Cache.Enable(GL_DEPTH_TEST);

@@ -3,6 +3,7 @@
 
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/GLListHandle.h"
+#include "platform/scene/SwallowedFailures.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -175,6 +176,8 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
         try {
             o->DoRender(rci, true, true);
         } catch (...) {
+            // The object is left out of this frame; the others are still drawn.
+            LogSwallowedFailure("Scene object not drawn");
         }
         while (rci.ModelViewDepth > 1) rci.PopMatrix();
         rci.PopMatrix();
@@ -306,6 +309,8 @@ void TGLSceneViewer::paintGL() {
     try {
         Buffer.Render(RealGL(), logicalDpiX());
     } catch (...) {
+        // The window keeps whatever the frame drew before the failure.
+        LogSwallowedFailure("Scene frame not drawn");
     }
     ++FrameCount;
 }

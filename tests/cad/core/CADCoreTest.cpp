@@ -7,6 +7,8 @@
 #include "dataobjects/UniObject.h"
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/GLRecorder.h"
+#include "platform/scene/SwallowedFailures.h"
+#include "tests/support/WarningCapture.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -1040,6 +1042,48 @@ TEST_F(CADDoc, AFailingEntityIsSkippedForTheFrameWithStacksRestored) {
     EXPECT_EQ(Rec.Count("PushMatrix"), Rec.Count("PopMatrix"));
     EXPECT_EQ(Rec.Count("PushAttrib"), Rec.Count("PopAttrib"));
     EXPECT_EQ(Rec.Count("Begin"), 1); // the next entity is still drawn
+}
+
+// A point whose drawing fails.
+class TFailingPoint : public TPoint_ {
+public:
+    using TPoint_::TPoint_;
+    void BuildList(TRenderContextInfo&, uint8_t) override { throw std::runtime_error("broken point"); }
+};
+
+TEST_F(CADDoc, FailingEntitiesAreLoggedOncePerKind) {
+    ForgetSwallowedFailures();
+    TWarningCapture capture;
+    List->Add(new TFailingLine(1, 1, true, ZAxis3D, 0, {}, {1, 0, 0}, 1, 0, 0, List, ekLine, ""));
+    List->Add(new TFailingLine(1, 1, true, ZAxis3D, 0, {}, {2, 0, 0}, 1, 0, 0, List, ekLine, ""));
+    List->Add(new TFailingPoint(1, 1, true, ZAxis3D, 0, 0, {3, 0, 0}, 1, 0, 0, List, ekPoint, ""));
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(capture.Warnings,
+              (std::vector<std::string>{"CAD entity of kind " + std::to_string(ekLine) + " not drawn: broken",
+                                        "CAD entity of kind " + std::to_string(ekPoint) +
+                                            " not drawn: broken point"}));
+}
+
+TEST_F(CADDoc, FailingDrawingAndOverlayHandlersAreLoggedOnceEach) {
+    ForgetSwallowedFailures();
+    TWarningCapture capture;
+    Line({0, 0, 0}, {5, 0, 0});
+    const auto render = View->OnRender;
+    View->OnRender = [render](QObject* s, TRenderContextInfo& rci, bool self, bool children) {
+        render(s, rci, self, children);
+        rci.PushMatrix();
+        throw std::runtime_error("drawing failed");
+    };
+    View->OnAfterRender = [](QObject*, TRenderContextInfo&, bool, bool) { throw 7; };
+    RenderFrame();
+    RenderFrame();
+    EXPECT_EQ(capture.Warnings,
+              (std::vector<std::string>{"CAD drawing not rendered: drawing failed",
+                                        "CAD overlay not rendered: exception of unknown type"}));
+    EXPECT_EQ(Rec.Count("PushMatrix"), Rec.Count("PopMatrix"));
+    EXPECT_EQ(Rec.Count("PushAttrib"), Rec.Count("PopAttrib"));
+    EXPECT_EQ(Rec.Count("Begin"), 2); // the line, on both frames
 }
 
 TEST_F(CADDoc, StopDrawingMessageSetsTheSignalForGood) {

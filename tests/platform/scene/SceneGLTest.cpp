@@ -4,6 +4,8 @@
 #include "platform/scene/GLFontManager.h"
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLSceneViewer.h"
+#include "platform/scene/SwallowedFailures.h"
+#include "tests/support/WarningCapture.h"
 
 #include <QApplication>
 #include <QOffscreenSurface>
@@ -11,6 +13,10 @@
 #include <QWidget>
 
 #include <GL/gl.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +108,24 @@ TEST_F(SceneGL, HiddenViewerDrawsItsFrameWithDepthAndStencil) {
     v.grabFramebuffer();
     EXPECT_EQ(v.FrameCount, frames);
     v.Buffer.EndUpdate();
+}
+
+TEST_F(SceneGL, AFrameThatFailsIsLoggedOnceAndTheViewerGoesOn) {
+    TGLSceneViewer v;
+    v.resize(200, 200);
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    v.Buffer.OnBeforeRender = [](TRenderContextInfo&) { throw std::runtime_error("no lights"); };
+    ForgetSwallowedFailures();
+    TWarningCapture capture;
+    ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    const int frames = v.FrameCount;
+    v.grabFramebuffer();
+    EXPECT_EQ(v.FrameCount, frames + 1);
+    EXPECT_EQ(capture.Warnings, std::vector<std::string>{"Scene frame not drawn: no lights"});
+    // Once the failure is gone the frame is drawn again.
+    v.Buffer.OnBeforeRender = nullptr;
+    EXPECT_EQ(v.grabFramebuffer().pixelColor(100, 100), QColor(255, 0, 0));
 }
 
 TEST_F(SceneGL, RenderToImageOffScreen) {

@@ -5,10 +5,15 @@
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/GLRecorder.h"
 #include "platform/scene/GLSceneViewer.h"
+#include "platform/scene/SwallowedFailures.h"
+#include "tests/support/WarningCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -234,6 +239,41 @@ TEST(SceneBuffer, FrameOnTheRecorderClearsSetsUpLightsAndDrawsObjects) {
     EXPECT_EQ(invalidated, 1);
     b.EndUpdate(); // unbalanced: nothing
     EXPECT_EQ(invalidated, 1);
+}
+
+TEST(SceneBuffer, ObjectsThatFailAreLeftOutOfTheFrameAndLoggedOnce) {
+    class TBroken : public TGLBaseSceneObject {
+    public:
+        void DoRender(TRenderContextInfo& rci, bool, bool) override {
+            rci.PushMatrix();
+            throw std::runtime_error("broken object");
+        }
+    };
+    class TDot : public TGLBaseSceneObject {
+    public:
+        void DoRender(TRenderContextInfo& rci, bool, bool) override { rci.GL->Vertex3d(0, 0, 0); }
+    };
+    TGLCamera cam;
+    ViewCamera(cam, TGLCameraStyle::Orthogonal, 1);
+    TBroken first, second;
+    TDot dot;
+    TGLScene scene;
+    scene.Add(&first);
+    scene.Add(&second);
+    scene.Add(&dot);
+    scene.Add(&cam);
+    TGLSceneBuffer b;
+    b.Camera = &cam;
+    b.Scene = &scene;
+    b.SetViewport(100, 50);
+    ForgetSwallowedFailures();
+    TWarningCapture capture;
+    TGLRecorder rec;
+    b.Render(rec);
+    b.Render(rec);
+    EXPECT_EQ(capture.Warnings, std::vector<std::string>{"Scene object not drawn: broken object"});
+    EXPECT_EQ(rec.Count("Vertex3d"), 2); // the dot, on both frames
+    EXPECT_EQ(rec.Count("PushMatrix"), rec.Count("PopMatrix"));
 }
 
 } // namespace
