@@ -57,6 +57,8 @@ TValidateEdit* NumberEdit(QWidget* parent, const char* name) {
     auto* edit = new TValidateEdit(parent);
     edit->setObjectName(name);
     edit->setFixedWidth(70);
+    edit->SetRefusalText(InputText(TextId::InputInvalid));
+    edit->SetUnit(QStringLiteral("mm"));
     return edit;
 }
 

@@ -58,6 +58,8 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     settings->addWidget(lblDicke, 1, 1);
     edDicke = new TValidateEdit(gbEinstellungenBiegung);
     edDicke->setObjectName("edDicke");
+    edDicke->SetRefusalText(InputText(TextId::InputInvalid));
+    edDicke->SetUnit(QStringLiteral("mm"));
     edDicke->setText(QStringLiteral("0"));
     edDicke->setFixedWidth(60);
     settings->addWidget(edDicke, 1, 2);

@@ -350,6 +350,7 @@ bool TformQuelvoDuebelMain::TntFormCloseQuery() {
 }
 
 void TformQuelvoDuebelMain::FormDestroy() {
+    delete FRefusalWatch; // it speaks to the status line, which goes with the window
     // An open in-place edit is dropped before the project it would store into goes.
     for (TVirtualStringTree* tree : {vstDataGeometrie, vstDataBelastung})
         if (tree) tree->CancelEditNode();

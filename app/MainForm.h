@@ -224,6 +224,8 @@ private:
     QLabel* lblStatusbarDuebel = nullptr;
     QLabel* lblStatusbarHint = nullptr;
     QLabel* imgStatusBarState = nullptr;
+    QString FStatusNote;             // the note the hint field returns to
+    QPointer<QObject> FRefusalWatch; // lives while the status line says an entry is refused
 
     // ---- start-up and shutdown ----
     bool CheckInstallation();
@@ -280,6 +282,14 @@ private:
     void ColorDesignChanged(QObject* sender);
     void SetStatusFile(const QString& text);
     void SetStatusAnchor(const QString& text);
+    // A note in the status line's hint field (a value cut to a limit, a refused entry); a
+    // command's hint covers it only while the mouse is on the command.
+    void ShowStatusNote(const QString& text);
+    // Before a command that uses the project: an editor holding a refused entry keeps it, its
+    // sign and the focus, the status line says "Input invalid", and the answer is false (the
+    // command does not run). Otherwise an open edit is committed (the focus goes to the status
+    // bar) and the answer is true.
+    bool CommitEditsForCommand();
     void SetStateIcon(int type);
     void LoadWindowPictures();
 

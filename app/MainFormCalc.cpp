@@ -91,10 +91,11 @@ void TformQuelvoDuebelMain::ConnectTreeHandler() {
     h.OnShortResultShown = [this] { ShowShortResultHeader(); };
     h.OnShowRowResult = [this](TUniversalObject* row) { ShowRowResult(row); };
     h.OnGetAnchorTree = [this] { return vstDuebel; };
+    h.OnValueNote = [this](const std::u16string& note) { ShowStatusNote(QString::fromStdU16String(note)); };
 }
 
 void TformQuelvoDuebelMain::actCalcProjectExecute() {
-    FocusStatusBar();
+    if (!CommitEditsForCommand()) return;
     CalculateAllAnchors();
 }
 

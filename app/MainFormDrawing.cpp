@@ -309,6 +309,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
     }
     QuickEditor->SetStoredScale(s.StoredScale);
     QuickEditor->SetRefusalText(Text(TextId::InputInvalid));
+    QuickEditor->SetUnit(QString::fromStdU16String(s.Unit));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);
     QuickEditor->SetCheckMaxValue(s.CheckLimits);
@@ -331,14 +332,15 @@ void TformQuelvoDuebelMain::QuickEditorExit() {
     // A refused character leaves a text that is not the number meant: the editor stays with its
     // sign and the project keeps its value.
     if (QuickEditor->Refused()) return;
-    QuickEditor->Normalize();
+    const QString cut = QuickEditor->Normalize(); // also a cut made when the focus left it
     TEditExitProcs::TExitProc rule = FQuickRules ? FQuickRules->GetExitProc(tag) : nullptr;
     if (!rule) return; // no rule: the editor stays with its value
     const bool unchanged = QuickEditor->Value() == QuickEditor->property("startValue").toDouble();
     TQuickEditValue value(QuickEditor);
     if (!rule(&value)) return; // refused: the editor stays visible with its value
     QuickEditor->hide();
-    if (unchanged) { // accepted as it was: nothing is marked
+    ShowStatusNote(cut); // the editor is gone: the status line names the limit a value was cut to
+    if (unchanged) {     // accepted as it was: nothing is marked
         QuickEditor->setProperty("tag", -1);
         return;
     }
@@ -348,6 +350,14 @@ void TformQuelvoDuebelMain::QuickEditorExit() {
 }
 
 bool TformQuelvoDuebelMain::QuickEditorKey(QKeyEvent* event) {
+    // Escape over a refused entry cancels it: the project keeps its value.
+    if (event->key() == Qt::Key_Escape && QuickEditor && QuickEditor->Refused()) {
+        QuickEditor->hide();
+        QuickEditor->setProperty("tag", -1);
+        QuickEditor->SetValue(0); // the entry goes with its sign
+        FocusStatusBar();
+        return true;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
         FocusStatusBar(); // leaves the editor, which commits its value
         if (QuickEditor && QuickEditor->isVisible()) QuickEditorExit();

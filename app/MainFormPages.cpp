@@ -15,6 +15,7 @@
 #include "report/PrintPreview.h"
 
 #include "app/QuelvoTreeHandler.h"
+#include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
@@ -57,6 +58,31 @@ void TformQuelvoDuebelMain::SetCommandAvailable(QAction* action, bool on) {
 
 void TformQuelvoDuebelMain::FocusStatusBar() {
     panelStatusBar->setFocus(Qt::OtherFocusReason);
+}
+
+bool TformQuelvoDuebelMain::CommitEditsForCommand() {
+    TValidateEdit* refused = nullptr;
+    for (TValidateEdit* edit : findChildren<TValidateEdit*>())
+        if (edit->window() == this && edit->isVisible() && edit->Refused()) refused = edit;
+    if (!refused) {
+        FocusStatusBar();
+        return true;
+    }
+    refused->setFocus(Qt::OtherFocusReason);
+    refused->ShowRefusal();
+    // The note goes with the refusal: the entry corrected, cancelled or its editor gone.
+    delete FRefusalWatch;
+    const QString note = Text(TextId::InputInvalid);
+    ShowStatusNote(note);
+    auto* watch = new QObject(refused);
+    FRefusalWatch = watch;
+    connect(refused, &TValidateEdit::RefusalChanged, watch, [watch](bool stillRefused) {
+        if (!stillRefused) watch->deleteLater();
+    });
+    connect(watch, &QObject::destroyed, this, [this, note] {
+        if (FStatusNote == note) ShowStatusNote(QString());
+    });
+    return false;
 }
 
 void TformQuelvoDuebelMain::SetNoProjectState(bool noProject) {
@@ -143,7 +169,8 @@ bool TformQuelvoDuebelMain::event(QEvent* event) {
     // A command's hint goes into the hint field; the main window would replace the whole
     // status line with it.
     if (event->type() == QEvent::StatusTip) {
-        if (lblStatusbarHint) lblStatusbarHint->setText(static_cast<QStatusTipEvent*>(event)->tip());
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (lblStatusbarHint) lblStatusbarHint->setText(tip.isEmpty() ? FStatusNote : tip);
         return true;
     }
     return QMainWindow::event(event);
@@ -243,7 +270,7 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 }
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
-    FocusStatusBar();
+    if (!CommitEditsForCommand()) return;
     // The report draws its pictures with the plate drawing; afterwards the drawing follows the
     // project's switches again and the camera is as before.
     BeginReportPictures();
@@ -308,6 +335,12 @@ void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
 void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
     lblStatusbarDuebel->setText(text);
     lblStatusbarDuebel->setToolTip(text);
+}
+
+void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {
+    FStatusNote = text;
+    lblStatusbarHint->setText(text);
+    lblStatusbarHint->setToolTip(text);
 }
 
 void TformQuelvoDuebelMain::SetStateIcon(int type) {

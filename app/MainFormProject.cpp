@@ -114,6 +114,7 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
 // ---- save -----------------------------------------------------------------------------------------
 
 void TformQuelvoDuebelMain::actSaveProjectExecute() {
+    if (!CommitEditsForCommand()) return;
     QString target = QString::fromStdString(FParameters->FileName);
     if (ProjectUnnamed()) {
         TTntSaveDialog dialog(this);
@@ -132,6 +133,7 @@ void TformQuelvoDuebelMain::actSaveProjectExecute() {
 }
 
 void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
+    if (!CommitEditsForCommand()) return;
     TTntSaveDialog dialog(this);
     dialog.Title = Text(TextId::SaveAs);
     dialog.DefaultExt = kProjectExtension;

@@ -66,6 +66,7 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetCheckMaxValue(spec.CheckMax);
         edit->SetStoredScale(spec.StoredScale);
         edit->SetRefusalText(QString::fromStdU16String(LoaderText(TextId::InputInvalid)));
+        edit->SetUnit(Tree->Text(Node, 2).trimmed());
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);
         SetEditor(edit);
@@ -109,9 +110,11 @@ bool TQuelvoEditLink::EndEdit() {
     StopWatching();
     const TInputNodeData* data = Tree() ? Tree()->GetNodeData<TInputNodeData>(Node()) : nullptr;
     if (data && edit && FProject && FHandler && FHandler->InputRules) {
-        edit->Normalize();
+        const QString cut = edit->Normalize();
+        const QString note = cut.isEmpty() ? cut : Tree()->Text(Node(), 0) + QStringLiteral(": ") + cut;
         TValidateEditValue value(edit);
         FChanged = StoreNumericEdit(*FProject, *FHandler->InputRules, data->ParameterId, &value);
+        if (FHandler->OnValueNote) FHandler->OnValueNote(note.toStdU16String());
     }
     HideEditor();
     return true;

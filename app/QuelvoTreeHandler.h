@@ -66,6 +66,9 @@ public:
     std::function<void(TUniversalObject* RowObject)> OnShowRowResult;
     std::function<void(int32_t ParameterId, bool Geometry, bool Load)> OnInputFocused;
     std::function<TVirtualStringTree*()> OnGetAnchorTree;
+    // After an in-place editor stored its value: the note of a value cut to a limit
+    // ("Plate thickness: 0 \u2192 4 mm  (4 \u2013 500 mm)"), empty when it was stored as typed.
+    std::function<void(const std::u16string& Note)> OnValueNote;
 
     TParameters* Project() const { return FProject; }
     TExNav* Catalogue() const { return FCatalogue; }

@@ -22,6 +22,7 @@ TQuickEditSetup QuickEditSetup(const TParameters& project, int32_t id) {
         s.Known = true;
         s.Value = value;
         s.HintId = hint;
+        s.Unit = u"mm";
         s.MinValue = 0;
         s.MaxValue = max;
         s.CheckLimits = true;
@@ -103,7 +104,8 @@ TQuickEditSetup QuickEditSetup(const TParameters& project, int32_t id) {
     s.IsLoad = true;
     s.StoredScale = moment ? 1000000.0 : 1000.0;
     s.Value = std::fabs(v) / s.StoredScale;
-    s.UnitHint = moment ? u"[kNm]" : u"[kN]";
+    s.Unit = moment ? u"kNm" : u"kN";
+    s.UnitHint = u"[" + s.Unit + u"]";
     s.CheckLimits = false;
     return s;
 }

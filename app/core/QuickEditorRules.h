@@ -13,6 +13,7 @@ struct TQuickEditSetup {
     bool IsLoad = false;     // float format, digits and the decimal separator only, no limits
     double Value = 0;        // the value shown
     int32_t HintId = 0;      // language text of the hint (geometric inputs)
+    std::u16string Unit;     // "mm", "kN" or "kNm"
     std::u16string UnitHint; // "[kN]" or "[kNm]" (loads)
     double MinValue = 0;
     double MaxValue = 0;

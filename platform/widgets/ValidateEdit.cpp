@@ -9,13 +9,14 @@
 
 namespace {
 
+// A refused text stays in the field as it was typed: it is Intermediate, never Invalid (which
+// would drop the character and show another number than the one typed). The edit keeps its
+// sign with the text.
 class TNumberValidator : public QValidator {
 public:
     explicit TNumberValidator(TValidateEdit* edit) : QValidator(edit), edit_(edit) {}
     State validate(QString& input, int&) const override {
-        if (edit_->Acceptable(input)) return Acceptable;
-        edit_->ShowRefusal();
-        return Invalid;
+        return edit_->Acceptable(input) ? Acceptable : Intermediate;
     }
 
 private:
@@ -29,18 +30,11 @@ TValidateEdit::TValidateEdit(QWidget* parent)
     setValidator(new TNumberValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] { Normalize(); });
-    // The sign stays while the rest is typed, so that a refused character is seen; a new text
-    // clears it. An edit signals its text before its selection, so the state seen here is the
-    // one before the edit.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (t.isEmpty() || wholeTextReplaced_) ClearSign();
+    connect(this, &QLineEdit::textChanged, this, [this] { TextChanged(); });
+    // The note of a cut value lasts until the next edit.
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!refused_) ClearSign();
     });
-    // The text and selection put back after a refused character are not the engineer's.
-    auto noteSelection = [this] {
-        if (!refusing_) wholeTextReplaced_ = text().isEmpty() || selectedText() == text();
-    };
-    connect(this, &QLineEdit::textChanged, this, noteSelection);
-    connect(this, &QLineEdit::selectionChanged, this, noteSelection);
     setText(QStringLiteral("0"));
 }
 
@@ -131,40 +125,47 @@ QString TValidateEdit::FormatValue(double Value) const {
 }
 
 void TValidateEdit::SetValue(double Value) {
-    ClearSign();
     setText(FormatValue(Clamp(Value)));
+    TextChanged(); // also when the text stayed: the field's settings may have changed
+    ClearSign();
 }
 
-void TValidateEdit::Normalize() {
-    if (refused_) return; // the text stays for the engineer to correct
+QString TValidateEdit::Normalize() {
+    if (refused_) return {}; // the text stays for the engineer to correct
     double typed = 0;
     const bool number = ParseNumber(text(), typed);
     const double value = Value();
+    if (text() == FormatValue(value)) return signText_; // as shown: the note of an earlier cut stays
     SetValue(value);
     if (number && value != (format_ == TValidateDisplayFormat::Integer ? std::nearbyint(typed) : typed))
-        ShowSign(FormatValue(typed) + QStringLiteral(" \u2192 ") + FormatValue(value) + QStringLiteral("  ") +
-                 LimitsText());
+        ShowSign(QString::fromStdU16String(NumberCutNote(FormatValue(typed).toStdU16String(),
+                                                         FormatValue(value).toStdU16String(), Limits(),
+                                                         separator_.unicode(), unit_.toStdU16String())));
+    return signText_;
 }
 
-QString TValidateEdit::LimitsText() const {
-    if (checkMin_ && checkMax_)
-        return QStringLiteral("[") + FormatValue(minValue_) + QStringLiteral(" \u2026 ") +
-               FormatValue(maxValue_) + QStringLiteral("]");
-    if (checkMin_) return QStringLiteral("\u2265 ") + FormatValue(minValue_);
-    if (checkMax_) return QStringLiteral("\u2264 ") + FormatValue(maxValue_);
-    return {};
+TNumberLimits TValidateEdit::Limits() const {
+    return {checkMin_, minValue_, checkMax_, maxValue_};
+}
+
+void TValidateEdit::TextChanged() {
+    const bool refused = !Acceptable(text());
+    if (refused == refused_) return;
+    refused_ = refused;
+    if (refused)
+        ShowRefusal();
+    else
+        ClearSign();
+    emit RefusalChanged(refused);
 }
 
 void TValidateEdit::ShowRefusal() {
-    QString sign = refusalText_.isEmpty() ? QString() : refusalText_ + QStringLiteral(": ");
-    sign += QString::fromStdU16String(NumberFieldTakes(Field()));
-    const QString limits = LimitsText();
-    if (!limits.isEmpty()) sign += QStringLiteral("  ") + limits;
-    ShowSign(sign);
-    refused_ = true;
-    // Only an emptying or a selection of all the text after the refusal makes a new text.
-    wholeTextReplaced_ = false;
-    refusing_ = true;
+    // The example goes on a line of its own with a tick, so that it is not read as the refused
+    // value.
+    const QString example =
+        QStringLiteral("\u2713 ") + QString::fromStdU16String(NumberFieldExample(
+                                        Field(), Limits(), separator_.unicode(), unit_.toStdU16String()));
+    ShowSign(refusalText_.isEmpty() ? example : refusalText_ + QLatin1Char('\n') + example);
 }
 
 void TValidateEdit::ShowSign(const QString& Text) {
@@ -179,17 +180,11 @@ void TValidateEdit::ShowSign(const QString& Text) {
 }
 
 void TValidateEdit::ClearSign() {
-    refused_ = false;
     if (signText_.isEmpty()) return;
     signText_.clear();
     if (toolTip() == signToolTip_) setToolTip(plainToolTip_); // a hint set meanwhile stays
     setStyleSheet(QString());
     QToolTip::hideText();
-}
-
-bool TValidateEdit::event(QEvent* event) {
-    refusing_ = false; // a refusal is over with the event that brought it
-    return QLineEdit::event(event);
 }
 
 void TValidateEdit::focusOutEvent(QFocusEvent* event) {

@@ -1,21 +1,19 @@
 #pragma once
 // A numeric edit field: whole numbers or decimals with a fixed number of decimal places, an
 // optional minimum and maximum, shown with the locale's decimal separator. A decimal field
-// takes "." and "," alike as its separator. A character that cannot belong to the number (a
-// separator in a whole number, a second separator, a minus where the value has no sign, a
-// letter, digits that make no finite number, also once scaled to the stored unit) is refused
-// as it is typed, and the field shows a sign: a red frame and its hint, naming what it takes.
-// A minus is taken only when negative values are allowed (no minimum, or a negative one) and
-// the field is not unsigned. A value outside a switched-on limit is clamped when the edit ends
-// (focus leaves it or Enter is pressed) and whenever the value is read; the clamped value is
-// shown with a sign saying why.
+// takes "." and "," alike as its separator. A minus is taken only when negative values are
+// allowed (no minimum, or a negative one) and the field is not unsigned.
 //
-// A refused character holds the field: what is typed after it is not the number the engineer
-// meant ("12.5" in whole millimetres reads "125"), so while the sign of a refusal shows the
-// field is Refused(): the end of the edit leaves its text as it is, and whoever stores the
-// value does not store it but keeps the field open. The hold and the sign go only with a new
-// text after the refusal: the field emptied, or its whole text selected and typed or pasted
-// over, or a value set by the program.
+// The field keeps exactly what is typed or pasted. A text that cannot be (the start of) such a
+// number (a separator in a whole number, a second separator, a misplaced minus, a letter or a
+// blank, digits that make no finite number, also once scaled to the stored unit) is Refused().
+// The field then shows a sign: a red frame and its hint, the program's "Input invalid" and a
+// ticked number it takes with its limits. The end of the edit leaves the text as it is, and
+// whoever stores the value does not store it but keeps the field open. The refusal goes with
+// the text: corrected, replaced, emptied or set by the program.
+//
+// A value outside a switched-on limit is cut to it when the edit ends (Normalize, also on focus
+// out); the field shows the kept value with a sign naming the limit, until the next edit.
 
 #include "platform/win/NumberInput.h"
 
@@ -55,11 +53,11 @@ public:
     TNumberField Field() const;
     // The words in front of the sign's description (the program's "Input invalid").
     void SetRefusalText(const QString& Text) { refusalText_ = Text; }
-    // The sign of the last refusal or clamp; empty while there is none (cleared by a new value
-    // or by emptying the field).
+    // The unit shown with the limits in the sign ("mm", "kN"); none by default.
+    void SetUnit(const QString& Unit) { unit_ = Unit; }
+    // The sign of a refusal or of a cut value; empty while there is none.
     QString SignText() const { return signText_; }
-    // Whether a character was refused since the text was last new: the value is not to be
-    // stored.
+    // Whether the text is refused: the value is not to be stored.
     bool Refused() const { return refused_; }
 
     // The value of the text, clamped to the switched-on limits; 0 for an empty text.
@@ -68,24 +66,29 @@ public:
     // Shows Value in the display format (whole numbers round half to even).
     void SetValue(double Value);
     // Clamps the text's value and shows it in the display format; a Refused() field keeps its
-    // text.
-    void Normalize();
+    // text. Returns the note of a value cut to a limit ("0 \u2192 4 mm  (4 \u2013 500 mm)"), also
+    // when an earlier end of the same edit cut it; empty when nothing was cut.
+    QString Normalize();
 
     // Whether Text could be typed (a number or the start of one).
     bool Acceptable(const QString& Text) const;
     // The number of a text ("." or "," as separator); false when it is none.
     bool ParseNumber(const QString& Text, double& Value) const;
     QString FormatValue(double Value) const;
-    // Shows the sign of a refused text: what the field takes, and its limits.
+    // Shows the sign of a refused text again (its hint pops up).
     void ShowRefusal();
 
+signals:
+    // The text became refused, or a refused text was corrected.
+    void RefusalChanged(bool Refused);
+
 protected:
-    bool event(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     double Clamp(double Value) const;
-    QString LimitsText() const;
+    TNumberLimits Limits() const;
+    void TextChanged();
     void ShowSign(const QString& Text);
     void ClearSign();
 
@@ -100,9 +103,8 @@ private:
     bool unsignedInput_ = false;
     double storedScale_ = 1;
     bool refused_ = false;
-    bool wholeTextReplaced_ = true; // the next edit replaces all the text (empty, or all selected)
-    bool refusing_ = false;         // within the event of a refusal
     QString refusalText_;
+    QString unit_;
     QString signText_;
     QString plainToolTip_; // the hint without the sign
     QString signToolTip_;  // the hint with it

@@ -45,8 +45,62 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
     return result;
 }
 
-std::u16string NumberFieldTakes(const TNumberField& field) {
-    std::u16string takes = field.Signed ? u"-0 1 2 \u2026 9" : u"0 1 2 \u2026 9";
-    if (field.Decimal) takes += field.Signed ? u"  -12.5 = -12,5" : u"  12.5 = 12,5";
-    return takes;
+std::u16string NumberHintText(double value, char16_t separator) {
+    if (value == 0) value = 0; // no "-0"
+    char buffer[400];
+    const std::to_chars_result r =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    std::u16string text;
+    if (r.ec != std::errc()) return text;
+    for (const char* c = buffer; c != r.ptr; ++c)
+        text.push_back(*c == '.' ? separator : static_cast<char16_t>(*c));
+    return text;
+}
+
+namespace {
+
+std::u16string WithUnit(std::u16string text, std::u16string_view unit) {
+    if (!text.empty() && !unit.empty()) {
+        text += u' ';
+        text += unit;
+    }
+    return text;
+}
+
+// "4 – 500", "≥ 0" or "≤ 2000"; empty without limits.
+std::u16string RangeText(const TNumberLimits& limits, char16_t separator) {
+    if (limits.CheckMin && limits.CheckMax)
+        return NumberHintText(limits.Min, separator) + u" – " + NumberHintText(limits.Max, separator);
+    if (limits.CheckMin) return u"≥ " + NumberHintText(limits.Min, separator);
+    if (limits.CheckMax) return u"≤ " + NumberHintText(limits.Max, separator);
+    return {};
+}
+
+bool Inside(const TNumberLimits& limits, double value) {
+    return !(limits.CheckMin && value < limits.Min) && !(limits.CheckMax && value > limits.Max);
+}
+
+} // namespace
+
+std::u16string NumberFieldExample(const TNumberField& field, const TNumberLimits& limits, char16_t separator,
+                                  std::u16string_view unit) {
+    const std::u16string range = WithUnit(RangeText(limits, separator), unit);
+    std::u16string example;
+    if (field.Decimal || range.empty()) {
+        const double value = (field.Decimal ? 12.5 : 12) * (field.Signed ? -1 : 1);
+        if (Inside(limits, value)) example = WithUnit(NumberHintText(value, separator), unit);
+    }
+    if (range.empty()) return example;
+    if (example.empty()) return range;
+    return example + u"  (" + range + u")";
+}
+
+std::u16string NumberCutNote(std::u16string_view typed, std::u16string_view kept, const TNumberLimits& limits,
+                             char16_t separator, std::u16string_view unit) {
+    std::u16string note(typed);
+    note += u" → ";
+    note += WithUnit(std::u16string(kept), unit);
+    const std::u16string range = WithUnit(RangeText(limits, separator), unit);
+    if (!range.empty()) note += u"  (" + range + u")";
+    return note;
 }

@@ -37,7 +37,28 @@ struct TNumberInput {
 
 TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view text);
 
-// The characters a field takes, for its hint: "0 1 2 … 9" for a whole-number field, with
-// "12.5 = 12,5" added for a decimal one and a leading "-" for a signed one. Language-neutral,
-// so the caller puts it after a language text.
-std::u16string NumberFieldTakes(const TNumberField& field);
+// A field's switched-on limits.
+struct TNumberLimits {
+    bool CheckMin = false;
+    double Min = 0;
+    bool CheckMax = false;
+    double Max = 0;
+};
+
+// A number as a hint writes it: its shortest exact form, with the given decimal separator
+// ("4", "2000", "-12,5").
+std::u16string NumberHintText(double value, char16_t separator);
+
+// What a refused field's hint says after the language's "Input invalid": an example of a number
+// the field takes, written as the field takes it, and the field's limits, each with the unit.
+// A decimal field shows the example with the separator ("12,5 kN", "-12,5 kN" where a sign is
+// taken); a whole-number field with limits shows the limits alone ("4 – 500 mm"); both
+// together read "-12,5 mm  (-1000 – 1000 mm)". An example outside the limits is left out.
+// Language-neutral: numbers, separators and the unit only.
+std::u16string NumberFieldExample(const TNumberField& field, const TNumberLimits& limits, char16_t separator,
+                                  std::u16string_view unit);
+
+// The note of a value cut to a limit: the typed and the kept value as the field shows them, the
+// unit and the limits ("0 → 4 mm  (4 – 500 mm)").
+std::u16string NumberCutNote(std::u16string_view typed, std::u16string_view kept, const TNumberLimits& limits,
+                             char16_t separator, std::u16string_view unit);

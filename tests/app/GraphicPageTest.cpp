@@ -15,10 +15,12 @@
 #include "platform/widgets/ValidateEdit.h"
 #include "project/ProjectDocument.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCursor>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLocale>
 #include <QTabWidget>
 #include <QTest>
@@ -339,10 +341,12 @@ TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
     EXPECT_EQ(editor->text(), QStringLiteral("2") + separator + QStringLiteral("5"));
     EXPECT_EQ(editor->toolTip(), QStringLiteral("[kNm]"));
     EXPECT_FALSE(editor->CheckMinValue() || editor->CheckMaxValue());
-    // Letters, a minus sign and a second separator do not get in.
-    Type(QStringLiteral("-4a") + separator + QStringLiteral("2x") + separator + QStringLiteral("5"));
-    EXPECT_EQ(editor->text(), QStringLiteral("4") + separator + QStringLiteral("25"));
-    // What is left is not the number typed: Enter keeps the editor with its sign, nothing stored.
+    // Letters, a minus sign and a second separator are refused: the editor keeps them as typed.
+    const QString typed =
+        QStringLiteral("-4a") + separator + QStringLiteral("2x") + separator + QStringLiteral("5");
+    Type(typed);
+    EXPECT_EQ(editor->text(), typed);
+    // It is not a number: Enter keeps the editor with its sign, nothing stored.
     QTest::keyClick(editor, Qt::Key_Enter);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->Refused());
@@ -359,6 +363,54 @@ TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
     EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), -4250000);
     EXPECT_EQ(doc->LastChangedParameter, 10069);
     EXPECT_TRUE(doc->Modified());
+}
+
+// A refused entry in the quick editor holds Calc: the editor keeps the entry, its sign and the
+// focus, and the status line says the input is invalid. Escape cancels the entry: the editor
+// closes and the project keeps its value.
+TEST_F(GraphicPage, ARefusedEntryHoldsCalcAndEscapeCancelsIt) {
+    // A shear load makes the project plausible, so Calc is enabled.
+    doc->Loads->SetVariableVy(5000);
+    doc->LastChangedParameter = 10073;
+    doc->SetModified(true);
+    QAction* calc = FindChild<QAction>(form, "actCalcProject");
+    ASSERT_TRUE(calc->isEnabled());
+    ToGraphicPage();
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+    const int32_t width = doc->Geometry->GetPlateWidthY();
+    const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
+    ASSERT_EQ(row.Id, 10024);
+    ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+    ASSERT_TRUE(editor->isVisible());
+    Type(QStringLiteral("12.5"));
+    calc->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(pages->currentWidget(), FindChild<QWidget>(form, "tsGraphicInput")); // not calculated
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), QStringLiteral("12.5"));
+    EXPECT_TRUE(editor->Refused());
+    EXPECT_TRUE(editor->SignText().startsWith(Text(60004)));
+    EXPECT_EQ(status->text(), Text(60004));
+    Screenshot("graphic_page_refused_entry");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(Tag(), -1);
+    EXPECT_EQ(doc->Geometry->GetPlateWidthY(), width);
+    EXPECT_TRUE(status->text().isEmpty());
+    // A value cut to the maximum: the status line names the limit.
+    ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+    ASSERT_TRUE(editor->isVisible());
+    const int32_t maxWidth = doc->MaxValues.MaxPlateWidthY;
+    const QString max = QString::number(maxWidth);
+    Type(QStringLiteral("99999"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(doc->Geometry->GetPlateWidthY(), maxWidth);
+    EXPECT_EQ(status->text(), QStringLiteral("99999 \u2192 ") + max + QStringLiteral(" mm  (0 \u2013 ") +
+                                  max + QStringLiteral(" mm)"));
 }
 
 // An input without a quick editor hides an open one and changes nothing.

@@ -353,7 +353,7 @@ TEST_F(ProfileDialog, TheEccentricitiesTakeASign) {
     EXPECT_EQ(form.edEz->text(), "-25");
     form.edLaenge->clear();
     QTest::keyClicks(form.edLaenge, "-5");
-    EXPECT_EQ(form.edLaenge->text(), "5"); // dimensions: digits only
+    EXPECT_EQ(form.edLaenge->text(), "-5"); // dimensions take no sign: kept as typed, refused
     // The refused minus holds the dialog: OK stores nothing and leads back to the length.
     const int32_t before = doc.Geometry->GetProfileEccentricityZ();
     QTest::mouseClick(form.btnOk, Qt::LeftButton);

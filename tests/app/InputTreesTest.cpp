@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +210,104 @@ TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
     EXPECT_FALSE(loads->IsEditing());
 }
 
+// An entry the field refuses holds the commands that use the project. Calc, by its command and
+// by its toolbar button, does not run: the editor keeps the entry as typed, its red frame and
+// the focus, and the status line says the input is invalid; Escape then cancels the entry. A
+// number is committed and calculated.
+TEST_F(InputTrees, CalcWaitsForARefusedEntry) {
+    struct Row {
+        const char* typed;
+        bool byButton; // else the command itself
+        bool refused;
+    };
+    const Row rows[] = {{"1e3", false, true}, {"1e3", true, true}, {"30", false, false}, {"30", true, false}};
+    // A shear load typed in makes the new project plausible, so Calc is enabled.
+    TValidateEdit* shear = Edit(loads, 10073);
+    ASSERT_NE(shear, nullptr);
+    QTest::keyClicks(shear, "5");
+    QTest::keyClick(shear, Qt::Key_Return);
+    loads->CancelEditNode(); // the edit moved on to the next row
+    QAction* calc = FindChild<QAction>(form, "actCalcProject");
+    ASSERT_TRUE(calc->isEnabled());
+    QWidget* button = FindChild<QToolBar>(form, "toolbarMain")->widgetForAction(calc);
+    ASSERT_NE(button, nullptr);
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    QWidget* input = FindChild<QWidget>(form, "tsTableInput");
+    QWidget* overview = FindChild<QWidget>(form, "tsResultOverview");
+    auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+    const QString invalid = QString::fromStdU16String(Text(60004));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.typed) + (r.byButton ? " button" : " command"));
+        pages->setCurrentWidget(input);
+        QApplication::processEvents();
+        doc->Loads->SetPermanentN(10000);
+        const QString shown = loads->Text(Node(loads, 10065), 1);
+        TValidateEdit* editor = Edit(loads, 10065);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, r.typed);
+        if (r.byButton)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            calc->trigger();
+        QApplication::processEvents();
+        if (!r.refused) {
+            EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 30000);
+            EXPECT_EQ(pages->currentWidget(), overview); // calculated
+            continue;
+        }
+        EXPECT_EQ(pages->currentWidget(), input); // not calculated
+        EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 10000);
+        EXPECT_TRUE(loads->IsEditing());
+        ASSERT_EQ(Editor(loads), editor);
+        EXPECT_EQ(editor->text(), QString::fromLatin1(r.typed));
+        EXPECT_TRUE(editor->Refused());
+        EXPECT_FALSE(editor->styleSheet().isEmpty());
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(status->text(), invalid);
+        if (r.byButton) Screenshot(form.get(), "input_calc_refused");
+        // Escape cancels the entry, and the status line no longer speaks of it.
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_FALSE(loads->IsEditing());
+        EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 10000);
+        EXPECT_EQ(loads->Text(Node(loads, 10065), 1), shown);
+        EXPECT_TRUE(status->text().isEmpty());
+    }
+}
+
+// A value cut to a field's limit shows the kept value, and the status line names the limit.
+TEST_F(InputTrees, AValueCutToALimitIsNamedInTheStatusLine) {
+    struct Row {
+        TVirtualStringTree* tree;
+        int32_t id;
+        const char* typed;
+        const char* kept;
+        QString note;
+    };
+    const Row rows[] = {
+        {loads, 10026, "0", "4", QStringLiteral("0 \u2192 4 mm  (4 \u2013 500 mm)")},
+        {geometry, 10045, "99999", "2000", QStringLiteral("99999 \u2192 2000 mm  (0 \u2013 2000 mm)")},
+        {geometry, 10045, "250", "250", QString()},
+    };
+    auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        status->setText(QStringLiteral("stale"));
+        TValidateEdit* editor = Edit(r.tree, r.id);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, r.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        r.tree->CancelEditNode(); // the edit moved on to the next row
+        PVirtualNode node = Node(r.tree, r.id);
+        EXPECT_EQ(r.tree->Text(node, 1), QString::fromLatin1(r.kept));
+        EXPECT_EQ(status->text(),
+                  r.note.isEmpty() ? r.note : r.tree->Text(node, 0) + QStringLiteral(": ") + r.note);
+        if (r.tree == geometry && !r.note.isEmpty()) Screenshot(form.get(), "input_cut_value");
+    }
+}
+
 // A load typed with either separator is 12.5 kN, under the C locale and a German one.
 TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
     struct Row {
@@ -245,11 +344,10 @@ TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
 // a new text (all selected and typed over) is stored.
 TEST_F(InputTrees, AnEditWithARefusedCharacterIsNotStored) {
     struct Row {
-        const char* typed;
-        const char* left; // what the editor shows after the refusal
-        bool byEnter;     // else the focus leaves the editor
+        const char* typed; // the editor keeps it as typed
+        bool byEnter;      // else the focus leaves the editor
     };
-    const Row rows[] = {{"12.5", "125", true}, {"12,5", "125", false}, {"-5", "5", true}};
+    const Row rows[] = {{"12.5", true}, {"12,5", false}, {"-5", true}, {"12 5", true}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.typed) + (r.byEnter ? " Enter" : " focus out"));
         doc->Geometry->SetPlateThickness(20);
@@ -258,7 +356,7 @@ TEST_F(InputTrees, AnEditWithARefusedCharacterIsNotStored) {
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClicks(editor, r.typed);
-        EXPECT_EQ(editor->text(), r.left);
+        EXPECT_EQ(editor->text(), r.typed);
         if (r.byEnter)
             QTest::keyClick(editor, Qt::Key_Return);
         else
@@ -269,8 +367,10 @@ TEST_F(InputTrees, AnEditWithARefusedCharacterIsNotStored) {
         EXPECT_TRUE(loads->IsEditing());
         EXPECT_EQ(loads->EditedNode(), Node(loads, 10026));
         ASSERT_EQ(Editor(loads), editor);
-        EXPECT_EQ(editor->text(), r.left);
-        EXPECT_TRUE(editor->toolTip().contains(QString::fromStdU16String(Text(60004))));
+        EXPECT_EQ(editor->text(), r.typed);
+        // The hint says it in the program's words, with the field's limits.
+        EXPECT_TRUE(editor->toolTip().endsWith(QString::fromStdU16String(Text(60004)) +
+                                               QStringLiteral("\n\u2713 4 \u2013 500 mm")));
         EXPECT_FALSE(editor->styleSheet().isEmpty());
         if (!r.byEnter) Screenshot(form.get(), "input_refused_thickness");
 

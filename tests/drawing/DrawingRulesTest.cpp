@@ -511,19 +511,20 @@ TEST(QuickEditorRules, SetupTable) {
         bool known, load;
         double value;
         int hint;
+        const char16_t* unitHint;
         const char16_t* unit;
         double max;
         bool limits;
     } rows[] = {
-        {10007, true, false, 200, 190001, u"", 2147483647, true},
-        {10081, true, false, 200, 190003, u"", 2147483647, true},
-        {10024, true, false, 300, 90001, u"", 1500, true},
-        {10045, true, false, 300, 30008, u"", 1000, true},
-        {10050, true, false, 150, 90005, u"", 1000, true},
-        {10069, true, true, 2.5, 0, u"[kNm]", 0, false},
-        {10072, true, true, 4, 0, u"[kN]", 0, false},
-        {10011, false, false, 0, 0, u"", 0, false},
-        {10084, false, false, 0, 0, u"", 0, false},
+        {10007, true, false, 200, 190001, u"", u"mm", 2147483647, true},
+        {10081, true, false, 200, 190003, u"", u"mm", 2147483647, true},
+        {10024, true, false, 300, 90001, u"", u"mm", 1500, true},
+        {10045, true, false, 300, 30008, u"", u"mm", 1000, true},
+        {10050, true, false, 150, 90005, u"", u"mm", 1000, true},
+        {10069, true, true, 2.5, 0, u"[kNm]", u"kNm", 0, false},
+        {10072, true, true, 4, 0, u"[kN]", u"kN", 0, false},
+        {10011, false, false, 0, 0, u"", u"", 0, false},
+        {10084, false, false, 0, 0, u"", u"", 0, false},
     };
     for (const Row& r : rows) {
         const TQuickEditSetup s = QuickEditSetup(p, r.id);
@@ -531,7 +532,8 @@ TEST(QuickEditorRules, SetupTable) {
         EXPECT_EQ(s.IsLoad, r.load) << r.id;
         EXPECT_DOUBLE_EQ(s.Value, r.value) << r.id;
         EXPECT_EQ(s.HintId, r.hint) << r.id;
-        EXPECT_EQ(s.UnitHint, r.unit) << r.id;
+        EXPECT_EQ(s.UnitHint, r.unitHint) << r.id;
+        EXPECT_EQ(s.Unit, r.unit) << r.id;
         EXPECT_DOUBLE_EQ(s.MaxValue, r.max) << r.id;
         EXPECT_EQ(s.CheckLimits, r.limits) << r.id;
     }

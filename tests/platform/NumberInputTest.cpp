@@ -71,18 +71,70 @@ TEST(NumberInput, Table) {
     }
 }
 
-TEST(NumberInput, HintNamesWhatTheFieldTakes) {
+// Numbers in a hint are written in their shortest form with the field's separator.
+TEST(NumberInput, HintNumbers) {
     struct Row {
-        TNumberField field;
-        std::u16string takes;
+        double value;
+        char16_t separator;
+        std::u16string text;
     };
     const Row rows[] = {
-        {Whole, u"0 1 2 \u2026 9"},
-        {WholeSigned, u"-0 1 2 \u2026 9"},
-        {Decimal, u"0 1 2 \u2026 9  12.5 = 12,5"},
-        {DecimalSigned, u"-0 1 2 \u2026 9  -12.5 = -12,5"},
+        {4, u',', u"4"},         {2000, u'.', u"2000"},   {-12.5, u',', u"-12,5"},
+        {12.5, u'.', u"12.5"},   {-0.0, u',', u"0"},      {2147483647, u',', u"2147483647"},
+        {0.001, u',', u"0,001"}, {-1000, u'.', u"-1000"},
     };
-    for (const Row& r : rows) EXPECT_EQ(NumberFieldTakes(r.field), r.takes);
+    for (const Row& r : rows) EXPECT_EQ(NumberHintText(r.value, r.separator), r.text) << r.value;
+}
+
+// A refused field's hint names a number it takes in its own form and its limits with the unit,
+// never the list of characters.
+TEST(NumberInput, RefusalHintShowsAnExampleAndTheLimits) {
+    const TNumberLimits none;
+    const TNumberLimits thickness{true, 4, true, 500};
+    const TNumberLimits edge{true, 0, true, 2000};
+    const TNumberLimits eccentricity{true, -1000, true, 1000};
+    const TNumberLimits atLeastZero{true, 0, false, 0};
+    const TNumberLimits upTo10{false, 0, true, 10};
+    struct Row {
+        const char* what;
+        TNumberField field;
+        TNumberLimits limits;
+        char16_t separator;
+        std::u16string unit;
+        std::u16string hint;
+    };
+    const Row rows[] = {
+        {"plate thickness", Whole, thickness, u',', u"mm", u"4 \u2013 500 mm"},
+        {"edge", Whole, edge, u'.', u"mm", u"0 \u2013 2000 mm"},
+        {"load in the tree, German", DecimalSigned, none, u',', u"kN", u"-12,5 kN"},
+        {"load in the tree, English", DecimalSigned, none, u'.', u"kNm", u"-12.5 kNm"},
+        {"load magnitude", Decimal, none, u',', u"kN", u"12,5 kN"},
+        {"decimal with limits", DecimalSigned, eccentricity, u',', u"mm",
+         u"-12,5 mm  (-1000 \u2013 1000 mm)"},
+        {"example outside the limits is left out", Decimal, upTo10, u',', u"mm", u"\u2264 10 mm"},
+        {"minimum only", Whole, atLeastZero, u',', u"mm", u"\u2265 0 mm"},
+        {"whole without limits or unit", WholeSigned, none, u',', u"", u"-12"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(NumberFieldExample(r.field, r.limits, r.separator, r.unit), r.hint);
+    }
+}
+
+// A value cut to a limit is named with the value kept and the limits.
+TEST(NumberInput, CutNoteNamesTheLimit) {
+    struct Row {
+        std::u16string typed, kept;
+        TNumberLimits limits;
+        std::u16string unit;
+        std::u16string note;
+    };
+    const Row rows[] = {
+        {u"0", u"4", {true, 4, true, 500}, u"mm", u"0 \u2192 4 mm  (4 \u2013 500 mm)"},
+        {u"99999", u"2000", {true, 0, true, 2000}, u"mm", u"99999 \u2192 2000 mm  (0 \u2013 2000 mm)"},
+        {u"-1500,5", u"-1000", {true, -1000, true, 1000}, u"", u"-1500,5 \u2192 -1000  (-1000 \u2013 1000)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(NumberCutNote(r.typed, r.kept, r.limits, u',', r.unit), r.note);
 }
 
 } // namespace

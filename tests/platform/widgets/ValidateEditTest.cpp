@@ -18,25 +18,27 @@ struct TypingCase {
     bool checkMin;
     double minValue;
     QString typed;
-    QString shown;
-    bool sign; // a refused character leaves the sign on the field
+    bool sign; // a refused text shows the sign on the field
 };
 
-TEST(ValidateEdit, RefusesWhatCannotFormANumberWithASign) {
+// The field shows exactly what was typed; a text that is no number is marked, never cut down to
+// another number.
+TEST(ValidateEdit, KeepsWhatIsTypedAndMarksARefusal) {
     const TypingCase cases[] = {
-        {"digits", TValidateDisplayFormat::Integer, false, 0, "123", "123", false},
-        {"letter refused", TValidateDisplayFormat::Integer, false, 0, "1a2b", "12", true},
-        {"minus without minimum", TValidateDisplayFormat::Integer, false, 0, "-12", "-12", false},
-        {"minus with negative minimum", TValidateDisplayFormat::Integer, true, -1000, "-5", "-5", false},
-        {"no minus with minimum 0", TValidateDisplayFormat::Integer, true, 0, "-5", "5", true},
-        {"minus only first", TValidateDisplayFormat::Integer, false, 0, "1-2", "12", true},
-        {"no separator in whole numbers", TValidateDisplayFormat::Integer, false, 0, "1,5", "15", true},
-        {"no point in whole numbers", TValidateDisplayFormat::Integer, false, 0, "12.5", "125", true},
-        {"one separator in decimals", TValidateDisplayFormat::Float, false, 0, "1,5,2", "1,52", true},
-        {"point after comma", TValidateDisplayFormat::Float, false, 0, "1,5.2", "1,52", true},
-        {"point is a separator too", TValidateDisplayFormat::Float, false, 0, "1.5", "1.5", false},
-        {"comma", TValidateDisplayFormat::Float, false, 0, "12,5", "12,5", false},
-        {"exponent refused", TValidateDisplayFormat::Float, false, 0, "1e9", "19", true},
+        {"digits", TValidateDisplayFormat::Integer, false, 0, "123", false},
+        {"letters", TValidateDisplayFormat::Integer, false, 0, "1a2b", true},
+        {"minus without minimum", TValidateDisplayFormat::Integer, false, 0, "-12", false},
+        {"minus with negative minimum", TValidateDisplayFormat::Integer, true, -1000, "-5", false},
+        {"no minus with minimum 0", TValidateDisplayFormat::Integer, true, 0, "-5", true},
+        {"minus only first", TValidateDisplayFormat::Integer, false, 0, "1-2", true},
+        {"no separator in whole numbers", TValidateDisplayFormat::Integer, false, 0, "1,5", true},
+        {"no point in whole numbers", TValidateDisplayFormat::Integer, false, 0, "12.5", true},
+        {"blank", TValidateDisplayFormat::Integer, false, 0, "12 5", true},
+        {"one separator in decimals", TValidateDisplayFormat::Float, false, 0, "1,5,2", true},
+        {"thousands point", TValidateDisplayFormat::Float, false, 0, "1.000,5", true},
+        {"point is a separator too", TValidateDisplayFormat::Float, false, 0, "1.5", false},
+        {"comma", TValidateDisplayFormat::Float, false, 0, "12,5", false},
+        {"exponent", TValidateDisplayFormat::Float, false, 0, "1e3", true},
     };
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,17 +50,18 @@ TEST(ValidateEdit, RefusesWhatCannotFormANumberWithASign) {
         edit.SetRefusalText(QStringLiteral("Input invalid"));
         edit.clear();
         QTest::keyClicks(&edit, c.typed);
-        EXPECT_EQ(edit.text(), c.shown);
+        EXPECT_EQ(edit.text(), c.typed);
+        EXPECT_EQ(edit.Refused(), c.sign);
         EXPECT_EQ(!edit.SignText().isEmpty(), c.sign);
         EXPECT_EQ(edit.toolTip().contains(QStringLiteral("Input invalid")), c.sign);
         EXPECT_EQ(!edit.styleSheet().isEmpty(), c.sign);
     }
 }
 
-// A refused character holds the field: its text is not the number meant, so ending the edit
-// leaves it and the field stays Refused() with its sign, until the text is new (emptied, or
-// all selected and typed or pasted over, or set by the program).
-TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsNew) {
+// A refused text holds the field: ending the edit leaves it as typed and the field stays
+// Refused() with its sign, until the text is a number again (corrected, typed or pasted over,
+// emptied and typed anew, or set by the program).
+TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsANumber) {
     using TStep = std::function<void(TValidateEdit&)>;
     const TStep none = [](TValidateEdit&) {};
     const auto typeOverAll = [](const QString& text) {
@@ -74,6 +77,12 @@ TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsNew) {
             QTest::keyClick(&e, Qt::Key_V, Qt::ControlModifier);
         });
     };
+    const auto backspaces = [](int count) {
+        return TStep([count](TValidateEdit& e) {
+            QTest::keyClick(&e, Qt::Key_End);
+            for (int i = 0; i < count; ++i) QTest::keyClick(&e, Qt::Key_Backspace);
+        });
+    };
     struct Row {
         const char* name;
         TValidateDisplayFormat format;
@@ -83,26 +92,31 @@ TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsNew) {
         bool refused;
     };
     const Row rows[] = {
-        {"separator in whole millimetres", TValidateDisplayFormat::Integer, "12.5", none, "125", true},
-        {"minus without sign", TValidateDisplayFormat::Integer, "-5", none, "5", true},
-        {"second separator", TValidateDisplayFormat::Float, "1,5,2", none, "1,52", true},
-        {"letter", TValidateDisplayFormat::Float, "2kN", none, "2", true},
-        {"rubbing out the last digit is no new text", TValidateDisplayFormat::Integer, "12.5",
+        {"separator in whole millimetres", TValidateDisplayFormat::Integer, "12.5", none, "12.5", true},
+        {"minus without sign", TValidateDisplayFormat::Integer, "-5", none, "-5", true},
+        {"second separator", TValidateDisplayFormat::Float, "1,5,2", none, "1,5,2", true},
+        {"letter", TValidateDisplayFormat::Float, "2kN", none, "2kN", true},
+        {"rubbing out the last digit leaves a refused text", TValidateDisplayFormat::Integer, "12.5",
+         backspaces(1), "12.", true},
+        {"rubbing out the separator too corrects it", TValidateDisplayFormat::Integer, "12.5", backspaces(2),
+         "12", false},
+        {"the exponent deleted", TValidateDisplayFormat::Float, "1e3",
          [](TValidateEdit& e) {
-             QTest::keyClick(&e, Qt::Key_End);
-             QTest::keyClick(&e, Qt::Key_Backspace);
+             QTest::keyClick(&e, Qt::Key_Home);
+             QTest::keyClick(&e, Qt::Key_Right);
+             QTest::keyClick(&e, Qt::Key_Delete);
          },
-         "12", true},
+         "13,000", false},
         {"typing on", TValidateDisplayFormat::Integer, "12.5",
-         [](TValidateEdit& e) { QTest::keyClicks(&e, "0"); }, "1250", true},
+         [](TValidateEdit& e) { QTest::keyClicks(&e, "0"); }, "12.50", true},
         {"all selected and typed over", TValidateDisplayFormat::Integer, "12.5", typeOverAll("12"), "12",
          false},
         {"all selected and pasted over", TValidateDisplayFormat::Integer, "12.5", pasteOverAll("12"), "12",
          false},
-        {"a paste that is no number keeps the hold", TValidateDisplayFormat::Integer, "12.5",
-         pasteOverAll("1.5"), "125", true},
-        {"a refused key over all the text keeps the hold", TValidateDisplayFormat::Integer, "12.5",
-         typeOverAll("x"), "125", true},
+        {"a paste that is no number is kept", TValidateDisplayFormat::Integer, "12", pasteOverAll("1.5"),
+         "1.5", true},
+        {"a refused key over all the text", TValidateDisplayFormat::Integer, "12.5", typeOverAll("x"), "x",
+         true},
         {"emptied and typed anew", TValidateDisplayFormat::Integer, "12.5",
          [](TValidateEdit& e) {
              QTest::keyClick(&e, Qt::Key_A, Qt::ControlModifier);
@@ -123,6 +137,12 @@ TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsNew) {
         edit.SetCheckMinValue(true);
         edit.SetMinValue(0);
         edit.SetRefusalText(QStringLiteral("Input invalid"));
+        int changes = 0;
+        bool last = false;
+        QObject::connect(&edit, &TValidateEdit::RefusalChanged, [&](bool refused) {
+            ++changes;
+            last = refused;
+        });
         edit.selectAll();
         QTest::keyClicks(&edit, r.typed);
         r.then(edit);
@@ -132,22 +152,69 @@ TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsNew) {
         EXPECT_EQ(edit.Refused(), r.refused);
         EXPECT_EQ(edit.toolTip().contains(QStringLiteral("Input invalid")), r.refused);
         EXPECT_EQ(!edit.styleSheet().isEmpty(), r.refused);
+        // Whoever waits for the refusal to end hears of it.
+        EXPECT_EQ(last, r.refused);
+        if (r.refused) {
+            EXPECT_GE(changes, 1);
+        }
+    }
+}
+
+// The sign of a refusal says, after the program's words, a number the field takes in its own
+// form and its limits with the unit, ticked on a line of its own.
+TEST(ValidateEdit, TheRefusalHintNamesANumberAndTheLimits) {
+    struct Row {
+        const char* name;
+        TValidateDisplayFormat format;
+        bool checkLimits;
+        double min, max;
+        bool unsignedInput;
+        QChar separator;
+        QString unit;
+        QString typed;
+        QString sign;
+    };
+    const Row rows[] = {
+        {"plate thickness", TValidateDisplayFormat::Integer, true, 4, 500, false, QLatin1Char(','), "mm",
+         "12.5", QStringLiteral("Input invalid\n\u2713 4 \u2013 500 mm")},
+        {"load, German", TValidateDisplayFormat::Float, false, 0, 0, false, QLatin1Char(','), "kN", "1e3",
+         QStringLiteral("Input invalid\n\u2713 -12,5 kN")},
+        {"load magnitude, English", TValidateDisplayFormat::Float, false, 0, 0, true, QLatin1Char('.'), "kNm",
+         "1.000,5", QStringLiteral("Input invalid\n\u2713 12.5 kNm")},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        TValidateEdit edit;
+        edit.SetDecimalSeparator(r.separator);
+        edit.SetDisplayFormat(r.format);
+        edit.SetCheckMinValue(r.checkLimits);
+        edit.SetCheckMaxValue(r.checkLimits);
+        edit.SetMinValue(r.min);
+        edit.SetMaxValue(r.max);
+        edit.SetUnsignedInput(r.unsignedInput);
+        edit.SetUnit(r.unit);
+        edit.SetRefusalText(QStringLiteral("Input invalid"));
+        edit.setToolTip(QStringLiteral("Thickness"));
+        edit.clear();
+        QTest::keyClicks(&edit, r.typed);
+        EXPECT_EQ(edit.SignText(), r.sign);
+        EXPECT_EQ(edit.toolTip(), QStringLiteral("Thickness\n") + r.sign);
     }
 }
 
 // Both separators read as the decimal separator, whatever the edit shows; a paste that is no
-// number is refused whole, never joined into another number.
+// number is kept as pasted and refused, never joined into another number.
 TEST(ValidateEdit, BothSeparatorsAndWholePastes) {
     struct Row {
         QChar separator;
         QString pasted;
-        QString shown;
         double value;
+        bool refused;
     };
     const Row rows[] = {
-        {QLatin1Char('.'), "12,5", "12,5", 12.5}, {QLatin1Char('.'), "12.5", "12.5", 12.5},
-        {QLatin1Char(','), "12.5", "12.5", 12.5}, {QLatin1Char(','), "1e9", "", 0},
-        {QLatin1Char(','), "1.2.3", "", 0},       {QLatin1Char('.'), QString(309, QLatin1Char('9')), "", 0},
+        {QLatin1Char('.'), "12,5", 12.5, false}, {QLatin1Char('.'), "12.5", 12.5, false},
+        {QLatin1Char(','), "12.5", 12.5, false}, {QLatin1Char(','), "1e9", 0, true},
+        {QLatin1Char(','), "1.2.3", 0, true},    {QLatin1Char('.'), QString(309, QLatin1Char('9')), 0, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.pasted.left(12).toStdString());
@@ -157,9 +224,10 @@ TEST(ValidateEdit, BothSeparatorsAndWholePastes) {
         edit.SetDecimalSeparator(r.separator);
         edit.clear();
         edit.insert(r.pasted);
-        EXPECT_EQ(edit.text(), r.shown);
+        EXPECT_EQ(edit.text(), r.pasted);
         EXPECT_DOUBLE_EQ(edit.Value(), r.value);
-        EXPECT_EQ(edit.SignText().isEmpty(), r.shown == r.pasted);
+        EXPECT_EQ(edit.Refused(), r.refused);
+        EXPECT_EQ(edit.SignText().isEmpty(), !r.refused);
     }
 }
 
@@ -172,8 +240,8 @@ TEST(ValidateEdit, ClampedValueIsShownWithItsReason) {
         QString sign;
     };
     const Row rows[] = {
-        {4, 500, "0", "4", QStringLiteral("0 \u2192 4  [4 \u2026 500]")},
-        {0, 2000, "99999", "2000", QStringLiteral("99999 \u2192 2000  [0 \u2026 2000]")},
+        {4, 500, "0", "4", QStringLiteral("0 \u2192 4 mm  (4 \u2013 500 mm)")},
+        {0, 2000, "99999", "2000", QStringLiteral("99999 \u2192 2000 mm  (0 \u2013 2000 mm)")},
         {0, 2000, "120", "120", QString()},
     };
     for (const Row& r : rows) {
@@ -182,11 +250,16 @@ TEST(ValidateEdit, ClampedValueIsShownWithItsReason) {
         edit.SetCheckMaxValue(true);
         edit.SetMinValue(r.min);
         edit.SetMaxValue(r.max);
+        edit.SetUnit(QStringLiteral("mm"));
         edit.clear();
         QTest::keyClicks(&edit, r.typed);
-        edit.Normalize();
+        EXPECT_EQ(edit.Normalize(), r.sign);
         EXPECT_EQ(edit.text(), r.shown);
         EXPECT_EQ(edit.SignText(), r.sign);
+        EXPECT_EQ(edit.Normalize(), r.sign); // a second end of the edit still names the cut
+        // The note goes with the next edit.
+        QTest::keyClicks(&edit, "1");
+        EXPECT_TRUE(edit.SignText().isEmpty());
     }
 }
 
