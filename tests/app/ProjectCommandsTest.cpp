@@ -348,7 +348,7 @@ TEST_F(ProjectCommands, StoredConcreteClassesTheCalculationKnowsOpenAndCalculate
         EXPECT_EQ(pages->currentWidget(), overview);
         int calculated = 0;
         for (PVirtualNode node : rows->Children(nullptr))
-            calculated += ParseNumber(rows->Text(node, 5).toStdU16String()).has_value();
+            calculated += quelvo::app::ParseNumber(rows->Text(node, 5).toStdU16String()).has_value();
         EXPECT_GT(calculated, 0);
         EXPECT_TRUE(recorder.errors.empty());
     }
