@@ -152,7 +152,7 @@ bool TformQuelvoDuebelMain::PlausibilityRules() {
     FPlausibilityErrors->Clear();
     ClearInputErrors(vstDataGeometrie);
     ClearInputErrors(vstDataBelastung);
-    const std::vector<TInputError> errors = CheckPlausibility(*FParameters);
+    const std::vector<TInputError> errors = CheckPlausibility(*FParameters, FExNav.get());
     for (const TInputError& e : errors) {
         TVirtualStringTree* tree = e.Tree == TInputTree::Geometry ? vstDataGeometrie : vstDataBelastung;
         MarkInputError(tree, e.ParameterId, QString::fromStdU16String(FExNav->FormatMessage(u"", e.TextId)));

@@ -14,7 +14,11 @@
 
 #include <QAction>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -40,6 +44,65 @@ public:
 private:
     int& counter_;
 };
+
+// A warning that waits until its window is on screen: it comes up after the window's next show
+// has been handled, so that it stands over the window with the opened project (at start-up the
+// project on the command line is opened before the window is shown).
+class TNoteWhenShown final : public QObject {
+public:
+    static constexpr const char* Name = "NoteWhenShown";
+    TNoteWhenShown(QWidget* window, QString text) : QObject(window), FText(std::move(text)) {
+        setObjectName(QString::fromUtf8(Name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    deleteLater();
+                    LocalizedMessageDlg(FText, mtWarning, {mbOK}, 0);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString FText;
+};
+
+// Shows the warning at once while the window is on screen, else once it is shown. A warning
+// still waiting belongs to a project opened before: it is dropped.
+void WarnWhenShown(QWidget* window, const QString& text) {
+    for (QObject* waiting :
+         window->findChildren<QObject*>(QString::fromUtf8(TNoteWhenShown::Name), Qt::FindDirectChildrenOnly))
+        delete waiting;
+    if (window->isVisible())
+        LocalizedMessageDlg(text, mtWarning, {mbOK}, 0);
+    else
+        new TNoteWhenShown(window, text);
+}
+
+// The label of a field of the project-data page as the page shows it: the group's title, then
+// the text of the label in the field's row (the remarks have none).
+std::u16string PageFieldLabel(QWidget* field) {
+    const auto* group = field ? qobject_cast<const QGroupBox*>(field->parentWidget()) : nullptr;
+    if (group == nullptr) return {};
+    QString label = group->title();
+    if (const auto* grid = qobject_cast<const QGridLayout*>(group->layout())) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        const int index = grid->indexOf(field);
+        if (index >= 0) grid->getItemPosition(index, &row, &column, &rows, &columns);
+        QLayoutItem* item = index >= 0 && column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        if (const auto* text = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr)
+            label += QStringLiteral(": ") + text->text();
+    }
+    return label.toStdU16String();
+}
 
 // Project dates are day counts since 30 December 1899: calendar days and the time of the day.
 QDateTime DateTimeFromDays(double days) {
@@ -104,10 +167,18 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         ApplyProject();
         UpdateRecentFilesMenu();
     }
-    // Values the file holds as another kind read as their defaults: the user is told once.
+    // Values the file holds as another kind read as their defaults: the user is told once,
+    // over the window with the project, of those the user can see and set.
+    const auto pageLabels = [this](int32_t propertyId) {
+        const char* control = nullptr;
+        for (const TProjectTextField& field : kProjectTextFields)
+            if (field.Id == propertyId) control = field.Control;
+        if (propertyId == TProjektParameter::IdProjectDate) control = kProjectDateControl;
+        return control ? PageFieldLabel(findChild<QWidget*>(QString::fromUtf8(control))) : std::u16string();
+    };
     const std::u16string ignored = IgnoredValuesMessage(
-        FParameters->IgnoredValueIds, [this](int32_t id) { return Text(id).toStdU16String(); });
-    if (!ignored.empty()) LocalizedMessageDlg(QString::fromStdU16String(ignored), mtWarning, {mbOK}, 0);
+        *FParameters, [this](int32_t id) { return Text(id).toStdU16String(); }, pageLabels);
+    if (!ignored.empty()) WarnWhenShown(this, QString::fromStdU16String(ignored));
     return true;
 }
 

@@ -79,7 +79,12 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         FFilling = true;
         for (int32_t i = 0; i < InputListCount(id); ++i)
             list->addItem(QString::fromStdU16String(InputListItem(id, i, LoaderText)));
-        if (FProject) list->setCurrentIndex(InputListSelected(*FProject, id, LoaderText));
+        if (FProject) {
+            // A stored value that is no item (a concrete class the list does not offer) is shown
+            // as it is, with no item chosen, until the user chooses one.
+            list->setPlaceholderText(Tree->Text(Node, Column));
+            list->setCurrentIndex(InputListSelected(*FProject, id, LoaderText));
+        }
         FFilling = false;
         QObject::connect(list, &QComboBox::currentIndexChanged, list, [this] { ListChanged(); });
         SetEditor(list);

@@ -214,6 +214,12 @@ public:
     // absent values), in the order of the view's table.
     void ListOtherKinds(std::vector<int32_t>& ids) const;
 
+    // Profile types (304): 0 no profile, 1 to 13 the families of the profile dialog; the pipe
+    // (11) is round, its width is its diameter.
+    static constexpr uint8_t NoProfile = 0;
+    static constexpr uint8_t LastProfileFamily = 13;
+    static constexpr uint8_t PipeProfile = 11;
+
     // Designation (306): the wide text; else an 8-bit text 306 of older files, converted;
     // else a single blank.
     static constexpr int32_t IdProfileDesignation = 306;

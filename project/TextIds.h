@@ -148,6 +148,7 @@
     X(ShowUserDefinedAnchors, 60002)                         /* Show user-defined anchors */                 \
     X(CustomProfile, 60003)                                  /* Custom profile */                            \
     X(InputInvalid, 60004)                                   /* Input invalid */                             \
+    X(GradeOfRestraint, 60006)                               /* Grade of restraint */                        \
     X(BendingParameters, 60007)                              /* bending parameters */                        \
     X(Email, 60008)                                          /* Email */                                     \
     X(English, 60010)                                        /* English */                                   \

@@ -1,94 +1,144 @@
 #include "app/core/IgnoredValues.h"
+
+#include "app/core/QuickEditorRules.h"
 #include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 #include <algorithm>
 #include <string>
 
 namespace {
 
-struct TPropertyNode {
+using G = TGeometrie;
+using L = TBelastung;
+using M = TMaterial;
+using P = TAnschlussprofil;
+
+// A project property with the input that shows it. A value of an input dialog names the node
+// that opens the dialog and, for the note, the dialog's caption and the label of its field (one
+// or two texts, joined by a blank).
+struct TPropertyInput {
     int32_t Property;
     int32_t Node;
+    int32_t DialogCaption = 0;
+    int32_t FieldLabel[2] = {0, 0};
 };
 
-// The project properties the input trees show, with the node of each.
-constexpr TPropertyNode kPropertyNodes[] = {
+// The project properties the user sets through the input trees, the drawing's quick editor and
+// the input dialogs. Values the calculation recomputes (the lever arm, the concrete class's
+// strength, modulus and psi factors) and values no input sets are not listed.
+const TPropertyInput kPropertyInputs[] = {
     // geometry
-    {100, ParamId::EccentricityY},
-    {101, ParamId::EccentricityZ},
-    {102, ParamId::AnchorArrangement},
-    {103, ParamId::PlateWidthY},
-    {104, ParamId::PlateWidthZ},
-    {105, ParamId::SpacingSy1},
-    {106, ParamId::SpacingSz1},
-    {111, ParamId::SpacingSy2},
-    {112, ParamId::SpacingSz2},
-    {113, ParamId::PlateThickness},
-    {114, ParamId::EdgeDistanceLeft},
-    {115, ParamId::EdgeDistanceRight},
-    {116, ParamId::EdgeDistanceBottom},
-    {117, ParamId::EdgeDistanceTop},
-    {118, ParamId::MemberThickness},
-    {120, ParamId::EdgeDistances},
-    {175, ParamId::ClearanceHolesMet},
-    {181, ParamId::AnchorBending},
+    {G::IdProfileEccentricityY, ParamId::EccentricityY},
+    {G::IdProfileEccentricityZ, ParamId::EccentricityZ},
+    {G::IdPlateType, ParamId::AnchorArrangement},
+    {G::IdSlottedHoleMask, ParamId::AnchorArrangement},
+    {G::IdPlateWidthY, ParamId::PlateWidthY},
+    {G::IdPlateWidthZ, ParamId::PlateWidthZ},
+    {G::IdAnchorSpacingY1, ParamId::SpacingSy1},
+    {G::IdAnchorSpacingZ1, ParamId::SpacingSz1},
+    {G::IdAnchorSpacingY2, ParamId::SpacingSy2},
+    {G::IdAnchorSpacingZ2, ParamId::SpacingSz2},
+    {G::IdPlateMarginY1, ParamId::PlateMarginSyr1},
+    {G::IdPlateMarginY2, ParamId::PlateMarginSyr2},
+    {G::IdPlateMarginZ1, ParamId::PlateMarginSzr1},
+    {G::IdPlateMarginZ2, ParamId::PlateMarginSzr2},
+    {G::IdPlateThickness, ParamId::PlateThickness},
+    {G::IdEdgeDistanceLeft, ParamId::EdgeDistanceLeft},
+    {G::IdEdgeDistanceRight, ParamId::EdgeDistanceRight},
+    {G::IdEdgeDistanceBottom, ParamId::EdgeDistanceBottom},
+    {G::IdEdgeDistanceTop, ParamId::EdgeDistanceTop},
+    {G::IdMemberThickness, ParamId::MemberThickness},
+    {G::IdEdgeFlags, ParamId::EdgeDistances},
+    {G::IdClearanceHoleOk, ParamId::ClearanceHolesMet},
+    {G::IdConsiderAnchorBending, ParamId::AnchorBending},
+    {G::IdRestraintFactor, ParamId::AnchorBending, TextId::ConsiderAnchorBending, {TextId::GradeOfRestraint}},
+    {G::IdClamped, ParamId::AnchorBending, TextId::ConsiderAnchorBending, {TextId::Clamping}},
+    {G::IdLayerThickness,
+     ParamId::AnchorBending,
+     TextId::ConsiderAnchorBending,
+     {TextId::Thickness, TextId::IntermediateLayer}},
     // loads: permanent and variable values, partial factors, design values, the input mode
-    {1, ParamId::PermanentN},
-    {2, ParamId::VariableN},
-    {3, ParamId::PermanentVy},
-    {4, ParamId::VariableVy},
-    {5, ParamId::PermanentVz},
-    {6, ParamId::VariableVz},
-    {7, ParamId::PermanentMx},
-    {8, ParamId::VariableMx},
-    {9, ParamId::PermanentMy},
-    {10, ParamId::VariableMy},
-    {11, ParamId::PermanentMz},
-    {12, ParamId::VariableMz},
-    {20, ParamId::ExternalLoads},
-    {21, ParamId::ExternalLoads},
-    {22, ParamId::DesignN},
-    {23, ParamId::DesignVy},
-    {24, ParamId::DesignVz},
-    {25, ParamId::DesignMx},
-    {26, ParamId::DesignMy},
-    {27, ParamId::DesignMz},
-    {28, ParamId::DesignValuesEntered},
+    {L::IdPermanentN, ParamId::PermanentN},
+    {L::IdVariableN, ParamId::VariableN},
+    {L::IdPermanentVy, ParamId::PermanentVy},
+    {L::IdVariableVy, ParamId::VariableVy},
+    {L::IdPermanentVz, ParamId::PermanentVz},
+    {L::IdVariableVz, ParamId::VariableVz},
+    {L::IdPermanentMx, ParamId::PermanentMx},
+    {L::IdVariableMx, ParamId::VariableMx},
+    {L::IdPermanentMy, ParamId::PermanentMy},
+    {L::IdVariableMy, ParamId::VariableMy},
+    {L::IdPermanentMz, ParamId::PermanentMz},
+    {L::IdVariableMz, ParamId::VariableMz},
+    {L::IdPermanentSafetyFactor, ParamId::ExternalLoads},
+    {L::IdVariableSafetyFactor, ParamId::ExternalLoads},
+    {L::IdDesignN, ParamId::DesignN},
+    {L::IdDesignVy, ParamId::DesignVy},
+    {L::IdDesignVz, ParamId::DesignVz},
+    {L::IdDesignMx, ParamId::DesignMx},
+    {L::IdDesignMy, ParamId::DesignMy},
+    {L::IdDesignMz, ParamId::DesignMz},
+    {L::IdDesignValuesEntered, ParamId::DesignValuesEntered},
     // material
-    {204, ParamId::ConcreteCondition},
-    {205, ParamId::SurfaceReinforcement},
-    {206, ParamId::ConcreteClass},
-    {208, ParamId::PlateSteel},
-    {209, ParamId::EdgeReinforcement},
-    {212, ParamId::CrackWidthLimitation},
+    {M::IdCrackedConcrete, ParamId::ConcreteCondition},
+    {M::IdDenseReinforcement, ParamId::SurfaceReinforcement},
+    {M::IdConcreteClass, ParamId::ConcreteClass},
+    {M::IdPlateMaterial, ParamId::PlateSteel},
+    {M::IdEdgeReinforcement, ParamId::EdgeReinforcement},
+    {M::IdCrackWidthLimited, ParamId::CrackWidthLimitation},
     // connection profile
-    {306, ParamId::ProfileType},
+    {P::IdProfileType, ParamId::ProfileType},
+    {P::IdProfileDesignation, ParamId::ProfileType},
+    {P::IdLength, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::Length}},
+    {P::IdWidth, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::Width}},
+    {P::IdThickness, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::Thickness}},
+    {P::IdNotRotated, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::SectionRotated}},
+    {P::IdCustomProfile, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::CustomProfile}},
 };
 
-std::u16string Decimal(int32_t value) {
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
+const TPropertyInput* FindPropertyInput(int32_t propertyId) {
+    for (const TPropertyInput& row : kPropertyInputs)
+        if (row.Property == propertyId) return &row;
+    return nullptr;
+}
+
+std::u16string Text(const TInputTexts& texts, int32_t id) {
+    return texts ? texts(id) : std::u16string();
 }
 
 } // namespace
 
 int32_t InputNodeOfProperty(int32_t propertyId) {
-    for (const TPropertyNode& row : kPropertyNodes)
-        if (row.Property == propertyId) return row.Node;
-    return 0;
+    const TPropertyInput* row = FindPropertyInput(propertyId);
+    return row ? row->Node : 0;
 }
 
-std::u16string IgnoredValuesMessage(const std::vector<int32_t>& propertyIds, const TInputTexts& texts) {
-    if (propertyIds.empty()) return {};
-    std::vector<std::u16string> lines;
-    for (int32_t id : propertyIds) {
-        const int32_t node = InputNodeOfProperty(id);
-        std::u16string line = node != 0 ? InputLabelText(node, texts) : std::u16string();
-        if (line.empty()) line = Decimal(id);
-        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+std::u16string IgnoredValueLabel(const TParameters& project, int32_t propertyId, const TInputTexts& texts,
+                                 const TPageLabels& pageLabels) {
+    const TPropertyInput* row = FindPropertyInput(propertyId);
+    if (row == nullptr) return pageLabels ? pageLabels(propertyId) : std::u16string();
+    if (row->DialogCaption != 0) {
+        std::u16string label = Text(texts, row->DialogCaption) + u":";
+        for (int32_t field : row->FieldLabel)
+            if (field != 0) label += u" " + Text(texts, field);
+        return label;
     }
-    std::u16string message = texts ? texts(TextIgnoredValue) : std::u16string();
-    message += u':';
+    if (FindInputNodeDef(row->Node) != nullptr) return InputLabelText(row->Node, texts);
+    const TQuickEditSetup quick = QuickEditSetup(project, row->Node);
+    return quick.Known ? Text(texts, quick.HintId) : std::u16string();
+}
+
+std::u16string IgnoredValuesMessage(const TParameters& project, const TInputTexts& texts,
+                                    const TPageLabels& pageLabels) {
+    std::vector<std::u16string> lines;
+    for (int32_t id : project.IgnoredValueIds) {
+        const std::u16string line = IgnoredValueLabel(project, id, texts, pageLabels);
+        if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end())
+            lines.push_back(line);
+    }
+    if (lines.empty()) return {};
+    std::u16string message = Text(texts, TextIgnoredValue) + u':';
     for (const std::u16string& line : lines) message += u"\n" + line;
     return message;
 }

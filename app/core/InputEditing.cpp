@@ -151,9 +151,9 @@ int32_t InputListSelected(const TParameters& project, int32_t id,
                           const std::function<std::u16string(int32_t)>& texts) {
     if (id == ParamId::ConcreteClass) {
         const std::u16string current = ProjectText::AnsiToWide(project.Material->GetConcreteClass());
-        for (int32_t i = 0; i < 4; ++i)
+        for (int32_t i = 0; i < InputListCount(id); ++i)
             if (InputListItem(id, i, texts) == current) return i;
-        return 0;
+        return -1;
     }
     if (id == ParamId::PlateSteel) {
         const TAnkerplattenmaterial grades(texts);

@@ -36,7 +36,9 @@ bool StoreNumericEdit(TParameters& project, TEditExitProcs& rules, int32_t id, I
 // steel grades (ParamId::PlateSteel).
 std::u16string InputListItem(int32_t id, int32_t index, const std::function<std::u16string(int32_t)>& texts);
 int32_t InputListCount(int32_t id);
-// The item of the project's value; 0 when none matches.
+// The item of the project's value. When none matches: -1 for the concrete class (its editor
+// shows the stored class as it is until another is chosen), 0 (the first grade) for the plate
+// steel.
 int32_t InputListSelected(const TParameters& project, int32_t id,
                           const std::function<std::u16string(int32_t)>& texts);
 // Stores a chosen list text; true when it differs from the stored value.

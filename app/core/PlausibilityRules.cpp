@@ -24,7 +24,7 @@ bool FitsOnPlate(double extent, double e, double width) {
 
 } // namespace
 
-std::vector<TInputError> CheckPlausibility(const TParameters& project) {
+std::vector<TInputError> CheckPlausibility(const TParameters& project, const TExNav* catalogue) {
     std::vector<TInputError> errors;
     const TGeometrie& g = *project.Geometry;
     const TInputTree geo = TInputTree::Geometry;
@@ -94,7 +94,7 @@ std::vector<TInputError> CheckPlausibility(const TParameters& project) {
     if (g.GetMemberThickness() == 0) Mark(errors, geo, {ParamId::MemberThickness}, TextNoMemberThickness);
 
     // Stored values no input rule accepts (a damaged or edited file).
-    for (const TInputError& e : CheckStoredValues(project)) errors.push_back(e);
+    for (const TInputError& e : CheckStoredValues(project, catalogue)) errors.push_back(e);
     return errors;
 }
 

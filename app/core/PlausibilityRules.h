@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class TExNav;
 class TParameters;
 
 // One node to mark: the tree, the node's parameter id and the message's text id.
@@ -29,8 +30,9 @@ enum : int32_t {
 };
 
 // Runs every rule in order, whatever an earlier one found, and lists the nodes to mark in the
-// order the rules mark them; empty when every rule passes.
-std::vector<TInputError> CheckPlausibility(const TParameters& project);
+// order the rules mark them; empty when every rule passes. The catalogue, when given, is the
+// installed one the stored values are checked against (CheckStoredValues).
+std::vector<TInputError> CheckPlausibility(const TParameters& project, const TExNav* catalogue = nullptr);
 
 // The load inputs the anchor layout cannot take.
 struct TLoadInputAcceptance {

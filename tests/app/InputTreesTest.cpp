@@ -13,6 +13,7 @@
 #include "app/core/InputNodes.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <QAction>
@@ -168,6 +169,44 @@ TEST_F(InputTrees, EnterOnTheLastLoadRowContinuesInTheGeometryTreeAndUpGoesBack)
     QApplication::processEvents();
     EXPECT_EQ(loads->FocusedNode(), last);
     EXPECT_TRUE(loads->IsEditing());
+}
+
+// The concrete class editor shows a stored class the list does not offer as it is, with no
+// item chosen, until the user chooses one; choosing stores the item.
+TEST_F(InputTrees, TheClassEditorShowsAStoredClassAsItIsUntilAnotherIsChosen) {
+    const auto list = [this] {
+        QComboBox* open = nullptr;
+        for (auto* c : geometry->viewport()->findChildren<QComboBox*>(QStringLiteral("QuelvoListEditor")))
+            if (c->isVisible()) open = c;
+        return open;
+    };
+    for (const char* stored : {"C35/45", "C12/15"}) {
+        SCOPED_TRACE(stored);
+        doc->Material->SetConcreteClass(stored);
+        geometry->InvalidateNode(Node(geometry, ParamId::ConcreteClass));
+        handler->FocusInputNode(geometry, Node(geometry, ParamId::ConcreteClass), 1);
+        QApplication::processEvents();
+        QComboBox* editor = list();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->currentIndex(), -1);
+        EXPECT_EQ(editor->currentText(), QString());
+        EXPECT_EQ(editor->placeholderText(), QString::fromUtf8(stored));
+        Screenshot(editor, "class_editor_stored");
+        EXPECT_EQ(doc->Material->GetConcreteClass(), stored); // opening the editor changes nothing
+        doc->SetModified(false);
+        editor->setCurrentIndex(2);
+        EXPECT_EQ(QString::fromStdString(doc->Material->GetConcreteClass()), editor->itemText(2));
+        EXPECT_TRUE(doc->Modified());
+        geometry->EndEditNode();
+        QApplication::processEvents();
+    }
+    // A class the list offers is its chosen item.
+    doc->Material->SetConcreteClass("C30/37");
+    handler->FocusInputNode(geometry, Node(geometry, ParamId::ConcreteClass), 1);
+    QApplication::processEvents();
+    ASSERT_NE(list(), nullptr);
+    EXPECT_EQ(list()->currentText(), QStringLiteral("C30/37"));
+    geometry->EndEditNode();
 }
 
 TEST_F(InputTrees, EnterSkipsRowsTheUserCannotSee) {

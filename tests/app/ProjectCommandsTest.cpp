@@ -3,9 +3,14 @@
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/InputTreeData.h"
 #include "app/QuelvoTreeHandler.h"
+#include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/AnchorRecord.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
@@ -198,30 +203,48 @@ TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
     EXPECT_TRUE(RecentEntries().empty());
 }
 
-// A file that holds input values as another kind than the program reads them opens with their
-// defaults, and the user is told once which inputs were ignored; a sound file opens silently.
+// A file that holds values as another kind than the program reads them opens with their
+// defaults, and once the window is on screen the user is told which inputs were ignored, by the
+// labels under which they are shown; values nobody sets (a stored result, a recomputed factor)
+// are dropped without a word, and a sound file opens silently.
 TEST_F(ProjectCommands, ValuesOfAnotherKindAreToldOnceAfterOpening) {
     Create();
+    form->show();
     FindChild<QAction>(form, "actNewProject")->trigger();
     SaveAs("sound.rzq");
-    TUniversalObject* material = form->Parameters()->Material->Object();
-    material->ShortProps()->Clear();
-    material->SetWideString(u"C20/25", TMaterial::IdConcreteClass); // 8-bit text expected
-    material->SetLongInt(1, TMaterial::IdPulloutPsiC);              // a double expected
+    TParameters& doc = *form->Parameters();
+    // Stores a value of the id as a long integer, whatever kind the views read it as.
+    const auto asLongInt = [](const TProjectView& view, int32_t id) {
+        view.Object()->ShortProps()->DeleteById(id);
+        view.Object()->SetLongInt(7, id);
+    };
+    asLongInt(*doc.Results, TErgebnis::IdErrorText);    // a wide text expected
+    asLongInt(*doc.Material, TMaterial::IdPulloutPsiC); // a double expected
+    SaveAs("results.rzq");
+    asLongInt(*doc.Material, TMaterial::IdConcreteClass); // an 8-bit text expected
+    asLongInt(*doc.Profile, TAnschlussprofil::IdWidth);
+    asLongInt(*doc.Geometry, TGeometrie::IdRestraintFactor);
+    asLongInt(*doc.ProjectData, TProjektParameter::IdProjectDesignation);
     SaveAs("kinds.rzq");
     FindChild<QAction>(form, "actCloseProject")->trigger();
 
     const size_t before = answers.Messages().size();
-    answers.ChooseFile(File("sound.rzq"));
-    FindChild<QAction>(form, "actOpenProject")->trigger();
-    EXPECT_EQ(answers.Messages().size(), before);
+    for (const char* silent : {"sound.rzq", "results.rzq"}) {
+        answers.ChooseFile(File(silent));
+        FindChild<QAction>(form, "actOpenProject")->trigger();
+        EXPECT_EQ(answers.Messages().size(), before) << silent;
+    }
 
     answers.ChooseFile(File("kinds.rzq"));
     answers.Press("OK");
     FindChild<QAction>(form, "actOpenProject")->trigger();
     EXPECT_FALSE(form->NoProjectState());
     ASSERT_EQ(answers.Messages().size(), before + 1);
-    EXPECT_EQ(answers.Messages().back(), QStringLiteral("Invalid property value:\nConcrete class\n207"));
+    EXPECT_EQ(answers.Messages().back(), QStringLiteral("Invalid property value:\n"
+                                                        "consider anchor bending: Grade of restraint\n"
+                                                        "Concrete class\n"
+                                                        "Connected profile: Width\n"
+                                                        "Construction project: Designation"));
     EXPECT_EQ(form->Parameters()->Material->GetPulloutPsiC(), 0.0);
 }
 
@@ -231,6 +254,10 @@ TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
         FindChild<QAction>(form, "actNewProject")->trigger();
         form->Parameters()->Geometry->SetPlateWidthY(420);
         SaveAs("start.rzq");
+        TUniversalObject* material = form->Parameters()->Material->Object();
+        material->ShortProps()->DeleteById(TMaterial::IdConcreteClass);
+        material->SetWideString(u"C20/25", TMaterial::IdConcreteClass); // an 8-bit text expected
+        SaveAs("kinds.rzq");
         form.reset();
     }
     services.CommandLineArguments = {File("start.rzq")};
@@ -247,6 +274,84 @@ TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     EXPECT_TRUE(form->NoProjectState());
     EXPECT_TRUE(recorder.errors.empty());
     EXPECT_TRUE(answers.Messages().empty());
+    form.reset();
+    // One with ignored values: the note waits until the window with the project is on screen.
+    services.CommandLineArguments = {File("kinds.rzq")};
+    Create();
+    EXPECT_FALSE(form->NoProjectState());
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.Messages().empty());
+    answers.Press("OK");
+    form->show();
+    ASSERT_TRUE(WaitFor([&] { return answers.Done(); }, 30000));
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages().back(), QStringLiteral("Invalid property value:\nConcrete class"));
+    EXPECT_TRUE(form->isVisible());
+}
+
+namespace {
+
+// The parameter ids of the input nodes the plausibility rules mark.
+std::vector<int32_t> MarkedInputs(const std::unique_ptr<TformQuelvoDuebelMain>& form) {
+    std::vector<int32_t> marked;
+    for (const char* name : {"vstDataGeometrie", "vstDataBelastung"}) {
+        auto* tree = FindChild<TVirtualStringTree>(form, name);
+        for (PVirtualNode node = tree->GetFirst(); node != nullptr; node = tree->GetNext(node))
+            if (const auto* data = tree->GetNodeData<TInputNodeData>(node); data && !data->Valid)
+                marked.push_back(data->ParameterId);
+    }
+    return marked;
+}
+
+} // namespace
+
+// A project opens with its stored concrete class: each class the calculation knows opens
+// unmarked with Calc enabled and calculates; a class it does not know is marked and Calc stays
+// off.
+TEST_F(ProjectCommands, StoredConcreteClassesTheCalculationKnowsOpenAndCalculate) {
+    Create();
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    form->Parameters()->Loads->SetPermanentN(10000);
+    QAction* calc = FindChild<QAction>(form, "actCalcProject");
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    QWidget* overview = FindChild<QWidget>(form, "tsResultOverview");
+    auto* rows = FindChild<TVirtualStringTree>(form, "vstResultOverview");
+    struct Row {
+        const char* concreteClass;
+        bool known;
+    };
+    std::vector<Row> classes;
+    for (const TConcreteClassRow& row : ConcreteClasses) classes.push_back({row.Name, true});
+    classes.push_back({"C12/15", false});
+    classes.push_back({"", false});
+    for (const Row& row : classes) {
+        SCOPED_TRACE(row.concreteClass);
+        TParameters& doc = *form->Parameters();
+        doc.Material->SetConcreteClass(row.concreteClass);
+        const std::string file = std::string("class") + std::to_string(&row - classes.data()) + ".rzq";
+        SaveAs(file);
+        FindChild<QAction>(form, "actCloseProject")->trigger();
+        answers.ChooseFile(File(file));
+        FindChild<QAction>(form, "actOpenProject")->trigger();
+        ASSERT_FALSE(form->NoProjectState());
+        EXPECT_EQ(form->Parameters()->Material->GetConcreteClass(), row.concreteClass);
+        if (!row.known) {
+            EXPECT_EQ(MarkedInputs(form), std::vector<int32_t>{ParamId::ConcreteClass});
+            EXPECT_FALSE(calc->isEnabled());
+            EXPECT_FALSE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(MarkedInputs(form).empty());
+        ASSERT_TRUE(calc->isEnabled());
+        calc->trigger();
+        EXPECT_EQ(pages->currentWidget(), overview);
+        int calculated = 0;
+        for (PVirtualNode node : rows->Children(nullptr))
+            calculated += quelvo::app::ParseNumber(rows->Text(node, 5).toStdU16String()).has_value();
+        EXPECT_GT(calculated, 0);
+        EXPECT_TRUE(recorder.errors.empty());
+    }
 }
 
 // ---- project-data page ----

@@ -18,6 +18,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -106,6 +107,53 @@ TEST_F(CalcCandidatesTest, EveryTickedAnchorGetsAResultObjectAndIsCalculated) {
         }
     }
     EXPECT_GT(withResult, 0);
+}
+
+// Each case carries the values its anchor writes before it is handed over: the concrete
+// class's values (for C30/37: modulus 32000 N/mm², f_ck,cube 37 N/mm², the record's psi_c, at
+// least 1) and the lever arm (with anchor bending considered: the layer plus half the plate
+// thickness, rounded up to whole millimetres, when an article takes plate and layer; else 0).
+// The project starts with other values in their places.
+TEST_F(CalcCandidatesTest, EachCaseCarriesItsAnchorsConcreteValuesAndLeverArm) {
+    const int candidates = TickAll();
+    TMaterial& material = *Doc.Material;
+    material.SetConcreteClass("C30/37");
+    material.SetConcreteModulus(-1);
+    material.SetCubeStrength(-1);
+    material.SetPulloutPsiC(-1);
+    material.SetConePsiC(-1);
+    TGeometrie& geometry = *Doc.Geometry;
+    geometry.SetPlateThickness(9.2); // 10 mm
+    geometry.SetLayerThickness(4);
+    geometry.SetConsiderAnchorBending(true);
+    geometry.SetLeverArm(777);
+    ASSERT_EQ(BuildCandidateResults(Doc, *Nav), candidates);
+    int cases = 0, withArm = 0;
+    for (int32_t i = 0; i < Doc.ResultList->Count(); ++i) {
+        const TUniversalObject& result = *Doc.ResultList->Items(i);
+        const TUniversalObject* caseObject = ResultCaseObject(result);
+        if (caseObject == nullptr) continue;
+        const TUniversalObject* rec = ResultRecordCopy(result);
+        SCOPED_TRACE(result.Name);
+        TUniversalList* list = const_cast<TUniversalObject*>(caseObject)->ChildList();
+        ASSERT_NE(list, nullptr);
+        TMaterial m(list);
+        TGeometrie g(list);
+        ASSERT_TRUE(m.Bind(list));
+        ASSERT_TRUE(g.Bind(list));
+        int32_t modulus = 0;
+        ASSERT_TRUE(m.Object()->GetLongInt(TMaterial::IdConcreteModulus, modulus));
+        EXPECT_EQ(modulus, 32000);
+        EXPECT_EQ(m.GetCubeStrength(), 37.0);
+        EXPECT_EQ(m.GetPulloutPsiC(), std::max(1.0, GetPulloutPsiC(rec, ccC30_37)));
+        EXPECT_EQ(m.GetConePsiC(), std::max(1.0, GetConePsiC(rec, ccC30_37)));
+        const bool fits = FindArticleForFixtureThickness(rec, 10 + 4) != nullptr;
+        EXPECT_EQ(g.GetLeverArm(), fits ? 4 + 10 / 2 : 0);
+        withArm += fits;
+        ++cases;
+    }
+    EXPECT_GT(cases, 0);
+    EXPECT_GT(withArm, 0);
 }
 
 TEST_F(CalcCandidatesTest, WithoutTheDesignLibraryEveryCandidateIsMarkedNotCalculated) {

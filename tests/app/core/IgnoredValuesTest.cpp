@@ -1,9 +1,18 @@
-// The note about values an opened file holds as another kind: the label of each value's input,
-// else its property id, under the heading "Invalid property value".
+// The note about values an opened file holds as another kind: what the user can see and set,
+// named by the label under which it is shown (the input tree's label, the drawing input's hint,
+// the dialog's caption and field, the page's label), under the heading "Invalid property value";
+// values nobody sets are left out.
 #include "app/core/IgnoredValues.h"
+
+#include "app/core/EditExitProcedures.h"
+#include "app/core/InputEditing.h"
+#include "dataobjects/UniObject.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +23,26 @@ std::u16string Texts(int32_t id) {
     return std::u16string(s.begin(), s.end());
 }
 
+std::u16string PageLabel(int32_t id) {
+    return id == TProjektParameter::IdProjectDesignation ? u"Project: Designation" : u"";
+}
+
+std::u16string Note(std::initializer_list<std::u16string> lines) {
+    std::u16string note = Texts(TextId::InvalidPropertyValue) + u":";
+    for (const std::u16string& line : lines) note += u"\n" + line;
+    return note;
+}
+
+std::u16string Dialog(int32_t caption, std::initializer_list<int32_t> fields) {
+    std::u16string label = Texts(caption) + u":";
+    for (int32_t field : fields) label += u" " + Texts(field);
+    return label;
+}
+
 } // namespace
 
-TEST(IgnoredValues, OneLinePerInputOrPropertyUnderTheHeading) {
+TEST(IgnoredValues, OneLinePerLabelUnderTheHeading) {
+    using G = TGeometrie;
     struct Row {
         const char* what;
         std::vector<int32_t> ids;
@@ -24,20 +50,108 @@ TEST(IgnoredValues, OneLinePerInputOrPropertyUnderTheHeading) {
     };
     const Row rows[] = {
         {"none", {}, u""},
-        {"the concrete class and the pull-out factor no input shows", {206, 207}, u"T220009:\nT30035\n207"},
-        {"a spacing with its suffix", {111}, u"T220009:\nT20012 sy2"},
-        {"both partial factors share one input", {20, 21}, u"T220009:\nT20015"},
-        {"a result", {1053}, u"T220009:\n1053"},
-        {"the left edge and the plate thickness", {114, 113}, u"T220009:\nT190001\nT50019"},
+        {"stored results: the next Calc writes them anew",
+         {TErgebnis::IdErrorText, TErgebnis::IdMaxUtilisation},
+         u""},
+        {"values the calculation recomputes",
+         {TMaterial::IdPulloutPsiC, TMaterial::IdConePsiC, TMaterial::IdCubeStrength, G::IdLeverArm},
+         u""},
+        {"the region and the design-library switch, which no input sets",
+         {TProjektParameter::IdRegion, TBelastung::IdAltPulloutSet},
+         u""},
+        {"the concrete class and the pull-out factor",
+         {TMaterial::IdConcreteClass, TMaterial::IdPulloutPsiC},
+         Note({Texts(TextId::ConcreteClass)})},
+        {"a spacing with its suffix", {G::IdAnchorSpacingY2}, Note({Texts(TextId::CentreSpacing) + u" sy2"})},
+        {"both partial factors share one input",
+         {TBelastung::IdPermanentSafetyFactor, TBelastung::IdVariableSafetyFactor},
+         Note({Texts(TextId::ExternalLoads)})},
+        {"the left edge and the plate thickness",
+         {G::IdEdgeDistanceLeft, G::IdPlateThickness},
+         Note({Texts(TextId::EdgeLeft), Texts(TextId::ThicknessOfAnchorPlate)})},
+        {"both y margins: the drawing input's hint, once",
+         {G::IdPlateMarginY1, G::IdPlateMarginY2},
+         Note({Texts(TextId::DistanceAnchorAnchorPlateIn)})},
+        {"the anchor bending dialog's values",
+         {G::IdRestraintFactor, G::IdLayerThickness, G::IdClamped},
+         Note({Dialog(TextId::ConsiderAnchorBending, {TextId::GradeOfRestraint}),
+               Dialog(TextId::ConsiderAnchorBending, {TextId::Thickness, TextId::IntermediateLayer}),
+               Dialog(TextId::ConsiderAnchorBending, {TextId::Clamping})})},
+        {"the profile dialog's values",
+         {TAnschlussprofil::IdLength, TAnschlussprofil::IdWidth, TAnschlussprofil::IdThickness},
+         Note({Dialog(TextId::ConnectedProfile, {TextId::Length}),
+               Dialog(TextId::ConnectedProfile, {TextId::Width}),
+               Dialog(TextId::ConnectedProfile, {TextId::Thickness})})},
+        {"a field of the project page, by the page's label",
+         {TProjektParameter::IdProjectDesignation, TErgebnis::IdErrorText},
+         Note({u"Project: Designation"})},
     };
-    for (const Row& row : rows) EXPECT_EQ(IgnoredValuesMessage(row.ids, Texts), row.message) << row.what;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TParameters doc{Texts};
+        doc.IgnoredValueIds = row.ids;
+        EXPECT_EQ(IgnoredValuesMessage(doc, Texts, PageLabel), row.message);
+    }
+    // Without the page's labels a page value has no name.
+    TParameters doc{Texts};
+    doc.IgnoredValueIds = {TProjektParameter::IdProjectDesignation};
+    EXPECT_EQ(IgnoredValuesMessage(doc, Texts), u"");
 }
 
-TEST(IgnoredValues, EveryPropertyWithAnInputNamesANodeOfTheTrees) {
-    for (int32_t id : {100, 101, 102, 103, 104, 105, 106, 111, 112, 113, 114, 115, 116, 117, 118, 120,
-                       175, 181, 1,   12,  20,  21,  22,  27,  28,  204, 205, 206, 208, 209, 212, 306}) {
-        const int32_t node = InputNodeOfProperty(id);
-        EXPECT_NE(FindInputNodeDef(node), nullptr) << id;
+namespace {
+
+// The display texts of every short property of the project objects, by view and property id.
+std::map<std::pair<int, int32_t>, std::string> Snapshot(const TParameters& doc) {
+    std::map<std::pair<int, int32_t>, std::string> values;
+    const TProjectView* views[] = {doc.Geometry.get(), doc.Loads.get(), doc.Material.get(),
+                                   doc.Profile.get()};
+    for (int v = 0; v < 4; ++v) {
+        const TUniversalObject* object = views[v]->Object();
+        if (object == nullptr || !object->HasShortProps()) continue;
+        const TPropertyList_Short* props = object->ShortPropList();
+        for (int32_t i = 0; i < props->Count(); ++i)
+            values[{v, props->Items(i)->Id()}] = props->Items(i)->GetDisplayText();
     }
-    for (int32_t id : {0, 203, 207, 213, 1053, 3004}) EXPECT_EQ(InputNodeOfProperty(id), 0) << id;
+    return values;
+}
+
+} // namespace
+
+// Independent of the table: each input tree editor stores its value through the program's
+// editing road; every property it changes that the note knows must name that editor's node.
+TEST(IgnoredValues, EachEditorsPropertyNamesItsNode) {
+    const auto grades = [](int32_t id) {
+        return id == TextId::C2025 + 1 ? std::u16string(u"C30/37") : Texts(id);
+    };
+    int checked = 0;
+    for (const TInputNodeDef& def : InputNodeTable()) {
+        const TInputEditorSpec spec = InputEditorSpec(def.Id);
+        if (spec.Kind == TInputEditorKind::None) continue;
+        SCOPED_TRACE(def.Id);
+        TParameters doc{grades};
+        doc.NewProject();
+        doc.Geometry->SetPlateType(8);              // three columns and two rows: every spacing is shown
+        doc.ProjectData->SetSymmetricLayout(false); // a spacing changes no other spacing
+        TEditExitProcs rules(&doc);
+        const auto before = Snapshot(doc);
+        if (spec.Kind == TInputEditorKind::List) {
+            ASSERT_TRUE(StoreListEdit(doc, def.Id, InputListItem(def.Id, 1, grades), grades));
+        } else {
+            TEditValueHolder value(123);
+            StoreNumericEdit(doc, rules, def.Id, &value);
+        }
+        const auto after = Snapshot(doc);
+        int named = 0;
+        for (const auto& [key, text] : after) {
+            const auto old = before.find(key);
+            if (old != before.end() && old->second == text) continue;
+            const int32_t node = InputNodeOfProperty(key.second);
+            if (node == 0) continue; // a dependent value the note does not name (a margin's chain)
+            EXPECT_TRUE(node == def.Id || FindInputNodeDef(node) == nullptr) << key.second;
+            named += node == def.Id;
+        }
+        EXPECT_EQ(named, 1);
+        ++checked;
+    }
+    EXPECT_GT(checked, 20);
 }

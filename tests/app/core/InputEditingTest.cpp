@@ -206,7 +206,7 @@ TEST_F(EditingFixture, DropDownLists) {
     EXPECT_EQ(InputListSelected(doc, 10105, GradeText), 2);
     doc.Material->SetConcreteClass("C99/99");
     doc.Material->SetPlateMaterial(7);
-    EXPECT_EQ(InputListSelected(doc, 10002, GradeText), 0);
+    EXPECT_EQ(InputListSelected(doc, 10002, GradeText), -1); // shown as stored, no item chosen
     EXPECT_EQ(InputListSelected(doc, 10105, GradeText), 0);
     doc.Material->SetConcreteClass("C30/37");
     EXPECT_FALSE(StoreListEdit(doc, 10002, u"C30/37", GradeText)); // the same class again

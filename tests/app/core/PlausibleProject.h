@@ -1,8 +1,9 @@
 #pragma once
 // The plausible project of the input rule tests, but for its loads: a four-anchor plate
 // 300 x 300, spacings 200, margins 50, no edges, member thickness 200, a 100 x 100 profile in
-// the centre.
+// the centre, concrete of the calculation's first class (whatever texts the project has).
 
+#include "project/AnchorRecord.h"
 #include "project/ProjectDocument.h"
 
 inline void SetUpPlausiblePlate(TParameters& doc) {
@@ -22,4 +23,5 @@ inline void SetUpPlausiblePlate(TParameters& doc) {
     doc.Profile->SetLength(100);
     doc.Profile->SetWidth(100);
     doc.Profile->SetNotRotated(true);
+    doc.Material->SetConcreteClass(ConcreteClasses[0].Name);
 }
