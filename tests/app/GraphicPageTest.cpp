@@ -17,6 +17,7 @@
 #include "drawing/DrawingRules.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/widgets/ValidateEdit.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 
@@ -518,6 +519,10 @@ TEST_F(GraphicPage, TheSmallDrawingIsFittedAgainAfterAResize) {
         return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " +
                std::to_string(r.x()) + ", " + std::to_string(r.y());
     };
+    // A long plate: the plate zoom is bounded by the view's height, which stays when the width changes.
+    doc->Geometry->SetPlateWidthZ(700);
+    doc->LastChangedParameter = ParamId::PlateWidthZ;
+    doc->SetModified(true);
     ASSERT_TRUE(resize(QSize(800, 600)));
     enterInputPage();
     ASSERT_TRUE(FindChild<QFrame>(form, "panelGrafikSmall")->isAncestorOf(view->Viewer));
