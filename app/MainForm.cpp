@@ -112,6 +112,10 @@ TformQuelvoDuebelMain::TformQuelvoDuebelMain(TMainFormServices services, QWidget
 
 TformQuelvoDuebelMain::~TformQuelvoDuebelMain() {
     qApp->removeEventFilter(this);
+    // The children outlive this part of the window (they go with the QWidget under it), and
+    // losing the focus or their pages while they go makes them signal: from here on none of
+    // them reaches the window's handlers.
+    for (QObject* child : findChildren<QObject*>()) child->disconnect(this);
     FormDestroy();
 }
 

@@ -313,6 +313,8 @@ private:
     void EditProfile();
     // Re-initialises both input trees (check states and visibility follow the project).
     void ReinitInputTrees();
+    // Makes each input tree at least as wide as its labels need.
+    void FitInputTreeLabels();
     TEditExitProcs* InputRules() const { return FInputRules.get(); }
 
     // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
@@ -439,4 +441,11 @@ private:
     std::unique_ptr<TGrafikanzeige> FGrafik;
     std::unique_ptr<TEditExitProcs> FQuickRules; // the input rules of the quick editor
     int FWheelRest = 0;                          // wheel delta not yet turned into a step
+    // The info window after pan or rotate mode went on (its instructions) or off.
+    void ShowZoomModeInfo(bool on, int32_t modeText);
+    // The small drawing zoomed to the plate or to the loads (the whole drawing, one step in).
+    void ZoomSmallDrawing(bool toPlate);
+    // A resize of the drawing's view while it is the small drawing fits it again.
+    void DrawingViewerEvent(QObject* watched, QEvent* event);
+    bool FSmallDrawingFitPending = false;
 };

@@ -184,8 +184,8 @@ void TformQuelvoDuebelMain::actZoomOriginalExecute() {
 
 void TformQuelvoDuebelMain::actZoomPanExecute() {
     if (!FGrafik) return;
-    if (InfoEnabled()) ShowInfo(Text(TextId::HoldTheLeftMouseButton));
     if (FGrafik->RotateMode && actZoomPan->isChecked()) EndRotateMode();
+    ShowZoomModeInfo(actZoomPan->isChecked(), TextId::HoldTheLeftMouseButton);
     FGrafik->PanMode = actZoomPan->isChecked();
     TCAD_View* view = FGrafik->Document->View;
     if (FGrafik->PanMode) {
@@ -198,8 +198,8 @@ void TformQuelvoDuebelMain::actZoomPanExecute() {
 
 void TformQuelvoDuebelMain::actZoomRotateExecute() {
     if (!FGrafik) return;
-    if (InfoEnabled()) ShowInfo(Text(TextId::ToRotateMoveTheMouse));
     if (FGrafik->PanMode && actZoomRotate->isChecked()) EndPanMode();
+    ShowZoomModeInfo(actZoomRotate->isChecked(), TextId::ToRotateMoveTheMouse);
     FGrafik->RotateMode = actZoomRotate->isChecked();
     TCAD_View* view = FGrafik->Document->View;
     if (FGrafik->RotateMode) {
@@ -212,6 +212,17 @@ void TformQuelvoDuebelMain::actZoomRotateExecute() {
     }
 }
 
+void TformQuelvoDuebelMain::ShowZoomModeInfo(bool on, int32_t modeText) {
+    if (!InfoEnabled()) return;
+    // A mode that ends leaves the graphic page's own text, not its instructions.
+    if (on)
+        ShowInfo(Text(modeText));
+    else if (pageControlMain->currentWidget() == tsGraphicInput)
+        ShowInfo(Text(TextId::ZoomWithMouseWheelMove));
+    else
+        ShowInfo(QString());
+}
+
 void TformQuelvoDuebelMain::EndPanMode() {
     if (FGrafik && FGrafik->PanMode && actZoomPan->isChecked()) actZoomPan->trigger();
 }
@@ -222,15 +233,37 @@ void TformQuelvoDuebelMain::EndRotateMode() {
 
 void TformQuelvoDuebelMain::ZoomFollowInput(int32_t, bool geometry, bool load) {
     if (!FGrafik) return;
-    if (geometry && !FZoomedToPlate) {
+    if (geometry && !FZoomedToPlate)
+        ZoomSmallDrawing(true);
+    else if (load && FZoomedToPlate)
+        ZoomSmallDrawing(false);
+}
+
+void TformQuelvoDuebelMain::ZoomSmallDrawing(bool toPlate) {
+    if (toPlate) {
         FGrafik->ZoomToPlate();
         FGrafik->ZoomToPlate();
-        FZoomedToPlate = true;
-    } else if (load && FZoomedToPlate) {
+    } else {
         FGrafik->Document->Zoom->ZoomExtents();
         FGrafik->Document->Zoom->ZoomIn();
-        FZoomedToPlate = false;
     }
+    FZoomedToPlate = toPlate;
+}
+
+void TformQuelvoDuebelMain::DrawingViewerEvent(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Resize || !FGrafik || FGrafik->Interactive || FSmallDrawingFitPending)
+        return;
+    if (watched != FGrafik->Document->View->Viewer) return;
+    // The view takes its new size after this event: the small drawing is fitted again once the
+    // resizing is done, as the focused input had it (the plate, or the loads).
+    FSmallDrawingFitPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FSmallDrawingFitPending = false;
+            if (FGrafik && !FGrafik->Interactive) Guarded([this] { ZoomSmallDrawing(FZoomedToPlate); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TformQuelvoDuebelMain::ShowGraphicPage() {

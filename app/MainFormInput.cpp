@@ -13,6 +13,7 @@
 #include "project/ProjectDocument.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 void TformQuelvoDuebelMain::CreateDataEntry() {
     FInputRules = std::make_unique<TEditExitProcs>(FParameters.get());
@@ -37,6 +38,17 @@ void TformQuelvoDuebelMain::ReinitInputTrees() {
     if (!FTreeHandler) return;
     FTreeHandler->ReinitInputTree(vstDataGeometrie);
     FTreeHandler->ReinitInputTree(vstDataBelastung);
+    FitInputTreeLabels();
+}
+
+void TformQuelvoDuebelMain::FitInputTreeLabels() {
+    // Wide enough for the widest label of every row, shown or not, so that the trees keep their
+    // width while rows come and go; the label column takes the room the other columns leave.
+    for (TVirtualStringTree* tree : {vstDataGeometrie, vstDataBelastung})
+        tree->setMinimumWidth(tree->ColumnContentWidth(0, true) + tree->ColumnWidth(1) +
+                              tree->ColumnWidth(2) + 2 * tree->frameWidth() +
+                              tree->verticalScrollBar()->sizeHint().width());
+    pageControlMainResize();
 }
 
 void TformQuelvoDuebelMain::EditProfile() {

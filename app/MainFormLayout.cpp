@@ -4,6 +4,7 @@
 
 #include "app/WidePicCombo.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/ui/DateFormat.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -332,16 +333,24 @@ void TformQuelvoDuebelMain::CreateLayout() {
     tsProjectInfo = CreateProjectPage();
     pageControlMain->addTab(tsProjectInfo, QString());
 
-    // Table input: geometry tree left, load tree right.
+    // Table input: geometry tree left, load tree right. The trees are never narrower than their
+    // labels (FitInputTreeLabels); a narrower page scrolls them sideways.
     tsTableInput = Named(new QWidget, "tsTableInput");
-    auto* tableLayout = new QHBoxLayout(tsTableInput);
+    auto* scrollboxTableInput = Named(new QScrollArea(tsTableInput), "scrollboxTableInput");
+    scrollboxTableInput->setWidgetResizable(true);
+    scrollboxTableInput->setFrameShape(QFrame::NoFrame);
+    scrollboxTableInput->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* tableContent = Panel(nullptr, "panelTableInput");
+    auto* tableLayout = new QHBoxLayout(tableContent);
     tableLayout->setContentsMargins(0, 0, 0, 0);
-    panelGeometrie = Panel(tsTableInput, "panelGeometrie");
+    panelGeometrie = Panel(tableContent, "panelGeometrie");
     vstDataGeometrie = StringTree(panelGeometrie, "vstDataGeometrie", 3);
     PageLayout(panelGeometrie)->addWidget(vstDataGeometrie);
     tableLayout->addWidget(panelGeometrie);
-    vstDataBelastung = StringTree(tsTableInput, "vstDataBelastung", 3);
+    vstDataBelastung = StringTree(tableContent, "vstDataBelastung", 3);
     tableLayout->addWidget(vstDataBelastung, 1);
+    scrollboxTableInput->setWidget(tableContent);
+    PageLayout(tsTableInput)->addWidget(scrollboxTableInput);
     pageControlMain->addTab(tsTableInput, QString());
 
     tsGraphicInput = CreateGraphicPage();
@@ -417,7 +426,7 @@ QWidget* TformQuelvoDuebelMain::CreateProjectPage() {
         } else {
             auto* date = new QDateTimeEdit(group);
             date->setCalendarPopup(true);
-            date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+            date->setDisplayFormat(ShortDateDisplayFormat()); // as the report prints the date
             field = date;
         }
         grid->addWidget(Named(field, edit), r, 2);

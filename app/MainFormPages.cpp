@@ -157,7 +157,7 @@ void TformQuelvoDuebelMain::pageControlMainResize() {
     panelIntro->move(Half(width) - Half(panelIntro->width()), Half(height) - Half(panelIntro->height()));
     const int range = scrollboxProjectInfo->horizontalScrollBar()->maximum();
     panelProjectInfoLeft->setFixedWidth(Half(std::max(range, width)));
-    panelGeometrie->setFixedWidth(Half(width));
+    panelGeometrie->setFixedWidth(std::max(Half(width), vstDataGeometrie->minimumWidth()));
 }
 
 void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
@@ -177,6 +177,7 @@ bool TformQuelvoDuebelMain::event(QEvent* event) {
 }
 
 bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
+    DrawingViewerEvent(watched, event);
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget != nullptr && widget->window() == this) {
@@ -282,6 +283,8 @@ void TformQuelvoDuebelMain::actPrintPreviewExecute() {
                 if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
             });
     }
+    // The print options may have set the project date: the project page shows it at once.
+    ShowProjectDate();
 }
 
 // ---- colours ------------------------------------------------------------------------------------

@@ -20,9 +20,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QHeaderView>
 #include <QMenu>
-#include <QStyledItemDelegate>
 #include <QUrl>
 #include <QVariantAnimation>
 
@@ -144,21 +142,7 @@ void TformQuelvoDuebelMain::actOptimizeColumnWidthExecute() {
     TVirtualStringTree* tree = vstDuebel;
     const int column = tree->FocusedColumn();
     if (column < 0 || column >= tree->ColumnCount()) return;
-    // The width the widest text of the column needs, as the tree's delegate lays out the cell
-    // (with image and check box), plus the indentation of the tree column.
-    QStyleOptionViewItem option;
-    option.initFrom(tree);
-    option.font = tree->font();
-    int width = 0;
-    for (PVirtualNode node = tree->GetFirst(); node != nullptr; node = tree->GetNext(node)) {
-        if (!tree->IsVisible(node)) continue;
-        const QModelIndex index = tree->IndexFromNode(node, column);
-        if (!index.isValid()) continue;
-        int cell = tree->itemDelegateForIndex(index)->sizeHint(option, index).width();
-        if (column == tree->header()->logicalIndex(0))
-            cell += tree->indentation() * (tree->GetNodeLevel(node) + (tree->rootIsDecorated() ? 1 : 0));
-        width = std::max(width, cell);
-    }
+    const int width = tree->ColumnContentWidth(column);
     if (width <= 0) return;
     // Animated: the column grows or shrinks to its width in a few steps.
     auto* animation = new QVariantAnimation(tree);

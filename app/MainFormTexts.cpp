@@ -4,6 +4,7 @@
 
 #include "app/InfoFenster.h"
 #include "app/core/ApplyProjectSteps.h"
+#include "drawing/Grafikanzeige.h"
 #include "project/GetResources.h"
 #include "project/ProjectDocument.h"
 
@@ -189,6 +190,7 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     TreeHandler()->SelectAnchor(vstDuebel, FParameters->SelectedAnchor);
     TreeHandler()->FillGeometryTree(vstDataGeometrie);
     TreeHandler()->FillLoadTree(vstDataBelastung);
+    FitInputTreeLabels();
     CheckAnchorLayoutRows();
     ShowInfo(QString());
     const bool overviewActive = pageControlMain->currentWidget() == tsResultOverview;
@@ -228,6 +230,7 @@ void TformQuelvoDuebelMain::ApplyWindowTexts() {
     actShowAboutDialog->setText(Text(TextId::About) + QStringLiteral("..."));
     actShowAboutDialog->setToolTip(actShowAboutDialog->text());
     for (const TLanguageRow& row : kLanguageRows) LanguageCommand(row.Tag)->setText(Text(row.Caption));
+    if (FGrafik) FGrafik->ApplyButtonTexts();
     if (FNoProject) return;
     // Texts that live in the project and in the diameter combo box: the designation of a missing
     // connection profile and the combo box's first entry ("All").

@@ -156,6 +156,7 @@ void TQuelvoTreeHandler::HeaderClickSort(TVirtualStringTree* Tree, int Column) {
 
 void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
     if (Tree == nullptr) return;
+    FAnchorHiddenByFilter = nullptr;
     Tree->BeginUpdate();
     {
         const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
@@ -181,23 +182,34 @@ void TQuelvoTreeHandler::FillAnchorList(TVirtualStringTree* Tree) {
 
 void TQuelvoTreeHandler::ApplyAnchorFilter(TVirtualStringTree* Tree) {
     if (Tree == nullptr) return;
-    // The bracket keeps the focused row, or hands the focus to the next shown row when the
-    // filter hides it.
-    Tree->BeginUpdate();
-    const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
-    for (PVirtualNode node : Tree->Children(nullptr)) {
-        TAnchorNodeData* data = Tree->GetNodeData<TAnchorNodeData>(node);
-        if (data == nullptr) continue;
-        TUniversalObject* rec = data->Record;
-        const bool visible = AnchorVisibleByFilters(rec, *FProject);
-        Tree->SetVisible(node, visible);
-        if (rec == FProject->SelectedAnchor && !visible) {
-            FProject->SelectedAnchor = nullptr;
-            FProject->SelectedCaseOk = false;
-            if (OnProjectChanged) OnProjectChanged(0);
+    {
+        // The bracket keeps the focused row, or hands the focus to the next shown row when the
+        // filter hides it.
+        Tree->BeginUpdate();
+        const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
+        for (PVirtualNode node : Tree->Children(nullptr)) {
+            TAnchorNodeData* data = Tree->GetNodeData<TAnchorNodeData>(node);
+            if (data == nullptr) continue;
+            TUniversalObject* rec = data->Record;
+            const bool visible = AnchorVisibleByFilters(rec, *FProject);
+            Tree->SetVisible(node, visible);
+            if (rec == FProject->SelectedAnchor && !visible) {
+                FAnchorHiddenByFilter = rec;
+                FProject->SelectedAnchor = nullptr;
+                FProject->SelectedCaseOk = false;
+                if (OnProjectChanged) OnProjectChanged(0);
+            }
+            SetAnchorInList(rec, rec->IsChecked() && visible);
         }
-        SetAnchorInList(rec, rec->IsChecked() && visible);
     }
+    // A filter that hid the selected anchor with every other row: when rows come back, the anchor
+    // is selected again, or the first shown row while it stays hidden.
+    if (FAnchorHiddenByFilter == nullptr || FProject->SelectedAnchor != nullptr) return;
+    PVirtualNode row = FindAnchorNode(Tree, FAnchorHiddenByFilter);
+    for (PVirtualNode node : Tree->Children(nullptr))
+        if (row == nullptr && Tree->IsVisible(node)) row = node;
+    if (const TAnchorNodeData* data = row ? Tree->GetNodeData<TAnchorNodeData>(row) : nullptr)
+        SelectAnchor(Tree, data->Record);
 }
 
 void TQuelvoTreeHandler::ShowCustomAnchors(TVirtualStringTree* Tree, bool Show) {
@@ -338,6 +350,7 @@ void TQuelvoTreeHandler::AnchorChecked(TVirtualStringTree* Tree, PVirtualNode No
 
 void TQuelvoTreeHandler::AnchorFocusChanged(TVirtualStringTree* Tree, PVirtualNode Node) {
     const TAnchorNodeData* data = Tree->GetNodeData<TAnchorNodeData>(Node);
+    if (data != nullptr) FAnchorHiddenByFilter = nullptr;
     if (data != nullptr && data->Record != FProject->SelectedAnchor) {
         FProject->SelectedAnchor = data->Record;
         FProject->SelectedCaseOk = false;

@@ -195,6 +195,8 @@ private:
     QWidget* FMainWindow;
     TExNav* FCatalogue;
     std::vector<std::unique_ptr<TUniversalObject>> FOverviewRows;
+    // The selected anchor whose row a filter hid, while no other row took its place.
+    const TUniversalObject* FAnchorHiddenByFilter = nullptr;
 
     std::u16string Text(int32_t Id) const;
     TUniversalObject* NewRowObject(TUniversalObject* Result);

@@ -76,13 +76,8 @@ TGrafikanzeige::TGrafikanzeige(TParameters* Params, const TGLMaterialLibrary* Ma
     // 4. Materials.
     view->SetMaterialLibrary(MaterialLibrary);
     // 5. Hints of the zoom buttons.
-    static const int32_t hintIds[9] = {TextId::ZoomAll,  TextId::ZoomPrevious, TextId::ZoomWindow,
-                                       TextId::ZoomIn,   TextId::ZoomOut,      TextId::Pan,
-                                       TextId::Rotation, TextId::ZoomOriginal, TextId::ZoomAnchorPlate};
-    for (int32_t i = 0; i < 9; ++i)
-        if (QToolButton* b = view->ZoomButton(i))
-            if (Parameters && Parameters->Texts)
-                b->setToolTip(QString::fromStdU16String(Parameters->Texts(hintIds[i])));
+    if (Parameters && Parameters->Texts) Texts = Parameters->Texts;
+    ApplyButtonTexts();
     // 7. Border style none, client alignment, visible.
     if (Panel) {
         QLayout* layout = Panel->layout();
@@ -110,7 +105,22 @@ TGrafikanzeige::TGrafikanzeige(TParameters* Params, const TGLMaterialLibrary* Ma
     // 10. State.
     PanMode = RotateMode = false;
     PlateOutline = std::make_unique<TPoint3DList>();
-    if (Parameters && Parameters->Texts) Texts = Parameters->Texts;
+}
+
+void TGrafikanzeige::ApplyButtonTexts() {
+    static const int32_t textIds[9] = {TextId::ZoomAll,  TextId::ZoomPrevious, TextId::ZoomWindow,
+                                       TextId::ZoomIn,   TextId::ZoomOut,      TextId::Pan,
+                                       TextId::Rotation, TextId::ZoomOriginal, TextId::ZoomAnchorPlate};
+    if (!Texts) return;
+    for (int32_t i = 0; i < 9; ++i)
+        if (QToolButton* b = Document->View->ZoomButton(i)) {
+            // The buttons show only pictures: the text is their hint, their status line text and
+            // their name for assistive tools.
+            const QString text = QString::fromStdU16String(Texts(textIds[i]));
+            b->setToolTip(text);
+            b->setStatusTip(text);
+            b->setAccessibleName(text);
+        }
 }
 
 TGrafikanzeige::~TGrafikanzeige() {

@@ -69,6 +69,8 @@ public:
     void ZoomToPlate();
     void ResetOrientation();
     void FitViewerToParent();
+    // The zoom buttons' hints and names in the language of Texts.
+    void ApplyButtonTexts();
     void RequestEdit(int32_t ParamId);
     // The report's picture: the whole drawing rebuilt on white, zoomed to its extents and by
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored.

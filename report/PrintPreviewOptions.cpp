@@ -14,6 +14,7 @@
 
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
+#include "project/ui/DateFormat.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ TFormPrintPreviewOptions::TFormPrintPreviewOptions(QWidget* owner, TParameters* 
     dtpSpecificDate = new QDateTimeEdit(gbDate);
     dtpSpecificDate->setObjectName("dtpSpecificDate");
     dtpSpecificDate->setCalendarPopup(true);
-    dtpSpecificDate->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    dtpSpecificDate->setDisplayFormat(ShortDateDisplayFormat()); // as the report prints it
     for (QWidget* w : {static_cast<QWidget*>(rbDateNone), static_cast<QWidget*>(rbDateNow),
                        static_cast<QWidget*>(rbDateSpecific), static_cast<QWidget*>(dtpSpecificDate)})
         w->setFont(plain);

@@ -306,6 +306,21 @@ int TVirtualStringTree::ColumnWidth(int Index) const {
     return Column(Index).Width;
 }
 
+int TVirtualStringTree::ColumnContentWidth(int Column, bool HiddenToo) const {
+    if (Column < 0 || Column >= ColumnCount()) return 0;
+    const bool treeColumn = Column == header()->logicalIndex(0);
+    int width = 0;
+    for (PVirtualNode node = GetFirst(); node != nullptr; node = GetNext(node)) {
+        if (!HiddenToo && !IsVisible(node)) continue;
+        const QModelIndex index = IndexFromNode(node, Column);
+        if (!index.isValid()) continue;
+        int cell = sizeHintForIndex(index).width(); // as the view lays out and paints the cell
+        if (treeColumn) cell += indentation() * (GetNodeLevel(node) + (rootIsDecorated() ? 1 : 0));
+        width = std::max(width, cell);
+    }
+    return width;
+}
+
 void TVirtualStringTree::SetSortColumn(int Column) {
     sortColumn_ = Column;
     ApplySortIndicator();

@@ -96,6 +96,9 @@ public:
     void SetColumnHint(int Index, const QString& Hint);
     void SetColumnWidth(int Index, int Width);
     int ColumnWidth(int Index) const;
+    // The width the widest cell of the column needs, as the delegate lays it out (text, image and
+    // check box), plus the indentation in the tree column; the shown nodes only unless HiddenToo.
+    int ColumnContentWidth(int Column, bool HiddenToo = false) const;
     int SortColumn() const { return sortColumn_; } // -1: none
     TSortDirection SortDirection() const { return sortDirection_; }
     void SetSortColumn(int Column);

@@ -15,6 +15,7 @@
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,8 @@
 #include <cstdlib>
 #include <functional>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -462,6 +465,85 @@ TEST_F(ChangeProtocol, AFilterHidingTheFocusedRowHandsFocusOn) {
     EXPECT_EQ(tree->FocusedNode(), next);
     EXPECT_TRUE(tree->Selected(next));
     EXPECT_EQ(doc->SelectedAnchor, tree->GetNodeData<TAnchorNodeData>(next)->Record);
+}
+
+// The steel filters turned off one by one, the selected anchor's own last, hide every row and with
+// it the selected anchor; the first filter turned on again brings back a selected row: the anchor
+// selected before when its row is shown again (with its individual result's tab), else the first
+// shown row.
+TEST_F(ChangeProtocol, RowsThatComeBackSelectAnAnchorAgain) {
+    TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    const int individual = pages->indexOf(FindChild<QWidget>(form, "tsShortResult"));
+    FindChild<QAction>(form, "actSelectAll")->trigger();
+    TUniversalObject* const anchor = doc->SelectedAnchor;
+    ASSERT_NE(anchor, nullptr);
+    const PVirtualNode anchorRow = handler->FindAnchorNode(tree, anchor);
+    ASSERT_NE(anchorRow, nullptr);
+    ASSERT_TRUE(pages->isTabVisible(individual));
+    const auto reselect = [&] {
+        tree->SetFocusedNode(anchorRow);
+        tree->SetSelected(anchorRow, true);
+    };
+    // The other steels, then the anchor's own: the one whose filter hides its row.
+    std::vector<const char*> order;
+    const char* own = nullptr;
+    for (const char* steel : {"actShowVerzinkteDuebel", "actShowEdelstahlDuebel", "actShowHCRDuebel"}) {
+        FindChild<QAction>(form, steel)->trigger(); // off
+        if (tree->IsVisible(anchorRow))
+            order.push_back(steel);
+        else
+            own = steel;
+        FindChild<QAction>(form, steel)->trigger(); // on
+        reselect();
+    }
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(order.size(), 2u);
+    order.push_back(own);
+    const struct Row {
+        const char* name;
+        const char* onAgain;
+        bool sameAnchor;
+    } rows[] = {
+        {"the anchor's own steel", order[2], true},
+        {"another steel", order[0], false},
+        {"the third steel", order[1], false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (const char* steel : order) {
+            FindChild<QAction>(form, steel)->setChecked(true);
+            FindChild<QAction>(form, steel)->trigger(); // off
+            QApplication::processEvents();
+        }
+        ASSERT_EQ(doc->SelectedAnchor, nullptr);
+        ASSERT_FALSE(pages->isTabVisible(individual));
+
+        FindChild<QAction>(form, r.onAgain)->trigger();
+        QApplication::processEvents();
+        PVirtualNode first = nullptr;
+        for (PVirtualNode n : tree->Children(nullptr))
+            if (first == nullptr && tree->IsVisible(n)) first = n;
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(doc->SelectedAnchor, nullptr);
+        EXPECT_EQ(doc->SelectedAnchor == anchor, r.sameAnchor);
+        const PVirtualNode selected = handler->FindAnchorNode(tree, doc->SelectedAnchor);
+        ASSERT_NE(selected, nullptr) << "the selected anchor's row is shown";
+        if (r.sameAnchor) {
+            EXPECT_TRUE(pages->isTabVisible(individual));
+        } else {
+            EXPECT_EQ(selected, first);
+        }
+        EXPECT_EQ(tree->FocusedNode(), selected);
+        EXPECT_TRUE(tree->Selected(selected));
+        for (const char* steel : order) {
+            FindChild<QAction>(form, steel)->setChecked(false);
+            FindChild<QAction>(form, steel)->trigger(); // on
+        }
+        reselect();
+        ASSERT_EQ(doc->SelectedAnchor, anchor);
+    }
+    Screenshot("anchor_list_after_the_filters");
 }
 
 } // namespace

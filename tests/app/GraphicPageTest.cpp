@@ -6,15 +6,22 @@
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/InfoFenster.h"
+
 #include "cad/core/Arcball.h"
 #include "cad/core/CADCamera.h"
 #include "cad/core/CADDocument.h"
+#include "cad/core/CADEntityList.h"
+#include "cad/core/CADObjectTree.h"
 #include "cad/core/CAD_View.h"
 #include "drawing/DrawingRules.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/widgets/ValidateEdit.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCursor>
@@ -24,6 +31,7 @@
 #include <QLocale>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -31,6 +39,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -441,4 +450,148 @@ TEST_F(GraphicPage, WheelDoesNotZoomWhileTheEditorIsOpen) {
     ASSERT_FALSE(editor->isVisible());
     EXPECT_TRUE(form->DrawingWheel(centre, 120));
     EXPECT_GT(camera->SceneScale, scale);
+}
+
+// The info window shows a mode's instructions while the mode is on; when it goes off, the
+// page's own text comes back. Rotate switched on over pan shows the rotate instructions.
+TEST_F(GraphicPage, TheInfoWindowFollowsPanAndRotate) {
+    QAction* info = FindChild<QAction>(form, "actViewInfoFenster");
+    if (!info->isChecked()) info->trigger();
+    ASSERT_TRUE(InfoEnabled());
+    ToGraphicPage();
+    auto* shown = FindChild<QTextEdit>(form, "TntRichEditInfoFenster");
+    const struct Row {
+        const char* name;
+        const char* command;
+        int32_t text;
+    } rows[] = {
+        {"rotate on", "actZoomRotate", TextId::ToRotateMoveTheMouse},
+        {"rotate off", "actZoomRotate", TextId::ZoomWithMouseWheelMove},
+        {"pan on", "actZoomPan", TextId::HoldTheLeftMouseButton},
+        {"pan off", "actZoomPan", TextId::ZoomWithMouseWheelMove},
+        {"pan on again", "actZoomPan", TextId::HoldTheLeftMouseButton},
+        {"rotate on over pan", "actZoomRotate", TextId::ToRotateMoveTheMouse},
+        {"rotate off again", "actZoomRotate", TextId::ZoomWithMouseWheelMove},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FindChild<QAction>(form, r.command)->trigger();
+        EXPECT_EQ(shown->toPlainText(), Text(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+    EXPECT_FALSE(FindChild<QAction>(form, "actZoomPan")->isChecked());
+    EXPECT_FALSE(FindChild<QAction>(form, "actZoomRotate")->isChecked());
+}
+
+// The drawing's zoom buttons show pictures only: their hint, status line text and the name that
+// assistive tools read come from the chosen language, also after a switch.
+TEST_F(GraphicPage, TheZoomButtonsAreNamedInTheChosenLanguage) {
+    const struct Button {
+        const char* name;
+        int32_t text;
+    } buttons[] = {
+        {"ZoomAllesSBtn", TextId::ZoomAll},      {"ZoomVorherSBtn", TextId::ZoomPrevious},
+        {"ZoomFensterSBtn", TextId::ZoomWindow}, {"ZoomGroesserSBtn", TextId::ZoomIn},
+        {"ZoomKleinerSBtn", TextId::ZoomOut},    {"PanSBtn", TextId::Pan},
+        {"RotateSBtn", TextId::Rotation},        {"OriginSBtn", TextId::ZoomOriginal},
+        {"SpecialBtn", TextId::ZoomAnchorPlate},
+    };
+    for (const char* language : {"actSpracheEnglisch", "actSpracheFinnisch", "actSpracheDeutsch"}) {
+        SCOPED_TRACE(language);
+        FindChild<QAction>(form, language)->trigger();
+        for (const Button& b : buttons) {
+            SCOPED_TRACE(b.name);
+            auto* button = FindChild<QToolButton>(form, b.name);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Name), Text(b.text));
+            EXPECT_EQ(button->toolTip(), Text(b.text));
+            EXPECT_EQ(button->statusTip(), Text(b.text));
+        }
+    }
+}
+
+// While the window goes, its children signal as they lose the focus or go themselves: the quick
+// editor's end of an edit no longer reaches the window's handler by then.
+TEST_F(GraphicPage, TheQuickEditorReachesNoHandlerWhileTheWindowGoes) {
+    ToGraphicPage();
+    form->findChild<QAction*>(QStringLiteral("actZoomOriginal"))->trigger();
+    const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
+    ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+    ASSERT_TRUE(editor->isVisible());
+    Type(QStringLiteral("12"));
+    const QObject* window = form.get();
+    QLineEdit* edit = editor;
+    std::optional<bool> connected;
+    QObject::connect(editor, &QObject::destroyed, [&connected, edit, window] {
+        connected = QObject::disconnect(edit, &QLineEdit::editingFinished, window, nullptr);
+    });
+    form.reset();
+    ASSERT_TRUE(connected.has_value()) << "the editor went with the window";
+    EXPECT_FALSE(*connected);
+}
+
+// After a change of the window's size the small drawing beside the input pages is fitted to its
+// new size: it shows what the plate zoom of an input page shows at that size. The view keeps its
+// height at every size, its width follows the left pane.
+TEST_F(GraphicPage, TheSmallDrawingIsFittedAgainAfterAResize) {
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    const auto resize = [&](QSize size) {
+        form->resize(size);
+        return WaitFor([&] { return form->size() == size; });
+    };
+    // An input page entered from the graphic page: the small drawing zoomed to the plate.
+    const auto enterInputPage = [&] {
+        ToGraphicPage();
+        pages->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+        QApplication::processEvents();
+    };
+    TCAD_View* view = form->Grafik()->Document->View;
+    // The box of the plate's dimensions on the screen.
+    const auto plateOnScreen = [&] {
+        TPoint3D max{-1e300, -1e300, -1e300}, min{1e300, 1e300, 1e300};
+        for (const char* dimension : {"katAnkerplatteBreite", "katAnkerplatteLaenge"}) {
+            const TUniversalCADObject* node = form->Grafik()->FindNode(dimension);
+            EXPECT_NE(node, nullptr) << dimension;
+            if (node != nullptr) node->GetBounds(min, max, true);
+        }
+        QRect box;
+        for (double x : {min.x, max.x})
+            for (double y : {min.y, max.y})
+                for (double z : {min.z, max.z}) {
+                    const TPoint p = view->WorldToScreenPt({x, y, z});
+                    box |= QRect(p.X, p.Y, 1, 1);
+                }
+        return box;
+    };
+    const auto near = [](const QRect& a, const QRect& b) {
+        return std::abs(a.left() - b.left()) <= 2 && std::abs(a.top() - b.top()) <= 2 &&
+               std::abs(a.right() - b.right()) <= 2 && std::abs(a.bottom() - b.bottom()) <= 2;
+    };
+    const auto text = [](const QRect& r) {
+        return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " +
+               std::to_string(r.x()) + ", " + std::to_string(r.y());
+    };
+    // A long plate: the plate zoom is bounded by the view's height, which stays when the width changes.
+    doc->Geometry->SetPlateWidthZ(700);
+    doc->LastChangedParameter = ParamId::PlateWidthZ;
+    doc->SetModified(true);
+    ASSERT_TRUE(resize(QSize(800, 600)));
+    enterInputPage();
+    ASSERT_TRUE(FindChild<QFrame>(form, "panelGrafikSmall")->isAncestorOf(view->Viewer));
+    for (const QSize size : {QSize(1280, 960), QSize(800, 600), QSize(1024, 768)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        const QSize before = view->Viewer->size();
+        ASSERT_TRUE(resize(size));
+        ASSERT_TRUE(WaitFor([&] { return view->Viewer->size() != before; }))
+            << "the left pane changed its width";
+        // What the resize left posted (layouts, the view's own handling) is done first.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QRect resized = plateOnScreen();
+        enterInputPage();
+        Screenshot(
+            ("small_drawing_" + std::to_string(size.width()) + "x" + std::to_string(size.height())).c_str());
+        EXPECT_TRUE(near(resized, plateOnScreen()))
+            << "after the resize " << text(resized) << ", fitted " << text(plateOnScreen());
+    }
 }

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,6 +124,51 @@ TEST_F(InputTrees, BothTreesShowTheNodeOrderLabelsUnitsAndValues) {
     ASSERT_NE(diameters, nullptr);
     EXPECT_EQ(diameters->Images(), &form->Icons());
     EXPECT_EQ(diameters->ItemHeight(), 16);
+}
+
+// At every size the window allows, each shown row of both trees has room for its whole label
+// (text, picture and check box), in English and in German: the trees keep the width their labels
+// need, and a narrower page scrolls them sideways.
+TEST_F(InputTrees, EveryLabelHasItsRoomAtEveryWindowSize) {
+    const struct Row {
+        const char* language;
+        QSize size;
+        const char* screenshot;
+    } rows[] = {
+        {"actSpracheEnglisch", {800, 600}, "input_trees_800_eng"},
+        {"actSpracheEnglisch", {1024, 768}, "input_trees_1024_eng"},
+        {"actSpracheDeutsch", {800, 600}, "input_trees_800_deu"},
+        {"actSpracheDeutsch", {1024, 768}, "input_trees_1024_deu"},
+    };
+    // The design loads too, so that every load row is shown once.
+    for (bool design : {false, true}) {
+        doc->Loads->SetDesignValuesEntered(design);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.screenshot) + (design ? " design" : ""));
+            FindChild<QAction>(form, r.language)->trigger();
+            form->resize(r.size);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == r.size; }));
+            FindChild<QTabWidget>(form, "pageControlMain")
+                ->setCurrentWidget(FindChild<QWidget>(form, "tsProjectInfo"));
+            FindChild<QTabWidget>(form, "pageControlMain")
+                ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+            QApplication::processEvents();
+            int rowsSeen = 0;
+            for (TVirtualStringTree* tree : {geometry, loads}) {
+                for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+                    const QModelIndex label = tree->IndexFromNode(n, 0);
+                    const QRect cell = tree->visualRect(label);
+                    if (!tree->IsVisible(n) || cell.isEmpty()) continue;
+                    ++rowsSeen;
+                    // The room the view lays the cell out with: check box, picture and text.
+                    EXPECT_GE(cell.width(), tree->sizeHintForIndex(label).width())
+                        << tree->objectName().toStdString() << ": " << tree->Text(n, 0).toStdString();
+                }
+            }
+            EXPECT_GT(rowsSeen, 20);
+            if (!design) Screenshot(form.get(), r.screenshot);
+        }
+    }
 }
 
 TEST_F(InputTrees, TypingAWidthAndEnterStoresItAndOpensTheNextRow) {

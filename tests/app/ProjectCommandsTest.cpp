@@ -5,6 +5,7 @@
 
 #include "app/InputTreeData.h"
 #include "app/QuelvoTreeHandler.h"
+#include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/AnchorRecord.h"
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -444,6 +447,54 @@ TEST_F(ProjectCommands, TheProjectDateIsShownAndStoredAsACalendarDay) {
         picker->setDate(r.picked);
         EXPECT_EQ(std::floor(form->Parameters()->ProjectData->GetProjectDate()), r.day);
     }
+}
+
+// A date chosen in the print options shows on the project page as soon as the preview closes,
+// written as the options' picker and the printed report write it.
+TEST_F(ProjectCommands, APrintOptionsDateShowsOnTheProjectPageAtOnceInOneFormat) {
+    Create();
+    form->resize(1024, 768);
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    // A plausible load, so that the report can be made: a design tension of 10 kN.
+    TParameters& doc = *form->Parameters();
+    doc.Loads->SetDesignValuesEntered(true);
+    doc.Loads->SetDesignN(10000);
+    doc.LastChangedParameter = 10034;
+    doc.SetModified(true);
+    ASSERT_TRUE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
+    FindChild<QTabWidget>(form, "pageControlMain")
+        ->setCurrentWidget(FindChild<QWidget>(form, "tsProjectInfo"));
+    auto* page = FindChild<QDateTimeEdit>(form, "dtpAufstellerDatum");
+    const QDate chosen = page->date().addDays(-40);
+    QString optionsText;
+    // In the preview its options; there a date of its own and OK; then the preview is closed.
+    const auto inPreview = [](const char* command) {
+        return [command](QWidget* modal) {
+            if (modal->objectName() != QStringLiteral("FormPrintPreview")) return false;
+            QMetaObject::invokeMethod(FindChild<QAction>(modal, command), &QAction::trigger,
+                                      Qt::QueuedConnection);
+            return true;
+        };
+    };
+    answers.Add(inPreview("actShowProperties"));
+    answers.Add([&](QWidget* modal) {
+        if (modal->objectName() != QStringLiteral("FormPrintPreviewOptions")) return false;
+        FindChild<QRadioButton>(modal, "rbDateSpecific")->click();
+        auto* picker = FindChild<QDateTimeEdit>(modal, "dtpSpecificDate");
+        picker->setDate(chosen);
+        optionsText = picker->text();
+        FindChild<QPushButton>(modal, "btnOk")->click();
+        return true;
+    });
+    answers.Add(inPreview("actClosePreview"));
+    FindChild<QAction>(form, "actPrintPreview")->trigger();
+    ASSERT_TRUE(answers.Done());
+    EXPECT_EQ(page->date(), chosen);
+    EXPECT_EQ(page->text(), optionsText);
+    EXPECT_EQ(page->text().toStdString(), UniFormatDate(doc.ProjectData->GetProjectDate()));
+    if (const char* folder = std::getenv("QUELVO_SCREENSHOTS"))
+        form->grab().save(QString::fromUtf8(folder) + "/project_page_date.png");
 }
 
 TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {
