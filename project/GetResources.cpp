@@ -1,13 +1,18 @@
 #include "project/GetResources.h"
 
 #include "platform/win/DynamicLibrary.h"
+#include "platform/win/FileSizeLimit.h"
+#include "platform/win/Sha256.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/SysString.h"
 #include "platform/win/WideText.h"
 #include "project/Paths.h"
 #include "project/TextIds.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 std::array<std::u16string, 5> MsgDlgCaptions;
 std::array<std::u16string, 11> MsgDlgButtonCaptions;
@@ -51,6 +56,34 @@ std::u16string SharedLibraryPath(const std::u16string& fileName) {
     const auto common = GetCommonFilesFolder();
     if (!common) return {};
     return *common + kSharedLibraryFolder + fileName;
+}
+
+// The digest the build recorded for a language library file name, from the record beside the
+// program; empty when there is no record or it names no such file. A line is "<digest>  <name>".
+std::string RecordedDigest(const std::u16string& fileName) {
+    const std::filesystem::path programFolder = Win::ProgramFolder();
+    if (programFolder.empty()) return {};
+    const std::filesystem::path recordPath = programFolder / Win::PathFromWide(kLanguageDigestRecord);
+    if (!Win::IsReadableFileSize(recordPath)) return {};
+    std::ifstream record(recordPath, std::ios::binary);
+    const std::string name = Win::Utf16ToUtf8(fileName);
+    std::string line;
+    while (std::getline(record, line)) {
+        std::istringstream fields(line);
+        std::string digest, recordedName;
+        if (!(fields >> digest >> recordedName) || recordedName != name || digest.size() != 64) continue;
+        for (char& c : digest) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return digest;
+    }
+    return {};
+}
+
+// Reads the library file at path whole into Image when it is byte for byte the library the
+// build recorded under the file name of code; nothing of it runs here.
+bool ReadTrustedLibrary(const std::u16string& path, uint8_t code, std::string& Image) {
+    const std::string expected = RecordedDigest(LanguageLibraryFileName(code));
+    return !expected.empty() && Win::ReadModuleImage(Win::PathFromWide(path), Image) &&
+           Win::Sha256Hex(Image) == expected;
 }
 
 // Clears the busy flag however the load ends.
@@ -116,7 +149,11 @@ bool TGetResources::Load() {
     if (!IsFile(path)) return false;
 
     TBusyGuard guard(busy_);
-    Win::TModuleHandle module = Win::LoadModule(Win::PathFromWide(path));
+    // The library runs only when its whole file is the one the build recorded, and it runs from
+    // the copy read for that check: what happens to the file afterwards cannot reach it.
+    std::string image;
+    if (!ReadTrustedLibrary(path, code, image)) return false;
+    Win::TModuleHandle module = Win::LoadModuleImage(image, Win::Utf16ToUtf8(LanguageLibraryFileName(code)));
     if (module == nullptr) return false;
     auto func = reinterpret_cast<TTextFunc>(Win::GetProcAddress(module, "GetWRes"));
     if (func == nullptr) {
@@ -147,8 +184,10 @@ bool TGetResources::LanguageAvailable(int32_t Number) const {
     if (Number < 2 || Number > kLanguageCodeCount + 1) return false;
     std::u16string path;
     GetLibraryPath(static_cast<uint8_t>(Number - 1), path);
-    // A file that is not a language library that loads counts as missing.
-    return IsFile(path) && Win::ModuleExports(Win::PathFromWide(path), "GetWRes");
+    // A file that is not byte for byte a recorded language library counts as missing. The
+    // check reads the file only: no code of a library runs before it is chosen.
+    std::string image;
+    return IsFile(path) && ReadTrustedLibrary(path, static_cast<uint8_t>(Number - 1), image);
 }
 
 int32_t TGetResources::FirstAvailableLanguage() const {

@@ -46,6 +46,10 @@ using TTextFunc = TGetWRes;
 
 // Language codes 1..8 (the language number used elsewhere is the code + 1).
 inline constexpr int kLanguageCodeCount = 8;
+// The record of the language libraries the build made, beside the program: one line
+// "<SHA-256 in hexadecimal>  <library file name>" per library. Only a library file whose digest
+// matches the line of its name is loaded.
+inline constexpr char16_t kLanguageDigestRecord[] = u"QuelvoResources.sha256";
 // The library file name of a code ("QuelvoResources_deu.so"); empty for codes outside 1..8.
 std::u16string LanguageLibraryFileName(uint8_t Code);
 
@@ -70,12 +74,14 @@ public:
     // for codes outside 1..8 and when neither folder is known.
     void GetLibraryPath(uint8_t Code, std::u16string& Path) const;
     // (Re)loads the library of the current code, falling back to the German library of the
-    // shared folder (code 1) when the code's library is not installed. False when no library
-    // could be loaded and bound: the library loaded before, its text function, the code and the
-    // filled tables then stay as they were.
+    // shared folder (code 1) when the code's library is not installed. A library file is loaded
+    // only when it matches the record (kLanguageDigestRecord), and from a copy in memory. False
+    // when no library could be loaded and bound: the library loaded before, its text function, the code and
+    // the filled tables then stay as they were.
     bool Load();
 
-    // Whether a library file of the language number (2..9) is installed.
+    // Whether a library file of the language number (2..9) is installed and matches the record;
+    // the file is only read, never loaded.
     bool LanguageAvailable(int32_t Number) const;
     // The first installed language number in the order 2..9; -1 when none.
     int32_t FirstAvailableLanguage() const;

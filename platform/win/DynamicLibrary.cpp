@@ -1,10 +1,15 @@
 #include "platform/win/DynamicLibrary.h"
 
+#include "platform/win/FileSizeLimit.h"
+
+#include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <functional>
 #include <link.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -40,6 +45,7 @@ bool ReadExactly(int fd, uint64_t offset, void* buffer, size_t count) {
     auto* at = static_cast<char*>(buffer);
     while (count > 0) {
         const ssize_t n = ::pread(fd, at, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         at += n;
         offset += uint64_t(n);
@@ -53,37 +59,76 @@ bool Refuse(std::string* Reason, const std::string& why) {
     return false;
 }
 
-} // namespace
+// Reads count bytes at an offset of the module; false when it ends before.
+using TModuleReader = std::function<bool(uint64_t offset, void* buffer, size_t count)>;
 
-bool IsLoadableModuleFile(const std::filesystem::path& path, std::string* Reason) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Refuse(Reason, "cannot open " + path.string() + ": " + std::strerror(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return Refuse(Reason, path.string() + " is not a file");
-    const uint64_t size = uint64_t(st.st_size);
+// The checks of IsLoadableModuleFile on a module of size bytes, read through Read.
+bool IsLoadableModule(uint64_t size, const TModuleReader& Read, const std::string& name,
+                      std::string* Reason) {
     ElfW(Ehdr) header;
-    if (!ReadExactly(fd, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
-        return Refuse(Reason, path.string() + " is not a shared library");
+    if (!Read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return Refuse(Reason, name + " is not a shared library");
     if (header.e_ident[EI_CLASS] != OwnClass || header.e_ident[EI_DATA] != OwnByteOrder ||
         header.e_machine != OwnMachine() || header.e_type != ET_DYN)
-        return Refuse(Reason, path.string() + " is a library for another machine");
+        return Refuse(Reason, name + " is a library for another machine");
     if (header.e_phentsize != sizeof(ElfW(Phdr)) || header.e_phnum == 0 || header.e_phoff > size ||
         uint64_t(header.e_phnum) * sizeof(ElfW(Phdr)) > size - header.e_phoff)
-        return Refuse(Reason, path.string() + " is incomplete");
+        return Refuse(Reason, name + " is incomplete");
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
-    if (!ReadExactly(fd, header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr))))
-        return Refuse(Reason, path.string() + " is incomplete");
+    if (!Read(header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr))))
+        return Refuse(Reason, name + " is incomplete");
     for (const ElfW(Phdr) & segment : segments) {
         if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
         if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
-            return Refuse(Reason, path.string() + " is incomplete");
+            return Refuse(Reason, name + " is incomplete");
     }
     return true;
+}
+
+// Opens a file for reading without waiting on it (a pipe named like a library would block).
+struct TReadOnlyFile {
+    int fd = -1;
+    explicit TReadOnlyFile(const std::filesystem::path& path)
+        : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
+    ~TReadOnlyFile() {
+        if (fd >= 0) ::close(fd);
+    }
+    TReadOnlyFile(const TReadOnlyFile&) = delete;
+    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
+};
+
+// The size of an open regular file; false for anything else.
+bool RegularFileSize(int fd, uint64_t& size) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = uint64_t(st.st_size);
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, size_t count) {
+    while (count > 0) {
+        const ssize_t n = ::write(fd, data, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsLoadableModuleFile(const std::filesystem::path& path, std::string* Reason) {
+    const TReadOnlyFile file(path);
+    if (file.fd < 0) return Refuse(Reason, "cannot open " + path.string() + ": " + std::strerror(errno));
+    uint64_t size = 0;
+    if (!RegularFileSize(file.fd, size)) return Refuse(Reason, path.string() + " is not a file");
+    return IsLoadableModule(
+        size,
+        [&](uint64_t offset, void* buffer, size_t count) {
+            return ReadExactly(file.fd, offset, buffer, count);
+        },
+        path.string(), Reason);
 }
 
 TModuleHandle LoadModule(const std::filesystem::path& path, std::string* Error) {
@@ -111,11 +156,70 @@ void FreeModule(TModuleHandle module) {
     if (module != nullptr) dlclose(module);
 }
 
-bool ModuleExports(const std::filesystem::path& path, const char* name) {
-    TModuleHandle module = LoadModule(path);
-    const bool found = GetProcAddress(module, name) != nullptr;
-    FreeModule(module);
-    return found;
+bool ReadModuleImage(const std::filesystem::path& path, std::string& Image, std::string* Reason) {
+    Image.clear();
+    const TReadOnlyFile file(path);
+    if (file.fd < 0) return Refuse(Reason, "cannot open " + path.string() + ": " + std::strerror(errno));
+    uint64_t size = 0;
+    if (!RegularFileSize(file.fd, size)) return Refuse(Reason, path.string() + " is not a file");
+    if (size > MaxReadFileSize) return Refuse(Reason, path.string() + " is too large for a library");
+    Image.resize(size_t(size));
+    char probe;
+    // Read to the end and no further: a file that shrank or grew meanwhile is being replaced.
+    if (!ReadExactly(file.fd, 0, Image.data(), Image.size()) ||
+        ::pread(file.fd, &probe, 1, off_t(size)) != 0) {
+        Image.clear();
+        return Refuse(Reason, path.string() + " changed while it was read");
+    }
+    return true;
+}
+
+TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error) {
+    const auto fail = [&](const std::string& why) -> TModuleHandle {
+        if (Error) *Error = why;
+        return nullptr;
+    };
+    const TModuleReader read = [&](uint64_t offset, void* buffer, size_t count) {
+        if (offset > Image.size() || count > Image.size() - offset) return false;
+        std::memcpy(buffer, Image.data() + offset, count);
+        return true;
+    };
+    if (!IsLoadableModule(Image.size(), read, Name, Error)) return nullptr;
+
+    int fd = ::memfd_create(Name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0) return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));
+    struct Closer {
+        int& fd;
+        ~Closer() {
+            if (fd >= 0) ::close(fd);
+        }
+    } closer{fd};
+    if (!WriteAll(fd, Image.data(), Image.size()) ||
+        ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));
+
+    // The dynamic loader knows a library by the path it was opened with and hands out the loaded
+    // one again for the same path. A descriptor number whose path still names a loaded library
+    // (its descriptor closed long ago) is passed over for a higher one.
+    std::string path;
+    for (int tries = 0;; ++tries) {
+        path = "/proc/self/fd/" + std::to_string(fd);
+        void* loaded = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        if (loaded == nullptr) break;
+        dlclose(loaded);
+        if (tries == 64) return fail("cannot load " + Name + ": no free descriptor");
+        const int higher = ::fcntl(fd, F_DUPFD_CLOEXEC, fd + 1);
+        if (higher < 0) return fail("cannot load " + Name + ": " + std::strerror(errno));
+        ::close(fd);
+        fd = higher;
+    }
+    dlerror();
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        const char* reason = dlerror();
+        return fail(reason ? Name + ": " + reason : "cannot load " + Name);
+    }
+    return handle;
 }
 
 } // namespace Win

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace Win {
 
@@ -22,7 +23,18 @@ TModuleHandle LoadModule(const std::filesystem::path& path, std::string* Error =
 void* GetProcAddress(TModuleHandle module, const char* name);
 // Unloads a library; null is ignored.
 void FreeModule(TModuleHandle module);
-// Whether the library at path loads and exports the name (it is loaded and unloaded again).
-bool ModuleExports(const std::filesystem::path& path, const char* name);
+
+// Reads the whole regular file at path (at most MaxReadFileSize bytes) into Image, so that
+// it can be checked and then loaded as it was read. False, with Reason when given, for anything
+// else (missing, a folder or device, too large, unreadable, changed in size while read).
+bool ReadModuleImage(const std::filesystem::path& path, std::string& Image, std::string* Reason = nullptr);
+// Loads a library from its bytes (as ReadModuleImage gave them) with all its symbols bound at
+// once and kept local. The bytes are copied into a sealed anonymous memory file and the library
+// is loaded from that copy, so neither its code nor its data is ever read from the file it came
+// from: a file replaced or cut short afterwards cannot take the program down. Null when the
+// bytes are not a loadable module (the checks of IsLoadableModuleFile) or the library cannot be
+// loaded; Error then receives the reason. Name is what the copy is called in the process's
+// memory map, for diagnostics.
+TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error = nullptr);
 
 } // namespace Win

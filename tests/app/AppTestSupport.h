@@ -3,11 +3,13 @@
 // the modal dialogs a window opens.
 
 #include "tests/app/FindChild.h"
+#include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include "app/HandlerGuard.h"
 #include "app/MainForm.h"
 #include "platform/win/SpecialFolders.h"
+#include "platform/win/WideText.h"
 #include "project/GetResources.h"
 
 #include <QAbstractButton>
@@ -60,6 +62,7 @@ public:
         fs::create_directories(Config());
         fs::create_symlink(fs::path(QUELVO_BIN_DIR) / "QuelvoHelmquad", Bin() / "QuelvoHelmquad");
         for (const std::string& code : languages) InstallLanguage(code);
+        fs::copy_file(fs::path(QUELVO_BIN_DIR) / Win::PathFromWide(kLanguageDigestRecord), Record());
         for (const char* file :
              {"data/QuelvoAnchors.db", "data/profiles.db", "DLL/Quelvo_SK.so", "DLL/Quelvo_EURO.so",
               "products/images/helmquad2Splash.jpg", "products/images/Dummy.bmp", "products/images/Dummy.dxf",
@@ -85,6 +88,8 @@ public:
     std::filesystem::path Bin() const { return folder_.Path() / "bin"; }
     std::filesystem::path Shared() const { return folder_.Path() / "common" / "Quelvo Shared"; }
     std::filesystem::path Config() const { return folder_.Path() / "config"; }
+    // The record of the language libraries beside the program.
+    std::filesystem::path Record() const { return Bin() / Win::PathFromWide(kLanguageDigestRecord); }
     std::filesystem::path SettingsFile() const { return Config() / ".quelvo" / "Helmquad" / "Helmquad.conf"; }
     std::filesystem::path UserHive() const { return Config() / ".quelvo" / "user.reg"; }
     const std::filesystem::path& Path() const { return folder_.Path(); }
@@ -94,10 +99,17 @@ public:
             std::filesystem::path(QUELVO_BIN_DIR) / ("QuelvoResources_" + code + ".so"),
             Bin() / ("QuelvoResources_" + code + ".so"), std::filesystem::copy_options::overwrite_existing);
     }
-    // Installs a file under a language library's name.
+    // Installs a file under a language library's name (the record keeps the build's line).
     void InstallAsLanguage(const std::filesystem::path& file, const std::string& code) {
         std::filesystem::copy_file(file, Bin() / ("QuelvoResources_" + code + ".so"),
                                    std::filesystem::copy_options::overwrite_existing);
+    }
+    // Installs a library under a language library's name and records it there, as the build
+    // records its own libraries.
+    void InstallAsRecordedLanguage(const std::filesystem::path& file, const std::string& code) {
+        InstallAsLanguage(file, code);
+        const std::string name = "QuelvoResources_" + code + ".so";
+        ASSERT_TRUE(damaged_libraries::RecordAs(Record(), Bin() / name, name));
     }
     // The user hive's "ShowAdd" line value ("dword:00000001"), or no value when empty.
     void SetShowAdd(const std::string& value) {

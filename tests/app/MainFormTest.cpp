@@ -76,6 +76,17 @@ protected:
         if (auto* widget = qobject_cast<QWidget*>(control)) return widget->toolTip();
         return QStringLiteral("(no control)");
     }
+    static std::filesystem::path Built(const std::string& lang) {
+        return std::filesystem::path(QUELVO_BIN_DIR) / ("QuelvoResources_" + lang + ".so");
+    }
+    // Ends a check in a child process: the window closes and the child's installation goes (the
+    // child ends without the fixture's clean-up). Returns the failures.
+    std::string Finish(const std::string& failures) {
+        form.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(installation.Path(), ec);
+        return failures;
+    }
     std::vector<int> VisibleTabs() const {
         std::vector<int> tabs;
         for (int i = 0; i < FindChild<QTabWidget>(form, "pageControlMain")->count(); ++i)
@@ -173,42 +184,87 @@ TEST_F(MainForm, MissingSettingsLanguageFallsBackToTheSetupLanguageWithTheNote) 
     EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("Nowy projekt"));
 }
 
+// German is tried first; when its file is damaged in any way, English loads and the settings'
+// language (English by setup) applies, with no note. Each start runs in a child process, so a
+// library that takes the program down fails its row.
 TEST_F(MainForm, ABrokenFirstLanguageLibraryIsPassedOver) {
-    // German is tried first; its file is no library, so English loads and the settings'
-    // language (English by setup) applies.
-    WriteTextFile(installation.Path() / "broken.so", "not a library");
-    installation.InstallAsLanguage(installation.Path() / "broken.so", "deu");
-    Create();
-    ASSERT_TRUE(form->Started());
-    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const damaged_libraries::TDamage& damage : damaged_libraries::Damages()) {
+        SCOPED_TRACE(damage.what);
+        ASSERT_TRUE(damage.make(Built("deu"), installation.Bin() / "QuelvoResources_deu.so"));
+        damaged_libraries::ExpectSurvives([this] {
+            std::string failures;
+            Create();
+            if (!form->Started()) return Finish("the program did not start\n");
+            if (!answers.Messages().empty()) failures += "a message was shown\n";
+            if (FindChild<QAction>(form, "actNewProject")->text() != QStringLiteral("New project"))
+                failures += "the texts are not English\n";
+            if (FindChild<QAction>(form, "actSpracheDeutsch")->isVisible()) failures += "German is offered\n";
+            return Finish(failures);
+        });
+    }
 }
 
-// A settings language whose file would not load (no library, or one cut short, which the
-// loader would die on) is treated as missing: the note, and the setup language.
+// A settings language whose file is damaged in any way (no library, cut short, for another
+// machine, overwritten inside) is treated as missing: the note, and the setup language. Each
+// start runs in a child process, so a library that takes the program down fails its row.
 TEST_F(MainForm, ASettingsLanguageThatDoesNotLoadGivesTheNoteOfAMissingOne) {
-    const std::filesystem::path cut = installation.Path() / "cut.so";
-    std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoResources_fin.so", cut);
-    std::filesystem::resize_file(cut, 4096);
-    WriteTextFile(installation.Path() / "broken.so", "not a library");
-    for (const char* file : {"broken.so", "cut.so"}) {
-        SCOPED_TRACE(file);
-        installation.InstallAsLanguage(installation.Path() / file, "fin");
-        {
-            TParameters settings;
-            settings.Settings->SetLanguage(5); // its file is there, but does not load
-            ASSERT_TRUE(settings.SaveSettings());
-        }
-        const size_t before = answers.Messages().size();
-        answers.Press("OK");
-        Create();
-        ASSERT_TRUE(form->Started());
-        ASSERT_EQ(answers.Messages().size(), before + 1);
-        EXPECT_EQ(answers.Messages().back(), QString::fromStdU16String(kLanguageFallbackNote));
-        EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
-        EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
-        EXPECT_FALSE(FindChild<QAction>(form, "actSpracheFinnisch")->isVisible());
-        form.reset();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const damaged_libraries::TDamage& damage : damaged_libraries::Damages()) {
+        SCOPED_TRACE(damage.what);
+        ASSERT_TRUE(damage.make(Built("fin"), installation.Bin() / "QuelvoResources_fin.so"));
+        damaged_libraries::ExpectSurvives([this] {
+            std::string failures;
+            {
+                TParameters settings;
+                settings.Settings->SetLanguage(5); // its file is there, but does not load
+                if (!settings.SaveSettings()) return Finish("the settings were not saved\n");
+            }
+            answers.Press("OK");
+            Create();
+            if (!form->Started()) return Finish("the program did not start\n");
+            if (answers.Messages().size() != 1 ||
+                answers.Messages().back() != QString::fromStdU16String(kLanguageFallbackNote))
+                failures += "not the one note of a missing language\n";
+            if (form->Parameters()->Settings->GetLanguage() != 3)
+                failures += "the settings' language is not English\n";
+            if (FindChild<QAction>(form, "actNewProject")->text() != QStringLiteral("New project"))
+                failures += "the texts are not English\n";
+            if (FindChild<QAction>(form, "actSpracheFinnisch")->isVisible())
+                failures += "Finnish is offered\n";
+            return Finish(failures);
+        });
     }
+}
+
+// The library of the language in use cut short in place while the program runs (what a copy
+// over it does first): the window keeps its texts through a new project and page changes, and
+// the cut file is not loaded again. In a child process, so that a fault fails the test.
+TEST_F(MainForm, ALanguageLibraryCutShortWhileTheProgramRunsKeepsItsTexts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        TParameters settings;
+        settings.Settings->SetLanguage(5); // Finnish
+        ASSERT_TRUE(settings.SaveSettings());
+    }
+    damaged_libraries::ExpectSurvives([this] {
+        std::string failures;
+        Create();
+        if (!form->Started() || LanguageLoader->LanguageCode() != 4) return Finish("Finnish did not start\n");
+        const QString newProject = FindChild<QAction>(form, "actNewProject")->text();
+        const std::u16string anchorText = LanguageLoader->GetText(30040);
+        std::filesystem::resize_file(installation.Bin() / "QuelvoResources_fin.so", 4096);
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        QTabWidget* pages = FindChild<QTabWidget>(form, "pageControlMain");
+        for (int i = 0; i < pages->count(); ++i) pages->setCurrentIndex(i);
+        if (FindChild<QAction>(form, "actNewProject")->text() != newProject)
+            failures += "a window text changed\n";
+        if (LanguageLoader->GetText(30040) != anchorText) failures += "a text changed\n";
+        if (!form->SwitchLanguage(3)) failures += "English does not load\n";
+        if (form->SwitchLanguage(5) || form->Parameters()->Settings->GetLanguage() != 3)
+            failures += "the cut file was loaded\n";
+        return Finish(failures);
+    });
 }
 
 TEST_F(MainForm, AnUnreadableSettingsFileIsReportedOnceAndTheDefaultsApply) {
@@ -330,7 +386,7 @@ const TTextRow kTextRows[] = {
 TEST_F(MainForm, EveryWindowTextComesFromItsIdentifier) {
     // The number library stands in for every language; the settings keep German.
     for (const char* code : {"deu", "eng", "fin", "fra", "pol"})
-        installation.InstallAsLanguage(QUELVO_TEST_NUMBER_LANGUAGE, code);
+        installation.InstallAsRecordedLanguage(QUELVO_TEST_NUMBER_LANGUAGE, code);
     Create();
     ASSERT_TRUE(form->Started());
     for (const TTextRow& row : kTextRows) {

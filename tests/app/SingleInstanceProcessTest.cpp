@@ -81,11 +81,15 @@ TEST_F(ProgramProcess, ASecondStartOfTheSameFileEndsAndACopyElsewhereRuns) {
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // A copy of the program at another path, with its machine hive and language libraries.
+    // A copy of the program at another path, with its machine hive, language libraries and their
+    // record.
     const std::filesystem::path copy = folder_.Path() / "copy";
     std::filesystem::create_directories(copy);
     std::filesystem::copy_file(program, copy / "QuelvoHelmquad");
     std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) / "machine.reg", copy / "machine.reg");
+    std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) /
+                                   Win::PathFromWide(kLanguageDigestRecord),
+                               copy / Win::PathFromWide(kLanguageDigestRecord));
     for (const char* code : {"deu", "eng"})
         std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) /
                                        (std::string("QuelvoResources_") + code + ".so"),

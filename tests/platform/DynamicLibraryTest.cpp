@@ -1,8 +1,13 @@
 #include "platform/win/DynamicLibrary.h"
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/SysString.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
 
 using namespace Win;
 
@@ -50,4 +55,97 @@ TEST(DynamicLibrary, LanguageLibraryWhenBuilt) {
     EXPECT_EQ(SysStringToU16(text), u"&Yes");
     SysFreeString(text);
     FreeModule(lib);
+}
+
+namespace {
+
+std::u16string TextOf(TModuleHandle lib, int32_t id) {
+    auto get = reinterpret_cast<void (*)(int32_t, char16_t**)>(GetProcAddress(lib, "GetWRes"));
+    if (get == nullptr) return u"(no GetWRes)";
+    char16_t* text = nullptr;
+    get(id, &text);
+    std::u16string result = SysStringToU16(text);
+    SysFreeString(text);
+    return result;
+}
+
+std::filesystem::path BuiltLanguage(const char* lang) {
+    return std::filesystem::path(QUELVO_BIN_DIR) / (std::string("QuelvoResources_") + lang + ".so");
+}
+
+} // namespace
+
+TEST(DynamicLibrary, ReadsAWholeFileAndNothingElse) {
+    TTempFolder temp;
+    std::string image;
+    ASSERT_TRUE(ReadModuleImage(BuiltLanguage("eng"), image));
+    EXPECT_EQ(image, ReadTextFile(BuiltLanguage("eng")));
+    ASSERT_EQ(::mkfifo((temp.Path() / "pipe.so").c_str(), 0600), 0);
+    WriteSparseFile(temp.Path() / "huge.so", "x", MaxReadFileSize + 1);
+    struct Row {
+        std::filesystem::path path;
+    } rows[] = {
+        {temp.Path() / "missing.so"}, {temp.Path()}, {temp.Path() / "pipe.so"}, {temp.Path() / "huge.so"}};
+    for (const Row& r : rows) {
+        std::string reason;
+        image = "old";
+        EXPECT_FALSE(ReadModuleImage(r.path, image, &reason)) << r.path; // a pipe does not block it
+        EXPECT_EQ(image, "") << r.path;
+        EXPECT_FALSE(reason.empty()) << r.path;
+    }
+}
+
+// A library loaded from its bytes runs from its copy in memory: the file cut short afterwards
+// does not reach it.
+TEST(DynamicLibrary, ALibraryLoadedFromItsImageOutlivesItsFile) {
+    TTempFolder temp;
+    const std::filesystem::path file = temp.Path() / "QuelvoResources_eng.so";
+    std::filesystem::copy_file(BuiltLanguage("eng"), file);
+    std::string image;
+    ASSERT_TRUE(ReadModuleImage(file, image));
+    std::string error;
+    TModuleHandle lib = LoadModuleImage(image, "QuelvoResources_eng.so", &error);
+    ASSERT_NE(lib, nullptr) << error;
+    std::filesystem::resize_file(file, 0);
+    EXPECT_EQ(TextOf(lib, 140028), u"&Yes");
+    EXPECT_EQ(TextOf(lib, 140019), u"Error");
+    FreeModule(lib);
+}
+
+// Libraries loaded one after another from images are each their own library, also while an
+// earlier one is still loaded and when one was unloaded in between.
+TEST(DynamicLibrary, EveryImageIsItsOwnLibrary) {
+    struct Row {
+        const char* lang;
+        const char16_t* yes;
+    } rows[] = {{"eng", u"&Yes"}, {"fra", u"&Oui"}, {"deu", u"&Ja"}, {"eng", u"&Yes"}};
+    std::vector<TModuleHandle> loaded;
+    for (const Row& r : rows) {
+        std::string image;
+        ASSERT_TRUE(ReadModuleImage(BuiltLanguage(r.lang), image)) << r.lang;
+        TModuleHandle lib = LoadModuleImage(image, r.lang);
+        ASSERT_NE(lib, nullptr) << r.lang;
+        EXPECT_EQ(TextOf(lib, 140028), r.yes) << r.lang;
+        loaded.push_back(lib);
+        if (loaded.size() == 2) { // the first goes, the second stays while the next are loaded
+            FreeModule(loaded.front());
+            loaded.erase(loaded.begin());
+        }
+    }
+    for (size_t i = 1; i < loaded.size(); ++i) EXPECT_NE(loaded[i], loaded[i - 1]);
+    for (TModuleHandle lib : loaded) FreeModule(lib);
+}
+
+TEST(DynamicLibrary, ImagesThatAreNoLoadableLibraryGiveNoHandle) {
+    std::string image;
+    ASSERT_TRUE(ReadModuleImage(BuiltLanguage("eng"), image));
+    struct Row {
+        const char* what;
+        std::string bytes;
+    } rows[] = {{"no bytes", ""}, {"text", "not a library\n"}, {"cut short", image.substr(0, 4096)}};
+    for (const Row& r : rows) {
+        std::string error;
+        EXPECT_EQ(LoadModuleImage(r.bytes, "QuelvoResources_eng.so", &error), nullptr) << r.what;
+        EXPECT_FALSE(error.empty()) << r.what;
+    }
 }

@@ -1,3 +1,4 @@
+#include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include "platform/win/SpecialFolders.h"
@@ -34,6 +35,8 @@ protected:
                       "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n\"CommonFilesDir\"=\"" +
                           (temp_.Path() / "common").string() + "/\"\n");
         std::filesystem::create_directories(Shared());
+        // The record of the build's libraries beside the program, as in the build's installation.
+        std::filesystem::copy_file(kBuiltLibraries / Win::PathFromWide(kLanguageDigestRecord), Record());
     }
     void TearDown() override {
         Win::ResetPlatformLocations();
@@ -47,6 +50,7 @@ protected:
     }
     std::filesystem::path Bin() const { return temp_.Path() / "bin"; }
     std::filesystem::path Shared() const { return temp_.Path() / "common" / "Quelvo Shared" / "DLL"; }
+    std::filesystem::path Record() const { return Bin() / Win::PathFromWide(kLanguageDigestRecord); }
     static std::filesystem::path File(const std::filesystem::path& folder, const std::string& lang) {
         return folder / ("QuelvoResources_" + lang + ".so");
     }
@@ -58,25 +62,11 @@ protected:
     static std::u16string Wide(const std::filesystem::path& p) { return Win::WideFromPath(p); }
     // A built library of the language `from`, copied as `target` and cut to `size` bytes.
     static void CutShort(const std::filesystem::path& target, const std::string& from, uintmax_t size) {
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(Built(from), target, std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::resize_file(target, size);
+        ASSERT_TRUE(damaged_libraries::CutShort(Built(from), target, size));
     }
     // A built library of the language `from`, copied as `target` with another machine in its header.
     static void OtherMachine(const std::filesystem::path& target, const std::string& from) {
-        std::filesystem::create_directories(target.parent_path());
-        std::filesystem::copy_file(Built(from), target, std::filesystem::copy_options::overwrite_existing);
-        std::fstream f(target, std::ios::binary | std::ios::in | std::ios::out);
-        f.seekp(18);                             // e_machine
-        const char machine[2] = {char(0x28), 0}; // EM_ARM (or, on ARM, EM_386 below)
-        const char other[2] = {char(0x03), 0};
-#if defined(__arm__)
-        f.write(other, 2);
-        (void)machine;
-#else
-        f.write(machine, 2);
-        (void)other;
-#endif
+        ASSERT_TRUE(damaged_libraries::ForOtherMachine(Built(from), target));
     }
 
     TTempFolder temp_;
@@ -128,8 +118,11 @@ TEST_F(GetResourcesTest, AvailableLanguages) {
     CutShort(File(Shared(), "swe"), "eng", 4096);
     std::filesystem::copy_file(kNoExportLibrary, File(Shared(), "rus"));
     Install("fra", Bin());
-    for (int32_t n : {7, 4, 6}) EXPECT_FALSE(loader.LanguageAvailable(n)) << n;
+    // A library counts only under the name the record gives it: the Polish library under the
+    // Lithuanian name counts once the record holds it under that name.
+    for (int32_t n : {7, 4, 6, 9}) EXPECT_FALSE(loader.LanguageAvailable(n)) << n;
     EXPECT_TRUE(loader.LanguageAvailable(8));
+    ASSERT_TRUE(damaged_libraries::RecordAs(Record(), File(Shared(), "ltu"), "QuelvoResources_ltu.so"));
     EXPECT_TRUE(loader.LanguageAvailable(9));
     EXPECT_FALSE(loader.LanguageAvailable(3));
     EXPECT_EQ(loader.FirstAvailableLanguage(), 8);
@@ -239,6 +232,53 @@ TEST_F(GetResourcesTest, FailedLoadsKeepThePreviousLibrary) {
         EXPECT_EQ(MsgDlgCaptions[mtError], u"Fehler") << r.what;
         EXPECT_EQ(MenuKeyNames[mkShift], u"Umsch+") << r.what;
     }
+}
+
+// Every kind of damaged library under the German name, beside a sound English one, as the
+// program starts: German neither loads nor counts as available, English does. Each row runs in a
+// child process, so a library that takes the loader down fails its row.
+TEST_F(GetResourcesTest, ADamagedLibraryIsNeitherAvailableNorLoaded) {
+    Install("eng", Bin());
+    for (const damaged_libraries::TDamage& damage : damaged_libraries::Damages()) {
+        SCOPED_TRACE(damage.what);
+        ASSERT_TRUE(damage.make(Built("deu"), File(Bin(), "deu")));
+        damaged_libraries::ExpectSurvives([] {
+            std::string failures;
+            const auto check = [&](bool ok, const char* what) {
+                if (!ok) failures += std::string(what) + "\n";
+            };
+            TGetResources loader(1);
+            check(!loader.HasTextFunction(), "German was loaded");
+            check(!loader.LanguageAvailable(2), "German counts as available");
+            check(loader.FirstAvailableLanguage() == 3, "English is not the first available language");
+            check(loader.SelectLanguage(3), "English does not load");
+            check(!loader.SelectLanguage(2), "German was selected");
+            check(loader.LanguageCode() == 2, "the language is not English");
+            check(loader.GetText(140019) == u"Error", "the text is not English");
+            check(MsgDlgCaptions[mtError] == u"Error", "the caption is not English");
+            return failures;
+        });
+    }
+}
+
+// Whether a language is available is told from the file alone: none of the library's code runs
+// until the language is selected. The test library without the export, recorded under the
+// Russian name, marks each load of it.
+TEST_F(GetResourcesTest, TheAvailabilityCheckRunsNoCodeOfTheLibrary) {
+    const std::filesystem::path mark = temp_.Path() / "loads.txt";
+    TScopedEnv env("QUELVO_TEST_LOAD_MARK", mark.c_str());
+    std::filesystem::create_directories(Bin());
+    std::filesystem::copy_file(kNoExportLibrary, File(Bin(), "rus"));
+    ASSERT_TRUE(damaged_libraries::RecordAs(Record(), File(Bin(), "rus"), "QuelvoResources_rus.so"));
+    Install("eng", Bin());
+    TGetResources loader(2);
+    EXPECT_TRUE(loader.LanguageAvailable(4));
+    EXPECT_EQ(loader.FirstAvailableLanguage(), 3);
+    EXPECT_FALSE(std::filesystem::exists(mark));
+    // Selected, it is loaded (and then refused for its missing export).
+    EXPECT_FALSE(loader.SelectLanguage(4));
+    EXPECT_EQ(ReadTextFile(mark), "loaded\n");
+    EXPECT_EQ(loader.GetText(140019), u"Error");
 }
 
 TEST_F(GetResourcesTest, WithoutALibraryTheTextFunctionAnswersEmptyTexts) {
@@ -382,4 +422,29 @@ TEST_F(GetResourcesTest, EveryDeliveredLibraryThroughTheLoader) {
         for (TTextId undefined : {70007, 140007, 220001, 20000, 20070, 0, -20001})
             EXPECT_EQ(loader.GetText(undefined), u"") << undefined;
     }
+}
+
+// A library file cut short in place after it was loaded (what a copy over it does first): the
+// loaded language keeps every text, and the cut file is not loaded again. In a child process, so
+// that a fault on reading fails the test.
+TEST_F(GetResourcesTest, ALibraryCutShortAfterItsLoadKeepsItsTexts) {
+    Install("fin", Bin());
+    Install("eng", Bin());
+    damaged_libraries::ExpectSurvives([this] {
+        std::string failures;
+        TGetResources loader(4);
+        if (loader.LanguageCode() != 4 || !loader.HasTextFunction())
+            return std::string("Finnish does not load\n");
+        const std::vector<TTextId> ids = AllTextIds();
+        std::vector<std::u16string> texts;
+        for (TTextId id : ids) texts.push_back(loader.GetText(id));
+        std::filesystem::resize_file(File(Bin(), "fin"), 4096);
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (loader.GetText(ids[i]) != texts[i])
+                failures += "text " + std::to_string(ids[i]) + " changed\n";
+        if (!loader.SelectLanguage(3) || loader.GetText(140019) != u"Error")
+            failures += "English does not load\n";
+        if (loader.SelectLanguage(5) || loader.LanguageCode() != 2) failures += "the cut file was loaded\n";
+        return failures;
+    });
 }
