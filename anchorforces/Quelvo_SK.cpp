@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int32_t ExchangeFormatVersion = 15;
-
 int32_t Calculate(TStreamRef** stream) {
     if (!stream || !*stream) return -1;
     const TStreamRef& ref = **stream;
@@ -44,7 +42,7 @@ int32_t Calculate(TStreamRef** stream) {
 
     // The whole answer is built before the caller's stream is touched.
     TMemoryStream out;
-    if (!tree.SaveToStream(out, false, "", ExchangeFormatVersion)) return -1;
+    if (!tree.SaveToStream(out, false, "", CalcExchangeVersion)) return -1;
     // A failed answer puts back what the caller gave.
     return quelvo::calc::AnswerExchangeStream(ref, out.TakeBytes(), input) ? 0 : -1;
 }

@@ -8,25 +8,22 @@
 #include "project/AnchorRecord.h"
 #include "project/Datenformat.h"
 #include "project/PlateOutline.h"
+#include "project/ResultIds.h"
+#include "project/TextIds.h"
 
 namespace sk {
 
 namespace {
 
-// Text identifiers of the messages of a case that cannot be calculated.
-constexpr int32_t TextGeneralCalculationError = 60014; // "General calculation error!"
-constexpr int32_t TextNoAnchors = 60021;               // "No anchors were found."
-
-// Values of the result object that nothing reads; written 0.
-constexpr int32_t ResultPlatePoint = 700;
-constexpr int32_t ResultPlatePointY = 701;
-constexpr int32_t ResultPlatePointZ = 702;
-
 // Results zeroed in a case that cannot be calculated: the utilisations and the tension-side
-// points that the project zeroes before a calculation run.
-constexpr int32_t ZeroedUtilisations[] = {715, 716, 750, 804, 850, 851, 903, 959, 1050, 1053};
-constexpr int32_t ZeroedPointsFirst = 703;
-constexpr int32_t ZeroedPointsLast = 714;
+// points of the three load combinations.
+constexpr int32_t ZeroedUtilisations[] = {
+    ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation,     ResultId::ConeUtilisation,
+    ResultId::SplittingUtilisation,    ResultId::SteelShearUtilisation,  ResultId::LeverArmShearUtilisation,
+    ResultId::PryOutUtilisation,       ResultId::EdgeFailureUtilisation, ResultId::InteractionUtilisation,
+    ResultId::MaxUtilisation};
+constexpr int32_t ZeroedPointsFirst = ResultId::TensionResultantPoint;
+constexpr int32_t ZeroedPointsLast = ResultId::TensionCentroid + 5;
 
 // Connection-profile families (profile type 304) with their footprint rules.
 constexpr int ProfileFirstFamily = 1;
@@ -195,9 +192,9 @@ private:
 void WriteOtherResults(TCaseViews& v, double requiredThickness) {
     v.results.SetRequiredPlateThickness(requiredThickness);
     if (TUniversalObject* result = v.results.Object()) {
-        result->SetDouble(0.0, ResultPlatePoint);
-        result->SetDouble(0.0, ResultPlatePointY);
-        result->SetDouble(0.0, ResultPlatePointZ);
+        result->SetDouble(0.0, ResultId::Unread700);
+        result->SetDouble(0.0, ResultId::UnreadPair701);
+        result->SetDouble(0.0, ResultId::UnreadPair702);
     }
 }
 
@@ -230,21 +227,21 @@ TErrorMark ErrorMarkOf(TFailure failure) {
     case TFailure::None:
         return {0, u""};
     case TFailure::NoAnchors:
-        return {TextNoAnchors, u"; n = 0"};
+        return {TextId::NoAnchorsWereFound, u"; n = 0"};
     case TFailure::NoStiffness:
-        return {TextGeneralCalculationError, u"; d = 0"};
+        return {TextId::GeneralCalculationError, u"; d = 0"};
     case TFailure::ShearY:
-        return {TextGeneralCalculationError, u"; Vy"};
+        return {TextId::GeneralCalculationError, u"; Vy"};
     case TFailure::ShearZ:
-        return {TextGeneralCalculationError, u"; Vz"};
+        return {TextId::GeneralCalculationError, u"; Vz"};
     case TFailure::Torsion:
-        return {TextGeneralCalculationError, u"; Mx"};
+        return {TextId::GeneralCalculationError, u"; Mx"};
     case TFailure::Equilibrium:
-        return {TextGeneralCalculationError, u"; N, My, Mz"};
+        return {TextId::GeneralCalculationError, u"; N, My, Mz"};
     case TFailure::InvalidInput:
-        return {TextGeneralCalculationError, u"; NaN"};
+        return {TextId::GeneralCalculationError, u"; NaN"};
     }
-    return {TextGeneralCalculationError, u"; ?"};
+    return {TextId::GeneralCalculationError, u"; ?"};
 }
 
 double PlateYieldStrength(int grade) {

@@ -28,8 +28,6 @@ namespace quelvo::calc {
 
 namespace {
 
-// Format version of the exchange stream.
-constexpr int32_t ExchangeVersion = 15;
 // Keys of the exchange tree's top-level objects.
 constexpr int32_t AnchorObjectKey = 1;
 constexpr int32_t CaseGroupKey = 2;
@@ -422,7 +420,7 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
     }
 
     TMemoryStream out;
-    if (!list.SaveToStream(out, false, std::string(), ExchangeVersion))
+    if (!list.SaveToStream(out, false, std::string(), CalcExchangeVersion))
         throw std::runtime_error("The calculated tree cannot be written.");
     return out.TakeBytes();
 }

@@ -35,6 +35,9 @@ typedef int32_t (*TCalcFunction)(TStreamRef** stream);
 
 enum { CalcInputInvalid = 60004 };
 
+/* Format version of the exchange stream: the program and both libraries write their trees in it. */
+enum { CalcExchangeVersion = 15 };
+
 #ifdef __cplusplus
 }
 #endif

@@ -118,8 +118,8 @@ void TDesignChecks::PutBool(int32_t id, bool value) {
 }
 
 void TDesignChecks::RaiseMax(double utilisation) {
-    const double current = Get(rid::MaxUtilisation);
-    Put(rid::MaxUtilisation, current > utilisation ? current : utilisation);
+    const double current = Get(ResultId::MaxUtilisation);
+    Put(ResultId::MaxUtilisation, current > utilisation ? current : utilisation);
 }
 
 double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>& evaluate) {
@@ -196,7 +196,7 @@ void TDesignChecks::CheckInputsFinite() const {
 
 void TDesignChecks::Calculate() {
     CheckInputsFinite();
-    Put(rid::MaxUtilisation, 0.0);
+    Put(ResultId::MaxUtilisation, 0.0);
     CheckSteelTension();
     CheckPullOut();
     CheckConeFailure();
@@ -235,9 +235,10 @@ double TDesignChecks::SelectPulloutResistance() {
 // --- steel and pull-out ----------------------------------------------------------------
 
 void TDesignChecks::CheckSteelTension() {
-    Put(rid::MaxAnchorTension, GoverningTension());
-    Put(rid::SteelTension, UtilisationKn(Get(rid::MaxAnchorTension), Product.NRks, Product.GammaMs));
-    RaiseMax(Get(rid::SteelTension));
+    Put(ResultId::MaxAnchorTension, GoverningTension());
+    Put(ResultId::SteelTensionUtilisation,
+        UtilisationKn(Get(ResultId::MaxAnchorTension), Product.NRks, Product.GammaMs));
+    RaiseMax(Get(ResultId::SteelTensionUtilisation));
 }
 
 void TDesignChecks::CheckPullOut() {
@@ -246,12 +247,12 @@ void TDesignChecks::CheckPullOut() {
     const double psiC = Data.Material.PulloutPsiC;
     const double gammaMp = Product.GammaMp;
     if (std::fabs(r) <= 1e-5 || std::fabs(psiC) <= 1e-12 || std::fabs(gammaMp) <= 1e-12) {
-        Put(rid::PullOut, 0.0);
+        Put(ResultId::PullOutUtilisation, 0.0);
         return;
     }
-    Put(rid::MaxAnchorTension, GoverningTension());
+    Put(ResultId::MaxAnchorTension, GoverningTension());
     auto utilisation = [&](double resistance) {
-        return CheckedDiv(std::fabs(Get(rid::MaxAnchorTension)) * 0.1,
+        return CheckedDiv(std::fabs(Get(ResultId::MaxAnchorTension)) * 0.1,
                           CheckedDiv(resistance * psiC, gammaMp, "R / gamma_Mp"), "pull-out");
     };
     double u = utilisation(r);
@@ -261,34 +262,35 @@ void TDesignChecks::CheckPullOut() {
         r = SelectPulloutResistance();
         u = utilisation(r);
     }
-    Put(rid::PullOut, u);
-    RaiseMax(Get(rid::PullOut));
+    Put(ResultId::PullOutUtilisation, u);
+    RaiseMax(Get(ResultId::PullOutUtilisation));
 }
 
 void TDesignChecks::CheckSteelShear() {
-    Put(rid::MaxAnchorShear, GoverningShear());
-    Put(rid::SteelShear, UtilisationKn(Get(rid::MaxAnchorShear), Product.VRks * 1.0, Product.GammaMsV));
-    RaiseMax(Get(rid::SteelShear));
+    Put(ResultId::MaxAnchorShear, GoverningShear());
+    Put(ResultId::SteelShearUtilisation,
+        UtilisationKn(Get(ResultId::MaxAnchorShear), Product.VRks * 1.0, Product.GammaMsV));
+    RaiseMax(Get(ResultId::SteelShearUtilisation));
 }
 
 void TDesignChecks::CheckLeverArm() {
     const int32_t l = Data.Geometry.LeverArm;
     if (l == 0) {
-        Put(rid::LeverArmVRks, 0.0);
-        Put(rid::LeverArmMRks, 0.0);
-        Put(rid::LeverArmShear, 0.0);
+        Put(ResultId::LeverArmVRks, 0.0);
+        Put(ResultId::LeverArmMRks, 0.0);
+        Put(ResultId::LeverArmShearUtilisation, 0.0);
         return;
     }
-    Put(rid::MaxAnchorShear, GoverningShear());
-    const double steel = Get(rid::SteelTension);
-    Put(rid::LeverArmMRks, steel < 100.0 ? (1.0 - steel * 0.01) * Product.M0Rks : 0.0);
+    Put(ResultId::MaxAnchorShear, GoverningShear());
+    const double steel = Get(ResultId::SteelTensionUtilisation);
+    Put(ResultId::LeverArmMRks, steel < 100.0 ? (1.0 - steel * 0.01) * Product.M0Rks : 0.0);
     const double alphaM = Data.Geometry.RestraintFactor;
     const double arm = Data.Geometry.Clamped ? static_cast<double>(l) : l + 0.5 * Product.D0;
-    Put(rid::LeverArmVRks, CheckedDiv(alphaM * Get(rid::LeverArmMRks), arm, "alpha_M M_Rk,s / l"));
-    const double vrks = Get(rid::LeverArmVRks);
-    Put(rid::LeverArmShear,
-        vrks > 0.0 ? UtilisationKn(Get(rid::MaxAnchorShear), vrks, Product.GammaMsLever) : 0.0);
-    RaiseMax(Get(rid::LeverArmShear));
+    Put(ResultId::LeverArmVRks, CheckedDiv(alphaM * Get(ResultId::LeverArmMRks), arm, "alpha_M M_Rk,s / l"));
+    const double vrks = Get(ResultId::LeverArmVRks);
+    Put(ResultId::LeverArmShearUtilisation,
+        vrks > 0.0 ? UtilisationKn(Get(ResultId::MaxAnchorShear), vrks, Product.GammaMsLever) : 0.0);
+    RaiseMax(Get(ResultId::LeverArmShearUtilisation));
 }
 
 // --- concrete cone ---------------------------------------------------------------------
@@ -296,21 +298,22 @@ void TDesignChecks::CheckLeverArm() {
 TPoint2D TDesignChecks::WriteTensionPoints(int k) {
     const TPoint2D resultant = TensionResultantPoint(Data, k);
     const TPoint2D centroid = TensionAnchorCentroid(Data, k);
-    Put(rid::TensionResultantPoint + 2 * k, resultant.x);
-    Put(rid::TensionResultantPoint + 2 * k + 1, resultant.y);
-    Put(rid::TensionCentroid + 2 * k, centroid.x);
-    Put(rid::TensionCentroid + 2 * k + 1, centroid.y);
-    const TPoint2D r{Get(rid::TensionResultantPoint + 2 * k), Get(rid::TensionResultantPoint + 2 * k + 1)};
-    const TPoint2D m{Get(rid::TensionCentroid + 2 * k), Get(rid::TensionCentroid + 2 * k + 1)};
+    Put(ResultId::TensionResultantPoint + 2 * k, resultant.x);
+    Put(ResultId::TensionResultantPoint + 2 * k + 1, resultant.y);
+    Put(ResultId::TensionCentroid + 2 * k, centroid.x);
+    Put(ResultId::TensionCentroid + 2 * k + 1, centroid.y);
+    const TPoint2D r{Get(ResultId::TensionResultantPoint + 2 * k),
+                     Get(ResultId::TensionResultantPoint + 2 * k + 1)};
+    const TPoint2D m{Get(ResultId::TensionCentroid + 2 * k), Get(ResultId::TensionCentroid + 2 * k + 1)};
     TPoint2D eN;
     VectorDifference2D(r, m, eN);
     return eN;
 }
 
 double TDesignChecks::ConeResult() {
-    const double nrkc = Get(rid::ConeNRkc);
+    const double nrkc = Get(ResultId::ConeNRkc);
     if (std::fabs(nrkc) <= 1e-6) return 0.0;
-    return UtilisationKn(Get(rid::GroupTension), nrkc, Product.GammaMc);
+    return UtilisationKn(Get(ResultId::GroupTension), nrkc, Product.GammaMc);
 }
 
 void TDesignChecks::CheckConeFailure() {
@@ -325,12 +328,12 @@ void TDesignChecks::CheckConeFailure() {
     default:
         break;
     }
-    Put(rid::Cone, EvaluateThreeCombinations(evaluate));
-    RaiseMax(Get(rid::Cone));
+    Put(ResultId::ConeUtilisation, EvaluateThreeCombinations(evaluate));
+    RaiseMax(Get(ResultId::ConeUtilisation));
 }
 
 double TDesignChecks::ConeUtilisationStandard(int k) {
-    Put(rid::GroupTension, SumAnchorTension(Data, k));
+    Put(ResultId::GroupTension, SumAnchorTension(Data, k));
     const TPoint2D eN = WriteTensionPoints(k);
     const double hef = Product.Hef;
     const double sCrN = Product.ConeSpacing;
@@ -343,18 +346,19 @@ double TDesignChecks::ConeUtilisationStandard(int k) {
         cCr = near.CMax;
     }
     const auto& m = Data.Material;
-    Put(rid::ConeNRkc0, 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(h, 1.5, "h^1.5"));
-    Put(rid::ConeAcN0, s * s * 0.01);
-    Put(rid::ConeAcN, ProjectedArea(k, TLoadedBy::Tension, s));
-    Put(rid::ConePsiSN, PsiS(SmallestEdgeDistance(), cCr));
-    Put(rid::ConePsiEcN, PsiEcN(eN, s));
-    Put(rid::ConePsiReN, PsiReN());
-    Put(rid::ConePsiUcrN, m.Cracked ? 1.0 : 1.4);
-    Put(rid::ConeNRkc, Get(rid::ConeNRkc0) *
-                           CheckedDiv(Get(rid::ConeAcN), Get(rid::ConeAcN0), "A_c,N / A0_c,N") *
-                           Get(rid::ConePsiSN) * Get(rid::ConePsiReN) * Get(rid::ConePsiEcN) *
-                           Get(rid::ConePsiUcrN) * m.ConePsiC);
-    Put(rid::PryoutNRkc0, Get(rid::ConeNRkc0));
+    Put(ResultId::ConeNRkc0, 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(h, 1.5, "h^1.5"));
+    Put(ResultId::ConeAcN0, s * s * 0.01);
+    Put(ResultId::ConeAcN, ProjectedArea(k, TLoadedBy::Tension, s));
+    Put(ResultId::ConePsiSN, PsiS(SmallestEdgeDistance(), cCr));
+    Put(ResultId::ConePsiEcN, PsiEcN(eN, s));
+    Put(ResultId::ConePsiReN, PsiReN());
+    Put(ResultId::ConePsiUcrN, m.Cracked ? 1.0 : 1.4);
+    Put(ResultId::ConeNRkc,
+        Get(ResultId::ConeNRkc0) *
+            CheckedDiv(Get(ResultId::ConeAcN), Get(ResultId::ConeAcN0), "A_c,N / A0_c,N") *
+            Get(ResultId::ConePsiSN) * Get(ResultId::ConePsiReN) * Get(ResultId::ConePsiEcN) *
+            Get(ResultId::ConePsiUcrN) * m.ConePsiC);
+    Put(ResultId::PryoutNRkc0, Get(ResultId::ConeNRkc0));
     return ConeResult();
 }
 
@@ -367,7 +371,7 @@ double TDesignChecks::ConeUtilisationWzq(int k) {
 }
 
 double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
-    Put(rid::GroupTension, SumAnchorTension(Data, k));
+    Put(ResultId::GroupTension, SumAnchorTension(Data, k));
     const TPoint2D eN = WriteTensionPoints(k);
     const double hef = Product.Hef;
     const double sCrN = Product.ConeSpacing;
@@ -402,21 +406,21 @@ double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
         cCr1 = near.CMax;
     }
     const TSet set1 = makeSet(n01, s1, cCr1);
-    Put(rid::PryoutNRkc0, set1.N0);
+    Put(ResultId::PryoutNRkc0, set1.N0);
 
     // Set 2: concrete cone, never narrowed.
     const double n02 = 0.011625 * Pow(hef, 1.5, "h_ef^1.5") * Pow(m.CubeStrength, 0.5, "f_ck,cube^0.5");
     const TSet set2 = makeSet(n02, 3.0 * hef, 1.5 * hef);
 
     const TSet& w = set1.NRk < set2.NRk ? set1 : set2;
-    Put(rid::ConeNRkc0, w.N0);
-    Put(rid::ConeAcN0, w.A0);
-    Put(rid::ConeAcN, w.A);
-    Put(rid::ConePsiSN, w.PsiS);
-    Put(rid::ConePsiEcN, w.PsiEc);
-    Put(rid::ConeNRkc, w.NRk);
-    Put(rid::ConePsiReN, psiRe);
-    Put(rid::ConePsiUcrN, 1.0);
+    Put(ResultId::ConeNRkc0, w.N0);
+    Put(ResultId::ConeAcN0, w.A0);
+    Put(ResultId::ConeAcN, w.A);
+    Put(ResultId::ConePsiSN, w.PsiS);
+    Put(ResultId::ConePsiEcN, w.PsiEc);
+    Put(ResultId::ConeNRkc, w.NRk);
+    Put(ResultId::ConePsiReN, psiRe);
+    Put(ResultId::ConePsiUcrN, 1.0);
     return ConeResult();
 }
 
@@ -430,13 +434,15 @@ void TDesignChecks::CheckSplitting() {
         g.C1 > limit && g.C2 > limit && g.C3 > limit && g.C4 > limit && g.MemberThickness > 2.0 * Product.Hef;
     // Intended: a case without material 212 skips the check, because 212 defaults to crack width limited.
     if (notRequired || Data.Material.CrackWidthLimited) {
-        Put(rid::Splitting, 0.0);
+        Put(ResultId::SplittingUtilisation, 0.0);
     } else if (Family == TProductFamily::Standard) {
-        Put(rid::Splitting, EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationStandard));
+        Put(ResultId::SplittingUtilisation,
+            EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationStandard));
     } else {
-        Put(rid::Splitting, EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationBonded));
+        Put(ResultId::SplittingUtilisation,
+            EvaluateThreeCombinations(&TDesignChecks::SplittingUtilisationBonded));
     }
-    RaiseMax(Get(rid::Splitting));
+    RaiseMax(Get(ResultId::SplittingUtilisation));
 }
 
 std::pair<double, double> TDesignChecks::SplittingCriticalValues() {
@@ -457,43 +463,44 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
     const auto [sSp, cSp] = SplittingCriticalValues();
     const auto& m = Data.Material;
     const double hef = Product.Hef;
-    Put(rid::GroupTension, SumAnchorTension(Data, k));
-    Put(rid::SplitNRkc0, bonded
-                             ? Product.NRkpAlt
-                             : 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(hef, 1.5, "h_ef^1.5"));
-    Put(rid::SplitAcN0, sSp * sSp * 0.01);
-    Put(rid::SplitAcN, ProjectedArea(k, TLoadedBy::Tension, sSp));
-    Put(rid::SplitPsiSN, PsiS(SmallestEdgeDistance(), cSp));
-    Put(rid::SplitPsiReN, PsiReN());
+    Put(ResultId::GroupTension, SumAnchorTension(Data, k));
+    Put(ResultId::SplitNRkc0,
+        bonded ? Product.NRkpAlt
+               : 0.0072 * Sqrt(m.CubeStrength, "sqrt(f_ck,cube)") * Pow(hef, 1.5, "h_ef^1.5"));
+    Put(ResultId::SplitAcN0, sSp * sSp * 0.01);
+    Put(ResultId::SplitAcN, ProjectedArea(k, TLoadedBy::Tension, sSp));
+    Put(ResultId::SplitPsiSN, PsiS(SmallestEdgeDistance(), cSp));
+    Put(ResultId::SplitPsiReN, PsiReN());
     const TPoint2D eN = WriteTensionPoints(k);
-    Put(rid::SplitPsiEcN, PsiEcN(eN, sSp));
-    Put(rid::SplitPsiUcrN, (bonded || m.Cracked) ? 1.0 : 1.4);
+    Put(ResultId::SplitPsiEcN, PsiEcN(eN, sSp));
+    Put(ResultId::SplitPsiUcrN, (bonded || m.Cracked) ? 1.0 : 1.4);
     if (bonded) {
-        Put(rid::SplitPsiHsp, 1.0);
+        Put(ResultId::SplitPsiHsp, 1.0);
     } else {
         const double ratio = CheckedDiv(Data.Geometry.MemberThickness, 2.0 * hef, "h / 2 h_ef");
         // Intended: exponent 0.666666666 (not 2/3), no floor of 1: the splitting rule caps at 1.5 only.
         const double psiH = Pow(ratio, 0.666666666, "psi_h,sp");
-        Put(rid::SplitPsiHsp, psiH >= 1.5 ? 1.5 : psiH);
+        Put(ResultId::SplitPsiHsp, psiH >= 1.5 ? 1.5 : psiH);
     }
     // Intended: no concrete-class factor psi_c here (unlike the cone): the splitting rule has none.
-    Put(rid::SplitNRksp, CheckedDiv(Get(rid::SplitAcN), Get(rid::SplitAcN0), "A_c,N / A0_c,N") *
-                             Get(rid::SplitNRkc0) * Get(rid::SplitPsiSN) * Get(rid::SplitPsiReN) *
-                             Get(rid::SplitPsiEcN) * Get(rid::SplitPsiUcrN) * Get(rid::SplitPsiHsp));
-    const double nrksp = Get(rid::SplitNRksp);
+    Put(ResultId::SplitNRksp,
+        CheckedDiv(Get(ResultId::SplitAcN), Get(ResultId::SplitAcN0), "A_c,N / A0_c,N") *
+            Get(ResultId::SplitNRkc0) * Get(ResultId::SplitPsiSN) * Get(ResultId::SplitPsiReN) *
+            Get(ResultId::SplitPsiEcN) * Get(ResultId::SplitPsiUcrN) * Get(ResultId::SplitPsiHsp));
+    const double nrksp = Get(ResultId::SplitNRksp);
     if (std::fabs(nrksp) <= 1e-6) return 0.0;
-    return UtilisationKn(Get(rid::GroupTension), nrksp, Product.GammaMsp);
+    return UtilisationKn(Get(ResultId::GroupTension), nrksp, Product.GammaMsp);
 }
 
 // --- pry-out ---------------------------------------------------------------------------
 
 void TDesignChecks::CheckPryOut() {
-    Put(rid::PryOut, EvaluateThreeCombinations(&TDesignChecks::PryOutUtilisation));
-    RaiseMax(Get(rid::PryOut));
+    Put(ResultId::PryOutUtilisation, EvaluateThreeCombinations(&TDesignChecks::PryOutUtilisation));
+    RaiseMax(Get(ResultId::PryOutUtilisation));
 }
 
 double TDesignChecks::PryOutUtilisation(int k) {
-    const double n0 = Get(rid::PryoutNRkc0);
+    const double n0 = Get(ResultId::PryoutNRkc0);
     const double sCrN = Product.ConeSpacing;
     const double cCrN = Product.ConeEdge;
     const TNearEdges near = NearEdges(k, TLoadedBy::Shear, cCrN);
@@ -502,39 +509,40 @@ double TDesignChecks::PryOutUtilisation(int k) {
         s = CheckedDiv(near.CMax, cCrN, "c_max / c_cr,N") * sCrN;
         cCr = near.CMax;
     }
-    Put(rid::PryoutAcN0, s * s * 0.01);
-    Put(rid::PryoutPsiSN, PsiS(SmallestEdgeDistance(), cCr));
+    Put(ResultId::PryoutAcN0, s * s * 0.01);
+    Put(ResultId::PryoutPsiSN, PsiS(SmallestEdgeDistance(), cCr));
     const double area = ProjectedArea(k, TLoadedBy::Shear, s);
     if (TorsionShearPresent(Data, k)) {
-        PutBool(rid::PryoutSingleAnchor, true);
-        Put(rid::PryoutVSd, Get(rid::MaxAnchorShear));
+        PutBool(ResultId::PryoutSingleAnchor, true);
+        Put(ResultId::PryoutVSd, Get(ResultId::MaxAnchorShear));
         // Intended: divided by all anchors, loaded or not: with torsion each anchor gets an equal share.
-        Put(rid::PryoutAcN, area / static_cast<double>(Data.Anchors.size()));
+        Put(ResultId::PryoutAcN, area / static_cast<double>(Data.Anchors.size()));
     } else {
-        PutBool(rid::PryoutSingleAnchor, false);
-        Put(rid::PryoutVSd, LoadShearResultant(Data, k));
-        Put(rid::PryoutAcN, area);
+        PutBool(ResultId::PryoutSingleAnchor, false);
+        Put(ResultId::PryoutVSd, LoadShearResultant(Data, k));
+        Put(ResultId::PryoutAcN, area);
     }
-    Put(rid::PryoutNRkc, n0 * CheckedDiv(Get(rid::PryoutAcN), Get(rid::PryoutAcN0), "A_c,N / A0_c,N") *
-                             Get(rid::PryoutPsiSN) * Get(rid::ConePsiReN) * Get(rid::ConePsiUcrN) *
-                             Data.Material.ConePsiC);
-    Put(rid::PryoutVRkcp, Product.Kcp * Get(rid::PryoutNRkc));
-    const double vrkcp = Get(rid::PryoutVRkcp);
+    Put(ResultId::PryoutNRkc,
+        n0 * CheckedDiv(Get(ResultId::PryoutAcN), Get(ResultId::PryoutAcN0), "A_c,N / A0_c,N") *
+            Get(ResultId::PryoutPsiSN) * Get(ResultId::ConePsiReN) * Get(ResultId::ConePsiUcrN) *
+            Data.Material.ConePsiC);
+    Put(ResultId::PryoutVRkcp, Product.Kcp * Get(ResultId::PryoutNRkc));
+    const double vrkcp = Get(ResultId::PryoutVRkcp);
     if (std::fabs(vrkcp) <= 1e-6) return 0.0;
-    return UtilisationKn(Get(rid::PryoutVSd), vrkcp, Product.GammaMcp);
+    return UtilisationKn(Get(ResultId::PryoutVSd), vrkcp, Product.GammaMcp);
 }
 
 // --- concrete edge ---------------------------------------------------------------------
 
 void TDesignChecks::CheckConcreteEdge() {
-    Put(rid::EdgeFailure, 0.0);
-    Put(rid::EdgeFailure, EvaluateThreeCombinations(&TDesignChecks::EdgeUtilisation));
-    RaiseMax(Get(rid::EdgeFailure));
+    Put(ResultId::EdgeFailureUtilisation, 0.0);
+    Put(ResultId::EdgeFailureUtilisation, EvaluateThreeCombinations(&TDesignChecks::EdgeUtilisation));
+    RaiseMax(Get(ResultId::EdgeFailureUtilisation));
 }
 
 double TDesignChecks::EdgeUtilisation(int k) {
     const std::array<int32_t, 4> dist = ShearAnchorDistances(k);
-    for (int e = 0; e < 4; ++e) Put(rid::EdgeVSd + e, 0.0);
+    for (int e = 0; e < 4; ++e) Put(ResultId::Edge1VSd + e, 0.0);
     if (std::fabs(LoadShearResultant(Data, k)) <= 1e-6 && std::fabs(Data.Loads.Mx[k]) <= 1e-6) return 0.0;
 
     const auto& m = Data.Material;
@@ -557,11 +565,11 @@ double TDesignChecks::EdgeUtilisation(int k) {
         if (cEffD > 2147483647.0)
             throw ECalcError("The effective edge distance is outside the integer range.");
         const int32_t cEff = static_cast<int32_t>(cEffD);
-        const int32_t base = rid::EdgeBlock[e];
+        const int32_t base = ResultId::EdgeBlock[e];
 
         double v = 0.0, alpha = 0.0;
         EdgeLoad(k, e, v, alpha);
-        Put(rid::EdgeVSd + e, v);
+        Put(ResultId::Edge1VSd + e, v);
 
         // 0.45 sqrt(d_nom) (l_f / d_nom)^0.2 sqrt(f_ck,cube) is the same for every edge of the
         // case: found at its first use and kept.
@@ -592,9 +600,9 @@ double TDesignChecks::EdgeUtilisation(int k) {
         const double psiEc =
             CheckedDiv(1.0, 1.0 + CheckedDiv(2.0 * eV, 3.0 * cEff, "2 e_V / 3 c'"), "psi_ec,V");
         Put(base + 7, psiEc >= 1.0 ? 1.0 : psiEc);
-        Put(rid::EdgePsiUcrV, EdgePsiUcrV(m));
+        Put(ResultId::EdgePsiUcrV, EdgePsiUcrV(m));
         Put(base, CheckedDiv(Get(base + 2), Get(base + 3), "A_c,V / A0_c,V") * Get(base + 1) * Get(base + 4) *
-                      Get(base + 5) * Get(base + 6) * Get(base + 7) * Get(rid::EdgePsiUcrV));
+                      Get(base + 5) * Get(base + 6) * Get(base + 7) * Get(ResultId::EdgePsiUcrV));
         const double u =
             CheckedDiv(std::fabs(v) * 100.0, CheckedDiv(Get(base), Product.GammaMcV, "V_Rk,c / gamma"),
                        "edge utilisation");
@@ -606,30 +614,37 @@ double TDesignChecks::EdgeUtilisation(int k) {
 // --- interaction -----------------------------------------------------------------------
 
 void TDesignChecks::CheckInteraction() {
-    Put(rid::TensionUtilisation, std::max(Get(rid::SteelTension), Get(rid::PullOut)));
-    Put(rid::TensionUtilisation, std::max(Get(rid::TensionUtilisation), Get(rid::Cone)));
-    Put(rid::TensionUtilisation, std::max(Get(rid::TensionUtilisation), Get(rid::Splitting)));
-    Put(rid::ShearUtilisation, std::max(Get(rid::SteelShear), Get(rid::LeverArmShear)));
-    Put(rid::ShearUtilisation, std::max(Get(rid::ShearUtilisation), Get(rid::PryOut)));
-    Put(rid::ShearUtilisation, std::max(Get(rid::ShearUtilisation), Get(rid::EdgeFailure)));
-    const double bn = Get(rid::TensionUtilisation);
-    const double bv = Get(rid::ShearUtilisation);
+    Put(ResultId::TensionUtilisation,
+        std::max(Get(ResultId::SteelTensionUtilisation), Get(ResultId::PullOutUtilisation)));
+    Put(ResultId::TensionUtilisation,
+        std::max(Get(ResultId::TensionUtilisation), Get(ResultId::ConeUtilisation)));
+    Put(ResultId::TensionUtilisation,
+        std::max(Get(ResultId::TensionUtilisation), Get(ResultId::SplittingUtilisation)));
+    Put(ResultId::ShearUtilisation,
+        std::max(Get(ResultId::SteelShearUtilisation), Get(ResultId::LeverArmShearUtilisation)));
+    Put(ResultId::ShearUtilisation,
+        std::max(Get(ResultId::ShearUtilisation), Get(ResultId::PryOutUtilisation)));
+    Put(ResultId::ShearUtilisation,
+        std::max(Get(ResultId::ShearUtilisation), Get(ResultId::EdgeFailureUtilisation)));
+    const double bn = Get(ResultId::TensionUtilisation);
+    const double bv = Get(ResultId::ShearUtilisation);
     if (bn > 0.0 && bv > 0.0) {
         const double betaN = bn * 0.01;
         const double betaV = bv * 0.01;
         const bool steelGoverns =
-            Get(rid::SteelTension) == bn && (Get(rid::SteelShear) == bv || Get(rid::LeverArmShear) == bv);
+            Get(ResultId::SteelTensionUtilisation) == bn &&
+            (Get(ResultId::SteelShearUtilisation) == bv || Get(ResultId::LeverArmShearUtilisation) == bv);
         if (steelGoverns) {
-            Put(rid::Interaction, (betaN * betaN + betaV * betaV) * 100.0);
+            Put(ResultId::InteractionUtilisation, (betaN * betaN + betaV * betaV) * 100.0);
         } else {
             const double a = (Pow(betaN, 1.5, "beta_N^1.5") + Pow(betaV, 1.5, "beta_V^1.5")) * 100.0;
             const double b = (betaN + betaV) * 100.0 / 1.2;
-            Put(rid::Interaction, b < a ? b : a);
+            Put(ResultId::InteractionUtilisation, b < a ? b : a);
         }
     } else {
-        Put(rid::Interaction, std::max(bn, bv));
+        Put(ResultId::InteractionUtilisation, std::max(bn, bv));
     }
-    RaiseMax(Get(rid::Interaction));
+    RaiseMax(Get(ResultId::InteractionUtilisation));
 }
 
 } // namespace quelvo::calc

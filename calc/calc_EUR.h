@@ -17,58 +17,6 @@
 
 namespace quelvo::calc {
 
-// Ids of the result object 107 that the checks write, by the checks' names; the numbers come
-// from the results table (ResultIds.h).
-namespace rid {
-inline constexpr int32_t TensionResultantPoint = ResultId::TensionResultantPoint;
-inline constexpr int32_t TensionCentroid = ResultId::TensionCentroid;
-inline constexpr int32_t SteelTension = ResultId::SteelTensionUtilisation;
-inline constexpr int32_t PullOut = ResultId::PullOutUtilisation;
-inline constexpr int32_t Cone = ResultId::ConeUtilisation;
-inline constexpr int32_t ConeNRkc = ResultId::ConeNRkc;
-inline constexpr int32_t ConeNRkc0 = ResultId::ConeNRkc0;
-inline constexpr int32_t ConeAcN0 = ResultId::ConeAcN0;
-inline constexpr int32_t ConeAcN = ResultId::ConeAcN;
-inline constexpr int32_t ConePsiSN = ResultId::ConePsiSN;
-inline constexpr int32_t ConePsiReN = ResultId::ConePsiReN;
-inline constexpr int32_t ConePsiEcN = ResultId::ConePsiEcN;
-inline constexpr int32_t ConePsiUcrN = ResultId::ConePsiUcrN;
-inline constexpr int32_t SplitNRksp = ResultId::SplitNRksp;
-inline constexpr int32_t SplitNRkc0 = ResultId::SplitNRkc0;
-inline constexpr int32_t SplitAcN = ResultId::SplitAcN;
-inline constexpr int32_t SplitAcN0 = ResultId::SplitAcN0;
-inline constexpr int32_t Splitting = ResultId::SplittingUtilisation;
-inline constexpr int32_t SplitPsiSN = ResultId::SplitPsiSN;
-inline constexpr int32_t SplitPsiReN = ResultId::SplitPsiReN;
-inline constexpr int32_t SplitPsiEcN = ResultId::SplitPsiEcN;
-inline constexpr int32_t SplitPsiUcrN = ResultId::SplitPsiUcrN;
-inline constexpr int32_t SplitPsiHsp = ResultId::SplitPsiHsp;
-inline constexpr int32_t SteelShear = ResultId::SteelShearUtilisation;
-inline constexpr int32_t LeverArmShear = ResultId::LeverArmShearUtilisation;
-inline constexpr int32_t LeverArmMRks = ResultId::LeverArmMRks;
-inline constexpr int32_t PryoutVRkcp = ResultId::PryoutVRkcp;
-inline constexpr int32_t PryoutNRkc = ResultId::PryoutNRkc;
-inline constexpr int32_t PryoutAcN = ResultId::PryoutAcN;
-inline constexpr int32_t PryOut = ResultId::PryOutUtilisation;
-inline constexpr int32_t PryoutAcN0 = ResultId::PryoutAcN0;
-inline constexpr int32_t PryoutPsiSN = ResultId::PryoutPsiSN;
-inline constexpr int32_t PryoutNRkc0 = ResultId::PryoutNRkc0;
-inline constexpr int32_t PryoutSingleAnchor = ResultId::PryoutSingleAnchor;
-inline constexpr int32_t EdgePsiUcrV = ResultId::EdgePsiUcrV;
-inline constexpr int32_t EdgeFailure = ResultId::EdgeFailureUtilisation;
-inline constexpr int32_t EdgeVSd = ResultId::Edge1VSd;
-inline constexpr int32_t LeverArmVRks = ResultId::LeverArmVRks;
-inline constexpr int32_t Interaction = ResultId::InteractionUtilisation;
-inline constexpr int32_t TensionUtilisation = ResultId::TensionUtilisation;
-inline constexpr int32_t ShearUtilisation = ResultId::ShearUtilisation;
-inline constexpr int32_t MaxUtilisation = ResultId::MaxUtilisation;
-inline constexpr int32_t MaxAnchorTension = ResultId::MaxAnchorTension;
-inline constexpr int32_t GroupTension = ResultId::GroupTension;
-inline constexpr int32_t MaxAnchorShear = ResultId::MaxAnchorShear;
-inline constexpr int32_t PryoutVSd = ResultId::PryoutVSd;
-inline constexpr const int32_t (&EdgeBlock)[4] = ResultId::EdgeBlock; // edges c1, c2, c3, c4
-} // namespace rid
-
 // The nine checks of one case. Reads the case and the product, writes through the sink. The
 // case and the product must not change while the checks live: values derived from them (the
 // product family, the projected areas) are kept for the life of the checks.

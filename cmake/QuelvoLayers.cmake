@@ -1,11 +1,13 @@
-# The layers of the build: every folder's library may include headers of its own folder and of
-# the folders of the libraries it links (directly or through them), never of a folder above it.
+# The layers of the build: every library may include headers of its own folder and of the
+# folders of the libraries it links itself (directly or through them), never of a folder above it
+# nor of one that only a sibling library of its folder links.
 # Includes name their header from the repository root ("project/ResultIds.h"), the one include
 # root of every library. quelvo_check_layers() runs at the end of the configuration and stops it
 # on the first file that includes upwards, sideways or by a bare name.
 #
-# The per-file rule (quelvo_layer_include_faults) also runs in script mode (cmake -P), where the
-# table test under tests/cmake calls it on small trees of its own.
+# The per-file and per-target rules (quelvo_layer_include_faults, quelvo_layer_target_faults) also
+# run in script mode (cmake -P), where the table test under tests/cmake calls them on small trees
+# of its own.
 
 # quelvo_layer(<target>): puts a library or program that is not made by quelvo_library into the
 # layers: the include root, and its folder (the current source folder) for the check.
@@ -37,29 +39,111 @@ function(quelvo_layer_folder_of out path)
   set(${out} "${best}" PARENT_SCOPE)
 endfunction()
 
+# quelvo_layer_repository_includes(<out> ROOT <dir> FILE <repository path>): the includes of the
+# file, quoted or in angle brackets, that name a file of the repository from its root. Others (a
+# system, Qt or generated header) are not the layers' business.
+function(quelvo_layer_repository_includes out)
+  cmake_parse_arguments(ARG "" "ROOT;FILE" "" ${ARGN})
+  set(headers "")
+  file(STRINGS "${ARG_ROOT}/${ARG_FILE}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"([^\"]*)\"|<([^>]*)>)")
+      set(header "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
+      if(EXISTS "${ARG_ROOT}/${header}" AND NOT header MATCHES "^\\.")
+        list(APPEND headers "${header}")
+      endif()
+    endif()
+  endforeach()
+  set(${out} "${headers}" PARENT_SCOPE)
+endfunction()
+
 # quelvo_layer_include_faults(<out> ROOT <dir> FILE <repository path> FOLDER <its folder>
-#                             SEES <folders below it...> FOLDERS <every known folder...>):
-# one line per quoted include of the file that breaks the layers. An include that names no file
-# of the repository (a system or generated header) is not the layers' business.
+#                             SEES <folders below it...> FOLDERS <every known folder...>
+#                             [BY <the target that compiles it>]):
+# one line per include of the file that breaks the layers: a repository header (quoted or in angle
+# brackets) of a folder that is not its own and not below it, or outside every library folder, and
+# a quoted include that names a header of its own directory without the folder. An include that
+# names no file of the repository (a system or generated header) is not the layers' business.
 function(quelvo_layer_include_faults out)
-  cmake_parse_arguments(ARG "" "ROOT;FILE;FOLDER" "SEES;FOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "" "ROOT;FILE;FOLDER;BY" "SEES;FOLDERS" ${ARGN})
+  if(NOT ARG_BY)
+    set(ARG_BY ${ARG_FOLDER})
+  endif()
   set(faults "")
+  quelvo_layer_repository_includes(headers ROOT ${ARG_ROOT} FILE ${ARG_FILE})
+  foreach(header IN LISTS headers)
+    quelvo_layer_folder_of(owner "${header}" ${ARG_FOLDERS})
+    if(owner STREQUAL "")
+      list(APPEND faults "${ARG_FILE}: \"${header}\" lies outside every library folder")
+    elseif(NOT owner STREQUAL ARG_FOLDER AND NOT owner IN_LIST ARG_SEES)
+      list(APPEND faults "${ARG_FILE}: \"${header}\" belongs to ${owner}, which ${ARG_BY} does not link")
+    endif()
+  endforeach()
   file(STRINGS "${ARG_ROOT}/${ARG_FILE}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   get_filename_component(here "${ARG_FILE}" DIRECTORY)
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
-    if(EXISTS "${ARG_ROOT}/${header}" AND NOT header MATCHES "^\\.")
-      quelvo_layer_folder_of(owner "${header}" ${ARG_FOLDERS})
-      if(owner STREQUAL "")
-        list(APPEND faults "${ARG_FILE}: \"${header}\" lies outside every library folder")
-      elseif(NOT owner STREQUAL ARG_FOLDER AND NOT owner IN_LIST ARG_SEES)
-        list(APPEND faults "${ARG_FILE}: \"${header}\" belongs to ${owner}, which ${ARG_FOLDER} does not link")
-      endif()
-    elseif(EXISTS "${ARG_ROOT}/${here}/${header}")
+    if((NOT EXISTS "${ARG_ROOT}/${header}" OR header MATCHES "^\\.") AND EXISTS "${ARG_ROOT}/${here}/${header}")
       list(APPEND faults "${ARG_FILE}: \"${header}\" does not name its folder from the repository root")
     endif()
   endforeach()
   set(${out} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# quelvo_layer_target_faults(<out> ROOT <dir> TARGET <name> FOLDER <its folder>
+#                            SOURCES <repository paths...> SEES <folders it reaches...>
+#                            FOLDERS <every known folder...> [CHECKED <variable>]):
+# the faults of one target: its sources and the headers of its own folder they include (directly
+# or through each other) against the folders the target itself reaches through its links - not
+# what a sibling target of the same folder links. CHECKED receives every file it checked.
+function(quelvo_layer_target_faults out)
+  cmake_parse_arguments(ARG "" "ROOT;TARGET;FOLDER;CHECKED" "SOURCES;SEES;FOLDERS" ${ARGN})
+  set(faults "")
+  set(checked "")
+  set(queue ${ARG_SOURCES})
+  while(queue)
+    list(POP_FRONT queue file)
+    if(file IN_LIST checked)
+      continue()
+    endif()
+    list(APPEND checked ${file})
+    quelvo_layer_include_faults(file_faults ROOT ${ARG_ROOT} FILE ${file} FOLDER ${ARG_FOLDER}
+      SEES ${ARG_SEES} FOLDERS ${ARG_FOLDERS} BY ${ARG_TARGET})
+    list(APPEND faults ${file_faults})
+    quelvo_layer_repository_includes(headers ROOT ${ARG_ROOT} FILE ${file})
+    foreach(header IN LISTS headers)
+      quelvo_layer_folder_of(owner "${header}" ${ARG_FOLDERS})
+      if(owner STREQUAL ARG_FOLDER)
+        list(APPEND queue ${header})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} "${faults}" PARENT_SCOPE)
+  if(ARG_CHECKED)
+    set(${ARG_CHECKED} "${checked}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The folders a target compiles against: those of the targets it links ("QUELVO_LAYER_USES_<target>"
+# variables) and, through them, of what each of those hands on to the targets that link it (its
+# public and interface links, "QUELVO_LAYER_PASSES_<target>"; not its private ones). The folder of a
+# target is "QUELVO_LAYER_FOLDER_<target>".
+function(quelvo_layer_target_sees out target)
+  set(seen "")
+  set(queue ${QUELVO_LAYER_USES_${target}})
+  while(queue)
+    list(POP_FRONT queue next)
+    if(NOT next IN_LIST seen)
+      list(APPEND seen ${next})
+      list(APPEND queue ${QUELVO_LAYER_PASSES_${next}})
+    endif()
+  endwhile()
+  set(folders "")
+  foreach(next IN LISTS seen)
+    list(APPEND folders ${QUELVO_LAYER_FOLDER_${next}})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(${out} "${folders}" PARENT_SCOPE)
 endfunction()
 
 # The folders below a folder, through the folder graph "QUELVO_LAYER_BELOW_<folder>" variables.
@@ -76,17 +160,41 @@ function(quelvo_layer_closure out folder)
   set(${out} "${seen}" PARENT_SCOPE)
 endfunction()
 
-# quelvo_check_layers(): checks every file of every layer folder (with its subfolders that are
-# no layer of their own). A folder that links a folder linking it back is a fault too.
+# The repository paths of a target's C and C++ sources in the source tree (generated ones, in the
+# build tree, are not).
+function(quelvo_layer_target_sources out target)
+  set(result "")
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(directory ${target} SOURCE_DIR)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(c|cc|cpp|cxx|h|hh|hpp)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${directory} NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR "${path}" NORMALIZE generated)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR "${path}" NORMALIZE inside)
+    if(inside AND NOT generated AND EXISTS "${path}")
+      file(RELATIVE_PATH path ${CMAKE_SOURCE_DIR} "${path}")
+      list(APPEND result "${path}")
+    endif()
+  endforeach()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+# quelvo_check_layers(): checks every target's sources (and the headers of its folder they
+# include) against what that target links, and every other file of every layer folder (with its
+# subfolders that are no layer of their own) against what the folder's targets link together. A
+# folder that links a folder linking it back is a fault too.
 function(quelvo_check_layers)
   get_property(targets GLOBAL PROPERTY QUELVO_LAYER_TARGETS)
   set(folders "")
   foreach(target IN LISTS targets)
     get_target_property(folder ${target} QUELVO_FOLDER)
+    set(QUELVO_LAYER_FOLDER_${target} ${folder})
     list(APPEND folders ${folder})
   endforeach()
   list(REMOVE_DUPLICATES folders)
-  # The folder graph from what each target links.
+  # The target graph and the folder graph from what each target links.
   foreach(target IN LISTS targets)
     get_target_property(folder ${target} QUELVO_FOLDER)
     get_target_property(type ${target} TYPE)
@@ -95,16 +203,33 @@ function(quelvo_check_layers)
       get_target_property(links ${target} LINK_LIBRARIES)
     endif()
     get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+    set(QUELVO_LAYER_USES_${target} "")
+    set(QUELVO_LAYER_PASSES_${target} "")
     foreach(link IN LISTS links interface_links)
       if(TARGET "${link}")
         get_target_property(below "${link}" QUELVO_FOLDER)
-        if(below AND NOT below STREQUAL folder)
-          list(APPEND QUELVO_LAYER_BELOW_${folder} ${below})
+        if(below)
+          list(APPEND QUELVO_LAYER_USES_${target} ${link})
+          if(link IN_LIST interface_links)
+            list(APPEND QUELVO_LAYER_PASSES_${target} ${link})
+          endif()
+          if(NOT below STREQUAL folder)
+            list(APPEND QUELVO_LAYER_BELOW_${folder} ${below})
+          endif()
         endif()
       endif()
     endforeach()
   endforeach()
   set(faults "")
+  foreach(target IN LISTS targets)
+    get_target_property(folder ${target} QUELVO_FOLDER)
+    quelvo_layer_target_sees(sees ${target})
+    quelvo_layer_target_sources(sources ${target})
+    quelvo_layer_target_faults(target_faults ROOT ${CMAKE_SOURCE_DIR} TARGET ${target} FOLDER ${folder}
+      SOURCES ${sources} SEES ${sees} FOLDERS ${folders} CHECKED checked)
+    list(APPEND faults ${target_faults})
+    list(APPEND checked_in_${folder} ${checked})
+  endforeach()
   foreach(folder IN LISTS folders)
     quelvo_layer_closure(sees ${folder})
     foreach(below IN LISTS sees)
@@ -116,6 +241,9 @@ function(quelvo_check_layers)
     file(GLOB_RECURSE files RELATIVE ${CMAKE_SOURCE_DIR}
       ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.c)
     foreach(file IN LISTS files)
+      if(file IN_LIST checked_in_${folder})
+        continue()
+      endif()
       quelvo_layer_folder_of(owner "${file}" ${folders})
       # A subfolder with a CMakeLists.txt of its own is a layer of its own, built or not (the
       # Qt-free configuration leaves the window folders out).
@@ -130,6 +258,7 @@ function(quelvo_check_layers)
       endif()
     endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES faults)
   if(faults)
     list(JOIN faults "\n  " text)
     message(FATAL_ERROR "Includes that break the layers (a library includes only its own folder and the "

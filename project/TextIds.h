@@ -154,6 +154,7 @@
     X(English, 60010)                                        /* English */                                   \
     X(ResultOverview, 60011)                                 /* Result overview */                           \
     X(Explanation, 60013)                                    /* Explanation */                               \
+    X(GeneralCalculationError, 60014)                        /* General calculation error! */                \
     X(ErrorWhileInitialisingTheCalculation, 60015)           /* Error while initialising the calc... */      \
     X(InterspaceInstallationWithClampingNot, 60017)          /* Interspace installation with clam... */      \
     X(TheAnchorIsNotApproved, 60018)                         /* The anchor is not approved for cr... */      \

@@ -299,7 +299,8 @@ void BuildGeometryAndLoads(TfrxReportPage* p, TfrxReportPage* geo, TfrxReportPag
     Sub(c3, "srBelastung", loads, 0, 0, 716, 16);
     TfrxBand* c4 = Band(p, "ChildBelastungBild", TfrxBandKind::Child, 483.8);
     for (auto [band, name] : {std::pair{c2, "imgSystemBild"}, std::pair{c4, "imgBelastungBild"}}) {
-        TfrxPictureView* pic = Picture(band, name, 76.5, 16.2, 565.1, 453.5);
+        TfrxPictureView* pic =
+            Picture(band, name, 76.5, 16.2, ReportDrawingPictureWidth, ReportDrawingPictureHeight);
         pic->Center = true;
         pic->Frame.SetAll(true);
         pic->Frame.DropShadow = true;

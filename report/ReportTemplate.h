@@ -82,6 +82,9 @@ std::unique_ptr<TfrxReport> CreateReportTemplate(TReportTables& tables);
 // The user name of data set k (0..18), in the order of TReportTables ("dsGeometrieDaten" for
 // the geometry); its component name is the same except "dsGemotrieDaten".
 QString ReportDataSetUserName(int k);
+// The frame of the two drawing pictures imgSystemBild and imgBelastungBild (report units).
+inline constexpr double ReportDrawingPictureWidth = 565.1;
+inline constexpr double ReportDrawingPictureHeight = 453.5;
 
 // ---- operations of the fillers ------------------------------------------------------------
 // If the object is a master data band, sets its row count.

@@ -15,9 +15,6 @@ namespace quelvo::app {
 
 namespace {
 
-// Format version of the exchange stream.
-constexpr int32_t ExchangeVersion = 15;
-
 // The driver's memory stream as the libraries see it. It may start on bytes it does not own
 // (Source): they are read where they are and copied only when the library writes without
 // clearing first, so they are never changed.
@@ -112,7 +109,8 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
             TDriverStream stream;
             if (!held.empty())
                 stream.Source = &held;
-            else if (!object->Children()->SaveToStream(stream.Stream, false, std::string(), ExchangeVersion))
+            else if (!object->Children()->SaveToStream(stream.Stream, false, std::string(),
+                                                       CalcExchangeVersion))
                 throw ECalcStep{};
             TStreamRef* ref = &stream.Ref;
             const int32_t result = calc(&ref);
@@ -127,7 +125,7 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
             }
             if (keep) {
                 TMemoryStream again;
-                if (object->Children()->SaveToStream(again, false, std::string(), ExchangeVersion) &&
+                if (object->Children()->SaveToStream(again, false, std::string(), CalcExchangeVersion) &&
                     again.Size() > 0) {
                     held = again.TakeBytes();
                     object->Children()->Clear();

@@ -10,6 +10,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
 
 #include <cmath>
 #include <map>
@@ -244,12 +245,44 @@ private:
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<QOpenGLFramebufferObject>> FBuffers;
 };
 
+// Gives the context that was current before back on leaving.
+class TCurrentContextGuard {
+public:
+    TCurrentContextGuard()
+        : FContext(QOpenGLContext::currentContext()), FSurface(FContext ? FContext->surface() : nullptr) {}
+    ~TCurrentContextGuard() {
+        if (FContext && FSurface) FContext->makeCurrent(FSurface);
+    }
+    TCurrentContextGuard(const TCurrentContextGuard&) = delete;
+    TCurrentContextGuard& operator=(const TCurrentContextGuard&) = delete;
+
+private:
+    QOpenGLContext* FContext;
+    QSurface* FSurface;
+};
+
 } // namespace
+
+bool TGLSceneBuffer::PrepareRenderToImage(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return false;
+    const TCurrentContextGuard previous;
+    TOffscreenTarget* target = TOffscreenTarget::Get();
+    if (!target) return false;
+    QOpenGLFramebufferObject* fbo = target->Bind(w, h);
+    if (fbo) {
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        gl->glClearColor(1, 1, 1, 1);
+        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        gl->glFinish(); // the driver makes the buffer's storage now, not in the first render
+        fbo->release();
+    }
+    target->DoneCurrent();
+    return fbo != nullptr;
+}
 
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
     if (w <= 0 || h <= 0) return {};
-    QOpenGLContext* previous = QOpenGLContext::currentContext();
-    QSurface* previousSurface = previous ? previous->surface() : nullptr;
+    const TCurrentContextGuard previous;
     TOffscreenTarget* target = TOffscreenTarget::Get();
     if (!target) return {};
     QImage img;
@@ -267,7 +300,6 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
         fbo->release();
     }
     target->DoneCurrent();
-    if (previous && previousSurface) previous->makeCurrent(previousSurface);
     return img;
 }
 

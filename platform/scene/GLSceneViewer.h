@@ -74,6 +74,11 @@ public:
     // frame buffer with depth and stencil per size, both kept until the application goes). A
     // null picture when no context can be made.
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
+    // Makes what RenderToImage keeps ahead of its first call: the off-screen context with its
+    // surface and the frame buffer of w x h, made current once and cleared, so that the first
+    // render of that size only draws. The caller's context is current again afterwards. False
+    // when no context or frame buffer can be made (RenderToImage tries again).
+    static bool PrepareRenderToImage(int32_t w, int32_t h);
 
 private:
     std::vector<std::array<float, 16>> FModelViews;

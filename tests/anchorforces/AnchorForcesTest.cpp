@@ -10,6 +10,7 @@
 #include "anchorforces/AnchorForces.h"
 #include "anchorforces/SKCase.h"
 #include "project/PlateOutline.h"
+#include "project/TextIds.h"
 
 using namespace sk;
 
@@ -413,7 +414,7 @@ TEST(AnchorForcesTension, AnchorsOnTheEdge) {
         EXPECT_EQ(combination, r.failure) << r.name;
         if (r.failure == TFailure::Equilibrium) {
             // The case's message names the components that cannot be carried.
-            EXPECT_EQ(ErrorMarkOf(combination).textId, 60014) << r.name;
+            EXPECT_EQ(ErrorMarkOf(combination).textId, TextId::GeneralCalculationError) << r.name;
             EXPECT_EQ(ErrorMarkOf(combination).argument, u"; N, My, Mz") << r.name;
         }
         ASSERT_EQ(t.tension.size(), r.anchors.size()) << r.name;

@@ -15,7 +15,8 @@
 #include "project/AnchorRecord.h"
 #include "project/Datenformat.h"
 #include "project/LayoutCodes.h"
-
+#include "project/ResultIds.h"
+#include "project/TextIds.h"
 #include "tests/support/CalcExchangeTrees.h"
 
 using namespace quelvo::calc::test;
@@ -67,7 +68,11 @@ struct TCaseInput {
 };
 
 // The utilisations of the design checks, the interaction (1050) and the governing one (1053).
-constexpr int32_t kUtilisationIds[] = {715, 716, 750, 804, 850, 851, 903, 959, 1050, 1053};
+constexpr int32_t kUtilisationIds[] = {ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation,
+                                       ResultId::ConeUtilisation,         ResultId::SplittingUtilisation,
+                                       ResultId::SteelShearUtilisation,   ResultId::LeverArmShearUtilisation,
+                                       ResultId::PryOutUtilisation,       ResultId::EdgeFailureUtilisation,
+                                       ResultId::InteractionUtilisation,  ResultId::MaxUtilisation};
 
 // The project objects of one case, as the program copies them into a case object.
 void FillCase(TUniversalList& list, const TCaseInput& in) {
@@ -112,7 +117,7 @@ void FillCase(TUniversalList& list, const TCaseInput& in) {
     e.Reset();
     // Marks of an earlier calculation that the library must replace.
     e.SetErrorText(u"; old");
-    e.SetErrorTextId(60014);
+    e.SetErrorTextId(TextId::GeneralCalculationError);
     for (int32_t id : kUtilisationIds) list.FindById(107, 0, true)->SetDouble(55.0, id);
     e.SetMaxUtilisation(77.0);
     TAnschlussprofil p(&list);
@@ -335,10 +340,10 @@ TEST_F(SKCalc, CasesThatCannotBeCalculated) {
     noAnchors.noAnchors = true;
     noAnchors.design[0] = 1000;
     const Row rows[] = {
-        {"V_y, all slotted along y", allSlottedY, 60014, u"; Vy"},
-        {"V_z, all slotted along z", allSlottedZ, 60014, u"; Vz"},
-        {"torsion on one anchor", torsionOnOne, 60014, u"; Mx"},
-        {"no anchors", noAnchors, 60021, u"; n = 0"},
+        {"V_y, all slotted along y", allSlottedY, TextId::GeneralCalculationError, u"; Vy"},
+        {"V_z, all slotted along z", allSlottedZ, TextId::GeneralCalculationError, u"; Vz"},
+        {"torsion on one anchor", torsionOnOne, TextId::GeneralCalculationError, u"; Mx"},
+        {"no anchors", noAnchors, TextId::NoAnchorsWereFound, u"; n = 0"},
     };
     for (const auto& r : rows) {
         // The failing case first, then a sound one in the same load case.

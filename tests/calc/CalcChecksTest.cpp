@@ -1,6 +1,7 @@
 // The nine design checks on plain inputs, against hand calculations of the design method.
 
 #include "calc/calc_EUR.h"
+#include "project/ResultIds.h"
 #include "tests/calc/CalcTestCases.h"
 
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ TEST(CalcChecks, SteelTensionTakesTheLargestTensionOfTheCombinations) {
     TCalcResultMap r;
     TDesignChecks checks(c, p, r);
     checks.CheckSteelTension();
-    EXPECT_EQ(r.GetResult(rid::MaxAnchorTension), 15000);
-    EXPECT_NEAR(r.GetResult(rid::SteelTension), 37.5, 1e-12);
-    EXPECT_NEAR(r.GetResult(rid::MaxUtilisation), 37.5, 1e-12);
+    EXPECT_EQ(r.GetResult(ResultId::MaxAnchorTension), 15000);
+    EXPECT_NEAR(r.GetResult(ResultId::SteelTensionUtilisation), 37.5, 1e-12);
+    EXPECT_NEAR(r.GetResult(ResultId::MaxUtilisation), 37.5, 1e-12);
 }
 
 TEST(CalcChecks, CompressionOnlyGivesZeroTensionUtilisations) {
@@ -42,9 +43,9 @@ TEST(CalcChecks, CompressionOnlyGivesZeroTensionUtilisations) {
     TDesignChecks checks(c, p, r);
     checks.CheckSteelTension();
     checks.CheckPullOut();
-    EXPECT_EQ(r.GetResult(rid::MaxAnchorTension), 0.0);
-    EXPECT_EQ(r.GetResult(rid::SteelTension), 0.0);
-    EXPECT_EQ(r.GetResult(rid::PullOut), 0.0);
+    EXPECT_EQ(r.GetResult(ResultId::MaxAnchorTension), 0.0);
+    EXPECT_EQ(r.GetResult(ResultId::SteelTensionUtilisation), 0.0);
+    EXPECT_EQ(r.GetResult(ResultId::PullOutUtilisation), 0.0);
 }
 
 TEST(CalcChecks, PullOutAndTheAlternativeValueSet) {
@@ -71,9 +72,10 @@ TEST(CalcChecks, PullOutAndTheAlternativeValueSet) {
         r.AltPulloutSet = true; // carried in from an earlier calculation: no effect
         TDesignChecks checks(c, p, r);
         checks.CheckPullOut();
-        EXPECT_NEAR(r.GetResult(rid::PullOut), row.expected, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PullOutUtilisation), row.expected, 1e-9) << row.what;
         EXPECT_EQ(r.AltPulloutSet, row.altSet) << row.what;
-        EXPECT_EQ(r.GetResult(rid::MaxUtilisation), r.GetResult(rid::PullOut)) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::MaxUtilisation), r.GetResult(ResultId::PullOutUtilisation))
+            << row.what;
     }
 }
 
@@ -86,12 +88,12 @@ TEST(CalcChecks, PullOutStopsEarlyOnZeroValues) {
         if (which == 1) c.Material.PulloutPsiC = 0;
         if (which == 2) p.GammaMp = 0;
         TCalcResultMap r;
-        r.Values[rid::MaxUtilisation] = 12.5;
+        r.Values[ResultId::MaxUtilisation] = 12.5;
         TDesignChecks checks(c, p, r);
         checks.CheckPullOut();
-        EXPECT_EQ(r.GetResult(rid::PullOut), 0.0) << which;
-        EXPECT_FALSE(r.Has(rid::MaxAnchorTension)) << which;
-        EXPECT_EQ(r.GetResult(rid::MaxUtilisation), 12.5) << which;
+        EXPECT_EQ(r.GetResult(ResultId::PullOutUtilisation), 0.0) << which;
+        EXPECT_FALSE(r.Has(ResultId::MaxAnchorTension)) << which;
+        EXPECT_EQ(r.GetResult(ResultId::MaxUtilisation), 12.5) << which;
     }
 }
 
@@ -116,14 +118,14 @@ TEST(CalcChecks, SteelShearAndLeverArm) {
         c.Geometry.Clamped = row.clamped;
         TCalcProduct p = BaseProduct();
         TCalcResultMap r;
-        r.Values[rid::SteelTension] = row.steelTension;
+        r.Values[ResultId::SteelTensionUtilisation] = row.steelTension;
         TDesignChecks checks(c, p, r);
         checks.CheckSteelShear();
-        EXPECT_NEAR(r.GetResult(rid::SteelShear), 6000 * 0.1 / (30 / 1.25), 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::SteelShearUtilisation), 6000 * 0.1 / (30 / 1.25), 1e-9) << row.what;
         checks.CheckLeverArm();
-        EXPECT_NEAR(r.GetResult(rid::LeverArmMRks), row.mrks, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::LeverArmVRks), row.vrks, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::LeverArmShear), row.u, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::LeverArmMRks), row.mrks, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::LeverArmVRks), row.vrks, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::LeverArmShearUtilisation), row.u, 1e-9) << row.what;
     }
     // The worked example: l = 20, alpha_M = 2, unclamped, d0 = 12, M0_Rk,s = 60 Nm, 715 = 50:
     // 852 = 30 Nm, 1024 = 2 x 30 / 26 = 2.3077 kN.
@@ -132,12 +134,12 @@ TEST(CalcChecks, SteelShearAndLeverArm) {
     c.Geometry.RestraintFactor = 2;
     TCalcProduct p = BaseProduct();
     TCalcResultMap r;
-    r.Values[rid::SteelTension] = 50;
+    r.Values[ResultId::SteelTensionUtilisation] = 50;
     TDesignChecks checks(c, p, r);
     checks.CheckLeverArm();
-    EXPECT_EQ(r.GetResult(rid::LeverArmMRks), 30.0);
-    EXPECT_NEAR(r.GetResult(rid::LeverArmVRks), 2.3077, 5e-5);
-    EXPECT_EQ(r.GetResult(rid::LeverArmShear), 0.0); // no shear on the anchor
+    EXPECT_EQ(r.GetResult(ResultId::LeverArmMRks), 30.0);
+    EXPECT_NEAR(r.GetResult(ResultId::LeverArmVRks), 2.3077, 5e-5);
+    EXPECT_EQ(r.GetResult(ResultId::LeverArmShearUtilisation), 0.0); // no shear on the anchor
 }
 
 TEST(CalcChecks, ConeStandard) {
@@ -160,17 +162,17 @@ TEST(CalcChecks, ConeStandard) {
         TCalcResultMap r;
         TDesignChecks checks(c, p, r);
         checks.CheckConeFailure();
-        EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), 36, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::ConeAcN0), 900, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::ConeAcN), row.a, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::ConePsiSN), row.psiS, 1e-12) << row.what;
-        EXPECT_EQ(r.GetResult(rid::ConePsiReN), 1.0) << row.what;
-        EXPECT_EQ(r.GetResult(rid::ConePsiEcN), 1.0) << row.what;
-        EXPECT_EQ(r.GetResult(rid::ConePsiUcrN), row.cracked ? 1.0 : 1.4) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::ConeNRkc), row.nrkc, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::Cone), row.u, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::PryoutNRkc0), 36, 1e-9) << row.what;
-        EXPECT_EQ(r.GetResult(rid::GroupTension), 12000) << row.what; // combination 0 evaluated last
+        EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc0), 36, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConeAcN0), 900, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConeAcN), row.a, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConePsiSN), row.psiS, 1e-12) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::ConePsiReN), 1.0) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::ConePsiEcN), 1.0) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::ConePsiUcrN), row.cracked ? 1.0 : 1.4) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc), row.nrkc, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConeUtilisation), row.u, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryoutNRkc0), 36, 1e-9) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::GroupTension), 12000) << row.what; // combination 0 evaluated last
     }
     EXPECT_NEAR(12000 * 0.1 / (22.95 / 1.5), 78.43, 0.005);
 }
@@ -188,10 +190,10 @@ TEST(CalcChecks, ConeLeavesTheValuesOfTheGoverningCombination) {
     TCalcResultMap r;
     TDesignChecks checks(c, p, r);
     checks.CheckConeFailure();
-    EXPECT_NEAR(r.GetResult(rid::Cone), 50, 1e-9);
-    EXPECT_EQ(r.GetResult(rid::GroupTension), 16000);
-    EXPECT_NEAR(r.GetResult(rid::ConeAcN), 1200, 1e-9);
-    EXPECT_NEAR(r.GetResult(rid::ConeNRkc), 48, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeUtilisation), 50, 1e-9);
+    EXPECT_EQ(r.GetResult(ResultId::GroupTension), 16000);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeAcN), 1200, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc), 48, 1e-9);
     // The tension points of every combination stay written: resultant and centroid coincide.
     const double y[3] = {0, 50, 100};
     for (int k = 0; k < 3; ++k) {
@@ -216,20 +218,20 @@ TEST(CalcChecks, ConeInANarrowMember) {
     TDesignChecks checks(c, p, r);
     const double u = checks.ConeUtilisationStandard(0);
     // h' = 120 x 100 / 150 = 80, s = 200, c_cr = 100.
-    EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), 25.7595031008, 1e-9); // 0.0072 * 5 * 80^1.5 kN
-    EXPECT_NEAR(r.GetResult(rid::ConeAcN0), 400, 1e-9);
-    EXPECT_NEAR(r.GetResult(rid::ConeAcN), 900, 1e-9); // squares of 200 reach the three edge lines
-    EXPECT_EQ(r.GetResult(rid::ConePsiSN), 1.0);
-    EXPECT_EQ(r.GetResult(rid::ConePsiReN), 1.0);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc0), 25.7595031008, 1e-9); // 0.0072 * 5 * 80^1.5 kN
+    EXPECT_NEAR(r.GetResult(ResultId::ConeAcN0), 400, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeAcN), 900, 1e-9); // squares of 200 reach the three edge lines
+    EXPECT_EQ(r.GetResult(ResultId::ConePsiSN), 1.0);
+    EXPECT_EQ(r.GetResult(ResultId::ConePsiReN), 1.0);
     const double nrkc = 57.9588819768; // 25.7595 kN * 900 / 400
-    EXPECT_NEAR(r.GetResult(rid::ConeNRkc), nrkc, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc), nrkc, 1e-9);
     EXPECT_NEAR(u, 20000 * 0.1 / (nrkc / 1.5), 1e-9);
     // psi_re keeps the catalogue's h_ef: with dense reinforcement and h_ef 100 it stays 1.0.
     p.Hef = 90;
     TCalcResultMap r2;
     TDesignChecks checks2(c, p, r2);
     checks2.ConeUtilisationStandard(0);
-    EXPECT_NEAR(r2.GetResult(rid::ConePsiReN), 0.95, 1e-12);
+    EXPECT_NEAR(r2.GetResult(ResultId::ConePsiReN), 0.95, 1e-12);
 }
 
 TEST(CalcChecks, ConeBondedAndWzq) {
@@ -267,12 +269,12 @@ TEST(CalcChecks, ConeBondedAndWzq) {
         TCalcResultMap r;
         TDesignChecks checks(c, p, r);
         checks.CheckConeFailure();
-        EXPECT_NEAR(r.GetResult(rid::PryoutNRkc0), row.n0907, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::ConeNRkc0), row.n0752, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::ConeAcN0), row.a0, 1e-9) << row.what;
-        EXPECT_EQ(r.GetResult(rid::ConePsiUcrN), 1.0) << row.what;
-        const double nrkc = r.GetResult(rid::ConeNRkc);
-        EXPECT_NEAR(r.GetResult(rid::Cone), 10000 * 0.1 / (nrkc / 1.5), 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryoutNRkc0), row.n0907, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc0), row.n0752, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::ConeAcN0), row.a0, 1e-9) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::ConePsiUcrN), 1.0) << row.what;
+        const double nrkc = r.GetResult(ResultId::ConeNRkc);
+        EXPECT_NEAR(r.GetResult(ResultId::ConeUtilisation), 10000 * 0.1 / (nrkc / 1.5), 1e-9) << row.what;
         if (!row.narrow) {
             EXPECT_NEAR(nrkc, row.n0752, 1e-9) << row.what;
         }
@@ -297,19 +299,19 @@ TEST(CalcChecks, SplittingSkipRules) {
         c.Anchors[0].Tension[0] = 12000;
         TCalcProduct p = BaseProduct();
         TCalcResultMap r;
-        r.Values[rid::SplitNRksp] = 77; // kept when the check is skipped
+        r.Values[ResultId::SplitNRksp] = 77; // kept when the check is skipped
         TDesignChecks checks(c, p, r);
         checks.CheckSplitting();
         if (row.evaluated) {
-            EXPECT_NEAR(r.GetResult(rid::Splitting), 50.0, 1e-9) << row.what;
-            EXPECT_NEAR(r.GetResult(rid::SplitNRkc0), 36, 1e-9) << row.what;
-            EXPECT_NEAR(r.GetResult(rid::SplitAcN), 1600, 1e-9) << row.what;
-            EXPECT_NEAR(r.GetResult(rid::SplitAcN0), 1600, 1e-9) << row.what;
-            EXPECT_EQ(r.GetResult(rid::SplitPsiHsp), 1.0) << row.what;
-            EXPECT_NEAR(r.GetResult(rid::SplitNRksp), 36, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(ResultId::SplittingUtilisation), 50.0, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(ResultId::SplitNRkc0), 36, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(ResultId::SplitAcN), 1600, 1e-9) << row.what;
+            EXPECT_NEAR(r.GetResult(ResultId::SplitAcN0), 1600, 1e-9) << row.what;
+            EXPECT_EQ(r.GetResult(ResultId::SplitPsiHsp), 1.0) << row.what;
+            EXPECT_NEAR(r.GetResult(ResultId::SplitNRksp), 36, 1e-9) << row.what;
         } else {
-            EXPECT_EQ(r.GetResult(rid::Splitting), 0.0) << row.what;
-            EXPECT_EQ(r.GetResult(rid::SplitNRksp), 77) << row.what;
+            EXPECT_EQ(r.GetResult(ResultId::SplittingUtilisation), 0.0) << row.what;
+            EXPECT_EQ(r.GetResult(ResultId::SplitNRksp), 77) << row.what;
         }
     }
 }
@@ -329,7 +331,7 @@ TEST(CalcChecks, SplittingMemberThicknessFactor) {
         TCalcResultMap r;
         TDesignChecks checks(c, p, r);
         checks.CheckSplitting();
-        EXPECT_NEAR(r.GetResult(rid::SplitPsiHsp), row.psiH, 5e-7) << row.h;
+        EXPECT_NEAR(r.GetResult(ResultId::SplitPsiHsp), row.psiH, 5e-7) << row.h;
     }
 }
 
@@ -349,7 +351,7 @@ TEST(CalcChecks, SplittingAlternativeSetNeedsBothValues) {
         r.AltPulloutSet = true;
         TDesignChecks checks(c, p, r);
         checks.CheckSplitting();
-        EXPECT_NEAR(r.GetResult(rid::SplitAcN0), row.expectedA0, 1e-9);
+        EXPECT_NEAR(r.GetResult(ResultId::SplitAcN0), row.expectedA0, 1e-9);
     }
 }
 
@@ -370,20 +372,20 @@ TEST(CalcChecks, PryOutWithAndWithoutTorsion) {
         if (row.torsion) c.Anchors[1].TorsionShearZ[0] = 500;
         TCalcProduct p = BaseProduct();
         TCalcResultMap r;
-        r.Values[rid::PryoutNRkc0] = 36;
-        r.Values[rid::ConePsiReN] = 1;
-        r.Values[rid::ConePsiUcrN] = 1;
-        r.Values[rid::MaxAnchorShear] = 14000;
+        r.Values[ResultId::PryoutNRkc0] = 36;
+        r.Values[ResultId::ConePsiReN] = 1;
+        r.Values[ResultId::ConePsiUcrN] = 1;
+        r.Values[ResultId::MaxAnchorShear] = 14000;
         TDesignChecks checks(c, p, r);
         checks.CheckPryOut();
-        EXPECT_NEAR(r.GetResult(rid::PryoutAcN0), 900, 1e-9) << row.what;
-        EXPECT_EQ(r.GetResult(rid::PryoutPsiSN), 1.0) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::PryoutAcN), row.area, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::PryoutNRkc), row.nrkc, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::PryoutVRkcp), row.vrkcp, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::PryOut), row.u, 1e-9) << row.what;
-        EXPECT_EQ(r.Bools[rid::PryoutSingleAnchor], row.single) << row.what;
-        EXPECT_EQ(r.GetResult(rid::PryoutVSd), row.torsion ? 14000 : 20000) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryoutAcN0), 900, 1e-9) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::PryoutPsiSN), 1.0) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryoutAcN), row.area, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryoutNRkc), row.nrkc, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryoutVRkcp), row.vrkcp, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::PryOutUtilisation), row.u, 1e-9) << row.what;
+        EXPECT_EQ(r.Bools[ResultId::PryoutSingleAnchor], row.single) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::PryoutVSd), row.torsion ? 14000 : 20000) << row.what;
     }
 }
 
@@ -394,12 +396,12 @@ TEST(CalcChecks, PryOutSingleShearedAnchorOfFourWithTorsion) {
     c.Anchors[1].TorsionShearY[0] = 8000;
     TCalcProduct p = BaseProduct();
     TCalcResultMap r;
-    r.Values[rid::PryoutNRkc0] = 36;
-    r.Values[rid::ConePsiReN] = 1;
-    r.Values[rid::ConePsiUcrN] = 1;
+    r.Values[ResultId::PryoutNRkc0] = 36;
+    r.Values[ResultId::ConePsiReN] = 1;
+    r.Values[ResultId::ConePsiUcrN] = 1;
     TDesignChecks checks(c, p, r);
     checks.PryOutUtilisation(0);
-    EXPECT_NEAR(r.GetResult(rid::PryoutAcN), 900.0 / 4, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::PryoutAcN), 900.0 / 4, 1e-9);
 }
 
 namespace {
@@ -439,10 +441,10 @@ TEST(CalcChecks, EdgeFailureSingleAnchor) {
     EXPECT_NEAR(r.GetResult(952), 450, 1e-9);
     EXPECT_NEAR(r.GetResult(953), 450, 1e-9);
     for (int id = 954; id <= 957; ++id) EXPECT_EQ(r.GetResult(id), 1.0) << id;
-    EXPECT_EQ(r.GetResult(rid::EdgePsiUcrV), 1.0);
+    EXPECT_EQ(r.GetResult(ResultId::EdgePsiUcrV), 1.0);
     EXPECT_NEAR(r.GetResult(950), 11390.8, 0.05);
-    EXPECT_NEAR(r.GetResult(960), 5000, 1e-9);
-    EXPECT_NEAR(r.GetResult(rid::EdgeFailure), 65.84, 0.005);
+    EXPECT_NEAR(r.GetResult(ResultId::Edge1VSd), 5000, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::EdgeFailureUtilisation), 65.84, 0.005);
     EXPECT_FALSE(r.Has(1000)); // c2 is absent
 }
 
@@ -491,7 +493,7 @@ TEST(CalcChecks, EdgeFactorsOfEdgeC1) {
         EXPECT_NEAR(r.GetResult(955), row.psiH, 1e-12) << row.what;
         EXPECT_EQ(r.GetResult(956), 1.0) << row.what;
         EXPECT_NEAR(r.GetResult(957), row.psiEc, 1e-12) << row.what;
-        EXPECT_EQ(r.GetResult(958), row.psiUcr) << row.what;
+        EXPECT_EQ(r.GetResult(ResultId::EdgePsiUcrV), row.psiUcr) << row.what;
         const double vrkc = row.a / 450 * v0 * row.psiS * row.psiH * row.psiEc * row.psiUcr;
         EXPECT_NEAR(r.GetResult(950), vrkc, 1e-6) << row.what;
     }
@@ -519,7 +521,7 @@ TEST(CalcChecks, EdgeFarAwayIsSkipped) {
     TDesignChecks checks(c, p, r);
     EXPECT_EQ(checks.EdgeUtilisation(0), 0.0);
     EXPECT_EQ(r.GetResult(950), 123);
-    EXPECT_EQ(r.GetResult(960), 0.0);
+    EXPECT_EQ(r.GetResult(ResultId::Edge1VSd), 0.0);
 }
 
 TEST(CalcChecks, EdgeEffectiveDistanceInANarrowThinMember) {
@@ -558,7 +560,7 @@ TEST(CalcChecks, EdgeEvaluatedForTorsionWithoutShear) {
     TDesignChecks checks2(quiet, p, r2);
     EXPECT_EQ(checks2.EdgeUtilisation(0), 0.0);
     EXPECT_FALSE(r2.Has(950));
-    EXPECT_EQ(r2.GetResult(960), 0.0);
+    EXPECT_EQ(r2.GetResult(ResultId::Edge1VSd), 0.0);
 }
 
 TEST(CalcChecks, InteractionForms) {
@@ -578,12 +580,15 @@ TEST(CalcChecks, InteractionForms) {
         TCalcCase c = OneAnchor();
         TCalcProduct p = BaseProduct();
         TCalcResultMap r;
-        r.Values = {{715, row.u715}, {716, row.u716}, {750, row.u750}, {804, row.u804},
-                    {850, row.u850}, {851, row.u851}, {903, row.u903}, {959, row.u959}};
+        r.Values = {
+            {ResultId::SteelTensionUtilisation, row.u715}, {ResultId::PullOutUtilisation, row.u716},
+            {ResultId::ConeUtilisation, row.u750},         {ResultId::SplittingUtilisation, row.u804},
+            {ResultId::SteelShearUtilisation, row.u850},   {ResultId::LeverArmShearUtilisation, row.u851},
+            {ResultId::PryOutUtilisation, row.u903},       {ResultId::EdgeFailureUtilisation, row.u959}};
         TDesignChecks checks(c, p, r);
         checks.CheckInteraction();
-        EXPECT_NEAR(r.GetResult(rid::Interaction), row.expected, 1e-9) << row.what;
-        EXPECT_NEAR(r.GetResult(rid::MaxUtilisation), row.expected, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::InteractionUtilisation), row.expected, 1e-9) << row.what;
+        EXPECT_NEAR(r.GetResult(ResultId::MaxUtilisation), row.expected, 1e-9) << row.what;
     }
     EXPECT_NEAR((std::pow(0.6, 1.5) + std::pow(0.3, 1.5)) * 100, 62.91, 0.005);
 }
@@ -618,17 +623,20 @@ TEST(CalcChecks, OverallUtilisationIsTheLargestStep) {
     c.Material.CrackWidthLimited = false;
     TCalcProduct p = EdgeProduct();
     TCalcResultMap r;
-    r.Values[rid::MaxUtilisation] = 999; // reset at the start of the case
+    r.Values[ResultId::MaxUtilisation] = 999; // reset at the start of the case
     TDesignChecks checks(c, p, r);
     checks.Calculate();
     double largest = 0;
-    for (int id : {715, 716, 750, 804, 850, 851, 903, 959, 1050}) {
+    for (int id :
+         {ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation, ResultId::ConeUtilisation,
+          ResultId::SplittingUtilisation, ResultId::SteelShearUtilisation, ResultId::LeverArmShearUtilisation,
+          ResultId::PryOutUtilisation, ResultId::EdgeFailureUtilisation, ResultId::InteractionUtilisation}) {
         EXPECT_TRUE(std::isfinite(r.GetResult(id))) << id;
         EXPECT_GE(r.GetResult(id), 0.0) << id;
         largest = std::max(largest, r.GetResult(id));
     }
     EXPECT_GT(largest, 0.0);
-    EXPECT_EQ(r.GetResult(rid::MaxUtilisation), largest);
+    EXPECT_EQ(r.GetResult(ResultId::MaxUtilisation), largest);
 }
 
 TEST(CalcChecks, InputsThatAreNotFiniteFailTheCaseBeforeAnythingIsWritten) {

@@ -8,6 +8,7 @@
 #include "project/DatenformatDuebel.h"
 #include "project/DatenformatErgebnis.h"
 #include "project/LayoutCodes.h"
+#include "project/ResultIds.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +113,11 @@ TEST(CalcDriver, AnchorForcesThenDesignChecksForEveryLayoutCode) {
         }
         ++calculated;
         double largest = 0;
-        for (int32_t id : {715, 716, 750, 804, 850, 851, 903, 959, 1050}) {
+        for (int32_t id :
+             {ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation, ResultId::ConeUtilisation,
+              ResultId::SplittingUtilisation, ResultId::SteelShearUtilisation,
+              ResultId::LeverArmShearUtilisation, ResultId::PryOutUtilisation,
+              ResultId::EdgeFailureUtilisation, ResultId::InteractionUtilisation}) {
             const double u = ResultValue(r, id);
             EXPECT_TRUE(std::isfinite(u) && u >= 0.0) << "layout code " << code << ", id " << id;
             largest = std::max(largest, u);

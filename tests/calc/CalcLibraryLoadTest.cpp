@@ -6,6 +6,7 @@
 
 #include "dataobjects/UniProperties.h"
 #include "dataobjects/UniStreamIO.h"
+#include "project/ResultIds.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST(CalcLibraryLoad, FirstCallPassesOverObsoletePropertyKinds) {
     EXPECT_EQ(nrks, 60.0);
     TUniversalList* caseList = CaseList(*back, 0, 0);
     ASSERT_NE(caseList, nullptr);
-    EXPECT_NEAR(ResultValue(*caseList, 715), 30.0, 1e-9);
+    EXPECT_NEAR(ResultValue(*caseList, ResultId::SteelTensionUtilisation), 30.0, 1e-9);
     EXPECT_NEAR(ResultValue(*caseList, 750), 50.0, 1e-9);
 }
 

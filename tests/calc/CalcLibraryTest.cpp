@@ -6,6 +6,8 @@
 #include "project/Datenformat.h"
 #include "project/DatenformatDuebel.h"
 #include "project/LayoutCodes.h"
+#include "project/ResultIds.h"
+#include "project/TextIds.h"
 
 #include <gtest/gtest.h>
 
@@ -57,13 +59,16 @@ void CheckRows(const std::vector<TCaseRow>& rows) {
 // 1053 is the largest of the nine step utilisations, each finite and at least 0.
 void CheckOverall(TUniversalList& caseList, const std::string& what) {
     double largest = 0;
-    for (int32_t id : {715, 716, 750, 804, 850, 851, 903, 959, 1050}) {
+    for (int32_t id :
+         {ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation, ResultId::ConeUtilisation,
+          ResultId::SplittingUtilisation, ResultId::SteelShearUtilisation, ResultId::LeverArmShearUtilisation,
+          ResultId::PryOutUtilisation, ResultId::EdgeFailureUtilisation, ResultId::InteractionUtilisation}) {
         const double u = ResultValue(caseList, id);
         EXPECT_TRUE(std::isfinite(u)) << what << ", id " << id;
         EXPECT_GE(u, 0.0) << what << ", id " << id;
         largest = std::max(largest, u);
     }
-    EXPECT_EQ(ResultValue(caseList, 1053), largest) << what;
+    EXPECT_EQ(ResultValue(caseList, ResultId::MaxUtilisation), largest) << what;
 }
 
 TCalcCase OneAnchorSteelCase(int32_t leverArm) {
@@ -119,35 +124,35 @@ TEST(CalcLibrary, OneAnchorSteelPullOutAndShear) {
         {"lever arm 20 mm",
          OneAnchorSteelCase(20),
          SteelProduct(),
-         {{1054, 15000},
-          {715, 37.5},
-          {716, 56.25},
-          {1056, 6000},
-          {850, 25},
-          {852, 37.5},
-          {1024, vLever},
-          {851, u851},
-          {750, 62.5},
-          {804, 0},
-          {903, 12.5},
-          {959, 0},
-          {1051, 62.5},
-          {1052, u851},
-          {1050, std::min(a, b)},
-          {1053, std::min(a, b)}}},
+         {{ResultId::MaxAnchorTension, 15000},
+          {ResultId::SteelTensionUtilisation, 37.5},
+          {ResultId::PullOutUtilisation, 56.25},
+          {ResultId::MaxAnchorShear, 6000},
+          {ResultId::SteelShearUtilisation, 25},
+          {ResultId::LeverArmMRks, 37.5},
+          {ResultId::LeverArmVRks, vLever},
+          {ResultId::LeverArmShearUtilisation, u851},
+          {ResultId::ConeUtilisation, 62.5},
+          {ResultId::SplittingUtilisation, 0},
+          {ResultId::PryOutUtilisation, 12.5},
+          {ResultId::EdgeFailureUtilisation, 0},
+          {ResultId::TensionUtilisation, 62.5},
+          {ResultId::ShearUtilisation, u851},
+          {ResultId::InteractionUtilisation, std::min(a, b)},
+          {ResultId::MaxUtilisation, std::min(a, b)}}},
         {"no lever arm",
          OneAnchorSteelCase(0),
          SteelProduct(),
-         {{715, 37.5},
-          {716, 56.25},
-          {850, 25},
-          {852, 0},
-          {1024, 0},
-          {851, 0},
-          {1051, 62.5},
-          {1052, 25},
-          {1050, 61.9105884401}, // (0.625^1.5 + 0.25^1.5) * 100
-          {1053, 62.5}}},
+         {{ResultId::SteelTensionUtilisation, 37.5},
+          {ResultId::PullOutUtilisation, 56.25},
+          {ResultId::SteelShearUtilisation, 25},
+          {ResultId::LeverArmMRks, 0},
+          {ResultId::LeverArmVRks, 0},
+          {ResultId::LeverArmShearUtilisation, 0},
+          {ResultId::TensionUtilisation, 62.5},
+          {ResultId::ShearUtilisation, 25},
+          {ResultId::InteractionUtilisation, 61.9105884401}, // (0.625^1.5 + 0.25^1.5) * 100
+          {ResultId::MaxUtilisation, 62.5}}},
     });
     EXPECT_NEAR(vLever, 2.884615, 1e-6);
 }
@@ -170,7 +175,8 @@ TEST(CalcLibrary, AnchorPropertyIdsAtTheEndsOfTheRange) {
         ASSERT_EQ(RunCalc(bytes), 0);
         auto back = LoadTree(bytes);
         auto plainBack = LoadTree(plain);
-        for (int32_t result : {715, 850, 1050, 1053})
+        for (int32_t result : {ResultId::SteelTensionUtilisation, ResultId::SteelShearUtilisation,
+                               ResultId::InteractionUtilisation, ResultId::MaxUtilisation})
             EXPECT_EQ(ResultValue(*CaseList(*back, 0, 0), result),
                       ResultValue(*CaseList(*plainBack, 0, 0), result))
                 << result;
@@ -198,7 +204,7 @@ TEST(CalcLibrary, PullOutWritesTheAlternativeValueSetIntoTheLoads) {
         p.NRkpAlt = row.alt;
         auto tree = CalculateOne(c, p);
         TUniversalList& r = *CaseList(*tree, 0, 0);
-        EXPECT_NEAR(ResultValue(r, 716), row.u716, 1e-9) << row.what;
+        EXPECT_NEAR(ResultValue(r, ResultId::PullOutUtilisation), row.u716, 1e-9) << row.what;
         EXPECT_EQ(AltPulloutFlag(r), row.flag) << row.what;
     }
 }
@@ -222,14 +228,14 @@ TEST(CalcLibrary, FourAnchors) {
     CheckRows({{"four anchors",
                 c,
                 p,
-                {{1054, 5000},
-                 {715, 12.5},
-                 {716, 18.75},
-                 {1056, 2500},
-                 {850, 250.0 / 24},
-                 {852, 52.5},
-                 {1024, 5.25},
-                 {851, 250 / 4.2}}}});
+                {{ResultId::MaxAnchorTension, 5000},
+                 {ResultId::SteelTensionUtilisation, 12.5},
+                 {ResultId::PullOutUtilisation, 18.75},
+                 {ResultId::MaxAnchorShear, 2500},
+                 {ResultId::SteelShearUtilisation, 250.0 / 24},
+                 {ResultId::LeverArmMRks, 52.5},
+                 {ResultId::LeverArmVRks, 5.25},
+                 {ResultId::LeverArmShearUtilisation, 250 / 4.2}}}});
     auto tree = CalculateOne(c, p);
     CheckOverall(*CaseList(*tree, 0, 0), "four anchors");
 }
@@ -249,7 +255,7 @@ TEST(CalcLibrary, WritesUncompressedVersion15) {
     EXPECT_EQ(bytes[4], 0x4E);
     EXPECT_EQ(bytes[10] | (bytes[11] << 8), 15);
     auto back = LoadTree(bytes);
-    EXPECT_NEAR(ResultValue(*CaseList(*back, 0, 0), 715), 37.5, 1e-9);
+    EXPECT_NEAR(ResultValue(*CaseList(*back, 0, 0), ResultId::SteelTensionUtilisation), 37.5, 1e-9);
 }
 
 TEST(CalcLibrary, TreesWithoutCasesComeBackUnchanged) {
@@ -305,19 +311,19 @@ TEST(CalcLibrary, CaseMarkedByTheAnchorForceLibraryIsLeftAsItCame) {
     auto back = LoadTree(bytes);
     TUniversalList* m = CaseList(*back, 0, 0);
     TUniversalList* p = CaseList(*back, 0, 1);
-    EXPECT_EQ(ResultValue(*m, 1053), 12.5);
-    EXPECT_EQ(ResultValue(*m, 715), 0.0);
-    EXPECT_EQ(ResultValue(*m, 1054), 0.0);
-    EXPECT_EQ(m->FindById(101, 0, true)->FindShortProp(40), nullptr); // loads 40 not written
-    EXPECT_NEAR(ResultValue(*p, 715), 37.5, 1e-9);
-    EXPECT_NEAR(ResultValue(*p, 1053), 62.5, 1e-9);
+    EXPECT_EQ(ResultValue(*m, ResultId::MaxUtilisation), 12.5);
+    EXPECT_EQ(ResultValue(*m, ResultId::SteelTensionUtilisation), 0.0);
+    EXPECT_EQ(ResultValue(*m, ResultId::MaxAnchorTension), 0.0);
+    EXPECT_EQ(m->FindById(DatenIdBelastung, 0, true)->FindShortProp(40), nullptr); // loads 40 not written
+    EXPECT_NEAR(ResultValue(*p, ResultId::SteelTensionUtilisation), 37.5, 1e-9);
+    EXPECT_NEAR(ResultValue(*p, ResultId::MaxUtilisation), 62.5, 1e-9);
 
     // The mark is read first: a marked case is skipped even when it lacks its loads object.
     TTreeContent incomplete{SteelProduct(), {{marked}}};
     auto incompleteTree = BuildTree(incomplete);
     TUniversalList* c = CaseList(*incompleteTree, 0, 0);
     mark(c);
-    c->Remove(c->FindById(101, 0, true), true);
+    c->Remove(c->FindById(DatenIdBelastung, 0, true), true);
     const std::vector<uint8_t> incompleteInput = SaveTree(*incompleteTree);
     bytes = incompleteInput;
     ASSERT_EQ(RunCalc(bytes), 0);
@@ -344,10 +350,12 @@ TEST(CalcLibrary, TwoLoadCasesWithTwoCaseObjectsEach) {
             TUniversalList* c = CaseList(*back, i, j);
             ASSERT_NE(c, nullptr);
             const double n = tension[i][j];
-            EXPECT_NEAR(ResultValue(*c, 715), n * 0.1 / 40, 1e-9) << i << " " << j;
-            EXPECT_NEAR(ResultValue(*c, 716), n * 0.1 / (40 / 1.5), 1e-9) << i << " " << j;
-            EXPECT_NEAR(ResultValue(*c, 750), n * 0.1 / 24, 1e-9) << i << " " << j;
-            EXPECT_NEAR(ResultValue(*c, 1053), n * 0.1 / 24, 1e-9) << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, ResultId::SteelTensionUtilisation), n * 0.1 / 40, 1e-9)
+                << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, ResultId::PullOutUtilisation), n * 0.1 / (40 / 1.5), 1e-9)
+                << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, ResultId::ConeUtilisation), n * 0.1 / 24, 1e-9) << i << " " << j;
+            EXPECT_NEAR(ResultValue(*c, ResultId::MaxUtilisation), n * 0.1 / 24, 1e-9) << i << " " << j;
         }
     }
 }
@@ -424,7 +432,7 @@ TEST(CalcLibrary, FailedCallsLeaveTheStreamAsItCame) {
              auto tree = BuildTree(content);
              TUniversalObject* results = CaseList(*tree, 0, 0)->FindById(DatenIdErgebnis, 0, true);
              results->ShortProps()->Clear();
-             results->SetText("0", 1053);
+             results->SetText("0", ResultId::MaxUtilisation);
              return SaveTree(*tree);
          }},
         {"not a data-object stream", Failed,
@@ -482,28 +490,37 @@ TEST(CalcLibrary, ConeFailure) {
         rows.push_back({"one anchor, no edge",
                         c,
                         BaseProduct(),
-                        {{752, 36}, {753, 900}, {754, 900}, {751, 36}, {750, 50}}});
+                        {{ResultId::ConeNRkc0, 36},
+                         {ResultId::ConeAcN0, 900},
+                         {ResultId::ConeAcN, 900},
+                         {ResultId::ConeNRkc, 36},
+                         {ResultId::ConeUtilisation, 50}}});
         SetEdge(c, 0, 75);
         rows.push_back({"one anchor, edge c1 at 75",
                         c,
                         BaseProduct(),
-                        {{754, 675}, {755, 0.85}, {751, 22.95}, {750, 12000 * 0.1 / (22.95 / 1.5)}}});
+                        {{ResultId::ConeAcN, 675},
+                         {ResultId::ConePsiSN, 0.85},
+                         {ResultId::ConeNRkc, 22.95},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (22.95 / 1.5)}}});
         SetEdge(c, 3, 100);
         // y from -75 to 150, z from -150 to 100.
         rows.push_back({"one anchor, edges c1 and c4",
                         c,
                         BaseProduct(),
-                        {{754, 562.5},
-                         {755, 0.85},
-                         {751, 36 * 562.5 / 900 * 0.85},
-                         {750, 12000 * 0.1 / (36 * 562.5 / 900 * 0.85 / 1.5)}}});
+                        {{ResultId::ConeAcN, 562.5},
+                         {ResultId::ConePsiSN, 0.85},
+                         {ResultId::ConeNRkc, 36 * 562.5 / 900 * 0.85},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (36 * 562.5 / 900 * 0.85 / 1.5)}}});
         c.Geometry.EdgeFlags = 0;
         SetEdge(c, 0, 75);
         c.Material.Cracked = false;
         rows.push_back({"one anchor, edge c1 at 75, non-cracked",
                         c,
                         BaseProduct(),
-                        {{758, 1.4}, {751, 22.95 * 1.4}, {750, 12000 * 0.1 / (22.95 * 1.4 / 1.5)}}});
+                        {{ResultId::ConePsiUcrN, 1.4},
+                         {ResultId::ConeNRkc, 22.95 * 1.4},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (22.95 * 1.4 / 1.5)}}});
     }
     {
         TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
@@ -513,27 +530,36 @@ TEST(CalcLibrary, ConeFailure) {
         SetEdge(c, 2, 100);
         // Narrow: h' = 100 x 100 / 150, s = 200, c_cr = 100; the square of 200 fits exactly.
         const double n0 = 19.5959179423; // 0.0072 * 5 * (100 * 100 / 150)^1.5 kN
-        rows.push_back(
-            {"one anchor, narrow member",
-             c,
-             BaseProduct(),
-             {{752, n0}, {753, 400}, {754, 400}, {755, 1}, {751, n0}, {750, 12000 * 0.1 / (n0 / 1.5)}}});
+        rows.push_back({"one anchor, narrow member",
+                        c,
+                        BaseProduct(),
+                        {{ResultId::ConeNRkc0, n0},
+                         {ResultId::ConeAcN0, 400},
+                         {ResultId::ConeAcN, 400},
+                         {ResultId::ConePsiSN, 1},
+                         {ResultId::ConeNRkc, n0},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (n0 / 1.5)}}});
     }
     {
         TCalcCase c = BaseCase(2, {Anchor(1, 0, 0), Anchor(2, 100, 0)});
         tensionAll(c, 6000);
-        rows.push_back(
-            {"two anchors, no edge", c, BaseProduct(), {{754, 1200}, {751, 48}, {750, 37.5}, {1055, 12000}}});
+        rows.push_back({"two anchors, no edge",
+                        c,
+                        BaseProduct(),
+                        {{ResultId::ConeAcN, 1200},
+                         {ResultId::ConeNRkc, 48},
+                         {ResultId::ConeUtilisation, 37.5},
+                         {ResultId::GroupTension, 12000}}});
         TCalcCase right = c;
         SetEdge(right, 1, 60);
         // y from -150 to 160: 930 cm²; psi_s = 0.7 + 0.3 x 60 / 150.
         rows.push_back({"two anchors, edge c2 at 60",
                         right,
                         BaseProduct(),
-                        {{754, 930},
-                         {755, 0.82},
-                         {751, 36 * 930 / 900.0 * 0.82},
-                         {750, 12000 * 0.1 / (36 * 930 / 900.0 * 0.82 / 1.5)}}});
+                        {{ResultId::ConeAcN, 930},
+                         {ResultId::ConePsiSN, 0.82},
+                         {ResultId::ConeNRkc, 36 * 930 / 900.0 * 0.82},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (36 * 930 / 900.0 * 0.82 / 1.5)}}});
         TCalcCase narrow = c;
         SetEdge(narrow, 0, 100);
         SetEdge(narrow, 2, 100);
@@ -543,22 +569,22 @@ TEST(CalcLibrary, ConeFailure) {
         rows.push_back({"two anchors, edges c1, c3 and c4: narrow",
                         narrow,
                         BaseProduct(),
-                        {{752, n0},
-                         {753, 400},
-                         {754, 600},
-                         {755, 1},
-                         {751, n0 * 1.5},
-                         {750, 12000 * 0.1 / (n0 * 1.5 / 1.5)}}});
+                        {{ResultId::ConeNRkc0, n0},
+                         {ResultId::ConeAcN0, 400},
+                         {ResultId::ConeAcN, 600},
+                         {ResultId::ConePsiSN, 1},
+                         {ResultId::ConeNRkc, n0 * 1.5},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (n0 * 1.5 / 1.5)}}});
         SetEdge(c, 0, 75);
         SetEdge(c, 2, 100);
         // y from -75 to 250, z from -100 to 150: 812.5 cm²; psi_s from c = 75.
         rows.push_back({"two anchors, edges c1 and c3",
                         c,
                         BaseProduct(),
-                        {{754, 812.5},
-                         {755, 0.85},
-                         {751, 36 * 812.5 / 900 * 0.85},
-                         {750, 12000 * 0.1 / (36 * 812.5 / 900 * 0.85 / 1.5)}}});
+                        {{ResultId::ConeAcN, 812.5},
+                         {ResultId::ConePsiSN, 0.85},
+                         {ResultId::ConeNRkc, 36 * 812.5 / 900 * 0.85},
+                         {ResultId::ConeUtilisation, 12000 * 0.1 / (36 * 812.5 / 900 * 0.85 / 1.5)}}});
     }
     {
         TCalcCase c =
@@ -571,14 +597,14 @@ TEST(CalcLibrary, ConeFailure) {
         rows.push_back({"four anchors, eccentric tension",
                         c,
                         BaseProduct(),
-                        {{703, -150000.0 / 14000},
-                         {704, 300000.0 / 14000},
-                         {709, 0},
-                         {710, 0},
-                         {754, 2025},
-                         {757, psiEc},
-                         {751, 36 * 2.25 * psiEc},
-                         {750, 14000 * 0.1 / (36 * 2.25 * psiEc / 1.5)}}});
+                        {{ResultId::TensionResultantPoint, -150000.0 / 14000},
+                         {ResultId::TensionResultantPoint + 1, 300000.0 / 14000},
+                         {ResultId::TensionCentroid, 0},
+                         {ResultId::TensionCentroid + 1, 0},
+                         {ResultId::ConeAcN, 2025},
+                         {ResultId::ConePsiEcN, psiEc},
+                         {ResultId::ConeNRkc, 36 * 2.25 * psiEc},
+                         {ResultId::ConeUtilisation, 14000 * 0.1 / (36 * 2.25 * psiEc / 1.5)}}});
         EXPECT_NEAR(14000 * 0.1 / (36 * 2.25 * psiEc / 1.5), 31.746, 0.001);
     }
     {
@@ -596,13 +622,13 @@ TEST(CalcLibrary, ConeFailure) {
         rows.push_back({"narrow member",
                         c,
                         p,
-                        {{752, n0},
-                         {753, 400},
-                         {754, 900},
-                         {755, 1},
-                         {756, 1},
-                         {751, n0 * 2.25},
-                         {750, 20000 * 0.1 / (n0 * 2.25 / 1.5)}}});
+                        {{ResultId::ConeNRkc0, n0},
+                         {ResultId::ConeAcN0, 400},
+                         {ResultId::ConeAcN, 900},
+                         {ResultId::ConePsiSN, 1},
+                         {ResultId::ConePsiReN, 1},
+                         {ResultId::ConeNRkc, n0 * 2.25},
+                         {ResultId::ConeUtilisation, 20000 * 0.1 / (n0 * 2.25 / 1.5)}}});
     }
     CheckRows(rows);
 }
@@ -632,21 +658,21 @@ TEST(CalcLibrary, ConeAndPryOutOfTheBondedFamilies) {
         rows.push_back({"bonded, bond set governs",
                         c,
                         p,
-                        {{752, 30},
-                         {753, 900},
-                         {754, 900},
-                         {755, 1},
-                         {756, 1},
-                         {757, 1},
-                         {758, 1},
-                         {751, 30},
-                         {907, 30},
-                         {750, 50},
-                         {904, 900},
-                         {902, 900},
-                         {901, 30},
-                         {900, 60},
-                         {903, 12.5}}});
+                        {{ResultId::ConeNRkc0, 30},
+                         {ResultId::ConeAcN0, 900},
+                         {ResultId::ConeAcN, 900},
+                         {ResultId::ConePsiSN, 1},
+                         {ResultId::ConePsiReN, 1},
+                         {ResultId::ConePsiEcN, 1},
+                         {ResultId::ConePsiUcrN, 1},
+                         {ResultId::ConeNRkc, 30},
+                         {ResultId::PryoutNRkc0, 30},
+                         {ResultId::ConeUtilisation, 50},
+                         {ResultId::PryoutAcN0, 900},
+                         {ResultId::PryoutAcN, 900},
+                         {ResultId::PryoutNRkc, 30},
+                         {ResultId::PryoutVRkcp, 60},
+                         {ResultId::PryOutUtilisation, 12.5}}});
     }
     {
         // Narrow (c1, c2, c3 at 100): h' = 100 x 100 / 150, N0 = 30 x h' / 100 = 20 over
@@ -655,7 +681,13 @@ TEST(CalcLibrary, ConeAndPryOutOfTheBondedFamilies) {
         rows.push_back({"bonded, narrow member",
                         c,
                         p,
-                        {{752, 20}, {753, 400}, {754, 400}, {755, 1}, {751, 20}, {907, 20}, {750, 75}}});
+                        {{ResultId::ConeNRkc0, 20},
+                         {ResultId::ConeAcN0, 400},
+                         {ResultId::ConeAcN, 400},
+                         {ResultId::ConePsiSN, 1},
+                         {ResultId::ConeNRkc, 20},
+                         {ResultId::PryoutNRkc0, 20},
+                         {ResultId::ConeUtilisation, 75}}});
     }
     {
         // WZQ keeps N0 = 30 in the narrow member, so the cone set 29.0625 governs; 907 still
@@ -664,17 +696,17 @@ TEST(CalcLibrary, ConeAndPryOutOfTheBondedFamilies) {
         rows.push_back({"WZQ, narrow member",
                         c,
                         p,
-                        {{752, 58.125},
-                         {753, 900},
-                         {754, 500},
-                         {755, 0.9},
-                         {751, 29.0625},
-                         {907, 30},
-                         {750, 1000 / (29.0625 / 1.5)},
-                         {904, 400},
-                         {902, 400},
-                         {901, 30},
-                         {903, 12.5}}});
+                        {{ResultId::ConeNRkc0, 58.125},
+                         {ResultId::ConeAcN0, 900},
+                         {ResultId::ConeAcN, 500},
+                         {ResultId::ConePsiSN, 0.9},
+                         {ResultId::ConeNRkc, 29.0625},
+                         {ResultId::PryoutNRkc0, 30},
+                         {ResultId::ConeUtilisation, 1000 / (29.0625 / 1.5)},
+                         {ResultId::PryoutAcN0, 400},
+                         {ResultId::PryoutAcN, 400},
+                         {ResultId::PryoutNRkc, 30},
+                         {ResultId::PryOutUtilisation, 12.5}}});
     }
     CheckRows(rows);
 }
@@ -699,25 +731,36 @@ TEST(CalcLibrary, SplittingOfEachFamilyAndMemberThickness) {
         rows.push_back({"standard, non-cracked",
                         c,
                         p,
-                        {{801, 36}, {808, 1.4}, {809, 1}, {800, 50.4}, {804, 1000 / (50.4 / 1.5)}}});
+                        {{ResultId::SplitNRkc0, 36},
+                         {ResultId::SplitPsiUcrN, 1.4},
+                         {ResultId::SplitPsiHsp, 1},
+                         {ResultId::SplitNRksp, 50.4},
+                         {ResultId::SplittingUtilisation, 1000 / (50.4 / 1.5)}}});
     }
     {
         // h = 300 > 2 h_ef, but c1 = 250 is not above 1.5 c_sp: required; psi_s stays 1.
         auto [c, p] = split(u"QUELVO FAZ", 300, 250);
-        rows.push_back(
-            {"standard, h = 1.5 x 2 h_ef",
-             c,
-             p,
-             {{805, 1}, {809, psiH}, {800, 36 * 1.4 * psiH}, {804, 1000 / (36 * 1.4 * psiH / 1.5)}}});
+        rows.push_back({"standard, h = 1.5 x 2 h_ef",
+                        c,
+                        p,
+                        {{ResultId::SplitPsiSN, 1},
+                         {ResultId::SplitPsiHsp, psiH},
+                         {ResultId::SplitNRksp, 36 * 1.4 * psiH},
+                         {ResultId::SplittingUtilisation, 1000 / (36 * 1.4 * psiH / 1.5)}}});
     }
     {
         // Bonded: N_bond, no increase for non-cracked concrete, no member-thickness factor.
         auto [c, p] = split(u"YQZ - VE - XJQ", 300, 250);
-        rows.push_back(
-            {"bonded",
-             c,
-             p,
-             {{801, 30}, {802, 1600}, {803, 1600}, {808, 1}, {809, 1}, {800, 30}, {804, 1000 / (30 / 1.5)}}});
+        rows.push_back({"bonded",
+                        c,
+                        p,
+                        {{ResultId::SplitNRkc0, 30},
+                         {ResultId::SplitAcN, 1600},
+                         {ResultId::SplitAcN0, 1600},
+                         {ResultId::SplitPsiUcrN, 1},
+                         {ResultId::SplitPsiHsp, 1},
+                         {ResultId::SplitNRksp, 30},
+                         {ResultId::SplittingUtilisation, 1000 / (30 / 1.5)}}});
     }
     CheckRows(rows);
     EXPECT_NEAR(psiH, 1.310371, 5e-7);
@@ -729,27 +772,30 @@ TEST(CalcLibrary, ValuesTheLibraryNeverWritesKeepWhatTheyHeld) {
     c.Material.CrackWidthLimited = false;
     TTreeContent content{SteelProduct(), {{c}}};
     auto tree = BuildTree(content);
-    TUniversalObject* results = CaseList(*tree, 0, 0)->FindById(107, 0, true);
+    TUniversalObject* results = CaseList(*tree, 0, 0)->FindById(DatenIdErgebnis, 0, true);
     ASSERT_NE(results, nullptr);
-    const std::pair<int32_t, double> doubles[] = {
-        {700, 1.5}, {701, 2.5}, {702, 3.5}, {906, 9.5}, {1200, 12.5}};
+    const std::pair<int32_t, double> doubles[] = {{ResultId::Unread700, 1.5},
+                                                  {ResultId::UnreadPair701, 2.5},
+                                                  {ResultId::UnreadPair702, 3.5},
+                                                  {906, 9.5},
+                                                  {ResultId::RequiredPlateThickness, 12.5}};
     for (const auto& [id, value] : doubles) results->SetDouble(value, id);
-    results->SetLongInt(7, 717);
-    results->SetLongInt(60020, 1102);
+    results->SetLongInt(7, ResultId::UnreadLongInt717);
+    results->SetLongInt(TextId::TheRequiredThicknessOfThe, ResultId::ErrorTextId);
     std::vector<uint8_t> bytes = SaveTree(*tree);
     ASSERT_EQ(RunCalc(bytes), 0);
     auto back = LoadTree(bytes);
     TUniversalList& r = *CaseList(*back, 0, 0);
     for (const auto& [id, value] : doubles) EXPECT_EQ(ResultValue(r, id), value) << id;
-    TUniversalObject* after = r.FindById(107, 0, true);
+    TUniversalObject* after = r.FindById(DatenIdErgebnis, 0, true);
     int32_t number = 0;
-    ASSERT_NE(after->GetLongInt(717, number), nullptr);
+    ASSERT_NE(after->GetLongInt(ResultId::UnreadLongInt717, number), nullptr);
     EXPECT_EQ(number, 7);
-    ASSERT_NE(after->GetLongInt(1102, number), nullptr);
-    EXPECT_EQ(number, 60020);
-    EXPECT_EQ(r.FindById(108, 0, true), nullptr); // no settings object appears
+    ASSERT_NE(after->GetLongInt(ResultId::ErrorTextId, number), nullptr);
+    EXPECT_EQ(number, TextId::TheRequiredThicknessOfThe);
+    EXPECT_EQ(r.FindById(DatenIdProgrammeinstellungen, 0, true), nullptr); // no settings object appears
     CheckOverall(r, "one anchor near c1");
-    EXPECT_GT(ResultValue(r, 959), 0.0);
+    EXPECT_GT(ResultValue(r, ResultId::EdgeFailureUtilisation), 0.0);
 }
 
 TEST(CalcLibrary, Splitting) {
@@ -757,24 +803,28 @@ TEST(CalcLibrary, Splitting) {
     TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)}, 400);
     c.Anchors[0].Tension[0] = 12000;
     c.Material.CrackWidthLimited = false;
-    rows.push_back({"not required", c, BaseProduct(), {{804, 0}, {800, 0}}});
+    rows.push_back(
+        {"not required", c, BaseProduct(), {{ResultId::SplittingUtilisation, 0}, {ResultId::SplitNRksp, 0}}});
     c.Geometry.MemberThickness = 200;
     c.Material.CrackWidthLimited = true;
-    rows.push_back({"crack width limited", c, BaseProduct(), {{804, 0}, {800, 0}}});
+    rows.push_back({"crack width limited",
+                    c,
+                    BaseProduct(),
+                    {{ResultId::SplittingUtilisation, 0}, {ResultId::SplitNRksp, 0}}});
     c.Material.CrackWidthLimited = false;
     rows.push_back({"required",
                     c,
                     BaseProduct(),
-                    {{801, 36},
-                     {802, 1600},
-                     {803, 1600},
-                     {805, 1},
-                     {806, 1},
-                     {807, 1},
-                     {808, 1},
-                     {809, 1},
-                     {800, 36},
-                     {804, 50}}});
+                    {{ResultId::SplitNRkc0, 36},
+                     {ResultId::SplitAcN, 1600},
+                     {ResultId::SplitAcN0, 1600},
+                     {ResultId::SplitPsiSN, 1},
+                     {ResultId::SplitPsiReN, 1},
+                     {ResultId::SplitPsiEcN, 1},
+                     {ResultId::SplitPsiUcrN, 1},
+                     {ResultId::SplitPsiHsp, 1},
+                     {ResultId::SplitNRksp, 36},
+                     {ResultId::SplittingUtilisation, 50}}});
     CheckRows(rows);
 }
 
@@ -789,7 +839,13 @@ TEST(CalcLibrary, PryOut) {
     rows.push_back({"shear loads only",
                     c,
                     BaseProduct(),
-                    {{904, 900}, {905, 1}, {902, 1200}, {901, 48}, {900, 96}, {1057, 20000}, {903, 31.25}}});
+                    {{ResultId::PryoutAcN0, 900},
+                     {ResultId::PryoutPsiSN, 1},
+                     {ResultId::PryoutAcN, 1200},
+                     {ResultId::PryoutNRkc, 48},
+                     {ResultId::PryoutVRkcp, 96},
+                     {ResultId::PryoutVSd, 20000},
+                     {ResultId::PryOutUtilisation, 31.25}}});
     c.Anchors[0].Shear[0] = 14000;
     c.Anchors[1].Shear[0] = 6000;
     c.Anchors[0].TorsionShearZ[0] = -4000;
@@ -798,18 +854,23 @@ TEST(CalcLibrary, PryOut) {
     rows.push_back({"with torsion",
                     c,
                     BaseProduct(),
-                    {{1056, 14000}, {1057, 14000}, {902, 600}, {901, 24}, {900, 48}, {903, 43.75}}});
+                    {{ResultId::MaxAnchorShear, 14000},
+                     {ResultId::PryoutVSd, 14000},
+                     {ResultId::PryoutAcN, 600},
+                     {ResultId::PryoutNRkc, 24},
+                     {ResultId::PryoutVRkcp, 48},
+                     {ResultId::PryOutUtilisation, 43.75}}});
     CheckRows(rows);
     auto tree = CalculateOne(rows[0].Data, rows[0].Product);
-    EXPECT_FALSE(ResultFlag(*CaseList(*tree, 0, 0), 908));
+    EXPECT_FALSE(ResultFlag(*CaseList(*tree, 0, 0), ResultId::PryoutSingleAnchor));
     tree = CalculateOne(rows[1].Data, rows[1].Product);
-    EXPECT_TRUE(ResultFlag(*CaseList(*tree, 0, 0), 908));
+    EXPECT_TRUE(ResultFlag(*CaseList(*tree, 0, 0), ResultId::PryoutSingleAnchor));
 }
 
 TEST(CalcLibrary, EdgeFailureForEachEdgeAndLoadAngle) {
     const double v0 = 11390.8173829; // 0.45 * sqrt(12) * (80 / 12)^0.2 * 5 * 100^1.5 N
     EXPECT_NEAR(v0, 11390.8, 0.05);
-    const int32_t base[4] = {950, 1000, 1008, 1016};
+    const auto& base = ResultId::EdgeBlock;
     struct Angle {
         double degrees, psi;
     } angles[] = {{0, 1.0}, {50, 1.0}, {60, 1 / (0.5 + 0.5 * std::sqrt(3.0) / 2)}, {90, 2.0}, {120, 2.0}};
@@ -852,10 +913,10 @@ TEST(CalcLibrary, EdgeFailureForEachEdgeAndLoadAngle) {
                              {base[e] + 5, 1},
                              {base[e] + 6, angle.psi, 1e-9},
                              {base[e] + 7, 1},
-                             {958, 1},
+                             {ResultId::EdgePsiUcrV, 1},
                              {base[e], vrkc, 1e-6},
-                             {960 + e, 5000, 1e-9},
-                             {959, 5000 * 100 / (vrkc / 1.5), 1e-9}}});
+                             {ResultId::Edge1VSd + e, 5000, 1e-9},
+                             {ResultId::EdgeFailureUtilisation, 5000 * 100 / (vrkc / 1.5), 1e-9}}});
         }
     }
     EXPECT_NEAR(5000 * 100 / (v0 / 1.5), 65.84, 0.005);
@@ -892,8 +953,8 @@ TEST(CalcLibrary, InteractionForms) {
         p.VRks = row.vrks;
         auto tree = CalculateOne(c, p);
         TUniversalList& r = *CaseList(*tree, 0, 0);
-        EXPECT_NEAR(ResultValue(r, 1051), row.bn, 1e-9) << row.what;
-        EXPECT_NEAR(ResultValue(r, 1052), row.bv, 1e-9) << row.what;
+        EXPECT_NEAR(ResultValue(r, ResultId::TensionUtilisation), row.bn, 1e-9) << row.what;
+        EXPECT_NEAR(ResultValue(r, ResultId::ShearUtilisation), row.bv, 1e-9) << row.what;
         const double bn = row.bn / 100, bv = row.bv / 100;
         const double a = (std::pow(bn, 1.5) + std::pow(bv, 1.5)) * 100, b = (bn + bv) * 100 / 1.2;
         double expected = 0;
@@ -913,7 +974,7 @@ TEST(CalcLibrary, InteractionForms) {
             expected = std::max(row.bn, row.bv);
             break;
         }
-        EXPECT_NEAR(ResultValue(r, 1050), expected, 1e-9) << row.what;
+        EXPECT_NEAR(ResultValue(r, ResultId::InteractionUtilisation), expected, 1e-9) << row.what;
         CheckOverall(r, row.what);
     }
 }
@@ -957,7 +1018,7 @@ TEST(CalcLibrary, EveryLayoutCodeWithLoadsInAllSixComponents) {
         auto back = LoadTree(bytes);
         TUniversalList& r = *CaseList(*back, 0, 0);
         CheckOverall(r, "layout code " + std::to_string(code));
-        EXPECT_GT(ResultValue(r, 959), 0.0) << "layout code " << code;
+        EXPECT_GT(ResultValue(r, ResultId::EdgeFailureUtilisation), 0.0) << "layout code " << code;
     }
     EXPECT_GE(codesWithAnchors, 60);
 }

@@ -16,6 +16,11 @@ set(rows
   "mid/A.cpp|mid|low|mid/Mid.h|yes"             # its own folder, named from the root
   "top/A.cpp|top|mid,low|low/Low.h|yes"         # down two floors through mid
   "mid/A.cpp|mid|low|<vector>|yes"              # not a project header
+  "mid/A.cpp|mid|low|<low/Low.h>|yes"           # angle brackets, down one floor
+  "mid/A.cpp|mid|low|<Mid.h>|yes"               # a system header that shares a name with one of the folder
+  "low/A.cpp|low||<mid/Mid.h>|no"               # angle brackets, up
+  "mid/A.cpp|mid|low|<top/Top.h>|no"            # angle brackets, up two floors
+  "mid/A.cpp|mid|low|<tests/Support.h>|no"      # angle brackets, outside every library folder
   "mid/A.cpp|mid|low|moc_A.cpp|yes"             # a generated file, not in the tree
   "low/A.cpp|low||mid/Mid.h|no"                 # up
   "mid/A.cpp|mid|low|top/Top.h|no"              # up two floors
@@ -46,6 +51,57 @@ foreach(row IN LISTS rows)
   elseif(accepted STREQUAL "no" AND NOT faults)
     message(SEND_ERROR "${file} including ${header} was accepted")
     math(EXPR failures "${failures} + 1")
+  endif()
+endforeach()
+
+# Per target: mid/ holds mid_a, which links low_lib, mid_b, which links nothing, and mid_p, which
+# links low_lib privately; top_a, top_b and top_p link one each of them. mid/Leaky.h includes low/.
+file(WRITE ${WORK}/mid/Leaky.h "#pragma once\n#include \"low/Low.h\"\n")
+file(WRITE ${WORK}/mid/Inner.h "#pragma once\n#include <mid/Leaky.h>\n")
+foreach(target low_lib mid_a mid_b mid_p top_a top_b top_p)
+  string(REGEX REPLACE "_.*" "" QUELVO_LAYER_FOLDER_${target} ${target})
+endforeach()
+set(QUELVO_LAYER_USES_mid_a low_lib)
+set(QUELVO_LAYER_PASSES_mid_a low_lib)
+set(QUELVO_LAYER_USES_mid_p low_lib)
+set(QUELVO_LAYER_USES_top_a mid_a)
+set(QUELVO_LAYER_USES_top_b mid_b)
+set(QUELVO_LAYER_USES_top_p mid_p)
+
+# target | its source | include | accepted
+set(rows
+  "mid_a|mid/A.cpp|low/Low.h|yes"      # what it links
+  "mid_b|mid/B.cpp|low/Low.h|no"       # what only a sibling target of its folder links
+  "mid_b|mid/B.cpp|<low/Low.h>|no"     # the same in angle brackets
+  "mid_b|mid/B.cpp|mid/Mid.h|yes"      # its own folder
+  "mid_a|mid/A.cpp|mid/Leaky.h|yes"    # a header of its folder that includes what it links
+  "mid_b|mid/B.cpp|mid/Leaky.h|no"     # a header of its folder that includes what it does not link
+  "mid_b|mid/B.cpp|mid/Inner.h|no"     # the same two headers deep
+  "mid_p|mid/P.cpp|low/Low.h|yes"      # a private link
+  "top_a|top/T.cpp|low/Low.h|yes"      # through a public link of what it links
+  "top_b|top/T.cpp|low/Low.h|no"       # through a target that links nothing
+  "top_p|top/T.cpp|low/Low.h|no"       # through a private link of what it links
+  "top_b|top/T.cpp|mid/Mid.h|yes")     # the folder of what it links
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 target)
+  list(GET fields 1 file)
+  list(GET fields 2 header)
+  list(GET fields 3 accepted)
+  if(header MATCHES "^<")
+    file(WRITE ${WORK}/${file} "#include ${header}\n")
+  else()
+    file(WRITE ${WORK}/${file} "#include \"${header}\"\n")
+  endif()
+  quelvo_layer_target_sees(sees ${target})
+  quelvo_layer_target_faults(faults ROOT ${WORK} TARGET ${target} FOLDER ${QUELVO_LAYER_FOLDER_${target}}
+    SOURCES ${file} SEES ${sees} FOLDERS ${folders})
+  if(accepted STREQUAL "yes" AND faults)
+    message(SEND_ERROR "${target}: ${file} including ${header} was refused: ${faults}")
+  elseif(accepted STREQUAL "no" AND NOT faults)
+    message(SEND_ERROR "${target}: ${file} including ${header} was accepted")
+  elseif(accepted STREQUAL "no" AND NOT faults MATCHES "which ${target} does not link")
+    message(SEND_ERROR "${target}: ${file} including ${header} was refused without naming the target: ${faults}")
   endif()
 endforeach()
 

@@ -20,9 +20,13 @@
 #include "calc/calc_EUR_Unit.h"
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
+#include "project/DatenformatBase.h"
 #include "project/Extini_nav.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
+#include "project/ResultIds.h"
+#include "project/TextIds.h"
 #include "tests/support/CalcExchangeTrees.h"
 #include "tests/support/StoreSwitchesGuard.h"
 
@@ -34,21 +38,13 @@ using quelvo::calc::test::SaveTree;
 
 const std::string kShared = QUELVO_SHARED_DIR;
 
-constexpr int32_t AnchorObjectKey = 1;
-constexpr int32_t CaseGroupKey = 2;
-constexpr int32_t ErrorObjectKey = 3;
-constexpr int32_t ResultsTypeId = 107;
-constexpr int32_t ErrorTextId = 1101;
-constexpr int32_t ErrorMessageId = 1102;
-constexpr int32_t MaxUtilisation = 1053;
-constexpr int32_t Utilisations[] = {715, 716, 750, 804, 850, 851, 903, 959, 1050};
-
-// The marks the anchor-force library writes into a case it cannot calculate: the text
-// identifier 1102 with its argument 1101.
-const std::vector<std::pair<int32_t, std::u16string>> kAnchorForceMarks = {
-    {60021, u"; n = 0"}, {60014, u"; d = 0"},     {60014, u"; Vy"},  {60014, u"; Vz"},
-    {60014, u"; Mx"},    {60014, u"; N, My, Mz"}, {60014, u"; NaN"},
-};
+constexpr int32_t AnchorObjectKey = quelvo::app::ExchangeAnchorKey;
+constexpr int32_t CaseGroupKey = quelvo::app::ExchangeCaseGroupKey;
+constexpr int32_t ErrorObjectKey = quelvo::app::ExchangeErrorKey;
+constexpr int32_t Utilisations[] = {
+    ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation,     ResultId::ConeUtilisation,
+    ResultId::SplittingUtilisation,    ResultId::SteelShearUtilisation,  ResultId::LeverArmShearUtilisation,
+    ResultId::PryOutUtilisation,       ResultId::EdgeFailureUtilisation, ResultId::InteractionUtilisation};
 
 // The installed library's calc, loaded once by its absolute path (the handle stays open).
 TCalcFunction InstalledCalc(const std::string& fileName) {
@@ -213,20 +209,17 @@ TEST(EndToEnd, EveryCandidateGoesThroughBothLibraries) {
         const TUniversalList* caseList =
             quelvo::calc::test::CaseList(const_cast<TUniversalList&>(tree), 0, 0);
         ASSERT_NE(caseList, nullptr);
-        const TUniversalObject* results = caseList->FindById(ResultsTypeId, 0, true);
+        const TUniversalObject* results = caseList->FindById(DatenIdErgebnis, 0, true);
         ASSERT_NE(results, nullptr);
 
+        // The loads are ordinary and the layout has anchors that take every force and moment:
+        // the anchor-force library calculates the case and leaves no mark on it.
         std::u16string errorText;
-        results->GetWideString(ErrorTextId, errorText);
-        if (!errorText.empty()) {
-            int32_t messageId = 0;
-            results->GetLongInt(ErrorMessageId, messageId);
-            const auto mark = std::make_pair(messageId, errorText);
-            EXPECT_NE(std::find(kAnchorForceMarks.begin(), kAnchorForceMarks.end(), mark),
-                      kAnchorForceMarks.end())
-                << messageId << " " << ProjectText::WideToUtf8(errorText);
-            continue;
-        }
+        int32_t messageId = -1;
+        EXPECT_NE(results->GetWideString(ResultId::ErrorText, errorText), nullptr);
+        EXPECT_NE(results->GetLongInt(ResultId::ErrorTextId, messageId), nullptr);
+        EXPECT_EQ(messageId, 0) << ProjectText::WideToUtf8(errorText);
+        EXPECT_EQ(errorText, u"");
 
         double largest = 0.0;
         for (int32_t id : Utilisations) {
@@ -235,7 +228,7 @@ TEST(EndToEnd, EveryCandidateGoesThroughBothLibraries) {
             EXPECT_GE(u, 0.0) << id;
             largest = std::max(largest, u);
         }
-        EXPECT_DOUBLE_EQ(ResultValue(*results, MaxUtilisation), largest);
+        EXPECT_DOUBLE_EQ(ResultValue(*results, ResultId::MaxUtilisation), largest);
         EXPECT_GT(largest, 0.0); // the loads reach the checks
         ++calculated[FamilyOf(rec)];
     }
@@ -278,16 +271,16 @@ TEST(EndToEnd, ACaseTheAnchorForcesCannotTakePassesTheDesignLibraryUnchanged) {
     const TUniversalObject* group = root.ChildList()->FindByKey(CaseGroupKey, true);
     ASSERT_NE(group, nullptr);
     const TUniversalObject* caseObject = group->ChildList()->Items(0)->ChildList()->Items(0);
-    const TUniversalObject* results = caseObject->ChildList()->FindById(ResultsTypeId, 0, true);
+    const TUniversalObject* results = caseObject->ChildList()->FindById(DatenIdErgebnis, 0, true);
     ASSERT_NE(results, nullptr);
     std::u16string errorText;
     int32_t messageId = 0;
-    results->GetWideString(ErrorTextId, errorText);
-    results->GetLongInt(ErrorMessageId, messageId);
-    EXPECT_EQ(messageId, 60014);
+    results->GetWideString(ResultId::ErrorText, errorText);
+    results->GetLongInt(ResultId::ErrorTextId, messageId);
+    EXPECT_EQ(messageId, TextId::GeneralCalculationError);
     EXPECT_EQ(errorText, u"; Vy");
     for (int32_t id : Utilisations) EXPECT_EQ(ResultValue(*results, id), 0.0) << id;
-    EXPECT_EQ(ResultValue(*results, MaxUtilisation), 0.0);
+    EXPECT_EQ(ResultValue(*results, ResultId::MaxUtilisation), 0.0);
     const std::vector<uint8_t> marked = BytesOf(caseObject);
 
     ASSERT_EQ(RunLibrary(design, root), 0);

@@ -17,6 +17,7 @@
 #include "platform/scene/GLRecorder.h"
 #include "platform/scene/GLRenderContext.h"
 #include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
 
@@ -101,24 +102,24 @@ TEST_F(DrawingGL, FullBuildOfTheSquarePlate) {
     Drawing->RedrawAll();
     const NodeRow nodes[] = {
         {"Licht1", "Licht", 0, false, true},
-        {"katDuebel 1", "Duebel", 10011, true, true},
-        {"katDuebel 4", "Duebel", 10011, true, true},
-        {"katAnschlussprofil", "Anschluss", 10028, true, true},
-        {"katStaendigeLastenNg", "Lasteng", 10065, true, true},
-        {"katStaendigeLastenNg_Pfeil", "Lasteng", 10090, true, true},
-        {"katVeraenderlicheLastenMzq_Pfeil", "Lastenq", 10101, true, true},
-        {"katBemessungslastenNd", "Lastend", 10034, true, false}, // characteristic values entered
-        {"katAnkerplatteBreite", "Massketten", 10024, true, true},
+        {"katDuebel 1", "Duebel", ParamId::Anchors, true, true},
+        {"katDuebel 4", "Duebel", ParamId::Anchors, true, true},
+        {"katAnschlussprofil", "Anschluss", ParamId::ConnectedProfile, true, true},
+        {"katStaendigeLastenNg", "Lasteng", ParamId::PermanentN, true, true},
+        {"katStaendigeLastenNg_Pfeil", "Lasteng", ParamId::ArrowPermanentN, true, true},
+        {"katVeraenderlicheLastenMzq_Pfeil", "Lastenq", ParamId::ArrowVariableMz, true, true},
+        {"katBemessungslastenNd", "Lastend", ParamId::DesignN, true, false}, // characteristic values entered
+        {"katAnkerplatteBreite", "Massketten", ParamId::PlateWidthY, true, true},
         {"katAnkerplatteBreite_", "Massketten", 0, false, true},
-        {"kat_d1", "Massketten", 10050, true, true},
-        {"katRandabstandC1_links", "Massketten", 10080, true, true},
-        {"katBauteildicke", "Massketten", 10045, true, true},
+        {"kat_d1", "Massketten", ParamId::SpacingSz1, true, true},
+        {"katRandabstandC1_links", "Massketten", ParamId::EdgeDimensionC1, true, true},
+        {"katBauteildicke", "Massketten", ParamId::MemberThickness, true, true},
         {"x", "Koordinatensystem", 0, false, true},
         {"y", "Koordinatensystem", 0, false, true},
-        {"katRandabstandC1", "Beton", 10007, true, true},
-        {"katRandabstandC4", "Beton", 10010, true, true},
+        {"katRandabstandC1", "Beton", ParamId::EdgeDistanceLeft, true, true},
+        {"katRandabstandC4", "Beton", ParamId::EdgeDistanceTop, true, true},
         {"Beton_decke", "Beton", 0, false, true},
-        {"AP", "Ankerplatte", 10023, true, true},
+        {"AP", "Ankerplatte", ParamId::AnchorPlate, true, true},
     };
     for (const NodeRow& r : nodes) {
         TUniversalCADObject* n = Node(r.name);
@@ -472,16 +473,16 @@ TEST_F(DrawingGL, PartialRebuilds) {
     const std::string faceHandle = Entity("katRandabstandC2", 0)->Handle;
     const TPoint3D axisBase = dynamic_cast<TArrow_*>(Entity("y", 0))->Position;
     using B = TBuilder;
-    Drawing->ParameterChanged(10013);
+    Drawing->ParameterChanged(ParamId::ClearanceHolesMet);
     EXPECT_TRUE(Drawing->LastBuilders.empty());
     EXPECT_FALSE(Drawing->Document->View->PaintLock()); // the bracket is closed
     Project.Geometry->SetPlateWidthY(400);
-    Drawing->ParameterChanged(10023);
+    Drawing->ParameterChanged(ParamId::AnchorPlate);
     EXPECT_EQ(Drawing->LastBuilders,
               (std::vector<TBuilder>{B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads}));
     EXPECT_EQ(Entity("katRandabstandC2", 0)->Handle, faceHandle);          // the concrete keeps its entities
     EXPECT_EQ(dynamic_cast<TArrow_*>(Entity("y", 0))->Position, axisBase); // the axes do not move
-    Drawing->ParameterChanged(10028);
+    Drawing->ParameterChanged(ParamId::ConnectedProfile);
     EXPECT_EQ(Drawing->LastBuilders, (std::vector<TBuilder>{B::Profile, B::Loads}));
     Drawing->ParameterChanged(-1);
     EXPECT_NE(dynamic_cast<TArrow_*>(Entity("y", 0))->Position, axisBase); // a full rebuild moves them
@@ -525,29 +526,29 @@ TEST_F(DrawingGL, ClicksEditFlipAndIgnore) {
     ClickAt(viewer, at(DimensionTextPlacement(width.Start, width.End, false).Position));
     ASSERT_FALSE(edits.empty());
     EXPECT_EQ(edits.front(), -1);
-    EXPECT_EQ(edits.back(), 10024);
+    EXPECT_EQ(edits.back(), ParamId::PlateWidthY);
     EXPECT_EQ(Drawing->Document->Fang->Selected.Count(), 1); // the dimension stays highlighted
 
     // An arrow flips its load: sign and value, with the change protocol.
     Project.Loads->SetPermanentN(5000);
-    Drawing->ParameterChanged(10032);
+    Drawing->ParameterChanged(ParamId::Loads);
     int changes = 0;
     Project.OnChange = [&](void*) { ++changes; };
     const TPoint3D ng = LoadBasePoint(ReadDrawingInputs(Project), "Ng");
     ClickAt(viewer, at({ng.x, ng.y, ng.z + 40}));
     EXPECT_EQ(Project.LoadSigns.Get(7), -1);
     EXPECT_DOUBLE_EQ(Project.Loads->GetPermanentN(), -5000);
-    EXPECT_EQ(Project.LastChangedParameter, 10090);
+    EXPECT_EQ(Project.LastChangedParameter, ParamId::ArrowPermanentN);
     EXPECT_EQ(changes, 1);
 
     // A load text opens the editor and highlights its arrow.
-    Drawing->ParameterChanged(10032);
+    Drawing->ParameterChanged(ParamId::Loads);
     edits.clear();
     TUniversalCADObject* text = Node("katStaendigeLastenNg");
     Drawing->Document->Fang->Selected.Clear();
     Drawing->Document->Fang->Selected.Add(text->Id);
     Drawing->ObjectClicked(Drawing->Document->Fang.get());
-    EXPECT_EQ(edits.back(), 10065);
+    EXPECT_EQ(edits.back(), ParamId::PermanentN);
     EXPECT_GE(Drawing->Document->Fang->Selected.IndexOf(Node("katStaendigeLastenNg_Pfeil")->Id), 0);
     EXPECT_GE(Drawing->Document->Fang->Selected.IndexOf(text->Id), 0);
 
@@ -647,6 +648,28 @@ TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
     EXPECT_TRUE(Node("Massketten")->Visible);
     EXPECT_TRUE(Node("Lasteng")->Visible);
     EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+}
+
+// Preparing the pictures while the program is idle leaves the drawing's view as it was (camera,
+// colour), and the picture rendered afterwards is the one rendered without it.
+TEST_F(DrawingGL, PreparingThePicturesChangesNeitherTheDrawingNorThePicture) {
+    Project.Loads->SetPermanentN(12500);
+    Drawing->RedrawAll();
+    const QImage before = Drawing->RenderPicture(200, 150);
+    ASSERT_FALSE(before.isNull());
+
+    TCAD_View& view = *Drawing->Document->View;
+    const TVector4f position = view.Camera->Position, direction = view.Camera->Direction;
+    const float scale = view.Camera->SceneScale, depth = view.Camera->DepthOfView;
+    const QColor colour = view.GetClientAreaColor();
+    ASSERT_TRUE(Drawing->PreparePicture(200, 150));
+    EXPECT_EQ(view.Camera->Position, position);
+    EXPECT_EQ(view.Camera->Direction, direction);
+    EXPECT_FLOAT_EQ(view.Camera->SceneScale, scale);
+    EXPECT_FLOAT_EQ(view.Camera->DepthOfView, depth);
+    EXPECT_EQ(view.GetClientAreaColor(), colour);
+
+    EXPECT_EQ(Drawing->RenderPicture(200, 150), before);
 }
 
 namespace {

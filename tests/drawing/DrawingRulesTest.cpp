@@ -4,6 +4,7 @@
 
 #include "drawing/DrawingRules.h"
 #include "app/core/QuickEditorRules.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
@@ -225,18 +226,18 @@ TEST(DrawingRules, ChainTableOfTheSquarePlate) {
         double e2x, e2y, e1x, e1y, sx, sy, ex, ey;
         int value;
     } expected[] = {
-        {"katAnkerplatteBreite", 10024, -125, 0, 125, 0, -125, -190, 125, -190, 250},
-        {"katAnkerplatteLaenge", 10025, 0, -125, 0, 125, -190, -125, -190, 125, 250},
-        {"kat_b1", 10046, -75, 75, 75, 75, -75, 190, 75, 190, 150},
-        {"kat_b2", 10047, -125, 0, -75, 75, -125, 190, -75, 190, 50},
-        {"kat_b3", 10048, 75, 75, 125, 0, 75, 190, 125, 190, 50},
-        {"kat_d1", 10050, 75, -75, 75, 75, 190, -75, 190, 75, 150},
-        {"kat_d2", 10051, 75, 75, 0, 125, 190, 75, 190, 125, 50},
-        {"kat_d3", 10052, 0, -125, 75, -75, 190, -125, 190, -75, 50},
-        {"katRandabstandC1_links", 10080, -275, 265, -75, 75, -275, 265, -75, 265, 200},
-        {"katRandabstandC2_rechts", 10081, 75, 75, 275, 265, 75, 265, 275, 265, 200},
-        {"katRandabstandC3_unten", 10082, 265, -275, 75, -75, 265, -275, 265, -75, 200},
-        {"katRandabstandC4_oben", 10083, 75, 75, 265, 275, 265, 75, 265, 275, 200},
+        {"katAnkerplatteBreite", ParamId::PlateWidthY, -125, 0, 125, 0, -125, -190, 125, -190, 250},
+        {"katAnkerplatteLaenge", ParamId::PlateWidthZ, 0, -125, 0, 125, -190, -125, -190, 125, 250},
+        {"kat_b1", ParamId::SpacingSy1, -75, 75, 75, 75, -75, 190, 75, 190, 150},
+        {"kat_b2", ParamId::PlateMarginSyr1, -125, 0, -75, 75, -125, 190, -75, 190, 50},
+        {"kat_b3", ParamId::PlateMarginSyr2, 75, 75, 125, 0, 75, 190, 125, 190, 50},
+        {"kat_d1", ParamId::SpacingSz1, 75, -75, 75, 75, 190, -75, 190, 75, 150},
+        {"kat_d2", ParamId::PlateMarginSzr1, 75, 75, 0, 125, 190, 75, 190, 125, 50},
+        {"kat_d3", ParamId::PlateMarginSzr2, 0, -125, 75, -75, 190, -125, 190, -75, 50},
+        {"katRandabstandC1_links", ParamId::EdgeDimensionC1, -275, 265, -75, 75, -275, 265, -75, 265, 200},
+        {"katRandabstandC2_rechts", ParamId::EdgeDimensionC2, 75, 75, 275, 265, 75, 265, 275, 265, 200},
+        {"katRandabstandC3_unten", ParamId::EdgeDimensionC3, 265, -275, 75, -75, 265, -275, 265, -75, 200},
+        {"katRandabstandC4_oben", ParamId::EdgeDimensionC4, 75, 75, 265, 275, 265, 75, 265, 275, 200},
     };
     for (const Row& e : expected) {
         const TChainRow* r = Find(rows, e.node);
@@ -252,7 +253,7 @@ TEST(DrawingRules, ChainTableOfTheSquarePlate) {
     EXPECT_TRUE(Find(rows, "katAnkerplatteLaenge")->TextLeft);
     const TChainRow* member = Find(rows, "katBauteildicke");
     ASSERT_NE(member, nullptr);
-    EXPECT_EQ(member->Id, 10045);
+    EXPECT_EQ(member->Id, ParamId::MemberThickness);
     EXPECT_EQ(member->Value, 300);
     ExpectPoint(member->Start, 190, -276, -300, "member start");
     ExpectPoint(member->End, 190, -276, 0, "member end");
@@ -408,17 +409,17 @@ TEST(DrawingRules, RedrawGroups) {
         std::vector<TBuilder> builders;
     } rows[] = {
         {-1, {B::Lights, B::Anchors, B::Profile, B::Loads, B::Chains, B::Axes, B::Concrete, B::Plate}},
-        {10013, {}},
-        {10103, {}},
-        {10007, {B::Chains, B::Concrete}},
-        {10083, {B::Chains, B::Concrete}},
-        {10011, {B::Anchors, B::Chains, B::Concrete, B::Loads}},
-        {10102, {B::Anchors, B::Chains, B::Concrete, B::Loads}},
-        {10023, {B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads}},
-        {10106, {B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads}},
-        {10028, {B::Profile, B::Loads}},
-        {10090, {B::Loads}},
-        {10032, {B::Loads}},
+        {ParamId::ClearanceHolesMet, {}},
+        {ParamId::NothingToRedraw, {}},
+        {ParamId::EdgeDistanceLeft, {B::Chains, B::Concrete}},
+        {ParamId::EdgeDimensionC4, {B::Chains, B::Concrete}},
+        {ParamId::Anchors, {B::Anchors, B::Chains, B::Concrete, B::Loads}},
+        {ParamId::AnchorArrangementWhole, {B::Anchors, B::Chains, B::Concrete, B::Loads}},
+        {ParamId::AnchorPlate, {B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads}},
+        {ParamId::PlateShape, {B::Anchors, B::Chains, B::Concrete, B::Plate, B::Profile, B::Loads}},
+        {ParamId::ConnectedProfile, {B::Profile, B::Loads}},
+        {ParamId::ArrowPermanentN, {B::Loads}},
+        {ParamId::Loads, {B::Loads}},
     };
     for (const Row& r : rows) EXPECT_EQ(RedrawBuilders(r.id), r.builders) << r.id;
 }
@@ -471,31 +472,31 @@ TEST(DrawingRules, HintsAndClickActions) {
         const std::string s = "T" + std::to_string(id);
         return std::u16string(s.begin(), s.end());
     };
-    EXPECT_EQ(HintText(10024, "katAnkerplatteBreite", true, texts), u"T30046 [mm]");
-    EXPECT_EQ(HintText(10007, "katRandabstandC1", false, texts), u"T190001");
-    EXPECT_EQ(HintText(10083, "katRandabstandC4_oben", true, texts), u"T20005");
-    EXPECT_EQ(HintText(10034, "", false, texts), u"Nd");
-    EXPECT_EQ(HintText(10090, "", false, texts), u"Ng, gamma = 1.35");
-    EXPECT_EQ(HintText(10101, "", false, texts), u"Mzq, gamma = 1.50");
+    EXPECT_EQ(HintText(ParamId::PlateWidthY, "katAnkerplatteBreite", true, texts), u"T30046 [mm]");
+    EXPECT_EQ(HintText(ParamId::EdgeDistanceLeft, "katRandabstandC1", false, texts), u"T190001");
+    EXPECT_EQ(HintText(ParamId::EdgeDimensionC4, "katRandabstandC4_oben", true, texts), u"T20005");
+    EXPECT_EQ(HintText(ParamId::DesignN, "", false, texts), u"Nd");
+    EXPECT_EQ(HintText(ParamId::ArrowPermanentN, "", false, texts), u"Ng, gamma = 1.35");
+    EXPECT_EQ(HintText(ParamId::ArrowVariableMz, "", false, texts), u"Mzq, gamma = 1.50");
     EXPECT_EQ(HintText(0, "kat_b1_", true, texts), u"kat_b1_ [mm]");
     EXPECT_EQ(HintText(0, "x", false, texts), u"x");
     struct Row {
         int id;
         TClickAction action;
-    } rows[] = {{10007, TClickAction::Edit},
-                {10045, TClickAction::Edit},
-                {10053, TClickAction::Edit},
-                {10080, TClickAction::Edit},
-                {10011, TClickAction::SlottedHoleDialog},
-                {10023, TClickAction::PlateShapeMenu},
-                {10028, TClickAction::ProfileDialog},
-                {10034, TClickAction::EditLoad},
-                {10077, TClickAction::EditLoad},
-                {10071, TClickAction::None},
-                {10084, TClickAction::FlipLoad},
-                {10101, TClickAction::FlipLoad},
+    } rows[] = {{ParamId::EdgeDistanceLeft, TClickAction::Edit},
+                {ParamId::MemberThickness, TClickAction::Edit},
+                {ParamId::SpacingSz2, TClickAction::Edit},
+                {ParamId::EdgeDimensionC1, TClickAction::Edit},
+                {ParamId::Anchors, TClickAction::SlottedHoleDialog},
+                {ParamId::AnchorPlate, TClickAction::PlateShapeMenu},
+                {ParamId::ConnectedProfile, TClickAction::ProfileDialog},
+                {ParamId::DesignN, TClickAction::EditLoad},
+                {ParamId::VariableMz, TClickAction::EditLoad},
+                {ParamId::VariableLoads, TClickAction::None},
+                {ParamId::ArrowDesignN, TClickAction::FlipLoad},
+                {ParamId::ArrowVariableMz, TClickAction::FlipLoad},
                 {0, TClickAction::None},
-                {10054, TClickAction::None}};
+                {ParamId::Reserved10054, TClickAction::None}};
     for (const Row& r : rows) EXPECT_EQ(ClickAction(r.id), r.action) << r.id;
 }
 
@@ -516,15 +517,15 @@ TEST(QuickEditorRules, SetupTable) {
         double max;
         bool limits;
     } rows[] = {
-        {10007, true, false, 200, 190001, u"", u"mm", 2147483647, true},
-        {10081, true, false, 200, 190003, u"", u"mm", 2147483647, true},
-        {10024, true, false, 300, 90001, u"", u"mm", 1500, true},
-        {10045, true, false, 300, 30008, u"", u"mm", 1000, true},
-        {10050, true, false, 150, 90005, u"", u"mm", 1000, true},
-        {10069, true, true, 2.5, 0, u"[kNm]", u"kNm", 0, false},
-        {10072, true, true, 4, 0, u"[kN]", u"kN", 0, false},
-        {10011, false, false, 0, 0, u"", u"", 0, false},
-        {10084, false, false, 0, 0, u"", u"", 0, false},
+        {ParamId::EdgeDistanceLeft, true, false, 200, 190001, u"", u"mm", 2147483647, true},
+        {ParamId::EdgeDimensionC2, true, false, 200, 190003, u"", u"mm", 2147483647, true},
+        {ParamId::PlateWidthY, true, false, 300, 90001, u"", u"mm", 1500, true},
+        {ParamId::MemberThickness, true, false, 300, 30008, u"", u"mm", 1000, true},
+        {ParamId::SpacingSz1, true, false, 150, 90005, u"", u"mm", 1000, true},
+        {ParamId::PermanentMy, true, true, 2.5, 0, u"[kNm]", u"kNm", 0, false},
+        {ParamId::VariableN, true, true, 4, 0, u"[kN]", u"kN", 0, false},
+        {ParamId::Anchors, false, false, 0, 0, u"", u"", 0, false},
+        {ParamId::ArrowDesignN, false, false, 0, 0, u"", u"", 0, false},
     };
     for (const Row& r : rows) {
         const TQuickEditSetup s = QuickEditSetup(p, r.id);
@@ -540,9 +541,9 @@ TEST(QuickEditorRules, SetupTable) {
     // Design values entered: the editor shows the entered design value's magnitude.
     p.Loads->SetDesignValuesEntered(true);
     p.Loads->SetDesignN(-12500);
-    EXPECT_DOUBLE_EQ(QuickEditSetup(p, 10034).Value, 12.5);
-    EXPECT_EQ(QuickEditLoadPosition(10034), 1);
-    EXPECT_EQ(QuickEditLoadPosition(10070), 12);
-    EXPECT_EQ(QuickEditLoadPosition(10077), 18);
-    EXPECT_EQ(QuickEditLoadPosition(10084), 0);
+    EXPECT_DOUBLE_EQ(QuickEditSetup(p, ParamId::DesignN).Value, 12.5);
+    EXPECT_EQ(QuickEditLoadPosition(ParamId::DesignN), 1);
+    EXPECT_EQ(QuickEditLoadPosition(ParamId::PermanentMz), 12);
+    EXPECT_EQ(QuickEditLoadPosition(ParamId::VariableMz), 18);
+    EXPECT_EQ(QuickEditLoadPosition(ParamId::ArrowDesignN), 0);
 }

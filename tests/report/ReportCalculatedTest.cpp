@@ -18,6 +18,7 @@
 #include "project/AnchorRecord.h"
 #include "project/Extini_nav.h"
 #include "project/LayoutCodes.h"
+#include "project/ResultIds.h"
 #include "project/ResultRows.h"
 #include "report/PrintPreview.h"
 #include "tests/languages/LanguageLibrary.h"
@@ -28,7 +29,11 @@ namespace {
 const std::string kShared = QUELVO_SHARED_DIR;
 
 // Utilisation ids of the checks, in the order of the compact summary's value memos.
-const int32_t kCheckIds[] = {715, 716, 750, 804, 850, 851, 903, 959, 1051, 1052, 1050};
+const int32_t kCheckIds[] = {
+    ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation,     ResultId::ConeUtilisation,
+    ResultId::SplittingUtilisation,    ResultId::SteelShearUtilisation,  ResultId::LeverArmShearUtilisation,
+    ResultId::PryOutUtilisation,       ResultId::EdgeFailureUtilisation, ResultId::TensionUtilisation,
+    ResultId::ShearUtilisation,        ResultId::InteractionUtilisation};
 
 double Result(const TParameters& doc, int32_t id) {
     double value = NAN;
@@ -152,7 +157,7 @@ TEST_P(ReportCalculatedTest, PdfOfTheCalculatedSample) {
     EXPECT_EQ(text.find("INF"), std::string::npos);
     EXPECT_EQ(text.find("NAN"), std::string::npos);
 
-    const bool suitable = quelvo::app::IsAcceptable(Result(doc, 1053));
+    const bool suitable = quelvo::app::IsAcceptable(Result(doc, ResultId::MaxUtilisation));
     if (c.ForceNotOk) {
         EXPECT_TRUE(contains(texts(50043)));
         EXPECT_FALSE(contains(texts(50044)));
@@ -169,10 +174,13 @@ TEST_P(ReportCalculatedTest, PdfOfTheCalculatedSample) {
     }
     // Each detailed check prints its utilisation; splitting only when its check is required.
     const bool leverArm = doc.Geometry->GetLeverArm() != 0;
-    for (int32_t id : {715, 716, 750, leverArm ? 851 : 850, 903})
+    for (int32_t id :
+         {ResultId::SteelTensionUtilisation, ResultId::PullOutUtilisation, ResultId::ConeUtilisation,
+          leverArm ? ResultId::LeverArmShearUtilisation : ResultId::SteelShearUtilisation,
+          ResultId::PryOutUtilisation})
         EXPECT_TRUE(contains(u"= " + ReportFixed(Result(doc, id), 2) + u" %")) << id << "\n" << text;
     if (tables.Splitting.RowCount > 2) {
-        EXPECT_TRUE(contains(u"= " + ReportFixed(Result(doc, 804), 2) + u" %"));
+        EXPECT_TRUE(contains(u"= " + ReportFixed(Result(doc, ResultId::SplittingUtilisation), 2) + u" %"));
     }
 }
 

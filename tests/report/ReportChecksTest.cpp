@@ -114,34 +114,47 @@ TEST_F(TChecksFixture, CompactAndDetailedFormsNeverPrintTogether) {
     EXPECT_FALSE(Visible("srNachweise"));
     EXPECT_TRUE(Visible("srNachweiseShort"));
     EXPECT_ROWS(Tables.SteelTension, {}); // the detailed tables are left as they were
-    EXPECT_EQ(MemoText("MemoNachweisShortZugHeader"), "T270006");
-    EXPECT_EQ(MemoText("MemoNachweisShortQuerHeader"), "T180003");
-    EXPECT_EQ(MemoText("MemoNachweisShortInteraktionHeader"), "T120028");
+    EXPECT_EQ(MemoText("MemoNachweisShortZugHeader"), FakeText<TextId::TensionLoads>);
+    EXPECT_EQ(MemoText("MemoNachweisShortQuerHeader"), FakeText<TextId::ShearLoads>);
+    EXPECT_EQ(MemoText("MemoNachweisShortInteraktionHeader"), FakeText<TextId::CombinedTensionAndShearLoads>);
     const struct {
         const char* Label;
         const char* LabelText;
         const char* Value;
         const char* ValueText;
     } rows[] = {
-        {"MemoNachweisShortStahlversagen", "T20052", "MemoNachweisShortAStahlversagen", "60.00"},
-        {"MemoNachweisShortHerausziehen", "T20046", "MemoNachweisShortAHerausziehen", "45.50"},
-        {"MemoNachweisShortBetonausbruch", "T20044", "MemoNachweisShortABetonausbruch", "80.00"},
-        {"MemoNachweisShortSpalten", "T20051", "MemoNachweisShortASpalten", "0.00"},
-        {"MemoNachweisShortbetaN", "T20056", "MemoNachweisShortAbetaN", "80.00"},
-        {"MemoNachweisShortQuerkraft", "T20053", "MemoNachweisShortAQuerkraft", "50.00"},
-        {"MemoNachweisShortQuerkraftH", "T20054", "MemoNachweisShortAQuerkraftH", "0.00"},
-        {"MemoNachweisShortPryout", "T20050", "MemoNachweisShortAPryout", "30.00"},
-        {"MemoNachweisShortBetonkantenbruch", "T20045", "MemoNachweisShortABetonkantenbruch", "0.00"},
-        {"MemoNachweisShortbetaV", "T20055", "MemoNachweisShortAbetaV", "50.00"},
-        {"MemoNachweisShortbetaN1", "T20056", "MemoNachweisShortAbetaN1", "80.00"},
-        {"MemoNachweisShortbetaV1", "T20055", "MemoNachweisShortAbetaV1", "50.00"},
-        {"MemoNachweisShortInteraktion", "T20047", "MemoNachweisShortAInteraktion", "106.91"},
+        {"MemoNachweisShortStahlversagen", FakeText<TextId::TotalCapacityDueToSteel>,
+         "MemoNachweisShortAStahlversagen", "60.00"},
+        {"MemoNachweisShortHerausziehen", FakeText<TextId::TotalCapacityDueToPullout>,
+         "MemoNachweisShortAHerausziehen", "45.50"},
+        {"MemoNachweisShortBetonausbruch", FakeText<TextId::TotalCapacityDueToConcrete>,
+         "MemoNachweisShortABetonausbruch", "80.00"},
+        {"MemoNachweisShortSpalten", FakeText<TextId::TotalCapacityDueToSplitting>,
+         "MemoNachweisShortASpalten", "0.00"},
+        {"MemoNachweisShortbetaN", FakeText<TextId::TotalCapacityDueToTension>, "MemoNachweisShortAbetaN",
+         "80.00"},
+        {"MemoNachweisShortQuerkraft", FakeText<TextId::TotalCapacityDueToSteelFailureShear>,
+         "MemoNachweisShortAQuerkraft", "50.00"},
+        {"MemoNachweisShortQuerkraftH", FakeText<TextId::TotalCapacityDueToSteelFailureShearLeverArm>,
+         "MemoNachweisShortAQuerkraftH", "0.00"},
+        {"MemoNachweisShortPryout", FakeText<TextId::TotalCapacityDueToPryout>, "MemoNachweisShortAPryout",
+         "30.00"},
+        {"MemoNachweisShortBetonkantenbruch", FakeText<TextId::TotalCapacityDueToConcreteEdgeFailure>,
+         "MemoNachweisShortABetonkantenbruch", "0.00"},
+        {"MemoNachweisShortbetaV", FakeText<TextId::TotalCapacityDueToShear>, "MemoNachweisShortAbetaV",
+         "50.00"},
+        {"MemoNachweisShortbetaN1", FakeText<TextId::TotalCapacityDueToTension>, "MemoNachweisShortAbetaN1",
+         "80.00"},
+        {"MemoNachweisShortbetaV1", FakeText<TextId::TotalCapacityDueToShear>, "MemoNachweisShortAbetaV1",
+         "50.00"},
+        {"MemoNachweisShortInteraktion", FakeText<TextId::TotalCapacityDueToInteraction>,
+         "MemoNachweisShortAInteraktion", "106.91"},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(MemoText(row.Label), row.LabelText) << row.Label;
         EXPECT_EQ(MemoText(row.Value), row.ValueText) << row.Value;
     }
-    EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), "T50044");
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), FakeText<TextId::TheSelectedAnchorIsSuitable>);
     EXPECT_EQ(MemoColor("textDuebelZulaessigJaNeinShort"), ReportGreen);
 
     Doc->Settings->SetCompactPrintout(false);
@@ -149,7 +162,7 @@ TEST_F(TChecksFixture, CompactAndDetailedFormsNeverPrintTogether) {
     EXPECT_TRUE(Visible("srNachweise"));
     EXPECT_FALSE(Visible("srNachweiseShort"));
     EXPECT_GT(Tables.SteelTension.RowCount, 1);
-    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "T50044");
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), FakeText<TextId::TheSelectedAnchorIsSuitable>);
 }
 
 TEST_F(TChecksFixture, VerdictsAtTheRoundingBoundAndForWhatIsNotANumber) {
@@ -157,7 +170,9 @@ TEST_F(TChecksFixture, VerdictsAtTheRoundingBoundAndForWhatIsNotANumber) {
         double Max;
         const char* Text;
         QColor Color;
-    } cases[] = {{100.5, "T50044", ReportGreen}, {101.5, "T50043", ReportRed}, {NaN, "T50043", ReportRed}};
+    } cases[] = {{100.5, FakeText<TextId::TheSelectedAnchorIsSuitable>, ReportGreen},
+                 {101.5, FakeText<TextId::TheSelectedAnchorIsNot>, ReportRed},
+                 {NaN, FakeText<TextId::TheSelectedAnchorIsNot>, ReportRed}};
     for (bool compact : {false, true}) {
         Doc->Settings->SetCompactPrintout(compact);
         const char* memo = compact ? "textDuebelZulaessigJaNeinShort" : "textDuebelZulaessigJaNein";
@@ -175,25 +190,28 @@ TEST_F(TChecksFixture, VerdictsAtTheRoundingBoundAndForWhatIsNotANumber) {
 
 TEST_F(TChecksFixture, SteelTensionAndPulloutRows) {
     FillChecks(Ctx);
-    EXPECT_EQ(MemoText("headlineStahlversagen"), "T20052");
+    EXPECT_EQ(MemoText("headlineStahlversagen"), FakeText<TextId::TotalCapacityDueToSteel>);
     EXPECT_ROWS(Tables.SteelTension,
-                {{"N<sup>h</sup> <sub>Sd</sub>", "= 12.00 kN", "T30024"},
-                 {"N<sub>Rk,s</sub>", "= 30.00 kN", "T60035"},
-                 {"γ<sub>Ms</sub>", "= 1.50", "T60035"},
-                 {"N<sub>Rd,s</sub>", "= N<sub>Rk,s</sub> / γ<sub>Ms</sub>", "T60035"},
-                 {"N<sub>Rd,s</sub>", "= 20.00 kN", "T60035"},
+                {{"N<sup>h</sup> <sub>Sd</sub>", "= 12.00 kN", FakeText<TextId::DesignLoadValues>},
+                 {"N<sub>Rk,s</sub>", "= 30.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"γ<sub>Ms</sub>", "= 1.50", FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"N<sub>Rd,s</sub>", "= N<sub>Rk,s</sub> / γ<sub>Ms</sub>",
+                  FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"N<sub>Rd,s</sub>", "= 20.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
                  {"β<sub>N</sub>", "= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,s</sub>", ""},
-                 {"", "= 60.00 %", "T20056"}});
-    EXPECT_EQ(MemoText("headlineHerausziehen"), "T20046");
-    EXPECT_ROWS(Tables.Pullout,
-                {{"N<sup>h</sup> <sub>Sd</sub>", "= 12.00 kN", "T30024"},
-                 {"N<sub>Rk,p</sub>", "= 16.00 kN", "T60035"},
-                 {"γ<sub>Mp</sub>", "= 1.50", "T60035"},
-                 {"ψ<sub>c</sub>", "= 1.10", "T60035"},
-                 {"N<sub>Rd,p</sub>", "= N<sub>Rk,p</sub> × ψ<sub>c</sub> / γ<sub>Mp</sub>", "T60035"},
-                 {"N<sub>Rd,p</sub>", "= 11.73 kN", "T60035"}, // 16 x 1.1 / 1.5
-                 {"β<sub>N</sub>", "= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,p</sub>", ""},
-                 {"", "= 45.50 %", "T20056"}});
+                 {"", "= 60.00 %", FakeText<TextId::TotalCapacityDueToTension>}});
+    EXPECT_EQ(MemoText("headlineHerausziehen"), FakeText<TextId::TotalCapacityDueToPullout>);
+    EXPECT_ROWS(
+        Tables.Pullout,
+        {{"N<sup>h</sup> <sub>Sd</sub>", "= 12.00 kN", FakeText<TextId::DesignLoadValues>},
+         {"N<sub>Rk,p</sub>", "= 16.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
+         {"γ<sub>Mp</sub>", "= 1.50", FakeText<TextId::EuropeanTechnicalApproval>},
+         {"ψ<sub>c</sub>", "= 1.10", FakeText<TextId::EuropeanTechnicalApproval>},
+         {"N<sub>Rd,p</sub>", "= N<sub>Rk,p</sub> × ψ<sub>c</sub> / γ<sub>Mp</sub>",
+          FakeText<TextId::EuropeanTechnicalApproval>},
+         {"N<sub>Rd,p</sub>", "= 11.73 kN", FakeText<TextId::EuropeanTechnicalApproval>}, // 16 x 1.1 / 1.5
+         {"β<sub>N</sub>", "= N<sup>h</sup> <sub>Sd</sub> / N<sub>Rd,p</sub>", ""},
+         {"", "= 45.50 %", FakeText<TextId::TotalCapacityDueToTension>}});
 }
 
 TEST_F(TChecksFixture, ConeRowsWithAndWithoutTheBondFormula) {
@@ -204,21 +222,22 @@ TEST_F(TChecksFixture, ConeRowsWithAndWithoutTheBondFormula) {
         {"ψ<sub>re,N</sub>", "= 1.00", "T60045  (5.2d)"},
         {"ψ<sub>ec,N</sub>", "= 0.90", "T60045  (5.2e)"},
         {"ψ<sub>ucr,N</sub>", "= 1.00", "T60045  (5.2g)"},
-        {"ψ<sub>c</sub>", "= 1.20", "T60035"},
+        {"ψ<sub>c</sub>", "= 1.20", FakeText<TextId::EuropeanTechnicalApproval>},
         {"N<sub>Rk,c</sub>",
          "= N<sup>0</sup> <sub>Rk,c</sub> × (A<sub>c,N</sub> / A<sup>0</sup> <sub>c,N</sub>) × "
          "ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub>× ψ<sub>c</sub>",
          ""},
         {"", "= 25.20 kN", "T60045  (5.2)"},
-        {"γ<sub>Mc</sub>", "= 1.50", "T60035"},
-        {"N<sub>Rd,c</sub>", "= N<sub>Rk,c</sub> / γ<sub>Mc</sub>", "T60035"},
-        {"N<sub>Rd,c</sub>", "= 16.80 kN", "T60035"},
+        {"γ<sub>Mc</sub>", "= 1.50", FakeText<TextId::EuropeanTechnicalApproval>},
+        {"N<sub>Rd,c</sub>", "= N<sub>Rk,c</sub> / γ<sub>Mc</sub>",
+         FakeText<TextId::EuropeanTechnicalApproval>},
+        {"N<sub>Rd,c</sub>", "= 16.80 kN", FakeText<TextId::EuropeanTechnicalApproval>},
         {"β<sub>N</sub>", "= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,c</sub>", ""},
-        {"", "= 80.00 %", "T20056"}};
+        {"", "= 80.00 %", FakeText<TextId::TotalCapacityDueToTension>}};
     FillChecks(Ctx);
-    EXPECT_EQ(MemoText("headlineBetonausbruch"), "T20044");
+    EXPECT_EQ(MemoText("headlineBetonausbruch"), FakeText<TextId::TotalCapacityDueToConcrete>);
     TRows expected = {
-        {"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", "T30024"},
+        {"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", FakeText<TextId::DesignLoadValues>},
         {"N<sup>0</sup> <sub>Rk,c</sub>", "= 7.2 × √f<sub>ck,cube</sub> × h<sub>ef</sub> <sup>1.5</sup>", ""},
         {"", "= 33.60 kN", "T60045  (5.2a)"}};
     expected.insert(expected.end(), tail.begin(), tail.end());
@@ -226,8 +245,8 @@ TEST_F(TChecksFixture, ConeRowsWithAndWithoutTheBondFormula) {
 
     Rec->SetBoolean(true, 73); // bonded: one N0 row from the approval
     FillChecks(Ctx);
-    expected = {{"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", "T30024"},
-                {"N<sup>0</sup> <sub>Rk,c</sub>", "= 33.60 kN", "T60035"}};
+    expected = {{"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", FakeText<TextId::DesignLoadValues>},
+                {"N<sup>0</sup> <sub>Rk,c</sub>", "= 33.60 kN", FakeText<TextId::EuropeanTechnicalApproval>}};
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_ROWS(Tables.Cone, expected);
 }
@@ -238,8 +257,8 @@ TEST_F(TChecksFixture, SplittingInItsThreeForms) {
     // 1. Crack width limited: whatever the edges.
     m.SetCrackWidthLimited(true);
     FillChecks(Ctx);
-    EXPECT_EQ(MemoText("headlineSpalten"), "T20051");
-    EXPECT_ROWS(Tables.Splitting, {{"", "T150003", ""}});
+    EXPECT_EQ(MemoText("headlineSpalten"), FakeText<TextId::TotalCapacityDueToSplitting>);
+    EXPECT_ROWS(Tables.Splitting, {{"", FakeText<TextId::AReinforcementIsPresentThat>, ""}});
 
     // 2. No edge set (2000 > 1.5 x 210) and h = 300 > 2 x 70: not required.
     m.SetCrackWidthLimited(false);
@@ -248,7 +267,7 @@ TEST_F(TChecksFixture, SplittingInItsThreeForms) {
     g.SetHasEdgeBottom(false);
     g.SetHasEdgeTop(false);
     FillChecks(Ctx);
-    EXPECT_ROWS(Tables.Splitting, {{"", "T150002", ""}});
+    EXPECT_ROWS(Tables.Splitting, {{"", FakeText<TextId::SplittingVerificationNotRequired>, ""}});
     g.SetMemberThickness(140); // not above 2 h_ef
     FillChecks(Ctx);
     EXPECT_EQ(Tables.Splitting.RowCount - 1, 16);
@@ -274,7 +293,7 @@ TEST_F(TChecksFixture, SplittingInItsThreeForms) {
     FillChecks(Ctx);
     EXPECT_ROWS(
         Tables.Splitting,
-        {{"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", "T30024"},
+        {{"N<sup>g</sup> <sub>Sd</sub>", "= 20.00 kN", FakeText<TextId::DesignLoadValues>},
          {"N<sup>0</sup> <sub>Rk,c</sub>", "= 33.60 kN", "T60045  (5.2a)"},
          {"A<sub>c,N</sub>", "= 300.00 cm²", "T60045  5.2.2.4b"},
          {"A<sup>0</sup> <sub>c,N</sub>", "= 441.00 cm²", "T60045  (5.2b)"},
@@ -288,11 +307,12 @@ TEST_F(TChecksFixture, SplittingInItsThreeForms) {
           "ψ<sub>s,N</sub> × ψ<sub>re,N</sub> × ψ<sub>ec,N</sub> × ψ<sub>ucr,N</sub> × ψ<sub>h,sp</sub>",
           ""},
          {"", "= 27.00 kN", "T60045  (5.3)"},
-         {"γ<sub>Msp</sub>", "= 1.80", "T60035"},
-         {"N<sub>Rd,sp</sub>", "= N<sub>Rk,sp</sub> / γ<sub>Msp</sub>", "T60035"},
-         {"N<sub>Rd,sp</sub>", "= 15.00 kN", "T60035"},
+         {"γ<sub>Msp</sub>", "= 1.80", FakeText<TextId::EuropeanTechnicalApproval>},
+         {"N<sub>Rd,sp</sub>", "= N<sub>Rk,sp</sub> / γ<sub>Msp</sub>",
+          FakeText<TextId::EuropeanTechnicalApproval>},
+         {"N<sub>Rd,sp</sub>", "= 15.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
          {"β<sub>N</sub>", "= N<sup>g</sup> <sub>Sd</sub> / N<sub>Rd,sp</sub>", ""},
-         {"", "= 66.67 %", "T20056"}});
+         {"", "= 66.67 %", FakeText<TextId::TotalCapacityDueToTension>}});
 }
 
 TEST_F(TChecksFixture, ValuesThatAreNotFinitePrintADash) {
@@ -315,14 +335,17 @@ TEST_F(TChecksFixture, ValuesThatAreNotFinitePrintADash) {
 
 TEST_F(TChecksFixture, SteelShearWithoutAndWithLeverArm) {
     FillChecks(Ctx);
-    EXPECT_EQ(MemoText("headlineStahlversagenQuerlast"), "T20053");
-    EXPECT_ROWS(Tables.SteelShear, {{"V<sup>h</sup> <sub>Sd</sub>", "= 8.00 kN", "T30024"},
-                                    {"V<sub>Rk,s</sub>", "= 20.00 kN", "T60035"},
-                                    {"γ<sub>Ms</sub>", "= 1.25", "T60035"},
-                                    {"V<sub>Rd,s</sub>", "= V<sub>Rk,s</sub> / γ<sub>Ms</sub>", "T60035"},
-                                    {"V<sub>Rd,s</sub>", "= 16.00 kN", "T60035"},
-                                    {"β<sub>V</sub>", "= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>", ""},
-                                    {"", "= 50.00 %", "T20055"}});
+    EXPECT_EQ(MemoText("headlineStahlversagenQuerlast"),
+              FakeText<TextId::TotalCapacityDueToSteelFailureShear>);
+    EXPECT_ROWS(Tables.SteelShear,
+                {{"V<sup>h</sup> <sub>Sd</sub>", "= 8.00 kN", FakeText<TextId::DesignLoadValues>},
+                 {"V<sub>Rk,s</sub>", "= 20.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"γ<sub>Ms</sub>", "= 1.25", FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"V<sub>Rd,s</sub>", "= V<sub>Rk,s</sub> / γ<sub>Ms</sub>",
+                  FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"V<sub>Rd,s</sub>", "= 16.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
+                 {"β<sub>V</sub>", "= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>", ""},
+                 {"", "= 50.00 %", FakeText<TextId::TotalCapacityDueToShear>}});
 
     TGeometrie& g = *Doc->Geometry;
     g.SetLeverArm(12);
@@ -335,20 +358,23 @@ TEST_F(TChecksFixture, SteelShearWithoutAndWithLeverArm) {
         SCOPED_TRACE(clamped);
         g.SetClamped(clamped);
         FillChecks(Ctx);
-        EXPECT_EQ(MemoText("headlineStahlversagenQuerlast"), "T20054");
-        EXPECT_ROWS(Tables.SteelShear,
-                    {{"V<sup>h</sup> <sub>Sd</sub>", "= 8.00 kN", "T30024"},
-                     {"M<sup>0</sup> <sub>Rk,s</sub>", "= 100.00 Nm", "T60035"},
-                     {"M<sub>Rk,s</sub>", "= 90.00 Nm", "T60045  (5.5a)"},
-                     {"α<sub>m</sub>", "= 2.00", "T60045  4.2.2.3"},
-                     {"l", clamped ? "= 12.00 mm" : "= 19.00 mm", "T60045  (4.2)"}, // e1 + d0 / 2
-                     {"V<sub>Rk,s</sub>", "= (alpha<sub>m</sub>  × M<sub>Rk,s</sub>) / l", ""},
-                     {"", "= 15.00 kN", "T60035"},
-                     {"γ<sub>Ms</sub>", "= 1.25", "T60035"},
-                     {"V<sub>Rd,s</sub>", "= V<sub>Rk,s</sub> / γ<sub>Ms</sub>", "T60035"},
-                     {"V<sub>Rd,s</sub>", "= 12.00 kN", "T60035"},
-                     {"β<sub>V</sub>", "= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>", ""},
-                     {"", "= 66.67 %", "T20055"}});
+        EXPECT_EQ(MemoText("headlineStahlversagenQuerlast"),
+                  FakeText<TextId::TotalCapacityDueToSteelFailureShearLeverArm>);
+        EXPECT_ROWS(
+            Tables.SteelShear,
+            {{"V<sup>h</sup> <sub>Sd</sub>", "= 8.00 kN", FakeText<TextId::DesignLoadValues>},
+             {"M<sup>0</sup> <sub>Rk,s</sub>", "= 100.00 Nm", FakeText<TextId::EuropeanTechnicalApproval>},
+             {"M<sub>Rk,s</sub>", "= 90.00 Nm", "T60045  (5.5a)"},
+             {"α<sub>m</sub>", "= 2.00", "T60045  4.2.2.3"},
+             {"l", clamped ? "= 12.00 mm" : "= 19.00 mm", "T60045  (4.2)"}, // e1 + d0 / 2
+             {"V<sub>Rk,s</sub>", "= (alpha<sub>m</sub>  × M<sub>Rk,s</sub>) / l", ""},
+             {"", "= 15.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
+             {"γ<sub>Ms</sub>", "= 1.25", FakeText<TextId::EuropeanTechnicalApproval>},
+             {"V<sub>Rd,s</sub>", "= V<sub>Rk,s</sub> / γ<sub>Ms</sub>",
+              FakeText<TextId::EuropeanTechnicalApproval>},
+             {"V<sub>Rd,s</sub>", "= 12.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
+             {"β<sub>V</sub>", "= V<sup>h</sup> <sub>Sd</sub> / V<sub>Rd,s</sub>", ""},
+             {"", "= 66.67 %", FakeText<TextId::TotalCapacityDueToShear>}});
     }
 }
 
@@ -364,26 +390,28 @@ TEST_F(TChecksFixture, PryoutRowsAndTheSingleAnchorSymbol) {
         SCOPED_TRACE(single);
         r.SetPryoutSingleAnchor(single);
         FillChecks(Ctx);
-        EXPECT_EQ(MemoText("headlinePryout"), "T20050");
+        EXPECT_EQ(MemoText("headlinePryout"), FakeText<TextId::TotalCapacityDueToPryout>);
         EXPECT_ROWS(
             Tables.Pryout,
-            {{single ? "V<sup>h</sup> <sub>Sd</sub>" : "V<sup>g</sup> <sub>Sd</sub>", "= 9.00 kN", "T30024"},
-             {"k", "= 2.00", "T60035"},
-             {"N<sup>0</sup> <sub>Rk,c</sub>", "= 40.00 kN", "T60035"},
+            {{single ? "V<sup>h</sup> <sub>Sd</sub>" : "V<sup>g</sup> <sub>Sd</sub>", "= 9.00 kN",
+              FakeText<TextId::DesignLoadValues>},
+             {"k", "= 2.00", FakeText<TextId::EuropeanTechnicalApproval>},
+             {"N<sup>0</sup> <sub>Rk,c</sub>", "= 40.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
              {"A<sub>c,N</sub>", "= 500.00 cm²", "T60045  5.2.2.4b"},
              {"A<sup>0</sup> <sub>c,N</sub>", "= 441.00 cm²", "T60045  (5.2b)"},
              {"ψ<sub>s,N</sub>", "= 0.80", "T60045  (5.2c)"},
              {"ψ<sub>re,N</sub>", "= 1.00", "T60045  (5.2d)"},
              {"ψ<sub>ucr,N</sub>", "= 1.00", "T60045  (5.2g)"},
-             {"ψ<sub>c</sub>", "= 1.20", "T60035"},
+             {"ψ<sub>c</sub>", "= 1.20", FakeText<TextId::EuropeanTechnicalApproval>},
              {"N<sub>Rk,c</sub>", "= 30.00 kN", "T60045  5.2.2.4"},
              {"V<sub>Rk,cp</sub>", "= k  × N<sub>Rk,c</sub>", ""},
              {"", "= 60.00 kN", "T60045  (5.6)"},
-             {"γ<sub>Mc</sub>", "= 1.50", "T60035"},
-             {"V<sub>Rd,cp</sub>", "= V<sub>Rk,cp</sub> / γ<sub>Mc</sub>", "T60035"},
-             {"V<sub>Rd,cp</sub>", "= 40.00 kN", "T60035"},
+             {"γ<sub>Mc</sub>", "= 1.50", FakeText<TextId::EuropeanTechnicalApproval>},
+             {"V<sub>Rd,cp</sub>", "= V<sub>Rk,cp</sub> / γ<sub>Mc</sub>",
+              FakeText<TextId::EuropeanTechnicalApproval>},
+             {"V<sub>Rd,cp</sub>", "= 40.00 kN", FakeText<TextId::EuropeanTechnicalApproval>},
              {"β<sub>V</sub>", "= V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,cp</sub>", ""},
-             {"", "= 30.00 %", "T20055"}});
+             {"", "= 30.00 %", FakeText<TextId::TotalCapacityDueToShear>}});
     }
 }
 
@@ -423,7 +451,7 @@ TEST_F(TChecksFixture, EdgeBlocksFollowDistanceAndShear) {
     EXPECT_EQ(MemoText("headlineBetonkantenbruch_c4"), "T20045 T190002");
     EXPECT_ROWS(
         Tables.EdgeC1,
-        {{"V<sup>g</sup> <sub>Sd</sub>", "= 5.00 kN", "T30024"},
+        {{"V<sup>g</sup> <sub>Sd</sub>", "= 5.00 kN", FakeText<TextId::DesignLoadValues>},
          {"V<sup>0</sup> <sub>Rk,c</sub>", "= 25.00 kN", "T60045  (5.7a)"},
          {"A<sub>c,V</sub>", "= 1200.00 cm²", "T60045  5.2.3.4b"},
          {"A<sup>0</sup> <sub>c,V</sub>", "= 1500.00 cm²", "T60045  (5.7b)"},
@@ -437,14 +465,15 @@ TEST_F(TChecksFixture, EdgeBlocksFollowDistanceAndShear) {
           "ψ<sub>s,V</sub> × ψ<sub>h,V</sub> × ψ<sub>a,V</sub> × ψ<sub>ec,V</sub> × ψ<sub>ucr,V</sub>",
           ""},
          {"", "= 18.00 kN", "T60045  (5.7)"},
-         {"γ<sub>Mc</sub>", "= 1.50", "T60035"},
-         {"V<sub>Rd,c</sub>", "= V<sub>Rk,c</sub> / γ<sub>Mc</sub>", "T60035"},
-         {"V<sub>Rd,c</sub>", "= 12.00 kN", "T60035"}});
+         {"γ<sub>Mc</sub>", "= 1.50", FakeText<TextId::EuropeanTechnicalApproval>},
+         {"V<sub>Rd,c</sub>", "= V<sub>Rk,c</sub> / γ<sub>Mc</sub>",
+          FakeText<TextId::EuropeanTechnicalApproval>},
+         {"V<sub>Rd,c</sub>", "= 12.00 kN", FakeText<TextId::EuropeanTechnicalApproval>}});
     EXPECT_ROWS(Tables.EdgeC2, {});
     EXPECT_EQ(RowsOf(Tables.EdgeC4)[0][1], "= -2.50 kN");
     EXPECT_TRUE(Visible("headlineBetonkantenbruch"));
     EXPECT_TRUE(Visible("masterBetonkantenbruchSumme"));
-    EXPECT_EQ(MemoText("headlineBetonkantenbruch"), "T20045");
+    EXPECT_EQ(MemoText("headlineBetonkantenbruch"), FakeText<TextId::TotalCapacityDueToConcreteEdgeFailure>);
     EXPECT_EQ(MemoText("textBetonkantenbruchSummeBezeichnung"), "β<sub>V</sub>");
     EXPECT_EQ(MemoText("textBetonkantenbruchSummeWert"),
               " = V<sup>g</sup> <sub>Sd</sub> / V<sub>Rd,c</sub>\r\n = 41.67 %");
@@ -474,7 +503,7 @@ TEST_F(TChecksFixture, VerdictBoxLines) {
     r.SetShearUtilisation(100.5);
     r.SetInteractionUtilisation(180);
     FillChecks(Ctx);
-    EXPECT_EQ(MemoText("textNachweiseZusammenfassung"), "T20047");
+    EXPECT_EQ(MemoText("textNachweiseZusammenfassung"), FakeText<TextId::TotalCapacityDueToInteraction>);
     EXPECT_EQ(MemoText("memoNachweiseZusammenfassung1"), "β<sub>n</sub> = 1.02 > 1");
     EXPECT_EQ(MemoText("memoNachweiseZusammenfassung2"), "β<sub>v</sub> = 1.01 <= 1");
     EXPECT_TRUE(Visible("memoNachweiseZusammenfassung3"));
@@ -551,15 +580,15 @@ TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNotSuitable) {
             EXPECT_FALSE(Visible(name)) << name;
         EXPECT_EQ(MemoText("memoNachweiseZusammenfassung1"), "");
         EXPECT_EQ(MemoText("memoNachweiseZusammenfassung2"), "");
-        EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "T50043");
+        EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), FakeText<TextId::TheSelectedAnchorIsNot>);
         EXPECT_EQ(MemoColor("textDuebelZulaessigJaNein"), ReportRed);
 
         Doc->Settings->SetCompactPrintout(true);
         FillChecks(Ctx);
-        EXPECT_EQ(MemoText("MemoNachweisShortStahlversagen"), "T20052");
+        EXPECT_EQ(MemoText("MemoNachweisShortStahlversagen"), FakeText<TextId::TotalCapacityDueToSteel>);
         EXPECT_EQ(MemoText("MemoNachweisShortAStahlversagen"), "");
         EXPECT_EQ(MemoText("MemoNachweisShortAInteraktion"), "");
-        EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), "T50043");
+        EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), FakeText<TextId::TheSelectedAnchorIsNot>);
         EXPECT_EQ(MemoColor("textDuebelZulaessigJaNeinShort"), ReportRed);
     }
 }
@@ -584,7 +613,7 @@ TEST_F(TChecksFixture, WholeReportWithoutSelectedAnchor) {
     EXPECT_GT(Tables.Geometry.RowCount, 20);
     EXPECT_GT(Tables.Loads.RowCount, 6);
     EXPECT_GT(Tables.Notes.RowCount, 9);
-    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "T50043");
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), FakeText<TextId::TheSelectedAnchorIsNot>);
     EXPECT_EQ(MemoColor("textDuebelZulaessigJaNein"), ReportRed);
     EXPECT_FALSE(Visible("memoNachweiseZusammenfassung3"));
     ASSERT_TRUE(Report->PrepareReport());

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "dataobjects/UniErrors.h"
 #include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 #include "report/FillReport.h"
 #include "report/ReportFill.h"
 #include "report/ReportTemplate.h"
@@ -57,8 +59,8 @@ inline std::string PrintRows(const TRows& rows) {
 // Language texts "T<id>", with a few format texts of the language tables' form.
 struct TFakeTexts {
     std::map<int32_t, std::u16string> Overrides = {
-        {60020, u"required %d mm"},
-        {60043, u"chosen %d mm over %d mm"},
+        {TextId::TheRequiredThicknessOfThe, u"required %d mm"},
+        {TextId::TheChosenThicknessOfThe, u"chosen %d mm over %d mm"},
     };
     std::u16string operator()(int32_t id) const {
         const auto it = Overrides.find(id);
@@ -66,6 +68,25 @@ struct TFakeTexts {
         return u"T" + QString::number(id).toStdU16String();
     }
 };
+
+// "T<id>", the fake text of the text id Id, as a string constant: expected rows name their texts
+// by the text table's names.
+template <int32_t Id> struct TFakeTextOf {
+    static constexpr int Digits = [] {
+        int n = 1;
+        for (int32_t v = Id; v >= 10; v /= 10) ++n;
+        return n;
+    }();
+    static constexpr std::array<char, Digits + 2> Chars = [] {
+        std::array<char, Digits + 2> chars{};
+        chars[0] = 'T';
+        int32_t v = Id;
+        for (int i = Digits; i >= 1; --i, v /= 10)
+            chars[static_cast<size_t>(i)] = static_cast<char>('0' + v % 10);
+        return chars;
+    }();
+};
+template <int32_t Id> inline constexpr const char* FakeText = TFakeTextOf<Id>::Chars.data();
 
 // Keeps the store's locale and restores it.
 struct TLocaleGuard {

@@ -33,7 +33,10 @@ TEST_F(TReportFixture, ProjectDataBlocksPrintOnlyWhatIsFilledIn) {
              p.SetProjectDesignation(u"Hall 3");
              p.SetConstructionStage(u"Stage 2");
          },
-         {E3, {"T30009", "T30040", "Hall 3"}, {"", "T30005", "Stage 2"}, E3}},
+         {E3,
+          {FakeText<TextId::ConstructionProject>, FakeText<TextId::Designation>, "Hall 3"},
+          {"", FakeText<TextId::ConstructionStage>, "Stage 2"},
+          E3}},
         {"project block in its order",
          [](TProjektParameter& p) {
              p.SetProjectDesignation(u"D");
@@ -41,13 +44,18 @@ TEST_F(TReportFixture, ProjectDataBlocksPrintOnlyWhatIsFilledIn) {
              p.SetProjectOrderNumber(u"O");
              p.SetConstructionStage(u"S");
          },
-         {E3, {"T30009", "T30040", "D"}, {"", "T20042", "O"}, {"", "T20013", "A"}, {"", "T30005", "S"}, E3}},
+         {E3,
+          {FakeText<TextId::ConstructionProject>, FakeText<TextId::Designation>, "D"},
+          {"", FakeText<TextId::OrderNumber>, "O"},
+          {"", FakeText<TextId::Address>, "A"},
+          {"", FakeText<TextId::ConstructionStage>, "S"},
+          E3}},
         {"order number alone carries the category",
          [](TProjektParameter& p) { p.SetProjectOrderNumber(u"O"); },
-         {E3, {"T30009", "T20042", "O"}, E3}},
+         {E3, {FakeText<TextId::ConstructionProject>, FakeText<TextId::OrderNumber>, "O"}, E3}},
         {"owner",
          [](TProjektParameter& p) { p.SetOwnerName(u"City"); },
-         {E3, {"T30006", "T150004", "City"}, E3}},
+         {E3, {FakeText<TextId::Constructor>, FakeText<TextId::Name>, "City"}, E3}},
         {"client",
          [](TProjektParameter& p) {
              p.SetClientCompany(u"C");
@@ -57,15 +65,15 @@ TEST_F(TReportFixture, ProjectDataBlocksPrintOnlyWhatIsFilledIn) {
              p.SetClientEmail(u"c@x");
          },
          {E3,
-          {"T170011", "T70006", "C"},
-          {"", "T20013", "CA"},
-          {"", "T210001", "1"},
-          {"", "T70002", "2"},
-          {"", "T60008", "c@x"},
+          {FakeText<TextId::Engineer>, FakeText<TextId::Company>, "C"},
+          {"", FakeText<TextId::Address>, "CA"},
+          {"", FakeText<TextId::Telephone>, "1"},
+          {"", FakeText<TextId::Fax>, "2"},
+          {"", FakeText<TextId::Email>, "c@x"},
           E3}},
         {"client e-mail alone",
          [](TProjektParameter& p) { p.SetClientEmail(u"c@x"); },
-         {E3, {"T170011", "T60008", "c@x"}, E3}},
+         {E3, {FakeText<TextId::Engineer>, FakeText<TextId::Email>, "c@x"}, E3}},
         {"author without date (2001)",
          [](TProjektParameter& p) {
              p.SetReportDateMode(ReportDateNone);
@@ -77,29 +85,37 @@ TEST_F(TReportFixture, ProjectDataBlocksPrintOnlyWhatIsFilledIn) {
              p.SetAuthorEmail(u"a@x");
          },
          {E3,
-          {"T20041", "T70006", "AC"},
-          {"", "T20013", "AA"},
-          {"", "T30010", "E"},
-          {"", "T210001", "3"},
-          {"", "T70002", "4"},
-          {"", "T60008", "a@x"},
+          {FakeText<TextId::Author>, FakeText<TextId::Company>, "AC"},
+          {"", FakeText<TextId::Address>, "AA"},
+          {"", FakeText<TextId::Processor>, "E"},
+          {"", FakeText<TextId::Telephone>, "3"},
+          {"", FakeText<TextId::Fax>, "4"},
+          {"", FakeText<TextId::Email>, "a@x"},
           E3}},
         {"author with today's mode prints the project date (2002)",
          [](TProjektParameter& p) {
              p.SetReportDateMode(ReportDateToday);
              p.SetAuthorEngineer(u"E");
          },
-         {E3, {"T20041", "T30010", "E"}, {"", "T50010", "15.03.2023"}, E3}},
+         {E3,
+          {FakeText<TextId::Author>, FakeText<TextId::Processor>, "E"},
+          {"", FakeText<TextId::Date>, "15.03.2023"},
+          E3}},
         {"author with the project's date (2003)",
          [](TProjektParameter& p) {
              p.SetReportDateMode(ReportDateProject);
              p.SetAuthorFax(u"4");
          },
-         {E3, {"T20041", "T70002", "4"}, {"", "T50010", "15.03.2023"}, E3}},
+         {E3,
+          {FakeText<TextId::Author>, FakeText<TextId::Fax>, "4"},
+          {"", FakeText<TextId::Date>, "15.03.2023"},
+          E3}},
         {"no author block, no date",
          [](TProjektParameter& p) { p.SetReportDateMode(ReportDateProject); },
          {E3}},
-        {"remarks", [](TProjektParameter& p) { p.SetRemarks(u"Note"); }, {E3, {"T30015", "", ""}, E3}},
+        {"remarks",
+         [](TProjektParameter& p) { p.SetRemarks(u"Note"); },
+         {E3, {FakeText<TextId::Comments>, "", ""}, E3}},
         {"all blocks in order",
          [](TProjektParameter& p) {
              p.SetReportDateMode(ReportDateNone);
@@ -110,15 +126,15 @@ TEST_F(TReportFixture, ProjectDataBlocksPrintOnlyWhatIsFilledIn) {
              p.SetRemarks(u"R");
          },
          {E3,
-          {"T30009", "T30040", "D"},
+          {FakeText<TextId::ConstructionProject>, FakeText<TextId::Designation>, "D"},
           E3,
-          {"T30006", "T150004", "W"},
+          {FakeText<TextId::Constructor>, FakeText<TextId::Name>, "W"},
           E3,
-          {"T170011", "T70006", "C"},
+          {FakeText<TextId::Engineer>, FakeText<TextId::Company>, "C"},
           E3,
-          {"T20041", "T70006", "AC"},
+          {FakeText<TextId::Author>, FakeText<TextId::Company>, "AC"},
           E3,
-          {"T30015", "", ""},
+          {FakeText<TextId::Comments>, "", ""},
           E3}},
     };
     for (const auto& c : cases) {
@@ -140,17 +156,17 @@ TEST_F(TReportFixture, AnchorDataListsTheRecordWithOptionalRows) {
     Rec->SetBoolean(true, 60); // galvanized 5.8: steel text 230019
     FillAnchorData(Ctx);
     // No h_nom, torques absent (0): no optional rows.
-    EXPECT_ROWS(Tables.AnchorData, {{"T60035", "ETA-00/0000", ""},
-                                    {"T50051", "12", "mm"},
-                                    {"T140001", "T230019", ""},
+    EXPECT_ROWS(Tables.AnchorData, {{FakeText<TextId::EuropeanTechnicalApproval>, "ETA-00/0000", ""},
+                                    {FakeText<TextId::Diameter>, "12", "mm"},
+                                    {FakeText<TextId::Material>, FakeText<TextId::GalvanizedSteel58>, ""},
                                     {"T60001, h<sub>ef</sub>", "70", "mm"},
                                     {"T30043, d<sub>0</sub>", "14", "mm"},
                                     {"T30044, h<sub>1</sub>", "85", "mm"}});
-    EXPECT_EQ(MemoText("artArtikelnummer"), "T20039");
-    EXPECT_EQ(MemoText("artLangname"), "T30040");
-    EXPECT_EQ(MemoText("artDuebellaenge"), "T130001");
+    EXPECT_EQ(MemoText("artArtikelnummer"), FakeText<TextId::ArtNo>);
+    EXPECT_EQ(MemoText("artLangname"), FakeText<TextId::Designation>);
+    EXPECT_EQ(MemoText("artDuebellaenge"), FakeText<TextId::Length>);
     EXPECT_EQ(MemoText("artTFix"), "t<sub>fix</sub>");
-    EXPECT_EQ(MemoText("artVE"), "T230002");
+    EXPECT_EQ(MemoText("artVE"), FakeText<TextId::PackingUnits>);
 
     Rec->SetDouble(80.5, 53);
     Rec->SetLongInt(60, 11);
@@ -176,7 +192,7 @@ TEST_F(TReportFixture, AnchorDataWithoutSelectedAnchorIsEmpty) {
     FillArticleData(Ctx);
     EXPECT_ROWS(Tables.AnchorData, {});
     EXPECT_ROWS(Tables.ArticleData, {});
-    EXPECT_EQ(MemoText("artVE"), "T230002"); // the captions stay
+    EXPECT_EQ(MemoText("artVE"), FakeText<TextId::PackingUnits>); // the captions stay
 }
 
 // Article rows of region 1: maximum fixture thicknesses 14, 15, 1000 and 20.
@@ -217,18 +233,18 @@ TEST_F(TReportFixture, ArticlesFromTheFixtureThicknessUp) {
 
 // The geometry rows from the thickness on, for a project whose edges are all unset.
 TRows GeometryTail(const char* clearanceLabel, const char* reinforcementRow, const char* denseRow) {
-    TRows rows = {{"T20022", "13", "mm"},
-                  {"T50022", "2", "mm"},
-                  {"T140001", "T20059", ""},
+    TRows rows = {{FakeText<TextId::FixtureThickness>, "13", "mm"},
+                  {FakeText<TextId::ThicknessOfNonLoadBearing>, "2", "mm"},
+                  {FakeText<TextId::Material>, FakeText<TextId::S355>, ""},
                   {clearanceLabel, "14", "mm"},
                   E3,
                   {"<b>T60039</b>", "", ""},
                   {"ey", "5", "mm"},
                   {"ez", "-7", "mm"},
                   E3,
-                  {"T30008", "300", "mm"},
-                  {"T30007", "C25/30", ""},
-                  {"T30034", "", ""}};
+                  {FakeText<TextId::MemberThickness>, "300", "mm"},
+                  {FakeText<TextId::BuildingMaterialClass>, "C25/30", ""},
+                  {FakeText<TextId::CrackedConreteTensionZone>, "", ""}};
     if (*reinforcementRow) rows.push_back({reinforcementRow, "", ""});
     rows.push_back({denseRow, "", ""});
     return rows;
@@ -246,8 +262,10 @@ TEST_F(TReportFixture, GeometrySpacingRowsFollowTheLayoutCode) {
     g.SetPlateMarginY2(32);
     g.SetPlateMarginZ1(33);
     g.SetPlateMarginZ2(34);
-    const std::vector<std::string> sy1 = {"T30001", "101", "mm"}, sy2 = {"T30004", "102", "mm"},
-                                   sz1 = {"T50001", "103", "mm"}, sz2 = {"T50004", "104", "mm"};
+    const std::vector<std::string> sy1 = {FakeText<TextId::AnchorSpacingSy1>, "101", "mm"},
+                                   sy2 = {FakeText<TextId::AnchorSpacingSy2>, "102", "mm"},
+                                   sz1 = {FakeText<TextId::AnchorSpacingSz1>, "103", "mm"},
+                                   sz2 = {FakeText<TextId::AnchorSpacingSz2>, "104", "mm"};
     const struct {
         int Code;
         bool Sy1, Sy2, Sz1, Sz2;
@@ -260,14 +278,16 @@ TEST_F(TReportFixture, GeometrySpacingRowsFollowTheLayoutCode) {
         SCOPED_TRACE(c.Code);
         g.SetPlateType(static_cast<uint8_t>(c.Code));
         FillGeometry(Ctx);
-        TRows expected = {{"<b>T20026</b>", "", ""}, {"T30045", "300", "mm"}, {"T130001", "250", "mm"}};
+        TRows expected = {{"<b>T20026</b>", "", ""},
+                          {FakeText<TextId::Width>, "300", "mm"},
+                          {FakeText<TextId::Length>, "250", "mm"}};
         if (c.Sy1) expected.push_back(sy1);
-        expected.push_back({"T30002", "31", "mm"});
-        expected.push_back({"T30003", "32", "mm"});
+        expected.push_back({FakeText<TextId::AnchorSpacingSyr1>, "31", "mm"});
+        expected.push_back({FakeText<TextId::AnchorSpacingSyr2>, "32", "mm"});
         if (c.Sy2) expected.push_back(sy2);
         if (c.Sz1) expected.push_back(sz1);
-        expected.push_back({"T50002", "33", "mm"});
-        expected.push_back({"T50003", "34", "mm"});
+        expected.push_back({FakeText<TextId::AnchorSpacingSzr1>, "33", "mm"});
+        expected.push_back({FakeText<TextId::AnchorSpacingSzr2>, "34", "mm"});
         if (c.Sz2) expected.push_back(sz2);
         const TRows rows = RowsOf(Tables.Geometry);
         ASSERT_GE(rows.size(), expected.size());
@@ -302,17 +322,21 @@ TEST_F(TReportFixture, GeometryEdgesClearanceAndConcrete) {
     g.SetHasEdgeBottom(false);
     g.SetClearanceHoleOk(true);
     FillGeometry(Ctx);
-    EXPECT_EQ(tail(), GeometryTail("T50054: d<sub>f</sub> ≤", "", "T200040"));
+    EXPECT_EQ(tail(),
+              GeometryTail("T50054: d<sub>f</sub> ≤", "", FakeText<TextId::NormalSpacingBetweenBarsOf>));
 
     // Reinforcement 1 to 3 and dense reinforcement; the clearance hole not met.
-    const char* reinforcement[] = {"", "T160003", "T80004", "T190009", ""};
+    const char* reinforcement[] = {"", FakeText<TextId::WithoutEdgeReinforcement>,
+                                   FakeText<TextId::StraightEdgeReinforcement>,
+                                   FakeText<TextId::CloselySpacedStirrups>, ""};
     for (uint8_t r = 1; r <= 4; ++r) {
         SCOPED_TRACE(r);
         m.SetEdgeReinforcement(r);
         m.SetDenseReinforcement(true);
         g.SetClearanceHoleOk(false);
         FillGeometry(Ctx);
-        EXPECT_EQ(tail(), GeometryTail("T50055: d<sub>f</sub> >", reinforcement[r], "T200039"));
+        EXPECT_EQ(tail(), GeometryTail("T50055: d<sub>f</sub> >", reinforcement[r],
+                                       FakeText<TextId::CloseSpacingBetweenBarsOf>));
     }
 
     // Edges below 2000 print in the order c1, c2, c3, c4 with their labels; uncracked concrete.
@@ -327,24 +351,24 @@ TEST_F(TReportFixture, GeometryEdgesClearanceAndConcrete) {
     g.SetEdgeDistanceBottom(300);
     FillGeometry(Ctx);
     const TRows rows = tail();
-    const TRows expected = {{"T20022", "13", "mm"},
-                            {"T50022", "2", "mm"},
-                            {"T140001", "T20059", ""},
+    const TRows expected = {{FakeText<TextId::FixtureThickness>, "13", "mm"},
+                            {FakeText<TextId::ThicknessOfNonLoadBearing>, "2", "mm"},
+                            {FakeText<TextId::Material>, FakeText<TextId::S355>, ""},
                             {"T50055: d<sub>f</sub> >", "14", "mm"},
                             E3,
                             {"<b>T190012</b>", "", ""},
-                            {"T190001", "150", "mm"},
-                            {"T190004", "300", "mm"},
-                            {"T190002", "1999", "mm"},
+                            {FakeText<TextId::EdgeLeft>, "150", "mm"},
+                            {FakeText<TextId::EdgeBottom>, "300", "mm"},
+                            {FakeText<TextId::EdgeTop>, "1999", "mm"},
                             E3,
                             {"<b>T60039</b>", "", ""},
                             {"ey", "5", "mm"},
                             {"ez", "-7", "mm"},
                             E3,
-                            {"T30008", "300", "mm"},
-                            {"T30007", "C25/30", ""},
-                            {"T30037", "", ""},
-                            {"T200040", "", ""}};
+                            {FakeText<TextId::MemberThickness>, "300", "mm"},
+                            {FakeText<TextId::BuildingMaterialClass>, "C25/30", ""},
+                            {FakeText<TextId::NonCrackedConcreteVerifiedCompression>, "", ""},
+                            {FakeText<TextId::NormalSpacingBetweenBarsOf>, "", ""}};
     EXPECT_EQ(rows, expected) << PrintRows(rows);
 }
 
@@ -353,7 +377,8 @@ TEST(ReportPlateSteel, GradeNamesWithTheFirstForUnknownIds) {
     const struct {
         uint8_t Id;
         const char* Name;
-    } cases[] = {{0, "T20058"}, {1, "T20058"}, {2, "T20059"}, {3, "T20060"}, {4, "T20061"}, {5, "T20058"}};
+    } cases[] = {{0, FakeText<TextId::S235>},   {1, FakeText<TextId::S235>},   {2, FakeText<TextId::S355>},
+                 {3, FakeText<TextId::A4S235>}, {4, FakeText<TextId::A4S355>}, {5, FakeText<TextId::S235>}};
     for (const auto& c : cases) EXPECT_EQ(Utf8(PlateSteelGradeName(c.Id, texts)), c.Name) << int(c.Id);
 }
 
@@ -413,8 +438,10 @@ TEST_F(TReportFixture, AnchorBendingInItsThreeForms) {
 
     g.SetLeverArm(0);
     FillAnchorBending(Ctx);
-    EXPECT_ROWS(Tables.AnchorBending,
-                {{"T140003:", "", ""}, {"T140004", "", ""}, {"T140005", "", ""}, {"T140006", "", ""}});
+    EXPECT_ROWS(Tables.AnchorBending, {{"T140003:", "", ""},
+                                       {FakeText<TextId::FixtureMadeOfMetal>, "", ""},
+                                       {FakeText<TextId::FixtureRestsFullyAgainstThe>, "", ""},
+                                       {FakeText<TextId::FixtureRestsFullyAgainstAnchor>, "", ""}});
 
     g.SetLeverArm(12);
     g.SetClamped(true);
@@ -423,7 +450,7 @@ TEST_F(TReportFixture, AnchorBendingInItsThreeForms) {
                                        E3,
                                        {"T50018, h", "= 15 mm", ""},
                                        {"T50021, d<sub>z</sub>", "= 5 mm", ""},
-                                       {"T120023", "T110001", ""},
+                                       {FakeText<TextId::Clamping>, FakeText<TextId::Yes>, ""},
                                        {"α<sub>M</sub>", "= 2.0", ""},
                                        {"f", "= d<sub>z</sub> + 0.5 × h ", ""},
                                        {"", "= 5 mm + 0.5 × 15 mm ", ""},
@@ -436,7 +463,7 @@ TEST_F(TReportFixture, AnchorBendingInItsThreeForms) {
                                        E3,
                                        {"T50018, h", "= 15 mm", ""},
                                        {"T50021, d<sub>z</sub>", "= 5 mm", ""},
-                                       {"T120023", "T150005", ""},
+                                       {FakeText<TextId::Clamping>, FakeText<TextId::No>, ""},
                                        {"α<sub>M</sub>", "= 1.0", ""},
                                        {"f", "= d<sub>z</sub> + 0.5 × h + 0.5 × T30043", ""},
                                        {"", "= 5 mm + 0.5 × 15 mm + 0.5 × 14 mm", ""},
@@ -462,9 +489,9 @@ TEST_F(TReportFixture, OneForceRowPerAnchorWithoutSpareRow) {
                                                          {"T50031 2", "0.000 kN", "0.000 kN", "0.000 Nm"},
                                                          {"T50031 3", "0.007 kN", "0.000 kN", "0.000 Nm"}}));
     EXPECT_EQ(MemoText("skrDuebelNummer"), "T50031-T150015");
-    EXPECT_EQ(MemoText("skrResN"), "T190014");
-    EXPECT_EQ(MemoText("skrResV"), "T190015");
-    EXPECT_EQ(MemoText("skrResM"), "T190013");
+    EXPECT_EQ(MemoText("skrResN"), FakeText<TextId::ResN>);
+    EXPECT_EQ(MemoText("skrResV"), FakeText<TextId::ResV>);
+    EXPECT_EQ(MemoText("skrResM"), FakeText<TextId::ResM>);
 
     Doc->SelectedCaseOk = false;
     FillAnchorForces(Ctx);
@@ -474,8 +501,15 @@ TEST_F(TReportFixture, OneForceRowPerAnchorWithoutSpareRow) {
 // ---- notes --------------------------------------------------------------------------------------
 
 TRows StandardNotes() {
-    return {{"T90029", ""},  {"T90033", ""},  {"-", "T90034"}, {"T90025", ""}, {"-", "T90026"},
-            {"-", "T90027"}, {"-", "T90028"}, {"T90035", ""},  {"T90036", ""}};
+    return {{FakeText<TextId::InformationRegardingCalculation>, ""},
+            {FakeText<TextId::TheFollowingDocumentsAreReferenced>, ""},
+            {"-", FakeText<TextId::ETAApproval>},
+            {FakeText<TextId::TheFollowingAssumptionsAreMade>, ""},
+            {"-", FakeText<TextId::TheSelectedBuildingMaterialClass>},
+            {"-", FakeText<TextId::AllOfTheAnchorsIn>},
+            {"-", FakeText<TextId::TheAnchorPlateRemainsEven>},
+            {FakeText<TextId::TheVerificationOfTheLocal>, ""},
+            {FakeText<TextId::TheDesignIsBasedOn>, ""}};
 }
 
 TEST_F(TReportFixture, NotesAboveTenKilonewtonsAndNearEdges) {
@@ -483,7 +517,7 @@ TEST_F(TReportFixture, NotesAboveTenKilonewtonsAndNearEdges) {
     TGeometrie& g = *Doc->Geometry;
     Doc->Material->SetCrackedConcrete(false);
     g.SetPlateType(1);
-    const TRows first = {{"T20027", ""}, {"", ""}};
+    const TRows first = {{FakeText<TextId::NoteTheReinforcementRequiredTo>, ""}, {"", ""}};
     auto withFirst = [&](TRows tail) {
         TRows rows = first;
         rows.insert(rows.end(), tail.begin(), tail.end());
@@ -520,7 +554,7 @@ TEST_F(TReportFixture, NotesAboveTenKilonewtonsAndNearEdges) {
     l.SetVariableN(0);
     TRows withEdge = StandardNotes();
     withEdge.push_back({"", ""});
-    withEdge.push_back({"T90019", ""});
+    withEdge.push_back({FakeText<TextId::TheUseOfBaseplatesWith>, ""});
     const struct {
         int Layout;
         int32_t Edge;
@@ -610,10 +644,14 @@ TEST_F(TReportFixture, PlateThicknessAgainstTheRequiredOne) {
         TRows Expected;
         QColor Color;
     } cases[] = {
-        {"too thin", 1, 15.01, {{"required 16 mm"}, {"T90049"}}, ReportRed},
+        {"too thin",
+         1,
+         15.01,
+         {{"required 16 mm"}, {FakeText<TextId::TheCalculationOfTheRequired>}},
+         ReportRed},
         {"exactly met", 3, 14.5, {{"chosen 15 mm over 15 mm"}}, ReportGreen},
         {"thicker", 13, 3.0, {{"chosen 15 mm over 3 mm"}}, ReportGreen},
-        {"no profile", 0, 99.0, {{"T90051"}}, ReportBlack},
+        {"no profile", 0, 99.0, {{FakeText<TextId::BecauseOfTheMissingInformation>}}, ReportBlack},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -635,7 +673,8 @@ TEST_F(TReportFixture, PlateThicknessTextsWithUnmatchedPlaceholdersPrintAsTheySt
     EXPECT_ROWS(Tables.PlateThickness, {{"chosen %s mm"}});
     Doc->Results->SetRequiredPlateThickness(30);
     FillPlateThickness(Ctx);
-    EXPECT_ROWS(Tables.PlateThickness, {{"required %d mm and %d mm"}, {"T90049"}});
+    EXPECT_ROWS(Tables.PlateThickness,
+                {{"required %d mm and %d mm"}, {FakeText<TextId::TheCalculationOfTheRequired>}});
 }
 
 TEST_F(TReportFixture, ResultsNotCurrentLeaveTheResultTablesEmpty) {

@@ -5,6 +5,7 @@
 #include "app/core/PlateLayout.h"
 #include "app/core/PlausibilityRules.h"
 #include "project/LayoutCodes.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "tests/app/core/PlausibleProject.h"
 
@@ -52,10 +53,10 @@ TEST_F(PlausibleProject, NegativeMarginMarksThreeGeometryNodes) {
         std::vector<int32_t> nodes;
     };
     const Row rows[] = {
-        {&TGeometrie::SetPlateMarginY1, {10047, 10046, 10049}},
-        {&TGeometrie::SetPlateMarginY2, {10048, 10046, 10049}},
-        {&TGeometrie::SetPlateMarginZ1, {10051, 10050, 10053}},
-        {&TGeometrie::SetPlateMarginZ2, {10052, 10050, 10053}},
+        {&TGeometrie::SetPlateMarginY1, {ParamId::PlateMarginSyr1, ParamId::SpacingSy1, ParamId::SpacingSy2}},
+        {&TGeometrie::SetPlateMarginY2, {ParamId::PlateMarginSyr2, ParamId::SpacingSy1, ParamId::SpacingSy2}},
+        {&TGeometrie::SetPlateMarginZ1, {ParamId::PlateMarginSzr1, ParamId::SpacingSz1, ParamId::SpacingSz2}},
+        {&TGeometrie::SetPlateMarginZ2, {ParamId::PlateMarginSzr2, ParamId::SpacingSz1, ParamId::SpacingSz2}},
     };
     for (const Row& row : rows) {
         SetUp();
@@ -74,9 +75,12 @@ TEST_F(PlausibleProject, EdgeDistanceBelowMarginOnlyWhenTheEdgeIsPresent) {
         std::vector<int32_t> nodes;
     };
     const Row rows[] = {
-        {EdgeBitLeft, 114, true, {10007}},  {EdgeBitLeft, 114, false, {}},
-        {EdgeBitRight, 115, true, {10008}}, {EdgeBitBottom, 116, true, {10009}},
-        {EdgeBitTop, 117, true, {10010}},   {EdgeBitTop, 117, false, {}},
+        {EdgeBitLeft, 114, true, {ParamId::EdgeDistanceLeft}},
+        {EdgeBitLeft, 114, false, {}},
+        {EdgeBitRight, 115, true, {ParamId::EdgeDistanceRight}},
+        {EdgeBitBottom, 116, true, {ParamId::EdgeDistanceBottom}},
+        {EdgeBitTop, 117, true, {ParamId::EdgeDistanceTop}},
+        {EdgeBitTop, 117, false, {}},
     };
     for (const Row& row : rows) {
         SetUp();
@@ -90,7 +94,10 @@ TEST_F(PlausibleProject, EdgeDistanceBelowMarginOnlyWhenTheEdgeIsPresent) {
         int32_t edge, margin;
         std::vector<int32_t> nodes;
     };
-    const ZeroRow zeroRows[] = {{0, 0, {10007}}, {-5, -10, {10007}}, {0, 50, {10007}}, {1, 0, {}}};
+    const ZeroRow zeroRows[] = {{0, 0, {ParamId::EdgeDistanceLeft}},
+                                {-5, -10, {ParamId::EdgeDistanceLeft}},
+                                {0, 50, {ParamId::EdgeDistanceLeft}},
+                                {1, 0, {}}};
     for (const ZeroRow& row : zeroRows) {
         SetUp();
         TGeometrie& g = *doc.Geometry;
@@ -135,8 +142,10 @@ TEST_F(PlausibleProject, ProfileMustLieOnThePlate) {
         const auto errors = Run();
         if (row.fails) {
             ASSERT_EQ(errors.size(), 2u);
-            EXPECT_EQ(errors[0], (TInputError{TInputTree::Loads, 10025, TextProfileOutsidePlate}));
-            EXPECT_EQ(errors[1], (TInputError{TInputTree::Loads, 10024, TextProfileOutsidePlate}));
+            EXPECT_EQ(errors[0],
+                      (TInputError{TInputTree::Loads, ParamId::PlateWidthZ, TextProfileOutsidePlate}));
+            EXPECT_EQ(errors[1],
+                      (TInputError{TInputTree::Loads, ParamId::PlateWidthY, TextProfileOutsidePlate}));
         } else {
             EXPECT_TRUE(errors.empty()) << row.ey << " " << row.ez;
         }
@@ -147,22 +156,28 @@ TEST_F(PlausibleProject, NoLoadsMarksTheEnteredKind) {
     TBelastung& l = *doc.Loads;
     l.SetDesignN(0);
     l.SetDesignValuesEntered(false);
-    EXPECT_EQ(Ids(Run(), TextNoLoads), (std::vector<int32_t>{10065, 10066, 10067, 10068, 10069, 10070, 10072,
-                                                             10073, 10074, 10075, 10076, 10077}));
+    EXPECT_EQ(Ids(Run(), TextNoLoads),
+              (std::vector<int32_t>{ParamId::PermanentN, ParamId::PermanentVy, ParamId::PermanentVz,
+                                    ParamId::PermanentMx, ParamId::PermanentMy, ParamId::PermanentMz,
+                                    ParamId::VariableN, ParamId::VariableVy, ParamId::VariableVz,
+                                    ParamId::VariableMx, ParamId::VariableMy, ParamId::VariableMz}));
     // One characteristic value is enough.
     l.SetVariableMz(1);
     EXPECT_TRUE(Run().empty());
     l.SetVariableMz(0);
     // Switching to design values with all six 0 moves the message.
     l.SetDesignValuesEntered(true);
-    EXPECT_EQ(Ids(Run(), TextNoLoads), (std::vector<int32_t>{10034, 10035, 10036, 10037, 10038, 10039}));
+    EXPECT_EQ(Ids(Run(), TextNoLoads),
+              (std::vector<int32_t>{ParamId::DesignN, ParamId::DesignVy, ParamId::DesignVz, ParamId::DesignMx,
+                                    ParamId::DesignMy, ParamId::DesignMz}));
     l.SetDesignMy(-3);
     EXPECT_TRUE(Run().empty());
 }
 
 TEST_F(PlausibleProject, MemberThicknessZero) {
     doc.Geometry->SetMemberThickness(0);
-    EXPECT_EQ(Run(), (std::vector<TInputError>{{TInputTree::Geometry, 10045, TextNoMemberThickness}}));
+    EXPECT_EQ(Run(), (std::vector<TInputError>{
+                         {TInputTree::Geometry, ParamId::MemberThickness, TextNoMemberThickness}}));
 }
 
 TEST_F(PlausibleProject, EveryRuleRunsAfterAnEarlierFailure) {

@@ -3,6 +3,7 @@
 
 #include "app/core/InputEditing.h"
 #include "app/core/EditExitProcedures.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
@@ -57,18 +58,18 @@ TEST(InputEditorSpec, RangesByParameterId) {
         int32_t places;
     };
     const Case cases[] = {
-        {10007, TInputEditorKind::Integer, true, 0, 2000, 0},
-        {10024, TInputEditorKind::Integer, true, 0, 2000, 0},
-        {10045, TInputEditorKind::Integer, true, 0, 2000, 0},
-        {10053, TInputEditorKind::Integer, true, 0, 2000, 0},
-        {10026, TInputEditorKind::Integer, true, 4, 500, 0},
-        {10030, TInputEditorKind::Integer, true, -1000, 1000, 0},
-        {10031, TInputEditorKind::Integer, true, -1000, 1000, 0},
-        {10034, TInputEditorKind::Float, false, 0, 0, 3},
-        {10077, TInputEditorKind::Float, false, 0, 0, 3},
-        {10002, TInputEditorKind::List, false, 0, 0, 0},
-        {10105, TInputEditorKind::List, false, 0, 0, 0},
-        {10029, TInputEditorKind::None, false, 0, 0, 0},
+        {ParamId::EdgeDistanceLeft, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {ParamId::PlateWidthY, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {ParamId::MemberThickness, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {ParamId::SpacingSz2, TInputEditorKind::Integer, true, 0, 2000, 0},
+        {ParamId::PlateThickness, TInputEditorKind::Integer, true, 4, 500, 0},
+        {ParamId::EccentricityY, TInputEditorKind::Integer, true, -1000, 1000, 0},
+        {ParamId::EccentricityZ, TInputEditorKind::Integer, true, -1000, 1000, 0},
+        {ParamId::DesignN, TInputEditorKind::Float, false, 0, 0, 3},
+        {ParamId::VariableMz, TInputEditorKind::Float, false, 0, 0, 3},
+        {ParamId::ConcreteClass, TInputEditorKind::List, false, 0, 0, 0},
+        {ParamId::PlateSteel, TInputEditorKind::List, false, 0, 0, 0},
+        {ParamId::ProfileType, TInputEditorKind::None, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const TInputEditorSpec spec = InputEditorSpec(c.id);
@@ -84,21 +85,21 @@ TEST(InputEditorSpec, RangesByParameterId) {
 TEST_F(EditingFixture, AnEdgeAlwaysMarksTheProjectModified) {
     doc.Geometry->SetHasEdgeLeft(true);
     doc.Geometry->SetEdgeDistanceLeft(200);
-    EXPECT_TRUE(Store(10007, 200));
+    EXPECT_TRUE(Store(ParamId::EdgeDistanceLeft, 200));
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(doc.LastChangedParameter, 10007);
+    EXPECT_EQ(doc.LastChangedParameter, ParamId::EdgeDistanceLeft);
     EXPECT_TRUE(doc.Modified());
 }
 
 TEST_F(EditingFixture, PlateThicknessUnchangedNumberStoresNothing) {
     doc.Geometry->SetPlateThickness(12.2);
-    EXPECT_FALSE(Store(10026, 13)); // shown rounded up as 13
+    EXPECT_FALSE(Store(ParamId::PlateThickness, 13)); // shown rounded up as 13
     EXPECT_DOUBLE_EQ(doc.Geometry->GetPlateThickness(), 12.2);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(doc.Modified());
-    EXPECT_TRUE(Store(10026, 15));
+    EXPECT_TRUE(Store(ParamId::PlateThickness, 15));
     EXPECT_DOUBLE_EQ(doc.Geometry->GetPlateThickness(), 15);
-    EXPECT_EQ(doc.LastChangedParameter, 10026);
+    EXPECT_EQ(doc.LastChangedParameter, ParamId::PlateThickness);
     EXPECT_EQ(changes, 1);
 }
 
@@ -108,23 +109,23 @@ TEST_F(EditingFixture, DirectStoresCompareOldAndNew) {
         double before, typed;
         bool changed;
     };
-    const Case cases[] = {{10030, -40, -40, false},
-                          {10030, -40, 25, true},
-                          {10031, 0, -1000, true},
-                          {10045, 300, 300, false},
-                          {10045, 300, 250, true}};
+    const Case cases[] = {{ParamId::EccentricityY, -40, -40, false},
+                          {ParamId::EccentricityY, -40, 25, true},
+                          {ParamId::EccentricityZ, 0, -1000, true},
+                          {ParamId::MemberThickness, 300, 300, false},
+                          {ParamId::MemberThickness, 300, 250, true}};
     for (const Case& c : cases) {
         TGeometrie& g = *doc.Geometry;
-        if (c.id == 10030) g.SetProfileEccentricityY(static_cast<int32_t>(c.before));
-        if (c.id == 10031) g.SetProfileEccentricityZ(static_cast<int32_t>(c.before));
-        if (c.id == 10045) g.SetMemberThickness(static_cast<int32_t>(c.before));
+        if (c.id == ParamId::EccentricityY) g.SetProfileEccentricityY(static_cast<int32_t>(c.before));
+        if (c.id == ParamId::EccentricityZ) g.SetProfileEccentricityZ(static_cast<int32_t>(c.before));
+        if (c.id == ParamId::MemberThickness) g.SetMemberThickness(static_cast<int32_t>(c.before));
         doc.SetModified(false);
         changes = 0;
         EXPECT_EQ(Store(c.id, c.typed), c.changed) << c.id;
         EXPECT_EQ(changes, c.changed ? 1 : 0) << c.id;
-        const int32_t stored = c.id == 10030   ? g.GetProfileEccentricityY()
-                               : c.id == 10031 ? g.GetProfileEccentricityZ()
-                                               : g.GetMemberThickness();
+        const int32_t stored = c.id == ParamId::EccentricityY   ? g.GetProfileEccentricityY()
+                               : c.id == ParamId::EccentricityZ ? g.GetProfileEccentricityZ()
+                                                                : g.GetMemberThickness();
         EXPECT_EQ(stored, static_cast<int32_t>(c.typed)) << c.id;
     }
 }
@@ -137,11 +138,11 @@ TEST_F(EditingFixture, LoadsAreStoredAsTypedAndTheirSignFollows) {
         double stored;
         int32_t sign;
     };
-    const Case cases[] = {{10034, -5, 22, 1, -5000, -1},
-                          {10034, 0, 22, 1, 0, 1},
-                          {10038, 1.25, 26, 5, 1250000, 1},
-                          {10066, -2, 3, 8, -2000, -1},
-                          {10075, -0.5, 8, 16, -500000, -1}};
+    const Case cases[] = {{ParamId::DesignN, -5, 22, 1, -5000, -1},
+                          {ParamId::DesignN, 0, 22, 1, 0, 1},
+                          {ParamId::DesignMy, 1.25, 26, 5, 1250000, 1},
+                          {ParamId::PermanentVy, -2, 3, 8, -2000, -1},
+                          {ParamId::VariableMx, -0.5, 8, 16, -500000, -1}};
     for (const Case& c : cases) {
         doc.LoadSigns.Reset();
         doc.LoadSigns.Set(c.signPosition, -c.sign);
@@ -152,7 +153,7 @@ TEST_F(EditingFixture, LoadsAreStoredAsTypedAndTheirSignFollows) {
         EXPECT_EQ(doc.LoadSigns.Get(c.signPosition), c.sign) << c.id;
     }
     changes = 0;
-    EXPECT_FALSE(Store(10034, 0)); // the same value again
+    EXPECT_FALSE(Store(ParamId::DesignN, 0)); // the same value again
     EXPECT_EQ(changes, 0);
 }
 
@@ -165,8 +166,9 @@ TEST_F(EditingFixture, ALoadThatOverflowsWhenScaledIsNotStored) {
         int32_t propId, signPosition;
         double scale; // of the editor
     };
-    const Case cases[] = {
-        {10038, 1e305, 26, 5, 1000000}, {10075, -1e305, 8, 16, 1000000}, {10034, 1e306, 22, 1, 1000}};
+    const Case cases[] = {{ParamId::DesignMy, 1e305, 26, 5, 1000000},
+                          {ParamId::VariableMx, -1e305, 8, 16, 1000000},
+                          {ParamId::DesignN, 1e306, 22, 1, 1000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         doc.Loads->Object()->SetDouble(-3000, c.propId);
@@ -188,34 +190,34 @@ TEST_F(EditingFixture, ALoadThatOverflowsWhenScaledIsNotStored) {
 TEST_F(EditingFixture, PlateWidthRunsItsRuleAndTheProtocol) {
     doc.Geometry->SetPlateType(6);
     doc.Geometry->SetAnchorSpacingY1(150);
-    EXPECT_TRUE(Store(10024, 300));
+    EXPECT_TRUE(Store(ParamId::PlateWidthY, 300));
     EXPECT_EQ(doc.Geometry->GetPlateWidthY(), 300);
     EXPECT_EQ(doc.Geometry->GetPlateMarginY1(), 75);
-    EXPECT_EQ(doc.LastChangedParameter, 10024);
+    EXPECT_EQ(doc.LastChangedParameter, ParamId::PlateWidthY);
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(StoreNumericEdit(doc, rules, 10024, nullptr));
+    EXPECT_FALSE(StoreNumericEdit(doc, rules, ParamId::PlateWidthY, nullptr));
 }
 
 TEST_F(EditingFixture, DropDownLists) {
     doc.Material->SetConcreteClass("C30/37");
     doc.Material->SetPlateMaterial(3);
-    EXPECT_EQ(InputListCount(10002), 4);
-    EXPECT_EQ(InputListItem(10002, 1, GradeText), u"C25/30");
-    EXPECT_EQ(InputListItem(10105, 3, GradeText), u"A4-S355");
-    EXPECT_EQ(InputListSelected(doc, 10002, GradeText), 2);
-    EXPECT_EQ(InputListSelected(doc, 10105, GradeText), 2);
+    EXPECT_EQ(InputListCount(ParamId::ConcreteClass), 4);
+    EXPECT_EQ(InputListItem(ParamId::ConcreteClass, 1, GradeText), u"C25/30");
+    EXPECT_EQ(InputListItem(ParamId::PlateSteel, 3, GradeText), u"A4-S355");
+    EXPECT_EQ(InputListSelected(doc, ParamId::ConcreteClass, GradeText), 2);
+    EXPECT_EQ(InputListSelected(doc, ParamId::PlateSteel, GradeText), 2);
     doc.Material->SetConcreteClass("C99/99");
     doc.Material->SetPlateMaterial(7);
-    EXPECT_EQ(InputListSelected(doc, 10002, GradeText), -1); // shown as stored, no item chosen
-    EXPECT_EQ(InputListSelected(doc, 10105, GradeText), 0);
+    EXPECT_EQ(InputListSelected(doc, ParamId::ConcreteClass, GradeText), -1); // shown as stored, no item chosen
+    EXPECT_EQ(InputListSelected(doc, ParamId::PlateSteel, GradeText), 0);
     doc.Material->SetConcreteClass("C30/37");
-    EXPECT_FALSE(StoreListEdit(doc, 10002, u"C30/37", GradeText)); // the same class again
-    EXPECT_TRUE(StoreListEdit(doc, 10002, u"C35/45", GradeText));
+    EXPECT_FALSE(StoreListEdit(doc, ParamId::ConcreteClass, u"C30/37", GradeText)); // the same class again
+    EXPECT_TRUE(StoreListEdit(doc, ParamId::ConcreteClass, u"C35/45", GradeText));
     EXPECT_EQ(doc.Material->GetConcreteClass(), "C35/45");
     doc.Material->SetPlateMaterial(2);
-    EXPECT_TRUE(StoreListEdit(doc, 10105, u"A4-S235", GradeText));
+    EXPECT_TRUE(StoreListEdit(doc, ParamId::PlateSteel, u"A4-S235", GradeText));
     EXPECT_EQ(doc.Material->GetPlateMaterial(), 3);
-    EXPECT_TRUE(StoreListEdit(doc, 10105, u"S460", GradeText)); // unknown name: the first grade
+    EXPECT_TRUE(StoreListEdit(doc, ParamId::PlateSteel, u"S460", GradeText)); // unknown name: the first grade
     EXPECT_EQ(doc.Material->GetPlateMaterial(), 1);
     EXPECT_FALSE(doc.Modified()); // the caller marks the change
 }

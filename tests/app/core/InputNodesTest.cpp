@@ -6,6 +6,7 @@
 #include "app/core/InputEditing.h"
 #include "app/core/LayoutGroups.h"
 #include "project/Ankerplattenmaterial.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,44 @@ TEST(InputNodeTable, FillOrderOfBothTrees) {
     std::vector<int32_t> geometry, loads;
     for (const TInputNodeDef& def : InputNodeTable())
         (def.Tree == TInputTree::Geometry ? geometry : loads).push_back(def.Id);
-    EXPECT_EQ(geometry, (std::vector<int32_t>{10001, 10002, 10003, 10004, 10005, 10045, 10019, 10020, 10042,
-                                              10043, 10021, 10022, 10006, 10007, 10008, 10009, 10010, 10011,
-                                              10106, 10040, 10014, 10046, 10049, 10050, 10053}));
-    EXPECT_EQ(loads, (std::vector<int32_t>{10023, 10024, 10025, 10026, 10105, 10013, 10028, 10029, 10030,
-                                           10031, 10032, 10078, 10104, 10033, 10034, 10035, 10036, 10037,
-                                           10038, 10039, 10079, 10064, 10065, 10066, 10067, 10068, 10069,
-                                           10070, 10071, 10072, 10073, 10074, 10075, 10076, 10077}));
+    EXPECT_EQ(geometry, (std::vector<int32_t>{ParamId::ConcreteMember,
+                                              ParamId::ConcreteClass,
+                                              ParamId::ConcreteCondition,
+                                              ParamId::CrackedConcrete,
+                                              ParamId::NonCrackedConcrete,
+                                              ParamId::MemberThickness,
+                                              ParamId::Reinforcement,
+                                              ParamId::EdgeReinforcement,
+                                              ParamId::WithoutEdgeReinforcement,
+                                              ParamId::WithEdgeReinforcement,
+                                              ParamId::SurfaceReinforcement,
+                                              ParamId::CrackWidthLimitation,
+                                              ParamId::EdgeDistances,
+                                              ParamId::EdgeDistanceLeft,
+                                              ParamId::EdgeDistanceRight,
+                                              ParamId::EdgeDistanceBottom,
+                                              ParamId::EdgeDistanceTop,
+                                              ParamId::Anchors,
+                                              ParamId::PlateShape,
+                                              ParamId::AnchorArrangement,
+                                              ParamId::CentreSpacings,
+                                              ParamId::SpacingSy1,
+                                              ParamId::SpacingSy2,
+                                              ParamId::SpacingSz1,
+                                              ParamId::SpacingSz2}));
+    EXPECT_EQ(loads, (std::vector<int32_t>{
+                         ParamId::AnchorPlate,      ParamId::PlateWidthY,   ParamId::PlateWidthZ,
+                         ParamId::PlateThickness,   ParamId::PlateSteel,    ParamId::ClearanceHolesMet,
+                         ParamId::ConnectedProfile, ParamId::ProfileType,   ParamId::EccentricityY,
+                         ParamId::EccentricityZ,    ParamId::Loads,         ParamId::DesignValuesEntered,
+                         ParamId::AnchorBending,    ParamId::DesignLoads,   ParamId::DesignN,
+                         ParamId::DesignVy,         ParamId::DesignVz,      ParamId::DesignMx,
+                         ParamId::DesignMy,         ParamId::DesignMz,      ParamId::ExternalLoads,
+                         ParamId::PermanentLoads,   ParamId::PermanentN,    ParamId::PermanentVy,
+                         ParamId::PermanentVz,      ParamId::PermanentMx,   ParamId::PermanentMy,
+                         ParamId::PermanentMz,      ParamId::VariableLoads, ParamId::VariableN,
+                         ParamId::VariableVy,       ParamId::VariableVz,    ParamId::VariableMx,
+                         ParamId::VariableMy,       ParamId::VariableMz}));
     // every parent precedes its children and lies in the same tree
     for (size_t i = 0; i < InputNodeTable().size(); ++i) {
         const TInputNodeDef& def = InputNodeTable()[i];
@@ -52,8 +84,8 @@ TEST(InputNodeTable, FillOrderOfBothTrees) {
         EXPECT_EQ(parent->Tree, def.Tree) << def.Id;
         EXPECT_TRUE(parent->Flags & InputFlagGroup) << def.Id;
     }
-    EXPECT_EQ(FindInputNodeDef(10012), nullptr); // no fill adds it
-    EXPECT_EQ(FindInputNodeDef(10047), nullptr);
+    EXPECT_EQ(FindInputNodeDef(ParamId::SlottedHoles), nullptr); // no fill adds it
+    EXPECT_EQ(FindInputNodeDef(ParamId::PlateMarginSyr1), nullptr);
 }
 
 struct DefCase {
@@ -68,24 +100,26 @@ struct DefCase {
 
 TEST(InputNodeTable, RowsOfTheTable) {
     const DefCase cases[] = {
-        {10001, 0, 30032, 1, u" ", 0, true, false, false, false},
-        {10002, 10001, 30035, 2, u" ", 100012, true, false, false, true},
-        {10004, 10003, 30034, 32, u"", 100013, true, false, true, false},
-        {10005, 10003, 30037, 32, u"", 100014, true, false, true, false},
-        {10007, 10006, 190001, 68, u"mm", 0, true, false, true, true},
-        {10010, 10006, 190002, 68, u"mm", 0, true, false, true, true},
-        {10013, 10023, 50048, 64, u"", 0, true, false, true, false},
-        {10026, 10023, 50019, 4, u"mm", 0, true, false, false, true},
-        {10029, 10028, 210002, 512, u" ", 0, true, false, false, false},
-        {10034, 10033, 30021, 8, u"kN", 0, false, true, false, true},
-        {10037, 10033, 30018, 8, u"kNm", 0, false, true, false, true},
-        {10064, 10079, 200017, 1, u" ", 100008, false, true, false, false},
-        {10071, 10079, 230003, 1, u" ", 100009, false, true, false, false},
-        {10077, 10071, 230006, 8, u"kNm", 0, false, true, false, true},
-        {10078, 10032, 30025, 64, u" ", 100004, false, true, true, false},
-        {10104, 10032, 50036, 64, u"", 0, true, false, true, false},
-        {10105, 10023, 140001, 2, u" ", 0, true, false, false, true},
-        {10106, 10011, 20062, 512, u" ", 0, true, false, false, false},
+        {ParamId::ConcreteMember, 0, 30032, 1, u" ", 0, true, false, false, false},
+        {ParamId::ConcreteClass, ParamId::ConcreteMember, 30035, 2, u" ", 100012, true, false, false, true},
+        {ParamId::CrackedConcrete, ParamId::ConcreteCondition, 30034, 32, u"", 100013, true, false, true,
+         false},
+        {ParamId::NonCrackedConcrete, ParamId::ConcreteCondition, 30037, 32, u"", 100014, true, false, true,
+         false},
+        {ParamId::EdgeDistanceLeft, ParamId::EdgeDistances, 190001, 68, u"mm", 0, true, false, true, true},
+        {ParamId::EdgeDistanceTop, ParamId::EdgeDistances, 190002, 68, u"mm", 0, true, false, true, true},
+        {ParamId::ClearanceHolesMet, ParamId::AnchorPlate, 50048, 64, u"", 0, true, false, true, false},
+        {ParamId::PlateThickness, ParamId::AnchorPlate, 50019, 4, u"mm", 0, true, false, false, true},
+        {ParamId::ProfileType, ParamId::ConnectedProfile, 210002, 512, u" ", 0, true, false, false, false},
+        {ParamId::DesignN, ParamId::DesignLoads, 30021, 8, u"kN", 0, false, true, false, true},
+        {ParamId::DesignMx, ParamId::DesignLoads, 30018, 8, u"kNm", 0, false, true, false, true},
+        {ParamId::PermanentLoads, ParamId::ExternalLoads, 200017, 1, u" ", 100008, false, true, false, false},
+        {ParamId::VariableLoads, ParamId::ExternalLoads, 230003, 1, u" ", 100009, false, true, false, false},
+        {ParamId::VariableMz, ParamId::VariableLoads, 230006, 8, u"kNm", 0, false, true, false, true},
+        {ParamId::DesignValuesEntered, ParamId::Loads, 30025, 64, u" ", 100004, false, true, true, false},
+        {ParamId::AnchorBending, ParamId::Loads, 50036, 64, u"", 0, true, false, true, false},
+        {ParamId::PlateSteel, ParamId::AnchorPlate, 140001, 2, u" ", 0, true, false, false, true},
+        {ParamId::PlateShape, ParamId::Anchors, 20062, 512, u" ", 0, true, false, false, false},
     };
     for (const DefCase& c : cases) {
         const TInputNodeDef* def = FindInputNodeDef(c.id);
@@ -103,10 +137,10 @@ TEST(InputNodeTable, RowsOfTheTable) {
 }
 
 TEST_F(NodesFixture, LabelsTakeTheTextAndTheSpacingSuffix) {
-    EXPECT_EQ(InputLabelText(10024, NumberText), u"T30046");
-    EXPECT_EQ(InputLabelText(10046, NumberText), u"T20012 sy1");
-    EXPECT_EQ(InputLabelText(10053, NumberText), u"T20012 sz2");
-    EXPECT_EQ(InputLabelText(10047, NumberText), u"");
+    EXPECT_EQ(InputLabelText(ParamId::PlateWidthY, NumberText), u"T30046");
+    EXPECT_EQ(InputLabelText(ParamId::SpacingSy1, NumberText), u"T20012 sy1");
+    EXPECT_EQ(InputLabelText(ParamId::SpacingSz2, NumberText), u"T20012 sz2");
+    EXPECT_EQ(InputLabelText(ParamId::PlateMarginSyr1, NumberText), u"");
 }
 
 TEST_F(NodesFixture, ValueTextsOfTheCells) {
@@ -131,21 +165,24 @@ TEST_F(NodesFixture, ValueTextsOfTheCells) {
         std::u16string text;
     };
     const Case cases[] = {
-        {10034, true, u"-12,346"}, {10038, true, u"2,500"},   {10066, true, u"1,500"},
-        {10077, true, u"-3,000"},  {10035, true, u"0,000"},   {10026, true, u"13"},
-        {10024, true, u"300"},     {10030, true, u"-40"},     {10007, true, u"150"},
-        {10007, false, u""},       {10008, false, u""},       {10002, true, u"C30/37"},
-        {10105, true, u"T20059"},  {10029, true, u"HEB 200"}, {10040, true, u" "},
-        {10106, true, u" "},       {10001, true, u""},        {10078, true, u""},
+        {ParamId::DesignN, true, u"-12,346"},      {ParamId::DesignMy, true, u"2,500"},
+        {ParamId::PermanentVy, true, u"1,500"},    {ParamId::VariableMz, true, u"-3,000"},
+        {ParamId::DesignVy, true, u"0,000"},       {ParamId::PlateThickness, true, u"13"},
+        {ParamId::PlateWidthY, true, u"300"},      {ParamId::EccentricityY, true, u"-40"},
+        {ParamId::EdgeDistanceLeft, true, u"150"}, {ParamId::EdgeDistanceLeft, false, u""},
+        {ParamId::EdgeDistanceRight, false, u""},  {ParamId::ConcreteClass, true, u"C30/37"},
+        {ParamId::PlateSteel, true, u"T20059"},    {ParamId::ProfileType, true, u"HEB 200"},
+        {ParamId::AnchorArrangement, true, u" "},  {ParamId::PlateShape, true, u" "},
+        {ParamId::ConcreteMember, true, u""},      {ParamId::DesignValuesEntered, true, u""},
     };
     for (const Case& c : cases) EXPECT_EQ(Value(c.id, c.checked), c.text) << c.id;
     g.SetPlateThickness(12.0);
-    EXPECT_EQ(Value(10026), u"12");
+    EXPECT_EQ(Value(ParamId::PlateThickness), u"12");
     doc.Material->SetPlateMaterial(9); // outside 1 to 4: the first grade
-    EXPECT_EQ(Value(10105), u"T20058");
-    EXPECT_EQ(InputUnitText(10007, false), u" ");
-    EXPECT_EQ(InputUnitText(10007, true), u"mm");
-    EXPECT_EQ(InputUnitText(10034, true), u"kN");
+    EXPECT_EQ(Value(ParamId::PlateSteel), u"T20058");
+    EXPECT_EQ(InputUnitText(ParamId::EdgeDistanceLeft, false), u" ");
+    EXPECT_EQ(InputUnitText(ParamId::EdgeDistanceLeft, true), u"mm");
+    EXPECT_EQ(InputUnitText(ParamId::DesignN, true), u"kN");
 }
 
 TEST(InputNodeText, LoadValuesInFixedNotation) {
@@ -173,20 +210,20 @@ struct InitCase {
 
 TEST_F(NodesFixture, InitNodeVisibilityByLayoutAndDesignLoads) {
     const InitCase cases[] = {
-        {"one anchor: no spacing group", 1, true, 10014, false, false},
-        {"two anchors: spacing group", 2, true, 10014, true, false},
-        {"three in a row: sy1", 4, true, 10046, true, false},
-        {"three in a row: sy2", 4, true, 10049, true, false},
-        {"three in a row: no sz1", 4, true, 10050, false, false},
-        {"three in a row: no sz2", 4, true, 10053, false, false},
-        {"six in two columns: sz2", 7, true, 10053, true, false},
-        {"six in two columns: no sy2", 7, true, 10049, false, false},
-        {"design loads shown", 1, true, 10033, true, false},
-        {"characteristic hidden", 1, true, 10079, false, false},
-        {"design switch checked", 1, true, 10078, true, true},
-        {"design loads hidden", 1, false, 10033, false, false},
-        {"characteristic shown", 1, false, 10079, true, false},
-        {"design switch unchecked", 1, false, 10078, true, false},
+        {"one anchor: no spacing group", 1, true, ParamId::CentreSpacings, false, false},
+        {"two anchors: spacing group", 2, true, ParamId::CentreSpacings, true, false},
+        {"three in a row: sy1", 4, true, ParamId::SpacingSy1, true, false},
+        {"three in a row: sy2", 4, true, ParamId::SpacingSy2, true, false},
+        {"three in a row: no sz1", 4, true, ParamId::SpacingSz1, false, false},
+        {"three in a row: no sz2", 4, true, ParamId::SpacingSz2, false, false},
+        {"six in two columns: sz2", 7, true, ParamId::SpacingSz2, true, false},
+        {"six in two columns: no sy2", 7, true, ParamId::SpacingSy2, false, false},
+        {"design loads shown", 1, true, ParamId::DesignLoads, true, false},
+        {"characteristic hidden", 1, true, ParamId::ExternalLoads, false, false},
+        {"design switch checked", 1, true, ParamId::DesignValuesEntered, true, true},
+        {"design loads hidden", 1, false, ParamId::DesignLoads, false, false},
+        {"characteristic shown", 1, false, ParamId::ExternalLoads, true, false},
+        {"design switch unchecked", 1, false, ParamId::DesignValuesEntered, true, false},
     };
     for (const InitCase& c : cases) {
         doc.Geometry->SetPlateType(static_cast<uint8_t>(c.code));
@@ -215,10 +252,18 @@ TEST_F(NodesFixture, InitNodeCheckStatesAndRowHeights) {
         int32_t height;
     };
     const Case cases[] = {
-        {10004, false, false, 0}, {10005, true, false, 0},   {10042, false, false, 0},
-        {10043, true, false, 0},  {10021, true, false, 0},   {10022, false, false, 0},
-        {10007, false, false, 0}, {10009, true, true, 0},    {10013, true, false, 0},
-        {10104, true, false, 0},  {10040, false, false, 40}, {10106, false, false, 40},
+        {ParamId::CrackedConcrete, false, false, 0},
+        {ParamId::NonCrackedConcrete, true, false, 0},
+        {ParamId::WithoutEdgeReinforcement, false, false, 0},
+        {ParamId::WithEdgeReinforcement, true, false, 0},
+        {ParamId::SurfaceReinforcement, true, false, 0},
+        {ParamId::CrackWidthLimitation, false, false, 0},
+        {ParamId::EdgeDistanceLeft, false, false, 0},
+        {ParamId::EdgeDistanceBottom, true, true, 0},
+        {ParamId::ClearanceHolesMet, true, false, 0},
+        {ParamId::AnchorBending, true, false, 0},
+        {ParamId::AnchorArrangement, false, false, 40},
+        {ParamId::PlateShape, false, false, 40},
     };
     for (const Case& c : cases) {
         TInputNodeState state;
@@ -232,18 +277,18 @@ TEST_F(NodesFixture, InitNodeCheckStatesAndRowHeights) {
 TEST_F(NodesFixture, UncheckingTheLeftEdgeClearsItsBitAndBlanksTheCell) {
     doc.Geometry->SetEdgeFlags(EdgeBitLeft | EdgeBitTop);
     doc.Geometry->SetEdgeDistanceLeft(180);
-    const TInputCheckOutcome outcome = ApplyInputCheck(doc, 10007, false);
+    const TInputCheckOutcome outcome = ApplyInputCheck(doc, ParamId::EdgeDistanceLeft, false);
     EXPECT_FALSE(doc.Geometry->HasEdgeLeft());
     EXPECT_TRUE(doc.Geometry->HasEdgeTop());
     EXPECT_TRUE(outcome.SetsValueEditable);
     EXPECT_FALSE(outcome.ValueEditable);
-    EXPECT_EQ(doc.LastChangedParameter, 10007);
-    EXPECT_EQ(Value(10007, false), u"");
-    EXPECT_EQ(InputUnitText(10007, false), u" ");
-    EXPECT_FALSE(InputEditingAllowed(10007, 1, false));
-    ApplyInputCheck(doc, 10007, true);
-    EXPECT_EQ(Value(10007, true), u"180");
-    EXPECT_TRUE(InputEditingAllowed(10007, 1, true));
+    EXPECT_EQ(doc.LastChangedParameter, ParamId::EdgeDistanceLeft);
+    EXPECT_EQ(Value(ParamId::EdgeDistanceLeft, false), u"");
+    EXPECT_EQ(InputUnitText(ParamId::EdgeDistanceLeft, false), u" ");
+    EXPECT_FALSE(InputEditingAllowed(ParamId::EdgeDistanceLeft, 1, false));
+    ApplyInputCheck(doc, ParamId::EdgeDistanceLeft, true);
+    EXPECT_EQ(Value(ParamId::EdgeDistanceLeft, true), u"180");
+    EXPECT_TRUE(InputEditingAllowed(ParamId::EdgeDistanceLeft, 1, true));
 }
 
 TEST_F(NodesFixture, ChecksAndRadioButtons) {
@@ -256,12 +301,17 @@ TEST_F(NodesFixture, ChecksAndRadioButtons) {
         int32_t lastChanged;
     };
     const Case cases[] = {
-        {"clearance hole: dialog only", 10013, false, TInputCheckDialog::ClearanceHoles, true, false, 10013},
-        {"surface reinforcement", 10021, true, TInputCheckDialog::SurfaceReinforcement, false, true, 10021},
-        {"crack width", 10022, false, TInputCheckDialog::CrackWidthLimitation, false, true, 10022},
-        {"with edge reinforcement", 10043, true, TInputCheckDialog::EdgeReinforcement, false, true, 10043},
-        {"anchor bending", 10104, true, TInputCheckDialog::AnchorBending, false, false, 10104},
-        {"a group", 10001, true, TInputCheckDialog::None, false, false, -1},
+        {"clearance hole: dialog only", ParamId::ClearanceHolesMet, false, TInputCheckDialog::ClearanceHoles,
+         true, false, ParamId::ClearanceHolesMet},
+        {"surface reinforcement", ParamId::SurfaceReinforcement, true,
+         TInputCheckDialog::SurfaceReinforcement, false, true, ParamId::SurfaceReinforcement},
+        {"crack width", ParamId::CrackWidthLimitation, false, TInputCheckDialog::CrackWidthLimitation, false,
+         true, ParamId::CrackWidthLimitation},
+        {"with edge reinforcement", ParamId::WithEdgeReinforcement, true,
+         TInputCheckDialog::EdgeReinforcement, false, true, ParamId::WithEdgeReinforcement},
+        {"anchor bending", ParamId::AnchorBending, true, TInputCheckDialog::AnchorBending, false, false,
+         ParamId::AnchorBending},
+        {"a group", ParamId::ConcreteMember, true, TInputCheckDialog::None, false, false, -1},
     };
     for (const Case& c : cases) {
         doc.NewProject();
@@ -275,14 +325,14 @@ TEST_F(NodesFixture, ChecksAndRadioButtons) {
         EXPECT_FALSE(doc.Modified()) << c.name;                    // the caller runs the protocol
     }
     doc.Material->SetEdgeReinforcement(3);
-    ApplyInputCheck(doc, 10042, true);
+    ApplyInputCheck(doc, ParamId::WithoutEdgeReinforcement, true);
     EXPECT_EQ(doc.Material->GetEdgeReinforcement(), 1);
     doc.Material->SetEdgeReinforcement(2);
-    ApplyInputCheck(doc, 10042, false);
+    ApplyInputCheck(doc, ParamId::WithoutEdgeReinforcement, false);
     EXPECT_EQ(doc.Material->GetEdgeReinforcement(), 2);
-    ApplyInputCheck(doc, 10004, true);
+    ApplyInputCheck(doc, ParamId::CrackedConcrete, true);
     EXPECT_TRUE(doc.Material->GetCrackedConcrete());
-    ApplyInputCheck(doc, 10005, true);
+    ApplyInputCheck(doc, ParamId::NonCrackedConcrete, true);
     EXPECT_FALSE(doc.Material->GetCrackedConcrete());
 }
 
@@ -293,15 +343,15 @@ TEST_F(NodesFixture, DesignSwitchShowsTheGroupsBeforeTheProtocol) {
     doc.Loads->SetVariableSafetyFactor(1.5);
     int changes = 0;
     doc.OnChange = [&](void*) { ++changes; };
-    const TInputCheckOutcome o = ApplyInputCheck(doc, 10078, true);
+    const TInputCheckOutcome o = ApplyInputCheck(doc, ParamId::DesignValuesEntered, true);
     EXPECT_TRUE(o.SwitchesLoadGroups);
     EXPECT_TRUE(o.ShowDesignLoads);
     EXPECT_TRUE(doc.Loads->GetDesignValuesEntered());
     EXPECT_DOUBLE_EQ(doc.Loads->GetDesignN(), 1350); // 1.35 × 1000
     EXPECT_EQ(changes, 0);
     TInputNodeState design, characteristic;
-    InputInitState(doc, 10033, design);
-    InputInitState(doc, 10079, characteristic);
+    InputInitState(doc, ParamId::DesignLoads, design);
+    InputInitState(doc, ParamId::ExternalLoads, characteristic);
     EXPECT_TRUE(design.Visible);
     EXPECT_FALSE(characteristic.Visible);
 }
@@ -311,10 +361,12 @@ TEST(InputNodeEditing, OnlyTheValueColumnOfEditorNodes) {
         int32_t id, column;
         bool checked, allowed;
     };
-    const Case cases[] = {{10024, 1, false, true}, {10024, 0, false, false}, {10034, 1, false, true},
-                          {10002, 1, false, true}, {10029, 1, false, false}, {10004, 1, true, false},
-                          {10008, 1, true, true},  {10008, 1, false, false}, {10001, 1, false, false},
-                          {99999, 1, true, false}};
+    const Case cases[] = {
+        {ParamId::PlateWidthY, 1, false, true},      {ParamId::PlateWidthY, 0, false, false},
+        {ParamId::DesignN, 1, false, true},          {ParamId::ConcreteClass, 1, false, true},
+        {ParamId::ProfileType, 1, false, false},     {ParamId::CrackedConcrete, 1, true, false},
+        {ParamId::EdgeDistanceRight, 1, true, true}, {ParamId::EdgeDistanceRight, 1, false, false},
+        {ParamId::ConcreteMember, 1, false, false},  {99999, 1, true, false}};
     for (const Case& c : cases) EXPECT_EQ(InputEditingAllowed(c.id, c.column, c.checked), c.allowed) << c.id;
 }
 

@@ -3,6 +3,7 @@
 
 #include "app/core/EditExitProcedures.h"
 #include "app/core/LayoutGroups.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
@@ -73,11 +74,19 @@ void ExpectChain(const Chain& actual, const Chain& expected, const std::string& 
 }
 
 TEST_F(RulesFixture, GetExitProcKnowsTheTabledIdsOnly) {
-    for (int32_t id :
-         {10007, 10008, 10009, 10010, 10080, 10081, 10082, 10083, 10024, 10025, 10045, 10046, 10047,
-          10048, 10049, 10050, 10051, 10052, 10053, 10034, 10039, 10065, 10070, 10072, 10077})
+    for (int32_t id : {ParamId::EdgeDistanceLeft, ParamId::EdgeDistanceRight, ParamId::EdgeDistanceBottom,
+                       ParamId::EdgeDistanceTop,  ParamId::EdgeDimensionC1,   ParamId::EdgeDimensionC2,
+                       ParamId::EdgeDimensionC3,  ParamId::EdgeDimensionC4,   ParamId::PlateWidthY,
+                       ParamId::PlateWidthZ,      ParamId::MemberThickness,   ParamId::SpacingSy1,
+                       ParamId::PlateMarginSyr1,  ParamId::PlateMarginSyr2,   ParamId::SpacingSy2,
+                       ParamId::SpacingSz1,       ParamId::PlateMarginSzr1,   ParamId::PlateMarginSzr2,
+                       ParamId::SpacingSz2,       ParamId::DesignN,           ParamId::DesignMz,
+                       ParamId::PermanentN,       ParamId::PermanentMz,       ParamId::VariableN,
+                       ParamId::VariableMz})
         EXPECT_TRUE(static_cast<bool>(rules.GetExitProc(id))) << id;
-    for (int32_t id : {10001, 10026, 10030, 10040, 10071, 10078, 10084, 10106, 0})
+    for (int32_t id : {ParamId::ConcreteMember, ParamId::PlateThickness, ParamId::EccentricityY,
+                       ParamId::AnchorArrangement, ParamId::VariableLoads, ParamId::DesignValuesEntered,
+                       ParamId::ArrowDesignN, ParamId::PlateShape, 0})
         EXPECT_FALSE(static_cast<bool>(rules.GetExitProc(id))) << id;
 }
 
@@ -93,17 +102,27 @@ struct EdgeCase {
 // adds none.
 TEST_F(RulesFixture, EdgeRulesKeepAPresentEdge) {
     const EdgeCase cases[] = {
-        {10007, true, 150, 150, true},    {10007, true, 0, 0, true},       {10007, false, 0, 2000, false},
-        {10007, true, 2001, 2000, false}, {10007, true, 2000, 2000, true}, {10008, true, -5, -5, true},
-        {10008, false, -5, 2000, false},  {10009, false, 80, 80, true},    {10010, true, 1999, 1999, true},
-        {10080, false, 300, 300, true},   {10082, true, 0, 0, true},       {10083, true, 2500, 2000, false},
+        {ParamId::EdgeDistanceLeft, true, 150, 150, true},
+        {ParamId::EdgeDistanceLeft, true, 0, 0, true},
+        {ParamId::EdgeDistanceLeft, false, 0, 2000, false},
+        {ParamId::EdgeDistanceLeft, true, 2001, 2000, false},
+        {ParamId::EdgeDistanceLeft, true, 2000, 2000, true},
+        {ParamId::EdgeDistanceRight, true, -5, -5, true},
+        {ParamId::EdgeDistanceRight, false, -5, 2000, false},
+        {ParamId::EdgeDistanceBottom, false, 80, 80, true},
+        {ParamId::EdgeDistanceTop, true, 1999, 1999, true},
+        {ParamId::EdgeDimensionC1, false, 300, 300, true},
+        {ParamId::EdgeDimensionC3, true, 0, 0, true},
+        {ParamId::EdgeDimensionC4, true, 2500, 2000, false},
     };
     for (const EdgeCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " " + std::to_string(c.value) + (c.ticked ? " ticked" : ""));
         TGeometrie& g = *doc.Geometry;
         g.SetEdgeFlags(c.ticked ? 15 : 0);
         EXPECT_TRUE(Run(c.id, c.value));
-        const int32_t side = c.id >= 10080 ? c.id - 10080 : c.id - 10007; // left, right, bottom, top
+        const int32_t side = c.id >= ParamId::EdgeDimensionC1
+                                 ? c.id - ParamId::EdgeDimensionC1
+                                 : c.id - ParamId::EdgeDistanceLeft; // left, right, bottom, top
         const bool has[] = {g.HasEdgeLeft(), g.HasEdgeRight(), g.HasEdgeBottom(), g.HasEdgeTop()};
         TUniversalObject* o = g.Object();
         int32_t distance = 0;
@@ -115,8 +134,8 @@ TEST_F(RulesFixture, EdgeRulesKeepAPresentEdge) {
 
 TEST_F(RulesFixture, MemberThicknessEqualValueStoresNothing) {
     doc.Geometry->SetMemberThickness(300);
-    EXPECT_FALSE(Run(10045, 300));
-    EXPECT_TRUE(Run(10045, 250));
+    EXPECT_FALSE(Run(ParamId::MemberThickness, 300));
+    EXPECT_TRUE(Run(ParamId::MemberThickness, 250));
     EXPECT_EQ(doc.Geometry->GetMemberThickness(), 250);
 }
 
@@ -162,17 +181,17 @@ TEST_F(RulesFixture, PlateWidthYRecomputesMarginsMaximaAndRoundWidths) {
 TEST_F(RulesFixture, PlateWidthEqualToTheStoredOneChangesNothingAlsoForRoundShapes) {
     SetY(23, {250, 150, 50, 50, 0});
     doc.Geometry->SetPlateWidthZ(180);
-    EXPECT_FALSE(Run(10024, 250));
+    EXPECT_FALSE(Run(ParamId::PlateWidthY, 250));
     EXPECT_EQ(doc.Geometry->GetPlateWidthZ(), 180);
     SetZ(3, {250, 150, 40, 40, 0});
-    EXPECT_FALSE(Run(10025, 250));
+    EXPECT_FALSE(Run(ParamId::PlateWidthZ, 250));
     EXPECT_EQ(doc.Geometry->GetPlateMarginZ1(), 40);
 }
 
 TEST_F(RulesFixture, PlateWidthZRecomputesZMarginsAndMaxima) {
     doc.MaxValues.Reset();
     SetZ(5, {250, 80, 45, 45, 80}); // three in a column: Z2
-    EXPECT_TRUE(Run(10025, 330));
+    EXPECT_TRUE(Run(ParamId::PlateWidthZ, 330));
     ExpectChain(GetZ(), {330, 80, 85, 85, 80}, "Z2");
     EXPECT_EQ(doc.MaxValues.MaxSpacingZ1, 298);
     EXPECT_EQ(doc.MaxValues.MaxSpacingZ2, 298);
@@ -191,20 +210,74 @@ struct SymmetricCase {
 TEST_F(RulesFixture, SymmetricLayoutKeepsBothMarginsEqual) {
     const SymmetricCase cases[] = {
         // 250 - 151 = 99, halves truncated: the chain sums to 249
-        {"sy1 Y1", 10046, 2, {250, 150, 50, 50, 0}, 151, {250, 151, 49, 49, 0}, {"b1"}},
-        {"sy1 Y2", 10046, 4, {250, 80, 45, 45, 80}, 70, {250, 70, 55, 55, 70}, {"b4", "b1"}},
-        {"sy1 Y0 no change", 10046, 1, {250, 0, 125, 125, 0}, 10, {250, 10, 125, 125, 0}, {}},
-        {"syr1 Y0", 10047, 1, {250, 0, 125, 125, 0}, 100, {250, 0, 125, 125, 0}, {"b3", "b2"}},
+        {"sy1 Y1", ParamId::SpacingSy1, 2, {250, 150, 50, 50, 0}, 151, {250, 151, 49, 49, 0}, {"b1"}},
+        {"sy1 Y2", ParamId::SpacingSy1, 4, {250, 80, 45, 45, 80}, 70, {250, 70, 55, 55, 70}, {"b4", "b1"}},
+        {"sy1 Y0 no change", ParamId::SpacingSy1, 1, {250, 0, 125, 125, 0}, 10, {250, 10, 125, 125, 0}, {}},
+        {"syr1 Y0",
+         ParamId::PlateMarginSyr1,
+         1,
+         {250, 0, 125, 125, 0},
+         100,
+         {250, 0, 125, 125, 0},
+         {"b3", "b2"}},
         // the single-anchor round plates belong to Y0 as well
-        {"syr1 Y0 circle", 10047, 20, {250, 0, 125, 125, 0}, 100, {250, 0, 125, 125, 0}, {"b3", "b2"}},
-        {"syr1 Y0 hexagon", 10047, 70, {250, 0, 125, 125, 0}, 90, {250, 0, 125, 125, 0}, {"b3", "b2"}},
-        {"syr1 Y1", 10047, 2, {250, 150, 50, 50, 0}, 60, {250, 130, 60, 60, 0}, {"b3", "b2"}},
-        {"syr1 Y2", 10047, 4, {250, 80, 45, 45, 80}, 35, {250, 90, 35, 35, 90}, {"b3", "b2"}},
-        {"syr2 Y1", 10048, 2, {250, 150, 50, 50, 0}, 70, {250, 110, 70, 70, 0}, {"b2", "b3"}},
-        {"syr2 Y2 odd", 10048, 4, {250, 80, 45, 45, 80}, 40, {250, 85, 40, 40, 85}, {"b2", "b3"}},
-        {"syr2 Y0", 10048, 40, {250, 0, 125, 125, 0}, 10, {250, 0, 125, 125, 0}, {"b2", "b3"}},
-        {"sy2 any code", 10049, 4, {250, 80, 45, 45, 80}, 60, {250, 60, 65, 65, 60}, {"b1", "b4"}},
-        {"sy2 on Y1", 10049, 2, {250, 150, 50, 50, 0}, 50, {250, 50, 75, 75, 50}, {"b1", "b4"}},
+        {"syr1 Y0 circle",
+         ParamId::PlateMarginSyr1,
+         20,
+         {250, 0, 125, 125, 0},
+         100,
+         {250, 0, 125, 125, 0},
+         {"b3", "b2"}},
+        {"syr1 Y0 hexagon",
+         ParamId::PlateMarginSyr1,
+         70,
+         {250, 0, 125, 125, 0},
+         90,
+         {250, 0, 125, 125, 0},
+         {"b3", "b2"}},
+        {"syr1 Y1",
+         ParamId::PlateMarginSyr1,
+         2,
+         {250, 150, 50, 50, 0},
+         60,
+         {250, 130, 60, 60, 0},
+         {"b3", "b2"}},
+        {"syr1 Y2",
+         ParamId::PlateMarginSyr1,
+         4,
+         {250, 80, 45, 45, 80},
+         35,
+         {250, 90, 35, 35, 90},
+         {"b3", "b2"}},
+        {"syr2 Y1",
+         ParamId::PlateMarginSyr2,
+         2,
+         {250, 150, 50, 50, 0},
+         70,
+         {250, 110, 70, 70, 0},
+         {"b2", "b3"}},
+        {"syr2 Y2 odd",
+         ParamId::PlateMarginSyr2,
+         4,
+         {250, 80, 45, 45, 80},
+         40,
+         {250, 85, 40, 40, 85},
+         {"b2", "b3"}},
+        {"syr2 Y0",
+         ParamId::PlateMarginSyr2,
+         40,
+         {250, 0, 125, 125, 0},
+         10,
+         {250, 0, 125, 125, 0},
+         {"b2", "b3"}},
+        {"sy2 any code",
+         ParamId::SpacingSy2,
+         4,
+         {250, 80, 45, 45, 80},
+         60,
+         {250, 60, 65, 65, 60},
+         {"b1", "b4"}},
+        {"sy2 on Y1", ParamId::SpacingSy2, 2, {250, 150, 50, 50, 0}, 50, {250, 50, 75, 75, 50}, {"b1", "b4"}},
     };
     for (const SymmetricCase& c : cases) {
         doc.NewProject();
@@ -225,10 +298,22 @@ TEST_F(RulesFixture, SymmetricLayoutKeepsBothMarginsEqual) {
 
 TEST_F(RulesFixture, SymmetricZRulesUseTheZChainAndList) {
     const SymmetricCase cases[] = {
-        {"sz1 Z1", 10050, 3, {250, 150, 50, 50, 0}, 151, {250, 151, 49, 49, 0}, {"d1"}},
-        {"szr1 Z0 circle", 10051, 20, {250, 0, 125, 125, 0}, 100, {250, 0, 125, 125, 0}, {"d3", "d2"}},
-        {"szr2 Z2", 10052, 5, {250, 80, 45, 45, 80}, 35, {250, 90, 35, 35, 90}, {"d2", "d3"}},
-        {"sz2", 10053, 7, {250, 80, 45, 45, 80}, 60, {250, 60, 65, 65, 60}, {"d1", "d4"}},
+        {"sz1 Z1", ParamId::SpacingSz1, 3, {250, 150, 50, 50, 0}, 151, {250, 151, 49, 49, 0}, {"d1"}},
+        {"szr1 Z0 circle",
+         ParamId::PlateMarginSzr1,
+         20,
+         {250, 0, 125, 125, 0},
+         100,
+         {250, 0, 125, 125, 0},
+         {"d3", "d2"}},
+        {"szr2 Z2",
+         ParamId::PlateMarginSzr2,
+         5,
+         {250, 80, 45, 45, 80},
+         35,
+         {250, 90, 35, 35, 90},
+         {"d2", "d3"}},
+        {"sz2", ParamId::SpacingSz2, 7, {250, 80, 45, 45, 80}, 60, {250, 60, 65, 65, 60}, {"d1", "d4"}},
     };
     for (const SymmetricCase& c : cases) {
         doc.NewProject();
@@ -249,8 +334,8 @@ TEST_F(RulesFixture, SymmetricMarginEditOnAOneAnchorRoundPlateAddsUpToTheWidth) 
     doc.ProjectData->SetSymmetricLayout(true);
     SetY(20, {250, 0, 125, 125, 0});
     SetZ(20, {250, 0, 125, 125, 0});
-    EXPECT_TRUE(Run(10047, 100));
-    EXPECT_TRUE(Run(10052, 90));
+    EXPECT_TRUE(Run(ParamId::PlateMarginSyr1, 100));
+    EXPECT_TRUE(Run(ParamId::PlateMarginSzr2, 90));
     const Chain y = GetY(), z = GetZ();
     EXPECT_EQ(y.s1 + y.r1 + y.r2 + y.s2, 250);
     EXPECT_EQ(z.s1 + z.r1 + z.r2 + z.s2, 250);
@@ -261,12 +346,12 @@ TEST_F(RulesFixture, WithoutSymmetryTheOldestDimensionAbsorbsTheChange) {
     doc.DimensionOrderY.SetCapacity(4);
     for (const char* name : {"b3", "b4", "b1", "b2"}) doc.DimensionOrderY.PushUnique(name);
     SetY(4, {300, 80, 50, 90, 80});
-    EXPECT_TRUE(Run(10046, 100));
+    EXPECT_TRUE(Run(ParamId::SpacingSy1, 100));
     // "b1" is pushed, "b3" (syr2) is the oldest: syr2 := 300 - 100 - 50 - 80
     ExpectChain(GetY(), {300, 100, 50, 70, 80}, "sy1");
     EXPECT_EQ(Names(doc.DimensionOrderY), (std::vector<std::string>{"b3", "b4", "b2", "b1"}));
     // now "b3" itself: it is pushed, the oldest becomes "b4" (sy2)
-    EXPECT_TRUE(Run(10048, 60));
+    EXPECT_TRUE(Run(ParamId::PlateMarginSyr2, 60));
     ExpectChain(GetY(), {300, 100, 50, 60, 90}, "syr2");
 }
 
@@ -275,9 +360,9 @@ TEST_F(RulesFixture, WithoutSymmetryAListNotYetFullRecomputesNothing) {
     doc.DimensionOrderY.SetCapacity(4);
     doc.DimensionOrderY.PushUnique("b2");
     SetY(4, {300, 80, 50, 90, 80});
-    EXPECT_TRUE(Run(10046, 100));
+    EXPECT_TRUE(Run(ParamId::SpacingSy1, 100));
     ExpectChain(GetY(), {300, 100, 50, 90, 80}, "not full");
-    EXPECT_FALSE(Run(10046, 100)); // equal: nothing
+    EXPECT_FALSE(Run(ParamId::SpacingSy1, 100)); // equal: nothing
 }
 
 TEST_F(RulesFixture, WithoutSymmetryTheMarginMaximaAreUpdated) {
@@ -287,7 +372,7 @@ TEST_F(RulesFixture, WithoutSymmetryTheMarginMaximaAreUpdated) {
     doc.DimensionOrderZ.PushUnique("d3");
     SetZ(1, {250, 0, 125, 125, 0});
     doc.MaxValues.MaxMarginZ1 = 5;
-    EXPECT_TRUE(Run(10051, 100)); // pushes d2: d3 (szr2) is the oldest and absorbs
+    EXPECT_TRUE(Run(ParamId::PlateMarginSzr1, 100)); // pushes d2: d3 (szr2) is the oldest and absorbs
     ExpectChain(GetZ(), {250, 0, 100, 150, 0}, "z margins");
     EXPECT_EQ(doc.MaxValues.MaxMarginZ1, 242); // 250 - 8
 }
@@ -303,9 +388,11 @@ struct LoadCase {
 
 TEST_F(RulesFixture, LoadRulesKeepTheStoredSign) {
     const LoadCase cases[] = {
-        {10034, 1, -1, 12.5, 22, -12500}, {10034, 1, 1, 12.5, 22, 12500}, {10038, 5, 1, 2.5, 26, 2500000},
-        {10039, 6, -1, 0.001, 27, -1000}, {10065, 7, 1, 3, 1, 3000},      {10066, 8, -1, 4, 3, -4000},
-        {10070, 12, 1, 1.5, 11, 1500000}, {10072, 13, -1, 2, 2, -2000},   {10077, 18, 1, 7, 12, 7000000},
+        {ParamId::DesignN, 1, -1, 12.5, 22, -12500},     {ParamId::DesignN, 1, 1, 12.5, 22, 12500},
+        {ParamId::DesignMy, 5, 1, 2.5, 26, 2500000},     {ParamId::DesignMz, 6, -1, 0.001, 27, -1000},
+        {ParamId::PermanentN, 7, 1, 3, 1, 3000},         {ParamId::PermanentVy, 8, -1, 4, 3, -4000},
+        {ParamId::PermanentMz, 12, 1, 1.5, 11, 1500000}, {ParamId::VariableN, 13, -1, 2, 2, -2000},
+        {ParamId::VariableMz, 18, 1, 7, 12, 7000000},
     };
     for (const LoadCase& c : cases) {
         doc.LoadSigns.Reset();
@@ -322,13 +409,13 @@ TEST_F(RulesFixture, NoEditorReadsZero) {
     double value = 7;
     TEditExitProcs::GetEditValue(nullptr, value);
     EXPECT_EQ(value, 7);
-    auto rule = rules.GetExitProc(10007);
+    auto rule = rules.GetExitProc(ParamId::EdgeDistanceLeft);
     doc.Geometry->SetHasEdgeLeft(true);
     EXPECT_TRUE(rule(nullptr)); // 0: the edge stays, too small
     EXPECT_TRUE(doc.Geometry->HasEdgeLeft());
     EXPECT_EQ(doc.Geometry->GetEdgeDistanceLeft(), 0);
     doc.Geometry->SetMemberThickness(200);
-    EXPECT_TRUE(rules.GetExitProc(10045)(nullptr));
+    EXPECT_TRUE(rules.GetExitProc(ParamId::MemberThickness)(nullptr));
     EXPECT_EQ(doc.Geometry->GetMemberThickness(), 0);
 }
 

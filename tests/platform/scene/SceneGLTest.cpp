@@ -141,6 +141,28 @@ TEST_F(SceneGL, RenderToImageOffScreen) {
     EXPECT_EQ(b.Width, 50); // the viewport is given back
 }
 
+// Preparing the off-screen target gives the caller's context back, and a render of the prepared
+// size afterwards draws the whole frame.
+TEST_F(SceneGL, PreparedRenderToImageGivesTheCallersContextBackAndDrawsTheFrame) {
+    TGLSceneViewer v;
+    v.resize(100, 100);
+    ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    v.makeCurrent();
+    EXPECT_FALSE(TGLSceneBuffer::PrepareRenderToImage(0, 150));
+    ASSERT_TRUE(TGLSceneBuffer::PrepareRenderToImage(300, 150));
+    EXPECT_EQ(QOpenGLContext::currentContext(), v.context());
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.BackgroundColor = Qt::blue;
+    const QImage img = b.RenderToImage(300, 150);
+    EXPECT_EQ(QOpenGLContext::currentContext(), v.context());
+    v.doneCurrent();
+    ASSERT_EQ(img.size(), QSize(300, 150));
+    EXPECT_EQ(img.pixelColor(150, 75), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(5, 5), QColor(0, 0, 255));
+}
+
 TEST_F(SceneGL, RenderToImageAtChangingSizesClearsAndGivesTheCallersContextBack) {
     TGLSceneViewer v;
     v.resize(100, 100);
