@@ -4,6 +4,7 @@
 #include "tests/app/AppTestSupport.h"
 
 #include "app/QuelvoTreeHandler.h"
+#include "dataobjects/UniErrors.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ProjectDocument.h"
 
@@ -20,9 +21,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -196,6 +200,37 @@ TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
               FindChild<QWidget>(form, "tsIntro"));
     EXPECT_FALSE(form->Parameters()->Modified());
     EXPECT_TRUE(RecentEntries().empty());
+}
+
+// A pipe or a device chosen in the dialog is never opened for reading (it could block the program
+// or never end): the engineer gets the message of a file that cannot be read, as for any
+// unreadable file. Given on the command line, it is ignored without a message.
+TEST_F(ProjectCommands, APipeOrADeviceIsRefusedWithTheUnreadableFileMessage) {
+    const std::filesystem::path fifo = installation.Path() / "pipe.rzq";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<QString> rows = {QString::fromStdString(fifo.string()), QStringLiteral("/dev/zero")};
+    Create();
+    for (const QString& name : rows) {
+        SCOPED_TRACE(name.toStdString());
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        recorder.errors.clear();
+        answers.ChooseFile(name);
+        FindChild<QAction>(form, "actOpenProject")->trigger();
+        ASSERT_TRUE(answers.Done());
+        ASSERT_EQ(recorder.errors.size(), 1u);
+        EXPECT_TRUE(recorder.errors[0].startsWith(
+            QString::fromStdString(UniFormat(UniText::FileLoadFailed, name.toStdString().c_str()))))
+            << recorder.errors[0].toStdString();
+        EXPECT_TRUE(form->NoProjectState());
+        EXPECT_TRUE(RecentEntries().empty());
+    }
+    form.reset();
+    recorder.errors.clear();
+    services.CommandLineArguments = {rows[0]};
+    Create();
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_TRUE(answers.Messages().empty());
 }
 
 // A file that holds input values as another kind than the program reads them opens with their
