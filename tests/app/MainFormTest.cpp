@@ -747,7 +747,9 @@ TEST_F(MainForm, StartUpPictureFollowsShowAdd) {
         });
         Create();
         form->show();
-        WaitFor([&] { return shown; }, c.Shown ? 3000 : 300);
+        // The window decides after it is shown, in a call it queues for itself: run that call
+        // (with the picture's modal loop, when it shows it) before looking.
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         EXPECT_EQ(shown, c.Shown);
         if (!c.Shown) answers.Clear();
         // The key exists once the window has shown; the value is untouched.
