@@ -26,6 +26,10 @@ namespace {
 const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
 const QString kProjectExtension = QStringLiteral("rzq");
 
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && Win::FileExists(Win::PathFromWide(path.toStdU16String()));
+}
+
 // Any kind of file: one that is no regular file is refused by the read with its message.
 bool NameExists(const QString& path) {
     std::error_code ec;
