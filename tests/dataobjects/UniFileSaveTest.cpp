@@ -203,8 +203,8 @@ TEST(StoreFileSave, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
         ASSERT_EQ(fs::exists(folder.Path / row.Name), row.Stays);
-        if (row.Stays)
-            EXPECT_EQ(ReadText(folder.Path / row.Name), std::string(row.Name) + std::string(4096, '\x7f'));
+        if (!row.Stays) continue;
+        EXPECT_EQ(ReadText(folder.Path / row.Name), std::string(row.Name) + std::string(4096, '\x7f'));
     }
     EXPECT_TRUE(fs::is_directory(folder.Path / ".plate.rzq.~save-Dir006")) << "only files are removed";
     EXPECT_EQ(SavedMark(folder.Path / "plate.rzq"), 2);
