@@ -206,9 +206,9 @@ TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
 // or never end): the engineer gets the message of a file that cannot be read, as for any
 // unreadable file. Given on the command line, it is ignored without a message.
 TEST_F(ProjectCommands, APipeOrADeviceIsRefusedWithTheUnreadableFileMessage) {
-    const std::filesystem::path fifo = installation.Path() / "pipe.rzq";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::vector<QString> rows = {QString::fromStdString(fifo.string()), QStringLiteral("/dev/zero")};
+    ASSERT_EQ(::mkfifo((installation.Path() / "pipe.rzq").c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", installation.Path() / "device.rzq");
+    const std::vector<QString> rows = {File("pipe.rzq"), File("device.rzq")};
     Create();
     for (const QString& name : rows) {
         SCOPED_TRACE(name.toStdString());

@@ -1,6 +1,7 @@
 // Saves through symbolic links, the clean-up of temporaries left by interrupted saves, and the
 // size limit of the files the store reads.
 #include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -127,21 +128,20 @@ TEST(StoreFileSave, TemporaryNamesOfASave) {
 
 namespace {
 
-// Another process that holds the lock on a file until it goes (a save of another instance in
-// progress).
+// Another process that holds the lock on a file until it is ended (a save of another instance
+// in progress).
 class TLockingProcess {
 public:
     explicit TLockingProcess(const fs::path& file) {
         int ready[2];
-        if (::pipe(ready) != 0 || ::pipe(FRelease) != 0) return;
+        if (::pipe(ready) != 0) return;
         FPid = ::fork();
         if (FPid == 0) {
+            ::close(ready[0]);
             const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
             const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
             [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
-            char end;
-            [[maybe_unused]] const ssize_t released = ::read(FRelease[0], &end, 1);
-            ::_exit(0);
+            for (;;) ::pause();
         }
         ::close(ready[1]);
         char locked = 0;
@@ -149,16 +149,15 @@ public:
         ::close(ready[0]);
     }
     ~TLockingProcess() {
-        ::close(FRelease[1]);
-        ::close(FRelease[0]);
-        if (FPid > 0) ::waitpid(FPid, nullptr, 0);
+        if (FPid <= 0) return;
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
     }
     TLockingProcess(const TLockingProcess&) = delete;
     TLockingProcess& operator=(const TLockingProcess&) = delete;
     bool Locked() const { return FLocked; }
 
 private:
-    int FRelease[2] = {-1, -1};
     pid_t FPid = -1;
     bool FLocked = false;
 };
