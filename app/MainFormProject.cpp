@@ -22,6 +22,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
@@ -29,6 +32,12 @@ const QString kProjectExtension = QStringLiteral("rzq");
 
 bool FileExists(const QString& path) {
     return !path.isEmpty() && Win::FileExists(Win::PathFromWide(path.toStdU16String()));
+}
+
+// Any kind of file: one that is no regular file is refused by the read with its message.
+bool NameExists(const QString& path) {
+    std::error_code ec;
+    return !path.isEmpty() && std::filesystem::exists(Win::PathFromWide(path.toStdU16String()), ec);
 }
 
 // Raises a counter for its lifetime; it never drops below 0.
@@ -141,7 +150,7 @@ void TformQuelvoDuebelMain::menuItemLastOpenFile0Click(QAction* sender) {
 
 bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, bool silent) {
     if (ask && FParameters->Modified() && !AskSaveChanges()) return false;
-    if (!FileExists(fileName)) return false;
+    if (!NameExists(fileName)) return false;
     bool read = false;
     QString error;
     try {

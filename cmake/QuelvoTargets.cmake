@@ -91,11 +91,23 @@ function(quelvo_test_suite name)
   else()
     set(environment "")
   endif()
+  # Sanitized: the leak check skips what system libraries keep for good (the file names them),
+  # added to the developer's own LSAN_OPTIONS. The window and display programs keep the OpenGL
+  # driver mapped to the end, so that the check can search its memory and name its module.
+  set(sanitizer "")
+  if(QUELVO_SANITIZE)
+    set(sanitizer ENVIRONMENT_MODIFICATION
+      "LSAN_OPTIONS=string_append::suppressions=\"${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.txt\"")
+    if(platform)
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/KeepGLDriversMapped.cpp)
+      target_link_options(${name} PRIVATE LINKER:--export-dynamic-symbol=dlclose)
+    endif()
+  endif()
   if(label STREQUAL "core")
     # gtest prints "0 tests" when its program holds none or the filter left none.
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_SUITE_TIMEOUT}
-      FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from")
+      FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from" ${sanitizer})
     return()
   endif()
   gtest_discover_tests(${name}
@@ -103,7 +115,7 @@ function(quelvo_test_suite name)
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     TEST_LIST ${name}_TESTS
-    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ${environment} ${lock})
+    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ${environment} ${lock} ${sanitizer})
   # Included after the listing: a program that lists no test becomes one failing entry.
   set(check ${CMAKE_CURRENT_BINARY_DIR}/${name}_has_tests.cmake)
   file(WRITE ${check}

@@ -1,8 +1,11 @@
 #include "dataobjects/UniCompress.h"
 
+#include "platform/win/ScopeExit.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <new>
 
@@ -20,6 +23,14 @@ constexpr const char* kLzhMemoryText = "LZH : Cannot get memory for dictionary t
 constexpr const char* kTooLargeText = "Packer - Die Originalgröße überschreitet die zulässige Größe!";
 
 constexpr uint32_t kUniListMagic = 0x4EF4AD45;
+
+// Empties bytes when the block it is made in is left by an exception: a pack or unpack that
+// fails leaves no partial result.
+auto ClearOnFailure(std::vector<uint8_t>& bytes) {
+    return TScopeExit([&bytes, active = std::uncaught_exceptions()] {
+        if (std::uncaught_exceptions() > active) bytes.clear();
+    });
+}
 
 uint32_t ReadU32(std::span<const uint8_t> bytes, size_t at) {
     return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
@@ -581,6 +592,7 @@ uint8_t Tlzrw1::Advise(std::span<const uint8_t> input) {
 }
 
 size_t Tlzrw1::Compress(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
+    const auto clearOnFailure = ClearOnFailure(output);
     // A container the store would refuse to expand is never written.
     if (input.size() > UniMaxExpandedSize) throw ELzrw1Exception(kTooLargeText);
     uint8_t mode = Mode;
@@ -608,7 +620,6 @@ size_t Tlzrw1::Compress(std::span<const uint8_t> input, std::vector<uint8_t>& ou
             FLzh.Pack(input, output);
         }
     } catch (const std::bad_alloc&) {
-        output.clear();
         throw ELzrw1Exception(kWriteText);
     }
     return output.size();
@@ -616,6 +627,7 @@ size_t Tlzrw1::Compress(std::span<const uint8_t> input, std::vector<uint8_t>& ou
 
 size_t Tlzrw1::Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& output) {
     output.clear();
+    const auto clearOnFailure = ClearOnFailure(output);
     if (input.size() < 4) throw ELzrw1Exception(kBadStartText);
     const uint32_t coderId = ReadU32(input, 0);
     if (coderId != kLzrw1KHCoderId && coderId != kLzhCoderId) throw ELzrw1Exception(kBadStartText);
@@ -655,11 +667,7 @@ size_t Tlzrw1::Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& 
             FLzh.Unpack(input.subspan(8), size, output);
         }
     } catch (const std::bad_alloc&) {
-        output.clear();
         throw ELzrw1Exception(kWriteText);
-    } catch (...) {
-        output.clear();
-        throw;
     }
     return output.size();
 }
@@ -673,13 +681,12 @@ namespace {
 template <class F> TUniBytesResult RunPacker(F&& pack) {
     TUniBytesResult result;
     try {
+        const auto clearOnFailure = ClearOnFailure(result.Bytes);
         Tlzrw1 packer;
         pack(packer, result.Bytes);
     } catch (const std::bad_alloc&) {
-        result.Bytes.clear();
         result.Error = kNoMemoryText;
     } catch (const std::exception& e) {
-        result.Bytes.clear();
         result.Error = e.what();
     }
     return result;

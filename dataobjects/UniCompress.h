@@ -94,12 +94,12 @@ public:
 
     // Replaces output by the container of input; answers the bytes written (coder
     // id and size included). Throws ELzrw1Exception (or ElzhException) on
-    // failure.
+    // failure, leaving output empty.
     size_t Compress(std::span<const uint8_t> input, std::vector<uint8_t>& output);
     // Replaces output by the bytes expanded from the container in input; answers
     // their count. Throws ELzrw1Exception when the input is no container, is
     // truncated, is damaged or does not expand to the size it records. Bytes
-    // after a complete container are ignored.
+    // after a complete container are ignored. A failure leaves output empty.
     size_t Decompress(std::span<const uint8_t> input, std::vector<uint8_t>& output);
     // kPackModeLzrw1KH when LZRW1/KH suits input (two sample blocks shrink
     // enough), else kPackModeLzh; inputs of at most 98303 bytes always get LZHUF.

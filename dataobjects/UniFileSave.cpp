@@ -1,5 +1,6 @@
 #include "dataobjects/UniFileSave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,10 +44,20 @@ bool IsTemporaryLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// Removes the stale temporaries of target's earlier saves from its folder. A temporary is
-// stale when nobody holds its lock: a save holds the lock on its own temporary from creation
-// to rename, and the lock dies with the process that held it. Best effort: a file that cannot
-// be examined or removed stays.
+// What the six random letters of a temporary's name follow: "." + base + ".~save-". The dot
+// hides the file, the marker is no name a user gives a copy. A base so long that the name
+// would pass the file-name limit is cut, at a character boundary, to fit.
+std::string TemporaryStem(const std::string& base) {
+    constexpr size_t kMarkerAndLetters = 1 + std::char_traits<char>::length(".~save-") + 6;
+    size_t keep = std::min(base.size(), size_t(NAME_MAX) - kMarkerAndLetters);
+    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80) --keep;
+    return "." + base.substr(0, keep) + ".~save-";
+}
+
+// Removes the stale temporaries of target's earlier saves from its folder: names of exactly the
+// form a save gives its temporary, nothing else. A temporary is stale when nobody holds its
+// lock: a save holds the lock on its own temporary from creation to rename, and the lock dies
+// with the process that held it. Best effort: a file that cannot be examined or removed stays.
 void RemoveStaleTemporaries(const fs::path& target) {
     const std::string base = target.filename().string();
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -92,18 +104,16 @@ std::string UniResolveSaveTarget(const std::string& fileName) {
 }
 
 bool UniIsSaveTemporaryOf(const std::string& name, const std::string& base) {
-    if (base.empty() || name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 ||
-        name[base.size()] != '.')
-        return false;
-    for (size_t i = base.size() + 1; i < name.size(); ++i)
-        if (!IsTemporaryLetter(name[i])) return false;
-    return true;
+    if (base.empty()) return false;
+    const std::string stem = TemporaryStem(base);
+    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
+    return std::all_of(name.begin() + std::ptrdiff_t(stem.size()), name.end(), IsTemporaryLetter);
 }
 
 void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes) {
     const fs::path target(UniResolveSaveTarget(fileName));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string pattern = (folder / (target.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (folder / (TemporaryStem(target.filename().string()) + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) ThrowErrno("Cannot create a file in the folder");
     auto fail = [&](const char* what) {

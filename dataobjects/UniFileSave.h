@@ -2,8 +2,10 @@
 // Writing a whole file so that a failed or interrupted save never destroys the previous one:
 // the bytes go to a temporary file beside the file that is really written (the end of a chain
 // of symbolic links, so a link keeps pointing at the saved content), which is then renamed
-// over it. A successful save removes the temporaries that earlier, interrupted saves of the
-// same file left behind, unless another process still writes them.
+// over it. The temporary has a hidden name of a form of its own (".plate.rzq.~save-Ab3xZ9" for
+// plate.rzq). A successful save removes the temporaries of that form that earlier, interrupted
+// saves of the same file left behind, unless another process still writes them; a file of any
+// other name is never removed.
 //
 // Errors are thrown as std::runtime_error with a short reason.
 
@@ -20,7 +22,7 @@ mode_t UniProcessUmask();
 std::string UniResolveSaveTarget(const std::string& fileName);
 
 // Whether name is one of the temporary names a save of `base` (a file name without folder)
-// creates: base + "." + six letters or digits.
+// creates: "." + base + ".~save-" + six letters or digits (base cut to fit the file-name limit).
 bool UniIsSaveTemporaryOf(const std::string& name, const std::string& base);
 
 // Writes bytes as fileName (see above). The file keeps its permission bits; a new one gets

@@ -71,6 +71,13 @@ void TMemoryStream::SetBytes(TStreamBytes&& bytes) {
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
+    // Only a regular file is opened: a pipe, a device or a folder may block the read, never end
+    // it, or change something by being opened.
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0)
+        throw std::runtime_error("Cannot open file " + fileName + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        throw std::runtime_error("Cannot open file " + fileName + ": not a regular file");
     std::ifstream in(fileName, std::ios::binary);
     if (!in) throw std::runtime_error("Cannot open file " + fileName + ": " + std::strerror(errno));
     // Judged by the file's size before anything is read: no file the store writes comes near it.

@@ -172,6 +172,7 @@ public:
     void SetBytes(TStreamBytes&& bytes);
 
     // Whole-file helpers; they raise std::runtime_error with the system's reason on failure.
+    // Anything but a regular file (after links) is refused without being opened.
     void LoadFromFile(const std::string& fileName);
 
 private:

@@ -27,9 +27,11 @@ private:
     uint8_t& FState;
 };
 
-bool FileExists(const std::string& name) {
+// Any kind of file: one that is there but is no regular file is refused by the read, with the
+// load failure (it cannot be read) rather than "not found".
+bool NameExists(const std::string& name) {
     struct stat st {};
-    return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(name.c_str(), &st) == 0;
 }
 
 // Read-only in the sense of the file attribute: nobody may write it.
@@ -914,7 +916,7 @@ bool TUniversalList::SaveToStream(TMemoryStream& stream, bool compress, const st
 
 bool TUniversalList::LoadFromFile(const std::string& fileName, const std::string& password,
                                   bool rememberName) {
-    if (!FileExists(fileName))
+    if (!NameExists(fileName))
         return UniFail<EUniListReadError>(UniErrorsAsMessages,
                                           UniFormat(UniText::FileNotFound, fileName.c_str()));
     if (FBusyState == 1 || FBusyState == 2)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
+# Installs the Debian packages the build, the tests and the program need (made for Debian 12
+# "bookworm"). The formatter is installed by its versioned name: scripts/format.sh needs that
+# version, whatever the distribution's default is.
 # Idempotent: packages already installed are left alone. Uses sudo when not root.
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format-14
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   zlib1g-dev libjpeg-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev

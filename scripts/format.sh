@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Formats the project's own C++ sources; with --check only reports files that differ.
 # The sources are those git knows (tracked or new, not ignored), so the script runs in a git
-# checkout only. Versions of clang-format format differently: the one named below is required;
-# CLANG_FORMAT names another program of that version (e.g. clang-format-14).
+# checkout only. Versions of clang-format format differently: version 14 is required, called by
+# its versioned name (scripts/deps.sh installs it); CLANG_FORMAT names another program of that
+# version.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 required_major=14
-clang_format=${CLANG_FORMAT:-clang-format}
+clang_format=${CLANG_FORMAT:-clang-format-$required_major}
 if ! version=$("$clang_format" --version 2>/dev/null); then
     echo "error: $clang_format not found; clang-format $required_major is required" >&2
     exit 1

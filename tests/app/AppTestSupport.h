@@ -235,8 +235,10 @@ inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindow
     }
 }
 
-// Processes events until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 3000) {
+// Processes events until the condition holds. The time limit is only a safety net against a
+// condition that never comes (the test then fails instead of hanging): it is far beyond what a
+// loaded machine needs, and a condition that holds ends the wait at once.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 120000) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

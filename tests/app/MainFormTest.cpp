@@ -730,16 +730,16 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowAndTheChanges) {
     FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     form->show();
-    // A name of 250 characters is a valid file name, but the save's temporary file beside it
-    // (7 characters longer) is not: the project cannot be written.
-    const std::string name = std::string(246, 'p') + ".rzq";
+    // A folder nobody can create a file in (not even the superuser): the project cannot be
+    // written.
+    const std::filesystem::path target = "/proc/plate.rzq";
     answers.Press("Yes");
-    answers.ChooseFile(QString::fromStdString((installation.Path() / name).string()));
+    answers.ChooseFile(QString::fromStdString(target.string()));
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Parameters()->Modified());
     EXPECT_EQ(recorder.errors.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(installation.Path() / name));
+    EXPECT_FALSE(std::filesystem::exists(target));
 }
 
 TEST_F(MainForm, AnExistingTargetAsksBeforeItIsReplaced) {
@@ -803,7 +803,9 @@ TEST_F(MainForm, StartUpPictureFollowsShowAdd) {
         });
         Create();
         form->show();
-        WaitFor([&] { return shown; }, c.Shown ? 3000 : 300);
+        // The window decides after it is shown, in a call it queues for itself: run that call
+        // (with the picture's modal loop, when it shows it) before looking.
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
         EXPECT_EQ(shown, c.Shown);
         if (!c.Shown) answers.Clear();
         // The key exists once the window has shown; the value is untouched.

@@ -292,6 +292,40 @@ TEST(UniCompress, DamagedContainersGiveErrors) {
     }
 }
 
+// The packer itself: a failed pack or unpack throws and leaves the output empty, whatever it
+// held before, never a partial result.
+TEST(UniCompress, AFailedPackOrUnpackLeavesNoOutput) {
+    const Bytes data = Concat({Records(40000, 23), Words(30000, 24)});
+    Bytes lzh;
+    {
+        Tlzrw1 packer;
+        packer.Compress(data, lzh);
+    }
+    struct Row {
+        const char* name;
+        uint8_t mode; // 0: unpack the container
+        Bytes input;
+    } rows[] = {
+        {"unknown pack mode", 7, data},
+        {"no container", 0, {'W', 'R', 'Z', 'X', 0, 0, 0, 0}},
+        {"container cut in its stream", 0, Bytes(lzh.begin(), lzh.begin() + std::ptrdiff_t(lzh.size() / 2))},
+        {"more bytes recorded than stored", 0,
+         Concat({Header(kLzrw1KHCoderId, 4), Block({0x80, 'a', 'b', 'c'})})},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Tlzrw1 packer;
+        Bytes output = Words(100, 25);
+        if (row.mode != 0) {
+            packer.Mode = row.mode;
+            EXPECT_THROW(packer.Compress(row.input, output), ELzrw1Exception);
+        } else {
+            EXPECT_THROW(packer.Decompress(row.input, output), ELzrw1Exception);
+        }
+        EXPECT_TRUE(output.empty());
+    }
+}
+
 // Every proper prefix of a valid container is an error, never a shorter result.
 TEST(UniCompress, TruncatedContainersGiveErrors) {
     const Bytes data = Concat({Records(40000, 21), Words(30000, 22)});

@@ -1,9 +1,15 @@
 // Saves through symbolic links, the clean-up of temporaries left by interrupted saves, and the
 // size limit of the files the store reads.
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "dataobjects/UniFileSave.h"
 #include "tests/dataobjects/StoreTestSupport.h"
@@ -102,46 +108,139 @@ TEST(StoreFileSave, TemporaryNamesOfASave) {
         bool Temporary;
     };
     const Row rows[] = {
-        {"p.rzq.Ab3xZ9", true},   {"p.rzq.000000", true},  {"p.rzq.Ab3xZ", false},
-        {"p.rzq.Ab3xZ99", false}, {"p.rzq.Ab-xZ9", false}, {"p.rzqxAb3xZ9", false},
-        {"q.rzq.Ab3xZ9", false},  {"p.rzq", false},        {"xp.rzq.Ab3xZ9", false},
+        {".p.rzq.~save-Ab3xZ9", true},
+        {".p.rzq.~save-000000", true},
+        {".p.rzq.~save-Ab3xZ", false},
+        {".p.rzq.~save-Ab3xZ99", false},
+        {".p.rzq.~save-Ab-xZ9", false},
+        {".p.rzq.~Save-Ab3xZ9", false},
+        {"p.rzq.~save-Ab3xZ9", false},
+        {"..p.rzq.~save-Ab3xZ9", false},
+        {".q.rzq.~save-Ab3xZ9", false},
+        {"p.rzq.Ab3xZ9", false},
+        {"p.rzq.backup", false},
+        {".p.rzq", false},
+        {"p.rzq", false},
     };
     for (const Row& row : rows) EXPECT_EQ(UniIsSaveTemporaryOf(row.Name, "p.rzq"), row.Temporary) << row.Name;
-    EXPECT_FALSE(UniIsSaveTemporaryOf(".Ab3xZ9", ""));
+    EXPECT_FALSE(UniIsSaveTemporaryOf("..~save-Ab3xZ9", ""));
 }
 
-// Temporaries of an interrupted save (a kill between creating and renaming) go with the next
-// successful save of the same file; one still written by another instance (it holds the lock)
-// stays, and so does every file of another name.
-TEST(StoreFileSave, ASuccessfulSaveRemovesItsOwnStaleTemporaries) {
+namespace {
+
+// Another process that holds the lock on a file until it is ended (a save of another instance
+// in progress).
+class TLockingProcess {
+public:
+    explicit TLockingProcess(const fs::path& file) {
+        int ready[2];
+        if (::pipe(ready) != 0) return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            const char locked = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 1 : 0;
+            [[maybe_unused]] const ssize_t told = ::write(ready[1], &locked, 1);
+            for (;;) ::pause();
+        }
+        ::close(ready[1]);
+        char locked = 0;
+        FLocked = FPid > 0 && ::read(ready[0], &locked, 1) == 1 && locked == 1;
+        ::close(ready[0]);
+    }
+    ~TLockingProcess() {
+        if (FPid <= 0) return;
+        ::kill(FPid, SIGKILL);
+        ::waitpid(FPid, nullptr, 0);
+    }
+    TLockingProcess(const TLockingProcess&) = delete;
+    TLockingProcess& operator=(const TLockingProcess&) = delete;
+    bool Locked() const { return FLocked; }
+
+private:
+    pid_t FPid = -1;
+    bool FLocked = false;
+};
+
+std::string ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A save removes only what an interrupted save of the same file left behind: a temporary of
+// its own form that nobody holds locked. The copies an engineer keeps beside a project, whatever
+// their names look like, stay byte for byte, and so do the temporaries of earlier versions
+// ("<name>.XXXXXX"), another file's temporaries and one another instance is still writing.
+TEST(StoreFileSave, ASaveRemovesOnlyItsOwnStaleTemporaries) {
     TStoreScope scope;
     scope.Messages(false);
     TTempFolder folder;
-    SaveMark(folder.Path / "p.rzq", 1);
+    SaveMark(folder.Path / "plate.rzq", 1);
     struct Row {
         const char* Name;
         bool Locked;
         bool Stays;
     };
     const Row rows[] = {
-        {"p.rzq.Kill01", false, false}, {"p.rzq.kill02", false, false}, {"p.rzq.Busy03", true, true},
-        {"q.rzq.Kill04", false, true},  {"p.rzq.Kill5", false, true},   {"p.rzq.bak", false, true},
+        {"plate.rzq.backup", false, true},         {"plate.rzq.201224", false, true},
+        {"plate.rzq.old123", false, true},         {"plate.rzq.Backup", false, true},
+        {".plate.rzq.swp", false, true},           {"plate.rzq~", false, true},
+        {"plate.rzq.a1B2c3", false, true},         {".other.rzq.~save-Kill04", false, true},
+        {".plate.rzq.~save-Kill01", false, false}, {".plate.rzq.~save-Busy03", true, true},
     };
-    std::vector<int> locks;
+    std::vector<std::unique_ptr<TLockingProcess>> locks;
     for (const Row& row : rows) {
-        WriteText(folder.Path / row.Name, std::string(4096, 'x'));
+        WriteText(folder.Path / row.Name, std::string(row.Name) + std::string(4096, '\x7f'));
         if (!row.Locked) continue;
-        const int fd = ::open(folder.File(row.Name).c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-        locks.push_back(fd);
+        locks.push_back(std::make_unique<TLockingProcess>(folder.Path / row.Name));
+        ASSERT_TRUE(locks.back()->Locked()) << row.Name;
     }
-    fs::create_directories(folder.Path / "p.rzq.Dir006");
-    SaveMark(folder.Path / "p.rzq", 2);
-    for (const Row& row : rows) EXPECT_EQ(fs::exists(folder.Path / row.Name), row.Stays) << row.Name;
-    EXPECT_TRUE(fs::is_directory(folder.Path / "p.rzq.Dir006")) << "only files are removed";
-    EXPECT_EQ(SavedMark(folder.Path / "p.rzq"), 2);
-    for (int fd : locks) ::close(fd);
+    fs::create_directories(folder.Path / ".plate.rzq.~save-Dir006");
+    SaveMark(folder.Path / "plate.rzq", 2);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name);
+        ASSERT_EQ(fs::exists(folder.Path / row.Name), row.Stays);
+        if (!row.Stays) continue;
+        EXPECT_EQ(ReadText(folder.Path / row.Name), std::string(row.Name) + std::string(4096, '\x7f'));
+    }
+    EXPECT_TRUE(fs::is_directory(folder.Path / ".plate.rzq.~save-Dir006")) << "only files are removed";
+    EXPECT_EQ(SavedMark(folder.Path / "plate.rzq"), 2);
+    EXPECT_EQ(folder.EntryCount(), std::size(rows) + 1) << "no temporary of the save is left";
+}
+
+// Names up to the file-name limit save: the temporary's name (marker and six letters take 14
+// bytes) keeps as much of the name as fits, cut at a character boundary, and a stale one of that
+// form goes with the next save.
+TEST(StoreFileSave, NamesUpToTheLimitAreSaved) {
+    static_assert(NAME_MAX == 255);
+    TStoreScope scope;
+    scope.Messages(false);
+    const std::string umlaut = "\xc3\xa4"; // two bytes
+    struct Row {
+        std::string Name;
+        size_t Kept; // bytes of the name in its temporaries' names
+    };
+    const Row rows[] = {
+        {"plate.rzq", 9},
+        {std::string(237, 'p') + ".rzq", 241},
+        {std::string(251, 'p') + ".rzq", 241},
+        {std::string(238, 'p') + umlaut + umlaut + umlaut + ".rzq", 240},
+        {std::string(239, 'p') + umlaut + umlaut + umlaut + ".rzq", 241},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.Name.size());
+        TTempFolder folder;
+        const std::string stale = "." + row.Name.substr(0, row.Kept) + ".~save-Kill01";
+        EXPECT_TRUE(UniIsSaveTemporaryOf(stale, row.Name));
+        SaveMark(folder.Path / row.Name, 1);
+        WriteText(folder.Path / stale, "left by a killed save");
+        SaveMark(folder.Path / row.Name, 2);
+        EXPECT_EQ(SavedMark(folder.Path / row.Name), 2);
+        EXPECT_FALSE(fs::exists(folder.Path / stale));
+        EXPECT_EQ(folder.EntryCount(), 1u);
+    }
 }
 
 // A file past the limit is refused from its size (a sparse file: nothing is read or stored),
@@ -177,5 +276,29 @@ TEST(StoreFileSave, FilesPastTheSizeLimitAreRefusedBeforeReading) {
         TMemoryStream stream;
         EXPECT_THROW(stream.LoadFromFile(name.string()), std::runtime_error);
         EXPECT_EQ(stream.Size(), 0);
+    }
+}
+
+// A name that is there but is no regular file is never opened for reading (a pipe would block,
+// a device never end): the load fails as for a file that cannot be read, not as a missing one.
+TEST(StoreFileSave, OnlyRegularFilesAreRead) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TTempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.File("pipe.rzq").c_str(), 0600), 0);
+    fs::create_directories(folder.Path / "folder.rzq");
+    for (const std::string& name :
+         {folder.File("pipe.rzq"), std::string("/dev/zero"), folder.File("folder.rzq")}) {
+        SCOPED_TRACE(name);
+        TUniversalList list;
+        try {
+            list.LoadFromFile(name, "", false);
+            ADD_FAILURE() << "loaded";
+        } catch (const EUniListReadError& e) {
+            EXPECT_EQ(std::string(e.what()), UniFormat(UniText::FileLoadFailed, name.c_str()) +
+                                                 "\r\nCannot open file " + name + ": not a regular file");
+        }
+        TMemoryStream stream;
+        EXPECT_THROW(stream.LoadFromFile(name), std::runtime_error);
     }
 }

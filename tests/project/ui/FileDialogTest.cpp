@@ -39,14 +39,18 @@ void TypeAndConfirm(QWidget* modal, const QString& name) {
     button->click();
 }
 
-// Fails the test and closes any message box that the file dialog raises on its own.
-void RefuseMessageBoxes() {
-    QTimer::singleShot(300, [] {
+// Fails the test and closes any message box that the file dialog raises on its own, for as long
+// as the file dialog exists (the watch goes with it).
+void RefuseMessageBoxes(QWidget* fileDialog) {
+    auto* watch = new QTimer(fileDialog);
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, [] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             ADD_FAILURE() << "the file dialog asked: " << box->text().toStdString();
             box->reject();
         }
     });
+    watch->start();
 }
 
 TEST(FileDialogFilter, PairsBecomeNameFiltersShowingTheDescription) {
@@ -111,7 +115,7 @@ TEST(FileDialog, SaveTakesTheTypedNameWithTheDefaultExtension) {
             title = window->windowTitle();
             proposed = window->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
             directory = window->directory().absolutePath();
-            RefuseMessageBoxes();
+            RefuseMessageBoxes(modal);
             TypeAndConfirm(modal, row.Typed);
         });
         ASSERT_TRUE(dialog.Execute());
@@ -151,7 +155,7 @@ TEST(FileDialog, MultiSelectTakesEveryNameFirstNameFirst) {
         auto* window = qobject_cast<QFileDialog*>(modal);
         selectedFilter = window->selectedNameFilter(); // as shown: without the patterns
         window->selectNameFilter(QStringLiteral("Text (*.txt)"));
-        RefuseMessageBoxes();
+        RefuseMessageBoxes(modal);
         TypeAndConfirm(modal, QStringLiteral("\"a.rzq\" \"b.rzq\""));
     });
     ASSERT_TRUE(dialog.Execute());
@@ -222,13 +226,13 @@ TEST(FileDialog, IncludeItemHidesRefusedFiles) {
     WhenModalShown([&](QWidget* modal) {
         auto* view = modal->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(view, nullptr);
+        const QAbstractItemModel* model = view->model();
+        // The folder is read in the background: wait until both files have been asked about and
+        // the one let in is listed. The time limit is only a safety net against a hang.
         QElapsedTimer clock;
         clock.start();
-        // The folder is read in the background; wait until both files have been asked about.
-        while (asked.size() < 2 && clock.elapsed() < 5000)
+        while ((asked.size() < 2 || model->rowCount(view->rootIndex()) < 1) && clock.elapsed() < 120000)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
-        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QAbstractItemModel* model = view->model();
         for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
             listed << model->index(r, 0, view->rootIndex()).data().toString();
         qobject_cast<QDialog*>(modal)->reject();

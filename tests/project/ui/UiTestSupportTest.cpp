@@ -2,22 +2,43 @@
 // so exec() returns at once and the test ends with the failure instead of hanging.
 
 #include <QDialog>
-#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "tests/project/ui/UiTestSupport.h"
 
 namespace {
 
+// A helper that does not do what it should would leave exec() waiting: far beyond every wait
+// the helper has, the child gives up with its own code instead of hanging.
+void ExitIfStillWaiting() {
+    QTimer::singleShot(kModalGraceMs + 120000, [] { std::_Exit(5); });
+}
+
+// The texts of the failures the running test recorded.
+std::vector<std::string> FailureTexts() {
+    std::vector<std::string> texts;
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    for (int i = 0; i < result->total_part_count(); ++i)
+        if (result->GetTestPartResult(i).failed()) texts.emplace_back(result->GetTestPartResult(i).message());
+    return texts;
+}
+
 // Runs a dialog whose action fails an assertion (and does not close it), then exits with 3 when
-// exec() came back within two seconds and the failure was recorded, else with 4.
+// exec() came back with that failure as the only one, else with 4. Closed late, by the wait for
+// an action that leaves the dialog open, it would have a second failure saying so.
 [[noreturn]] void RunDialogWithFailingAction() {
     QDialog dialog;
     WhenModalShown([](QWidget*) { ASSERT_TRUE(false) << "failing inside the dialog"; });
-    QElapsedTimer clock;
-    clock.start();
+    ExitIfStillWaiting();
     dialog.exec();
-    const bool fast = clock.elapsed() < 2000;
-    std::exit(fast && ::testing::Test::HasFailure() ? 3 : 4);
+    const std::vector<std::string> failures = FailureTexts();
+    const bool atOnce =
+        failures.size() == 1 && failures[0].find("failing inside the dialog") != std::string::npos;
+    std::exit(atOnce ? 3 : 4);
 }
 
 // The action neither fails nor closes the dialog: after the grace time the dialog is closed
@@ -25,11 +46,11 @@ namespace {
 [[noreturn]] void RunDialogLeftOpen() {
     QDialog dialog;
     WhenModalShown([](QWidget*) {});
-    QElapsedTimer clock;
-    clock.start();
+    ExitIfStillWaiting();
     dialog.exec();
-    const bool bounded = clock.elapsed() < kModalGraceMs + 3000;
-    std::exit(bounded && ::testing::Test::HasFailure() ? 3 : 4);
+    const std::vector<std::string> failures = FailureTexts();
+    const bool closed = failures.size() == 1 && failures[0].find("stayed open") != std::string::npos;
+    std::exit(closed ? 3 : 4);
 }
 
 } // namespace
