@@ -1,6 +1,6 @@
 // The program QuelvoHelmquad: one instance per program file, then the main window.
 
-#include "app/MainForm.h"
+#include "app/mainwindow/MainForm.h"
 #include "geometry/DoubleMatrix.h"
 #include "platform/win/SingleInstance.h"
 #include "project/ui/MyTntDialogs.h"

@@ -5,8 +5,8 @@
 #include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
 
-#include "app/HandlerGuard.h"
-#include "app/MainForm.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/widgets/HandlerGuard.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/GetResources.h"
 

@@ -1,11 +1,11 @@
 // The calculation of all candidates and of the selected anchor on the real main window, with
 // the build tree's installation (sample catalogues, both calculation libraries).
-#include "app/MainForm.h"
+#include "app/mainwindow/MainForm.h"
 
 #include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
 
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniObject.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/AnchorRecord.h"

@@ -6,12 +6,12 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/InputDialogs.h"
-#include "app/InputTreeData.h"
-#include "app/LangloecherForm.h"
-#include "app/QuelvoTreeHandler.h"
-#include "app/WidePicCombo.h"
 #include "app/core/AnchorFilter.h"
+#include "app/dialogs/InputDialogs.h"
+#include "app/dialogs/LangloecherForm.h"
+#include "app/mainwindow/InputTreeData.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/WidePicCombo.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ProjectDocument.h"

@@ -3,7 +3,7 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ProjectDocument.h"
 

@@ -6,10 +6,10 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/InputDialogs.h"
-#include "app/LangloecherForm.h"
-#include "app/QuelvoTreeHandler.h"
-#include "app/WidePicCombo.h"
+#include "app/dialogs/InputDialogs.h"
+#include "app/dialogs/LangloecherForm.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ProjectDocument.h"

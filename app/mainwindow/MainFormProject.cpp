@@ -1,0 +1,226 @@
+// The main window's project files (Open, Save, Save as, recent files) and the project-data page.
+
+#include "app/mainwindow/MainForm.h"
+
+#include "app/core/IgnoredValues.h"
+#include "app/core/ProjectDataFields.h"
+#include "app/widgets/HandlerGuard.h"
+#include "app/widgets/InfoFenster.h"
+#include "dataobjects/UniErrors.h"
+#include "platform/win/WideText.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/MyTntDialogs.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
+const QString kProjectExtension = QStringLiteral("rzq");
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && Win::FileExists(Win::PathFromWide(path.toStdU16String()));
+}
+
+// Raises a counter for its lifetime; it never drops below 0.
+class TBusyGuard {
+public:
+    explicit TBusyGuard(int& counter) : counter_(counter) { ++counter_; }
+    ~TBusyGuard() {
+        if (counter_ > 0) --counter_;
+    }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+    int& counter_;
+};
+
+// Project dates are day counts since 30 December 1899: calendar days and the time of the day.
+QDateTime DateTimeFromDays(double days) {
+    const TProjectCalendarDate d = ProjectCalendarDate(days);
+    return QDateTime(QDate(d.Year, d.Month, d.Day),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(d.MsOfDay)));
+}
+double DaysFromDateTime(const QDateTime& value) {
+    const QDate date = value.date();
+    return ProjectDateDays({date.year(), date.month(), date.day(), value.time().msecsSinceStartOfDay()});
+}
+
+} // namespace
+
+bool TformQuelvoDuebelMain::ProjectUnnamed() const {
+    return FParameters->FileName.find('/') == std::string::npos;
+}
+
+// ---- open -----------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actOpenProjectExecute() {
+    const bool goOn = !FParameters->Modified() || AskSaveChanges();
+    TTntOpenDialog dialog(this);
+    dialog.Title = Text(TextId::Open);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    if (goOn && dialog.Execute()) {
+        update();
+        OpenProjectFile(dialog.FileName(), false);
+    }
+}
+
+void TformQuelvoDuebelMain::menuItemLastOpenFile0Click(QAction* sender) {
+    OpenProjectFile(sender->data().toString(), true);
+}
+
+bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, bool silent) {
+    if (ask && FParameters->Modified() && !AskSaveChanges()) return false;
+    if (!FileExists(fileName)) return false;
+    bool read = false;
+    QString error;
+    try {
+        read = FParameters->LoadProject(fileName.toStdU16String());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!read) {
+        // The store's message (in message mode the store has shown it itself), then no project
+        // is left open; the save question was answered before the read.
+        if (!silent && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+        if (!FNoProject) {
+            FocusStatusBar();
+            SetNoProjectState(true);
+            FParameters->NewProject();
+            UpdateWindowCaption();
+        }
+        return false;
+    }
+    FParameters->Settings->AddRecentFile(fileName.toStdU16String());
+    {
+        TBusyGuard busy(FBusy);
+        ApplyProject();
+        UpdateRecentFilesMenu();
+    }
+    // Values the file holds as another kind read as their defaults: the user is told once.
+    const std::u16string ignored = IgnoredValuesMessage(
+        FParameters->IgnoredValueIds, [this](int32_t id) { return Text(id).toStdU16String(); });
+    if (!ignored.empty()) LocalizedMessageDlg(QString::fromStdU16String(ignored), mtWarning, {mbOK}, 0);
+    return true;
+}
+
+// ---- save -----------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actSaveProjectExecute() {
+    QString target = QString::fromStdString(FParameters->FileName);
+    if (ProjectUnnamed()) {
+        TTntSaveDialog dialog(this);
+        dialog.Title = Text(TextId::Save);
+        dialog.DefaultExt = kProjectExtension;
+        dialog.Filter = kProjectFilter;
+        dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+        dialog.SetFileName(target);
+        if (!dialog.Execute()) return;
+        update();
+        target = dialog.FileName();
+        SaveProjectTo(target, true);
+        return;
+    }
+    SaveProjectTo(target, false); // the project's own file: written without a question
+}
+
+void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
+    TTntSaveDialog dialog(this);
+    dialog.Title = Text(TextId::SaveAs);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    dialog.SetFileName(QString::fromStdString(FParameters->FileName));
+    if (!dialog.Execute()) return;
+    update();
+    SaveProjectTo(dialog.FileName(), true);
+}
+
+void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeReplacing) {
+    const bool save = !askBeforeReplacing || !FileExists(target) ||
+                      LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target), mtWarning,
+                                          {mbYes, mbNo}, 0) == mrYes;
+    if (save) {
+        bool saved = false;
+        QString error;
+        try {
+            saved = FParameters->SaveProject(target.toStdU16String());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!saved && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+    }
+    // Caption, status bar and recent files follow also when nothing was saved.
+    UpdateWindowCaption();
+    SetStatusFile(QString::fromStdString(FParameters->FileName));
+    FParameters->Settings->AddRecentFile(Win::Utf8ToUtf16(FParameters->FileName));
+    UpdateRecentFilesMenu();
+}
+
+// ---- project-data page ---------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::ConnectProjectPage() {
+    // Leaving a text field reaches edBauvorhabenBezeichnungExit through the window's event filter.
+    if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl)))
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
+                [this] { Guarded([this] { dtpAufstellerDatumChange(); }); });
+}
+
+void TformQuelvoDuebelMain::FillProjectPage() {
+    TProjektParameter& data = *FParameters->ProjectData;
+    for (const TProjectTextField& field : kProjectTextFields) {
+        const QString text = QString::fromStdU16String((data.*field.Get)());
+        QObject* control = findChild<QObject*>(QString::fromUtf8(field.Control));
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(text);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            memo->setPlainText(text);
+    }
+    ShowProjectDate();
+}
+
+void TformQuelvoDuebelMain::ShowProjectDate() {
+    if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl))) {
+        const QSignalBlocker blocker(picker);
+        picker->setDateTime(DateTimeFromDays(FParameters->ProjectData->GetProjectDate()));
+    }
+}
+
+void TformQuelvoDuebelMain::edBauvorhabenBezeichnungExit(QObject* sender) {
+    const TProjectTextField* field = FindProjectTextField(sender->objectName().toStdString());
+    if (field == nullptr || FNoProject) return;
+    QString text;
+    if (auto* edit = qobject_cast<QLineEdit*>(sender))
+        text = edit->text();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(sender))
+        text = memo->toPlainText();
+    else
+        return;
+    if (StoreProjectText(*FParameters->ProjectData, *field, text.toStdU16String())) MarkProjectDataChanged();
+}
+
+void TformQuelvoDuebelMain::dtpAufstellerDatumChange() {
+    auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl));
+    if (picker == nullptr || FNoProject) return;
+    if (StoreProjectDate(*FParameters->ProjectData, DaysFromDateTime(picker->dateTime())))
+        MarkProjectDataChanged();
+}
+
+void TformQuelvoDuebelMain::MarkProjectDataChanged() {
+    // Nothing calculated or drawn depends on the project data: the flag is set without the
+    // change handler, and the selected case stays as calculated.
+    TParameters& p = *FParameters;
+    const bool caseOk = p.SelectedCaseOk;
+    auto onChange = std::move(p.OnChange);
+    p.OnChange = nullptr;
+    p.SetModified(true);
+    p.OnChange = std::move(onChange);
+    p.SelectedCaseOk = caseOk;
+}
