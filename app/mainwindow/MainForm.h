@@ -68,8 +68,9 @@ public:
     void WatchSingleInstance(Win::TSingleInstance* guard);
 
     // ---- state the window tests read ----
-    // The commands, menus and controls are private: tests find them by their objectName. What
-    // follows is the state behind them and the steps no control starts on its own.
+    // The commands, menus, controls and the steps behind them are private: tests find the
+    // controls by their objectName and run the steps through them. What follows is the state
+    // behind them.
     TParameters* Parameters() const { return FParameters.get(); }
     TExNav* ExNav() const { return FExNav.get(); }
     TImageList& Icons() { return FIcons; }
@@ -81,26 +82,6 @@ public:
     TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
     TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     void GetInputErrorText(int index, QString& text) const;
-
-    // ---- steps the window tests run directly ----
-    // Rebuilds the recent-files menu (entries whose file vanished are hidden).
-    void UpdateRecentFilesMenu();
-    void edBauvorhabenBezeichnungExit(QObject* sender);
-    // False when the language's library does not load; nothing changes then.
-    bool SwitchLanguage(int languageNumber);
-    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
-    void FocusStatusBar();
-    // The driver's result code of the selected anchor's case.
-    int32_t CalculateSelectedAnchor();
-    void RefreshAfterChange();
-    // Shows the short result of an overview row that carries a utilisation.
-    void ShowRowResult(TUniversalObject* row);
-    // The wheel over the graphic page's drawing (true when it zoomed).
-    bool DrawingWheel(const QPoint& globalPos, int delta);
-    void ShowQuickEditor(int32_t parameterId);
-    void CheckAnchorLayouts();
-    void EditSlottedHoles();
-    void SetSymmetricLayout(bool on);
 
 protected:
     bool event(QEvent* event) override;
@@ -235,6 +216,8 @@ private:
 
     // ---- project commands ----
     bool AskSaveChanges();
+    // Rebuilds the recent-files menu (entries whose file vanished are hidden).
+    void UpdateRecentFilesMenu();
     void actNewProjectExecute();
     void actCloseProjectExecute();
     void ApplyProject();
@@ -251,18 +234,24 @@ private:
     // Whether the project was never read or saved (its file name has no folder part).
     bool ProjectUnnamed() const;
     void FillProjectPage();
+    // Leaving a text field of the project-data page stores its text.
+    void edBauvorhabenBezeichnungExit(QObject* sender);
     void dtpAufstellerDatumChange();
     // The date picker shows the project date (without a change event).
     void ShowProjectDate();
 
     // ---- language ----
     void actSpracheDeutschExecute(QAction* sender);
+    // False when the language's library does not load; nothing changes then.
+    bool SwitchLanguage(int languageNumber);
     void ApplyWindowTexts();
     // The command of a language number (2 to 9); null for others.
     QAction* LanguageCommand(int languageNumber) const;
 
     // ---- pages, view commands, status bar ----
     void Editor1Click();
+    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
+    void FocusStatusBar();
     void SetNoProjectState(bool noProject);
     static void SetCommandAvailable(QAction* action, bool on);
     void pageControlMainChange();
@@ -291,6 +280,11 @@ private:
     void CalculateAllAnchors();
     // 0 when the selected anchor was calculated and its case is good to show, else -1.
     int32_t CalculateShortResult();
+    // The driver's result code of the selected anchor's case.
+    int32_t CalculateSelectedAnchor();
+    void RefreshAfterChange();
+    // Shows the short result of an overview row that carries a utilisation.
+    void ShowRowResult(TUniversalObject* row);
     void ShowShortResultHeader();
     // The layout pre-check of every anchor-list row (passed flag and first message).
     void CheckAnchorLayoutRows();
@@ -334,12 +328,16 @@ private:
     void EndReportPictures();
     void SizeQuickEditor();
     void EditParameterValue(int32_t parameterId);
+    void ShowQuickEditor(int32_t parameterId);
+    // The wheel over the graphic page's drawing (true when it zoomed).
+    bool DrawingWheel(const QPoint& globalPos, int delta);
     void QuickEditorExit();
     bool QuickEditorKey(QKeyEvent* event);
 
     // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
     // The project's change notification: layout, plausibility, pre-checks, refresh, drawing.
     void ProjectChanged();
+    void CheckAnchorLayouts();
     // True when every rule passes; sets the Calc command's enabled state to that value.
     bool PlausibilityRules();
     void MarkInputError(TVirtualStringTree* tree, int32_t parameterId, const QString& message);
@@ -349,6 +347,8 @@ private:
     // The plate-shape command with the shape tag 1 to 7.
     void PlateShapeCommand(int32_t shape);
     void ShowPlateShapeMenu();
+    void EditSlottedHoles();
+    void SetSymmetricLayout(bool on);
     void InitLayoutDimensions();
     void actSelectAllExecute();
     void actSelectNoneExecute();

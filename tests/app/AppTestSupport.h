@@ -7,6 +7,7 @@
 
 #include "app/mainwindow/MainForm.h"
 #include "app/widgets/HandlerGuard.h"
+#include "platform/widgets/VirtualTrees.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/GetResources.h"
 
@@ -15,6 +16,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -239,4 +241,12 @@ inline void SendMouseEvent(QWidget* widget, QEvent::Type type, const QPointF& at
                            Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// Focuses a node's value cell (column 1) as a click on it does: the tree tells of the node and
+// the column in one notification.
+inline void FocusValueCell(TVirtualStringTree* tree, PVirtualNode node) {
+    ASSERT_NE(node, nullptr);
+    tree->selectionModel()->setCurrentIndex(tree->IndexFromNode(node, 1),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -14,6 +14,7 @@
 #include "app/widgets/WidePicCombo.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <QAction>
@@ -249,14 +250,19 @@ TEST_F(ChangeProtocol, SlottedHoleDialogSetsPatternAndDefaults) {
         form.Button(2, 1)->click(); // pattern 2, first variant
         return dialog.result();
     };
-    form->EditSlottedHoles();
+    // A click on the formation's value opens the dialog.
+    TVirtualStringTree* geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    const auto clickFormation = [&] {
+        FocusValueCell(geometry, handler->FindInputNode(geometry, ParamId::AnchorArrangement));
+    };
+    clickFormation();
     EXPECT_EQ(g.GetPlateType(), 21);
     EXPECT_EQ(g.GetAnchorSpacingY1(), 234); // at most 250 - 2 · 8
     EXPECT_EQ(doc->LastChangedParameter, 10011);
     // Cancel changes nothing.
     doc->LastChangedParameter = -1;
     InputDialogExec = [](QDialog&) { return int(QDialog::Rejected); };
-    form->EditSlottedHoles();
+    clickFormation();
     EXPECT_EQ(doc->LastChangedParameter, -1);
 }
 

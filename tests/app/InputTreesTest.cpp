@@ -13,6 +13,7 @@
 #include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <QAction>
@@ -195,7 +196,8 @@ TEST_F(InputTrees, EscapeStoresNothing) {
 TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
     // A shear load makes the new project plausible, so Calc is enabled.
     doc->Loads->SetVariableVy(5000);
-    form->CheckAnchorLayouts();
+    doc->LastChangedParameter = ParamId::VariableVy; // the change notification of an edit
+    doc->SetModified(true);
     ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("actCalcProject"))->isEnabled());
     TValidateEdit* editor = Edit(loads, 10065);
     ASSERT_NE(editor, nullptr);
@@ -297,7 +299,8 @@ TEST_F(InputTrees, AnEdgeOfZeroIsRefusedLikeATooSmallEdge) {
     };
     const Row rows[] = {{10007, "0", true}, {10007, "120", false}, {10010, "0", true}, {10010, "300", false}};
     doc->Loads->SetVariableVy(5000); // plausible loads, so Calc can be enabled
-    form->CheckAnchorLayouts();
+    doc->LastChangedParameter = ParamId::VariableVy;
+    doc->SetModified(true);
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.id) + " " + r.typed.toStdString());
         TValidateEdit* editor = Edit(geometry, r.id);

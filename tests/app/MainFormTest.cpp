@@ -58,6 +58,17 @@ protected:
     template <class T = QObject> T* Find(const char* name) const {
         return form->findChild<T*>(QString::fromUtf8(name));
     }
+    // Switches the language with its command of the language menu (the command's data is the
+    // language number).
+    void ChooseLanguage(int number) const {
+        QAction* command = nullptr;
+        for (QAction* action : form->findChildren<QAction*>())
+            if (action->objectName().startsWith(QStringLiteral("actSprache")) &&
+                action->data().toInt() == number)
+                command = action;
+        ASSERT_NE(command, nullptr) << "no language command " << number;
+        command->trigger();
+    }
     QString Caption(const char* name) const {
         QObject* control = Find(name);
         if (auto* action = qobject_cast<QAction*>(control)) return action->text();
@@ -415,8 +426,8 @@ TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.language);
         form->Parameters()->SetModified(r.modified);
-        ASSERT_TRUE(form->SwitchLanguage(r.language));
-        EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
+        ASSERT_NO_FATAL_FAILURE(ChooseLanguage(r.language));
+        ASSERT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
         EXPECT_EQ(form->Parameters()->Modified(), r.modified);
         EXPECT_EQ(form->Parameters()->SelectedAnchor, selected);
         PVirtualNode focused = anchors->FocusedNode();
@@ -444,7 +455,7 @@ TEST_F(MainForm, SwitchToABrokenLibraryChangesNothing) {
     Create();
     FindChild<QAction>(form, "actNewProject")->trigger();
     EXPECT_FALSE(FindChild<QAction>(form, "actSprachePolnisch")->isVisible()); // its file does not load
-    EXPECT_FALSE(form->SwitchLanguage(7));
+    ChooseLanguage(7);
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
     EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
     EXPECT_FALSE(form->Parameters()->Modified());
@@ -818,7 +829,8 @@ TEST_F(MainForm, AboutBoxCloseButtonFollowsTheLanguage) {
         {2, QStringLiteral(u"Schlie\u00dfen")}, {8, QStringLiteral("Fermer")}, {3, QStringLiteral("Close")}};
     Create();
     for (const Row& r : rows) {
-        ASSERT_TRUE(form->SwitchLanguage(r.language));
+        ASSERT_NO_FATAL_FAILURE(ChooseLanguage(r.language));
+        ASSERT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
         TFormAboutQuelvo about(form.get(), form->Parameters());
         EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(), r.close) << r.language;
     }

@@ -173,9 +173,9 @@ TEST_F(ProjectCommands, TheRecentFilesMenuShowsTheLastFourNewestFirst) {
     EXPECT_EQ(RecentEntries(),
               (std::vector<QString>{File("p5.rzq"), File("p4.rzq"), File("p3.rzq"), File("p2.rzq")}));
     EXPECT_TRUE(FindChild<QMenu>(form, "menuItemLastOpenFiles")->menuAction()->isVisible());
-    // A file that vanished is hidden at the next rebuild.
+    // A file that vanished is hidden at the next rebuild (saving the open p5 rebuilds the menu).
     std::filesystem::remove(installation.Path() / "p4.rzq");
-    form->UpdateRecentFilesMenu();
+    FindChild<QAction>(form, "actSaveProject")->trigger();
     EXPECT_EQ(RecentEntries(), (std::vector<QString>{File("p5.rzq"), File("p3.rzq"), File("p2.rzq")}));
     // The entries keep their places (the vanished one's stays hidden); a click opens its file.
     EXPECT_FALSE(RecentEntry(1)->isVisible());
