@@ -1,6 +1,6 @@
 // The program QuelvoHelmquad: one instance per program file, then the main window.
 
-#include "app/MainForm.h"
+#include "app/mainwindow/MainForm.h"
 #include "drawing/Grafikanzeige.h"
 #include "geometry/DoubleMatrix.h"
 #include "platform/widgets/IdleWork.h"

@@ -6,8 +6,9 @@
 #include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
 
-#include "app/HandlerGuard.h"
-#include "app/MainForm.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/widgets/HandlerGuard.h"
+#include "platform/widgets/VirtualTrees.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/WideText.h"
 #include "project/GetResources.h"
@@ -17,6 +18,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
@@ -253,4 +255,12 @@ inline void SendMouseEvent(QWidget* widget, QEvent::Type type, const QPointF& at
                            Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
+}
+
+// Focuses a node's value cell (column 1) as a click on it does: the tree tells of the node and
+// the column in one notification.
+inline void FocusValueCell(TVirtualStringTree* tree, PVirtualNode node) {
+    ASSERT_NE(node, nullptr);
+    tree->selectionModel()->setCurrentIndex(tree->IndexFromNode(node, 1),
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

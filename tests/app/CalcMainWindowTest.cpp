@@ -1,11 +1,11 @@
 // The calculation of all candidates and of the selected anchor on the real main window, with
 // the build tree's installation (sample catalogues, both calculation libraries).
-#include "app/MainForm.h"
+#include "app/mainwindow/MainForm.h"
 
 #include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
 
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniObject.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/AnchorRecord.h"
@@ -13,6 +13,7 @@
 #include "project/Datenformat.h"
 #include "project/DatenformatErgebnis.h"
 #include "project/GetResources.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
 
@@ -69,9 +70,9 @@ protected:
         loads.SetPermanentN(10000);
         loads.SetVariableVy(5000);
         loads.SetVariableMy(1000000);
-        // Loads make the new project plausible: Calc is enabled and the rows are pre-checked.
-        Form->CheckAnchorLayouts();
-        Form->RefreshAfterChange();
+        // Loads make the new project plausible: the change notification enables Calc,
+        // pre-checks the rows and calculates the selected anchor.
+        Changed();
     }
     void TearDown() override {
         if (Form) Form->Parameters()->SetModified(false);
@@ -88,6 +89,11 @@ protected:
         return static_cast<TUniversalObject*>(data->Row->AttachedObject)->Id;
     }
     void Calc() { Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger(); }
+    // The project's change notification, as an edit of a load sends it.
+    void Changed() {
+        Form->Parameters()->LastChangedParameter = ParamId::VariableMy;
+        Form->Parameters()->SetModified(true);
+    }
     // The status line as the hand rule gives it for the selected anchor.
     QString ExpectedStatus() const {
         const TParameters& doc = *Form->Parameters();
@@ -190,7 +196,7 @@ TEST_F(CalcMainWindow, CalcWithoutAnyAnchorSaysSoAndOpensNoOverview) {
         EXPECT_EQ(pages->currentWidget(), overviewPage);
         EXPECT_GT(Tree("vstResultOverview")->ChildCount(nullptr), 0);
         EXPECT_NE(status->text(), Text(60021));
-        Form->RefreshAfterChange();
+        Changed();
         pages->setCurrentWidget(Form->findChild<QWidget*>(QStringLiteral("tsTableInput")));
         pages->setTabVisible(pages->indexOf(overviewPage), false);
     }
@@ -273,9 +279,9 @@ TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) 
     EXPECT_TRUE(Form->Parameters()->SelectedCaseOk);
     EXPECT_EQ(status->text(), ExpectedStatus());
 
-    // The short result of the row.
+    // The short result of the row: a double click on it in the overview.
     auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
-    Form->ShowRowResult(overview->GetNodeData<TOverviewNodeData>(other)->Row);
+    emit overview->doubleClicked(overview->IndexFromNode(other, 0));
     QWidget* shortPage = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
     EXPECT_EQ(pages->currentWidget(), shortPage);
     EXPECT_GE(Tree("vstShortResult")->RootNodeCount(), 3);
@@ -283,9 +289,9 @@ TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) 
     shortPage->grab().save(QStringLiteral("calc_short_result_page.png"));
 }
 
-// The short-result page's sheet (its contents) follows the selected anchor's calculation; its
-// tab follows the refresh. A failed calculation hides the sheet, one with result 0 and no error
-// mark shows it again, and the tab waits for the next refresh.
+// The short-result page's sheet (its contents) follows the selected anchor's calculation, which
+// the refresh after a change runs before it sets the tab: a failed calculation hides the sheet,
+// one with result 0 and no error mark shows it again.
 TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationApartFromItsTab) {
     auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
     QWidget* shortPage = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
@@ -311,36 +317,29 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
     LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
-    Form->RefreshAfterChange();
+    Changed();
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
     EXPECT_EQ(sheetShown(), 0);
     EXPECT_FALSE(pages->isTabVisible(tab));
-
-    // The calculation alone shows the sheet again; the tab stays as the last refresh left it.
-    LibraryFolder = {};
-    EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
-    EXPECT_EQ(sheetShown(), parts);
-    EXPECT_FALSE(pages->isTabVisible(tab));
-    // A calculation that fails hides the sheet while the tab is shown.
-    Form->RefreshAfterChange();
-    ASSERT_TRUE(pages->isTabVisible(tab));
-    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
-    EXPECT_EQ(Form->CalculateSelectedAnchor(), 60015);
-    EXPECT_EQ(sheetShown(), 0);
-    EXPECT_TRUE(pages->isTabVisible(tab));
     shortPage->grab().save(QStringLiteral("calc_short_result_sheet_hidden.png"));
+
+    // With both libraries again the calculation shows the sheet and the refresh the tab.
+    LibraryFolder = {};
+    Changed();
+    EXPECT_TRUE(Form->Parameters()->SelectedCaseOk);
+    EXPECT_EQ(sheetShown(), parts);
+    EXPECT_TRUE(pages->isTabVisible(tab));
 
     // A case that comes back with an error mark (1102) hides the sheet too, though both
     // libraries answered 0: a load that is not a number is refused by the anchor-force library.
-    LibraryFolder = {};
-    EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
-    ASSERT_EQ(sheetShown(), parts);
     Form->Parameters()->Loads->SetPermanentN(NAN);
-    EXPECT_EQ(Form->CalculateSelectedAnchor(), 0);
+    Changed();
     EXPECT_NE(Form->Parameters()->Results->GetErrorTextId(), 0);
+    EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
     EXPECT_EQ(sheetShown(), 0);
+    EXPECT_FALSE(pages->isTabVisible(tab));
     Form->Parameters()->Loads->SetPermanentN(10000);
-    Form->RefreshAfterChange();
+    Changed();
     EXPECT_EQ(sheetShown(), parts);
     EXPECT_TRUE(pages->isTabVisible(tab));
     pages->setCurrentWidget(shortPage);

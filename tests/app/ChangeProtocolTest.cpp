@@ -6,14 +6,15 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/InputDialogs.h"
-#include "app/InputTreeData.h"
-#include "app/LangloecherForm.h"
-#include "app/QuelvoTreeHandler.h"
-#include "app/WidePicCombo.h"
 #include "app/core/AnchorFilter.h"
+#include "app/dialogs/InputDialogs.h"
+#include "app/dialogs/LangloecherForm.h"
+#include "app/mainwindow/InputTreeData.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/WidePicCombo.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 
@@ -252,14 +253,19 @@ TEST_F(ChangeProtocol, SlottedHoleDialogSetsPatternAndDefaults) {
         form.Button(2, 1)->click(); // pattern 2, first variant
         return dialog.result();
     };
-    form->EditSlottedHoles();
+    // A click on the formation's value opens the dialog.
+    TVirtualStringTree* geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    const auto clickFormation = [&] {
+        FocusValueCell(geometry, handler->FindInputNode(geometry, ParamId::AnchorArrangement));
+    };
+    clickFormation();
     EXPECT_EQ(g.GetPlateType(), 21);
     EXPECT_EQ(g.GetAnchorSpacingY1(), 234); // at most 250 - 2 · 8
     EXPECT_EQ(doc->LastChangedParameter, 10011);
     // Cancel changes nothing.
     doc->LastChangedParameter = -1;
     InputDialogExec = [](QDialog&) { return int(QDialog::Rejected); };
-    form->EditSlottedHoles();
+    clickFormation();
     EXPECT_EQ(doc->LastChangedParameter, -1);
 }
 

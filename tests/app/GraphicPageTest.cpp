@@ -6,7 +6,7 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/InfoFenster.h"
+#include "app/widgets/InfoFenster.h"
 
 #include "cad/core/Arcball.h"
 #include "cad/core/CADCamera.h"
@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -229,7 +230,7 @@ TEST_F(GraphicPage, ClickedDimensionEnterStoresTheValue) {
 // Escape leaves the editor like Enter: the value is stored, not thrown away.
 TEST_F(GraphicPage, EscapeStoresLikeEnter) {
     ToGraphicPage();
-    form->ShowQuickEditor(10045);
+    form->Grafik()->RequestEdit(10045);
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), QString::number(doc->Geometry->GetMemberThickness()));
     EXPECT_EQ(editor->toolTip(), Text(30008));
@@ -247,7 +248,7 @@ TEST_F(GraphicPage, EscapeStoresLikeEnter) {
 // A value above the maximum is cut to it when the editor is left.
 TEST_F(GraphicPage, ValueAboveTheMaximumIsCut) {
     ToGraphicPage();
-    form->ShowQuickEditor(10045);
+    form->Grafik()->RequestEdit(10045);
     Type(QStringLiteral("5000"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
@@ -275,7 +276,7 @@ TEST_F(GraphicPage, UnchangedValueRunsTheRuleAndMarksNothing) {
     for (const Row& r : rows) {
         for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
             SCOPED_TRACE(std::string(r.name) + (key == Qt::Key_Return ? ", Enter" : ", Escape"));
-            form->ShowQuickEditor(r.id);
+            form->Grafik()->RequestEdit(r.id);
             ASSERT_TRUE(editor->isVisible());
             const QString shown = editor->text();
             QTest::keyClick(editor, static_cast<Qt::Key>(key));
@@ -287,7 +288,7 @@ TEST_F(GraphicPage, UnchangedValueRunsTheRuleAndMarksNothing) {
             EXPECT_FALSE(doc->Modified());
             EXPECT_EQ(doc->LastChangedParameter, last);
             EXPECT_EQ(changes, 0);
-            form->ShowQuickEditor(10013); // an input without editor hides a refused one
+            form->Grafik()->RequestEdit(10013); // an input without editor hides a refused one
         }
     }
 }
@@ -343,7 +344,7 @@ TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
     doc->Loads->SetPermanentMy(-2500000);
     doc->LoadSigns.Set(11, -1);
     ToGraphicPage();
-    form->ShowQuickEditor(10069);
+    form->Grafik()->RequestEdit(10069);
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(Tag(), 10069);
     const QChar separator = QLocale().decimalPoint().at(0);
@@ -425,9 +426,9 @@ TEST_F(GraphicPage, ARefusedEntryHoldsCalcAndEscapeCancelsIt) {
 // An input without a quick editor hides an open one and changes nothing.
 TEST_F(GraphicPage, InputWithoutEditorHidesIt) {
     ToGraphicPage();
-    form->ShowQuickEditor(10024);
+    form->Grafik()->RequestEdit(10024);
     ASSERT_TRUE(editor->isVisible());
-    form->ShowQuickEditor(10013);
+    form->Grafik()->RequestEdit(10013);
     EXPECT_FALSE(editor->isVisible());
     EXPECT_FALSE(doc->Modified());
     EXPECT_EQ(changes, 0);
@@ -437,18 +438,24 @@ TEST_F(GraphicPage, InputWithoutEditorHidesIt) {
 TEST_F(GraphicPage, WheelDoesNotZoomWhileTheEditorIsOpen) {
     ToGraphicPage();
     TCADCamera* camera = form->Grafik()->Document->View->Camera.get();
-    const QPoint centre = FindChild<QFrame>(form, "panelGrafikMain")
-                              ->mapToGlobal(FindChild<QFrame>(form, "panelGrafikMain")->rect().center());
-    form->ShowQuickEditor(10045);
+    // One step of the wheel over the drawing's centre.
+    const auto wheel = [this] {
+        QFrame* drawing = FindChild<QFrame>(form, "panelGrafikMain");
+        const QPointF centre = drawing->rect().center();
+        QWheelEvent step(centre, drawing->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(drawing, &step);
+    };
+    form->Grafik()->RequestEdit(10045);
     ASSERT_TRUE(editor->isVisible());
     const float scale = camera->SceneScale;
-    EXPECT_FALSE(form->DrawingWheel(centre, 120));
+    wheel();
     EXPECT_FLOAT_EQ(camera->SceneScale, scale);
     EXPECT_TRUE(editor->isVisible());
     Type(QString::number(doc->Geometry->GetMemberThickness() + 10));
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_FALSE(editor->isVisible());
-    EXPECT_TRUE(form->DrawingWheel(centre, 120));
+    wheel();
     EXPECT_GT(camera->SceneScale, scale);
 }
 

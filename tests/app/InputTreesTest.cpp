@@ -5,12 +5,12 @@
 #include "tests/app/FindChild.h"
 #include "tests/app/InputTestSupport.h"
 
-#include "app/InputDialogs.h"
-#include "app/MainForm.h"
-#include "app/QuelvoTreeHandler.h"
-#include "app/WidePicCombo.h"
 #include "app/core/EditExitProcedures.h"
 #include "app/core/InputNodes.h"
+#include "app/dialogs/InputDialogs.h"
+#include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ParamIds.h"
@@ -281,7 +281,8 @@ TEST_F(InputTrees, EscapeStoresNothing) {
 TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
     // A shear load makes the new project plausible, so Calc is enabled.
     doc->Loads->SetVariableVy(5000);
-    form->CheckAnchorLayouts();
+    doc->LastChangedParameter = ParamId::VariableVy; // the change notification of an edit
+    doc->SetModified(true);
     ASSERT_TRUE(form->findChild<QAction*>(QStringLiteral("actCalcProject"))->isEnabled());
     TValidateEdit* editor = Edit(loads, 10065);
     ASSERT_NE(editor, nullptr);
@@ -482,7 +483,8 @@ TEST_F(InputTrees, AnEdgeOfZeroIsRefusedLikeATooSmallEdge) {
     };
     const Row rows[] = {{10007, "0", true}, {10007, "120", false}, {10010, "0", true}, {10010, "300", false}};
     doc->Loads->SetVariableVy(5000); // plausible loads, so Calc can be enabled
-    form->CheckAnchorLayouts();
+    doc->LastChangedParameter = ParamId::VariableVy;
+    doc->SetModified(true);
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.id) + " " + r.typed.toStdString());
         TValidateEdit* editor = Edit(geometry, r.id);

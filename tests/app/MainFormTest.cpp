@@ -4,14 +4,14 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/AboutForm.h"
-#include "app/ColorDesignForm.h"
-#include "app/InfoFenster.h"
-#include "app/QuelvoAdd.h"
-#include "app/QuelvoTreeHandler.h"
-#include "app/WidePicCombo.h"
 #include "app/core/InstallationCheck.h"
 #include "app/core/LanguageChoice.h"
+#include "app/dialogs/AboutForm.h"
+#include "app/dialogs/ColorDesignForm.h"
+#include "app/dialogs/QuelvoAdd.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/InfoFenster.h"
+#include "app/widgets/WidePicCombo.h"
 #include "dataobjects/UniErrors.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/Registry.h"
@@ -57,6 +57,17 @@ protected:
     }
     template <class T = QObject> T* Find(const char* name) const {
         return form->findChild<T*>(QString::fromUtf8(name));
+    }
+    // Switches the language with its command of the language menu (the command's data is the
+    // language number).
+    void ChooseLanguage(int number) const {
+        QAction* command = nullptr;
+        for (QAction* action : form->findChildren<QAction*>())
+            if (action->objectName().startsWith(QStringLiteral("actSprache")) &&
+                action->data().toInt() == number)
+                command = action;
+        ASSERT_NE(command, nullptr) << "no language command " << number;
+        command->trigger();
     }
     QString Caption(const char* name) const {
         QObject* control = Find(name);
@@ -471,8 +482,8 @@ TEST_F(MainForm, SwitchLeavesTheModifiedFlagAndTranslatesProjectTexts) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.language);
         form->Parameters()->SetModified(r.modified);
-        ASSERT_TRUE(form->SwitchLanguage(r.language));
-        EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
+        ASSERT_NO_FATAL_FAILURE(ChooseLanguage(r.language));
+        ASSERT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
         EXPECT_EQ(form->Parameters()->Modified(), r.modified);
         EXPECT_EQ(form->Parameters()->SelectedAnchor, selected);
         PVirtualNode focused = anchors->FocusedNode();
@@ -500,7 +511,7 @@ TEST_F(MainForm, SwitchToABrokenLibraryChangesNothing) {
     Create();
     FindChild<QAction>(form, "actNewProject")->trigger();
     EXPECT_FALSE(FindChild<QAction>(form, "actSprachePolnisch")->isVisible()); // its file does not load
-    EXPECT_FALSE(form->SwitchLanguage(7));
+    ChooseLanguage(7);
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
     EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
     EXPECT_FALSE(form->Parameters()->Modified());
@@ -876,7 +887,8 @@ TEST_F(MainForm, AboutBoxCloseButtonFollowsTheLanguage) {
         {2, QStringLiteral(u"Schlie\u00dfen")}, {8, QStringLiteral("Fermer")}, {3, QStringLiteral("Close")}};
     Create();
     for (const Row& r : rows) {
-        ASSERT_TRUE(form->SwitchLanguage(r.language));
+        ASSERT_NO_FATAL_FAILURE(ChooseLanguage(r.language));
+        ASSERT_EQ(form->Parameters()->Settings->GetLanguage(), r.language);
         TFormAboutQuelvo about(form.get(), form->Parameters());
         EXPECT_EQ(about.findChild<QPushButton*>(QStringLiteral("btnClose"))->text(), r.close) << r.language;
     }

@@ -1,7 +1,7 @@
 // The progress window: one step per progress message, and the cylinder as painted at the
 // window's design values.
-#include "app/ProgressCyl.h"
-#include "app/QuelvoProgressForm.h"
+#include "app/dialogs/QuelvoProgressForm.h"
+#include "app/widgets/ProgressCyl.h"
 
 #include <QFrame>
 #include <QImage>

@@ -3,8 +3,8 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/InputTreeData.h"
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/InputTreeData.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -184,9 +184,9 @@ TEST_F(ProjectCommands, TheRecentFilesMenuShowsTheLastFourNewestFirst) {
     EXPECT_EQ(RecentEntries(),
               (std::vector<QString>{File("p5.rzq"), File("p4.rzq"), File("p3.rzq"), File("p2.rzq")}));
     EXPECT_TRUE(FindChild<QMenu>(form, "menuItemLastOpenFiles")->menuAction()->isVisible());
-    // A file that vanished is hidden at the next rebuild.
+    // A file that vanished is hidden at the next rebuild (saving the open p5 rebuilds the menu).
     std::filesystem::remove(installation.Path() / "p4.rzq");
-    form->UpdateRecentFilesMenu();
+    FindChild<QAction>(form, "actSaveProject")->trigger();
     EXPECT_EQ(RecentEntries(), (std::vector<QString>{File("p5.rzq"), File("p3.rzq"), File("p2.rzq")}));
     // The entries keep their places (the vanished one's stays hidden); a click opens its file.
     EXPECT_FALSE(RecentEntry(1)->isVisible());

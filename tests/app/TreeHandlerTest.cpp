@@ -1,6 +1,6 @@
 // The tree handler on real trees: the anchor list with its filters, ticks, focus and header
 // sort; the results overview with its sort, marks, colours and focus; the short result.
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 
 #include "app/core/AnchorFilter.h"
 #include "dataobjects/UniObject.h"

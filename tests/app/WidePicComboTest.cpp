@@ -1,7 +1,7 @@
 // The picture combo box: records kept with the items, pictures, text position, drop-down width
 // and the disabled flat look.
 
-#include "app/WidePicCombo.h"
+#include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/ImageList.h"
 
 #include <QApplication>

@@ -208,7 +208,8 @@ TEST_F(EditingFixture, DropDownLists) {
     EXPECT_EQ(InputListSelected(doc, ParamId::PlateSteel, GradeText), 2);
     doc.Material->SetConcreteClass("C99/99");
     doc.Material->SetPlateMaterial(7);
-    EXPECT_EQ(InputListSelected(doc, ParamId::ConcreteClass, GradeText), -1); // shown as stored, no item chosen
+    EXPECT_EQ(InputListSelected(doc, ParamId::ConcreteClass, GradeText),
+              -1); // shown as stored, no item chosen
     EXPECT_EQ(InputListSelected(doc, ParamId::PlateSteel, GradeText), 0);
     doc.Material->SetConcreteClass("C30/37");
     EXPECT_FALSE(StoreListEdit(doc, ParamId::ConcreteClass, u"C30/37", GradeText)); // the same class again

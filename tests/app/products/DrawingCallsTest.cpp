@@ -5,8 +5,8 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/PlateDrawingCalls.h"
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/PlateDrawingCalls.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
 #include "drawing/Grafikanzeige.h"

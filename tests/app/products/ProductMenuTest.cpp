@@ -6,7 +6,7 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/QuelvoTreeHandler.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/AnchorRecord.h"

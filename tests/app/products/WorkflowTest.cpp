@@ -6,17 +6,20 @@
 
 #include "tests/app/AppTestSupport.h"
 
-#include "app/InputDialogs.h"
-#include "app/LangloecherForm.h"
-#include "app/QuelvoTreeHandler.h"
-#include "app/WidePicCombo.h"
+#include "app/dialogs/InputDialogs.h"
+#include "app/dialogs/LangloecherForm.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <QAction>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -53,7 +56,7 @@ protected:
         QTest::keyClicks(editor, value);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        form->FocusStatusBar();
+        FindChild<QStatusBar>(form, "panelStatusBar")->setFocus();
         QApplication::processEvents();
     }
     std::map<std::string, int64_t> Geometry() const {
@@ -116,7 +119,8 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
         dynamic_cast<TLanglochForm&>(dialog).Button(2, 1)->click(); // pattern 2, first variant
         return dialog.result();
     };
-    form->EditSlottedHoles();
+    TVirtualStringTree* geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    FocusValueCell(geometry, form->TreeHandler()->FindInputNode(geometry, ParamId::AnchorArrangement));
     EXPECT_EQ(doc.Geometry->GetPlateType(), 21);
 
     // A load, so that the project is plausible.
@@ -146,7 +150,8 @@ TEST_F(Workflow, EveryValueFilterAndTextComesBackAfterSaveCloseAndReopen) {
     auto* client = form->findChild<QLineEdit*>(QStringLiteral("edAuftraggeberFirma"));
     ASSERT_NE(client, nullptr);
     client->setText(QStringLiteral("Helm & Quad"));
-    form->edBauvorhabenBezeichnungExit(client);
+    QFocusEvent leave(QEvent::FocusOut);
+    QApplication::sendEvent(client, &leave); // leaving the field stores its text
 
     calc->trigger();
     EXPECT_TRUE(WaitFor(

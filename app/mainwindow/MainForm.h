@@ -1,0 +1,451 @@
+#pragma once
+// The main window of the program: start-up checks, the pages of the project, the commands and
+// menus, the status bar and the shutdown.
+//
+// The window's controls carry their names as objectName (find them with findChild). The file
+// is split by concern: MainForm.cpp (start-up, shutdown, project commands), MainFormLayout.cpp
+// (the controls), MainFormTexts.cpp (the language and the window texts), MainFormPages.cpp
+// (page changes, view commands, colours, status bar). Other parts of the program add their
+// members in the marked sections and their steps to ApplyProject.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/mainwindow/MainFormServices.h"
+#include "platform/widgets/ImageList.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSocketNotifier;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolBar;
+class QToolButton;
+class TVirtualStringTree;
+class QWidget;
+class QImage;
+class QKeyEvent;
+class TColorParameter;
+class TGLMaterialLibrary;
+class TGrafikanzeige;
+class TValidateEdit;
+class TEditExitProcs;
+class TWideImgComboBox;
+class TExNav;
+class TFormColorDesign;
+class TParameters;
+class TQuelvoTreeHandler;
+class TUniversalList;
+class TUniversalObject;
+
+namespace Win {
+class TSingleInstance;
+}
+
+class TformQuelvoDuebelMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // Creates the window and runs FormCreate; Started() tells whether the program may run.
+    explicit TformQuelvoDuebelMain(TMainFormServices services = {}, QWidget* parent = nullptr);
+    ~TformQuelvoDuebelMain() override;
+
+    // ---- the program (main.cpp) ----
+    bool Started() const { return FStarted; }
+    // Listens on the single-instance guard's socket for "come to front".
+    void WatchSingleInstance(Win::TSingleInstance* guard);
+
+    // ---- state the window tests read ----
+    // The commands, menus, controls and the steps behind them are private: tests find the
+    // controls by their objectName and run the steps through them. What follows is the state
+    // behind them.
+    TParameters* Parameters() const { return FParameters.get(); }
+    TExNav* ExNav() const { return FExNav.get(); }
+    TImageList& Icons() { return FIcons; }
+    bool NoProjectState() const { return FNoProject; }
+    // Raised while an opened project is applied: the plate dimensions read stay as read.
+    int BusyCount() const { return FBusy; }
+    TQuelvoTreeHandler* TreeHandler() const { return FTreeHandler.get(); }
+    TGrafikanzeige* Grafik() const { return FGrafik.get(); }
+    TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
+    TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
+    void GetInputErrorText(int index, QString& text) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Restores a minimised window, raises and activates it (a second start asked for it).
+    void ComeToFront();
+
+    // ---- commands (objectName = the name) ----
+    QAction* actNewProject = nullptr;
+    QAction* actOpenProject = nullptr;
+    QAction* actSaveProject = nullptr;
+    QAction* actSaveProjectAs = nullptr;
+    QAction* actCloseProject = nullptr;
+    QAction* actPrintPreview = nullptr;
+    QAction* actCalcProject = nullptr;
+    QAction* actExitProgram = nullptr;
+    QAction* actViewInfoFenster = nullptr;
+    QAction* actShowCustomDuebel = nullptr;
+    QAction* actSelectAll = nullptr;
+    QAction* actSelectNone = nullptr;
+    QAction* actOptimizeColumnWidth = nullptr;
+    QAction* actShowVerzinkteDuebel = nullptr;
+    QAction* actShowEdelstahlDuebel = nullptr;
+    QAction* actShowAlleDuebelKategorien = nullptr;
+    QAction* actShowSpreizduebel = nullptr;
+    QAction* actShowVerbundduebel = nullptr;
+    QAction* actShowHinterschnittduebel = nullptr;
+    QAction* actShowSonstigeDuebel = nullptr;
+    QAction* actZoomIn = nullptr;
+    QAction* actZoomOut = nullptr;
+    // The language commands in the order of their tags 2 to 9.
+    QAction* actSpracheDeutsch = nullptr;
+    QAction* actSpracheEnglisch = nullptr;
+    QAction* actSpracheRussisch = nullptr;
+    QAction* actSpracheFinnisch = nullptr;
+    QAction* actSpracheSchwedisch = nullptr;
+    QAction* actSprachePolnisch = nullptr;
+    QAction* actSpracheFranzoesisch = nullptr;
+    QAction* actSpracheLitauisch = nullptr;
+    // The plate-shape commands (their menu opens over the plate input).
+    QAction* TntActionAPRechteck = nullptr;
+    QAction* TntActionAPKreis = nullptr;
+    QAction* TntActionAPEllipse = nullptr;
+    QAction* TntActionAPRhombus = nullptr;
+    QAction* TntActionAPAchteck = nullptr;
+    QAction* TntActionAPSechseckHoch = nullptr;
+    QAction* TntActionAPSechseckBreit = nullptr;
+    QAction* menuItemLastOpenFile[4] = {};
+    QAction* actGoToWebsite = nullptr;
+    QAction* actInternetUpdate = nullptr;
+    QAction* actShowAboutDialog = nullptr;
+    QAction* actShowHCRDuebel = nullptr;
+    QAction* actZoomAlles = nullptr;
+    QAction* actZoomPan = nullptr;
+    QAction* actZoomOriginal = nullptr;
+    QAction* actZoomAnkerplatte = nullptr;
+    QAction* actZoomFenster = nullptr;
+    QAction* actZoomRotate = nullptr;
+    QAction* actEditor = nullptr; // the hidden design menu's Editor
+
+    // ---- menus ----
+    QMenu* menuItemView = nullptr;
+    QMenu* menuItemLastOpenFiles = nullptr;
+    QMenu* popupDuebel = nullptr;           // the anchor list's popup menu
+    QMenu* popupPlateShape = nullptr;       // the plate-shape menu, "TntPopupMenuAPForm"
+    QAction* menuSeparatorCustom = nullptr; // the anchor-list popup's separator of the custom anchors
+    QMenu* menuItemProject = nullptr;
+    QMenu* menuItemSprache = nullptr;
+    QMenu* menuItemInfo = nullptr;
+    QMenu* menuItemDesign = nullptr;
+    QMenu* popupSprachauswahl = nullptr;
+    QMenu* popupDuebelKategorien = nullptr;
+    QAction* menuSeparatorExit = nullptr; // the Project menu's separator before Exit
+
+    // ---- controls ----
+    QFrame* panelToolbar = nullptr;
+    QToolBar* toolbarMain = nullptr;
+    QAction* tbTrenner2 = nullptr;
+    QSplitter* splitterMainPageControl = nullptr;
+    QScrollArea* scrollboxMainLeft = nullptr;
+    TVirtualStringTree* vstDuebel = nullptr;
+    TWideImgComboBox* cbDuebelDurchmesser = nullptr; // the diameter filter, a picture combo box
+    QFrame* panelInfoFenster = nullptr;
+    QTextEdit* TntRichEditInfoFenster = nullptr;
+    QTabWidget* pageControlMain = nullptr;
+    QWidget* tsIntro = nullptr;
+    QWidget* tsProjectInfo = nullptr;
+    QWidget* tsTableInput = nullptr;
+    QWidget* tsGraphicInput = nullptr;
+    QWidget* tsResultOverview = nullptr;
+    TVirtualStringTree* vstDataGeometrie = nullptr;
+    TVirtualStringTree* vstDataBelastung = nullptr;
+    QFrame* panelGrafikMain = nullptr;
+    QCheckBox* cbBemessungswerte = nullptr;
+    QCheckBox* cbForceSymDuebelanordnung = nullptr;
+    QCheckBox* cbLastenAnzeigen = nullptr;
+    QCheckBox* cbMaszeAnzeigen = nullptr;
+    TVirtualStringTree* vstResultOverview = nullptr;
+    QStatusBar* panelStatusBar = nullptr;
+    QLabel* lblStatusbarDateipfad = nullptr;
+    QToolButton* tbSprachauswahl = nullptr;
+    QToolButton* tbShowDuebelKategorien = nullptr;
+    QLabel* imgDuebelVorschau = nullptr;
+    QFrame* panelGrafikSmall = nullptr;
+    QWidget* tsShortResult = nullptr;
+    QScrollArea* scrollboxIntro = nullptr;
+    QFrame* panelIntro = nullptr;
+    QLabel* imgIntro = nullptr;
+    QScrollArea* scrollboxProjectInfo = nullptr;
+    QFrame* panelProjectInfoLeft = nullptr;
+    QFrame* panelGeometrie = nullptr;
+    QToolBar* toolbarZoom = nullptr;
+    QCheckBox* cbPerspektivischeDarstellung = nullptr;
+    TVirtualStringTree* vstShortResult = nullptr;
+    QLabel* lblErrorDickeAP = nullptr;
+    QLabel* lblStatusbarDuebel = nullptr;
+    QLabel* lblStatusbarHint = nullptr;
+    QLabel* imgStatusBarState = nullptr;
+    QString FStatusNote;             // the note the hint field returns to
+    QPointer<QObject> FRefusalWatch; // lives while the status line says an entry is refused
+
+    // ---- start-up and shutdown ----
+    bool CheckInstallation();
+    void RestoreWindowPlacement();
+    void UpdateLanguageCommands(QAction* command);
+    // The close query; false keeps the window open.
+    bool TntFormCloseQuery();
+    void actExitProgramExecute();
+
+    // ---- project commands ----
+    bool AskSaveChanges();
+    // Rebuilds the recent-files menu (entries whose file vanished are hidden).
+    void UpdateRecentFilesMenu();
+    void actNewProjectExecute();
+    void actCloseProjectExecute();
+    void ApplyProject();
+    void UpdateWindowCaption();
+
+    // ---- project files and the project-data page (MainFormProject.cpp) ----
+    void actOpenProjectExecute();
+    void actSaveProjectExecute();
+    void actSaveProjectAsExecute();
+    void menuItemLastOpenFile0Click(QAction* sender);
+    // Opens a project file; with Ask a modified project gets the save question first. False
+    // when nothing was opened. Silent: a file that cannot be read shows no message.
+    bool OpenProjectFile(const QString& fileName, bool ask, bool silent = false);
+    // Whether the project was never read or saved (its file name has no folder part).
+    bool ProjectUnnamed() const;
+    void FillProjectPage();
+    // Leaving a text field of the project-data page stores its text.
+    void edBauvorhabenBezeichnungExit(QObject* sender);
+    void dtpAufstellerDatumChange();
+    // The date picker shows the project date (without a change event).
+    void ShowProjectDate();
+
+    // ---- language ----
+    void actSpracheDeutschExecute(QAction* sender);
+    // False when the language's library does not load; nothing changes then.
+    bool SwitchLanguage(int languageNumber);
+    void ApplyWindowTexts();
+    // The command of a language number (2 to 9); null for others.
+    QAction* LanguageCommand(int languageNumber) const;
+
+    // ---- pages, view commands, status bar ----
+    void Editor1Click();
+    // Moves the keyboard focus to the status bar, which ends an open in-place edit.
+    void FocusStatusBar();
+    void SetNoProjectState(bool noProject);
+    static void SetCommandAvailable(QAction* action, bool on);
+    void pageControlMainChange();
+    void pageControlMainResize();
+    void actViewInfoFensterExecute();
+    void actGoToWebsiteExecute();
+    void actInternetUpdateExecute();
+    void actShowAboutDialogExecute();
+    void actPrintPreviewExecute();
+    void cbBemessungswerteClick();
+    void cbLastenAnzeigenClick();
+    void cbMaszeAnzeigenClick();
+    void cbPerspektivischeDarstellungClick();
+    void ApplyColors(const TColorParameter& colors);
+    void ColorDesignChanged(QObject* sender);
+    void SetStatusFile(const QString& text);
+    void SetStatusAnchor(const QString& text);
+    // A note in the status line's hint field (a value cut to a limit, a refused entry); a
+    // command's hint covers it only while the mouse is on the command.
+    void ShowStatusNote(const QString& text);
+    // Before a command that uses the project: an editor holding a refused entry keeps it, its
+    // sign and the focus, the status line says "Input invalid", and the answer is false (the
+    // command does not run). Otherwise an open edit is committed (the focus goes to the status
+    // bar) and the answer is true.
+    bool CommitEditsForCommand();
+    void SetStateIcon(int type);
+    void LoadWindowPictures();
+
+    // Runs a command or event handler: exceptions are shown, never passed to Qt.
+    void Guarded(const std::function<void()>& handler);
+
+    // ---- calculation of all candidates and of the selected anchor (MainFormCalc.cpp) ----
+    void actCalcProjectExecute();
+    void CalculateAllAnchors();
+    // 0 when the selected anchor was calculated and its case is good to show, else -1.
+    int32_t CalculateShortResult();
+    // The driver's result code of the selected anchor's case.
+    int32_t CalculateSelectedAnchor();
+    void RefreshAfterChange();
+    // Shows the short result of an overview row that carries a utilisation.
+    void ShowRowResult(TUniversalObject* row);
+    void ShowShortResultHeader();
+    // The layout pre-check of every anchor-list row (passed flag and first message).
+    void CheckAnchorLayoutRows();
+    // The tree handler's overview tree and notifications.
+    void ConnectTreeHandler();
+
+    // ---- data entry (MainFormInput.cpp) ----
+    // Opens the connection-profile dialog; OK records ParamId::ConnectedProfile as changed and marks the
+    // project.
+    void EditProfile();
+    // Re-initialises both input trees (check states and visibility follow the project).
+    void ReinitInputTrees();
+    // Makes each input tree at least as wide as its labels need.
+    void FitInputTreeLabels();
+    TEditExitProcs* InputRules() const { return FInputRules.get(); }
+
+    // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----
+    TValidateEdit* QuickEditor = nullptr; // tag -1 when no edit is open
+    // The dialogs a click on the profile or on an anchor opens; set by the data entry.
+    std::function<void()> OpenProfileDialog, OpenSlottedHoleDialog;
+    void CreateDrawing();
+    void FreeDrawing();
+    void SetDrawingNotifications();
+    void DrawingPageChanged();
+    void RedrawDrawing();
+    void SetDrawingPerspective(bool on);
+    void SetDrawingBackground(const TColorParameter& colors);
+    void actZoomAllesExecute();
+    void actZoomAnkerplatteExecute();
+    void actZoomFensterExecute();
+    void actZoomInExecute();
+    void actZoomOutExecute();
+    void actZoomOriginalExecute();
+    void actZoomPanExecute();
+    void actZoomRotateExecute();
+    void EndPanMode();
+    void EndRotateMode();
+    void ZoomFollowInput(int32_t parameterId, bool geometry, bool load);
+    void ShowGraphicPage();
+    void DrawPlatePicture(int width, int height, QImage& image);
+    // Around the report window: the camera is kept, then the drawing follows the project again.
+    void BeginReportPictures();
+    void EndReportPictures();
+    void SizeQuickEditor();
+    void EditParameterValue(int32_t parameterId);
+    void ShowQuickEditor(int32_t parameterId);
+    // The wheel over the graphic page's drawing (true when it zoomed).
+    bool DrawingWheel(const QPoint& globalPos, int delta);
+    void QuickEditorExit();
+    bool QuickEditorKey(QKeyEvent* event);
+
+    // ---- change protocol, plate layout and anchor-list commands (MainFormChange.cpp) ----
+    // The project's change notification: layout, plausibility, pre-checks, refresh, drawing.
+    void ProjectChanged();
+    void CheckAnchorLayouts();
+    // True when every rule passes; sets the Calc command's enabled state to that value.
+    bool PlausibilityRules();
+    void MarkInputError(TVirtualStringTree* tree, int32_t parameterId, const QString& message);
+    void ClearInputErrors(TVirtualStringTree* tree);
+    void UpdateLoadInputs();
+    void SetInputNodeVisible(TVirtualStringTree* tree, int32_t parameterId, bool visible);
+    // The plate-shape command with the shape tag 1 to 7.
+    void PlateShapeCommand(int32_t shape);
+    void ShowPlateShapeMenu();
+    void EditSlottedHoles();
+    void SetSymmetricLayout(bool on);
+    void InitLayoutDimensions();
+    void actSelectAllExecute();
+    void actSelectNoneExecute();
+    void actShowCustomDuebelExecute();
+    void actShowVerzinkteDuebelExecute();
+    void actShowEdelstahlDuebelExecute();
+    void actShowHCRDuebelExecute();
+    void actShowAlleDuebelKategorienExecute(QAction* sender);
+    void FillDiameterCombo();
+    void cbDuebelDurchmesserChange();
+    // Ticks the filter commands from the project and the settings without running them.
+    void UpdateFilterCommands();
+    // Connects the commands above (called once from FormCreate).
+    void ConnectChangeCommands();
+
+    // ---- product files, column width, custom anchors (MainFormProducts.cpp) ----
+    QMenu* menuItemDXF = nullptr; // the CAD drawings of the selected anchor, in the CAD library
+    QMenu* menuItemDWG = nullptr; // submenu
+    // Rebuilds the product submenus for the selected anchor (both popup menus of the left pane).
+    void popupDuebelTreePopup();
+    void OpenProductFile(QAction* item);
+    void OpenDwgFile(QAction* item);
+    void OpenDxfFile(QAction* item);
+    void actOptimizeColumnWidthExecute();
+    // The custom-anchor command follows the installed "CustomAnchors.db" (a step of
+    // ApplyProject).
+    void ApplyCustomAnchors();
+    void ConnectProductCommands();
+
+    // ---- window set-up ----
+    void FormCreate();
+    void FormDestroy();
+    // Steps 3 to 5 of Save and Save as with the chosen target. Writes the project to target; with
+    // askBeforeReplacing, an existing file is replaced only after the question.
+    void SaveProjectTo(const QString& target, bool askBeforeReplacing);
+    // Marks the project modified without running the change handler (project-data texts).
+    void MarkProjectDataChanged();
+    void ConnectProjectPage();
+    void TntFormShow();
+    // Wheel over the scroll boxes (true when the wheel was used).
+    bool TntFormMouseWheel(const QPoint& globalPos, int delta);
+    void CreateActions();
+    void CreateMenus();
+    void CreateLayout();
+    QWidget* CreateProjectPage();
+    QWidget* CreateGraphicPage();
+    QWidget* CreateShortResultPage();
+    // Connects a command's triggered signal to a handler, through Guarded.
+    void OnTriggered(QAction* action, void (TformQuelvoDuebelMain::*handler)());
+    QString Text(int id) const;
+    // Text id with its "%s" replaced by the argument.
+    QString FormatText(int id, const QString& argument) const;
+
+    const TMainFormServices FServices;
+    bool FStarted = false;
+    bool FNoProject = true;
+    bool FZoomedToPlate = true;
+    int FBusy = 0;
+    TImageList FIcons{16, 16};
+    std::unique_ptr<TParameters> FParameters;
+    std::unique_ptr<TExNav> FExNav;
+    std::unique_ptr<TUniversalList> FPlausibilityErrors;
+    std::unique_ptr<TFormColorDesign> FColorDesign;
+    QPointer<QSocketNotifier> FInstanceNotifier;
+    Win::TSingleInstance* FInstanceGuard = nullptr;
+
+    // ---- parts of the data entry and calculation (created in FormCreate, freed in
+    //      FormDestroy) ----
+    std::unique_ptr<TQuelvoTreeHandler> FTreeHandler;
+    std::unique_ptr<TEditExitProcs> FInputRules; // the input rules of the data entry
+    // Connects the input trees, the input rules and the profile dialog (MainFormInput.cpp).
+    void CreateDataEntry();
+    int32_t FSelectedCalcResult = 0;
+    std::optional<std::string> CalcLibraries() const;
+
+    // ---- the plate drawing (MainFormDrawing.cpp) ----
+    std::unique_ptr<TGLMaterialLibrary> glMaterialLib;
+    std::unique_ptr<TGrafikanzeige> FGrafik;
+    std::unique_ptr<TEditExitProcs> FQuickRules; // the input rules of the quick editor
+    int FWheelRest = 0;                          // wheel delta not yet turned into a step
+    // The info window after pan or rotate mode went on (its instructions) or off.
+    void ShowZoomModeInfo(bool on, int32_t modeText);
+    // The small drawing zoomed to the plate or to the loads (the whole drawing, one step in).
+    void ZoomSmallDrawing(bool toPlate);
+    // A resize of the drawing's view while it is the small drawing fits it again.
+    void DrawingViewerEvent(QObject* watched, QEvent* event);
+    bool FSmallDrawingFitPending = false;
+};

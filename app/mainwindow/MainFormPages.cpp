@@ -1,0 +1,427 @@
+// The main window's pages, view commands, colours, pictures and status bar.
+
+#include "app/mainwindow/MainForm.h"
+
+#include "app/core/ProjectDataFields.h"
+#include "app/dialogs/AboutForm.h"
+#include "app/dialogs/ColorDesignForm.h"
+#include "app/widgets/ColorScheme.h"
+#include "app/widgets/InfoFenster.h"
+#include "project/ColorParameters.h"
+#include "project/Paths.h"
+#include "project/ProjectDocument.h"
+#include "project/ui/LinkHelpers.h"
+#include "project/ui/PictureHelpers.h"
+#include "report/PrintPreview.h"
+
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "platform/win/ScopeExit.h"
+#include "project/ParamIds.h"
+#include "project/TextIds.h"
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QWheelEvent>
+
+namespace {
+
+// Half of a value, truncated towards zero.
+int Half(int value) {
+    return value / 2;
+}
+
+QString CssColor(int32_t value) {
+    return ColorFromValue(value).name();
+}
+
+} // namespace
+
+void TformQuelvoDuebelMain::SetCommandAvailable(QAction* action, bool on) {
+    action->setEnabled(on);
+    action->setVisible(on);
+}
+
+void TformQuelvoDuebelMain::FocusStatusBar() {
+    panelStatusBar->setFocus(Qt::OtherFocusReason);
+}
+
+bool TformQuelvoDuebelMain::CommitEditsForCommand() {
+    TValidateEdit* refused = nullptr;
+    for (TValidateEdit* edit : findChildren<TValidateEdit*>())
+        if (edit->window() == this && edit->isVisible() && edit->Refused()) refused = edit;
+    if (!refused) {
+        FocusStatusBar();
+        return true;
+    }
+    refused->setFocus(Qt::OtherFocusReason);
+    refused->ShowRefusal();
+    // The note goes with the refusal: the entry corrected, cancelled or its editor gone.
+    delete FRefusalWatch;
+    const QString note = Text(TextId::InputInvalid);
+    ShowStatusNote(note);
+    auto* watch = new QObject(refused);
+    FRefusalWatch = watch;
+    connect(refused, &TValidateEdit::RefusalChanged, watch, [watch](bool stillRefused) {
+        if (!stillRefused) watch->deleteLater();
+    });
+    connect(watch, &QObject::destroyed, this, [this, note] {
+        if (FStatusNote == note) ShowStatusNote(QString());
+    });
+    return false;
+}
+
+void TformQuelvoDuebelMain::SetNoProjectState(bool noProject) {
+    FNoProject = noProject;
+    for (QAction* command : {actExitProgram, actNewProject, actOpenProject})
+        SetCommandAvailable(command, true);
+    for (QAction* command :
+         {actSaveProject, actSaveProjectAs, actCloseProject, actCalcProject, actPrintPreview})
+        SetCommandAvailable(command, !noProject);
+    menuSeparatorExit->setVisible(!noProject);
+    tbTrenner2->setVisible(!noProject);
+    menuItemView->menuAction()->setVisible(!noProject);
+
+    const QSignalBlocker blocker(pageControlMain);
+    if (noProject) {
+        scrollboxMainLeft->setVisible(false);
+        for (int i = 0; i < pageControlMain->count(); ++i) pageControlMain->setTabVisible(i, false);
+        pageControlMain->setCurrentWidget(tsIntro);
+        SetStatusFile(QString());
+        SetStatusAnchor(QString());
+        SetStateIcon(0);
+    } else {
+        scrollboxMainLeft->setVisible(true);
+        pageControlMain->setTabVisible(pageControlMain->indexOf(tsIntro), false);
+        for (QWidget* page : {tsProjectInfo, tsTableInput, tsGraphicInput})
+            pageControlMain->setTabVisible(pageControlMain->indexOf(page), true);
+        for (QWidget* page : {tsShortResult, tsResultOverview})
+            pageControlMain->setTabVisible(pageControlMain->indexOf(page), false);
+        pageControlMain->setCurrentWidget(tsTableInput);
+        pageControlMainChange();
+    }
+    // The tab bar itself shows only with a visible tab.
+    pageControlMain->tabBar()->setVisible(!noProject);
+    pageControlMainResize();
+}
+
+void TformQuelvoDuebelMain::pageControlMainChange() {
+    FocusStatusBar();
+    ShowInfo(QString());
+    FZoomedToPlate = true;
+    if (actZoomPan->isChecked()) actZoomPan->trigger();
+    QWidget* page = pageControlMain->currentWidget();
+    if (page == tsProjectInfo) {
+        tsProjectInfo->update();
+        ShowProjectDate();
+        // ---- the drawing goes small ----
+    } else if (page == tsTableInput) {
+        tsTableInput->update();
+        ReinitInputTrees();
+        // ---- the input trees are re-initialised; the drawing goes small ----
+    } else if (page == tsGraphicInput) {
+        tsGraphicInput->update();
+        if (InfoEnabled()) ShowInfo(Text(TextId::ZoomWithMouseWheelMove));
+        cbBemessungswerte->setChecked(FParameters->Loads->GetDesignValuesEntered());
+        cbForceSymDuebelanordnung->setChecked(FParameters->ProjectData->GetSymmetricLayout());
+        cbLastenAnzeigen->setChecked(FParameters->ProjectData->GetShowLoads());
+        cbMaszeAnzeigen->setChecked(FParameters->ProjectData->GetShowDimensions());
+        // ---- the drawing goes into the main panel and becomes interactive ----
+    } else if (page == tsShortResult) {
+        // ---- the refresh after a change and the short result ----
+        RefreshAfterChange();
+        TreeHandler()->FillShortResult(vstShortResult);
+    } else if (page == tsResultOverview) {
+        // ---- the drawing goes small ----
+    }
+    DrawingPageChanged();
+}
+
+void TformQuelvoDuebelMain::pageControlMainResize() {
+    const int width = pageControlMain->width();
+    const int height = pageControlMain->height();
+    panelIntro->move(Half(width) - Half(panelIntro->width()), Half(height) - Half(panelIntro->height()));
+    const int range = scrollboxProjectInfo->horizontalScrollBar()->maximum();
+    panelProjectInfoLeft->setFixedWidth(Half(std::max(range, width)));
+    panelGeometrie->setFixedWidth(std::max(Half(width), vstDataGeometrie->minimumWidth()));
+}
+
+void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Guarded([this] { pageControlMainResize(); });
+}
+
+bool TformQuelvoDuebelMain::event(QEvent* event) {
+    // A command's hint goes into the hint field; the main window would replace the whole
+    // status line with it.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
+        if (lblStatusbarHint) lblStatusbarHint->setText(tip.isEmpty() ? FStatusNote : tip);
+        return true;
+    }
+    return QMainWindow::event(event);
+}
+
+bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
+    DrawingViewerEvent(watched, event);
+    if (event->type() == QEvent::Wheel) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == this) {
+            auto* wheel = static_cast<QWheelEvent*>(event);
+            bool used = false;
+            Guarded([&] {
+                used = TntFormMouseWheel(wheel->globalPosition().toPoint(), wheel->angleDelta().y());
+            });
+            if (used) return true;
+        }
+    } else if (event->type() == QEvent::FocusOut && watched->parent() != nullptr &&
+               FindProjectTextField(watched->objectName().toStdString()) != nullptr) {
+        Guarded([this, watched] { edBauvorhabenBezeichnungExit(watched); });
+    } else if (watched == pageControlMain && event->type() == QEvent::Resize)
+        Guarded([this] { pageControlMainResize(); });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TformQuelvoDuebelMain::TntFormMouseWheel(const QPoint& globalPos, int delta) {
+    auto scroll = [&](QScrollArea* box) {
+        if (!box->isVisible() || !box->verticalScrollBar()->isVisible()) return false;
+        const QPoint local = box->mapFromGlobal(globalPos);
+        QRect client = box->rect();
+        client.adjust(0, 0, 1, 1); // the edges belong to the box
+        if (!client.contains(local)) return false;
+        QScrollBar* bar = box->verticalScrollBar();
+        bar->setValue(bar->value() - delta / 10);
+        return true;
+    };
+    QWidget* page = pageControlMain->currentWidget();
+    if (scroll(scrollboxMainLeft)) return true;
+    if (page == tsProjectInfo && scroll(scrollboxProjectInfo)) return true;
+    if (page == tsIntro && scroll(scrollboxIntro)) return true;
+    // ---- on the graphic page the wheel zooms the drawing ----
+    if (DrawingWheel(globalPos, delta)) return true;
+    return false;
+}
+
+// ---- graphic-page check boxes ------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::cbBemessungswerteClick() {
+    FParameters->SetDesignLoads(cbBemessungswerte->isChecked());
+    FParameters->LastChangedParameter = ParamId::Loads;
+    FParameters->SetModified(true);
+}
+
+void TformQuelvoDuebelMain::cbLastenAnzeigenClick() {
+    FParameters->ProjectData->SetShowLoads(cbLastenAnzeigen->isChecked());
+    FParameters->LastChangedParameter = ParamId::Loads;
+    FParameters->SetModified(true);
+}
+
+void TformQuelvoDuebelMain::cbMaszeAnzeigenClick() {
+    FParameters->ProjectData->SetShowDimensions(cbMaszeAnzeigen->isChecked());
+    FParameters->LastChangedParameter = ParamId::AnchorArrangementWhole;
+    FParameters->SetModified(true);
+}
+
+void TformQuelvoDuebelMain::cbPerspektivischeDarstellungClick() {
+    // ---- the drawing's perspective camera ----
+    SetDrawingPerspective(cbPerspektivischeDarstellung->isChecked());
+}
+
+// ---- info window and Info menu -----------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actViewInfoFensterExecute() {
+    const bool on = actViewInfoFenster->isChecked();
+    panelInfoFenster->setVisible(on);
+    FParameters->Settings->SetInfoWindowEnabled(on);
+    SetInfoEnabled(on);
+    if (!on) TntRichEditInfoFenster->clear();
+    if (pageControlMain->currentWidget() == tsTableInput) {
+        vstDataGeometrie->viewport()->update();
+        vstDataBelastung->viewport()->update();
+    }
+}
+
+void TformQuelvoDuebelMain::actGoToWebsiteExecute() {
+    std::u16string url;
+    GetWebAddress(FParameters->Settings->GetLanguage(), url);
+    TFormAboutQuelvo::OpenUrl(QString::fromStdU16String(url));
+}
+
+void TformQuelvoDuebelMain::actInternetUpdateExecute() {
+    StartUpdater(FParameters->Settings->GetLanguage());
+}
+
+void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
+    TFormAboutQuelvo about(this, FParameters.get());
+    about.exec();
+}
+
+void TformQuelvoDuebelMain::actPrintPreviewExecute() {
+    if (!CommitEditsForCommand()) return;
+    // The report draws its pictures with the plate drawing; afterwards the drawing follows the
+    // project's switches again and the camera is as before.
+    BeginReportPictures();
+    {
+        const TScopeExit endPictures([&] { EndReportPictures(); });
+        ShowPrintPreview(
+            this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
+            [this](TFormPrintPreview& form) {
+                if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
+            });
+    }
+    // The print options may have set the project date: the project page shows it at once.
+    ShowProjectDate();
+}
+
+// ---- colours ------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::ApplyColors(const TColorParameter& colors) {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ColorFromValue(colors.GetColor(ColorBackground)));
+    setPalette(palette);
+    ApplyColorScheme(colors, this);
+    toolbarMain->setStyleSheet(
+        QStringLiteral(
+            "QToolBar#toolbarMain { border: none; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, "
+            "stop:0 %1, stop:1 %2); } QToolBar#toolbarMain QToolButton:hover { background: %3; }")
+            .arg(CssColor(colors.GetColor(ColorToolbarStart)), CssColor(colors.GetColor(ColorToolbarEnd)),
+                 CssColor(colors.GetColor(ColorHotTrack))));
+    QPalette toolbarPanel = panelToolbar->palette();
+    toolbarPanel.setColor(QPalette::Window, ColorFromValue(colors.GetColor(ColorToolbarEnd)));
+    panelToolbar->setPalette(toolbarPanel);
+    panelToolbar->setAutoFillBackground(true);
+    for (QWidget* status :
+         std::initializer_list<QWidget*>{panelStatusBar, lblStatusbarDateipfad, lblStatusbarDuebel}) {
+        QPalette p = status->palette();
+        p.setColor(QPalette::Window, ColorFromValue(colors.GetColor(ColorStatusBar)));
+        status->setPalette(p);
+        status->setAutoFillBackground(true);
+    }
+    // ---- the drawing's background takes slot 2009 ----
+    SetDrawingBackground(colors);
+}
+
+void TformQuelvoDuebelMain::ColorDesignChanged(QObject* sender) {
+    if (sender != nullptr && sender == FColorDesign.get()) ApplyColors(FColorDesign->Colors());
+}
+
+void TformQuelvoDuebelMain::Editor1Click() {
+    // The dialog's set takes every slot of the program's set.
+    for (int32_t slot = ColorTreeHeader; slot <= ColorStatusBar; ++slot)
+        FColorDesign->Colors().SetColor(slot, FParameters->Colors->GetColor(slot));
+    FColorDesign->RefreshColorEdits();
+    FColorDesign->show();
+}
+
+// ---- status bar and pictures -----------------------------------------------------------------
+
+void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
+    lblStatusbarDateipfad->setText(lblStatusbarDateipfad->fontMetrics().elidedText(
+        text, Qt::ElideMiddle, lblStatusbarDateipfad->width() - 4));
+    lblStatusbarDateipfad->setToolTip(text);
+}
+
+void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
+    lblStatusbarDuebel->setText(text);
+    lblStatusbarDuebel->setToolTip(text);
+}
+
+void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {
+    FStatusNote = text;
+    lblStatusbarHint->setText(text);
+    lblStatusbarHint->setToolTip(text);
+}
+
+void TformQuelvoDuebelMain::SetStateIcon(int type) {
+    const int index = type == 1 ? 10 : type == 2 ? 12 : -1;
+    if (index < 0 || index >= FIcons.Count())
+        imgStatusBarState->clear();
+    else
+        imgStatusBarState->setPixmap(QPixmap::fromImage(FIcons.Image(index)));
+}
+
+void TformQuelvoDuebelMain::LoadWindowPictures() {
+    QImage intro;
+    LoadBitmapResource(QStringLiteral("helmquad_intro"), intro);
+    if (!intro.isNull()) imgIntro->setPixmap(QPixmap::fromImage(intro));
+
+    // The icon list: equally sized icons side by side in one strip.
+    QImage strip;
+    LoadBitmapResource(QStringLiteral("main_icons"), strip);
+    FIcons.Clear();
+    for (int x = 0; x + FIcons.Width() <= strip.width(); x += FIcons.Width())
+        FIcons.Add(strip.copy(x, 0, FIcons.Width(), FIcons.Height()));
+
+    // The project page's field icons.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        const QVariant index = label->property("iconIndex");
+        if (index.isValid() && index.toInt() < FIcons.Count())
+            label->setPixmap(QPixmap::fromImage(FIcons.Image(index.toInt())));
+    }
+    MaskImageList(&FIcons);
+    // ---- the plate-shape images join the plate-shape list ----
+
+    // The product-file icons of the anchor list's popup menu, from the installed sample files.
+    const auto common = GetCommonFilesFolder();
+    const QString shared = QString::fromStdU16String(common ? *common : std::u16string()) +
+                           QStringLiteral("Quelvo Shared/products/");
+    const struct {
+        const char* File;
+        int Index;
+    } productIcons[] = {
+        {"pdf/Dummy.pdf", 21}, {"images/Dummy.dxf", 45}, {"images/Dummy.dwg", 46}, {"images/Dummy.bmp", 47}};
+    for (const auto& icon : productIcons)
+        if (icon.Index < FIcons.Count())
+            SetImageFromFileIcon(shared + QString::fromUtf8(icon.File), &FIcons, icon.Index);
+
+    // The commands' icons.
+    const struct {
+        QAction* Action;
+        int Index;
+    } commandIcons[] = {{actNewProject, 0},
+                        {actOpenProject, 1},
+                        {actSaveProject, 2},
+                        {actSaveProjectAs, 3},
+                        {actCloseProject, 4},
+                        {actCalcProject, 5},
+                        {actPrintPreview, 6},
+                        {actExitProgram, 7},
+                        {actGoToWebsite, 8},
+                        {actShowAboutDialog, 11},
+                        {actInternetUpdate, 15},
+                        {actViewInfoFenster, 16},
+                        {actZoomAlles, 31},
+                        {actZoomAnkerplatte, 32},
+                        {actZoomFenster, 33},
+                        {actZoomIn, 34},
+                        {actZoomOut, 35},
+                        {actZoomOriginal, 36},
+                        {actZoomPan, 37},
+                        {actZoomRotate, 38},
+                        {actSpracheDeutsch, 26},
+                        {actSpracheEnglisch, 27},
+                        {actSpracheRussisch, 29},
+                        {actSpracheFinnisch, 28},
+                        {actSpracheSchwedisch, 25},
+                        {actSprachePolnisch, 43},
+                        {actSpracheFranzoesisch, 44},
+                        {actSpracheLitauisch, 42}};
+    for (const auto& icon : commandIcons)
+        if (icon.Index < FIcons.Count()) icon.Action->setIcon(FIcons.Icon(icon.Index));
+    if (const QAction* current = LanguageCommand(FParameters->Settings->GetLanguage()))
+        tbSprachauswahl->setIcon(current->icon());
+}

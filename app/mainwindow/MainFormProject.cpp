@@ -1,0 +1,308 @@
+// The main window's project files (Open, Save, Save as, recent files) and the project-data page.
+
+#include "app/mainwindow/MainForm.h"
+
+#include "app/core/IgnoredValues.h"
+#include "app/core/ProjectDataFields.h"
+#include "app/widgets/HandlerGuard.h"
+#include "app/widgets/InfoFenster.h"
+#include "dataobjects/UniErrors.h"
+#include "platform/win/WideText.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/MyTntDialogs.h"
+
+#include <QAction>
+#include <QDateTimeEdit>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
+const QString kProjectExtension = QStringLiteral("rzq");
+
+bool FileExists(const QString& path) {
+    return !path.isEmpty() && Win::FileExists(Win::PathFromWide(path.toStdU16String()));
+}
+
+// Any kind of file: one that is no regular file is refused by the read with its message.
+bool NameExists(const QString& path) {
+    std::error_code ec;
+    return !path.isEmpty() && std::filesystem::exists(Win::PathFromWide(path.toStdU16String()), ec);
+}
+
+// Raises a counter for its lifetime; it never drops below 0.
+class TBusyGuard {
+public:
+    explicit TBusyGuard(int& counter) : counter_(counter) { ++counter_; }
+    ~TBusyGuard() {
+        if (counter_ > 0) --counter_;
+    }
+    TBusyGuard(const TBusyGuard&) = delete;
+    TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+    int& counter_;
+};
+
+// A warning that waits until its window is on screen: it comes up after the window's next show
+// has been handled, so that it stands over the window with the opened project (at start-up the
+// project on the command line is opened before the window is shown).
+class TNoteWhenShown final : public QObject {
+public:
+    static constexpr const char* Name = "NoteWhenShown";
+    TNoteWhenShown(QWidget* window, QString text) : QObject(window), FText(std::move(text)) {
+        setObjectName(QString::fromUtf8(Name));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    deleteLater();
+                    LocalizedMessageDlg(FText, mtWarning, {mbOK}, 0);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QString FText;
+};
+
+// Shows the warning at once while the window is on screen, else once it is shown. A warning
+// still waiting belongs to a project opened before: it is dropped.
+void WarnWhenShown(QWidget* window, const QString& text) {
+    for (QObject* waiting :
+         window->findChildren<QObject*>(QString::fromUtf8(TNoteWhenShown::Name), Qt::FindDirectChildrenOnly))
+        delete waiting;
+    if (window->isVisible())
+        LocalizedMessageDlg(text, mtWarning, {mbOK}, 0);
+    else
+        new TNoteWhenShown(window, text);
+}
+
+// The label of a field of the project-data page as the page shows it: the group's title, then
+// the text of the label in the field's row (the remarks have none).
+std::u16string PageFieldLabel(QWidget* field) {
+    const auto* group = field ? qobject_cast<const QGroupBox*>(field->parentWidget()) : nullptr;
+    if (group == nullptr) return {};
+    QString label = group->title();
+    if (const auto* grid = qobject_cast<const QGridLayout*>(group->layout())) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        const int index = grid->indexOf(field);
+        if (index >= 0) grid->getItemPosition(index, &row, &column, &rows, &columns);
+        QLayoutItem* item = index >= 0 && column > 0 ? grid->itemAtPosition(row, column - 1) : nullptr;
+        if (const auto* text = item ? qobject_cast<const QLabel*>(item->widget()) : nullptr)
+            label += QStringLiteral(": ") + text->text();
+    }
+    return label.toStdU16String();
+}
+
+// Project dates are day counts since 30 December 1899: calendar days and the time of the day.
+QDateTime DateTimeFromDays(double days) {
+    const TProjectCalendarDate d = ProjectCalendarDate(days);
+    return QDateTime(QDate(d.Year, d.Month, d.Day),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(d.MsOfDay)));
+}
+double DaysFromDateTime(const QDateTime& value) {
+    const QDate date = value.date();
+    return ProjectDateDays({date.year(), date.month(), date.day(), value.time().msecsSinceStartOfDay()});
+}
+
+} // namespace
+
+bool TformQuelvoDuebelMain::ProjectUnnamed() const {
+    return FParameters->FileName.find('/') == std::string::npos;
+}
+
+// ---- open -----------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actOpenProjectExecute() {
+    const bool goOn = !FParameters->Modified() || AskSaveChanges();
+    TTntOpenDialog dialog(this);
+    dialog.Title = Text(TextId::Open);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    if (goOn && dialog.Execute()) {
+        update();
+        OpenProjectFile(dialog.FileName(), false);
+    }
+}
+
+void TformQuelvoDuebelMain::menuItemLastOpenFile0Click(QAction* sender) {
+    OpenProjectFile(sender->data().toString(), true);
+}
+
+bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, bool silent) {
+    if (ask && FParameters->Modified() && !AskSaveChanges()) return false;
+    if (!NameExists(fileName)) return false;
+    bool read = false;
+    QString error;
+    try {
+        read = FParameters->LoadProject(fileName.toStdU16String());
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!read) {
+        // The store's message (in message mode the store has shown it itself), then no project
+        // is left open; the save question was answered before the read.
+        if (!silent && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+        if (!FNoProject) {
+            FocusStatusBar();
+            SetNoProjectState(true);
+            FParameters->NewProject();
+            UpdateWindowCaption();
+        }
+        return false;
+    }
+    FParameters->Settings->AddRecentFile(fileName.toStdU16String());
+    {
+        TBusyGuard busy(FBusy);
+        ApplyProject();
+        UpdateRecentFilesMenu();
+    }
+    // Values the file holds as another kind read as their defaults: the user is told once,
+    // over the window with the project, of those the user can see and set.
+    const auto pageLabels = [this](int32_t propertyId) {
+        const char* control = nullptr;
+        for (const TProjectTextField& field : kProjectTextFields)
+            if (field.Id == propertyId) control = field.Control;
+        if (propertyId == TProjektParameter::IdProjectDate) control = kProjectDateControl;
+        return control ? PageFieldLabel(findChild<QWidget*>(QString::fromUtf8(control))) : std::u16string();
+    };
+    const std::u16string ignored = IgnoredValuesMessage(
+        *FParameters, [this](int32_t id) { return Text(id).toStdU16String(); }, pageLabels);
+    if (!ignored.empty()) WarnWhenShown(this, QString::fromStdU16String(ignored));
+    return true;
+}
+
+// ---- save -----------------------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::actSaveProjectExecute() {
+    if (!CommitEditsForCommand()) return;
+    QString target = QString::fromStdString(FParameters->FileName);
+    if (ProjectUnnamed()) {
+        TTntSaveDialog dialog(this);
+        dialog.Title = Text(TextId::Save);
+        dialog.DefaultExt = kProjectExtension;
+        dialog.Filter = kProjectFilter;
+        dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+        dialog.SetFileName(target);
+        if (!dialog.Execute()) return;
+        update();
+        target = dialog.FileName();
+        SaveProjectTo(target, true);
+        return;
+    }
+    SaveProjectTo(target, false); // the project's own file: written without a question
+}
+
+void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
+    if (!CommitEditsForCommand()) return;
+    TTntSaveDialog dialog(this);
+    dialog.Title = Text(TextId::SaveAs);
+    dialog.DefaultExt = kProjectExtension;
+    dialog.Filter = kProjectFilter;
+    dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+    dialog.SetFileName(QString::fromStdString(FParameters->FileName));
+    if (!dialog.Execute()) return;
+    update();
+    SaveProjectTo(dialog.FileName(), true);
+}
+
+void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeReplacing) {
+    const bool save = !askBeforeReplacing || !FileExists(target) ||
+                      LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target), mtWarning,
+                                          {mbYes, mbNo}, 0) == mrYes;
+    if (save) {
+        bool saved = false;
+        QString error;
+        try {
+            saved = FParameters->SaveProject(target.toStdU16String());
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        if (!saved && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+    }
+    // Caption, status bar and recent files follow also when nothing was saved.
+    UpdateWindowCaption();
+    SetStatusFile(QString::fromStdString(FParameters->FileName));
+    FParameters->Settings->AddRecentFile(Win::Utf8ToUtf16(FParameters->FileName));
+    UpdateRecentFilesMenu();
+}
+
+// ---- project-data page ---------------------------------------------------------------------------
+
+void TformQuelvoDuebelMain::ConnectProjectPage() {
+    // Leaving a text field reaches edBauvorhabenBezeichnungExit through the window's event filter.
+    if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl)))
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
+                [this] { Guarded([this] { dtpAufstellerDatumChange(); }); });
+}
+
+void TformQuelvoDuebelMain::FillProjectPage() {
+    TProjektParameter& data = *FParameters->ProjectData;
+    for (const TProjectTextField& field : kProjectTextFields) {
+        const QString text = QString::fromStdU16String((data.*field.Get)());
+        QObject* control = findChild<QObject*>(QString::fromUtf8(field.Control));
+        if (auto* edit = qobject_cast<QLineEdit*>(control))
+            edit->setText(text);
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(control))
+            memo->setPlainText(text);
+    }
+    ShowProjectDate();
+}
+
+void TformQuelvoDuebelMain::ShowProjectDate() {
+    if (auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl))) {
+        const QSignalBlocker blocker(picker);
+        picker->setDateTime(DateTimeFromDays(FParameters->ProjectData->GetProjectDate()));
+    }
+}
+
+void TformQuelvoDuebelMain::edBauvorhabenBezeichnungExit(QObject* sender) {
+    const TProjectTextField* field = FindProjectTextField(sender->objectName().toStdString());
+    if (field == nullptr || FNoProject) return;
+    QString text;
+    if (auto* edit = qobject_cast<QLineEdit*>(sender))
+        text = edit->text();
+    else if (auto* memo = qobject_cast<QPlainTextEdit*>(sender))
+        text = memo->toPlainText();
+    else
+        return;
+    if (StoreProjectText(*FParameters->ProjectData, *field, text.toStdU16String())) MarkProjectDataChanged();
+}
+
+void TformQuelvoDuebelMain::dtpAufstellerDatumChange() {
+    auto* picker = findChild<QDateTimeEdit*>(QString::fromUtf8(kProjectDateControl));
+    if (picker == nullptr || FNoProject) return;
+    if (StoreProjectDate(*FParameters->ProjectData, DaysFromDateTime(picker->dateTime())))
+        MarkProjectDataChanged();
+}
+
+void TformQuelvoDuebelMain::MarkProjectDataChanged() {
+    // Nothing calculated or drawn depends on the project data: the flag is set without the
+    // change handler, and the selected case stays as calculated.
+    TParameters& p = *FParameters;
+    const bool caseOk = p.SelectedCaseOk;
+    auto onChange = std::move(p.OnChange);
+    p.OnChange = nullptr;
+    p.SetModified(true);
+    p.OnChange = std::move(onChange);
+    p.SelectedCaseOk = caseOk;
+}
