@@ -271,9 +271,15 @@ TEST_F(MainForm, ALanguageLibraryCutShortWhileTheProgramRunsKeepsItsTexts) {
         if (FindChild<QAction>(form, "actNewProject")->text() != newProject)
             failures += "a window text changed\n";
         if (LanguageLoader->GetText(30040) != anchorText) failures += "a text changed\n";
-        if (!form->SwitchLanguage(3)) failures += "English does not load\n";
-        if (form->SwitchLanguage(5) || form->Parameters()->Settings->GetLanguage() != 3)
-            failures += "the cut file was loaded\n";
+        const auto choose = [this](int number) {
+            for (QAction* action : form->findChildren<QAction*>())
+                if (action->objectName().startsWith(QStringLiteral("actSprache")) &&
+                    action->data().toInt() == number)
+                    action->trigger();
+            return form->Parameters()->Settings->GetLanguage();
+        };
+        if (choose(3) != 3) failures += "English does not load\n";
+        if (choose(5) != 3) failures += "the cut file was loaded\n";
         return Finish(failures);
     });
 }
@@ -741,16 +747,16 @@ TEST_F(MainForm, AFailedSaveKeepsTheWindowAndTheChanges) {
     FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->SetModified(true);
     form->show();
-    // A folder nobody can create a file in (not even the superuser): the project cannot be
-    // written.
-    const std::filesystem::path target = "/proc/plate.rzq";
+    // A link to itself: nobody (not even the superuser) can write the project through it.
+    const std::filesystem::path target = installation.Path() / "plate.rzq";
+    std::filesystem::create_symlink(target.filename(), target);
     answers.Press("Yes");
     answers.ChooseFile(QString::fromStdString(target.string()));
     EXPECT_FALSE(form->close());
     EXPECT_TRUE(form->isVisible());
     EXPECT_TRUE(form->Parameters()->Modified());
     EXPECT_EQ(recorder.errors.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_TRUE(std::filesystem::is_symlink(target));
 }
 
 TEST_F(MainForm, AnExistingTargetAsksBeforeItIsReplaced) {
