@@ -331,14 +331,19 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     EXPECT_TRUE(pages->isTabVisible(tab));
 
     // A case that comes back with an error mark (1102) hides the sheet too, though both
-    // libraries answered 0: a load that is not a number is refused by the anchor-force library.
-    Form->Parameters()->Loads->SetPermanentN(NAN);
+    // libraries answered 0: a shear along y that no anchor can take (every hole slotted along y)
+    // is refused by the anchor-force library.
+    const int32_t slotMask = Form->Parameters()->Geometry->GetSlottedHoleMask();
+    const double vy = Form->Parameters()->Loads->GetVariableVy();
+    Form->Parameters()->Geometry->SetSlottedHoleMask(0x3F);
+    Form->Parameters()->Loads->SetVariableVy(5000);
     Changed();
     EXPECT_NE(Form->Parameters()->Results->GetErrorTextId(), 0);
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
     EXPECT_EQ(sheetShown(), 0);
     EXPECT_FALSE(pages->isTabVisible(tab));
-    Form->Parameters()->Loads->SetPermanentN(10000);
+    Form->Parameters()->Geometry->SetSlottedHoleMask(slotMask);
+    Form->Parameters()->Loads->SetVariableVy(vy);
     Changed();
     EXPECT_EQ(sheetShown(), parts);
     EXPECT_TRUE(pages->isTabVisible(tab));
