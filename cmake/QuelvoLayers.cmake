@@ -124,20 +124,27 @@ function(quelvo_layer_target_faults out)
   endif()
 endfunction()
 
+# Everything reached from the given names by following the "<step><name>" variables, each
+# name once, in the order first reached.
+function(quelvo_layer_walk out step)
+  set(seen "")
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue next)
+    if(NOT next IN_LIST seen)
+      list(APPEND seen ${next})
+      list(APPEND queue ${${step}${next}})
+    endif()
+  endwhile()
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
 # The folders a target compiles against: those of the targets it links ("QUELVO_LAYER_USES_<target>"
 # variables) and, through them, of what each of those hands on to the targets that link it (its
 # public and interface links, "QUELVO_LAYER_PASSES_<target>"; not its private ones). The folder of a
 # target is "QUELVO_LAYER_FOLDER_<target>".
 function(quelvo_layer_target_sees out target)
-  set(seen "")
-  set(queue ${QUELVO_LAYER_USES_${target}})
-  while(queue)
-    list(POP_FRONT queue next)
-    if(NOT next IN_LIST seen)
-      list(APPEND seen ${next})
-      list(APPEND queue ${QUELVO_LAYER_PASSES_${next}})
-    endif()
-  endwhile()
+  quelvo_layer_walk(seen QUELVO_LAYER_PASSES_ ${QUELVO_LAYER_USES_${target}})
   set(folders "")
   foreach(next IN LISTS seen)
     list(APPEND folders ${QUELVO_LAYER_FOLDER_${next}})
@@ -148,15 +155,7 @@ endfunction()
 
 # The folders below a folder, through the folder graph "QUELVO_LAYER_BELOW_<folder>" variables.
 function(quelvo_layer_closure out folder)
-  set(seen "")
-  set(queue ${QUELVO_LAYER_BELOW_${folder}})
-  while(queue)
-    list(POP_FRONT queue next)
-    if(NOT next IN_LIST seen)
-      list(APPEND seen ${next})
-      list(APPEND queue ${QUELVO_LAYER_BELOW_${next}})
-    endif()
-  endwhile()
+  quelvo_layer_walk(seen QUELVO_LAYER_BELOW_ ${QUELVO_LAYER_BELOW_${folder}})
   set(${out} "${seen}" PARENT_SCOPE)
 endfunction()
 
