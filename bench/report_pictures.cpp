@@ -1,16 +1,22 @@
-// The two drawing pictures of the report as the print preview makes them: the system picture
-// and the load picture, each rendered off screen at three times the report frame's size.
-// Needs a display (xvfb-run).
+// The two drawing pictures of the report as the print preview makes them (the system picture
+// and the load picture, each rendered off screen at three times the report frame's size), and
+// the print preview itself, shown until its first page is painted. Needs a display (xvfb-run).
 //
-// The benchmarks run in their order, in one process: the preparation the program makes when it
-// is idle after its start, the first preview's pictures after it, and the pictures of every later
-// preview. Without the preparation (--benchmark_filter=RenderReportPictures) the first call
-// shows what the first preview costs when the off-screen rendering starts only then.
+// The benchmarks run in their order, in one process. The pictures: the preparation the program
+// makes when it is first idle after its start, the first preview's pictures after it, and the
+// pictures of every later preview. The preview: the unseen preview the program makes when the
+// preview is first available and the program idle, the first shown preview after it, and every
+// later one. Alone (--benchmark_filter=RenderReportPictures or ='^PrintPreview') the first call
+// shows what a first preview costs without the preparation.
 #include "bench/BenchDrawingProject.h"
+#include "platform/report/ReportPreview.h"
 #include "report/FillReport.h"
+#include "report/PrintPreview.h"
 #include "report/ReportObjectNames.h"
 
+#include <QEvent>
 #include <QImage>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +76,59 @@ BENCHMARK(RenderReportPictures)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderReportPictures)->Name("RenderReportPictures")->Unit(benchmark::kMillisecond);
+
+TRenderPictureEvent PlatePicture() {
+    return [](int w, int h, QImage& target) { target = gBench->Drawing.Drawing->RenderPicture(w, h); };
+}
+
+// The preview window, sized as the program's main window, the first time.
+const QSize kPreviewSize(1280, 960);
+
+void BM_PreparePrintPreview(benchmark::State& state) {
+    QWidget mainWindow;
+    mainWindow.resize(kPreviewSize);
+    for (auto _ : state) PreparePrintPreview(&mainWindow, &gBench->Drawing.Project, PlatePicture());
+}
+BENCHMARK(BM_PreparePrintPreview)->Name("PreparePrintPreview")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Closes the preview once its page area has been painted.
+class TCloseWhenPainted : public QObject {
+public:
+    explicit TCloseWhenPainted(TFormPrintPreview& form) : form_(form) {}
+    bool Painted = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool result = QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::Paint && !Painted) {
+            Painted = true;
+            QTimer::singleShot(0, &form_, [this] { form_.close(); });
+        }
+        return result;
+    }
+
+private:
+    TFormPrintPreview& form_;
+};
+
+void PrintPreview(benchmark::State& state) {
+    QWidget mainWindow;
+    mainWindow.resize(kPreviewSize);
+    for (auto _ : state) {
+        std::unique_ptr<TCloseWhenPainted> closer;
+        ShowPrintPreview(&mainWindow, &gBench->Drawing.Project, PlatePicture(), [&](TFormPrintPreview& form) {
+            closer = std::make_unique<TCloseWhenPainted>(form);
+            form.Preview()->viewport()->installEventFilter(closer.get());
+            QTimer::singleShot(60000, &form, &QWidget::close); // a preview never painted
+        });
+        if (!closer || !closer->Painted) {
+            state.SkipWithError("the preview was closed before its page was painted");
+            break;
+        }
+    }
+}
+BENCHMARK(PrintPreview)->Name("PrintPreviewFirstCall")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(PrintPreview)->Name("PrintPreview")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -15,6 +15,7 @@
 #include "report/PrintPreview.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
+#include "platform/widgets/IdleWork.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/ScopeExit.h"
@@ -272,19 +273,44 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     if (!CommitEditsForCommand()) return;
+    RunReportWindow(ShowPrintPreview);
+    // The print options may have set the project date: the project page shows it at once.
+    ShowProjectDate();
+}
+
+void TformQuelvoDuebelMain::RunReportWindow(const TReportWindowCommand& command) {
     // The report draws its pictures with the plate drawing; afterwards the drawing follows the
     // project's switches again and the camera is as before.
     BeginReportPictures();
-    {
-        const TScopeExit endPictures([&] { EndReportPictures(); });
-        ShowPrintPreview(
-            this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
-            [this](TFormPrintPreview& form) {
-                if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
-            });
-    }
-    // The print options may have set the project date: the project page shows it at once.
-    ShowProjectDate();
+    const TScopeExit endPictures([&] { EndReportPictures(); });
+    command(
+        this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
+        [this](TFormPrintPreview& form) {
+            if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
+        });
+}
+
+void TformQuelvoDuebelMain::PrintPreviewAvailable() {
+    if (FPreviewPrepared || FPreviewPreparationQueued) return;
+    FPreviewPreparationQueued = true;
+    RunWhenIdle(this, [this] {
+        FPreviewPreparationQueued = false;
+        Guarded([this] { PreparePrintPreviewOnce(); });
+    });
+}
+
+void TformQuelvoDuebelMain::PreparePrintPreviewOnce() {
+    if (FPreviewPrepared || !actPrintPreview->isEnabled()) return;
+    const auto editing = [this] {
+        if (QuickEditor && QuickEditor->isVisible()) return true;
+        for (const TVirtualStringTree* tree : findChildren<TVirtualStringTree*>())
+            if (tree->IsEditing()) return true;
+        return false;
+    };
+    if (editing() || QApplication::mouseButtons() != Qt::NoButton) return;
+    FPreviewPrepared = true;
+    RunReportWindow(FServices.PrintPreviewPreparation ? FServices.PrintPreviewPreparation
+                                                      : TReportWindowCommand(PreparePrintPreview));
 }
 
 // ---- colours ------------------------------------------------------------------------------------

@@ -7,14 +7,17 @@
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
+#include "platform/widgets/IdleWork.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/AnchorRecord.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "report/PrintPreview.h"
 
 #include <QAction>
 #include <QDateTimeEdit>
+#include <QEventLoop>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -481,6 +485,98 @@ TEST_F(ProjectCommands, TheProjectDateIsShownAndStoredAsACalendarDay) {
         picker->setDate(r.picked);
         EXPECT_EQ(std::floor(form->Parameters()->ProjectData->GetProjectDate()), r.day);
     }
+}
+
+// ---- the print preview's preparation ----
+
+// Runs the event loop until the program has been idle once with the window on screen: what the
+// window left for that moment has run by then (it was queued first).
+void UntilIdle(QWidget* window) {
+    QEventLoop loop;
+    bool idle = false;
+    RunWhenIdle(window, [&] {
+        idle = true;
+        loop.quit();
+    });
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit); // ends a failing test
+    loop.exec();
+    ASSERT_TRUE(idle);
+}
+
+// Sets the design tension in N as a typed value does (the project changed): with a tension the
+// preview is available, with none it is not.
+void SetDesignTension(TParameters& doc, double newtons) {
+    doc.Loads->SetDesignValuesEntered(true);
+    doc.Loads->SetDesignN(newtons);
+    doc.LastChangedParameter = ParamId::DesignN;
+    doc.SetModified(true);
+}
+
+// The first time the preview is available, the program's own preparation runs when it is idle:
+// once a session, with the window's project, leaving the project's drawing switches and the
+// screen as they were.
+TEST_F(ProjectCommands, ThePrintPreviewIsPreparedOnceWhenFirstAvailableAndIdle) {
+    std::vector<TParameters*> prepared;
+    services.PrintPreviewPreparation = [&](QWidget* mainWindow, TParameters* project,
+                                           TRenderPictureEvent renderPicture,
+                                           const std::function<void(TFormPrintPreview&)>& prepare) {
+        EXPECT_EQ(mainWindow, form.get());
+        prepared.push_back(project);
+        PreparePrintPreview(mainWindow, project, std::move(renderPicture), prepare);
+    };
+    Create();
+    form->resize(1024, 768);
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    QAction* preview = FindChild<QAction>(form, "actPrintPreview");
+    ASSERT_FALSE(preview->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_TRUE(prepared.empty());
+
+    TParameters& doc = *form->Parameters();
+    SetDesignTension(doc, 10000);
+    ASSERT_TRUE(preview->isEnabled());
+    EXPECT_TRUE(prepared.empty()); // not before the program is idle
+    const bool loads = doc.ProjectData->GetShowLoads(), dimensions = doc.ProjectData->GetShowDimensions();
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_EQ(prepared, std::vector<TParameters*>{&doc});
+    EXPECT_EQ(doc.ProjectData->GetShowLoads(), loads);
+    EXPECT_EQ(doc.ProjectData->GetShowDimensions(), dimensions);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_EQ(w->isVisible(), w == form.get()) << w->objectName().toStdString();
+    EXPECT_TRUE(recorder.errors.empty());
+
+    // Once a session: the preview available again after a change is not prepared again.
+    SetDesignTension(doc, 0);
+    ASSERT_FALSE(preview->isEnabled());
+    SetDesignTension(doc, 20000);
+    ASSERT_TRUE(preview->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_EQ(prepared.size(), 1u);
+}
+
+// The preparation redraws the drawing's entities: while the quick editor is open it waits for the
+// preview's next availability.
+TEST_F(ProjectCommands, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
+    int prepared = 0;
+    services.PrintPreviewPreparation = [&](QWidget*, TParameters*, TRenderPictureEvent,
+                                           const std::function<void(TFormPrintPreview&)>&) { ++prepared; };
+    Create();
+    form->resize(1024, 768);
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    auto* quickEditor = FindChild<QWidget>(form, "QuickEditor");
+    quickEditor->show();
+    TParameters& doc = *form->Parameters();
+    SetDesignTension(doc, 10000);
+    ASSERT_TRUE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_EQ(prepared, 0);
+    quickEditor->hide();
+    SetDesignTension(doc, 0);
+    SetDesignTension(doc, 20000);
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_EQ(prepared, 1);
 }
 
 // A date chosen in the print options shows on the project page as soon as the preview closes,
