@@ -4,7 +4,7 @@
 // ends, and moves the edit with Enter, Up and Down across both input trees.
 
 #include "app/core/EditExitProcedures.h"
-#include "platform/widgets/VTEditLink.h"
+#include "platform/widgets/VirtualTrees.h"
 
 class QComboBox;
 class TParameters;

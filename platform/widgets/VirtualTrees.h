@@ -1,15 +1,17 @@
 #pragma once
 // The virtual string tree: a tree of nodes that carry typed data of the caller, with check
 // boxes and radio buttons, per-node visibility and height, a header with captions, hints,
-// widths and a stable sort, and an in-place editing protocol through edit links. The texts,
-// images, hints and paint details are asked from the owner through events every time a cell is
-// shown, so the tree stores no text of its own.
+// widths and a stable sort, and an in-place editing protocol through edit links (with a base
+// for links that place one editor widget over the cell). The texts, images, hints and paint
+// details are asked from the owner through events every time a cell is shown, so the tree stores
+// no text of its own.
 //
 // Built on QTreeView over a model of its own. Events are std::function members; an empty one
 // is skipped.
 
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QTreeView>
@@ -19,8 +21,10 @@
 #include <memory>
 #include <vector>
 
+class QKeyEvent;
 class QPainter;
 class QProxyStyle;
+class TEditLinkWatcher;
 class TImageList;
 class TVirtualStringTree;
 
@@ -312,6 +316,55 @@ private:
     int editColumn_ = -1;
     QModelIndex pressedIndex_;
     bool pressedWasCurrent_ = false;
+};
+
+// A base for edit links that place one editor widget over the edited cell. While the edit runs,
+// the link watches its editor: the editor losing the keyboard focus ends the edit (the value is
+// committed), Escape cancels it. Derived links create the editor in PrepareEdit and commit in
+// EndEdit; their own key handling goes into EditorKeyDown.
+class TBaseEditLink : public IVTEditLink {
+public:
+    TBaseEditLink();
+    ~TBaseEditLink() override;
+    TBaseEditLink(const TBaseEditLink&) = delete;
+    TBaseEditLink& operator=(const TBaseEditLink&) = delete;
+
+    // Shows the editor and gives it the keyboard focus; a drop-down list opens at once when the
+    // mouse lies inside the edited cell. True.
+    bool BeginEdit() override;
+    // Stops watching the editor and hides it. True.
+    bool CancelEdit() override;
+    QRect GetBounds() const override;
+    void SetBounds(const QRect& R) override;
+    // The base neither prepares nor commits.
+    bool PrepareEdit(TVirtualStringTree*, PVirtualNode, int) override { return false; }
+    bool EndEdit() override { return false; }
+
+    QWidget* Editor() const { return editor_; }
+    TVirtualStringTree* Tree() const { return tree_; }
+    PVirtualNode Node() const { return node_; }
+    int Column() const { return column_; }
+
+    // A key pressed in the editor while it is watched; true consumes it. The base cancels on
+    // Escape.
+    virtual bool EditorKeyDown(QKeyEvent* Event);
+    // Called by the watcher when the editor lost the focus to another widget.
+    void EditorFocusLost();
+
+protected:
+    // Replaces the editor (the old one is freed); the new one is hidden on the tree.
+    void SetEditor(QWidget* Editor);
+    void SetTarget(TVirtualStringTree* Tree, PVirtualNode Node, int Column);
+    // Stops watching the editor (the link's key and focus handling ends).
+    void StopWatching();
+    void HideEditor();
+
+private:
+    QPointer<QWidget> editor_;
+    TVirtualStringTree* tree_ = nullptr;
+    PVirtualNode node_ = nullptr;
+    int column_ = -1;
+    TEditLinkWatcher* watcher_ = nullptr;
 };
 
 // The colours of the scheme (see ApplyTreeColors in the colour-scheme helpers) as tree colours;

@@ -3,7 +3,6 @@
 
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/widgets/ImageList.h"
-#include "platform/widgets/VTEditLink.h"
 
 #include <QApplication>
 #include <QHeaderView>
