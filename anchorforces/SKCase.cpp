@@ -25,11 +25,6 @@ constexpr int32_t ZeroedUtilisations[] = {
 constexpr int32_t ZeroedPointsFirst = ResultId::TensionResultantPoint;
 constexpr int32_t ZeroedPointsLast = ResultId::TensionCentroid + 5;
 
-// Connection-profile families (profile type 304) with their footprint rules.
-constexpr int ProfileFirstFamily = 1;
-constexpr int ProfileLastFamily = 13;
-constexpr int ProfilePipe = 11;
-
 constexpr uint8_t LoadCombinations = 3;
 
 double ReadModulus(const TUniversalObject* material, int32_t id, double fallback) {
@@ -42,10 +37,10 @@ double ReadModulus(const TUniversalObject* material, int32_t id, double fallback
 // turned by 90° unless the not-rotated flag is set; a pipe covers the square around its ring.
 bool ProfileFootprint(const TAnschlussprofil& profile, const TGeometrie& geometry, TFootprint& footprint) {
     const int type = profile.GetProfileType();
-    if (type < ProfileFirstFamily || type > ProfileLastFamily) return false;
+    if (type == TAnschlussprofil::NoProfile || type > TAnschlussprofil::LastProfileFamily) return false;
     double alongY = profile.GetWidth();
     double alongZ = profile.GetLength();
-    if (type == ProfilePipe)
+    if (type == TAnschlussprofil::PipeProfile)
         alongZ = alongY;
     else if (!profile.GetNotRotated())
         std::swap(alongY, alongZ);

@@ -11,6 +11,7 @@
 
 #include "dataobjects/UniObject.h"
 #include "project/AnchorRecord.h"
+#include "project/CalcExchangeTree.h"
 #include "project/Datenformat.h"
 #include "project/DatenformatDuebel.h"
 #include "project/DatenformatEinstellungen.h"
@@ -27,10 +28,6 @@
 namespace quelvo::calc {
 
 namespace {
-
-// Keys of the exchange tree's top-level objects.
-constexpr int32_t AnchorObjectKey = 1;
-constexpr int32_t CaseGroupKey = 2;
 
 // The store of this library reports every error as an exception: a calc call never shows
 // a message and never carries on with a half-read tree.
@@ -399,12 +396,12 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
             throw std::runtime_error("The exchange tree cannot be read.");
     }
 
-    TUniversalObject* anchorObject = list.FindByKey(AnchorObjectKey, true);
+    TUniversalObject* anchorObject = list.FindByKey(quelvo::app::ExchangeAnchorKey, true);
     if (anchorObject == nullptr || !anchorObject->HasChildren(8))
         throw ECalcError("The exchange tree holds no anchor type.");
     TUniversalObject* product = ChildAt(anchorObject->ChildList(), 0);
 
-    if (TUniversalObject* group = list.FindByKey(CaseGroupKey, true); group != nullptr) {
+    if (TUniversalObject* group = list.FindByKey(quelvo::app::ExchangeCaseGroupKey, true); group != nullptr) {
         TUniversalList* loadCases = group->ChildList();
         const int32_t loadCaseCount = loadCases ? loadCases->Count() : 0;
         for (int32_t i = 0; i < loadCaseCount; ++i) {

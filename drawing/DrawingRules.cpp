@@ -466,10 +466,10 @@ std::vector<TPoint3D> ProfileOutline(const TDrawingInputs& in) {
              {-W / 2, -L / 2, 0},       {-W / 2, L / 2, 0},         {-W / 2 + s, L / 2 - s, 0},
              {W / 2 - s, L / 2 - s, 0}, {W / 2 - s, -L / 2 + s, 0}, {-W / 2 + s, -L / 2 + s, 0},
              {-W / 2 + s, L / 2 - s, 0}};
-    } else if (type == 11) {
+    } else if (type == TAnschlussprofil::PipeProfile) {
         p = {{0, 0, 0}, {0, 0, 0}};
     }
-    if (type != 11 && !in.ProfileNotRotated)
+    if (type != TAnschlussprofil::PipeProfile && !in.ProfileNotRotated)
         for (TPoint3D& q : p) q = {-q.y, q.x, 0};
     if (in.EccentricityY != 0 || in.EccentricityZ != 0)
         for (TPoint3D& q : p) {

@@ -206,7 +206,10 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
         const int type = profile.GetProfileType();
         cbEigenesProfil->setEnabled(type != 0);
         // A type outside the families (a damaged file) selects the no-profile entry.
-        cbProfile->setCurrentIndex(type >= 1 && type <= 13 ? type - 1 : kFamilyCount - 1);
+        cbProfile->setCurrentIndex(type != TAnschlussprofil::NoProfile &&
+                                           type <= TAnschlussprofil::LastProfileFamily
+                                       ? type - 1
+                                       : kFamilyCount - 1);
         cbProfileChange();
         const QString designation = QString::fromStdU16String(profile.GetProfileDesignation());
         for (PVirtualNode node : vstProfile->Children(nullptr)) {
