@@ -10,36 +10,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 #include "project/ui/DateFormat.h"
 
 namespace {
 
-const QDateTime& DayZero() {
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return zero;
-}
-
 QString QText(const std::u16string& s) {
     return QString::fromStdU16String(s);
 }
 
 } // namespace
-
-QDateTime DateTimeFromDays(double days) {
-    if (!std::isfinite(days) || std::fabs(days) > 3.0e6) days = 0;
-    const double whole = std::floor(days);
-    const qint64 ms = std::llround((days - whole) * 86400000.0);
-    return DayZero().addDays(static_cast<qint64>(whole)).addMSecs(ms);
-}
-
-double DaysFromDateTime(const QDateTime& value) {
-    const qint64 days = DayZero().date().daysTo(value.date());
-    return static_cast<double>(days) + value.time().msecsSinceStartOfDay() / 86400000.0;
-}
 
 TFormPrintPreviewOptions::TFormPrintPreviewOptions(QWidget* owner, TParameters* project,
                                                    TViewTextSource texts)

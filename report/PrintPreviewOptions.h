@@ -11,17 +11,12 @@
 
 class QCheckBox;
 class QDateTimeEdit;
-class QDateTime;
 class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TParameters;
-
-// Day counts since 30 December 1899 and date-times.
-QDateTime DateTimeFromDays(double days);
-double DaysFromDateTime(const QDateTime& value);
 
 class TFormPrintPreviewOptions : public QDialog {
     Q_OBJECT

@@ -10,6 +10,7 @@
 #include "platform/win/WideText.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
+#include "project/ui/DateFormat.h"
 #include "project/ui/MyTntDialogs.h"
 
 #include <QAction>
@@ -111,17 +112,6 @@ std::u16string PageFieldLabel(QWidget* field) {
             label += QStringLiteral(": ") + text->text();
     }
     return label.toStdU16String();
-}
-
-// Project dates are day counts since 30 December 1899: calendar days and the time of the day.
-QDateTime DateTimeFromDays(double days) {
-    const TProjectCalendarDate d = ProjectCalendarDate(days);
-    return QDateTime(QDate(d.Year, d.Month, d.Day),
-                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(d.MsOfDay)));
-}
-double DaysFromDateTime(const QDateTime& value) {
-    const QDate date = value.date();
-    return ProjectDateDays({date.year(), date.month(), date.day(), value.time().msecsSinceStartOfDay()});
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "project/ui/DateFormat.h"
 
 #include "dataobjects/UniErrors.h"
+#include "project/ProjectDate.h"
 
 #include <cctype>
 
@@ -46,4 +47,15 @@ QString QtDateFormat(const std::string& pattern, char dateSeparator) {
 
 QString ShortDateDisplayFormat() {
     return QtDateFormat(UniFormatSettings.ShortDateFormat, UniFormatSettings.DateSeparator);
+}
+
+QDateTime DateTimeFromDays(double days) {
+    const TProjectCalendarDate d = ProjectCalendarDate(days);
+    return QDateTime(QDate(d.Year, d.Month, d.Day),
+                     QTime::fromMSecsSinceStartOfDay(static_cast<int>(d.MsOfDay)));
+}
+
+double DaysFromDateTime(const QDateTime& value) {
+    const QDate date = value.date();
+    return ProjectDateDays({date.year(), date.month(), date.day(), value.time().msecsSinceStartOfDay()});
 }

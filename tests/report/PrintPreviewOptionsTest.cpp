@@ -11,6 +11,7 @@
 
 #include "report/PrintPreviewOptions.h"
 #include "tests/report/ReportTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 
 namespace {
 
@@ -103,6 +104,31 @@ TEST_F(PrintPreviewOptionsTest, OkStoresTheOptionsAndTheDate) {
     EXPECT_EQ(project_->ProjectData->GetReportStartPage(), 7);
     EXPECT_EQ(project_->ProjectData->GetReportDateMode(), 2003);
     EXPECT_DOUBLE_EQ(project_->ProjectData->GetProjectDate(), 45293); // 2 January 2024
+}
+
+// The picker shows the project date as the project page does, a calendar day and its time, on
+// the days of a daylight-saving change too, and stores a picked one so.
+TEST_F(PrintPreviewOptionsTest, ThePickerCountsCalendarDaysAcrossADaylightSavingChange) {
+    const TScopedTimeZone berlin("Europe/Berlin");
+    struct Row {
+        double stored;
+        QDateTime shown;
+    };
+    const Row rows[] = {
+        {45746 + 0.5, QDateTime(QDate(2025, 3, 30), QTime(12, 0))},  // a day of 23 hours
+        {45956 + 0.5, QDateTime(QDate(2025, 10, 26), QTime(12, 0))}, // a day of 25 hours
+        {45853 + 30.0 / 1440, QDateTime(QDate(2025, 7, 15), QTime(0, 30))},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.shown.toString(Qt::ISODate).toStdString());
+        Store(false, false, 1, 2003, 0);
+        TFormPrintPreviewOptions d(nullptr, project_.get(), Texts());
+        d.dtpSpecificDate->setDateTime(r.shown);
+        d.btnOk->click();
+        EXPECT_DOUBLE_EQ(project_->ProjectData->GetProjectDate(), r.stored);
+        TFormPrintPreviewOptions again(nullptr, project_.get(), Texts());
+        EXPECT_EQ(again.dtpSpecificDate->dateTime(), r.shown);
+    }
 }
 
 TEST_F(PrintPreviewOptionsTest, OkWithoutChangesKeepsEverythingAndNoModeKeepsTheMode) {

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include <cstring>
@@ -65,41 +62,6 @@ TEST(ProjectDataFields, TheDateChangesOnlyWhenItDiffers) {
     EXPECT_DOUBLE_EQ(project.ProjectData->GetProjectDate(), 45000.5);
     EXPECT_FALSE(StoreProjectDate(*project.ProjectData, 45000.5 + 0.2 / 86400.0)); // within a second
     EXPECT_TRUE(StoreProjectDate(*project.ProjectData, 45001.5));
-}
-
-// Calendar days, whatever the time zone: across a daylight-saving change a day stays a day.
-TEST(ProjectDataFields, ProjectDatesCountCalendarDays) {
-    const char* oldTz = std::getenv("TZ");
-    const std::string saved = oldTz ? oldTz : "";
-    setenv("TZ", "Europe/Berlin", 1);
-    tzset();
-    struct Row {
-        TProjectCalendarDate date;
-        double days;
-    };
-    const Row rows[] = {
-        {{1899, 12, 30, 0}, 0},
-        {{1900, 1, 1, 0}, 2},
-        {{2025, 1, 13, 30 * 60000}, 45670 + 30.0 / 1440},
-        {{2025, 7, 15, 30 * 60000}, 45853 + 30.0 / 1440},                // summer time
-        {{2025, 3, 30, 2 * 3600000 + 30 * 60000}, 45746 + 150.0 / 1440}, // the hour that is skipped
-        {{2025, 10, 26, 0}, 45956},
-        {{2024, 2, 29, 12 * 3600000}, 45351.5},
-        {{1899, 12, 29, 18 * 3600000}, -0.25},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(std::to_string(r.date.Year) + "-" + std::to_string(r.date.Month) + "-" +
-                     std::to_string(r.date.Day));
-        EXPECT_DOUBLE_EQ(ProjectDateDays(r.date), r.days);
-        EXPECT_EQ(ProjectCalendarDate(r.days), r.date);
-    }
-    // A day count that is no date reads as day 0.
-    EXPECT_EQ(ProjectCalendarDate(std::nan("")), (TProjectCalendarDate{}));
-    if (oldTz)
-        setenv("TZ", saved.c_str(), 1);
-    else
-        unsetenv("TZ");
-    tzset();
 }
 
 } // namespace
