@@ -5,6 +5,7 @@
 #include "tests/app/FindChild.h"
 #include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/Screenshot.h"
 
 #include "app/mainwindow/MainForm.h"
 #include "app/widgets/HandlerGuard.h"

@@ -4,6 +4,7 @@
 
 #include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/Screenshot.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniObject.h"
@@ -154,8 +155,8 @@ TEST_F(CalcMainWindow, NewThenCalcListsEveryTickedAnchorByDescendingUtilisation)
     EXPECT_EQ(status->text(), ExpectedStatus());
     EXPECT_FALSE(Form->findChild<QLabel*>(QStringLiteral("imgStatusBarState"))->pixmap().isNull());
 
-    Form->grab().save(QStringLiteral("calc_overview.png"));
-    overview->grab().save(QStringLiteral("calc_overview_tree.png"));
+    Screenshot(Form.get(), "calc_overview");
+    Screenshot(overview, "calc_overview_tree");
 }
 
 // Calc with no anchor left to calculate, every one ticked off or filtered out, says so in the
@@ -228,7 +229,7 @@ TEST_F(CalcMainWindow, TheShortResultKeepsValuesAndMarksInViewAt1024) {
             tree->fontMetrics().horizontalAdvance(tree->Text(n, 0)) > header->sectionSize(0))
             cut = n;
     }
-    Form->grab().save(QStringLiteral("short_result_1024.png"));
+    Screenshot(Form.get(), "short_result_1024");
     if (cut != nullptr) {
         tree->ScrollIntoView(cut, false);
         QApplication::processEvents();
@@ -285,8 +286,8 @@ TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) 
     QWidget* shortPage = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
     EXPECT_EQ(pages->currentWidget(), shortPage);
     EXPECT_GE(Tree("vstShortResult")->RootNodeCount(), 3);
-    Form->grab().save(QStringLiteral("calc_short_result.png"));
-    shortPage->grab().save(QStringLiteral("calc_short_result_page.png"));
+    Screenshot(Form.get(), "calc_short_result");
+    Screenshot(shortPage, "calc_short_result_page");
 }
 
 // The short-result page's sheet (its contents) follows the selected anchor's calculation, which
@@ -321,7 +322,7 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
     EXPECT_EQ(sheetShown(), 0);
     EXPECT_FALSE(pages->isTabVisible(tab));
-    shortPage->grab().save(QStringLiteral("calc_short_result_sheet_hidden.png"));
+    Screenshot(shortPage, "calc_short_result_sheet_hidden");
 
     // With both libraries again the calculation shows the sheet and the refresh the tab.
     LibraryFolder = {};
@@ -349,7 +350,7 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     EXPECT_TRUE(pages->isTabVisible(tab));
     pages->setCurrentWidget(shortPage);
     EXPECT_EQ(sheetShown(), parts);
-    Form->grab().save(QStringLiteral("calc_short_result_sheet_shown.png"));
+    Screenshot(Form.get(), "calc_short_result_sheet_shown");
 }
 
 TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {

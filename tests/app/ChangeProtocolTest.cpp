@@ -75,10 +75,7 @@ protected:
         return rows;
     }
     QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
-    void Screenshot(const char* name) {
-        if (const char* folder = std::getenv("QUELVO_SCREENSHOTS"))
-            form->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
-    }
+    void Screenshot(const char* name) { ::Screenshot(form.get(), name); }
 
     TTestInstallation installation;
     std::unique_ptr<TformQuelvoDuebelMain> form;

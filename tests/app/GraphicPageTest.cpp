@@ -103,11 +103,7 @@ protected:
             for (int k = 0; k < 3; ++k) trace += double(a[k][i]) * double(b[k][i]);
         return std::acos(std::clamp((trace - 1) / 2, -1.0, 1.0)) * 180 / M_PI;
     }
-    // QUELVO_SCREENSHOTS=<folder> keeps a picture of the window for a look.
-    void Screenshot(const char* name) {
-        if (const char* folder = std::getenv("QUELVO_SCREENSHOTS"))
-            form->grab().save(QString::fromUtf8(folder) + "/" + name + ".png");
-    }
+    void Screenshot(const char* name) { ::Screenshot(form.get(), name); }
     QByteArray Saved(const char* name) {
         const std::string file = (installation.Path() / name).string();
         EXPECT_TRUE(doc->SaveProject(file));

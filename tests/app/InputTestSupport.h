@@ -1,8 +1,9 @@
 #pragma once
 // Helpers of the data-entry window tests: the build tree's installation as the program's, the
-// language loader on a chosen language, and screenshots when QUELVO_SCREENSHOTS names a folder.
+// language loader on a chosen language, and the screenshots of tests/support/Screenshot.h.
 
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/Screenshot.h"
 
 #include "platform/win/SpecialFolders.h"
 #include "project/GetResources.h"
@@ -38,10 +39,4 @@ private:
 inline bool UseLanguage(int Number) {
     if (!LanguageLoader) LanguageLoader = std::make_unique<TGetResources>(1);
     return LanguageLoader->SelectLanguage(Number);
-}
-
-inline void Screenshot(QWidget* widget, const char* name) {
-    const char* folder = std::getenv("QUELVO_SCREENSHOTS");
-    if (!folder || !widget) return;
-    widget->grab().save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromUtf8(name) + ".png");
 }

@@ -2,6 +2,7 @@
 // command-line project and the project-data page.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include "app/mainwindow/InputTreeData.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
@@ -433,26 +434,6 @@ TEST_F(ProjectCommands, ProjectDataTextsAreStoredOnLeavingAndMarkTheProjectOnly)
     EXPECT_TRUE(form->Parameters()->Modified());
 }
 
-// Sets the time zone for the life of the object.
-class TScopedTimeZone {
-public:
-    explicit TScopedTimeZone(const char* zone) {
-        if (const char* old = std::getenv("TZ")) saved_ = old;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~TScopedTimeZone() {
-        if (saved_)
-            setenv("TZ", saved_->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
 // The page shows the project date whenever it is shown (a date set elsewhere, as by the print
 // options, included), and a picked day is stored as that calendar day, across a change of
 // daylight-saving time too.
@@ -623,8 +604,7 @@ TEST_F(ProjectCommands, APrintOptionsDateShowsOnTheProjectPageAtOnceInOneFormat)
     EXPECT_EQ(page->date(), chosen);
     EXPECT_EQ(page->text(), optionsText);
     EXPECT_EQ(page->text().toStdString(), UniFormatDate(doc.ProjectData->GetProjectDate()));
-    if (const char* folder = std::getenv("QUELVO_SCREENSHOTS"))
-        form->grab().save(QString::fromUtf8(folder) + "/project_page_date.png");
+    Screenshot(form.get(), "project_page_date");
 }
 
 TEST_F(ProjectCommands, ProjectDataComeBackAfterSaveCloseAndReopen) {
