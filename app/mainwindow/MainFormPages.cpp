@@ -39,6 +39,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <exception>
+
 namespace {
 
 // Half of a value, truncated towards zero.
@@ -295,7 +297,12 @@ void TformQuelvoDuebelMain::PrintPreviewAvailable() {
     FPreviewPreparationQueued = true;
     RunWhenIdle(this, [this] {
         FPreviewPreparationQueued = false;
-        Guarded([this] { PreparePrintPreviewOnce(); });
+        // Only a preparation: a failure is logged, and the preview reports it when asked for.
+        try {
+            PreparePrintPreviewOnce();
+        } catch (const std::exception& e) {
+            qWarning("Preparing the print preview failed: %s", e.what());
+        }
     });
 }
 

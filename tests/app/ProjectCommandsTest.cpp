@@ -3,6 +3,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/WarningCapture.h"
 
 #include "app/mainwindow/InputTreeData.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
@@ -30,12 +31,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -558,6 +561,25 @@ TEST_F(ProjectCommands, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
     SetDesignTension(doc, 20000);
     ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
     EXPECT_EQ(prepared, 1);
+}
+
+// A preparation that fails is only logged: the engineer asked for nothing yet.
+TEST_F(ProjectCommands, APrintPreviewPreparationThatFailsIsOnlyLogged) {
+    services.PrintPreviewPreparation = [](QWidget*, TParameters*, TRenderPictureEvent,
+                                          const std::function<void(TFormPrintPreview&)>&) {
+        throw std::runtime_error("no off-screen context");
+    };
+    Create();
+    form->resize(1024, 768);
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    TWarningCapture warnings;
+    SetDesignTension(*form->Parameters(), 10000);
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_TRUE(recorder.errors.empty());
+    EXPECT_NE(std::find(warnings.Warnings.begin(), warnings.Warnings.end(),
+                        "Preparing the print preview failed: no off-screen context"),
+              warnings.Warnings.end());
 }
 
 // A date chosen in the print options shows on the project page as soon as the preview closes,
