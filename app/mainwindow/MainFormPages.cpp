@@ -275,6 +275,7 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     if (!CommitEditsForCommand()) return;
+    FPreviewPrepared = true; // a shown preview leaves nothing to prepare
     RunReportWindow(ShowPrintPreview);
     // The print options may have set the project date: the project page shows it at once.
     ShowProjectDate();

@@ -563,6 +563,28 @@ TEST_F(ProjectCommands, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
     EXPECT_EQ(prepared, 1);
 }
 
+// A preview shown before the program was idle leaves nothing to prepare.
+TEST_F(ProjectCommands, APreviewShownFirstLeavesNothingToPrepare) {
+    int prepared = 0;
+    services.PrintPreviewPreparation = [&](QWidget*, TParameters*, TRenderPictureEvent,
+                                           const std::function<void(TFormPrintPreview&)>&) { ++prepared; };
+    Create();
+    form->resize(1024, 768);
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    SetDesignTension(*form->Parameters(), 10000);
+    answers.Add([](QWidget* modal) {
+        if (modal->objectName() != QStringLiteral("FormPrintPreview")) return false;
+        QMetaObject::invokeMethod(FindChild<QAction>(modal, "actClosePreview"), &QAction::trigger,
+                                  Qt::QueuedConnection);
+        return true;
+    });
+    FindChild<QAction>(form, "actPrintPreview")->trigger();
+    ASSERT_TRUE(answers.Done());
+    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
+    EXPECT_EQ(prepared, 0);
+}
+
 // A preparation that fails is only logged: the engineer asked for nothing yet.
 TEST_F(ProjectCommands, APrintPreviewPreparationThatFailsIsOnlyLogged) {
     services.PrintPreviewPreparation = [](QWidget*, TParameters*, TRenderPictureEvent,
