@@ -496,34 +496,49 @@ void SetDesignTension(TParameters& doc, double newtons) {
     doc.SetModified(true);
 }
 
+// The print preview's preparation, on a window with a new project (no loads: no preview yet).
+class PreviewPreparation : public ProjectCommands {
+protected:
+    // The window shown with a new project, its preparation replaced by `preparation` (empty: the
+    // program's own).
+    void Open(TReportWindowCommand preparation = {}) {
+        services.PrintPreviewPreparation = std::move(preparation);
+        Create();
+        form->resize(1024, 768);
+        form->show();
+        FindChild<QAction>(form, "actNewProject")->trigger();
+    }
+    // The window as above with a preparation that only counts its calls.
+    void OpenCounting() {
+        Open([this](QWidget*, TParameters*, TRenderPictureEvent,
+                    const std::function<void(TFormPrintPreview&)>&) { ++prepared; });
+    }
+    int prepared = 0;
+};
+
 // The first time the preview is available, the program's own preparation runs when it is idle:
 // once a session, with the window's project, leaving the project's drawing switches and the
 // screen as they were.
-TEST_F(ProjectCommands, ThePrintPreviewIsPreparedOnceWhenFirstAvailableAndIdle) {
-    std::vector<TParameters*> prepared;
-    services.PrintPreviewPreparation = [&](QWidget* mainWindow, TParameters* project,
-                                           TRenderPictureEvent renderPicture,
-                                           const std::function<void(TFormPrintPreview&)>& prepare) {
+TEST_F(PreviewPreparation, ThePrintPreviewIsPreparedOnceWhenFirstAvailableAndIdle) {
+    std::vector<TParameters*> preparedFor;
+    Open([&](QWidget* mainWindow, TParameters* project, TRenderPictureEvent renderPicture,
+             const std::function<void(TFormPrintPreview&)>& prepare) {
         EXPECT_EQ(mainWindow, form.get());
-        prepared.push_back(project);
+        preparedFor.push_back(project);
         PreparePrintPreview(mainWindow, project, std::move(renderPicture), prepare);
-    };
-    Create();
-    form->resize(1024, 768);
-    form->show();
-    FindChild<QAction>(form, "actNewProject")->trigger();
+    });
     QAction* preview = FindChild<QAction>(form, "actPrintPreview");
     ASSERT_FALSE(preview->isEnabled());
     ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_TRUE(prepared.empty());
+    EXPECT_TRUE(preparedFor.empty());
 
     TParameters& doc = *form->Parameters();
     SetDesignTension(doc, 10000);
     ASSERT_TRUE(preview->isEnabled());
-    EXPECT_TRUE(prepared.empty()); // not before the program is idle
+    EXPECT_TRUE(preparedFor.empty()); // not before the program is idle
     const bool loads = doc.ProjectData->GetShowLoads(), dimensions = doc.ProjectData->GetShowDimensions();
     ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(prepared, std::vector<TParameters*>{&doc});
+    EXPECT_EQ(preparedFor, std::vector<TParameters*>{&doc});
     EXPECT_EQ(doc.ProjectData->GetShowLoads(), loads);
     EXPECT_EQ(doc.ProjectData->GetShowDimensions(), dimensions);
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -536,19 +551,13 @@ TEST_F(ProjectCommands, ThePrintPreviewIsPreparedOnceWhenFirstAvailableAndIdle) 
     SetDesignTension(doc, 20000);
     ASSERT_TRUE(preview->isEnabled());
     ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(prepared.size(), 1u);
+    EXPECT_EQ(preparedFor.size(), 1u);
 }
 
 // The preparation redraws the drawing's entities: while the quick editor is open it waits for the
 // preview's next availability.
-TEST_F(ProjectCommands, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
-    int prepared = 0;
-    services.PrintPreviewPreparation = [&](QWidget*, TParameters*, TRenderPictureEvent,
-                                           const std::function<void(TFormPrintPreview&)>&) { ++prepared; };
-    Create();
-    form->resize(1024, 768);
-    form->show();
-    FindChild<QAction>(form, "actNewProject")->trigger();
+TEST_F(PreviewPreparation, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
+    OpenCounting();
     auto* quickEditor = FindChild<QWidget>(form, "QuickEditor");
     quickEditor->show();
     TParameters& doc = *form->Parameters();
@@ -564,14 +573,8 @@ TEST_F(ProjectCommands, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
 }
 
 // A preview shown before the program was idle leaves nothing to prepare.
-TEST_F(ProjectCommands, APreviewShownFirstLeavesNothingToPrepare) {
-    int prepared = 0;
-    services.PrintPreviewPreparation = [&](QWidget*, TParameters*, TRenderPictureEvent,
-                                           const std::function<void(TFormPrintPreview&)>&) { ++prepared; };
-    Create();
-    form->resize(1024, 768);
-    form->show();
-    FindChild<QAction>(form, "actNewProject")->trigger();
+TEST_F(PreviewPreparation, APreviewShownFirstLeavesNothingToPrepare) {
+    OpenCounting();
     SetDesignTension(*form->Parameters(), 10000);
     answers.Add([](QWidget* modal) {
         if (modal->objectName() != QStringLiteral("FormPrintPreview")) return false;
@@ -586,15 +589,10 @@ TEST_F(ProjectCommands, APreviewShownFirstLeavesNothingToPrepare) {
 }
 
 // A preparation that fails is only logged: the engineer asked for nothing yet.
-TEST_F(ProjectCommands, APrintPreviewPreparationThatFailsIsOnlyLogged) {
-    services.PrintPreviewPreparation = [](QWidget*, TParameters*, TRenderPictureEvent,
-                                          const std::function<void(TFormPrintPreview&)>&) {
+TEST_F(PreviewPreparation, APrintPreviewPreparationThatFailsIsOnlyLogged) {
+    Open([](QWidget*, TParameters*, TRenderPictureEvent, const std::function<void(TFormPrintPreview&)>&) {
         throw std::runtime_error("no off-screen context");
-    };
-    Create();
-    form->resize(1024, 768);
-    form->show();
-    FindChild<QAction>(form, "actNewProject")->trigger();
+    });
     TWarningCapture warnings;
     SetDesignTension(*form->Parameters(), 10000);
     ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
