@@ -332,7 +332,13 @@ private:
     void actZoomRotateExecute();
     void EndPanMode();
     void EndRotateMode();
+    // The info window after pan or rotate mode went on (its instructions) or off.
+    void ShowZoomModeInfo(bool on, int32_t modeText);
     void ZoomFollowInput(int32_t parameterId, bool geometry, bool load);
+    // The small drawing zoomed to the plate or to the loads (the whole drawing, one step in).
+    void ZoomSmallDrawing(bool toPlate);
+    // A resize of the drawing's view while it is the small drawing fits it again.
+    void DrawingViewerEvent(QObject* watched, QEvent* event);
     void ShowGraphicPage();
     void DrawPlatePicture(int width, int height, QImage& image);
     // Around the report window: the camera is kept, then the drawing follows the project again.
@@ -424,9 +430,7 @@ private:
 
     const TMainFormServices FServices;
     bool FStarted = false;
-    // The print preview's preparation: waiting for the program to be idle, and made.
-    bool FPreviewPreparationQueued = false;
-    bool FPreviewPrepared = false;
+    bool FPreviewPrepared = false; // the print preview's preparation made, or a preview shown
     bool FNoProject = true;
     bool FZoomedToPlate = true;
     int FBusy = 0;
@@ -452,11 +456,5 @@ private:
     std::unique_ptr<TGrafikanzeige> FGrafik;
     std::unique_ptr<TEditExitProcs> FQuickRules; // the input rules of the quick editor
     int FWheelRest = 0;                          // wheel delta not yet turned into a step
-    // The info window after pan or rotate mode went on (its instructions) or off.
-    void ShowZoomModeInfo(bool on, int32_t modeText);
-    // The small drawing zoomed to the plate or to the loads (the whole drawing, one step in).
-    void ZoomSmallDrawing(bool toPlate);
-    // A resize of the drawing's view while it is the small drawing fits it again.
-    void DrawingViewerEvent(QObject* watched, QEvent* event);
-    bool FSmallDrawingFitPending = false;
+    bool FSmallDrawingFitPending = false;        // a fit of the small drawing waits for its new size
 };

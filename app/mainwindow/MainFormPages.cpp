@@ -294,10 +294,8 @@ void TformQuelvoDuebelMain::RunReportWindow(const TReportWindowCommand& command)
 }
 
 void TformQuelvoDuebelMain::PrintPreviewAvailable() {
-    if (FPreviewPrepared || FPreviewPreparationQueued) return;
-    FPreviewPreparationQueued = true;
+    if (FPreviewPrepared) return;
     RunWhenIdle(this, [this] {
-        FPreviewPreparationQueued = false;
         // Only a preparation: a failure is logged, and the preview reports it when asked for.
         try {
             PreparePrintPreviewOnce();
