@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <locale>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,6 +27,7 @@
 
 #include "data/CatalogueSource.h"
 #include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -205,6 +207,7 @@ void WriteDxf(const fs::path& file, const std::string& designation, double diame
     auto pair = [&](int code, const std::string& value) { dxf << code << "\n" << value << "\n"; };
     auto number = [&](int code, double value) {
         std::ostringstream text;
+        text.imbue(std::locale::classic()); // a DXF file writes its numbers with '.'
         text << value;
         pair(code, text.str());
     };
@@ -278,14 +281,14 @@ int Run(const std::string& anchorSource, const std::string& profileSource, const
     std::map<std::string, const TArticleRow*> dxfs;
     std::map<std::string, double> dxfDiameters;
     for (const TAnchorSource& a : anchors) {
-        AddAnchorRecord(anchorList, a);
+        const TUniversalObject* record = AddAnchorRecord(anchorList, a);
         for (const std::string& p : a.Pictures) pictures.insert(p);
-        const auto d = a.Values.find("d");
+        const double diameter = a.Values.count("d") != 0 ? GetAnchorDiameter(record) : 10.0;
         for (const TArticleRow& row : a.Articles) {
             if (!row.Picture.empty()) pictures.insert(row.Picture);
             if (!row.Dxf.empty()) {
                 dxfs[row.Dxf] = &row;
-                dxfDiameters[row.Dxf] = d == a.Values.end() ? 10.0 : std::stod(d->second);
+                dxfDiameters[row.Dxf] = diameter;
             }
             if (!row.Dwg.empty()) dwgs.insert(row.Dwg);
         }

@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <ctime>
+#include <locale.h>
 #include <vector>
 
 bool UniErrorsAsMessages = true;
@@ -41,7 +42,29 @@ int32_t UniReportError(const std::string& text, TUniMsgDlgType type, TUniMsgDlgB
     }
 }
 
+namespace {
+// Switches the calling thread to the C locale while it lives. The program's texts never take
+// the decimal comma of the process locale (the window toolkit sets that from the environment
+// at start); the user's separator is put in afterwards, by UniWithDecimalSeparator.
+class TCLocaleScope {
+public:
+    TCLocaleScope() {
+        static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        if (c != static_cast<locale_t>(nullptr)) previous_ = uselocale(c);
+    }
+    ~TCLocaleScope() {
+        if (previous_ != static_cast<locale_t>(nullptr)) uselocale(previous_);
+    }
+    TCLocaleScope(const TCLocaleScope&) = delete;
+    TCLocaleScope& operator=(const TCLocaleScope&) = delete;
+
+private:
+    locale_t previous_ = static_cast<locale_t>(nullptr);
+};
+} // namespace
+
 std::string UniFormat(const char* format, ...) {
+    const TCLocaleScope cLocale;
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -107,19 +130,16 @@ bool UniHasRight(uint8_t bit, int32_t rights) {
     return (bit == 7 || bit <= UniUserLevel) && ((static_cast<uint32_t>(rights) >> bit) & 1u);
 }
 
-namespace {
-void ReplaceDecimalPoint(std::string& s) {
-    for (auto& c : s)
+std::string UniWithDecimalSeparator(std::string text) {
+    for (auto& c : text)
         if (c == '.') c = UniFormatSettings.DecimalSeparator;
+    return text;
 }
-} // namespace
 
 std::string UniFormatFixed(double value, int decimals) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
-    std::string s = UniFormat("%.*f", decimals, value);
-    ReplaceDecimalPoint(s);
-    return s;
+    return UniWithDecimalSeparator(UniFormat("%.*f", decimals, value));
 }
 
 std::string UniFormatGeneral(double value, int digits) {
@@ -153,7 +173,7 @@ std::string UniFormatGeneral(double value, int digits) {
         if (allDigits.size() > 1) out += "." + allDigits.substr(1);
         out += "E" + std::to_string(exponent);
     }
-    ReplaceDecimalPoint(out);
+    out = UniWithDecimalSeparator(out);
     return negative ? "-" + out : out;
 }
 

@@ -98,8 +98,12 @@ bool UniCheckMaximum(uint8_t displayKind, double newValue, double maximum);
 bool UniHasRight(uint8_t bit, int32_t rights);
 
 // ---- formatting helpers ------------------------------------------------------------------
-// printf-style formatting into a std::string.
+// printf-style formatting into a std::string, always in the C locale: a number is written with
+// '.' whatever locale the process runs in. Every number text of the program is formatted here.
 std::string UniFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text with each '.' replaced by the user's decimal separator (UniFormatSettings): the one
+// place a shown number gets the user's separator.
+std::string UniWithDecimalSeparator(std::string text);
 // General real format: up to `digits` significant digits, locale decimal separator,
 // scientific (1E20, 1E-5) outside the fixed range.
 std::string UniFormatGeneral(double value, int digits = 15);

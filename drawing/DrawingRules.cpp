@@ -1,5 +1,6 @@
 #include "drawing/DrawingRules.h"
 
+#include "dataobjects/UniErrors.h"
 #include "project/Datenformat.h"
 #include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 TDrawingInputs ReadDrawingInputs(const TParameters& project) {
@@ -314,9 +314,7 @@ bool LoadVisible(const TDrawingInputs& in, int32_t set, int32_t component) {
 std::string FormatGeneral3(double v, char decimalSeparator) {
     if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
     if (v == 0) return "0";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2e", v);
-    const std::string s = buf;
+    const std::string s = UniFormat("%.2e", v);
     const size_t e = s.find('e');
     const int exp = std::atoi(s.c_str() + e + 1);
     std::string out;
@@ -328,11 +326,9 @@ std::string FormatGeneral3(double v, char decimalSeparator) {
         return t;
     };
     if (exp < 3 && std::fabs(v) >= 1e-5) {
-        std::snprintf(buf, sizeof buf, "%.*f", std::max(0, 2 - exp), v);
-        out = strip(buf);
+        out = strip(UniFormat("%.*f", std::max(0, 2 - exp), v));
     } else {
-        std::snprintf(buf, sizeof buf, "E%c%03d", exp < 0 ? '-' : '+', std::abs(exp));
-        out = strip(s.substr(0, e)) + buf;
+        out = strip(s.substr(0, e)) + UniFormat("E%c%03d", exp < 0 ? '-' : '+', std::abs(exp));
     }
     for (char& c : out)
         if (c == '.') c = decimalSeparator;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "dataobjects/UniErrors.h"
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
 #include "project/LayoutCodes.h"
@@ -123,7 +124,6 @@ bool WideFormat(const std::u16string& format, const std::vector<TFormatArg>& arg
         const char16_t type = format[j];
         if (next >= args.size()) return false;
         const TFormatArg& arg = args[next++];
-        char buffer[512];
         std::string numberSpec = spec;
         if (width >= 0) numberSpec += std::to_string(std::min(width, 200));
         if (precision >= 0) numberSpec += "." + std::to_string(std::min(precision, 100));
@@ -153,8 +153,7 @@ bool WideFormat(const std::u16string& format, const std::vector<TFormatArg>& arg
                                                              : 'd';
             numberSpec += "ll";
             numberSpec += conv;
-            std::snprintf(buffer, sizeof buffer, numberSpec.c_str(), static_cast<long long>(arg.Integer));
-            out += Ascii(buffer);
+            out += Ascii(UniFormat(numberSpec.c_str(), static_cast<long long>(arg.Integer)));
             break;
         }
         case u'f':
@@ -165,10 +164,7 @@ bool WideFormat(const std::u16string& format, const std::vector<TFormatArg>& arg
         case u'G': {
             if (arg.K != TFormatArg::Kind::Real) return false;
             numberSpec += static_cast<char>(type == u'F' ? 'f' : type);
-            std::snprintf(buffer, sizeof buffer, numberSpec.c_str(), arg.Real);
-            std::string s = buffer;
-            std::replace(s.begin(), s.end(), '.', UniFormatSettings.DecimalSeparator);
-            out += Ascii(s);
+            out += Ascii(UniWithDecimalSeparator(UniFormat(numberSpec.c_str(), arg.Real)));
             break;
         }
         default:

@@ -1,5 +1,6 @@
 #include "project/ResultRows.h"
 
+#include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
 #include "project/AnchorRecord.h"
 #include "project/CalcExchangeTree.h"
@@ -9,8 +10,8 @@
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -18,25 +19,16 @@ namespace quelvo::app {
 
 namespace {
 
+// A number text of the C locale with the user's decimal separator.
 std::u16string Ascii(const std::string& s) {
-    std::u16string result;
-    result.reserve(s.size());
-    for (char c : s)
-        result.push_back(c == '.' ? static_cast<char16_t>(UniFormatSettings.DecimalSeparator)
-                                  : static_cast<char16_t>(static_cast<unsigned char>(c)));
-    return result;
+    const std::string shown = UniWithDecimalSeparator(s);
+    return std::u16string(shown.begin(), shown.end());
 }
 
 std::optional<std::u16string> NonFiniteText(double value) {
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value > 0 ? u"INF" : u"-INF";
     return std::nullopt;
-}
-
-std::string Printf(const char* format, int digits, double value) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, format, digits, value);
-    return buffer;
 }
 
 void TrimZeros(std::string& s) {
@@ -89,7 +81,7 @@ std::u16string FormatGeneral(double value, int precision) {
     if (precision < 1) precision = 1;
     if (value == 0.0) return u"0";
     // Round to the significant digits first; the exponent is that of the rounded value.
-    const std::string e = Printf("%.*e", precision - 1, value);
+    const std::string e = UniFormat("%.*e", precision - 1, value);
     const size_t ePos = e.find('e');
     const int exponent = std::atoi(e.c_str() + ePos + 1);
     if (exponent >= precision || exponent < -5) {
@@ -97,7 +89,7 @@ std::u16string FormatGeneral(double value, int precision) {
         TrimZeros(mantissa);
         return Ascii(mantissa + "E" + std::to_string(exponent));
     }
-    std::string fixed = Printf("%.*f", precision - 1 - exponent, value);
+    std::string fixed = UniFormat("%.*f", precision - 1 - exponent, value);
     TrimZeros(fixed);
     if (fixed == "-0") fixed = "0";
     return Ascii(fixed);
@@ -106,7 +98,7 @@ std::u16string FormatGeneral(double value, int precision) {
 std::u16string FormatFixed(double value, int decimals) {
     if (auto t = NonFiniteText(value)) return *t;
     if (std::fabs(value) >= 1e7) return FormatGeneral(value, 7);
-    return Ascii(Printf("%.*f", decimals, value));
+    return Ascii(UniFormat("%.*f", decimals, value));
 }
 
 std::optional<double> ParseNumber(const std::u16string& text) {
@@ -120,9 +112,11 @@ std::optional<double> ParseNumber(const std::u16string& text) {
             return std::nullopt; // blanks, group separators, "NAN", "INF", letters
     }
     if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+    const char* first = s.data();
+    if (*first == '+') ++first; // from_chars takes a minus only
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
     return v;
 }
 
@@ -157,6 +151,7 @@ void FillRecordColumns(TOverviewRow& row, const TUniversalObject* rec, const TRo
     row.Texts[2] = GetAnchorSizeText(rec);
     const double drill = GetAnchorDrillDiameter(rec);
     row.Texts[3] = drill > 0 ? FormatGeneral(drill, 4) : std::u16string();
+    row.DrillHole = drill > 0 ? drill : std::numeric_limits<double>::quiet_NaN();
     row.Texts[4] = texts.SteelText ? texts.SteelText(rec) : std::u16string();
 }
 
@@ -184,6 +179,7 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             } else {
                 const double u = results.GetMaxUtilisation();
                 row.Texts[5] = FormatGeneral(u, 4);
+                row.Utilisation = u;
                 row.HasResult = std::isfinite(u);
                 row.Acceptable = IsAcceptable(u);
                 row.Texts[6] =
@@ -222,16 +218,35 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
     return rows;
 }
 
-int CompareOverviewTexts(int column, const std::u16string& a, const std::u16string& b, bool descending) {
-    if (column == 3 || column == 5) {
-        const double none =
-            descending ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-        const double x = ParseNumber(a).value_or(none);
-        const double y = ParseNumber(b).value_or(none);
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    if (column >= 0 && column < OverviewColumns) return a < b ? -1 : (a > b ? 1 : 0);
-    return 0;
+namespace {
+// The row object's property ids of the numbers of columns 3 and 5 (its texts are 0 to 6).
+constexpr int32_t OverviewNumberId(int column) {
+    return 100 + column;
+}
+} // namespace
+
+bool IsOverviewNumberColumn(int column) {
+    return column == 3 || column == 5;
+}
+
+void SetOverviewNumbers(TUniversalObject& rowObject, const TOverviewRow& row) {
+    if (std::isfinite(row.DrillHole)) rowObject.SetDouble(row.DrillHole, OverviewNumberId(3));
+    if (std::isfinite(row.Utilisation)) rowObject.SetDouble(row.Utilisation, OverviewNumberId(5));
+}
+
+double OverviewNumber(const TUniversalObject& rowObject, int column) {
+    double value = 0;
+    if (IsOverviewNumberColumn(column) && rowObject.GetDouble(OverviewNumberId(column), value) != nullptr)
+        return value;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+int CompareOverviewNumbers(double a, double b, bool descending) {
+    const double none =
+        descending ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    const double x = std::isnan(a) ? none : a;
+    const double y = std::isnan(b) ? none : b;
+    return x < y ? -1 : (x > y ? 1 : 0);
 }
 
 // ---- short result ----------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ struct TOverviewRow {
     bool HasResult = false;               // the row carries a calculated utilisation
     TUniversalObject* Result = nullptr;   // the result object shown (not owned)
     std::vector<std::u16string> Messages; // child rows (column 6), one per pre-check message
+    // The numbers the number columns show (3 drill hole, 5 utilisation), NaN where the column
+    // shows none: the overview sorts by these, never by their texts.
+    double DrillHole = std::numeric_limits<double>::quiet_NaN();
+    double Utilisation = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct TRowTextSource {
@@ -63,9 +68,15 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
 // Columns 0 to 4 of a record.
 void FillRecordColumns(TOverviewRow& row, const TUniversalObject* rec, const TRowTextSource& texts);
 
-// Three-way comparison of two rows' texts in a column: columns 3 and 5 as numbers (a text that
-// is not a number counts as +infinity ascending, -infinity descending), the others as texts.
-int CompareOverviewTexts(int column, const std::u16string& a, const std::u16string& b, bool descending);
+// Columns 3 and 5 show numbers and sort by them; the others sort by their texts.
+bool IsOverviewNumberColumn(int column);
+// The numbers of a row's number columns, kept on the row object the overview shows (no
+// property for a column without a number), and read back: NaN when the column has none.
+void SetOverviewNumbers(TUniversalObject& rowObject, const TOverviewRow& row);
+double OverviewNumber(const TUniversalObject& rowObject, int column);
+// Three-way comparison of two numbers of a number column; NaN (no number) counts as +infinity
+// while the sort is ascending and as -infinity while it is descending, so such rows stay last.
+int CompareOverviewNumbers(double a, double b, bool descending);
 
 // ---- short result ----
 struct TShortResultRow {

@@ -54,9 +54,28 @@ std::u16string ReportFixed(double value, int decimals) {
     if (static_cast<int>(whole.size()) <= decimals)
         whole.insert(0, static_cast<size_t>(decimals + 1) - whole.size(), '0');
     std::string text = whole.substr(0, whole.size() - static_cast<size_t>(decimals));
-    if (decimals > 0) text += UniFormatSettings.DecimalSeparator + whole.substr(whole.size() - decimals);
+    if (decimals > 0) text += "." + whole.substr(whole.size() - decimals);
     const bool zero = whole.find_first_not_of('0') == std::string::npos;
-    return ReportAscii(value < 0 && !zero ? "-" + text : text);
+    return ReportAscii(UniWithDecimalSeparator(value < 0 && !zero ? "-" + text : text));
+}
+
+std::u16string ReportTextWithNumber(const std::u16string& text, double value, int decimals) {
+    const std::string point = UniFormat("%.*f", decimals, value);
+    std::string comma = point;
+    for (char& c : comma)
+        if (c == '.') c = ',';
+    auto digitOrSeparator = [](char16_t c) { return (c >= u'0' && c <= u'9') || c == u'.' || c == u','; };
+    for (const std::string& written : {point, comma}) {
+        const std::u16string w = ReportAscii(written);
+        for (size_t at = text.find(w); at != std::u16string::npos; at = text.find(w, at + 1)) {
+            const size_t end = at + w.size();
+            if ((at > 0 && digitOrSeparator(text[at - 1])) ||
+                (end < text.size() && digitOrSeparator(text[end])))
+                continue; // part of another number
+            return text.substr(0, at) + ReportFixed(value, decimals) + text.substr(end);
+        }
+    }
+    return text;
 }
 
 std::u16string ReportDate(double dateTime) {

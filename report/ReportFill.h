@@ -35,6 +35,10 @@ std::u16string ReportGeneral(double value);
 // separator; more than 7 integer digits print in the general form of 7 digits; "-" when not
 // finite; a value that rounds to zero prints without a sign.
 std::u16string ReportFixed(double value, int decimals);
+// A language text that writes a number itself (as "0,3" or "0.3"), with that number printed as
+// the report prints its numbers (ReportFixed with the decimals given); a text without the number
+// stays as it is.
+std::u16string ReportTextWithNumber(const std::u16string& text, double value, int decimals);
 // The locale's short date.
 std::u16string ReportDate(double dateTime);
 // Ceiling of a length as a whole number (not finite: 0; saturated at the 32-bit range).

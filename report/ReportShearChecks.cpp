@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "dataobjects/UniErrors.h"
 #include "project/AnchorRecord.h"
 #include "project/TextIds.h"
 #include "report/ReportCheckRows.h"
@@ -235,5 +234,5 @@ std::u16string ComposeInteractionLine(double betaN, double betaV, double interac
     if (Matches(interaction, powerRule)) return power(1.5);
     return u"β<sub>n</sub> + β<sub>v</sub> = " + ReportFixed(betaN / 100.0, 2) + u" + " +
            ReportFixed(betaV / 100.0, 2) + u" = " + ReportFixed(betaN / 100.0 + betaV / 100.0, 2) + u" " +
-           sign + u" 1" + std::u16string(1, static_cast<char16_t>(UniFormatSettings.DecimalSeparator)) + u"2";
+           sign + u" " + ReportFixed(1.2, 1);
 }

@@ -8,6 +8,11 @@
 #include "report/ReportObjectNames.h"
 #include "report/ReportShearChecks.h"
 
+namespace {
+// The crack width (mm) a reinforcement for the splitting forces limits.
+constexpr double CrackWidthLimit = 0.3;
+} // namespace
+
 void FillChecks(TReportContext& ctx) {
     if (!ReportCanFill(ctx)) return;
     const bool compact = ctx.Project->Settings->GetCompactPrintout();
@@ -166,7 +171,9 @@ void FillSplittingCheck(TReportContext& ctx, TReportTable& table) {
     const TErgebnis& r = *ctx.Project->Results;
     const TGeometrie& g = *ctx.Project->Geometry;
     if (ctx.Project->Material->GetCrackWidthLimited()) {
-        AddRow(table, {}, ctx.Text(TextId::AReinforcementIsPresentThat));
+        // The sentence names the crack width it limits: printed as the report's other numbers.
+        AddRow(table, {},
+               ReportTextWithNumber(ctx.Text(TextId::AReinforcementIsPresentThat), CrackWidthLimit, 1));
         return;
     }
     const double ccr = ctx.Project->Loads->GetAltPulloutSet() ? GetAnchorSplittingEdgeDistanceAlt(rec)

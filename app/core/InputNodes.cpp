@@ -1,5 +1,6 @@
 #include "app/core/InputNodes.h"
 
+#include "dataobjects/UniErrors.h"
 #include "platform/win/TextConvert.h"
 #include "project/Ankerplattenmaterial.h"
 #include "project/LayoutCodes.h"
@@ -8,7 +9,6 @@
 #include "project/TextIds.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace {
 
@@ -160,9 +160,7 @@ std::u16string Ascii(const std::string& text, char16_t separator) {
 }
 
 std::u16string WholeNumber(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0f", value);
-    std::string text = buffer;
+    std::string text = UniFormat("%.0f", value);
     if (text == "-0") text = "0";
     return Ascii(text, u'.');
 }
@@ -198,15 +196,15 @@ bool LoadNode(int32_t id, int32_t& first, TLoadComponent& component) {
 std::u16string FormatLoadValue(double value, char16_t separator) {
     if (!std::isfinite(value))
         return Ascii(std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF"), separator);
-    char buffer[64];
+    std::string text;
     if (std::fabs(value) >= 1e7) {
         // More digits before the point than the precision: exponent form, 7 significant digits.
-        std::snprintf(buffer, sizeof buffer, "%.6E", value);
+        text = UniFormat("%.6E", value);
     } else {
-        std::snprintf(buffer, sizeof buffer, "%.3f", value);
-        if (std::string(buffer) == "-0.000") std::snprintf(buffer, sizeof buffer, "%.3f", 0.0);
+        text = UniFormat("%.3f", value);
+        if (text == "-0.000") text = "0.000";
     }
-    return Ascii(buffer, separator);
+    return Ascii(text, separator);
 }
 
 std::u16string InputValueText(const TParameters& project, int32_t id, bool checked, char16_t separator,

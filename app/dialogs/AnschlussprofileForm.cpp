@@ -3,6 +3,7 @@
 #include "app/dialogs/HelpContexts.h"
 #include "app/dialogs/InputDialogs.h"
 #include "app/widgets/WidePicCombo.h"
+#include "dataobjects/UniErrors.h"
 #include "platform/widgets/ImageList.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -16,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -264,7 +264,7 @@ void TAnschlussprofilForm::FillTree(int Family) {
             for (int d = 1; d <= 3; ++d) {
                 double value = 0;
                 row->GetDouble(d, value);
-                data.Texts[d] = QLocale().toString(value, 'g', 15);
+                data.Texts[d] = QString::fromStdString(UniFormatGeneral(value));
             }
             vstProfile->SetNodeData(vstProfile->AddChild(nullptr), std::move(data));
         }

@@ -1,6 +1,7 @@
 #include "app/dialogs/DuebelbiegungForm.h"
 
 #include "app/dialogs/InputDialogs.h"
+#include "dataobjects/UniErrors.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
@@ -12,7 +13,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QTextEdit>
@@ -159,7 +159,7 @@ void TFormDuebelbiegung::UpdateSettings() {
     font.setBold(false);
     const QColor color = active ? QApplication::palette().color(QPalette::WindowText)
                                 : QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
-    const QString factor = QLocale().toString(RestraintFactor(), 'f', 1);
+    const QString factor = QString::fromStdString(UniFormatFixed(RestraintFactor(), 1));
     RenderFormulaToImage(QStringLiteral("\\#a\\\\{| m} = ") + factor, imgAlphaM, font, color);
     cbKlemmung->setEnabled(clampingAllowed);
     trackbarEinspanngrad->setEnabled(active);

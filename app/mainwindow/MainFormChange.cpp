@@ -17,6 +17,7 @@
 #include "app/widgets/WidePicCombo.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
+#include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -29,7 +30,6 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -376,11 +376,11 @@ void TformQuelvoDuebelMain::FillDiameterCombo() {
         double d = 0;
         if (anchors.Items(i)->GetDouble(4, d)) diameters.insert(d);
     }
-    const QLocale locale;
     for (double d : diameters) {
         const bool chosen = all || doc.HasDiameterFilter(d);
         if (chosen && !doc.HasDiameterFilter(d)) doc.AddDiameterFilter(d);
-        combo->AddItem(locale.toString(d) + QStringLiteral(" mm"), d, chosen ? ImageFilterChosen : -1);
+        combo->AddItem(QString::fromStdString(UniFormatGeneral(d)) + QStringLiteral(" mm"), d,
+                       chosen ? ImageFilterChosen : -1);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "app/widgets/InfoFenster.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
+#include "dataobjects/UniErrors.h"
 #include "drawing/Grafikanzeige.h"
 #include "drawing/PlateMaterials.h"
 #include "platform/scene/GLMaterials.h"
@@ -63,7 +64,7 @@ void TformQuelvoDuebelMain::CreateDrawing() {
     glMaterialLib = std::make_unique<TGLMaterialLibrary>();
     FillPlateMaterials(*glMaterialLib);
     FGrafik = std::make_unique<TGrafikanzeige>(FParameters.get(), glMaterialLib.get(), panelGrafikSmall);
-    FGrafik->DecimalSeparator = QLocale().decimalPoint().at(0).toLatin1();
+    FGrafik->DecimalSeparator = UniFormatSettings.DecimalSeparator;
     SetDrawingNotifications();
     FQuickRules = std::make_unique<TEditExitProcs>(FParameters.get());
 

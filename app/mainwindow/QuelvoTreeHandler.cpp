@@ -434,6 +434,7 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
             TUniversalObject* object = NewRowObject(row.Result);
             for (int c = 0; c < OverviewColumns; ++c)
                 object->SetWideString(row.Texts[static_cast<size_t>(c)], c);
+            SetOverviewNumbers(*object, row);
             object->SetChecked(row.Acceptable);
             object->SetHasResult(row.HasResult);
             PVirtualNode node = Tree->AddChild(nullptr);
@@ -495,11 +496,11 @@ void TQuelvoTreeHandler::OverviewCompareNodes(TVirtualStringTree* Tree, PVirtual
     const TOverviewNodeData* a = Tree->GetNodeData<TOverviewNodeData>(Node1);
     const TOverviewNodeData* b = Tree->GetNodeData<TOverviewNodeData>(Node2);
     if (a == nullptr || b == nullptr || a->Row == nullptr || b->Row == nullptr) return;
-    const std::u16string x = RowText(a->Row, Column), y = RowText(b->Row, Column);
-    if (Column == 3 || Column == 5)
-        Result = CompareOverviewTexts(Column, x, y, Tree->SortDirection() == TSortDirection::Descending);
+    if (IsOverviewNumberColumn(Column))
+        Result = CompareOverviewNumbers(OverviewNumber(*a->Row, Column), OverviewNumber(*b->Row, Column),
+                                        Tree->SortDirection() == TSortDirection::Descending);
     else if (Column >= 0 && Column < OverviewColumns)
-        Result = QString::localeAwareCompare(Q(x), Q(y));
+        Result = QString::localeAwareCompare(Q(RowText(a->Row, Column)), Q(RowText(b->Row, Column)));
 }
 
 void TQuelvoTreeHandler::OverviewHeaderClick(TVirtualStringTree* Tree, int Column) {

@@ -14,6 +14,7 @@
 #include "app/dialogs/Randbewehrung.h"
 #include "app/mainwindow/QuelvoEditors.h"
 #include "app/widgets/InfoFenster.h"
+#include "dataobjects/UniErrors.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
@@ -21,7 +22,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QLocale>
 #include <QPainter>
 
 #include <map>
@@ -242,7 +242,7 @@ void TQuelvoTreeHandler::InputGetText(TVirtualStringTree* Tree, PVirtualNode Nod
         Text = QString::fromStdU16String(InputLabelText(data->ParameterId, text));
         break;
     case 1: {
-        const char16_t separator = QLocale().decimalPoint().at(0).unicode();
+        const auto separator = static_cast<char16_t>(UniFormatSettings.DecimalSeparator);
         Text =
             QString::fromStdU16String(InputValueText(*FProject, data->ParameterId, checked, separator, text));
         break;

@@ -106,32 +106,35 @@ TEST(Acceptability, RoundedHalfToEvenAtMost100) {
     }
 }
 
-// Sorts rows by a column as the tree does: a stable sort, descending by swapping the arguments.
-std::vector<int> SortedOrder(const std::vector<std::u16string>& texts, int column, bool descending) {
-    std::vector<int> order(texts.size());
+// Sorts rows by a number column as the tree does: a stable sort, descending by swapping the
+// arguments.
+std::vector<int> SortedOrder(const std::vector<double>& numbers, bool descending) {
+    std::vector<int> order(numbers.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return descending ? CompareOverviewTexts(column, texts[b], texts[a], true) < 0
-                          : CompareOverviewTexts(column, texts[a], texts[b], false) < 0;
+        return descending ? CompareOverviewNumbers(numbers[b], numbers[a], true) < 0
+                          : CompareOverviewNumbers(numbers[a], numbers[b], false) < 0;
     });
     return order;
 }
 
-TEST(OverviewSort, NumbersStableBothWaysAndNonNumbersLast) {
-    SeparatorScope dot('.');
-    //                                   0       1      2      3        4       5       6
-    const std::vector<std::u16string> u = {u"50", u" - ", u"1.235E4", u"50", u"-", u"7.5", u"50"};
-    EXPECT_EQ(SortedOrder(u, 5, false), (std::vector<int>{5, 0, 3, 6, 2, 1, 4}));
-    EXPECT_EQ(SortedOrder(u, 5, true), (std::vector<int>{2, 0, 3, 6, 5, 1, 4}));
-    // Column 3 (drill hole) also numbers, empty cells last.
-    const std::vector<std::u16string> d = {u"", u"12", u"8", u""};
-    EXPECT_EQ(SortedOrder(d, 3, false), (std::vector<int>{2, 1, 0, 3}));
-    EXPECT_EQ(SortedOrder(d, 3, true), (std::vector<int>{1, 2, 0, 3}));
-    // Column 0 compares texts; equal names keep their order.
-    const std::vector<std::u16string> n = {u"B", u"A", u"B", u"a"};
-    EXPECT_EQ(SortedOrder(n, 0, false), (std::vector<int>{1, 0, 2, 3}));
-    EXPECT_EQ(SortedOrder(n, 0, true), (std::vector<int>{3, 0, 2, 1}));
-    EXPECT_EQ(CompareOverviewTexts(7, u"a", u"b", false), 0);
+TEST(OverviewSort, NumbersStableBothWaysAndRowsWithoutANumberLast) {
+    //                            0   1    2      3   4    5    6
+    const std::vector<double> u = {50, NaN, 12350, 50, NaN, 7.5, 50};
+    EXPECT_EQ(SortedOrder(u, false), (std::vector<int>{5, 0, 3, 6, 2, 1, 4}));
+    EXPECT_EQ(SortedOrder(u, true), (std::vector<int>{2, 0, 3, 6, 5, 1, 4}));
+    // Only the drill hole and the utilisation are number columns.
+    for (int column = 0; column < OverviewColumns; ++column)
+        EXPECT_EQ(IsOverviewNumberColumn(column), column == 3 || column == 5) << column;
+    // A row object without a number in a column reads NaN there; one with a number reads it back.
+    TUniversalObject object(0, 0, 0, 0, 0, std::string(), nullptr);
+    EXPECT_TRUE(std::isnan(OverviewNumber(object, 5)));
+    TOverviewRow row;
+    row.Utilisation = 336;
+    SetOverviewNumbers(object, row);
+    EXPECT_EQ(OverviewNumber(object, 5), 336.0);
+    EXPECT_TRUE(std::isnan(OverviewNumber(object, 3)));
+    EXPECT_TRUE(std::isnan(OverviewNumber(object, 0)));
 }
 
 class OverviewRowsTest : public ::testing::Test {
@@ -188,6 +191,8 @@ TEST_F(OverviewRowsTest, VerdictsAt100_5And101_5AndNaNAndAMarkedCase) {
         EXPECT_EQ(rows[i].Texts[1], u"Type");
         EXPECT_EQ(rows[i].Texts[2], u"M10");
         EXPECT_EQ(rows[i].Texts[3], u"12");
+        EXPECT_EQ(rows[i].DrillHole, 12.0);
+        EXPECT_EQ(std::isfinite(rows[i].Utilisation), expect[i].hasResult);
         EXPECT_EQ(rows[i].Texts[4], u"steel");
         EXPECT_EQ(rows[i].Texts[5], expect[i].col5);
         EXPECT_EQ(rows[i].Texts[6], expect[i].col6);

@@ -11,6 +11,7 @@
 #include "project/TextIds.h"
 #include "report/ReportShearChecks.h"
 #include "report/ReportTensionChecks.h"
+#include "tests/languages/LanguageLibrary.h"
 #include "tests/report/ReportContentsSupport.h"
 
 namespace {
@@ -249,6 +250,52 @@ TEST_F(TChecksFixture, ConeRowsWithAndWithoutTheBondFormula) {
                 {"N<sup>0</sup> <sub>Rk,c</sub>", "= 33.60 kN", FakeText<TextId::EuropeanTechnicalApproval>}};
     expected.insert(expected.end(), tail.begin(), tail.end());
     EXPECT_ROWS(Tables.Cone, expected);
+}
+
+// The sentence of the crack-width reinforcement names the width it limits: in every language it
+// takes the decimal separator of the report's other numbers, and the section number it cites
+// stays as written.
+TEST_F(TChecksFixture, TheCrackWidthOfTheReinforcementSentenceTakesTheNumbersSeparator) {
+    Doc->Material->SetCrackWidthLimited(true);
+    for (const std::string& name : quelvo::test::AllLanguages()) {
+        quelvo::test::LanguageLibrary language(name);
+        ASSERT_TRUE(language.loaded()) << language.error();
+        Ctx.Texts = [&language](int32_t id) { return language.Text(id).value_or(u""); };
+        for (const char separator : {'.', ','}) {
+            SCOPED_TRACE(name + " with " + separator);
+            const TLocaleGuard store(separator);
+            FillChecks(Ctx);
+            const TRows rows = RowsOf(Tables.Splitting);
+            ASSERT_EQ(rows.size(), 1u);
+            const std::string& sentence = rows[0][1];
+            EXPECT_NE(sentence.find(std::string("wk ~ 0") + separator + "3 mm"), std::string::npos)
+                << sentence;
+            EXPECT_EQ(sentence.find(std::string("0") + (separator == '.' ? ',' : '.') + "3 mm"),
+                      std::string::npos)
+                << sentence;
+            EXPECT_NE(sentence.find("7.3)"), std::string::npos) << sentence;
+        }
+    }
+}
+
+// A language text that writes the number itself: only that number, where it stands alone.
+TEST(ReportFormats, ANumberWrittenInALanguageText) {
+    struct Row {
+        const char16_t* Text;
+        char Separator;
+        const char16_t* Printed;
+    };
+    const Row rows[] = {
+        {u"auf wk ~ 0,3 mm (7.3)", '.', u"auf wk ~ 0.3 mm (7.3)"},
+        {u"to wk ~ 0.3 mm (7.3)", ',', u"to wk ~ 0,3 mm (7.3)"},
+        {u"to wk ~ 0.3 mm", '.', u"to wk ~ 0.3 mm"},
+        {u"10.3 or 0.35 or 0,3", '.', u"10.3 or 0.35 or 0.3"},
+        {u"no number", ',', u"no number"},
+    };
+    for (const Row& r : rows) {
+        const TLocaleGuard store(r.Separator);
+        EXPECT_EQ(ReportTextWithNumber(r.Text, 0.3, 1), r.Printed);
+    }
 }
 
 TEST_F(TChecksFixture, SplittingInItsThreeForms) {

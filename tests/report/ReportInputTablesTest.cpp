@@ -12,6 +12,7 @@
 #include "report/ReportInputTables.h"
 #include "tests/languages/LanguageLibrary.h"
 #include "tests/report/ReportContentsSupport.h"
+#include "tests/support/ProcessLocale.h"
 
 namespace {
 
@@ -631,6 +632,52 @@ TEST_F(TReportFixture, AnchorBendingFormulaNumbersTakeTheLocaleSeparator) {
     EXPECT_EQ(loose[6], (std::vector<std::string>{"f", "= d<sub>z</sub> + 0,5 × h + 0,5 × T30043", ""}));
     EXPECT_EQ(loose[7], (std::vector<std::string>{"", "= 5 mm + 0,5 × 15 mm + 0,5 × 14 mm", ""}));
     EXPECT_EQ(loose[8], (std::vector<std::string>{"", "= 19,5 mm", ""}));
+}
+
+// With the process in a German locale (as the program runs on a German system) whole numbers of
+// the anchor data and the anchor-bending formula print whole, and a decimal takes the store's
+// separator only.
+TEST_F(TReportFixture, NumbersUnderAGermanProcessLocale) {
+    const TProcessLocale german(GermanLocale);
+    ASSERT_TRUE(german.Active()) << GermanLocale << " is not installed (scripts/deps.sh generates it)";
+    struct Row {
+        const char* What;
+        int32_t Id; // catalogue record field
+        double Value;
+        size_t Row; // anchor-data row
+        const char* Printed;
+    };
+    const Row rows[] = {
+        {"diameter 8", 4, 8, 1, "8"},      {"diameter 16", 4, 16, 1, "16"},   {"h_ef 80", 8, 80, 3, "80"},
+        {"h_ef 125", 8, 125, 3, "125"},    {"drill hole 10", 9, 10, 4, "10"}, {"h_1 125", 10, 125, 5, "125"},
+        {"torque 80 Nm", 11, 80, 6, "80"},
+    };
+    for (const char separator : {'.', ','}) {
+        const TLocaleGuard store(separator);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.What) + " with " + separator);
+            if (r.Id == 11)
+                Rec->SetLongInt(static_cast<int32_t>(r.Value), r.Id);
+            else
+                Rec->SetDouble(r.Value, r.Id);
+            FillAnchorData(Ctx);
+            const TRows printed = RowsOf(Tables.AnchorData);
+            ASSERT_GT(printed.size(), r.Row);
+            EXPECT_EQ(printed[r.Row][1], r.Printed);
+        }
+        // Lever arm 10 mm + 0.5 × 6 mm + 0.5 × 10 mm = 18 mm (drill hole 10 from the table).
+        TGeometrie& g = *Doc->Geometry;
+        g.SetPlateThickness(6);
+        g.SetLayerThickness(10);
+        g.SetLeverArm(18);
+        g.SetClamped(false);
+        FillAnchorBending(Ctx);
+        const TRows bending = RowsOf(Tables.AnchorBending);
+        ASSERT_EQ(bending.size(), 9u);
+        const std::string half = std::string("0") + separator + "5";
+        EXPECT_EQ(bending[7][1], "= 10 mm + " + half + " × 6 mm + " + half + " × 10 mm");
+        EXPECT_EQ(bending[8][1], "= 18 mm");
+    }
 }
 
 // ---- plate thickness ----------------------------------------------------------------------------
