@@ -69,59 +69,95 @@ function(quelvo_test_suite name)
     QUELVO_BIN_DIR="${QUELVO_BIN_DIR}"
     QUELVO_SHARED_DIR="${QUELVO_SHARED_DIR}")
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  set(lock "")
   if(ARG_GL)
     set(label gl)
     set(platform xcb)
-    # All display tests share one X server: one at a time, so no window takes another's focus.
-    set(lock RESOURCE_LOCK display)
   elseif(ARG_GUI)
     set(label gui)
     set(platform offscreen)
   else()
     set(label core)
-    set(platform "")
+    set(platform none)
   endif()
-  if(platform)
+  set_target_properties(${name} PROPERTIES QUELVO_TEST_LABEL ${label} QUELVO_TEST_PLATFORM ${platform})
+  if(NOT label STREQUAL "core")
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     # The listing and every test run through this launcher, so both see the suite's platform.
     set_target_properties(${name} PROPERTIES
       CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=${platform}")
-    set(environment ENVIRONMENT "QT_QPA_PLATFORM=${platform}")
-  else()
-    set(environment "")
+  endif()
+  # Sanitized: the window and display programs keep the OpenGL driver mapped to the end, so that
+  # the leak check can search its memory and name its module.
+  if(QUELVO_SANITIZE AND NOT label STREQUAL "core")
+    target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/KeepGLDriversMapped.cpp)
+    target_link_options(${name} PRIVATE LINKER:--export-dynamic-symbol=dlclose)
+  endif()
+  quelvo_register_suite(${name} "")
+endfunction()
+
+# A locale whose numbers have a decimal comma: the suites of the number texts run once more in it.
+set(QUELVO_DECIMAL_COMMA_LOCALE de_DE.UTF-8)
+
+# quelvo_register_suite(<suite> <locale>): the CTest entries of a suite program. With a locale
+# ("de_DE.UTF-8") the same program is registered once more, its entries named with the locale
+# after a dot and run with LANG and LC_ALL set to it, as the program runs on such a system.
+function(quelvo_register_suite name locale)
+  get_target_property(label ${name} QUELVO_TEST_LABEL)
+  get_target_property(platform ${name} QUELVO_TEST_PLATFORM)
+  set(environment "")
+  set(suffix "")
+  if(locale)
+    set(environment "LANG=${locale}" "LC_ALL=${locale}")
+    set(suffix ".${locale}")
+    if(label STREQUAL "core")
+      # A Qt-free program takes the environment's locale itself, as the window toolkit does.
+      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/EnvironmentLocale.cpp)
+    endif()
+  endif()
+  set(lock "")
+  if(label STREQUAL "gl")
+    # All display tests share one X server: one at a time, so no window takes another's focus.
+    set(lock RESOURCE_LOCK display)
+  endif()
+  if(NOT label STREQUAL "core")
+    list(APPEND environment "QT_QPA_PLATFORM=${platform}")
   endif()
   # Sanitized: the leak check skips what system libraries keep for good (the file names them),
-  # added to the developer's own LSAN_OPTIONS. The window and display programs keep the OpenGL
-  # driver mapped to the end, so that the check can search its memory and name its module.
+  # added to the developer's own LSAN_OPTIONS.
   set(sanitizer "")
   if(QUELVO_SANITIZE)
     set(sanitizer ENVIRONMENT_MODIFICATION
       "LSAN_OPTIONS=string_append::suppressions=\"${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.txt\"")
-    if(platform)
-      target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/KeepGLDriversMapped.cpp)
-      target_link_options(${name} PRIVATE LINKER:--export-dynamic-symbol=dlclose)
-    endif()
   endif()
   if(label STREQUAL "core")
     # gtest prints "0 tests" when its program holds none or the filter left none.
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
-    set_tests_properties(${name} PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_SUITE_TIMEOUT}
+    add_test(NAME ${name}${suffix} COMMAND ${name} --gtest_brief=1 WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}${suffix} PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_SUITE_TIMEOUT}
       FAIL_REGULAR_EXPRESSION "\\[==========\\] 0 tests from" ${sanitizer})
+    if(environment)
+      set_tests_properties(${name}${suffix} PROPERTIES ENVIRONMENT "${environment}")
+    endif()
     return()
   endif()
+  # A listed test takes one variable only (a list does not pass through the listing): the suite's
+  # platform comes with the launcher, and LC_ALL names the locale (it overrides LANG).
+  if(locale)
+    set(environment "LC_ALL=${locale}")
+  endif()
+  string(MAKE_C_IDENTIFIER "${name}${suffix}" list)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    TEST_LIST ${name}_TESTS
-    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ${environment} ${lock} ${sanitizer})
+    TEST_SUFFIX "${suffix}"
+    TEST_LIST ${list}_TESTS
+    PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT} ENVIRONMENT "${environment}" ${lock} ${sanitizer})
   # Included after the listing: a program that lists no test becomes one failing entry.
-  set(check ${CMAKE_CURRENT_BINARY_DIR}/${name}_has_tests.cmake)
+  set(check ${CMAKE_CURRENT_BINARY_DIR}/${list}_has_tests.cmake)
   file(WRITE ${check}
-    "if(NOT ${name}_TESTS)\n"
-    "  add_test(${name}_LISTS_NO_TEST \"${CMAKE_COMMAND}\" -E false)\n"
-    "  set_tests_properties(${name}_LISTS_NO_TEST PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT})\n"
+    "if(NOT ${list}_TESTS)\n"
+    "  add_test(${name}${suffix}_LISTS_NO_TEST \"${CMAKE_COMMAND}\" -E false)\n"
+    "  set_tests_properties(${name}${suffix}_LISTS_NO_TEST PROPERTIES LABELS ${label} TIMEOUT ${QUELVO_TEST_TIMEOUT})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
 endfunction()

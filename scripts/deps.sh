@@ -2,7 +2,9 @@
 # Installs the Debian packages the build, the tests and the program need (made for Debian 12
 # "bookworm"). The formatter is installed by its versioned name: scripts/format.sh needs that
 # version, whatever the distribution's default is.
-# Idempotent: packages already installed are left alone. Uses sudo when not root.
+# It also generates the German locale (de_DE.UTF-8), in which the number tests run a second
+# time. Idempotent: packages and the locale already installed are left alone. Uses sudo when not
+# root.
 set -euo pipefail
 
 packages=(
@@ -10,17 +12,29 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   zlib1g-dev libjpeg-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2
+  xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2 locales
 )
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale is listed in /etc/locale.gen (so that a later locale-gen keeps it) and generated.
+locale="de_DE.UTF-8"
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+  if grep -qx "# *$locale UTF-8" /etc/locale.gen; then
+    $sudo sed -i "s/^# *\($locale UTF-8\)\$/\1/" /etc/locale.gen
+  elif ! grep -qx "$locale UTF-8" /etc/locale.gen; then
+    echo "$locale UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
+  fi
+  $sudo locale-gen
+fi
