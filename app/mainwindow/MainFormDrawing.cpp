@@ -342,6 +342,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
     }
     QuickEditor->SetStoredScale(s.StoredScale);
     QuickEditor->SetRefusalText(Text(TextId::InputInvalid));
+    QuickEditor->SetWholeUnitsText(Text(TextId::WholeMillimetres));
     QuickEditor->SetUnit(QString::fromStdU16String(s.Unit));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);

@@ -66,6 +66,8 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetCheckMaxValue(spec.CheckMax);
         edit->SetStoredScale(spec.StoredScale);
         edit->SetRefusalText(QString::fromStdU16String(LoaderText(TextId::InputInvalid)));
+        // The trees' whole numbers are millimetres.
+        edit->SetWholeUnitsText(QString::fromStdU16String(LoaderText(TextId::WholeMillimetres)));
         edit->SetUnit(Tree->Text(Node, 2).trimmed());
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);

@@ -454,9 +454,11 @@ TEST_F(InputTrees, AnEditWithARefusedCharacterIsNotStored) {
         EXPECT_EQ(loads->EditedNode(), Node(loads, 10026));
         ASSERT_EQ(Editor(loads), editor);
         EXPECT_EQ(editor->text(), r.typed);
-        // The hint says it in the program's words, with the field's limits.
+        // The hint says it in the program's words, with the field's limits in whole millimetres.
         EXPECT_TRUE(editor->toolTip().endsWith(QString::fromStdU16String(Text(60004)) +
-                                               QStringLiteral("\n\u2713 4 \u2013 500 mm")));
+                                               QStringLiteral("\n\u2713 4 \u2013 500 mm, ") +
+                                               QString::fromStdU16String(Text(80010))))
+            << editor->toolTip().toStdString();
         EXPECT_FALSE(editor->styleSheet().isEmpty());
         if (!r.byEnter) Screenshot(form.get(), "input_refused_thickness");
 
