@@ -58,6 +58,7 @@ TValidateEdit* NumberEdit(QWidget* parent, const char* name) {
     edit->setObjectName(name);
     edit->setFixedWidth(70);
     edit->SetRefusalText(InputText(TextId::InputInvalid));
+    edit->SetWholeUnitsText(InputText(TextId::WholeMillimetres));
     edit->SetUnit(QStringLiteral("mm"));
     return edit;
 }

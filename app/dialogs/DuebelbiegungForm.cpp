@@ -59,6 +59,7 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     edDicke = new TValidateEdit(gbEinstellungenBiegung);
     edDicke->setObjectName("edDicke");
     edDicke->SetRefusalText(InputText(TextId::InputInvalid));
+    edDicke->SetWholeUnitsText(InputText(TextId::WholeMillimetres));
     edDicke->SetUnit(QStringLiteral("mm"));
     edDicke->setText(QStringLiteral("0"));
     edDicke->setFixedWidth(60);

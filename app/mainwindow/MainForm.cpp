@@ -17,6 +17,7 @@
 #include "drawing/Grafikanzeige.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstance.h"
@@ -327,8 +328,6 @@ void TformQuelvoDuebelMain::closeEvent(QCloseEvent* event) {
 
 bool TformQuelvoDuebelMain::TntFormCloseQuery() {
     if (!FParameters) return true;
-    FocusStatusBar();
-    bool canClose = true;
     // The placement and the settings file are stored also when the close is cancelled; a
     // failing question or save must not stop that.
     struct TStoreSettings {
@@ -349,8 +348,7 @@ bool TformQuelvoDuebelMain::TntFormCloseQuery() {
             }
         }
     } store{this};
-    if (FParameters->Modified()) canClose = AskSaveChanges();
-    return canClose;
+    return EndEditsAndAskSaveChanges();
 }
 
 void TformQuelvoDuebelMain::FormDestroy() {
@@ -412,7 +410,17 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
     return true;
 }
 
+bool TformQuelvoDuebelMain::EndEditsAndAskSaveChanges() {
+    const QPointer<TValidateEdit> refused = RefusedEditor();
+    FocusStatusBar();
+    if (!FParameters->Modified() || AskSaveChanges()) return true;
+    if (refused && refused->isVisible()) HoldRefusedEntry(refused);
+    return false;
+}
+
 void TformQuelvoDuebelMain::actNewProjectExecute() {
+    // A typed entry counts as a change of the project it was typed into.
+    if (!CommitEditsForCommand()) return;
     if (FParameters->Modified() && !AskSaveChanges()) return;
     FParameters->NewProjectCommand();
     FParameters->LoadSigns.Reset();
@@ -421,8 +429,7 @@ void TformQuelvoDuebelMain::actNewProjectExecute() {
 }
 
 void TformQuelvoDuebelMain::actCloseProjectExecute() {
-    FocusStatusBar();
-    if (FParameters->Modified() && !AskSaveChanges()) return;
+    if (!EndEditsAndAskSaveChanges()) return;
     SetNoProjectState(true);
     FParameters->NewProject();
     UpdateWindowCaption();

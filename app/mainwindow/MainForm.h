@@ -218,6 +218,10 @@ private:
 
     // ---- project commands ----
     bool AskSaveChanges();
+    // Close and Exit: an open edit ends (a valid entry is stored), then a modified project gets
+    // the save question; true to go on. Cancelled, an editor left with a refused entry holds it
+    // again with the focus.
+    bool EndEditsAndAskSaveChanges();
     // Rebuilds the recent-files menu (entries whose file vanished are hidden).
     void UpdateRecentFilesMenu();
     void actNewProjectExecute();
@@ -274,11 +278,22 @@ private:
     // A note in the status line's hint field (a value cut to a limit, a refused entry); a
     // command's hint covers it only while the mouse is on the command.
     void ShowStatusNote(const QString& text);
-    // Before a command that uses the project: an editor holding a refused entry keeps it, its
-    // sign and the focus, the status line says "Input invalid", and the answer is false (the
-    // command does not run). Otherwise an open edit is committed (the focus goes to the status
-    // bar) and the answer is true.
+    // Before a command that uses the project or turns the page: an editor holding a refused
+    // entry keeps it (HoldRefusedEntry), and the answer is false (the command does not run).
+    // Otherwise an open edit is committed (the focus goes to the status bar) and the answer is
+    // true.
     bool CommitEditsForCommand();
+    // The visible editor of this window that holds a refused entry, or null.
+    TValidateEdit* RefusedEditor() const;
+    // The editor keeps its refused entry, its sign and the focus; the status line says "Input
+    // invalid".
+    void HoldRefusedEntry(TValidateEdit* refused);
+    // The status line says "Input invalid" until the editor's entry is corrected, cancelled or
+    // its editor is gone (or another note comes).
+    void ShowRefusalNote(TValidateEdit* refused);
+    // Whether an event of the engineer turns the main page: a click or the wheel on the tab bar,
+    // its arrow keys, Ctrl+Tab in the page control.
+    bool TurnsPage(QObject* watched, QEvent* event) const;
     void SetStateIcon(int type);
     void LoadWindowPictures();
 

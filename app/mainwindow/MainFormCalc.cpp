@@ -92,6 +92,7 @@ void TformQuelvoDuebelMain::ConnectTreeHandler() {
     h.OnShowRowResult = [this](TUniversalObject* row) { ShowRowResult(row); };
     h.OnGetAnchorTree = [this] { return vstDuebel; };
     h.OnValueNote = [this](const std::u16string& note) { ShowStatusNote(QString::fromStdU16String(note)); };
+    h.OnEntryRefused = [this](TValidateEdit* editor) { ShowRefusalNote(editor); };
 }
 
 void TformQuelvoDuebelMain::actCalcProjectExecute() {

@@ -82,6 +82,9 @@ void TformQuelvoDuebelMain::CreateDrawing() {
     }));
     connect(QuickEditor, &QLineEdit::editingFinished, this,
             [this] { Guarded([this] { QuickEditorExit(); }); });
+    connect(QuickEditor, &TValidateEdit::RefusalChanged, this, [this](bool refused) {
+        if (refused) ShowRefusalNote(QuickEditor);
+    });
 
     // The zoom commands on the view's own buttons.
     actZoomPan->setCheckable(true);
@@ -271,6 +274,7 @@ void TformQuelvoDuebelMain::ShowGraphicPage() {
     if (pageControlMain->currentWidget() == tsGraphicInput) return;
     const int index = pageControlMain->indexOf(tsGraphicInput);
     if (index < 0 || !pageControlMain->isTabVisible(index)) return;
+    if (!CommitEditsForCommand()) return;    // the page of an open edit goes only after it ended
     pageControlMain->setCurrentIndex(index); // runs the page change
 }
 
@@ -343,6 +347,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
     }
     QuickEditor->SetStoredScale(s.StoredScale);
     QuickEditor->SetRefusalText(Text(TextId::InputInvalid));
+    QuickEditor->SetWholeUnitsText(Text(TextId::WholeMillimetres));
     QuickEditor->SetUnit(QString::fromStdU16String(s.Unit));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);
@@ -392,7 +397,13 @@ bool TformQuelvoDuebelMain::QuickEditorKey(QKeyEvent* event) {
         FocusStatusBar();
         return true;
     }
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter over a refused entry keeps it with its sign and the focus.
+    if (enter && QuickEditor && QuickEditor->Refused()) {
+        HoldRefusedEntry(QuickEditor);
+        return true;
+    }
+    if (enter || event->key() == Qt::Key_Escape) {
         FocusStatusBar(); // leaves the editor, which commits its value
         if (QuickEditor && QuickEditor->isVisible()) QuickEditorExit();
         return true;

@@ -26,12 +26,15 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBar>
@@ -63,16 +66,28 @@ void TformQuelvoDuebelMain::FocusStatusBar() {
     panelStatusBar->setFocus(Qt::OtherFocusReason);
 }
 
-bool TformQuelvoDuebelMain::CommitEditsForCommand() {
-    TValidateEdit* refused = nullptr;
+TValidateEdit* TformQuelvoDuebelMain::RefusedEditor() const {
     for (TValidateEdit* edit : findChildren<TValidateEdit*>())
-        if (edit->window() == this && edit->isVisible() && edit->Refused()) refused = edit;
-    if (!refused) {
-        FocusStatusBar();
-        return true;
+        if (edit->window() == this && edit->isVisible() && edit->Refused()) return edit;
+    return nullptr;
+}
+
+bool TformQuelvoDuebelMain::CommitEditsForCommand() {
+    if (TValidateEdit* refused = RefusedEditor()) {
+        HoldRefusedEntry(refused);
+        return false;
     }
+    FocusStatusBar();
+    return true;
+}
+
+void TformQuelvoDuebelMain::HoldRefusedEntry(TValidateEdit* refused) {
     refused->setFocus(Qt::OtherFocusReason);
     refused->ShowRefusal();
+    ShowRefusalNote(refused);
+}
+
+void TformQuelvoDuebelMain::ShowRefusalNote(TValidateEdit* refused) {
     // The note goes with the refusal: the entry corrected, cancelled or its editor gone.
     delete FRefusalWatch;
     const QString note = Text(TextId::InputInvalid);
@@ -85,7 +100,33 @@ bool TformQuelvoDuebelMain::CommitEditsForCommand() {
     connect(watch, &QObject::destroyed, this, [this, note] {
         if (FStatusNote == note) ShowStatusNote(QString());
     });
-    return false;
+}
+
+bool TformQuelvoDuebelMain::TurnsPage(QObject* watched, QEvent* event) const {
+    QTabBar* tabs = pageControlMain ? pageControlMain->tabBar() : nullptr;
+    if (tabs == nullptr) return false;
+    if (watched == tabs) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const int tab = tabs->tabAt(mouse->position().toPoint());
+            return mouse->button() == Qt::LeftButton && tab >= 0 && tab != tabs->currentIndex();
+        }
+        case QEvent::Wheel:
+            return true;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key == Qt::Key_Left || key == Qt::Key_Right;
+        }
+        default:
+            return false;
+        }
+    }
+    if (watched != pageControlMain || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    return (key->modifiers() & Qt::ControlModifier) &&
+           (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
 }
 
 void TformQuelvoDuebelMain::SetNoProjectState(bool noProject) {
@@ -180,6 +221,13 @@ bool TformQuelvoDuebelMain::event(QEvent* event) {
 }
 
 bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
+    // The page an open edit is on goes out of sight only after the edit ended: a refused entry
+    // keeps the page.
+    if (TurnsPage(watched, event)) {
+        bool turn = false;
+        Guarded([&] { turn = CommitEditsForCommand(); });
+        if (!turn) return true;
+    }
     DrawingViewerEvent(watched, event);
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);

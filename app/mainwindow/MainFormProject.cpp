@@ -123,6 +123,8 @@ bool TformQuelvoDuebelMain::ProjectUnnamed() const {
 // ---- open -----------------------------------------------------------------------------------------
 
 void TformQuelvoDuebelMain::actOpenProjectExecute() {
+    // A typed entry counts as a change of the project it was typed into.
+    if (!CommitEditsForCommand()) return;
     const bool goOn = !FParameters->Modified() || AskSaveChanges();
     TTntOpenDialog dialog(this);
     dialog.Title = Text(TextId::Open);
@@ -135,6 +137,7 @@ void TformQuelvoDuebelMain::actOpenProjectExecute() {
 }
 
 void TformQuelvoDuebelMain::menuItemLastOpenFile0Click(QAction* sender) {
+    if (!CommitEditsForCommand()) return;
     OpenProjectFile(sender->data().toString(), true);
 }
 

@@ -66,9 +66,15 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetCheckMaxValue(spec.CheckMax);
         edit->SetStoredScale(spec.StoredScale);
         edit->SetRefusalText(QString::fromStdU16String(LoaderText(TextId::InputInvalid)));
+        // The trees' whole numbers are millimetres.
+        edit->SetWholeUnitsText(QString::fromStdU16String(LoaderText(TextId::WholeMillimetres)));
         edit->SetUnit(Tree->Text(Node, 2).trimmed());
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);
+        if (TQuelvoTreeHandler* handler = FHandler)
+            QObject::connect(edit, &TValidateEdit::RefusalChanged, edit, [handler, edit](bool refused) {
+                if (refused && handler->OnEntryRefused) handler->OnEntryRefused(edit);
+            });
         SetEditor(edit);
         edit->selectAll();
     } else if (spec.Kind == TInputEditorKind::List) {
@@ -111,7 +117,10 @@ bool TQuelvoEditLink::EndEdit() {
     TValidateEdit* edit = NumericEditor();
     // A refused character leaves a text that is not the number meant: the editor stays open
     // with its sign and the project keeps its value.
-    if (edit && edit->Refused()) return false;
+    if (edit && edit->Refused()) {
+        if (FHandler && FHandler->OnEntryRefused) FHandler->OnEntryRefused(edit);
+        return false;
+    }
     StopWatching();
     const TInputNodeData* data = Tree() ? Tree()->GetNodeData<TInputNodeData>(Node()) : nullptr;
     if (data && edit && FProject && FHandler && FHandler->InputRules) {

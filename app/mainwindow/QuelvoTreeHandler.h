@@ -24,6 +24,7 @@ class TEditExitProcs;
 class TExNav;
 class TParameters;
 class TUniversalObject;
+class TValidateEdit;
 
 // Node data of an anchor-list row.
 struct TAnchorNodeData {
@@ -69,6 +70,9 @@ public:
     // After an in-place editor stored its value: the note of a value cut to a limit
     // ("Plate thickness: 0 \u2192 4 mm  (4 \u2013 500 mm)"), empty when it was stored as typed.
     std::function<void(const std::u16string& Note)> OnValueNote;
+    // An in-place editor's entry became refused, or the end of its edit found it refused (the
+    // editor stays open with its sign).
+    std::function<void(TValidateEdit* Editor)> OnEntryRefused;
 
     TParameters* Project() const { return FProject; }
     TExNav* Catalogue() const { return FCatalogue; }

@@ -162,9 +162,11 @@ void TValidateEdit::TextChanged() {
 void TValidateEdit::ShowRefusal() {
     // The example goes on a line of its own with a tick, so that it is not read as the refused
     // value.
-    const QString example =
-        QStringLiteral("\u2713 ") + QString::fromStdU16String(NumberFieldExample(
-                                        Field(), Limits(), separator_.unicode(), unit_.toStdU16String()));
+    QString example = QStringLiteral("\u2713 ") +
+                      QString::fromStdU16String(NumberFieldExample(Field(), Limits(), separator_.unicode(),
+                                                                   unit_.toStdU16String()));
+    if (format_ == TValidateDisplayFormat::Integer && !wholeUnitsText_.isEmpty())
+        example += QStringLiteral(", ") + wholeUnitsText_;
     ShowSign(refusalText_.isEmpty() ? example : refusalText_ + QLatin1Char('\n') + example);
 }
 

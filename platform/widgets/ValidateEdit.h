@@ -8,7 +8,8 @@
 // number (a separator in a whole number, a second separator, a misplaced minus, a letter or a
 // blank, digits that make no finite number, also once scaled to the stored unit) is Refused().
 // The field then shows a sign: a red frame and its hint, the program's "Input invalid" and a
-// ticked number it takes with its limits. The end of the edit leaves the text as it is, and
+// ticked number it takes with its limits (a whole-number field: its limits and that it takes
+// whole units). The end of the edit leaves the text as it is, and
 // whoever stores the value does not store it but keeps the field open. The refusal goes with
 // the text: corrected, replaced, emptied or set by the program.
 //
@@ -53,6 +54,9 @@ public:
     TNumberField Field() const;
     // The words in front of the sign's description (the program's "Input invalid").
     void SetRefusalText(const QString& Text) { refusalText_ = Text; }
+    // The words after a whole-number field's limits in the sign, saying that it takes whole
+    // units ("whole millimetres"); none by default.
+    void SetWholeUnitsText(const QString& Text) { wholeUnitsText_ = Text; }
     // The unit shown with the limits in the sign ("mm", "kN"); none by default.
     void SetUnit(const QString& Unit) { unit_ = Unit; }
     // The sign of a refusal or of a cut value; empty while there is none.
@@ -104,6 +108,7 @@ private:
     double storedScale_ = 1;
     bool refused_ = false;
     QString refusalText_;
+    QString wholeUnitsText_;
     QString unit_;
     QString signText_;
     QString plainToolTip_; // the hint without the sign

@@ -352,15 +352,17 @@ TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
         QStringLiteral("-4a") + separator + QStringLiteral("2x") + separator + QStringLiteral("5");
     Type(typed);
     EXPECT_EQ(editor->text(), typed);
-    // It is not a number: Enter keeps the editor with its sign, nothing stored.
+    // It is not a number: Enter keeps the editor with its sign and the focus, nothing stored, and
+    // the status line says the input is invalid.
     QTest::keyClick(editor, Qt::Key_Enter);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->Refused());
+    EXPECT_TRUE(editor->hasFocus());
     EXPECT_FALSE(editor->SignText().isEmpty());
+    EXPECT_EQ(FindChild<QLabel>(form, "lblStatusbarHint")->text(), Text(60004));
     EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), -2500000);
     EXPECT_FALSE(doc->Modified());
     // A new text is taken.
-    editor->setFocus();
     editor->selectAll();
     Type(QStringLiteral("4") + separator + QStringLiteral("25"));
     EXPECT_FALSE(editor->Refused());

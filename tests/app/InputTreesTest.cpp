@@ -394,6 +394,48 @@ TEST_F(InputTrees, AValueCutToALimitIsNamedInTheStatusLine) {
     }
 }
 
+// The status line shows the latest note: a refused entry in another field replaces the note of a
+// value cut before, also after Return or leaving the field, until the entry is corrected.
+TEST_F(InputTrees, TheStatusLineShowsTheLatestNote) {
+    enum class TThen { Nothing, Return, Leave };
+    const TThen rows[] = {TThen::Nothing, TThen::Return, TThen::Leave};
+    auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+    const QString invalid = QString::fromStdU16String(Text(60004));
+    for (TThen then : rows) {
+        SCOPED_TRACE(static_cast<int>(then));
+        TValidateEdit* thickness = Edit(loads, 10026);
+        ASSERT_NE(thickness, nullptr);
+        QTest::keyClicks(thickness, "0");
+        QTest::keyClick(thickness, Qt::Key_Return);
+        QApplication::processEvents();
+        loads->CancelEditNode(); // the edit moved on to the next row
+        ASSERT_TRUE(status->text().endsWith(QStringLiteral("0 \u2192 4 mm  (4 \u2013 500 mm)")));
+        TValidateEdit* width = Edit(loads, 10024);
+        ASSERT_NE(width, nullptr);
+        QTest::keyClicks(width, "12.5");
+        if (then == TThen::Return) QTest::keyClick(width, Qt::Key_Return);
+        if (then == TThen::Leave) geometry->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        ASSERT_EQ(Editor(loads), width);
+        EXPECT_TRUE(width->Refused());
+        EXPECT_EQ(status->text(), invalid);
+        if (then == TThen::Return) {
+            EXPECT_TRUE(width->hasFocus());
+            Screenshot(form.get(), "input_refused_status_line");
+        }
+        // Corrected, the entry is stored and the note goes.
+        width->setFocus(Qt::MouseFocusReason);
+        width->selectAll();
+        QTest::keyClicks(width, "300");
+        QTest::keyClick(width, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        loads->CancelEditNode(); // the edit moved on to the next row
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 300);
+        EXPECT_TRUE(status->text().isEmpty());
+    }
+}
+
 // A load typed with either separator is 12.5 kN, under the C locale and a German one.
 TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
     struct Row {
@@ -454,9 +496,11 @@ TEST_F(InputTrees, AnEditWithARefusedCharacterIsNotStored) {
         EXPECT_EQ(loads->EditedNode(), Node(loads, 10026));
         ASSERT_EQ(Editor(loads), editor);
         EXPECT_EQ(editor->text(), r.typed);
-        // The hint says it in the program's words, with the field's limits.
+        // The hint says it in the program's words, with the field's limits in whole millimetres.
         EXPECT_TRUE(editor->toolTip().endsWith(QString::fromStdU16String(Text(60004)) +
-                                               QStringLiteral("\n\u2713 4 \u2013 500 mm")));
+                                               QStringLiteral("\n\u2713 4 \u2013 500 mm, ") +
+                                               QString::fromStdU16String(Text(80010))))
+            << editor->toolTip().toStdString();
         EXPECT_FALSE(editor->styleSheet().isEmpty());
         if (!r.byEnter) Screenshot(form.get(), "input_refused_thickness");
 

@@ -161,7 +161,8 @@ TEST(ValidateEdit, ARefusedEditIsHeldUntilItsTextIsANumber) {
 }
 
 // The sign of a refusal says, after the program's words, a number the field takes in its own
-// form and its limits with the unit, ticked on a line of its own.
+// form and its limits with the unit, ticked on a line of its own; a whole-number field says that
+// it takes whole units.
 TEST(ValidateEdit, TheRefusalHintNamesANumberAndTheLimits) {
     struct Row {
         const char* name;
@@ -176,7 +177,7 @@ TEST(ValidateEdit, TheRefusalHintNamesANumberAndTheLimits) {
     };
     const Row rows[] = {
         {"plate thickness", TValidateDisplayFormat::Integer, true, 4, 500, false, QLatin1Char(','), "mm",
-         "12.5", QStringLiteral("Input invalid\n\u2713 4 \u2013 500 mm")},
+         "12.5", QStringLiteral("Input invalid\n\u2713 4 \u2013 500 mm, whole millimetres")},
         {"load, German", TValidateDisplayFormat::Float, false, 0, 0, false, QLatin1Char(','), "kN", "1e3",
          QStringLiteral("Input invalid\n\u2713 -12,5 kN")},
         {"load magnitude, English", TValidateDisplayFormat::Float, false, 0, 0, true, QLatin1Char('.'), "kNm",
@@ -194,6 +195,7 @@ TEST(ValidateEdit, TheRefusalHintNamesANumberAndTheLimits) {
         edit.SetUnsignedInput(r.unsignedInput);
         edit.SetUnit(r.unit);
         edit.SetRefusalText(QStringLiteral("Input invalid"));
+        edit.SetWholeUnitsText(QStringLiteral("whole millimetres")); // for whole-number fields only
         edit.setToolTip(QStringLiteral("Thickness"));
         edit.clear();
         QTest::keyClicks(&edit, r.typed);
