@@ -1,5 +1,6 @@
 #include "app/dialogs/DuebelbiegungForm.h"
 
+#include "app/core/InputDomains.h"
 #include "app/dialogs/InputDialogs.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "project/ProjectDocument.h"
@@ -61,6 +62,10 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     edDicke->SetRefusalText(InputText(TextId::InputInvalid));
     edDicke->SetUnit(QStringLiteral("mm"));
     edDicke->setText(QStringLiteral("0"));
+    // No negative layer: the field's limit is the stored input's.
+    const TStoredDomain& layer = FindStoredInput(TGeometrie::IdLayerThickness)->Domain;
+    edDicke->SetMinValue(layer.Min);
+    edDicke->SetCheckMinValue(true);
     edDicke->setFixedWidth(60);
     settings->addWidget(edDicke, 1, 2);
     lblDickeEinheit = new QLabel(QStringLiteral("mm"), gbEinstellungenBiegung);
