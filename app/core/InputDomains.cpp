@@ -20,7 +20,7 @@ constexpr int32_t kProfile = DatenIdAnschlussprofil;
 
 // The ranges of the editors.
 constexpr TStoredDomain kLength{0, 2000};           // edge distances, plate widths, spacings, member
-constexpr TStoredDomain kPlateThickness{4, 500};    // whole millimetres are typed; older files hold any
+constexpr TStoredDomain kPlateThickness{4, 500};    // stored as a decimal number, shown rounded up
 constexpr TStoredDomain kEccentricity{-1000, 1000}; // either side of the plate's centre
 constexpr TStoredDomain kNotNegative{0, kNoLimit};
 constexpr TStoredDomain kPositive{0, kNoLimit, true};
