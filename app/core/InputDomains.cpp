@@ -24,9 +24,10 @@ constexpr TStoredDomain kPlateThickness{4, 500};    // stored as a decimal numbe
 constexpr TStoredDomain kEccentricity{-1000, 1000}; // either side of the plate's centre
 constexpr TStoredDomain kNotNegative{0, kNoLimit};
 constexpr TStoredDomain kPositive{0, kNoLimit, true};
-constexpr TStoredDomain kEdgeBits{0, 15};                      // left, right, top, bottom; bits 4 to 7 unused
-constexpr TStoredDomain kRestraint{1.0, 2.0};                  // the track bar: free to turn ... restrained
-constexpr TStoredDomain kEdgeReinforcement{1, 3};              // none, straight, with closely spaced stirrups
+constexpr TStoredDomain kEdgeBits{0, 15}; // left, right, top, bottom; bits 4 to 7 unused
+constexpr TStoredDomain kRestraint{1.0, 2.0, false, TStoredSet::Any,
+                                   0,   0.1};     // the track bar: free to turn ... restrained, in tenths
+constexpr TStoredDomain kEdgeReinforcement{1, 3}; // none, straight, with closely spaced stirrups
 constexpr TStoredDomain kProfileType{0, P::LastProfileFamily}; // none, or a family of the dialog
 constexpr TStoredDomain kLoad{};                               // any finite number
 // The partial factors and the steel's modulus: no input sets them.

@@ -44,13 +44,15 @@ enum class TStoredSet : uint8_t {
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
 // An editor's domain: numbers are finite and within [Min, Max] (above Min where MinExclusive),
-// whole for the whole-number kinds; then in the set.
+// whole for the whole-number kinds, Min plus a whole number of Steps where a step is given (a
+// track bar's positions); then in the set.
 struct TStoredDomain {
     double Min = -kNoLimit;
     double Max = kNoLimit;
     bool MinExclusive = false;
     TStoredSet Set = TStoredSet::Any;
     double Only = 0;
+    double Step = 0;
 };
 
 struct TStoredInput {

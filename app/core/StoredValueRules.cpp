@@ -145,6 +145,10 @@ bool InDomain(const TParameters& project, const TStoredInput& input, const TStor
     if (input.Kind == TStoredKind::WideString || input.Kind == TStoredKind::Boolean) return true;
     const double v = value.Number;
     if (!std::isfinite(v) || v < d.Min || v > d.Max || (d.MinExclusive && v == d.Min)) return false;
+    if (d.Step > 0) {
+        const double steps = (v - d.Min) / d.Step;
+        if (std::fabs(steps - std::nearbyint(steps)) > 1e-6) return false;
+    }
     switch (d.Set) {
     case TStoredSet::Any:
     case TStoredSet::ConcreteClass:
