@@ -119,6 +119,9 @@ bool TMaterial::Reset() {
 }
 
 void TMaterial::ListOtherKinds(std::vector<int32_t>& ids) const {
+    // The moduli have setters only, yet the anchor-force library reads them.
+    for (int32_t id : {IdConcreteModulus, IdSteelModulus})
+        if (HoldsOtherKind<TPr_LongInt_Short>(id)) ids.push_back(id);
     QUELVO_MATERIAL_TABLE(QUELVO_VIEW_OTHER_KIND)
 }
 

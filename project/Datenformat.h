@@ -183,7 +183,8 @@ public:
     // absent values), in the order of the view's table.
     void ListOtherKinds(std::vector<int32_t>& ids) const;
 
-    // Moduli of elasticity (200 concrete, 201 steel): written, read by nothing.
+    // Moduli of elasticity (200 concrete, 201 steel): the program writes them (the concrete's by
+    // its class before each calculation), the anchor-force library reads them.
     static constexpr int32_t IdConcreteModulus = 200;
     static constexpr int32_t IdSteelModulus = 201;
     bool SetConcreteModulus(int32_t value) { return WriteLongInt(IdConcreteModulus, value); }

@@ -137,6 +137,7 @@ void TParameters::SetModified(bool value) {
 
 void TParameters::NewProject() {
     IgnoredValueIds.clear();
+    MissingObjectIds.clear();
     Geometry->Reset();
     Material->Reset();
     Loads->Reset();
@@ -184,7 +185,7 @@ bool TParameters::LoadProject(const std::string& fileName) {
     ReplaceContents(*ProjectList, loaded);
     FileName = fileName;
     SelectedCaseOk = false;
-    BindViews();
+    MissingObjectIds = BindViews();
     // A value held as another kind than the view reads is reported once (IgnoredValueIds) and
     // dropped, so that the view reads its absent value and an edit of it is stored.
     IgnoredValueIds.clear();
@@ -232,15 +233,22 @@ void TParameters::AssignFrom(const TUniversalList& list) {
     BindViews();
 }
 
-void TParameters::BindViews() {
+std::vector<int32_t> TParameters::BindViews() {
     TUniversalList* list = ProjectList.get();
-    if (!Geometry->Bind(list)) Geometry->Reset();
-    if (!Material->Bind(list)) Material->Reset();
-    if (!Loads->Bind(list)) Loads->Reset();
-    if (!AnchorList->Bind(list)) AnchorList->Reset();
-    if (!Results->Bind(list)) Results->Reset();
-    if (!Profile->Bind(list)) Profile->Reset();
-    if (!ProjectData->Bind(list)) ProjectData->Reset();
+    std::vector<int32_t> made;
+    const auto bind = [&](auto& view) {
+        if (view.Bind(list)) return;
+        view.Reset();
+        made.push_back(view.TypeId());
+    };
+    bind(*Geometry);
+    bind(*Material);
+    bind(*Loads);
+    bind(*AnchorList);
+    bind(*Results);
+    bind(*Profile);
+    bind(*ProjectData);
+    return made;
 }
 
 // ---- settings -----------------------------------------------------------------------------------

@@ -110,6 +110,10 @@ public:
     // results, project data; set by LoadProject, empty after NewProject. The window tells them
     // once after opening.
     std::vector<int32_t> IgnoredValueIds;
+    // Type ids of the project objects the opened file lacks (a removed object, or one whose type
+    // id is damaged), which the views then made with their reset values; set by LoadProject,
+    // empty after NewProject. Their values count as missing from the file.
+    std::vector<int32_t> MissingObjectIds;
 
     // Raised with sender nullptr when the modified flag is set to true.
     TNotify OnChange;
@@ -153,7 +157,9 @@ public:
     void AssignFrom(const TUniversalList& list);
     // Binds the seven project views to the project list; a view whose object is missing gets a
     // fresh object with its reset values.
-    void BindViews();
+    // Binds every view to its object of the project list, making the objects the list lacks with
+    // their reset values; answers the type ids of those.
+    std::vector<int32_t> BindViews();
 
     // ---- settings ----
     // The settings file: <application-data folder>.quelvo/Helmquad/Helmquad.conf; empty when

@@ -339,6 +339,7 @@
     X(EdgeReinforcement, 190008)                             /* Edge reinforcement */                        \
     X(CloselySpacedStirrups, 190009)                         /* closely spaced stirrups */                   \
     X(HollowRectangle, 190010)                               /* Hollow rectangle */                          \
+    X(ErrorInRegistry, 190011)                               /* Error in Registry */                         \
     X(RelevantEdgeDistances, 190012)                         /* relevant edge distances */                   \
     X(ResM, 190013)                                          /* ResM */                                      \
     X(ResN, 190014)                                          /* ResN */                                      \

@@ -1,6 +1,7 @@
 #include "app/core/InputEditing.h"
 
 #include "app/core/EditExitProcedures.h"
+#include "app/core/InputDomains.h"
 #include "app/core/InputNodes.h"
 #include "platform/win/TextConvert.h"
 #include "project/Ankerplattenmaterial.h"
@@ -37,34 +38,13 @@ TInputEditorSpec InputEditorSpec(int32_t id) {
         spec.DecimalPlaces = 3;
     }
     if (def->Flags & InputFlagList) spec.Kind = TInputEditorKind::List;
-    auto range = [&](double min, double max) {
-        spec.CheckMin = spec.CheckMax = true;
-        spec.Min = min;
-        spec.Max = max;
-    };
-    switch (id) {
-    case ParamId::EdgeDistanceLeft:
-    case ParamId::EdgeDistanceRight:
-    case ParamId::EdgeDistanceBottom:
-    case ParamId::EdgeDistanceTop:
-    case ParamId::PlateWidthY:
-    case ParamId::PlateWidthZ:
-    case ParamId::MemberThickness:
-    case ParamId::SpacingSy1:
-    case ParamId::SpacingSy2:
-    case ParamId::SpacingSz1:
-    case ParamId::SpacingSz2:
-        range(0, 2000);
-        break;
-    case ParamId::PlateThickness:
-        range(4, 500);
-        break;
-    case ParamId::EccentricityY:
-    case ParamId::EccentricityZ:
-        range(-1000, 1000);
-        break;
-    default:
-        break;
+    // The range of the value the editor edits, from its domain.
+    const TStoredInput* row = spec.Kind == TInputEditorKind::None ? nullptr : StoredInputOfEditor(id);
+    if (row != nullptr) {
+        spec.CheckMin = std::isfinite(row->Domain.Min);
+        spec.CheckMax = std::isfinite(row->Domain.Max);
+        if (spec.CheckMin) spec.Min = row->Domain.Min;
+        if (spec.CheckMax) spec.Max = row->Domain.Max;
     }
     if (const int32_t component = LoadComponentOf(id); component >= 0)
         spec.StoredScale = LoadStoredScale(component);

@@ -1,9 +1,12 @@
 #include "app/core/StoredValueRules.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
-#include "app/core/InputEditing.h"
+#include "app/core/InputDomains.h"
+#include "app/core/LayoutGroups.h"
 #include "dataobjects/UniObject.h"
 #include "project/AnchorRecord.h"
 #include "project/Ankerplattenmaterial.h"
@@ -14,101 +17,167 @@
 
 namespace {
 
-// A numeric input as its editor would hold it: the stored value, or nothing when the input is
-// not shown (an absent edge, a spacing the layout does not have).
-struct TNumericInput {
-    int32_t Id;
-    bool Shown;
-    double Value;
+// The stored value of an input as the view reads it: its first short property of the id.
+struct TStoredValue {
+    int32_t Count = 0;   // properties of the id the object holds (a file may hold several)
+    bool OfKind = false; // the first is of the input's kind
+    double Number = 0;   // its value, for the number and switch kinds
+    std::string Text;    // its value, for the text kind
 };
 
-std::vector<TNumericInput> NumericInputs(const TParameters& project) {
-    const TGeometrie& g = *project.Geometry;
-    const int32_t code = g.GetPlateType();
-    return {
-        {ParamId::EdgeDistanceLeft, g.HasEdgeLeft(), double(g.GetEdgeDistanceLeft())},
-        {ParamId::EdgeDistanceRight, g.HasEdgeRight(), double(g.GetEdgeDistanceRight())},
-        {ParamId::EdgeDistanceBottom, g.HasEdgeBottom(), double(g.GetEdgeDistanceBottom())},
-        {ParamId::EdgeDistanceTop, g.HasEdgeTop(), double(g.GetEdgeDistanceTop())},
-        {ParamId::PlateWidthY, true, double(g.GetPlateWidthY())},
-        {ParamId::PlateWidthZ, PlateWidthZInputVisible(code), double(g.GetPlateWidthZ())},
-        {ParamId::PlateThickness, true, g.GetPlateThickness()},
-        {ParamId::EccentricityY, true, double(g.GetProfileEccentricityY())},
-        {ParamId::EccentricityZ, true, double(g.GetProfileEccentricityZ())},
-        {ParamId::MemberThickness, true, double(g.GetMemberThickness())},
-        {ParamId::SpacingSy1, LayoutHasSpacing(SpacingAxisY1, code), double(g.GetAnchorSpacingY1())},
-        {ParamId::SpacingSy2, LayoutHasSpacing(SpacingAxisY2, code), double(g.GetAnchorSpacingY2())},
-        {ParamId::SpacingSz1, LayoutHasSpacing(SpacingAxisZ1, code), double(g.GetAnchorSpacingZ1())},
-        {ParamId::SpacingSz2, LayoutHasSpacing(SpacingAxisZ2, code), double(g.GetAnchorSpacingZ2())},
-    };
+template <class T> const T* KindOf(const TPropertyObject_Short* p) {
+    return UniPropertyCast<const T>(p);
 }
 
-// Whether the numeric editor of the id would hold the value: finite and inside its range.
-bool EditorAccepts(int32_t id, double value) {
-    if (!std::isfinite(value)) return false;
-    const TInputEditorSpec spec = InputEditorSpec(id);
-    if (spec.CheckMin && value < spec.Min) return false;
-    if (spec.CheckMax && value > spec.Max) return false;
+TStoredValue ReadStored(const TUniversalObject* object, const TStoredInput& input) {
+    TStoredValue value;
+    const TPropertyList_Short* props = object && object->HasShortProps() ? object->ShortPropList() : nullptr;
+    if (props == nullptr) return value;
+    const TPropertyObject_Short* first = nullptr;
+    for (int32_t i = 0; i < props->Count(); ++i) {
+        const TPropertyObject_Short* p = props->Items(i);
+        if (p == nullptr || p->Id() != input.Property) continue;
+        if (first == nullptr) first = p;
+        ++value.Count;
+    }
+    if (first == nullptr) return value;
+    const auto number = [&](const auto* typed) {
+        if (typed == nullptr) return;
+        value.OfKind = true;
+        value.Number = static_cast<double>(typed->GetValue());
+    };
+    switch (input.Kind) {
+    case TStoredKind::Byte:
+        number(KindOf<TPr_Byte_Short>(first));
+        break;
+    case TStoredKind::LongInt:
+        number(KindOf<TPr_LongInt_Short>(first));
+        break;
+    case TStoredKind::Double:
+        number(KindOf<TPr_Double_Short>(first));
+        break;
+    case TStoredKind::Boolean:
+        number(KindOf<TPr_Boolean_Short>(first));
+        break;
+    case TStoredKind::Text:
+        if (const auto* text = KindOf<TPr_Text_Short>(first)) {
+            value.OfKind = true;
+            value.Text = text->GetValue();
+        }
+        break;
+    case TStoredKind::WideString:
+        value.OfKind = KindOf<TPr_WideString_Short>(first) != nullptr;
+        break;
+    }
+    return value;
+}
+
+// Whether the calculation or the layout pre-check reads the input of this project.
+bool IsRead(const TParameters& project, TStoredRead read) {
+    const TGeometrie& g = *project.Geometry;
+    const int32_t code = g.GetPlateType();
+    const int32_t profile = project.Profile->GetProfileType();
+    switch (read) {
+    case TStoredRead::Never:
+        return false;
+    case TStoredRead::Always:
+        return true;
+    case TStoredRead::WhileEdgeLeft:
+        return g.HasEdgeLeft();
+    case TStoredRead::WhileEdgeRight:
+        return g.HasEdgeRight();
+    case TStoredRead::WhileEdgeBottom:
+        return g.HasEdgeBottom();
+    case TStoredRead::WhileEdgeTop:
+        return g.HasEdgeTop();
+    case TStoredRead::WhileWidthZShown:
+        return PlateWidthZInputVisible(code);
+    case TStoredRead::WhileSpacingY1:
+        return LayoutHasSpacing(SpacingAxisY1, code);
+    case TStoredRead::WhileSpacingY2:
+        return LayoutHasSpacing(SpacingAxisY2, code);
+    case TStoredRead::WhileSpacingZ1:
+        return LayoutHasSpacing(SpacingAxisZ1, code);
+    case TStoredRead::WhileSpacingZ2:
+        return LayoutHasSpacing(SpacingAxisZ2, code);
+    case TStoredRead::WithDesignInput:
+        return project.Loads->GetDesignValuesEntered();
+    case TStoredRead::WithCharacteristicInput:
+        return !project.Loads->GetDesignValuesEntered();
+    case TStoredRead::WithProfile:
+        return profile != TAnschlussprofil::NoProfile;
+    case TStoredRead::WithProfileNotPipe:
+        return profile != TAnschlussprofil::NoProfile && profile != TAnschlussprofil::PipeProfile;
+    }
     return true;
 }
 
-bool IsSpacingInput(int32_t id) {
-    return id == ParamId::SpacingSy1 || id == ParamId::SpacingSy2 || id == ParamId::SpacingSz1 ||
-           id == ParamId::SpacingSz2;
-}
-
-bool PartialFactorAccepted(double gamma) {
-    return std::isfinite(gamma) && gamma >= 1.0;
-}
-
-// The edge reinforcement codes of the reinforcement dialog: 1 none, 2 straight edge
-// reinforcement, 3 with closely spaced stirrups.
-bool EdgeReinforcementAccepted(int32_t code) {
-    return code >= 1 && code <= 3;
-}
-
-// The degree of restraint of the anchor bending dialog's track bar: 1.0 (free to turn) to 2.0
-// (fully restrained).
-bool RestraintFactorAccepted(double factor) {
-    return std::isfinite(factor) && factor >= 1.0 && factor <= 2.0;
-}
-
-// The connection profile: no profile, or a family whose extents on the plate are what the
-// calculation's footprint reads (a pipe's width is its diameter and it has no other extent).
-// Without them the calculation would drop the profile and report any plate thickness as
-// sufficient. The thickness is only drawn: it must be a number the dialog can show.
-bool ProfileAccepted(const TAnschlussprofil& profile) {
-    const int32_t type = profile.GetProfileType();
-    if (type == TAnschlussprofil::NoProfile) return true;
-    if (type > TAnschlussprofil::LastProfileFamily) return false;
-    const auto extent = [](double value) { return std::isfinite(value) && value > 0; };
-    const bool extents = type == TAnschlussprofil::PipeProfile
-                             ? extent(profile.GetWidth())
-                             : extent(profile.GetWidth()) && extent(profile.GetLength());
-    const double thickness = profile.GetThickness();
-    return extents && std::isfinite(thickness) && thickness >= 0;
-}
-
-// The load nodes of the chosen input (design values, or permanent and variable values) with
-// their stored values.
-std::vector<std::pair<int32_t, double>> ChosenLoads(const TBelastung& loads) {
-    std::vector<std::pair<int32_t, double>> values;
-    const TUniversalObject* object = loads.Object();
-    const auto add = [&](int32_t node, int32_t property) {
-        double value = 0;
-        if (object) object->GetDouble(property, value);
-        values.emplace_back(node, value);
+// The layout code: one of a plate shape and anchor pattern, and every spacing the layout lacks
+// 0, as the editors leave it: the layout generation sums every spacing of a direction, so any
+// other value moves the anchors (by a thousand kilometres for 2^31 - 1) while its node is hidden.
+bool LayoutCodeAccepted(const TParameters& project, int32_t code) {
+    if (GetPlateShape(code, 0) == 0) return false;
+    const TGeometrie& g = *project.Geometry;
+    const std::pair<int32_t, int32_t> spacings[] = {
+        {SpacingAxisY1, g.GetAnchorSpacingY1()},
+        {SpacingAxisY2, g.GetAnchorSpacingY2()},
+        {SpacingAxisZ1, g.GetAnchorSpacingZ1()},
+        {SpacingAxisZ2, g.GetAnchorSpacingZ2()},
     };
-    for (uint8_t c = lcN; c <= lcMz; ++c) {
-        const auto component = static_cast<TLoadComponent>(c);
-        if (loads.GetDesignValuesEntered()) {
-            add(ParamId::DesignN + c, TBelastung::DesignId(component));
-        } else {
-            add(ParamId::PermanentN + c, TBelastung::PermanentId(component));
-            add(ParamId::VariableN + c, TBelastung::VariableId(component));
-        }
+    for (const auto& [axis, spacing] : spacings)
+        if (!LayoutHasSpacing(axis, code) && spacing != 0) return false;
+    return true;
+}
+
+// A mask of the formation dialog: one its buttons make for the layout's anchor pattern.
+bool SlottedHoleMaskAccepted(const TParameters& project, double mask) {
+    const int32_t pattern = GetLayoutPattern(project.Geometry->GetPlateType());
+    for (const TFormationButton& button : FormationButtons())
+        if (button.Pattern == pattern && button.Mask == mask) return true;
+    return false;
+}
+
+// Whether the input's editor could have stored the value.
+bool InDomain(const TParameters& project, const TStoredInput& input, const TStoredValue& value) {
+    const TStoredDomain& d = input.Domain;
+    if (input.Kind == TStoredKind::Text)
+        return d.Set != TStoredSet::ConcreteClass || FindConcreteClass(value.Text) >= 0;
+    if (input.Kind == TStoredKind::WideString || input.Kind == TStoredKind::Boolean) return true;
+    const double v = value.Number;
+    if (!std::isfinite(v) || v < d.Min || v > d.Max || (d.MinExclusive && v == d.Min)) return false;
+    if (d.Step > 0) {
+        const double steps = (v - d.Min) / d.Step;
+        if (std::fabs(steps - std::nearbyint(steps)) > 1e-6) return false;
     }
-    return values;
+    switch (d.Set) {
+    case TStoredSet::Any:
+    case TStoredSet::ConcreteClass:
+        return true;
+    case TStoredSet::Only:
+        return v == d.Only;
+    case TStoredSet::PlateSteel:
+        return TAnkerplattenmaterial().IndexOfId(static_cast<int32_t>(v)) >= 0;
+    case TStoredSet::LayoutCode:
+        return LayoutCodeAccepted(project, static_cast<int32_t>(v));
+    case TStoredSet::SlottedHoleMask:
+        return SlottedHoleMaskAccepted(project, v);
+    }
+    return true;
+}
+
+const TUniversalObject* ObjectOf(const TParameters& project, int32_t typeId) {
+    switch (typeId) {
+    case DatenIdGeometrie:
+        return project.Geometry->Object();
+    case DatenIdBelastung:
+        return project.Loads->Object();
+    case DatenIdMaterial:
+        return project.Material->Object();
+    case DatenIdAnschlussprofil:
+        return project.Profile->Object();
+    default:
+        return nullptr;
+    }
 }
 
 // Whether some record of the catalogue has a group for the region.
@@ -123,39 +192,29 @@ bool CatalogueHasRegion(const TExNav& catalogue, int32_t region) {
 
 std::vector<TInputError> CheckStoredValues(const TParameters& project, const TExNav* catalogue) {
     std::vector<TInputError> errors;
-    // Each node is marked in the tree that shows it.
+    // Each node is marked once, in the tree that shows it; a value only the drawing shows (a
+    // plate margin) on the anchor plate.
     auto mark = [&](int32_t id) {
         const TInputNodeDef* def = FindInputNodeDef(id);
-        errors.push_back({def ? def->Tree : TInputTree::Geometry, id, TextInputInvalid});
+        if (def == nullptr) {
+            id = ParamId::AnchorPlate;
+            def = FindInputNodeDef(id);
+        }
+        const TInputError error{def ? def->Tree : TInputTree::Geometry, id, TextInputInvalid};
+        if (std::find(errors.begin(), errors.end(), error) == errors.end()) errors.push_back(error);
     };
-
-    const TMaterial& m = *project.Material;
-    // The concrete class: one of the calculation's class table, whatever the editor's list
-    // offers (an empty class is none of them).
-    if (FindConcreteClass(m.GetConcreteClass()) < 0) mark(ParamId::ConcreteClass);
-    if (!EdgeReinforcementAccepted(m.GetEdgeReinforcement())) mark(ParamId::WithEdgeReinforcement);
-    if (TAnkerplattenmaterial().IndexOfId(m.GetPlateMaterial()) < 0) mark(ParamId::PlateSteel);
-
-    // A spacing the layout does not have is 0 wherever the editors leave it: the layout generation
-    // sums every spacing of a direction, so any other value moves the anchors (by a thousand
-    // kilometres for 2^31 - 1) while its node is hidden. The layout node is marked for it.
-    bool hiddenSpacingSet = false;
-    for (const TNumericInput& input : NumericInputs(project)) {
-        if (input.Shown && !EditorAccepts(input.Id, input.Value)) mark(input.Id);
-        if (!input.Shown && IsSpacingInput(input.Id) && input.Value != 0) hiddenSpacingSet = true;
+    const std::vector<int32_t>& missing = project.MissingObjectIds;
+    for (const TStoredInput& input : StoredInputTable()) {
+        if (!IsRead(project, input.Read)) continue;
+        // An object the file lacked holds its reset values: they were not read from the file.
+        const bool objectMissing = std::find(missing.begin(), missing.end(), input.Object) != missing.end();
+        const TStoredValue value =
+            objectMissing ? TStoredValue{} : ReadStored(ObjectOf(project, input.Object), input);
+        const bool accepted = value.Count == 0
+                                  ? input.AbsentAllowed && !objectMissing
+                                  : value.Count == 1 && value.OfKind && InDomain(project, input, value);
+        if (!accepted) mark(input.Node);
     }
-    if (GetPlateShape(project.Geometry->GetPlateType(), 0) == 0 || hiddenSpacingSet)
-        mark(ParamId::AnchorArrangement);
-
-    const TBelastung& l = *project.Loads;
-    if (!PartialFactorAccepted(l.GetPermanentSafetyFactor()) ||
-        !PartialFactorAccepted(l.GetVariableSafetyFactor()))
-        mark(ParamId::ExternalLoads);
-    for (const auto& [node, value] : ChosenLoads(l))
-        if (!std::isfinite(value)) mark(node);
-
-    if (!ProfileAccepted(*project.Profile)) mark(ParamId::ProfileType);
-    if (!RestraintFactorAccepted(project.Geometry->GetRestraintFactor())) mark(ParamId::AnchorBending);
     if (catalogue && catalogue->Anchors().Count() > 0 &&
         !CatalogueHasRegion(*catalogue, project.ProjectData->GetRegion()))
         mark(ParamId::Anchors);

@@ -2,8 +2,8 @@
 // The input rules applied to the values of an opened project. A project file carries no
 // checksum, so a damaged or edited file can hold values no editor would have stored: an
 // infinite thickness, a spacing of 2^31 - 1, a concrete class the calculation does not know, a
-// partial factor below 1. Each such value is listed with the input node that shows it (for a
-// value of a dialog, the node that opens the dialog), to be marked by the plausibility
+// partial factor other than the one the project was made with. Each such value is listed with the input node
+// that shows it (for a value of a dialog, the node that opens the dialog), to be marked by the plausibility
 // mechanism as a typed value would be; nothing is changed.
 
 #include "app/core/PlausibilityRules.h"
@@ -17,14 +17,11 @@ class TParameters;
 // Text id of the message of a value no input rule accepts ("Input invalid").
 inline constexpr int32_t TextInputInvalid = TextId::InputInvalid;
 
-// The nodes whose stored value no input rule accepts, in this order: the concrete class (one
-// the calculation's class table knows), the edge reinforcement code (1 to 3), the plate steel
-// grade (one of the list); the numeric editors' ranges (values finite) and the layout code
-// (also marked for a spacing the layout does not have that is not 0); the partial factors
-// (finite, at least 1); the loads of the chosen input (finite); the connection profile (a
-// family, and while one is chosen the extents the calculation reads finite and above 0, the
-// thickness finite and not negative); the restraint factor (1.0 to 2.0); with a catalogue that
-// has anchors, the region (a key some record has; marked on the anchor group). Values the
-// calculation recomputes and values nothing reads are not looked at. Empty for every project
-// the editors can make.
+// The nodes of the stored inputs (StoredInputTable) that the calculation or the layout pre-check
+// reads and whose value its editor could not have stored, each node once, in the table's order:
+// a value missing (unless a file may lack it), held twice, of another kind, or outside its
+// editor's domain; every value of a project object the file lacked. A value only the drawing
+// shows is marked on the anchor plate. Then, with a catalogue that has anchors, the region (a
+// key some record has; marked on the anchor group). Values the calculation recomputes and
+// values nothing reads are not looked at. Empty for every project the editors can make.
 std::vector<TInputError> CheckStoredValues(const TParameters& project, const TExNav* catalogue = nullptr);

@@ -1,5 +1,6 @@
 #include "app/dialogs/DuebelbiegungForm.h"
 
+#include "app/core/InputDomains.h"
 #include "app/dialogs/InputDialogs.h"
 #include "dataobjects/UniErrors.h"
 #include "platform/widgets/ValidateEdit.h"
@@ -62,6 +63,10 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     edDicke->SetWholeUnitsText(InputText(TextId::WholeMillimetres));
     edDicke->SetUnit(QStringLiteral("mm"));
     edDicke->setText(QStringLiteral("0"));
+    // No negative layer: the field's limit is the stored input's.
+    const TStoredDomain& layer = FindStoredInput(TGeometrie::IdLayerThickness)->Domain;
+    edDicke->SetMinValue(layer.Min);
+    edDicke->SetCheckMinValue(true);
     edDicke->setFixedWidth(60);
     settings->addWidget(edDicke, 1, 2);
     lblDickeEinheit = new QLabel(QStringLiteral("mm"), gbEinstellungenBiegung);

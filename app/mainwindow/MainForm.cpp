@@ -175,8 +175,11 @@ void TformQuelvoDuebelMain::FormCreate() {
     }
 
     FParameters = std::make_unique<TParameters>([](int32_t id) { return LanguageLoader->GetText(id); });
-    FParameters->OnSettingsMessage = [](const std::string& message) {
-        LocalizedMessageDlg(QString::fromUtf8(message.c_str()), mtError, {mbOK}, 0);
+    // Told once the window is up, under the caption of the language then in use.
+    FParameters->OnSettingsMessage = [this](const std::string& message) {
+        const QString text = QString::fromUtf8(message.c_str());
+        ShowWhenOnScreen("SettingsFailureWhenShown",
+                         [text] { LocalizedMessageDlg(text, mtError, {mbOK}, 0); });
     };
     FParameters->NewProject();
     FParameters->LoadSettings();
@@ -232,9 +235,9 @@ void TformQuelvoDuebelMain::FormCreate() {
     cbPerspektivischeDarstellung->setVisible(false);
     qApp->installEventFilter(this);
 
-    // The project named on the command line; any failure is ignored.
+    // The project named on the command line; what failed is said once the window is shown.
     const QStringList& arguments = FServices.CommandLineArguments;
-    if (!arguments.isEmpty() && QFileInfo(arguments.first()).isFile()) {
+    if (!arguments.isEmpty()) {
         try {
             OpenProjectFile(arguments.first(), false, true);
         } catch (...) {
@@ -286,6 +289,11 @@ void TformQuelvoDuebelMain::showEvent(QShowEvent* event) {
 
 void TformQuelvoDuebelMain::TntFormShow() {
     Win::TRegistry registry(Win::TRootKey::CurrentUser);
+    // A damaged user hive is read for what it holds but never rewritten: the engineer is told.
+    if (registry.HiveDamaged())
+        LocalizedMessageDlg(Text(TextId::ErrorInRegistry) + QStringLiteral(":\n") +
+                                QString::fromStdString(registry.HivePath().string()),
+                            mtWarning, {mbOK}, 0);
     if (!registry.OpenKey(kQuelvoRegistryKey, true)) return;
     const bool exists = registry.ValueExists(kShowAddValue);
     const auto value = registry.ReadInteger(kShowAddValue);

@@ -235,8 +235,13 @@ private:
     void actSaveProjectAsExecute();
     void menuItemLastOpenFile0Click(QAction* sender);
     // Opens a project file; with Ask a modified project gets the save question first. False
-    // when nothing was opened. Silent: a file that cannot be read shows no message.
-    bool OpenProjectFile(const QString& fileName, bool ask, bool silent = false);
+    // when nothing was opened. A name no file has, or a file that cannot be read, is told with
+    // the store's message; AtStart (the project named on the command line): once the window is
+    // shown.
+    bool OpenProjectFile(const QString& fileName, bool ask, bool atStart = false);
+    // Shows a message at once while the window is on screen, else once it is shown and no other
+    // modal window is open (one at a time). A message of the same name still waiting is dropped.
+    void ShowWhenOnScreen(const char* name, std::function<void()> show);
     // Whether the project was never read or saved (its file name has no folder part).
     bool ProjectUnnamed() const;
     void FillProjectPage();

@@ -14,7 +14,9 @@
 #include "project/ui/MyTntDialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDateTimeEdit>
+#include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -24,6 +26,7 @@
 #include <QPlainTextEdit>
 
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 namespace {
@@ -55,14 +58,15 @@ private:
     int& counter_;
 };
 
-// A warning that waits until its window is on screen: it comes up after the window's next show
-// has been handled, so that it stands over the window with the opened project (at start-up the
-// project on the command line is opened before the window is shown).
+// A message that waits until its window is on screen and no other modal window is open: it
+// comes up after the window's next show has been handled (and after what that show opens), so
+// that it stands over the window with the opened project (at start-up the project on the command
+// line is opened before the window is shown), one modal window at a time.
 class TNoteWhenShown final : public QObject {
 public:
-    static constexpr const char* Name = "NoteWhenShown";
-    TNoteWhenShown(QWidget* window, QString text) : QObject(window), FText(std::move(text)) {
-        setObjectName(QString::fromUtf8(Name));
+    TNoteWhenShown(QWidget* window, const char* name, std::function<void()> show)
+        : QObject(window), FShow(std::move(show)) {
+        setObjectName(QString::fromUtf8(name));
         window->installEventFilter(this);
     }
 
@@ -70,32 +74,32 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    deleteLater();
-                    LocalizedMessageDlg(FText, mtWarning, {mbOK}, 0);
-                },
-                Qt::QueuedConnection);
+            // Twice queued: what the window's own show handling queues comes first.
+            Queue([this] { Queue([this] { ShowWhenNoModal(); }); });
         }
         return false;
     }
 
 private:
-    QString FText;
+    void Queue(std::function<void()> step) {
+        QMetaObject::invokeMethod(this, std::move(step), Qt::QueuedConnection);
+    }
+    void ShowWhenNoModal() {
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            connect(
+                modal, &QDialog::finished, this, [this] { Queue([this] { ShowWhenNoModal(); }); },
+                Qt::SingleShotConnection);
+            return;
+        }
+        deleteLater();
+        if (FShow) FShow();
+    }
+
+    std::function<void()> FShow;
 };
 
-// Shows the warning at once while the window is on screen, else once it is shown. A warning
-// still waiting belongs to a project opened before: it is dropped.
-void WarnWhenShown(QWidget* window, const QString& text) {
-    for (QObject* waiting :
-         window->findChildren<QObject*>(QString::fromUtf8(TNoteWhenShown::Name), Qt::FindDirectChildrenOnly))
-        delete waiting;
-    if (window->isVisible())
-        LocalizedMessageDlg(text, mtWarning, {mbOK}, 0);
-    else
-        new TNoteWhenShown(window, text);
-}
+constexpr const char* kIgnoredValuesNote = "NoteWhenShown";
+constexpr const char* kOpenFailureNote = "OpenFailureWhenShown";
 
 // The label of a field of the project-data page as the page shows it: the group's title, then
 // the text of the label in the field's row (the remarks have none).
@@ -115,6 +119,15 @@ std::u16string PageFieldLabel(QWidget* field) {
 }
 
 } // namespace
+
+void TformQuelvoDuebelMain::ShowWhenOnScreen(const char* name, std::function<void()> show) {
+    for (QObject* waiting : findChildren<QObject*>(QString::fromUtf8(name), Qt::FindDirectChildrenOnly))
+        delete waiting;
+    if (isVisible())
+        show();
+    else
+        new TNoteWhenShown(this, name, std::move(show));
+}
 
 bool TformQuelvoDuebelMain::ProjectUnnamed() const {
     return FParameters->FileName.find('/') == std::string::npos;
@@ -141,9 +154,22 @@ void TformQuelvoDuebelMain::menuItemLastOpenFile0Click(QAction* sender) {
     OpenProjectFile(sender->data().toString(), true);
 }
 
-bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, bool silent) {
+bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, bool atStart) {
     if (ask && FParameters->Modified() && !AskSaveChanges()) return false;
-    if (!NameExists(fileName)) return false;
+    // What failed is said as the store says it (at start-up over the window, once it is shown).
+    const auto tell = [this, atStart](const QString& message) {
+        const auto show = FServices.ExceptionMessage;
+        if (!show) return;
+        if (atStart)
+            ShowWhenOnScreen(kOpenFailureNote, [show, message] { show(message); });
+        else
+            show(message);
+    };
+    if (!NameExists(fileName)) {
+        // The open project stays as it is.
+        tell(QString::fromStdString(UniFormat(UniText::FileNotFound, fileName.toStdString().c_str())));
+        return false;
+    }
     bool read = false;
     QString error;
     try {
@@ -154,7 +180,10 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
     if (!read) {
         // The store's message (in message mode the store has shown it itself), then no project
         // is left open; the save question was answered before the read.
-        if (!silent && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+        if (error.isEmpty() && !UniErrorsAsMessages)
+            error =
+                QString::fromStdString(UniFormat(UniText::FileLoadFailed, fileName.toStdString().c_str()));
+        if (!error.isEmpty()) tell(error);
         if (!FNoProject) {
             FocusStatusBar();
             SetNoProjectState(true);
@@ -180,7 +209,10 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
     };
     const std::u16string ignored = IgnoredValuesMessage(
         *FParameters, [this](int32_t id) { return Text(id).toStdU16String(); }, pageLabels);
-    if (!ignored.empty()) WarnWhenShown(this, QString::fromStdU16String(ignored));
+    if (!ignored.empty()) {
+        const QString text = QString::fromStdU16String(ignored);
+        ShowWhenOnScreen(kIgnoredValuesNote, [text] { LocalizedMessageDlg(text, mtWarning, {mbOK}, 0); });
+    }
     return true;
 }
 

@@ -248,6 +248,10 @@ std::filesystem::path TRegistry::HivePath() const {
     return root_ == TRootKey::LocalMachine ? MachineHivePath() : UserHivePath();
 }
 
+bool TRegistry::HiveDamaged() const {
+    return ReadHive(HivePath()).Malformed;
+}
+
 bool TRegistry::KeyExists(const std::u16string& key) const {
     THive hive = ReadHive(HivePath());
     return FindKey(hive, NormalizeKey(key)) != nullptr;

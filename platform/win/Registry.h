@@ -33,6 +33,9 @@ public:
     TRootKey RootKey() const { return root_; }
     // The hive file of the root key.
     std::filesystem::path HivePath() const;
+    // Whether the hive file holds what does not follow the format (or is no file the program
+    // reads: too large, a folder, a pipe): it is read for what it holds but never rewritten.
+    bool HiveDamaged() const;
 
     // Opens an existing key for reading; false when the hive or the key does not exist.
     bool OpenKeyReadOnly(const std::u16string& key);

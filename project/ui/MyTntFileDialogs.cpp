@@ -158,6 +158,16 @@ bool TTntOpenDialog::Execute() {
         return false;
     }
     if (!TakeNames(window.selectedFiles())) return false;
+    if (!IsSaveDialog() && !ext.isEmpty()) {
+        // The window appends the default extension to a typed name without one: an open dialog
+        // keeps the name as typed when only that file exists (a file without extension, a device).
+        for (QString& name : Files) {
+            const QString typed = name.left(name.size() - ext.size() - 1);
+            if (name.endsWith(QLatin1Char('.') + ext) && !QFileInfo::exists(name) && QFileInfo::exists(typed))
+                name = typed;
+        }
+        fileName_ = Files.first();
+    }
 
     if (!nameFilters.isEmpty()) {
         // The window answers the filter as shown, that is without its patterns.

@@ -6,6 +6,7 @@
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/Screenshot.h"
 
+#include "app/core/PlausibilityRules.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniObject.h"
 #include "platform/win/SpecialFolders.h"
@@ -14,6 +15,7 @@
 #include "project/Datenformat.h"
 #include "project/DatenformatErgebnis.h"
 #include "project/GetResources.h"
+#include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
@@ -331,20 +333,30 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     EXPECT_EQ(sheetShown(), parts);
     EXPECT_TRUE(pages->isTabVisible(tab));
 
-    // A case that comes back with an error mark (1102) hides the sheet too, though both
-    // libraries answered 0: a shear along y that no anchor can take (every hole slotted along y)
-    // is refused by the anchor-force library.
-    const int32_t slotMask = Form->Parameters()->Geometry->GetSlottedHoleMask();
-    const double vy = Form->Parameters()->Loads->GetVariableVy();
-    Form->Parameters()->Geometry->SetSlottedHoleMask(0x3F);
-    Form->Parameters()->Loads->SetVariableVy(5000);
+    // A case that comes back with an error mark hides the sheet too, though both libraries
+    // answered 0: a single anchor cannot hold a torsion moment, which the anchor-force library
+    // refuses.
+    TParameters& doc = *Form->Parameters();
+    TUniversalList before;
+    before.Assign(doc.ProjectList.get(), false, true, 0, false);
+    TGeometrie& g = *doc.Geometry;
+    g.SetPlateType(1);
+    g.SetAnchorSpacingY1(0);
+    g.SetAnchorSpacingZ1(0);
+    g.SetPlateMarginY1(g.GetPlateWidthY() / 2);
+    g.SetPlateMarginY2(g.GetPlateWidthY() - g.GetPlateWidthY() / 2);
+    g.SetPlateMarginZ1(g.GetPlateWidthZ() / 2);
+    g.SetPlateMarginZ2(g.GetPlateWidthZ() - g.GetPlateWidthZ() / 2);
+    GenerateAnchorLayout(g, *doc.AnchorList);
+    doc.Loads->SetPermanentMx(5e5);
     Changed();
-    EXPECT_NE(Form->Parameters()->Results->GetErrorTextId(), 0);
-    EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+    EXPECT_TRUE(CheckPlausibility(doc).empty());
+    EXPECT_NE(doc.Results->GetErrorTextId(), 0);
+    EXPECT_FALSE(doc.SelectedCaseOk);
     EXPECT_EQ(sheetShown(), 0);
     EXPECT_FALSE(pages->isTabVisible(tab));
-    Form->Parameters()->Geometry->SetSlottedHoleMask(slotMask);
-    Form->Parameters()->Loads->SetVariableVy(vy);
+    doc.AssignFrom(before);
+    GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
     Changed();
     EXPECT_EQ(sheetShown(), parts);
     EXPECT_TRUE(pages->isTabVisible(tab));

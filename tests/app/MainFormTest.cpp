@@ -17,6 +17,7 @@
 #include "platform/win/Registry.h"
 #include "project/ColorParameters.h"
 #include "project/ProjectDocument.h"
+#include "project/TextIds.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -284,13 +285,28 @@ TEST_F(MainForm, ALanguageLibraryCutShortWhileTheProgramRunsKeepsItsTexts) {
     });
 }
 
+// Told once the window is up, under the error caption of the language the window then has
+// (English, the setup language), not that of the first language tried (German).
 TEST_F(MainForm, AnUnreadableSettingsFileIsReportedOnceAndTheDefaultsApply) {
     WriteTextFile(installation.SettingsFile(), "this is no settings file");
-    answers.Press("OK");
+    QString caption;
+    answers.Add([&](QWidget* modal) {
+        auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("OK"));
+        if (ok == nullptr) return false;
+        caption = modal->windowTitle();
+        ok->click();
+        return true;
+    });
     Create();
     ASSERT_TRUE(form->Started());
+    QApplication::processEvents();
+    EXPECT_TRUE(answers.Messages().empty());
+    form->show();
+    ASSERT_TRUE(WaitFor([&] { return answers.Done(); }, 30000));
     EXPECT_EQ(answers.Messages().size(), 1u);
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+    EXPECT_EQ(caption, QString::fromStdU16String(LanguageLoader->GetText(TextId::CaptionError)));
+    EXPECT_NE(caption, QStringLiteral("Fehler"));
     form->close();
     // The close request wrote a good file.
     TParameters reread;
@@ -830,6 +846,30 @@ TEST_F(MainForm, StartUpPictureFollowsShowAdd) {
         EXPECT_TRUE(registry.OpenKeyReadOnly(kQuelvoRegistryKey));
         EXPECT_EQ(ShowAddValue(),
                   std::string(c.Value).empty() ? -1 : std::stoi(std::string(c.Value).substr(6), nullptr, 16));
+        form.reset();
+    }
+}
+
+// A user hive with lines that do not follow the format is read for what it holds but never
+// rewritten: once the window is shown the engineer is told, naming the file; a sound one is silent.
+TEST_F(MainForm, ADamagedUserHiveIsTold) {
+    for (const bool damaged : {false, true}) {
+        SCOPED_TRACE(damaged);
+        WriteTextFile(installation.UserHive(),
+                      std::string("[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000000\n") +
+                          (damaged ? "this line is no entry\n" : ""));
+        if (damaged) answers.Press("OK");
+        Create();
+        form->show();
+        QCoreApplication::sendPostedEvents(form.get(), QEvent::MetaCall);
+        ASSERT_TRUE(answers.Done());
+        ASSERT_EQ(answers.Messages().size(), damaged ? 1u : 0u);
+        if (damaged) {
+            EXPECT_TRUE(answers.Messages()[0].startsWith(
+                QString::fromStdU16String(LanguageLoader->GetText(TextId::ErrorInRegistry))));
+            EXPECT_TRUE(
+                answers.Messages()[0].endsWith(QString::fromStdString(installation.UserHive().string())));
+        }
         form.reset();
     }
 }

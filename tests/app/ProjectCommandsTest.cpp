@@ -36,7 +36,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -219,7 +221,7 @@ TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {
 
 // A pipe or a device chosen in the dialog is never opened for reading (it could block the program
 // or never end): the engineer gets the message of a file that cannot be read, as for any
-// unreadable file. Given on the command line, it is ignored without a message.
+// unreadable file; so does /dev/zero typed into the dialog as it is.
 TEST_F(ProjectCommands, APipeOrADeviceIsRefusedWithTheUnreadableFileMessage) {
     ASSERT_EQ(::mkfifo((installation.Path() / "pipe.rzq").c_str(), 0600), 0);
     std::filesystem::create_symlink("/dev/zero", installation.Path() / "device.rzq");
@@ -239,13 +241,69 @@ TEST_F(ProjectCommands, APipeOrADeviceIsRefusedWithTheUnreadableFileMessage) {
         EXPECT_TRUE(form->NoProjectState());
         EXPECT_TRUE(RecentEntries().empty());
     }
-    form.reset();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     recorder.errors.clear();
-    services.CommandLineArguments = {rows[0]};
-    Create();
-    EXPECT_TRUE(form->NoProjectState());
-    EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_TRUE(answers.Messages().empty());
+    answers.ChooseFile(QStringLiteral("/dev/zero"));
+    FindChild<QAction>(form, "actOpenProject")->trigger();
+    ASSERT_TRUE(answers.Done());
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_TRUE(recorder.errors[0].startsWith(
+        QString::fromStdString(UniFormat(UniText::FileLoadFailed, "/dev/zero"))))
+        << recorder.errors[0].toStdString();
+}
+
+// A project named on the command line that cannot be opened leaves the program without a
+// project, and once the window is on screen the engineer is told what failed, as Open tells it.
+TEST_F(ProjectCommands, ACommandLineProjectThatCannotBeOpenedIsToldOnceShown) {
+    const std::filesystem::path folder = installation.Path();
+    ASSERT_EQ(::mkfifo((folder / "pipe.rzq").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder.rzq");
+    WriteTextFile(folder / "garbage.rzq", "no project at all");
+    {
+        Create();
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        SaveAs("sound.rzq");
+        form.reset();
+    }
+    std::ifstream in(folder / "sound.rzq", std::ios::binary);
+    const std::string sound((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(sound.size(), 20u);
+    WriteTextFile(folder / "truncated.rzq", sound.substr(0, sound.size() / 2));
+    { std::ofstream large(folder / "large.rzq", std::ios::binary); }
+    std::filesystem::resize_file(folder / "large.rzq", UniMaxFileSize + 1); // sparse: no room taken
+    struct Row {
+        QString name;
+        std::string message; // the store's text the message starts with
+    };
+    const auto loadFailed = [](const QString& name) {
+        return UniFormat(UniText::FileLoadFailed, name.toStdString().c_str());
+    };
+    const Row rows[] = {
+        {File("missing.rzq"), UniFormat(UniText::FileNotFound, File("missing.rzq").toStdString().c_str())},
+        {File("folder.rzq"), loadFailed(File("folder.rzq"))},
+        {File("pipe.rzq"), loadFailed(File("pipe.rzq"))},
+        {QStringLiteral("/dev/zero"), loadFailed(QStringLiteral("/dev/zero"))},
+        {File("garbage.rzq"), loadFailed(File("garbage.rzq"))},
+        {File("truncated.rzq"), loadFailed(File("truncated.rzq"))},
+        {File("large.rzq"), loadFailed(File("large.rzq"))},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name.toStdString());
+        recorder.errors.clear();
+        services.CommandLineArguments = {row.name};
+        Create();
+        EXPECT_TRUE(form->NoProjectState());
+        QApplication::processEvents();
+        EXPECT_TRUE(recorder.errors.empty()); // not before the window is up
+        form->show();
+        ASSERT_TRUE(WaitFor([&] { return !recorder.errors.empty(); }, 30000));
+        QApplication::processEvents();
+        ASSERT_EQ(recorder.errors.size(), 1u);
+        EXPECT_TRUE(recorder.errors[0].startsWith(QString::fromStdString(row.message)))
+            << recorder.errors[0].toStdString();
+        EXPECT_TRUE(answers.Messages().empty());
+        form.reset();
+    }
 }
 
 // A file that holds values as another kind than the program reads them opens with their
@@ -311,14 +369,6 @@ TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("start.rzq"));
     EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 420);
     EXPECT_FALSE(form->Parameters()->Modified());
-    form.reset();
-    // A damaged one is ignored without a message.
-    WriteTextFile(installation.Path() / "bad.rzq", "damaged");
-    services.CommandLineArguments = {File("bad.rzq")};
-    Create();
-    EXPECT_TRUE(form->NoProjectState());
-    EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_TRUE(answers.Messages().empty());
     form.reset();
     // One with ignored values: the note waits until the window with the project is on screen.
     services.CommandLineArguments = {File("kinds.rzq")};

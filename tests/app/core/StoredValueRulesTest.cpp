@@ -63,6 +63,35 @@ protected:
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
+// Takes a value out of the view's object, as a file without it holds it.
+void drop(TProjectView& view, int32_t id) {
+    view.Object()->ShortProps()->DeleteById(id);
+}
+
+// Puts a second property of the id before the first, with another value: the view reads it.
+void duplicateFirst(TProjectView& view, int32_t id) {
+    TPropertyList_Short* props = view.Object()->ShortProps();
+    TUniversalList scratch;
+    TUniversalObject* copy = scratch.Add(1, 0, 1, "copy");
+    copy->ShortProps()->Assign(props, false);
+    props->Clear();
+    TPropertyObject_Short* second = props->AddCopy(copy->ShortPropList()->FindById(id));
+    if (auto* number = UniPropertyCast<TPr_Double_Short>(second)) number->SetValue(1e6);
+    if (auto* number = UniPropertyCast<TPr_LongInt_Short>(second)) number->SetValue(7);
+    for (int32_t i = 0; i < copy->ShortPropList()->Count(); ++i)
+        props->AddCopy(copy->ShortPropList()->Items(i));
+}
+
+// Saves the project and opens the file again.
+void Reopen(TParameters& doc) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("stored-reopen-" + std::to_string(::getpid()) + ".rzq"))
+            .string();
+    ASSERT_TRUE(doc.SaveProject(path));
+    ASSERT_TRUE(doc.LoadProject(path));
+    std::remove(path.c_str());
+}
+
 } // namespace
 
 TEST_F(StoredValues, AProjectTheEditorsMakePasses) {
@@ -95,6 +124,20 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
         p.Loads->SetDesignValuesEntered(false);
         p.Loads->SetPermanentN(10000);
     };
+    const auto layer = [](int32_t thickness) {
+        return [=](TParameters& p) { p.Geometry->SetLayerThickness(thickness); };
+    };
+    const auto mask = [](int32_t bits) {
+        return [=](TParameters& p) { p.Geometry->SetSlottedHoleMask(bits); };
+    };
+    // The material's inputs the calculation reads, in the order they are marked.
+    const std::vector<int32_t> kMaterialInputs = {ParamId::ConcreteClass,
+                                                  ParamId::ConcreteCondition,
+                                                  ParamId::EdgeReinforcement,
+                                                  ParamId::SurfaceReinforcement,
+                                                  ParamId::CrackWidthLimitation,
+                                                  ParamId::PlateSteel,
+                                                  ParamId::Anchors};
     const Row rows[] = {
         {"plate thickness +inf",
          [](TParameters& p) { p.Geometry->Object()->SetDouble(inf, 113); },
@@ -115,7 +158,7 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
          [](TParameters& p) {
              p.Geometry->Object()->ShortProps()->DeleteById(TGeometrie::IdAnchorSpacingY1);
          },
-         {}},
+         {ParamId::SpacingSy1}},
         // The layout generation sums every spacing of a direction: a hidden one moves the anchors.
         {"spacing of an axis the layout lacks",
          [](TParameters& p) { p.Geometry->SetAnchorSpacingY2(2147483647); },
@@ -159,17 +202,17 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
          {ParamId::ConcreteClass}},
         {"edge reinforcement code 129",
          [](TParameters& p) { p.Material->SetEdgeReinforcement(129); },
-         {ParamId::WithEdgeReinforcement}},
+         {ParamId::EdgeReinforcement}},
         {"edge reinforcement code 0",
          [](TParameters& p) { p.Material->SetEdgeReinforcement(0); },
-         {ParamId::WithEdgeReinforcement}},
+         {ParamId::EdgeReinforcement}},
         {"edge reinforcement code 1, none", [](TParameters& p) { p.Material->SetEdgeReinforcement(1); }, {}},
         {"edge reinforcement code 3, with stirrups",
          [](TParameters& p) { p.Material->SetEdgeReinforcement(3); },
          {}},
         {"edge reinforcement code 4",
          [](TParameters& p) { p.Material->SetEdgeReinforcement(4); },
-         {ParamId::WithEdgeReinforcement}},
+         {ParamId::EdgeReinforcement}},
         {"plate steel grade 200",
          [](TParameters& p) { p.Material->SetPlateMaterial(200); },
          {ParamId::PlateSteel}},
@@ -189,13 +232,25 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
              p.Loads->SetVariableSafetyFactor(5e-324);
          },
          {ParamId::ExternalLoads}},
-        {"gamma G 1.85 is allowed", [](TParameters& p) { p.Loads->SetPermanentSafetyFactor(1.85); }, {}},
+        // No input sets the partial factors: a project keeps the 1.35 and 1.5 it was made with.
+        {"partial factors 1.35 and 1.5",
+         [](TParameters& p) {
+             p.Loads->SetPermanentSafetyFactor(1.35);
+             p.Loads->SetVariableSafetyFactor(1.5);
+         },
+         {}},
+        {"gamma G 1.85",
+         [](TParameters& p) { p.Loads->SetPermanentSafetyFactor(1.85); },
+         {ParamId::ExternalLoads}},
         {"both partial factors exactly 1",
          [](TParameters& p) {
              p.Loads->SetPermanentSafetyFactor(1.0);
              p.Loads->SetVariableSafetyFactor(1.0);
          },
-         {}},
+         {ParamId::ExternalLoads}},
+        {"gamma Q missing from the file",
+         [](TParameters& p) { drop(*p.Loads, TBelastung::IdVariableSafetyFactor); },
+         {ParamId::ExternalLoads}},
         {"gamma Q just below 1",
          [](TParameters& p) { p.Loads->SetVariableSafetyFactor(std::nextafter(1.0, 0.0)); },
          {ParamId::ExternalLoads}},
@@ -261,6 +316,10 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
         {"restraint factor 1.0", restraint(1.0), {}},
         {"restraint factor 1.3", restraint(1.3), {}},
         {"restraint factor 2.0", restraint(2.0), {}},
+        {"restraint factor 1.7, as the track bar stores it", restraint(7 / 10.0 + 1), {}},
+        {"restraint factor 1.05, between two positions of the track bar",
+         restraint(1.05),
+         {ParamId::AnchorBending}},
         {"restraint factor just below 1", restraint(std::nextafter(1.0, 0.0)), {ParamId::AnchorBending}},
         {"restraint factor just above 2", restraint(std::nextafter(2.0, 3.0)), {ParamId::AnchorBending}},
         {"restraint factor -inf", restraint(-inf), {ParamId::AnchorBending}},
@@ -270,6 +329,116 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
              p.Geometry->Object()->ShortProps()->DeleteById(TGeometrie::IdRestraintFactor);
          },
          {ParamId::AnchorBending}},
+        // Every value the calculation or the pre-check reads is there, once, of its kind.
+        {"design N missing from the file",
+         [](TParameters& p) { drop(*p.Loads, TBelastung::IdDesignN); },
+         {ParamId::DesignN}},
+        {"design N missing while characteristic values are entered",
+         [&](TParameters& p) {
+             characteristic(p);
+             drop(*p.Loads, TBelastung::IdDesignN);
+         },
+         {}},
+        {"permanent V_y missing with characteristic input",
+         [&](TParameters& p) {
+             characteristic(p);
+             drop(*p.Loads, TBelastung::IdPermanentVy);
+         },
+         {ParamId::PermanentVy}},
+        {"a second design N placed first",
+         [](TParameters& p) { duplicateFirst(*p.Loads, TBelastung::IdDesignN); },
+         {ParamId::DesignN}},
+        {"a second eccentricity placed first",
+         [](TParameters& p) { duplicateFirst(*p.Geometry, TGeometrie::IdProfileEccentricityY); },
+         {ParamId::EccentricityY}},
+        {"the input mode missing: an older file, with design input",
+         [](TParameters& p) { drop(*p.Loads, TBelastung::IdDesignValuesEntered); },
+         {}},
+        {"eccentricity e_y missing from the file",
+         [](TParameters& p) { drop(*p.Geometry, TGeometrie::IdProfileEccentricityY); },
+         {ParamId::EccentricityY}},
+        {"eccentricity e_z held as a number with decimals",
+         [](TParameters& p) {
+             drop(*p.Geometry, TGeometrie::IdProfileEccentricityZ);
+             p.Geometry->Object()->SetDouble(10.0, TGeometrie::IdProfileEccentricityZ);
+         },
+         {ParamId::EccentricityZ}},
+        {"edge bits missing from the file",
+         [](TParameters& p) { drop(*p.Geometry, TGeometrie::IdEdgeFlags); },
+         {ParamId::EdgeDistances}},
+        {"edge bits 16, a bit no edge has",
+         [](TParameters& p) { p.Geometry->SetEdgeFlags(16); },
+         {ParamId::EdgeDistances}},
+        {"all four edges, 0 to 2000 mm away",
+         [](TParameters& p) {
+             p.Geometry->SetEdgeFlags(15);
+             p.Geometry->SetEdgeDistanceLeft(0);
+             p.Geometry->SetEdgeDistanceRight(2000);
+             p.Geometry->SetEdgeDistanceBottom(150);
+             p.Geometry->SetEdgeDistanceTop(150);
+         },
+         {}},
+        {"an edge whose distance is missing from the file",
+         [](TParameters& p) {
+             p.Geometry->SetHasEdgeTop(true);
+             drop(*p.Geometry, TGeometrie::IdEdgeDistanceTop);
+         },
+         {ParamId::EdgeDistanceTop}},
+        {"anchor bending switch missing from the file",
+         [](TParameters& p) { drop(*p.Geometry, TGeometrie::IdConsiderAnchorBending); },
+         {ParamId::AnchorBending}},
+        {"clamping missing from the file",
+         [](TParameters& p) { drop(*p.Geometry, TGeometrie::IdClamped); },
+         {ParamId::AnchorBending}},
+        // A new geometry object has no intermediate layer until the dialog stores one.
+        {"intermediate layer missing from the file", [](TParameters& p) { drop(*p.Geometry, 180); }, {}},
+        {"intermediate layer 0", layer(0), {}},
+        {"intermediate layer 30 mm", layer(30), {}},
+        {"intermediate layer -1", layer(-1), {ParamId::AnchorBending}},
+        {"intermediate layer -2^31", layer(std::numeric_limits<int32_t>::min()), {ParamId::AnchorBending}},
+        // The formation dialog's masks for the four-anchor pattern: 0, 10, 5, 192, 768, 771, 204.
+        {"slotted holes 0", mask(0), {}},
+        {"slotted holes 10", mask(10), {}},
+        {"slotted holes 771", mask(771), {}},
+        {"slotted holes 15", mask(15), {ParamId::AnchorArrangement}},
+        {"slotted holes 63", mask(63), {ParamId::AnchorArrangement}},
+        {"slotted holes 960, a mask of another pattern", mask(960), {ParamId::AnchorArrangement}},
+        {"slotted holes 4095", mask(4095), {ParamId::AnchorArrangement}},
+        {"slotted holes -1", mask(-1), {ParamId::AnchorArrangement}},
+        {"slotted holes 2^31 - 1", mask(std::numeric_limits<int32_t>::max()), {ParamId::AnchorArrangement}},
+        {"slotted holes missing from the file",
+         [](TParameters& p) { drop(*p.Geometry, TGeometrie::IdSlottedHoleMask); },
+         {ParamId::AnchorArrangement}},
+        {"cracked concrete missing from the file",
+         [](TParameters& p) { drop(*p.Material, TMaterial::IdCrackedConcrete); },
+         {ParamId::ConcreteCondition}},
+        {"uncracked concrete", [](TParameters& p) { p.Material->SetCrackedConcrete(false); }, {}},
+        {"crack-width limitation missing from the file",
+         [](TParameters& p) { drop(*p.Material, TMaterial::IdCrackWidthLimited); },
+         {ParamId::CrackWidthLimitation}},
+        {"dense reinforcement missing from the file",
+         [](TParameters& p) { drop(*p.Material, TMaterial::IdDenseReinforcement); },
+         {ParamId::SurfaceReinforcement}},
+        {"steel modulus 210000, as every project has it",
+         [](TParameters& p) { p.Material->SetSteelModulus(210000); },
+         {}},
+        {"steel modulus 100000", [](TParameters& p) { p.Material->SetSteelModulus(100000); }, {ParamId::Anchors}},
+        {"steel modulus missing from the file",
+         [](TParameters& p) { drop(*p.Material, TMaterial::IdSteelModulus); },
+         {ParamId::Anchors}},
+        {"material object removed from the file",
+         [](TParameters& p) {
+             p.Material->Object()->Release();
+             Reopen(p);
+         },
+         kMaterialInputs},
+        {"material object's type id damaged",
+         [](TParameters& p) {
+             p.Material->Object()->Id = 113;
+             Reopen(p);
+         },
+         kMaterialInputs},
+        {"a project saved and opened again", [](TParameters& p) { Reopen(p); }, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -343,4 +512,23 @@ TEST_F(StoredValues, AnOpenedFileIsCheckedAndKeptAsItWas) {
     EXPECT_EQ(opened.Geometry->GetPlateThickness(), inf);
     EXPECT_EQ(Ids(CheckStoredValues(opened)),
               (std::vector<int32_t>{ParamId::ConcreteClass, ParamId::PlateThickness}));
+}
+
+// The moduli the anchor-force library reads, held as another kind by a file: both are named as
+// ignored and dropped, so that the concrete class writes its modulus before a calculation; a
+// steel modulus no project holds otherwise is marked.
+TEST_F(StoredValues, ModuliOfAnotherKindAreDroppedAndNamed) {
+    doc.Material->SetConcreteClass("C50/60");
+    for (int32_t id : {TMaterial::IdConcreteModulus, TMaterial::IdSteelModulus}) {
+        doc.Material->Object()->ShortProps()->DeleteById(id);
+        doc.Material->Object()->SetDouble(12345.0, id);
+    }
+    Reopen(doc);
+    EXPECT_EQ(doc.IgnoredValueIds,
+              (std::vector<int32_t>{TMaterial::IdConcreteModulus, TMaterial::IdSteelModulus}));
+    EXPECT_EQ(Ids(CheckStoredValues(doc)), std::vector<int32_t>{ParamId::Anchors});
+    ApplyConcreteClass(*doc.Material, nullptr);
+    int32_t modulus = 0;
+    ASSERT_TRUE(doc.Material->Object()->GetLongInt(TMaterial::IdConcreteModulus, modulus));
+    EXPECT_EQ(modulus, ConcreteClasses[size_t(FindConcreteClass("C50/60"))].Modulus);
 }

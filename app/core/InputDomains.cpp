@@ -1,0 +1,171 @@
+#include "app/core/InputDomains.h"
+
+#include "project/Datenformat.h"
+#include "project/ParamIds.h"
+#include "project/TextIds.h"
+
+namespace {
+
+using G = TGeometrie;
+using L = TBelastung;
+using M = TMaterial;
+using P = TAnschlussprofil;
+using K = TStoredKind;
+using R = TStoredRead;
+
+constexpr int32_t kGeometry = DatenIdGeometrie;
+constexpr int32_t kLoads = DatenIdBelastung;
+constexpr int32_t kMaterial = DatenIdMaterial;
+constexpr int32_t kProfile = DatenIdAnschlussprofil;
+
+// The ranges of the editors.
+constexpr TStoredDomain kLength{0, 2000};           // edge distances, plate widths, spacings, member
+constexpr TStoredDomain kPlateThickness{4, 500};    // stored as a decimal number, shown rounded up
+constexpr TStoredDomain kEccentricity{-1000, 1000}; // either side of the plate's centre
+constexpr TStoredDomain kNotNegative{0, kNoLimit};
+constexpr TStoredDomain kPositive{0, kNoLimit, true};
+constexpr TStoredDomain kEdgeBits{0, 15}; // left, right, top, bottom; bits 4 to 7 unused
+constexpr TStoredDomain kRestraint{1.0, 2.0, false, TStoredSet::Any,
+                                   0,   0.1};     // the track bar: free to turn ... restrained, in tenths
+constexpr TStoredDomain kEdgeReinforcement{1, 3}; // none, straight, with closely spaced stirrups
+constexpr TStoredDomain kProfileType{0, P::LastProfileFamily}; // none, or a family of the dialog
+constexpr TStoredDomain kLoad{};                               // any finite number
+// The partial factors and the steel's modulus: no input sets them.
+constexpr TStoredDomain kGammaG{-kNoLimit, kNoLimit, false, TStoredSet::Only, 1.35};
+constexpr TStoredDomain kGammaQ{-kNoLimit, kNoLimit, false, TStoredSet::Only, 1.5};
+constexpr TStoredDomain kSteelModulus{-kNoLimit, kNoLimit, false, TStoredSet::Only, 210000};
+constexpr TStoredDomain kConcreteClass{-kNoLimit, kNoLimit, false, TStoredSet::ConcreteClass};
+constexpr TStoredDomain kPlateSteel{-kNoLimit, kNoLimit, false, TStoredSet::PlateSteel};
+constexpr TStoredDomain kLayoutCode{-kNoLimit, kNoLimit, false, TStoredSet::LayoutCode};
+constexpr TStoredDomain kSlottedHoles{-kNoLimit, kNoLimit, false, TStoredSet::SlottedHoleMask};
+
+TStoredInput Row(int32_t object, int32_t property, TStoredKind kind, int32_t node, TStoredRead read,
+                 TStoredDomain domain = {}) {
+    TStoredInput row{object, property, kind, node};
+    row.Read = read;
+    row.Domain = domain;
+    return row;
+}
+
+TStoredInput DialogRow(int32_t object, int32_t property, TStoredKind kind, int32_t node, int32_t caption,
+                       int32_t field1, int32_t field2, TStoredRead read, TStoredDomain domain = {}) {
+    TStoredInput row = Row(object, property, kind, node, read, domain);
+    row.DialogCaption = caption;
+    row.FieldLabel[0] = field1;
+    row.FieldLabel[1] = field2;
+    return row;
+}
+
+TStoredInput AbsentAllowed(TStoredInput row) {
+    row.AbsentAllowed = true;
+    return row;
+}
+
+std::vector<TStoredInput> MakeTable() {
+    std::vector<TStoredInput> rows = {
+        // concrete member and plate steel
+        Row(kMaterial, M::IdConcreteClass, K::Text, ParamId::ConcreteClass, R::Always, kConcreteClass),
+        Row(kMaterial, M::IdCrackedConcrete, K::Boolean, ParamId::ConcreteCondition, R::Always),
+        Row(kMaterial, M::IdEdgeReinforcement, K::Byte, ParamId::EdgeReinforcement, R::Always,
+            kEdgeReinforcement),
+        Row(kMaterial, M::IdDenseReinforcement, K::Boolean, ParamId::SurfaceReinforcement, R::Always),
+        Row(kMaterial, M::IdCrackWidthLimited, K::Boolean, ParamId::CrackWidthLimitation, R::Always),
+        Row(kMaterial, M::IdPlateMaterial, K::Byte, ParamId::PlateSteel, R::Always, kPlateSteel),
+        // The anchors' stiffness in the anchor-force library.
+        Row(kMaterial, M::IdSteelModulus, K::LongInt, ParamId::Anchors, R::Always, kSteelModulus),
+        // geometry: edges, plate, profile position, member, layout
+        Row(kGeometry, G::IdEdgeFlags, K::Byte, ParamId::EdgeDistances, R::Always, kEdgeBits),
+        Row(kGeometry, G::IdEdgeDistanceLeft, K::LongInt, ParamId::EdgeDistanceLeft, R::WhileEdgeLeft,
+            kLength),
+        Row(kGeometry, G::IdEdgeDistanceRight, K::LongInt, ParamId::EdgeDistanceRight, R::WhileEdgeRight,
+            kLength),
+        Row(kGeometry, G::IdEdgeDistanceBottom, K::LongInt, ParamId::EdgeDistanceBottom, R::WhileEdgeBottom,
+            kLength),
+        Row(kGeometry, G::IdEdgeDistanceTop, K::LongInt, ParamId::EdgeDistanceTop, R::WhileEdgeTop, kLength),
+        Row(kGeometry, G::IdPlateWidthY, K::LongInt, ParamId::PlateWidthY, R::Always, kLength),
+        Row(kGeometry, G::IdPlateWidthZ, K::LongInt, ParamId::PlateWidthZ, R::WhileWidthZShown, kLength),
+        Row(kGeometry, G::IdPlateThickness, K::Double, ParamId::PlateThickness, R::Always, kPlateThickness),
+        Row(kGeometry, G::IdProfileEccentricityY, K::LongInt, ParamId::EccentricityY, R::Always,
+            kEccentricity),
+        Row(kGeometry, G::IdProfileEccentricityZ, K::LongInt, ParamId::EccentricityZ, R::Always,
+            kEccentricity),
+        Row(kGeometry, G::IdMemberThickness, K::LongInt, ParamId::MemberThickness, R::Always, kLength),
+        Row(kGeometry, G::IdAnchorSpacingY1, K::LongInt, ParamId::SpacingSy1, R::WhileSpacingY1, kLength),
+        Row(kGeometry, G::IdAnchorSpacingY2, K::LongInt, ParamId::SpacingSy2, R::WhileSpacingY2, kLength),
+        Row(kGeometry, G::IdAnchorSpacingZ1, K::LongInt, ParamId::SpacingSz1, R::WhileSpacingZ1, kLength),
+        Row(kGeometry, G::IdAnchorSpacingZ2, K::LongInt, ParamId::SpacingSz2, R::WhileSpacingZ2, kLength),
+        // The margins place the anchors; the drawing's editor keeps them within the chain.
+        Row(kGeometry, G::IdPlateMarginY1, K::LongInt, ParamId::PlateMarginSyr1, R::Always),
+        Row(kGeometry, G::IdPlateMarginY2, K::LongInt, ParamId::PlateMarginSyr2, R::Always),
+        Row(kGeometry, G::IdPlateMarginZ1, K::LongInt, ParamId::PlateMarginSzr1, R::Always),
+        Row(kGeometry, G::IdPlateMarginZ2, K::LongInt, ParamId::PlateMarginSzr2, R::Always),
+        Row(kGeometry, G::IdPlateType, K::Byte, ParamId::AnchorArrangement, R::Always, kLayoutCode),
+        Row(kGeometry, G::IdSlottedHoleMask, K::LongInt, ParamId::AnchorArrangement, R::Always,
+            kSlottedHoles),
+        Row(kGeometry, G::IdClearanceHoleOk, K::Boolean, ParamId::ClearanceHolesMet, R::Never),
+        // loads: the partial factors, the input mode, the design or characteristic values
+        Row(kLoads, L::IdPermanentSafetyFactor, K::Double, ParamId::ExternalLoads, R::Always, kGammaG),
+        Row(kLoads, L::IdVariableSafetyFactor, K::Double, ParamId::ExternalLoads, R::Always, kGammaQ),
+        // A loads object without the switch (an older file) has design input.
+        AbsentAllowed(
+            Row(kLoads, L::IdDesignValuesEntered, K::Boolean, ParamId::DesignValuesEntered, R::Always)),
+    };
+    for (uint8_t c = lcN; c <= lcMz; ++c) {
+        const auto component = static_cast<TLoadComponent>(c);
+        rows.push_back(
+            Row(kLoads, L::DesignId(component), K::Double, ParamId::DesignN + c, R::WithDesignInput, kLoad));
+    }
+    for (uint8_t c = lcN; c <= lcMz; ++c) {
+        const auto component = static_cast<TLoadComponent>(c);
+        rows.push_back(Row(kLoads, L::PermanentId(component), K::Double, ParamId::PermanentN + c,
+                           R::WithCharacteristicInput, kLoad));
+        rows.push_back(Row(kLoads, L::VariableId(component), K::Double, ParamId::VariableN + c,
+                           R::WithCharacteristicInput, kLoad));
+    }
+    const std::vector<TStoredInput> rest = {
+        // the connection profile and its dialog
+        Row(kProfile, P::IdProfileType, K::Byte, ParamId::ProfileType, R::Always, kProfileType),
+        Row(kProfile, P::IdProfileDesignation, K::WideString, ParamId::ProfileType, R::Never),
+        DialogRow(kProfile, P::IdLength, K::Double, ParamId::ProfileType, TextId::ConnectedProfile,
+                  TextId::Length, 0, R::WithProfileNotPipe, kPositive),
+        DialogRow(kProfile, P::IdWidth, K::Double, ParamId::ProfileType, TextId::ConnectedProfile,
+                  TextId::Width, 0, R::WithProfile, kPositive),
+        DialogRow(kProfile, P::IdThickness, K::Double, ParamId::ProfileType, TextId::ConnectedProfile,
+                  TextId::Thickness, 0, R::WithProfile, kNotNegative),
+        DialogRow(kProfile, P::IdNotRotated, K::Boolean, ParamId::ProfileType, TextId::ConnectedProfile,
+                  TextId::SectionRotated, 0, R::WithProfileNotPipe),
+        DialogRow(kProfile, P::IdCustomProfile, K::Boolean, ParamId::ProfileType, TextId::ConnectedProfile,
+                  TextId::CustomProfile, 0, R::Never),
+        // the anchor bending dialog
+        Row(kGeometry, G::IdConsiderAnchorBending, K::Boolean, ParamId::AnchorBending, R::Always),
+        DialogRow(kGeometry, G::IdRestraintFactor, K::Double, ParamId::AnchorBending,
+                  TextId::ConsiderAnchorBending, TextId::GradeOfRestraint, 0, R::Always, kRestraint),
+        DialogRow(kGeometry, G::IdClamped, K::Boolean, ParamId::AnchorBending, TextId::ConsiderAnchorBending,
+                  TextId::Clamping, 0, R::Always),
+        // A new geometry object has no layer (the dialog writes it first): none.
+        AbsentAllowed(DialogRow(kGeometry, G::IdLayerThickness, K::LongInt, ParamId::AnchorBending,
+                                TextId::ConsiderAnchorBending, TextId::Thickness, TextId::IntermediateLayer,
+                                R::Always, kNotNegative)),
+    };
+    rows.insert(rows.end(), rest.begin(), rest.end());
+    return rows;
+}
+
+} // namespace
+
+const std::vector<TStoredInput>& StoredInputTable() {
+    static const std::vector<TStoredInput> table = MakeTable();
+    return table;
+}
+
+const TStoredInput* FindStoredInput(int32_t propertyId) {
+    for (const TStoredInput& row : StoredInputTable())
+        if (row.Property == propertyId) return &row;
+    return nullptr;
+}
+
+const TStoredInput* StoredInputOfEditor(int32_t node) {
+    for (const TStoredInput& row : StoredInputTable())
+        if (row.Node == node && row.DialogCaption == 0) return &row;
+    return nullptr;
+}
