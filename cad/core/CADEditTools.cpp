@@ -284,7 +284,7 @@ void TCAD_Edit::DeleteChosen() {
 void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y, int32_t W, int32_t H) {
     if (W <= 0 || H <= 0) return;
     TGLCalls& gl = *rci.GL;
-    BeginPixelOverlay(gl);
+    const TPixelOverlay overlay(gl);
     gl.Disable(GL_TEXTURE_2D);
     gl.Disable(GL_BLEND);
     gl.Enable(GL_COLOR_LOGIC_OP);
@@ -310,7 +310,6 @@ void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y,
         gl.End();
     }
     gl.Disable(GL_COLOR_LOGIC_OP);
-    EndPixelOverlay(gl);
 }
 
 // ---- snap tool ------------------------------------------------------------------------------
