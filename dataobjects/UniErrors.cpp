@@ -1,5 +1,7 @@
 #include "dataobjects/UniErrors.h"
 
+#include "platform/win/FailureLog.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -37,6 +39,8 @@ int32_t UniReportError(const std::string& text, TUniMsgDlgType type, TUniMsgDlgB
     try {
         return UniOnError(text, type, buttons, helpContext);
     } catch (...) {
+        // The report could not be shown: it is kept in the failure log, with the reason.
+        Win::LogFailure("Error report not shown (" + Win::HandledExceptionText() + "): " + text);
         return 0;
     }
 }

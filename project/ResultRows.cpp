@@ -212,8 +212,8 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             if (rec == nullptr) rec = nav.Anchors().FindById(r->Id, 0, true);
             if (rec == nullptr) continue;
             FillRecordColumns(row, rec, texts);
-            int32_t id = outcome->Objects[static_cast<size_t>(i)].FailureTextId();
-            if (Text(texts, id).empty()) id = CalcInitError;
+            const int32_t id = CalcMessageTextId(outcome->Objects[static_cast<size_t>(i)].FailureTextId(),
+                                                 [&](int32_t t) { return !Text(texts, t).empty(); });
             row.Texts[5] = u"-";
             row.Texts[6] = Text(texts, id) + u" " + Text(texts, TextId::PleaseReengineerTheSystem);
             rows.push_back(std::move(row));

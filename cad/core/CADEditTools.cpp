@@ -3,6 +3,7 @@
 #include "cad/core/CADDocument.h"
 #include "cad/core/CADObjectTree.h"
 #include "cad/core/CAD_View.h"
+#include "platform/scene/SwallowedFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +250,9 @@ void TCAD_Edit::Click(const TPoint3D& P, bool Copy) {
                 copy->Translate(d);
                 LastCopies.push_back(copy);
             } catch (...) {
-                list->Delete(copy, true); // a copy that fails is freed
+                // A copy that fails is freed; the others are made. Why it failed goes to the log.
+                LogSwallowedFailure("CAD entity of kind " + std::to_string(src->Kind) + " not copied");
+                list->Delete(copy, true);
             }
         }
     } else {
