@@ -243,7 +243,7 @@ TUniversalObject* SelectedArticle(const TParameters& doc) {
 }
 
 bool PlateThicknessSufficient(const TParameters& doc) {
-    if (doc.Profile->GetProfileType() == 0) return true;
+    if (doc.Profile->GetProfileType() == TAnschlussprofil::NoProfile) return true;
     return Ceil(doc.Geometry->GetPlateThickness()) >= Ceil(doc.Results->GetRequiredPlateThickness());
 }
 
@@ -295,7 +295,7 @@ std::vector<TShortResultRow> BuildShortResultRows(const TParameters& doc, const 
     checks.Children.push_back(UtilisationRow(texts, TextId::Interaction, r.GetInteractionUtilisation()));
     rows.push_back(std::move(checks));
 
-    if (doc.Profile->GetProfileType() != 0) {
+    if (doc.Profile->GetProfileType() != TAnschlussprofil::NoProfile) {
         TShortResultRow plate = Row(Text(texts, TextId::RequiredThicknessOfAnchorPlate));
         const int32_t t = Ceil(doc.Geometry->GetPlateThickness());
         const int32_t required = Ceil(r.GetRequiredPlateThickness());
