@@ -19,7 +19,7 @@
 namespace {
 
 // Passes every call to the real interface and keeps it for replaying.
-class TGLCapture : public TGLCalls {
+class TGLCapture : public TGLPassThrough {
 public:
     explicit TGLCapture(TGLCalls& real) : R(real) {}
     TGLCalls& R;
@@ -46,10 +46,10 @@ public:
         Keep([=](TGLCalls& g) { g.MatrixMode(m); });
     }
     void PushMatrix() override {
-        Keep([](TGLCalls& g) { g.PushMatrix(); });
+        Keep([](TGLCalls& g) { PushMatrixOn(g); });
     }
     void PopMatrix() override {
-        Keep([](TGLCalls& g) { g.PopMatrix(); });
+        Keep([](TGLCalls& g) { PopMatrixOn(g); });
     }
     void LoadIdentity() override {
         Keep([](TGLCalls& g) { g.LoadIdentity(); });
@@ -79,10 +79,10 @@ public:
         Keep([=](TGLCalls& g) { g.Disable(c); });
     }
     void PushAttrib(GLbitfield m) override {
-        Keep([=](TGLCalls& g) { g.PushAttrib(m); });
+        Keep([=](TGLCalls& g) { PushAttribOn(g, m); });
     }
     void PopAttrib() override {
-        Keep([](TGLCalls& g) { g.PopAttrib(); });
+        Keep([](TGLCalls& g) { PopAttribOn(g); });
     }
     void LineWidth(float w) override {
         Keep([=](TGLCalls& g) { g.LineWidth(w); });

@@ -1,5 +1,8 @@
 #include "dataobjects/UniErrors.h"
 
+#include "dataobjects/UniCalendar.h"
+#include "platform/win/FailureLog.h"
+
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -23,11 +26,8 @@ double UniNow() {
     clock_gettime(CLOCK_REALTIME, &ts);
     std::tm local{};
     localtime_r(&ts.tv_sec, &local);
-    // Days from 30 December 1899 to the local civil date, then the time of day.
-    const int y = local.tm_year + 1900, m = local.tm_mon + 1, d = local.tm_mday;
-    const int a = (14 - m) / 12, yy = y + 4800 - a, mm = m + 12 * a - 3;
-    const long jdn = d + (153 * mm + 2) / 5 + 365L * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-    const double days = static_cast<double>(jdn - 2415019L);
+    // The local civil date's day count, then the time of day.
+    const double days = UniCalendarToDayCount({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, 0});
     const double secs = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ts.tv_nsec / 1e9;
     return days + secs / 86400.0;
 }
@@ -38,6 +38,8 @@ int32_t UniReportError(const std::string& text, TUniMsgDlgType type, TUniMsgDlgB
     try {
         return UniOnError(text, type, buttons, helpContext);
     } catch (...) {
+        // The report could not be shown: it is kept in the failure log, with the reason.
+        Win::LogFailure("Error report not shown (" + Win::HandledExceptionText() + "): " + text);
         return 0;
     }
 }
@@ -182,29 +184,16 @@ struct TCivil {
     int Year, Month, Day, Hour, Minute, Second;
 };
 
-// Day counts of 1 January 0001 and 31 December 9999, the calendar's range.
-constexpr double UniFirstDay = -693593.0;
-constexpr double UniLastDay = 2958465.0;
-
 // A value outside the calendar (or not a number at all, as a damaged file may hold) decodes
 // to the zero date and time instead of a date computed from an overflowing day number.
 TCivil Decode(double dateTime) {
-    if (!std::isfinite(dateTime) || dateTime < UniFirstDay || dateTime >= UniLastDay + 1) return TCivil{};
-    double days = std::floor(dateTime);
-    double fraction = dateTime - days;
-    // Negative day counts keep the time of day as the absolute fraction.
-    if (dateTime < 0) {
-        days = std::ceil(dateTime);
-        fraction = days - dateTime;
-    }
-    long jdn = static_cast<long>(days) + 2415019L;
-    const long a = jdn + 32044, b = (4 * a + 3) / 146097, c = a - 146097 * b / 4;
-    const long d = (4 * c + 3) / 1461, e = c - 1461 * d / 4, m = (5 * e + 2) / 153;
+    TUniCalendarTime date;
+    if (!UniDayCountToCalendar(dateTime, date)) return TCivil{};
     TCivil civil{};
-    civil.Day = static_cast<int>(e - (153 * m + 2) / 5 + 1);
-    civil.Month = static_cast<int>(m + 3 - 12 * (m / 10));
-    civil.Year = static_cast<int>(100 * b + d - 4800 + m / 10);
-    long secs = std::lround(fraction * 86400.0);
+    civil.Day = date.Day;
+    civil.Month = date.Month;
+    civil.Year = date.Year;
+    int64_t secs = (date.MsOfDay + 500) / 1000;
     if (secs >= 86400) secs = 86399;
     civil.Hour = static_cast<int>(secs / 3600);
     civil.Minute = static_cast<int>(secs / 60 % 60);

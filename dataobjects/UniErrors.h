@@ -70,7 +70,8 @@ extern std::function<double()> UniNowFunction;
 double UniNow();
 
 // ---- reporting --------------------------------------------------------------------------
-// Calls UniOnError when set; answers its result, or 0 when unset or when the callback throws.
+// Calls UniOnError when set; answers its result, or 0 when unset or when the callback throws
+// (the text and the callback's failure then go to the failure log, Win::LogFailure).
 int32_t UniReportError(const std::string& text, TUniMsgDlgType type, TUniMsgDlgButtons buttons,
                        int32_t helpContext);
 // The store's report path: with asMessage the text is reported as an error and false is

@@ -57,12 +57,7 @@ void TPr_Table::ClearChanges(bool keepTableRows, bool includeMultiListContents) 
 }
 
 bool TPr_Table::HasRight(int32_t rights) const {
-    if (TPropertyObject::HasRight(rights)) return true;
-    try {
-        return FColumns->HasRight(rights);
-    } catch (...) {
-        return false;
-    }
+    return TPropertyObject::HasRight(rights) || FColumns->HasRight(rights);
 }
 
 int32_t TPr_Table::StreamSize() const {

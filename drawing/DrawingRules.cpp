@@ -436,9 +436,9 @@ bool AcceptsTorsion(const TDrawingInputs& in) {
 
 std::vector<TPoint3D> ProfileOutline(const TDrawingInputs& in) {
     const double W = in.ProfileWidth, L = in.ProfileLength, s = in.ProfileThickness;
-    const int32_t type = in.ProfileType;
+    const TAnschlussprofil::TShape shape = TAnschlussprofil::ShapeOf(in.ProfileType);
     std::vector<TPoint3D> p;
-    if (type >= 1 && type <= 8) {
+    if (shape == TAnschlussprofil::TShape::ISection) {
         p = {{-W / 2, L / 2, 0},
              {W / 2, L / 2, 0},
              {W / 2, L / 2 - s, 0},
@@ -455,17 +455,17 @@ std::vector<TPoint3D> ProfileOutline(const TDrawingInputs& in) {
              {-0.25 * s, L / 2 - 1.5 * s, 0},
              {-0.5 * s, L / 2 - s, 0},
              {-W / 2, L / 2 - s, 0}};
-    } else if (type == 9 || type == 10) {
+    } else if (shape == TAnschlussprofil::TShape::Bar) {
         p = {{-W / 2, L / 2, 0}, {W / 2, L / 2, 0}, {W / 2, -L / 2, 0}, {-W / 2, -L / 2, 0}};
-    } else if (type == 12 || type == 13) {
+    } else if (shape == TAnschlussprofil::TShape::Hollow) {
         p = {{-W / 2, L / 2, 0},        {W / 2, L / 2, 0},          {W / 2, -L / 2, 0},
              {-W / 2, -L / 2, 0},       {-W / 2, L / 2, 0},         {-W / 2 + s, L / 2 - s, 0},
              {W / 2 - s, L / 2 - s, 0}, {W / 2 - s, -L / 2 + s, 0}, {-W / 2 + s, -L / 2 + s, 0},
              {-W / 2 + s, L / 2 - s, 0}};
-    } else if (type == TAnschlussprofil::PipeProfile) {
+    } else if (shape == TAnschlussprofil::TShape::Pipe) {
         p = {{0, 0, 0}, {0, 0, 0}};
     }
-    if (type != TAnschlussprofil::PipeProfile && !in.ProfileNotRotated)
+    if (shape != TAnschlussprofil::TShape::Pipe && !in.ProfileNotRotated)
         for (TPoint3D& q : p) q = {-q.y, q.x, 0};
     if (in.EccentricityY != 0 || in.EccentricityZ != 0)
         for (TPoint3D& q : p) {

@@ -429,7 +429,7 @@ void TGrafikanzeige::DrawProfile(const TDrawingInputs& In) {
     const std::vector<TPoint3D> pts = ProfileOutline(In);
     const double h = In.Tp() + 100;
     if (!AllFinite(pts, h, In.ProfileWidth, In.ProfileThickness)) return;
-    if (In.ProfileType == 11) {
+    if (In.ProfileType == TAnschlussprofil::PipeProfile) {
         TCAD_Entity* e = Document->CurrentObject->Entities->AddCircle(
             1, false, 1.0, ZAxis3D, h, In.ProfileWidth / 2 - In.ProfileThickness, pts.front(),
             In.ProfileWidth / 2);

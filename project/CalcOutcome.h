@@ -3,6 +3,8 @@
 // driver fills it, the result rows read it.
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "project/TextIds.h"
@@ -32,9 +34,18 @@ struct TCalcObjectOutcome {
 struct TCalcRunOutcome {
     // The driver's result code: 0, CalcInitError, or the value of the last calc call.
     int32_t Result = 0;
+    // Why the driver ended the run with CalcInitError (the library, the object and what failed),
+    // for the developer; empty otherwise.
+    std::string FailureCause;
     // One entry per object of the list, in list order.
     std::vector<TCalcObjectOutcome> Objects;
     bool AllCalculated() const;
 };
+
+// The text identifier of the message shown for a calculation's result or an object's failure
+// text (a non-zero code): the code itself when it is positive and hasText knows it, else
+// CalcInitError. A positive code without a text is written to the failure log, so that what the
+// library answered is not lost behind the initialisation error's message.
+int32_t CalcMessageTextId(int32_t code, const std::function<bool(int32_t)>& hasText);
 
 } // namespace quelvo::app

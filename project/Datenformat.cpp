@@ -148,6 +148,22 @@ void TAnschlussprofil::ListOtherKinds(std::vector<int32_t>& ids) const {
         ids.push_back(IdProfileDesignation);
 }
 
+TAnschlussprofil::TShape TAnschlussprofil::ShapeOf(int32_t type) {
+    if (type > NoProfile && type <= LastISection) return TShape::ISection;
+    switch (type) {
+    case FlatBar:
+    case SquareBar:
+        return TShape::Bar;
+    case PipeProfile:
+        return TShape::Pipe;
+    case HollowRectangle:
+    case HollowSquare:
+        return TShape::Hollow;
+    default:
+        return TShape::None;
+    }
+}
+
 std::u16string TAnschlussprofil::GetProfileDesignation() const {
     std::u16string wide;
     if (FObject && FObject->GetWideString(IdProfileDesignation, wide)) return wide;

@@ -215,11 +215,20 @@ public:
     // absent values), in the order of the view's table.
     void ListOtherKinds(std::vector<int32_t>& ids) const;
 
-    // Profile types (304): 0 no profile, 1 to 13 the families of the profile dialog; the pipe
-    // (11) is round, its width is its diameter.
+    // Profile types (304): 0 no profile, 1 to 13 the families of the profile dialog: 1 to 8 the
+    // rolled I sections, 9 the flat and 10 the square bar, 11 the pipe (round, its width is its
+    // diameter), 12 the hollow rectangle and 13 the hollow square.
     static constexpr uint8_t NoProfile = 0;
-    static constexpr uint8_t LastProfileFamily = 13;
+    static constexpr uint8_t LastISection = 8;
+    static constexpr uint8_t FlatBar = 9;
+    static constexpr uint8_t SquareBar = 10;
     static constexpr uint8_t PipeProfile = 11;
+    static constexpr uint8_t HollowRectangle = 12;
+    static constexpr uint8_t HollowSquare = 13;
+    static constexpr uint8_t LastProfileFamily = HollowSquare;
+    // The outline a profile type is drawn with (None: no profile, or a type outside the families).
+    enum class TShape : uint8_t { None, ISection, Bar, Pipe, Hollow };
+    static TShape ShapeOf(int32_t type);
 
     // Designation (306): the wide text; else an 8-bit text 306 of older files, converted;
     // else a single blank.

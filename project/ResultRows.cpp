@@ -208,8 +208,8 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             if (rec == nullptr) rec = nav.Anchors().FindById(r->Id, 0, true);
             if (rec == nullptr) continue;
             FillRecordColumns(row, rec, texts);
-            int32_t id = outcome->Objects[static_cast<size_t>(i)].FailureTextId();
-            if (Text(texts, id).empty()) id = CalcInitError;
+            const int32_t id = CalcMessageTextId(outcome->Objects[static_cast<size_t>(i)].FailureTextId(),
+                                                 [&](int32_t t) { return !Text(texts, t).empty(); });
             row.Texts[5] = u"-";
             row.Texts[6] = Text(texts, id) + u" " + Text(texts, TextId::PleaseReengineerTheSystem);
             rows.push_back(std::move(row));
@@ -258,7 +258,7 @@ TUniversalObject* SelectedArticle(const TParameters& doc) {
 }
 
 bool PlateThicknessSufficient(const TParameters& doc) {
-    if (doc.Profile->GetProfileType() == 0) return true;
+    if (doc.Profile->GetProfileType() == TAnschlussprofil::NoProfile) return true;
     return Ceil(doc.Geometry->GetPlateThickness()) >= Ceil(doc.Results->GetRequiredPlateThickness());
 }
 
@@ -310,7 +310,7 @@ std::vector<TShortResultRow> BuildShortResultRows(const TParameters& doc, const 
     checks.Children.push_back(UtilisationRow(texts, TextId::Interaction, r.GetInteractionUtilisation()));
     rows.push_back(std::move(checks));
 
-    if (doc.Profile->GetProfileType() != 0) {
+    if (doc.Profile->GetProfileType() != TAnschlussprofil::NoProfile) {
         TShortResultRow plate = Row(Text(texts, TextId::RequiredThicknessOfAnchorPlate));
         const int32_t t = Ceil(doc.Geometry->GetPlateThickness());
         const int32_t required = Ceil(r.GetRequiredPlateThickness());

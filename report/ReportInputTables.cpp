@@ -391,7 +391,7 @@ void FillPlateThickness(TReportContext& ctx) {
     TReportTable& table = ctx.Tables->PlateThickness;
     ResetTableColumns(table, 1);
     if (!ReportResultsPrintable(ctx)) return;
-    if (ctx.Project->Profile->GetProfileType() == 0) {
+    if (ctx.Project->Profile->GetProfileType() == TAnschlussprofil::NoProfile) {
         AddRowCells(table, {ctx.Text(TextId::BecauseOfTheMissingInformation)});
         SetReportMemoColor(ctx, ReportObject::TextDickeAP, ReportBlack);
         return;

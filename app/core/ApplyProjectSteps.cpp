@@ -22,6 +22,6 @@ void StoreLoadSigns(TParameters& Project) {
 }
 
 bool NameMissingProfile(TParameters& Project, const std::u16string& NoProfileText) {
-    if (!Project.Profile || Project.Profile->GetProfileType() != 0) return false;
+    if (!Project.Profile || Project.Profile->GetProfileType() != TAnschlussprofil::NoProfile) return false;
     return Project.Profile->SetProfileDesignation(NoProfileText);
 }

@@ -3,6 +3,7 @@
 #include "calc/QuelvoCalc.h"
 #include "dataobjects/UniObject.h"
 #include "platform/win/DynamicLibrary.h"
+#include "platform/win/FailureLog.h"
 #include "platform/win/TextConvert.h"
 #include "project/Paths.h"
 
@@ -76,18 +77,31 @@ void RestoreKept(TUniversalList& list, TKeptTrees& kept) {
     }
 }
 
-// Raised for a failure of the driver's own (missing file, library or export, refused stream).
-struct ECalcStep {};
+// Raised for a failure of the driver's own (missing file, library or export, refused stream),
+// with what failed.
+struct ECalcStep {
+    std::string What;
+};
 
 // The bytes the stream reference holds after the call (the callee may have set another one).
 TStreamBytes BytesOf(TStreamRef* ref, TDriverStream& own) {
     if (ref == &own.Ref) return own.Take();
-    if (ref == nullptr || ref->GetSize == nullptr || ref->ReadAt == nullptr) throw ECalcStep{};
+    if (ref == nullptr || ref->GetSize == nullptr || ref->ReadAt == nullptr)
+        throw ECalcStep{"the library left no readable stream"};
     const int64_t size = ref->GetSize(ref->stream);
-    if (size < 0) throw ECalcStep{};
+    if (size < 0) throw ECalcStep{"the library's stream has no size"};
     TStreamBytes bytes(static_cast<size_t>(size));
-    if (size > 0 && ref->ReadAt(ref->stream, 0, bytes.data(), size) != size) throw ECalcStep{};
+    if (size > 0 && ref->ReadAt(ref->stream, 0, bytes.data(), size) != size)
+        throw ECalcStep{"the library's stream could not be read"};
     return bytes;
+}
+
+// Ends the run with the initialisation error; its cause is kept in the outcome and the failure
+// log for the developer (the engineer is shown the error's own text).
+void EndRun(TCalcRunOutcome& outcome, const std::string& cause) {
+    outcome.Result = CalcInitError;
+    outcome.FailureCause = cause;
+    Win::LogFailure("Calculation ended: " + cause);
 }
 
 // Runs one library over the list. Answers true when it completed; false after any failure,
@@ -96,32 +110,36 @@ TStreamBytes BytesOf(TStreamRef* ref, TDriverStream& own) {
 bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgress& progress,
                 TCalcRunOutcome& outcome, bool forces, TKeptTrees& kept, bool keep) {
     Win::TModuleHandle module = nullptr;
+    int32_t at = -1; // the object in progress
     try {
-        module = Win::LoadModule(std::filesystem::path(path));
-        if (module == nullptr) throw ECalcStep{};
+        std::string loadError;
+        module = Win::LoadModule(std::filesystem::path(path), &loadError);
+        if (module == nullptr) throw ECalcStep{"cannot be loaded: " + loadError};
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
-        if (calc == nullptr) throw ECalcStep{};
+        if (calc == nullptr) throw ECalcStep{"exports no calc"};
         const int32_t count = list.Count();
         for (int32_t i = 0; i < count; ++i) {
+            at = i;
             TUniversalObject* object = list.Items(i);
-            if (object == nullptr) throw ECalcStep{};
+            if (object == nullptr) throw ECalcStep{"the object is missing"};
             TStreamBytes& held = kept[static_cast<size_t>(i)];
             TDriverStream stream;
             if (!held.empty())
                 stream.Source = &held;
             else if (!object->Children()->SaveToStream(stream.Stream, false, std::string(),
                                                        CalcExchangeVersion))
-                throw ECalcStep{};
+                throw ECalcStep{"the object could not be written for the library"};
             TStreamRef* ref = &stream.Ref;
             const int32_t result = calc(&ref);
             outcome.Result = result;
-            if (result == -1) throw ECalcStep{}; // the library caught an exception of its own
+            if (result == -1)
+                throw ECalcStep{"calc failed (-1)"}; // the library caught an exception of its own
             TMemoryStream back(BytesOf(ref, stream));
             held = TStreamBytes(); // the list is cleared now, as if it had held the kept tree
             object->Children()->Clear();
             if (!object->Children()->LoadFromStream(back, std::string(), true)) {
                 object->Children()->Clear();
-                throw ECalcStep{};
+                throw ECalcStep{"the library's answer could not be read"};
             }
             if (keep) {
                 TMemoryStream again;
@@ -137,8 +155,18 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
             if (progress) progress();
         }
     } catch (...) {
+        std::string what;
+        try {
+            throw;
+        } catch (const ECalcStep& e) {
+            what = e.What;
+        } catch (...) {
+            what = Win::HandledExceptionText();
+        }
         Win::FreeModule(module);
-        outcome.Result = CalcInitError;
+        const std::string name = std::filesystem::path(path).filename().string();
+        EndRun(outcome,
+               name + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) + ": " + what);
         return false;
     }
     Win::FreeModule(module);
@@ -178,7 +206,8 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
     // Intended: only the last anchor-force code decides, because each call's code replaces the run's.
     if (outcome.Result != 0) return outcome;
     if (!designThere) {
-        outcome.Result = CalcInitError;
+        EndRun(outcome, libraryFolder ? std::string(kDesignLibrary) + ": not found in " + *libraryFolder
+                                      : std::string("no library folder"));
         return outcome;
     }
     RunLibrary(*libraryFolder + kDesignLibrary, resultList, progress, outcome, false, kept, false);

@@ -42,12 +42,12 @@ constexpr TFamily kFamilies[] = {
     {6, "IPEo", 0, "IPEO"},
     {7, "IPEv", 0, "IPEV"},
     {8, "HD", 0, "HD"},
-    {9, "", TextId::Fl, "FL"},
-    {10, "", TextId::Square, "VK"},
-    {11, "", TextId::Pipe, "R"},
-    {12, "", TextId::HollowRectangle, "RH"},
-    {13, "", TextId::HollowSquare, "QH"},
-    {0, "", TextId::NoProfile, ""},
+    {TAnschlussprofil::FlatBar, "", TextId::Fl, "FL"},
+    {TAnschlussprofil::SquareBar, "", TextId::Square, "VK"},
+    {TAnschlussprofil::PipeProfile, "", TextId::Pipe, "R"},
+    {TAnschlussprofil::HollowRectangle, "", TextId::HollowRectangle, "RH"},
+    {TAnschlussprofil::HollowSquare, "", TextId::HollowSquare, "QH"},
+    {TAnschlussprofil::NoProfile, "", TextId::NoProfile, ""},
 };
 constexpr int kFamilyCount = 14;
 
@@ -205,7 +205,7 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
                                     QString::fromStdU16String(profile.GetProfileDesignation()) ==
                                         InputText(TextId::CustomProfile));
         const int type = profile.GetProfileType();
-        cbEigenesProfil->setEnabled(type != 0);
+        cbEigenesProfil->setEnabled(type != TAnschlussprofil::NoProfile);
         // A type outside the families (a damaged file) selects the no-profile entry.
         cbProfile->setCurrentIndex(type != TAnschlussprofil::NoProfile &&
                                            type <= TAnschlussprofil::LastProfileFamily
@@ -289,8 +289,11 @@ void TAnschlussprofilForm::cbProfileChange() {
         if (const TProfileRowData* data = vstProfile->GetNodeData<TProfileRowData>(first))
             FCurrentRow = data->Row;
     }
-    cbProfilGedreht->setEnabled(family != 0 && family != 11 && family != 13);
-    cbEigenesProfil->setEnabled(family != 0);
+    // A pipe and a hollow square look the same turned.
+    cbProfilGedreht->setEnabled(family != TAnschlussprofil::NoProfile &&
+                                family != TAnschlussprofil::PipeProfile &&
+                                family != TAnschlussprofil::HollowSquare);
+    cbEigenesProfil->setEnabled(family != TAnschlussprofil::NoProfile);
 }
 
 void TAnschlussprofilForm::cbEigenesProfilClick() {

@@ -22,10 +22,14 @@ struct TColorEditRow {
     int Slot;
 };
 const TColorEditRow kColorEdits[] = {
-    {"Hintergrund Allgemein", 2005},  {"Editfeld im Baum", 2003},
-    {"Text im Baum", 2010},           {"Splitter", 2004},
-    {"Toolbar Gradient Start", 2006}, {"Toolbar Gadient End", 2007},
-    {"Toolbar Hottrack", 2008},       {"Hintergrund Grafik", 2009},
+    {"Hintergrund Allgemein", ColorBackground},
+    {"Editfeld im Baum", ColorTreeLines},
+    {"Text im Baum", ColorTreeText},
+    {"Splitter", ColorSplitter},
+    {"Toolbar Gradient Start", ColorToolbarStart},
+    {"Toolbar Gadient End", ColorToolbarEnd},
+    {"Toolbar Hottrack", ColorHotTrack},
+    {"Hintergrund Grafik", ColorDrawing},
 };
 
 const QString kColorDesignFilter = QStringLiteral("Quelvo Color Design|*.qcd");

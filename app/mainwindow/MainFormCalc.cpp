@@ -147,8 +147,8 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
     RefreshAfterChange();
     // Told once per run when a candidate could not be calculated.
     if (!outcome.AllCalculated()) {
-        int32_t id = outcome.Result > 0 ? outcome.Result : CalcInitError;
-        if (Text(id).isEmpty()) id = CalcInitError;
+        const int32_t id =
+            CalcMessageTextId(outcome.Result, [this](int32_t t) { return !Text(t).isEmpty(); });
         if (FServices.CalcNotice) FServices.CalcNotice(Text(id));
     }
 }
@@ -186,8 +186,7 @@ int32_t TformQuelvoDuebelMain::CalculateShortResult() {
             data->LayoutMessage =
                 CaseErrorMessage(*FExNav, results.GetErrorTextId(), results.GetErrorText(), WindowTexts());
         } else {
-            int32_t id = result > 0 ? result : CalcInitError;
-            if (Text(id).isEmpty()) id = CalcInitError;
+            const int32_t id = CalcMessageTextId(result, [this](int32_t t) { return !Text(t).isEmpty(); });
             data->LayoutMessage =
                 (Text(id) + QStringLiteral(" ") + Text(TextId::PleaseReengineerTheSystem)).toStdU16String();
         }

@@ -136,10 +136,9 @@ void TArcball::Draw(TRenderContextInfo& rci) const {
     if (!Dragging) return;
     TGLCalls& gl = *rci.GL;
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
+    const TGLPush modelView(gl);
     gl.LoadIdentity();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
+    const TGLPush projection(gl, kGLProjection);
     gl.LoadIdentity();
     gl.MatrixMode(GL_MODELVIEW);
     gl.Disable(GL_LIGHTING);
@@ -168,10 +167,6 @@ void TArcball::Draw(TRenderContextInfo& rci) const {
     for (const auto& q : p) gl.Vertex3d(q.x, q.y, q.z);
     gl.End();
     gl.Enable(GL_LIGHTING);
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
 }
 
 void TArcball::SaveState(TUniversalObject* Target) const {

@@ -197,11 +197,7 @@ void TCAD_DimStyleList::Clear(bool CreateDefault) {
 
 int32_t TCAD_DimStyleList::Add(const std::string& Name) {
     if (IndexOfName(Name) >= 0) return -1;
-    try {
-        Items.push_back(std::make_unique<TCAD_DimStyle>(Name, this));
-    } catch (...) {
-        return -1;
-    }
+    Items.push_back(std::make_unique<TCAD_DimStyle>(Name, this));
     MarkChanged();
     return Count() - 1;
 }

@@ -97,6 +97,8 @@ public:
 
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     void Clear(bool CreateDefault);
+    // The new style's index, -1 when a style of that name (any case) exists. What creating the
+    // style throws (no memory) is passed on: a failure is never read as "name exists".
     int32_t Add(const std::string& Name);
     int32_t IndexOfName(const std::string& Name) const;
     int32_t IndexOfHandle(const std::u16string& Handle) const;

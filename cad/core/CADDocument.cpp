@@ -442,7 +442,7 @@ void TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
     off->Viewer->Buffer.BackgroundColor = View->GetClientAreaColor();
     off->Camera->Assign(*View->Camera);
     off->Camera->RootObject->OnRender = [v = off.get(), this](TRenderContextInfo& rci, bool s, bool c) {
-        rci.PushMatrix();
+        const TGLPush matrix(*rci.GL);
         const TMat4f& m = v->Camera->Arcball->MNow;
         float a[16];
         for (int r = 0; r < 4; ++r)
@@ -451,7 +451,6 @@ void TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
         (void)s;
         (void)c;
         Render(rci);
-        rci.PopMatrix();
     };
     QImage img;
     if (off->Camera->CameraStyle == TGLCameraStyle::Perspective) {

@@ -3,6 +3,7 @@
 #include "cad/core/CADDocument.h"
 #include "cad/core/CADObjectTree.h"
 #include "cad/core/CAD_View.h"
+#include "platform/scene/SwallowedFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +250,9 @@ void TCAD_Edit::Click(const TPoint3D& P, bool Copy) {
                 copy->Translate(d);
                 LastCopies.push_back(copy);
             } catch (...) {
-                list->Delete(copy, true); // a copy that fails is freed
+                // A copy that fails is freed; the others are made. Why it failed goes to the log.
+                LogSwallowedFailure("CAD entity of kind " + std::to_string(src->Kind) + " not copied");
+                list->Delete(copy, true);
             }
         }
     } else {
@@ -284,7 +287,7 @@ void TCAD_Edit::DeleteChosen() {
 void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y, int32_t W, int32_t H) {
     if (W <= 0 || H <= 0) return;
     TGLCalls& gl = *rci.GL;
-    BeginPixelOverlay(gl);
+    const TPixelOverlay overlay(gl);
     gl.Disable(GL_TEXTURE_2D);
     gl.Disable(GL_BLEND);
     gl.Enable(GL_COLOR_LOGIC_OP);
@@ -310,7 +313,6 @@ void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y,
         gl.End();
     }
     gl.Disable(GL_COLOR_LOGIC_OP);
-    EndPixelOverlay(gl);
 }
 
 // ---- snap tool ------------------------------------------------------------------------------

@@ -52,11 +52,10 @@ void TCAD_Entity::BuildList(TRenderContextInfo&, uint8_t) {}
 
 void TCAD_Entity::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderChildren, uint8_t Mode) {
     if (!(DrawFlags & dfKeepColor)) ApplyColor(rci);
-    rci.GL->PushAttrib(GL_LINE_BIT);
-    ApplyLineWidth(rci, Mode);
-    rci.GL->PolygonMode(GL_FRONT_AND_BACK, GetPolygonMode());
     {
-        const TScopeExit popAttrib([&] { rci.GL->PopAttrib(); });
+        const TGLPush lineWidth(*rci.GL, GL_LINE_BIT);
+        ApplyLineWidth(rci, Mode);
+        rci.GL->PolygonMode(GL_FRONT_AND_BACK, GetPolygonMode());
         TGLNuvSceneObject::DoRender(rci, RenderSelf, RenderChildren, Mode);
     }
     // With materials ignored (a shadow pass) nothing was applied, so the caller's blending stays.

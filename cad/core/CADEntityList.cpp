@@ -134,12 +134,10 @@ void TCAD_EntityList::Render(TRenderContextInfo& rci, uint8_t D, uint8_t M) {
         if (e->Owner && e->Owner->OwnerNode && Document &&
             Document->Fang->Selected.IndexOf(e->Owner->OwnerNode->Id) >= 0)
             SetDrawState(1);
-        const int32_t depth = rci.ModelViewDepth;
         try {
             RenderSceneObject(e, rci, M);
         } catch (...) {
-            // The entity is skipped for this frame; the matrix stack is restored.
-            while (rci.ModelViewDepth > depth) rci.PopMatrix();
+            // The entity is skipped for this frame; its pushes were popped on the way out.
             LogSwallowedFailure("CAD entity of kind " + std::to_string(e->Kind) + " not drawn");
         }
     }

@@ -17,27 +17,34 @@ void TZoomrect::SetEnd(const TPoint3D& P) {
     EndY = static_cast<int32_t>(std::nearbyint(P.y));
 }
 
-void BeginPixelOverlay(TGLCalls& gl) {
+namespace {
+
+// The interface after making the model-view matrix current, and after loading the identity.
+TGLCalls& WithModelView(TGLCalls& gl) {
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
+    return gl;
+}
+TGLCalls& AfterIdentity(TGLCalls& gl) {
     gl.LoadIdentity();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
+    return gl;
+}
+
+} // namespace
+
+TPixelOverlay::TPixelOverlay(TGLCalls& gl)
+    : FGL(gl), FModelView(WithModelView(gl)), FProjection(AfterIdentity(gl), kGLProjection) {
     gl.LoadIdentity();
     gl.Disable(GL_LIGHTING);
 }
 
-void EndPixelOverlay(TGLCalls& gl) {
-    gl.Enable(GL_LIGHTING);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
-    gl.PopMatrix();
+TPixelOverlay::~TPixelOverlay() {
+    FGL.Enable(GL_LIGHTING);
 }
 
 void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
     if (W <= 0 || H <= 0) return;
     TGLCalls& gl = *rci.GL;
-    BeginPixelOverlay(gl);
+    const TPixelOverlay overlay(gl);
     gl.Color4f(0.5f, 0.5f, 1.0f, 0.0f);
     gl.LineWidth(1);
     gl.PointSize(10);
@@ -48,7 +55,6 @@ void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
     v(EndX, EndY);
     v(EndX, StartY);
     gl.End();
-    EndPixelOverlay(gl);
 }
 
 // ------------------------------------------------------------------------------ zoom tool

@@ -14,10 +14,21 @@
 
 class TCAD_Document;
 
-// Drawing in window pixels over the rendered picture: both matrices pushed and set to identity,
-// lighting off; the end undoes that.
-void BeginPixelOverlay(TGLCalls& gl);
-void EndPixelOverlay(TGLCalls& gl);
+// Drawing in window pixels over the rendered picture while it lives: both matrices pushed and
+// set to identity (the projection current), lighting off; its end undoes that, also when an
+// exception leaves the drawing.
+class TPixelOverlay {
+public:
+    explicit TPixelOverlay(TGLCalls& gl);
+    TPixelOverlay(const TPixelOverlay&) = delete;
+    TPixelOverlay& operator=(const TPixelOverlay&) = delete;
+    ~TPixelOverlay();
+
+private:
+    TGLCalls& FGL;
+    const TGLPush FModelView;
+    const TGLPush FProjection;
+};
 
 class TZoomrect {
 public:

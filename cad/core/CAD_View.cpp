@@ -178,20 +178,18 @@ void TCAD_View::RootRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
         bool& Flag;
         ~TGuard() { Flag = false; }
     } guard{InRender};
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     const TMat4f& m = Camera->Arcball->MNow;
     float a[16];
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) a[4 * r + c] = m[r][c];
     rci.GL->MultMatrixf(a);
-    const int32_t depth = rci.ModelViewDepth;
     try {
         if (OnRender) OnRender(this, rci, RenderSelf, RenderChildren);
     } catch (...) {
         LogSwallowedFailure("CAD drawing not rendered");
     }
-    while (rci.ModelViewDepth > depth) rci.PopMatrix();
-    rci.GL->PushAttrib(GL_ALL_ATTRIB_BITS);
+    const TGLPush attributes(*rci.GL, GL_ALL_ATTRIB_BITS);
     rci.Cache.Disable(GL_DEPTH_TEST);
     rci.Cache.Disable(GL_LIGHTING);
     Camera->Arcball->Draw(rci);
@@ -202,8 +200,6 @@ void TCAD_View::RootRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
     }
     rci.Cache.Enable(GL_LIGHTING);
     rci.Cache.Enable(GL_DEPTH_TEST);
-    rci.GL->PopAttrib();
-    rci.PopMatrix();
 }
 
 void TCAD_View::Invalidate() {

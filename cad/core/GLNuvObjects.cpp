@@ -59,7 +59,7 @@ void TGLNuvSceneObject::Assign(const TPersistent* Source) {
 }
 
 void RenderSceneObject(TGLNuvSceneObject* Item, TRenderContextInfo& rci, uint8_t Mode) {
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     if (Item->ObjectStyle & osNoDepthTest) {
         rci.Cache.Disable(GL_DEPTH_TEST);
         Item->DoRender(rci, true, true, Mode);
@@ -72,7 +72,6 @@ void RenderSceneObject(TGLNuvSceneObject* Item, TRenderContextInfo& rci, uint8_t
         rci.Cache.ResetMaterialColors();
         rci.Cache.ResetTextures();
     }
-    rci.PopMatrix();
 }
 
 void TGLUpdateAbleObject::NotifyChange(TPersistent*) {
@@ -152,8 +151,7 @@ void TGLNuvFaceProperties::Apply(TRenderContextInfo& rci, GLenum Face) const {
 
 void TGLNuvBaseRootClass::DoRender(TRenderContextInfo& rci, bool renderSelf, bool renderChildren) {
     // The root's own list is empty: nothing is drawn for renderSelf.
-    rci.PushMatrix();
-    const TScopeExit popMatrix([&] { rci.PopMatrix(); });
+    const TGLPush matrix(*rci.GL);
     if (OnRender) OnRender(rci, renderSelf, renderChildren);
 }
 

@@ -198,10 +198,9 @@ void TGLTextItem::Draw(TGLCalls& gl) {
     if (FText.empty() || !FFontEntry) return;
     FFontEntry->BuildLists(gl);
     if (!FFontEntry->ListsExist()) return;
-    gl.PushAttrib(GL_POLYGON_BIT);
+    const TGLPush polygonMode(gl, GL_POLYGON_BIT);
     gl.ListBase(FFontEntry->FirstList());
     gl.CallLists(static_cast<int32_t>(FText.size()), reinterpret_cast<const uint8_t*>(FText.data()));
-    gl.PopAttrib();
 }
 
 // ---- TGLTextItemList ----------------------------------------------------------------------

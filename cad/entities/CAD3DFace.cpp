@@ -84,10 +84,9 @@ void T3DFace_::DrawFace(TRenderContextInfo& rci) {
 }
 
 void T3DFace_::BuildList(TRenderContextInfo& rci, uint8_t) {
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     MultMatrix(rci, GetMatrix());
     DrawFace(rci);
-    rci.PopMatrix();
 }
 
 void T3DFace_::CalcBounds() {
@@ -177,7 +176,7 @@ TSolid_::TSolid_(uint8_t LineWeight, double LineTypeScale, bool Visible, const T
 }
 
 void TSolid_::BuildList(TRenderContextInfo& rci, uint8_t) {
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     MultMatrix(rci, GetMatrix());
     if (Thickness == 0) {
         DrawFace(rci);
@@ -193,7 +192,6 @@ void TSolid_::BuildList(TRenderContextInfo& rci, uint8_t) {
             DrawQuad(rci, c[0], c[1], c[3], c[2]);
         }
     }
-    rci.PopMatrix();
 }
 
 void TSolid_::CalcBounds() {

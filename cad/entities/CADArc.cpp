@@ -77,10 +77,9 @@ void TArc_::NotifyChange(TPersistent* Sender) {
 
 void TArc_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
         DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
         return;
     }
     MultMatrix(rci, GetMatrix());
@@ -90,7 +89,6 @@ void TArc_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     if (Thickness != 0 && Kind == ekArc)
         for (size_t i = 0; i + 1 < Outline.size(); ++i)
             DrawExtrudedEdge(rci, Outline[i], Outline[i + 1], true, double(i) / Segments);
-    rci.PopMatrix();
 }
 
 void TArc_::CalcBounds() {

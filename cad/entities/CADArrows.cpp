@@ -111,7 +111,7 @@ TArrow_::TArrow_(uint8_t LineWeight, double LineTypeScale, bool Visible, const T
 
 void TArrow_::BuildList(TRenderContextInfo& rci, uint8_t) {
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     TGLQuadric q;
     ApplyQuadricOptions(q, !MaterialName.empty());
@@ -124,19 +124,18 @@ void TArrow_::BuildList(TRenderContextInfo& rci, uint8_t) {
         q.Stacks = Slices;
         gl.Quadric(q);
     };
-    rci.PushMatrix(); // the head
-    gl.Translated(0, 0, ShaftLength);
-    quadric(TGLQuadric::Cylinder, HeadRadius, 0, HeadLength);
-    SetReversedOrientation(q);
-    quadric(TGLQuadric::Disk, ShaftRadius, HeadRadius, 0);
-    rci.PopMatrix();
-    rci.PushMatrix(); // the shaft
+    {
+        const TGLPush head(gl);
+        gl.Translated(0, 0, ShaftLength);
+        quadric(TGLQuadric::Cylinder, HeadRadius, 0, HeadLength);
+        SetReversedOrientation(q);
+        quadric(TGLQuadric::Disk, ShaftRadius, HeadRadius, 0);
+    }
+    const TGLPush shaft(gl);
     SetOrientation(q);
     quadric(TGLQuadric::Cylinder, ShaftRadius, ShaftRadius, ShaftLength);
     SetReversedOrientation(q);
     quadric(TGLQuadric::Disk, 0, ShaftRadius, 0);
-    rci.PopMatrix();
-    rci.PopMatrix();
 }
 
 void TArrow_::CalcBounds() {
@@ -259,7 +258,7 @@ void TRoundArrow_::NotifyChange(TPersistent* Sender) {
 void TRoundArrow_::BuildList(TRenderContextInfo& rci, uint8_t) {
     if (Nodes.empty()) return;
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     if (const TMatrix4x4* m = GetMatrix()) {
         const TMatrix4f f = Mat4dToMat4f(*m);
         gl.MultMatrixf(&f.m[0][0]);
@@ -318,7 +317,6 @@ void TRoundArrow_::BuildList(TRenderContextInfo& rci, uint8_t) {
     fan(last, cur, VecNegate(D), true);
     fan(last, cur, D, false);
     fan(VecAdd3D(last, VecScale(D, HeadLength)), cur, D, true);
-    rci.PopMatrix();
 }
 
 void TRoundArrow_::CalcBounds() {

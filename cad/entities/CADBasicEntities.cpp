@@ -80,7 +80,7 @@ void TPoint_::BuildList(TRenderContextInfo& rci, uint8_t) {
         S = 1.0;
         M = 0;
     }
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     MultMatrix(rci, GetMatrix());
     // The view's world width and height from two projected points.
     double E = std::numeric_limits<double>::infinity();
@@ -162,7 +162,6 @@ void TPoint_::BuildList(TRenderContextInfo& rci, uint8_t) {
             rci.GL->End();
         }
     }
-    rci.PopMatrix();
 }
 
 void TPoint_::AssignEntity(const TPersistent* Source) {
@@ -251,10 +250,9 @@ void TLine_::SetEndPoint(const TPoint3D& P) {
 }
 
 void TLine_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
         DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
         return;
     }
     MultMatrix(rci, GetMatrix());
@@ -268,7 +266,6 @@ void TLine_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
         Vertex(rci, StartPoint);
     }
     rci.GL->End();
-    rci.PopMatrix();
 }
 
 void TLine_::CalcBounds() {

@@ -155,10 +155,9 @@ void TCircle_::DrawTexturedWalls(TRenderContextInfo& rci, double WallRadius, int
 
 void TCircle_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
         DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
         return;
     }
     MultMatrix(rci, GetMatrix());
@@ -192,10 +191,11 @@ void TCircle_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
             DrawTexturedWalls(rci, Radius, Segments);
         else
             cylinder(Radius);
-        rci.PushMatrix();
-        gl.Translated(0, 0, Thickness);
-        disk(inner, Radius, slices, stacks);
-        rci.PopMatrix();
+        {
+            const TGLPush top(gl);
+            gl.Translated(0, 0, Thickness);
+            disk(inner, Radius, slices, stacks);
+        }
         SetReversedOrientation(q);
         disk(inner, Radius, slices, stacks);
         if (textured)
@@ -208,14 +208,13 @@ void TCircle_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
         SetOrientation(q);
         if (textured) {
             DrawTexturedWalls(rci, Radius, Segments);
-            rci.PushMatrix();
+            const TGLPush caps(gl);
             gl.Rotated(-90, 0, 0, 1);
             SetReversedOrientation(q);
             disk(0, Radius, slices, stacks);
             gl.Translated(0, 0, Thickness);
             SetOrientation(q);
             disk(0, Radius, slices, stacks);
-            rci.PopMatrix();
         } else {
             cylinder(Radius);
         }
@@ -240,7 +239,6 @@ void TCircle_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
         strip(Radius);
         if (DrawFlags & cfRing) strip(inner);
     }
-    rci.PopMatrix();
 }
 
 void TCircle_::AssignEntity(const TPersistent* Source) {

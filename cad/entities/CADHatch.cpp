@@ -108,7 +108,7 @@ void THatch_::CalcBounds() {
 
 void THatch_::BuildList(TRenderContextInfo& rci, uint8_t) {
     TGLCalls& gl = *rci.GL;
-    gl.PushMatrix();
+    const TGLPush matrix(gl);
     if (const TMatrix4x4* m = GetMatrix()) {
         float f[16];
         for (int r = 0; r < 4; ++r)
@@ -165,7 +165,6 @@ void THatch_::BuildList(TRenderContextInfo& rci, uint8_t) {
             }
         }
     }
-    gl.PopMatrix();
 }
 
 void THatch_::AssignEntity(const TPersistent* Source) {

@@ -179,10 +179,7 @@ void TInsert_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderChi
     TCAD_Entity::DoRender(rci, RenderSelf, RenderChildren, Mode);
     TGLCalls& gl = *rci.GL;
     {
-        // Counted pushes, popped however the block is left: the entity list that draws this insert
-        // sees every push that a block throwing while drawn leaves behind.
-        rci.PushMatrix();
-        const TScopeExit popInsert([&] { rci.PopMatrix(); });
+        const TGLPush matrix(gl);
         MultMatrix(rci, GetMatrix());
         TCAD_Block* b = ResolveBlock();
         // An insert reached again while its block is drawn (the block holds it, directly or through
@@ -202,8 +199,7 @@ void TInsert_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderChi
             const TScopeExit drawn([&] { Drawing = false; });
             for (int c = 0; c < ColumnCount; ++c)
                 for (int r = 0; r < RowCount; ++r) {
-                    rci.PushMatrix();
-                    const TScopeExit popCell([&] { rci.PopMatrix(); });
+                    const TGLPush cellMatrix(gl);
                     gl.Translated(c * ColumnSpacing, r * RowSpacing, 0);
                     b->Render(rci, Mode);
                 }

@@ -98,10 +98,9 @@ double TLWPolyline_::CapTexScale() const {
 
 void TLWPolyline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
         DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
         return;
     }
     MultMatrix(rci, GetMatrix());
@@ -112,7 +111,6 @@ void TLWPolyline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     const bool closed = IsClosed();
     const size_t n = Outline.size();
     if (n == 0) {
-        rci.PopMatrix();
         return;
     }
     const bool capped = (closed || SameXY(Outline.front(), Outline.back())) && n > 2;
@@ -165,7 +163,6 @@ void TLWPolyline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     } else {
         LineStrip(gl, Outline, true, 0, false);
     }
-    rci.PopMatrix();
 }
 
 void TLWPolyline_::AssignEntity(const TPersistent* Source) {

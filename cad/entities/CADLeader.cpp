@@ -166,14 +166,20 @@ void TLeader_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
         BuildSplineKnots();
         BuildSplineControlPoints();
     }
+    const bool spline = SplineUsable();
+    DrawPath(rci, spline);
+    DrawArrowhead(rci, Mode, spline);
+}
+
+void TLeader_::DrawPath(TRenderContextInfo& rci, bool Spline) {
     TGLCalls& gl = *rci.GL;
-    gl.PushMatrix();
+    const size_t n = Vertices.size();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     const TPoint3D D = HookDir();
     const double a = ArrowSize(), g = Gap();
-    const bool spline = SplineUsable();
     gl.Begin(GL_LINE_STRIP);
-    if (spline) {
+    if (Spline) {
         for (const TPoint3D& p : CurvePoints) gl.Vertex3d(p.x, p.y, p.z);
         if (HasAnnotation()) {
             const TPoint3D e = VecAdd3D(Vertices[n - 1], VecScale(D, AnnotationWidth + g));
@@ -196,8 +202,6 @@ void TLeader_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
         }
     }
     gl.End();
-    gl.PopMatrix();
-    DrawArrowhead(rci, Mode, spline);
 }
 
 void TLeader_::DrawArrowhead(TRenderContextInfo& rci, uint8_t Mode, bool Spline) {
@@ -226,18 +230,17 @@ void TLeader_::DrawArrowhead(TRenderContextInfo& rci, uint8_t Mode, bool Spline)
             if (TCAD_Layer* l = d->Layers->GetItem(d->Layers->IndexOfId(LayerId))) color = l->Color;
         b->Entities->SetBlockColor(color);
         if (Owner) b->Entities->SetDrawState(Owner->DrawState);
-        gl.PushMatrix();
+        const TGLPush matrix(gl);
         MultMatrix(rci, &m);
         b->Render(rci, Mode != 0 ? Mode : (IsHighlighted() ? 1 : 0));
-        gl.PopMatrix();
         return;
     }
     const TPoint3D u = Normalized(VecSub3D(Vertices[0], Vertices[1]));
     const TPoint3D w = VecScale(Normalized(VecCross(u, Extrusion)), a / 6);
     const TPoint3D B = Spline ? CurvePoints.front() : VecSub3D(Vertices[0], VecScale(u, a));
-    gl.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
-    gl.PushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT);
+    const TGLPush attributes(gl, GL_ENABLE_BIT | GL_POLYGON_BIT);
     gl.Disable(GL_CULL_FACE);
     gl.Begin(GL_POLYGON);
     gl.Vertex3d(Vertices[0].x, Vertices[0].y, Vertices[0].z);
@@ -245,8 +248,6 @@ void TLeader_::DrawArrowhead(TRenderContextInfo& rci, uint8_t Mode, bool Spline)
     gl.Vertex3d(c1.x, c1.y, c1.z);
     gl.Vertex3d(c2.x, c2.y, c2.z);
     gl.End();
-    gl.PopAttrib();
-    gl.PopMatrix();
 }
 
 void TLeader_::CalcBounds() {

@@ -61,6 +61,8 @@ public:
     void Translate(const TPoint3D& Offset) override;
 
 private:
+    // The path (the spline's curve or the vertices) and the hook line to the annotation.
+    void DrawPath(TRenderContextInfo& rci, bool Spline);
     void DrawArrowhead(TRenderContextInfo& rci, uint8_t Mode, bool Spline);
 };
 

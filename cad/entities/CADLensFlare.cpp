@@ -98,32 +98,32 @@ void TLensFlare_::PreRender(TRenderContextInfo& rci) {
     ortho[12] = -1;
     ortho[13] = -1;
     ortho[15] = 1;
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
+    const TGLPush projection(gl, kGLProjection);
     gl.LoadMatrixf(ortho.data());
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
+    const TGLPush modelView(gl);
     gl.LoadIdentity();
-    gl.PushAttrib(GL_ENABLE_BIT);
-    gl.Disable(GL_LIGHTING);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_TEXTURE_2D);
-    gl.Disable(GL_CULL_FACE);
-    gl.Disable(GL_BLEND);
-    gl.Color4f(0, 0, 0, 1);
-    gl.Begin(GL_QUADS);
-    gl.Vertex3d(0, 0, 0);
-    gl.Vertex3d(side + 4, 0, 0);
-    gl.Vertex3d(side + 4, side + 4, 0);
-    gl.Vertex3d(0, side + 4, 0);
-    gl.End();
-    gl.Enable(GL_BLEND);
-    gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
-    gl.Translated(side / 2.0 + 2, side / 2.0 + 2, 0);
-    FRandom.seed(static_cast<std::minstd_rand::result_type>(static_cast<uint32_t>(Seed)) + 1);
-    DrawRays(gl, side / 2.0);
-    gl.PopAttrib();
-    rci.Cache.Reset();
+    {
+        const TGLPush enables(gl, GL_ENABLE_BIT);
+        const TScopeExit forgetEnables([&] { rci.Cache.Reset(); }); // they come back from the attribute stack
+        gl.Disable(GL_LIGHTING);
+        gl.Disable(GL_DEPTH_TEST);
+        gl.Disable(GL_TEXTURE_2D);
+        gl.Disable(GL_CULL_FACE);
+        gl.Disable(GL_BLEND);
+        gl.Color4f(0, 0, 0, 1);
+        gl.Begin(GL_QUADS);
+        gl.Vertex3d(0, 0, 0);
+        gl.Vertex3d(side + 4, 0, 0);
+        gl.Vertex3d(side + 4, side + 4, 0);
+        gl.Vertex3d(0, side + 4, 0);
+        gl.End();
+        gl.Enable(GL_BLEND);
+        gl.BlendFunc(GL_SRC_ALPHA, GL_ONE);
+        gl.Translated(side / 2.0 + 2, side / 2.0 + 2, 0);
+        FRandom.seed(static_cast<std::minstd_rand::result_type>(static_cast<uint32_t>(Seed)) + 1);
+        DrawRays(gl, side / 2.0);
+    }
     RaysTexture = gl.GenTexture();
     RaysTextureGroup = gl.CurrentGroup();
     gl.BindTexture(GL_TEXTURE_2D, RaysTexture);
@@ -132,10 +132,6 @@ void TLensFlare_::PreRender(TRenderContextInfo& rci) {
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.CopyTexImage2D(2, 2, side, side);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PopMatrix();
-    gl.MatrixMode(GL_MODELVIEW);
 }
 
 void TLensFlare_::DrawRays(TGLCalls& gl, double r) {
@@ -279,21 +275,13 @@ void TLensFlare_::BuildList(TRenderContextInfo& rci, uint8_t) {
     pixel[10] = 1;
     pixel[15] = 1;
     gl.MatrixMode(GL_MODELVIEW);
-    gl.PushMatrix();
+    const TGLPush modelView(gl);
     gl.LoadMatrixf(base.data());
-    gl.MatrixMode(GL_PROJECTION);
-    gl.PushMatrix();
+    const TGLPush projection(gl, kGLProjection);
     gl.LoadMatrixf(pixel.data());
     const double cx = X - rci.ViewportWidth / 2.0, cy = (rci.ViewportHeight - Y) - rci.ViewportHeight / 2.0;
-    {
-        const TScopeExit popMatrices([&] {
-            gl.PopMatrix();
-            gl.MatrixMode(GL_MODELVIEW);
-            gl.PopMatrix();
-        });
-        if (AutoZTest) OcclusionTest(rci, X, Y, cx, cy);
-        DrawFlare(rci, cx, cy);
-    }
+    if (AutoZTest) OcclusionTest(rci, X, Y, cx, cy);
+    DrawFlare(rci, cx, cy);
 }
 
 void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {
@@ -301,7 +289,8 @@ void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {
     FRandom.seed(static_cast<std::minstd_rand::result_type>(static_cast<uint32_t>(Seed)) + 1);
     const double r = std::max(0.0f, CurrSize);
     const size_t n = CircleSin.size();
-    gl.PushAttrib(GL_ENABLE_BIT);
+    const TGLPush enables(gl, GL_ENABLE_BIT);
+    const TScopeExit forgetEnables([&] { rci.Cache.Reset(); }); // they come back from the attribute stack
     gl.Disable(GL_LIGHTING);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_FOG);
@@ -389,6 +378,4 @@ void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {
         }
     }
     gl.DepthMask(true);
-    gl.PopAttrib();
-    rci.Cache.Reset(); // the enable bits came back from the attribute stack
 }

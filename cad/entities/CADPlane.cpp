@@ -31,7 +31,7 @@ TPointList TPlane_::Corners() const {
 
 void TPlane_::BuildList(TRenderContextInfo& rci, uint8_t) {
     TGLCalls& gl = *rci.GL;
-    gl.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     const double hw = Width / 2.0, hh = Height / 2.0;
     gl.Normal3d(0, 0, 1);
@@ -43,6 +43,9 @@ void TPlane_::BuildList(TRenderContextInfo& rci, uint8_t) {
         t1 = double(YTiles) * YScope + YOffset;
     }
     if (NoZWrite) gl.DepthMask(false);
+    const TScopeExit depthWritten([&] {
+        if (NoZWrite) gl.DepthMask(true);
+    });
     if (Style & 1) {
         gl.Begin(GL_QUADS);
         gl.TexCoord2d(s1, t1);
@@ -68,8 +71,6 @@ void TPlane_::BuildList(TRenderContextInfo& rci, uint8_t) {
             gl.End();
         }
     }
-    if (NoZWrite) gl.DepthMask(true);
-    gl.PopMatrix();
 }
 
 void TPlane_::CalcBounds() {
@@ -189,20 +190,13 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
         }
     } guard{Rendering, rci, proxy};
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     rci.ProxySubObject = true;
-    if (!RenderSelf || !SeenFromFront(rci)) {
-        rci.PopMatrix();
-        return;
-    }
-    gl.PushAttrib(GL_ENABLE_BIT);
-    const auto finish = [&]() {
-        gl.PopAttrib();
-        rci.Cache.Reset(); // the enable bits came back from the attribute stack
-        rci.PopMatrix();
-    };
+    if (!RenderSelf || !SeenFromFront(rci)) return;
     {
-        const TScopeExit finished(finish);
+        const TGLPush enables(gl, GL_ENABLE_BIT);
+        // The enable bits come back from the attribute stack.
+        const TScopeExit forgetEnables([&] { rci.Cache.Reset(); });
         const TVector4f& eye = rci.Buffer && rci.Buffer->Camera ? rci.Buffer->Camera->Position : TVector4f{};
         if ((ShadowOptions & soScissor) && (eye.X != 0 || eye.Y != 0 || eye.Z != 0)) {
             TScreenRect r = GetScreenRect(rci);
@@ -243,7 +237,7 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
             const TPoint3D at = pm ? TPoint3D{pm->m[3][0], pm->m[3][1], pm->m[3][2]} : Position;
             const std::array<float, 16> S = Floats(MakeShadowMatrix(at, Extrusion, LightPoint()));
             const std::array<float, 16> V = Floats(ModelMatrix(*this));
-            gl.PushMatrix();
+            const TGLPush shadowMatrix(gl);
             gl.LoadIdentity();
             gl.LoadMatrixf(mv.data());
             gl.MultMatrixf(S.data());
@@ -276,7 +270,6 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
                 rci.IgnoreMaterials = ignore;
                 rci.Buffer->PopModelViewMatrix();
                 gl.LoadMatrixf(mv.data());
-                gl.PopMatrix();
             };
             {
                 const TScopeExit restored(restore);

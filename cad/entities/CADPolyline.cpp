@@ -152,10 +152,9 @@ void TPolyline_::DrawWallsAndCaps(TRenderContextInfo& rci) {
 }
 
 void TPolyline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
         DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
         return;
     }
     MultMatrix(rci, GetMatrix());
@@ -163,7 +162,6 @@ void TPolyline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     if ((Flags & plSplineFit) && doc && doc->Globals->GetSplineFrame() == 1 && !FramePoints.empty())
         Strip(*rci.GL, FramePoints, IsClosed(), true, 0);
     DrawWallsAndCaps(rci);
-    rci.PopMatrix();
 }
 
 void TPolyline_::CalcBounds() {
@@ -269,7 +267,7 @@ void TPolygon_mesh_::GridSize(int32_t& M, int32_t& N) const {
 void TPolygon_mesh_::BuildList(TRenderContextInfo& rci, uint8_t) {
     // A patterned line type has no pieces for a mesh: the net is drawn solid, so it stays seen.
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     int32_t M = 0, N = 0;
     GridSize(M, N);
@@ -289,7 +287,6 @@ void TPolygon_mesh_::BuildList(TRenderContextInfo& rci, uint8_t) {
         if (Flags & plClosed) vertex(c);
         gl.End();
     }
-    rci.PopMatrix();
 }
 
 void TPolygon_mesh_::CalcBounds() {
@@ -369,7 +366,7 @@ void TPolyface_mesh_::NotifyChange(TPersistent* Sender) {
 
 void TPolyface_mesh_::BuildList(TRenderContextInfo& rci, uint8_t) {
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     // With a material the texture coordinates are generated for the whole mesh, each face's
     // planes along the x and y axes of the coordinate system its normal defines.
@@ -403,7 +400,6 @@ void TPolyface_mesh_::BuildList(TRenderContextInfo& rci, uint8_t) {
         gl.Disable(GL_TEXTURE_GEN_S);
         gl.Disable(GL_TEXTURE_GEN_T);
     }
-    rci.PopMatrix();
 }
 
 void TPolyface_mesh_::CalcBounds() {

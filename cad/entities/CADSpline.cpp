@@ -125,18 +125,16 @@ void TSpline_::Evaluate() {
 void TSpline_::BuildList(TRenderContextInfo& rci, uint8_t Mode) {
     TMatrixRenderScope quiet; // evaluated while drawing: the solver's messages are only logged
     if (GetCurvePoints().empty()) return;
-    rci.PushMatrix();
+    const TGLPush matrix(*rci.GL);
     // A patterned line type lays its pieces along the evaluated curve.
     if (TCAD_LType* lt = Owner ? Owner->ResolveLineType(this) : nullptr; lt && lt->HasPattern()) {
         DrawLinePattern(lt, rci, Mode);
-        rci.PopMatrix();
         return;
     }
     MultMatrix(rci, GetMatrix());
     rci.GL->Begin(GL_LINE_STRIP);
     for (const TPoint3D& p : CurvePoints) rci.GL->Vertex3d(p.x, p.y, p.z);
     rci.GL->End();
-    rci.PopMatrix();
 }
 
 void TSpline_::CalcBounds() {

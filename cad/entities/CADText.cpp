@@ -119,12 +119,12 @@ void TText_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderChild
 void TText_::BuildList(TRenderContextInfo& rci, uint8_t) {
     if (!FontEntry) return;
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     const uint8_t h = HorzJustification <= 5 ? HorzJustification : 0;
     const uint8_t v = VertJustification <= 3 ? VertJustification : 0;
     if (!Text.empty()) {
-        rci.PushMatrix();
+        const TGLPush textMatrix(gl);
         if (WidthFactor != 0) gl.Scaled(WidthFactor, 1, 1);
         if (Angle != 0) gl.Rotated(Angle, 0, 0, 1);
         if (h != 0 || v != 0 || Height != 0) {
@@ -150,13 +150,10 @@ void TText_::BuildList(TRenderContextInfo& rci, uint8_t) {
             if (dx != 0 || dy != 0) gl.Translated(dx, dy, 0);
         }
         FontEntry->BuildLists(gl);
-        gl.PushAttrib(GL_POLYGON_BIT);
+        const TGLPush polygonMode(gl, GL_POLYGON_BIT);
         gl.ListBase(FontEntry->FirstList());
         gl.CallLists(static_cast<int32_t>(Text.size()), reinterpret_cast<const uint8_t*>(Text.data()));
-        gl.PopAttrib();
-        rci.PopMatrix();
     }
-    rci.PopMatrix();
 }
 
 void TText_::AssignEntity(const TPersistent* Source) {
@@ -312,7 +309,7 @@ void TMText_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderChil
 
 void TMText_::BuildList(TRenderContextInfo& rci, uint8_t) {
     TGLCalls& gl = *rci.GL;
-    rci.PushMatrix();
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     TGLTextAdjust adjust;
     PrepareLayout(adjust, *LineSpace);
@@ -335,26 +332,27 @@ void TMText_::BuildList(TRenderContextInfo& rci, uint8_t) {
             TGLTextItemList& line = *Lines->GetLine(i);
             const TTextLineMetrics m = MeasureTextLine(line);
             const double free = W - m.Width;
-            rci.PushMatrix();
-            if (free > 0 && adjust.Horz == haCenter)
-                gl.Translated(free / 2, 0, 0);
-            else if (free > 0 && adjust.Horz == haRight)
-                gl.Translated(free, 0, 0);
-            for (int j = 0; j < line.Count(); ++j) {
-                TGLTextItem& run = *line.GetItem(j);
-                if (!run.FontEntry()) continue;
-                const double h = run.TextDescription().TextHeight;
-                rci.PushMatrix();
-                gl.Scaled(h, h, 1);
-                run.Draw(gl);
-                rci.PopMatrix();
-                gl.Translated(MeasureBytes(*run.FontEntry(), run.Text()).Width * h, 0, 0);
+            {
+                const TGLPush lineMatrix(gl);
+                if (free > 0 && adjust.Horz == haCenter)
+                    gl.Translated(free / 2, 0, 0);
+                else if (free > 0 && adjust.Horz == haRight)
+                    gl.Translated(free, 0, 0);
+                for (int j = 0; j < line.Count(); ++j) {
+                    TGLTextItem& run = *line.GetItem(j);
+                    if (!run.FontEntry()) continue;
+                    const double h = run.TextDescription().TextHeight;
+                    {
+                        const TGLPush runMatrix(gl);
+                        gl.Scaled(h, h, 1);
+                        run.Draw(gl);
+                    }
+                    gl.Translated(MeasureBytes(*run.FontEntry(), run.Text()).Width * h, 0, 0);
+                }
             }
-            rci.PopMatrix();
             gl.Translated(0, -step, 0);
         }
     }
-    rci.PopMatrix();
 }
 
 void TMText_::NotifyChange(TPersistent* Sender) {

@@ -111,10 +111,7 @@ void TViewport_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool RenderC
     TMatrixRenderScope quiet; // a boundary spline evaluated while drawing only logs its messages
     TCAD_Entity::DoRender(rci, RenderSelf, RenderChildren, Mode);
     TGLCalls& gl = *rci.GL;
-    // Counted pushes, popped however the drawing is left: the entity list that draws this viewport
-    // sees every push that a failure inside leaves behind.
-    rci.PushMatrix();
-    const TScopeExit popFrame([&] { rci.PopMatrix(); });
+    const TGLPush matrix(gl);
     MultMatrix(rci, GetMatrix());
     try {
         DrawClippedModel(rci, Mode);
@@ -166,8 +163,7 @@ void TViewport_::DrawClippedModel(TRenderContextInfo& rci, uint8_t Mode) {
     TMatrix4x4 view;
     TCAD_Document* d = Document();
     if (d && d->Objects && ViewMatrix(view)) {
-        rci.PushMatrix();
-        const TScopeExit popModel([&] { rci.PopMatrix(); });
+        const TGLPush modelMatrix(gl);
         MultMatrix(rci, &view);
         d->Objects->Draw(rci, 0, Mode);
     }

@@ -4,6 +4,10 @@
 // records them, so drawing sequences can be checked without a display.
 //
 // A GLU quadric and a tessellated polygon are one call each, carrying all their parameters.
+//
+// The matrix and attribute stacks are pushed only through TGLPush (below), which pops what it
+// pushed when its scope ends, also when an exception leaves it: no drawing code can leave a
+// push behind.
 
 #include <GL/gl.h>
 
@@ -47,8 +51,6 @@ public:
 
     // Matrices.
     virtual void MatrixMode(GLenum mode) = 0;
-    virtual void PushMatrix() = 0;
-    virtual void PopMatrix() = 0;
     virtual void LoadIdentity() = 0;
     virtual void LoadMatrixd(const double m[16]) = 0;
     virtual void MultMatrixd(const double m[16]) = 0;
@@ -60,8 +62,6 @@ public:
     // State.
     virtual void Enable(GLenum cap) = 0;
     virtual void Disable(GLenum cap) = 0;
-    virtual void PushAttrib(GLbitfield mask) = 0;
-    virtual void PopAttrib() = 0;
     virtual void LineWidth(float w) = 0;
     virtual void PointSize(float s) = 0;
     virtual void PolygonMode(GLenum face, GLenum mode) = 0;
@@ -166,6 +166,72 @@ public:
     // Contexts: the share group of the current context (nullptr when none). A recorder answers
     // its own address, so a list handle made on it can always be freed on it.
     virtual const void* CurrentGroup() const = 0;
+
+protected:
+    // The stacks, reached through TGLPush (and by an interface passing calls on to another,
+    // through TGLPassThrough).
+    friend class TGLPush;
+    friend class TGLPassThrough;
+    virtual void PushMatrix() = 0;
+    virtual void PopMatrix() = 0;
+    virtual void PushAttrib(GLbitfield mask) = 0;
+    virtual void PopAttrib() = 0;
+};
+
+// Selects the projection matrix's stack for a TGLPush.
+struct TGLProjection {};
+inline constexpr TGLProjection kGLProjection{};
+
+// One push of a matrix or of attributes, popped when the scope ends (also when an exception
+// leaves it):
+//
+//     const TGLPush matrix(gl);                      // the model-view matrix (current)
+//     const TGLPush projection(gl, kGLProjection);   // made current; the model-view after the pop
+//     const TGLPush enables(gl, GL_ENABLE_BIT);      // attributes
+//
+// A model-view push expects the model-view matrix to be current at both ends; a projection
+// push leaves the projection current after the push and makes the model-view current after
+// its pop.
+class TGLPush {
+public:
+    explicit TGLPush(TGLCalls& gl) : FGL(gl), FKind(kModelView) { FGL.PushMatrix(); }
+    TGLPush(TGLCalls& gl, TGLProjection) : FGL(gl), FKind(kProjection) {
+        FGL.MatrixMode(GL_PROJECTION);
+        FGL.PushMatrix();
+    }
+    TGLPush(TGLCalls& gl, GLbitfield attribMask) : FGL(gl), FKind(kAttributes) { FGL.PushAttrib(attribMask); }
+    TGLPush(const TGLPush&) = delete;
+    TGLPush& operator=(const TGLPush&) = delete;
+    ~TGLPush() {
+        switch (FKind) {
+        case kModelView:
+            FGL.PopMatrix();
+            break;
+        case kProjection:
+            FGL.MatrixMode(GL_PROJECTION);
+            FGL.PopMatrix();
+            FGL.MatrixMode(GL_MODELVIEW);
+            break;
+        case kAttributes:
+            FGL.PopAttrib();
+            break;
+        }
+    }
+
+private:
+    enum TKind : uint8_t { kModelView, kProjection, kAttributes };
+    TGLCalls& FGL;
+    TKind FKind;
+};
+
+// Base of an interface that passes every call on to another (a capture for replaying): the one
+// way besides TGLPush to reach another interface's stack calls, one call at a time.
+class TGLPassThrough : public TGLCalls {
+protected:
+    static void PushMatrixOn(TGLCalls& gl) { gl.PushMatrix(); }
+    static void PopMatrixOn(TGLCalls& gl) { gl.PopMatrix(); }
+    static void PushAttribOn(TGLCalls& gl, GLbitfield mask) { gl.PushAttrib(mask); }
+    static void PopAttribOn(TGLCalls& gl) { gl.PopAttrib(); }
 };
 
 // The process-wide interface on the current OpenGL context.

@@ -1,6 +1,6 @@
 #pragma once
 // The render context handed through a frame: the GL interface, the state cache, the render
-// flags, the viewport and the model-view depth.
+// flags and the viewport.
 
 #include "platform/scene/GLCalls.h"
 
@@ -60,17 +60,7 @@ struct TRenderContextInfo {
     bool DrawDirect = true; // the scene graph's direct-draw style (no lists for scene objects)
     int32_t ViewportWidth = 0;
     int32_t ViewportHeight = 0;
-    int32_t ModelViewDepth = 0; // pushes minus pops issued through PushMatrix/PopMatrix below
     double PixelsPerInch = 96;
     TGLSceneBuffer* Buffer = nullptr; // the scene buffer drawing the frame (none: a bare recorder)
     bool ProxySubObject = false;      // set while an object draws others on its behalf
-
-    void PushMatrix() {
-        GL->PushMatrix();
-        ++ModelViewDepth;
-    }
-    void PopMatrix() {
-        GL->PopMatrix();
-        --ModelViewDepth;
-    }
 };

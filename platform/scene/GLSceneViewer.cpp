@@ -154,24 +154,21 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
     int32_t light = 0;
     for (auto* o : Scene->Objects) {
         if (o == Camera) continue;
-        bool pushed = false;
-        for (auto* c : o->Children()) {
-            auto* l = dynamic_cast<TGLLightSource*>(c);
-            if (!l || light >= 8) continue;
-            if (!pushed) {
-                gl.PushMatrix();
-                const auto m = Mat4dToGL(o->LocalMatrix());
-                gl.MultMatrixd(m.data());
-                pushed = true;
-            }
-            l->Setup(rci, light++);
-        }
-        if (pushed) gl.PopMatrix();
+        std::vector<TGLLightSource*> lights;
+        for (auto* c : o->Children())
+            if (auto* l = dynamic_cast<TGLLightSource*>(c);
+                l && light + static_cast<int32_t>(lights.size()) < 8)
+                lights.push_back(l);
+        if (lights.empty()) continue;
+        const TGLPush matrix(gl);
+        const auto m = Mat4dToGL(o->LocalMatrix());
+        gl.MultMatrixd(m.data());
+        for (auto* l : lights) l->Setup(rci, light++);
     }
     for (int32_t i = light; i < 8; ++i) gl.Disable(GL_LIGHT0 + static_cast<GLenum>(i));
     for (auto* o : Scene->Objects) {
         if (o == Camera || !o->Visible) continue;
-        rci.PushMatrix();
+        const TGLPush matrix(gl);
         const auto m = Mat4dToGL(o->LocalMatrix());
         gl.MultMatrixd(m.data());
         try {
@@ -180,8 +177,6 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
             // The object is left out of this frame; the others are still drawn.
             LogSwallowedFailure("Scene object not drawn");
         }
-        while (rci.ModelViewDepth > 1) rci.PopMatrix();
-        rci.PopMatrix();
     }
 }
 

@@ -1,8 +1,9 @@
 #include "platform/scene/SwallowedFailures.h"
 
+#include "platform/win/FailureLog.h"
+
 #include <QtGlobal>
 
-#include <exception>
 #include <mutex>
 #include <set>
 
@@ -18,19 +19,6 @@ std::set<std::string>& LoggedKinds() {
     return kinds;
 }
 
-// The message of the exception being handled.
-std::string HandledExceptionText() {
-    const std::exception_ptr handled = std::current_exception();
-    if (!handled) return "no exception";
-    try {
-        std::rethrow_exception(handled);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "exception of unknown type";
-    }
-}
-
 } // namespace
 
 void LogSwallowedFailure(const std::string& kind) {
@@ -38,7 +26,7 @@ void LogSwallowedFailure(const std::string& kind) {
         std::lock_guard<std::mutex> guard(LoggedLock());
         if (!LoggedKinds().insert(kind).second) return;
     }
-    const std::string what = HandledExceptionText();
+    const std::string what = Win::HandledExceptionText();
     qWarning("%s: %s", kind.c_str(), what.c_str());
 }
 

@@ -6,6 +6,7 @@
 
 #include "dataobjects/UniStreamIO.h"
 #include "tests/dataobjects/StoreTestSupport.h"
+#include "tests/support/FailureLogCapture.h"
 
 TEST(StoreErrors, IndexErrorIsMessageOrExceptionPerSwitch) {
     TStoreScope scope;
@@ -157,14 +158,19 @@ TEST(StoreErrors, RightsAndUserLevel) {
 
 TEST(StoreErrors, ReportsWithoutHandlerAndFailingHandler) {
     TStoreScope scope;
+    TFailureLogCapture log;
     UniOnError = nullptr;
     EXPECT_EQ(UniReportError("x", umtError, UniButtonOK, 0), 0);
     UniOnError = [](const std::string&, TUniMsgDlgType, TUniMsgDlgButtons, int32_t) -> int32_t {
         throw std::runtime_error("dialog failed");
     };
-    EXPECT_EQ(UniReportError("x", umtError, UniButtonOK, 0), 0);
+    EXPECT_EQ(UniReportError("Index 7 out of range", umtError, UniButtonOK, 0), 0);
+    // The report the handler could not show is kept, with the handler's failure.
+    EXPECT_EQ(log.Lines,
+              std::vector<std::string>{"Error report not shown (dialog failed): Index 7 out of range"});
     UniOnError = [](const std::string&, TUniMsgDlgType, TUniMsgDlgButtons, int32_t) { return 7; };
     EXPECT_EQ(UniReportError("x", umtError, UniButtonOK, 0), 7);
+    EXPECT_EQ(log.Lines.size(), 1u);
 }
 
 TEST(StoreErrors, SaveVersionRule) {
@@ -223,6 +229,10 @@ TEST(StoreFormats, DatesAndTimes) {
     EXPECT_EQ(UniFormatTime(0.75), "18:00:00");
     EXPECT_EQ(UniFormatDateTime(45000.5), "15.03.2023 12:00:00");
     EXPECT_EQ(UniFormatDateTime(45000.0), "15.03.2023");
+    // Before 30 December 1899 the whole days count back and the fraction is the time of that day.
+    EXPECT_EQ(UniFormatDateTime(-1.25), "29.12.1899 06:00:00");
+    EXPECT_EQ(UniFormatDateTime(-1.75), "29.12.1899 18:00:00");
+    EXPECT_EQ(UniFormatDateTime(-0.25), "30.12.1899 06:00:00");
     // Values outside the calendar, as a damaged file may hold them, show the zero date.
     for (double outside : {1e300, -1e300, -693594.0, 2958466.0, double(NAN), double(INFINITY)}) {
         SCOPED_TRACE(outside);

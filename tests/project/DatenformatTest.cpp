@@ -374,6 +374,17 @@ TEST(DatenformatGetters, PropertyOfAnotherKindReadsAbsentAndIsNotOverwritten) {
     EXPECT_EQ(still, 1);
 }
 
+TEST(DatenformatProfile, EachFamilyHasItsOutlineShape) {
+    using S = TAnschlussprofil::TShape;
+    const struct Row {
+        int32_t type;
+        S shape;
+    } rows[] = {{0, S::None},    {1, S::ISection}, {5, S::ISection}, {8, S::ISection},
+                {9, S::Bar},     {10, S::Bar},     {11, S::Pipe},    {12, S::Hollow},
+                {13, S::Hollow}, {14, S::None},    {-1, S::None},    {255, S::None}};
+    for (const Row& r : rows) EXPECT_EQ(TAnschlussprofil::ShapeOf(r.type), r.shape) << r.type;
+}
+
 TEST(DatenformatProfile, DesignationFallsBackToOlderAnsiText) {
     TUniversalList list;
     TAnschlussprofil view(&list);

@@ -4,6 +4,7 @@
 
 #include "dataobjects/UniObject.h"
 #include "tests/support/CalcExchangeTrees.h"
+#include "tests/support/FailureLogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,8 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,7 +56,10 @@ protected:
     }
     void TearDown() override {
         for (TFake* f : {&Forces, &Design})
-            if (f->Handle) dlclose(f->Handle);
+            if (f->Handle) {
+                dlclose(f->Handle);
+                f->Handle = nullptr;
+            }
         fs::remove_all(Folder);
     }
     // Copies a stand-in under the library's name (a copy of its own: each is loaded apart).
@@ -308,4 +314,68 @@ TEST_F(CalcWithDllsTest, ALibraryThatWritesWithoutClearingAppendsToItsInput) {
     EXPECT_EQ(o.Result, 0);
     EXPECT_TRUE(o.Objects[0].DesignRun);
     EXPECT_EQ(ChildName(0), "child 0");
+}
+
+TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        std::string cause; // the beginning of the cause; the library folder follows a final '/'
+    };
+    const Row rows[] = {
+        {"no design library", [this] { Forces = Install(kAnchorForceLibrary); },
+         std::string(kDesignLibrary) + ": not found in /"},
+        {"no calc export",
+         [this] {
+             Forces = Install(kAnchorForceLibrary, false);
+             Design = Install(kDesignLibrary);
+         },
+         std::string(kAnchorForceLibrary) + ": exports no calc"},
+        {"-1 on the second object",
+         [this] {
+             InstallBoth();
+             Forces.Script({0, -1});
+         },
+         std::string(kAnchorForceLibrary) + ", object 2: calc failed (-1)"},
+        {"an answer that cannot be read",
+         [this] {
+             InstallBoth();
+             Design.Script({FakeGarbage});
+         },
+         std::string(kDesignLibrary) + ", object 1: the library's answer could not be read"},
+        {"a file that is no library",
+         [this] {
+             std::ofstream(Folder / kAnchorForceLibrary) << "not a library";
+             Design = Install(kDesignLibrary);
+         },
+         std::string(kAnchorForceLibrary) + ": cannot be loaded: "},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        List.Clear();
+        MakeObjects(2);
+        r.arrange();
+        const TFailureLogCapture log;
+        const TCalcRunOutcome o = Run();
+        EXPECT_EQ(o.Result, CalcInitError);
+        if (r.cause.back() == '/') {
+            EXPECT_EQ(o.FailureCause, r.cause.substr(0, r.cause.size() - 1) + Folder.string() + "/");
+        } else if (r.cause.back() == ' ') { // a reason follows
+            EXPECT_EQ(o.FailureCause.substr(0, r.cause.size()), r.cause);
+            EXPECT_GT(o.FailureCause.size(), r.cause.size());
+        } else {
+            EXPECT_EQ(o.FailureCause, r.cause);
+        }
+        EXPECT_EQ(log.Lines, std::vector<std::string>{"Calculation ended: " + o.FailureCause});
+    }
+    const TFailureLogCapture log;
+    EXPECT_EQ(CalcWithDlls(true, List, {}, std::nullopt).FailureCause, "no library folder");
+    EXPECT_EQ(log.Lines, std::vector<std::string>{"Calculation ended: no library folder"});
+    // A run that ends well keeps no cause.
+    TearDown();
+    SetUp();
+    InstallBoth();
+    EXPECT_EQ(Run().FailureCause, "");
 }

@@ -176,7 +176,6 @@ TEST(CADSceneObject, RenderWithStyleSixSwitchesDepthTestAroundAndResetsStates) {
     EXPECT_EQ(rec.Records[1].Args[0], GL_DEPTH_TEST);
     EXPECT_EQ(rec.Records[9].Args[0], GL_DEPTH_TEST);
     EXPECT_EQ(rci.Cache.State(GL_DEPTH_TEST), 1);
-    EXPECT_EQ(rci.ModelViewDepth, 0);
     EXPECT_EQ(rec.NonFinite, 0);
 }
 
@@ -1030,7 +1029,7 @@ class TFailingLine : public TLine_ {
 public:
     using TLine_::TLine_;
     void BuildList(TRenderContextInfo& rci, uint8_t) override {
-        rci.PushMatrix();
+        const TGLPush matrix(*rci.GL);
         throw std::runtime_error("broken");
     }
 };
@@ -1072,7 +1071,7 @@ TEST_F(CADDoc, FailingDrawingAndOverlayHandlersAreLoggedOnceEach) {
     const auto render = View->OnRender;
     View->OnRender = [render](QObject* s, TRenderContextInfo& rci, bool self, bool children) {
         render(s, rci, self, children);
-        rci.PushMatrix();
+        const TGLPush matrix(*rci.GL);
         throw std::runtime_error("drawing failed");
     };
     View->OnAfterRender = [](QObject*, TRenderContextInfo&, bool, bool) { throw 7; };

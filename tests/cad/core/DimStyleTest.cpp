@@ -3,6 +3,28 @@
 
 #include <QString>
 
+#include <cstdlib>
+#include <new>
+
+// This program's allocations: one of the size given here fails (once), so that a test can make
+// the creation of an object fail where nothing else would.
+static std::size_t gFailAllocationOf = 0;
+
+void* operator new(std::size_t size) {
+    if (size != 0 && size == gFailAllocationOf) {
+        gFailAllocationOf = 0;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
 namespace {
 
 class DimStyleTest : public ShapesFixture {
@@ -82,6 +104,15 @@ TEST_F(DimStyleTest, SettersReportOnlyChanges) {
         EXPECT_EQ(Table().ChangeFlags, r.flags) << r.what;
     }
     EXPECT_EQ(s->DIMASZ(), 3);
+}
+
+TEST_F(DimStyleTest, AStyleThatCannotBeMadeIsAFailureAndNotAnExistingName) {
+    const int32_t before = Table().Count();
+    gFailAllocationOf = sizeof(TCAD_DimStyle);
+    EXPECT_THROW(Table().Add("A"), std::bad_alloc);
+    gFailAllocationOf = 0;
+    EXPECT_EQ(Table().Count(), before);
+    EXPECT_EQ(Table().Add("A"), before); // the name was free
 }
 
 TEST_F(DimStyleTest, TableNamesIdsAndHandles) {

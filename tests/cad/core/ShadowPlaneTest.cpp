@@ -98,7 +98,7 @@ TEST_F(ShadowPlaneTest, WithoutLightThePlaneWritesTheStencilOnly) {
     EXPECT_EQ(Index("StencilFunc", {GL_EQUAL, 1, 1}), -1);
     EXPECT_EQ(Index("Vertex3d", {1, 0, 5}), -1); // no casters drawn
     EXPECT_EQ(GL.Count("PushAttrib"), GL.Count("PopAttrib"));
-    EXPECT_EQ(Rci.ModelViewDepth, 0);
+    EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
     // Options 0: neither scissor nor stencil.
     p->ShadowOptions = 0;
     Draw(p);
@@ -158,7 +158,7 @@ TEST_F(ShadowPlaneTest, CastersAreSquashedOntoThePlaneOnceInTheShadowColour) {
     EXPECT_FALSE(Rci.IgnoreMaterials);
     EXPECT_FALSE(Rci.ProxySubObject);
     EXPECT_EQ(p->Rendering, 0u);
-    EXPECT_EQ(Rci.ModelViewDepth, 0);
+    EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
     EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
 }
 

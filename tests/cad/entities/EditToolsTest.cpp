@@ -2,7 +2,11 @@
 #include "cad/core/CADEditTools.h"
 #include "cad/core/CADObjectTree.h"
 #include "cad/entities/CADBasicEntities.h"
+#include "platform/scene/SwallowedFailures.h"
 #include "tests/cad/entities/ShapesTestSupport.h"
+#include "tests/support/WarningCapture.h"
+
+#include <stdexcept>
 
 namespace {
 
@@ -153,6 +157,38 @@ TEST_F(EditToolsTest, CopyGivesNewHandlesAndKeepsTheSource) {
     ExpectPoint(l->StartPoint, {0, 0, 0});
     EXPECT_FALSE(c->IsHighlighted());
     EXPECT_EQ(edit.Mode, 0);
+}
+
+// A line of a kind of its own whose copies cannot take its values.
+constexpr uint8_t kUncopyableKind = 250;
+class TUncopyableLine : public TLine_ {
+public:
+    using TLine_::TLine_;
+    void AssignEntity(const TPersistent*) override { throw std::runtime_error("values refused"); }
+};
+TCAD_Entity* MakeUncopyableLine(TCAD_EntityList* Owner) {
+    return new TUncopyableLine(1, 1, true, ZAxis3D, 0, {}, {1, 0, 0}, 1, 0, 0, Owner, kUncopyableKind, "");
+}
+
+TEST_F(EditToolsTest, ACopyThatFailsIsFreedAndLoggedAndTheOthersAreMade) {
+    static const TEntityKindEntry kinds[] = {{kUncopyableKind, &MakeUncopyableLine}};
+    RegisterEntityKinds(kinds);
+    TLine_* good = Line(A, {0, 0, 0}, {10, 0, 0});
+    TCAD_Entity* bad = MakeUncopyableLine(A->Entities.get());
+    A->Entities->Add(bad);
+    ForgetSwallowedFailures();
+    const TWarningCapture capture;
+    TCAD_Edit& edit = *Doc.Edit;
+    edit.Chosen().Add(bad);
+    edit.Chosen().Add(good);
+    edit.StartCopy();
+    edit.CopyClick({0, 0, 0});
+    edit.CopyClick({0, 5, 0});
+    EXPECT_EQ(A->Entities->Count(), 3); // the two sources and the good copy
+    ASSERT_EQ(edit.LastCopies.size(), 1u);
+    ExpectPoint(static_cast<TLine_*>(edit.LastCopies[0])->StartPoint, {0, 5, 0});
+    EXPECT_EQ(capture.Warnings,
+              std::vector<std::string>{"CAD entity of kind 250 not copied: values refused"});
 }
 
 TEST_F(EditToolsTest, DeleteRemovesTheChosenAndPopsItsState) {

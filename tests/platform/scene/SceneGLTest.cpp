@@ -49,11 +49,10 @@ public:
         rci.Cache.Disable(GL_LIGHTING);
         rci.Cache.Disable(GL_CULL_FACE);
         rci.GL->Color4f(1, 0, 0, 1);
-        rci.GL->PushMatrix();
+        const TGLPush matrix(*rci.GL);
         rci.GL->Scaled(60, 60, 1);
         rci.GL->Translated(-(g.OriginX + g.BlackBoxX / 2), -g.OriginY / 2, 0);
         rci.GL->CallList(FEntry->FirstList() + 'X');
-        rci.GL->PopMatrix();
     }
 
 private:

@@ -245,7 +245,7 @@ TEST(SceneBuffer, ObjectsThatFailAreLeftOutOfTheFrameAndLoggedOnce) {
     class TBroken : public TGLBaseSceneObject {
     public:
         void DoRender(TRenderContextInfo& rci, bool, bool) override {
-            rci.PushMatrix();
+            const TGLPush matrix(*rci.GL);
             throw std::runtime_error("broken object");
         }
     };
