@@ -337,7 +337,8 @@ void TformQuelvoDuebelMain::CreateLayout() {
     pageControlMain->addTab(tsProjectInfo, QString());
 
     // Table input: geometry tree left, load tree right. The trees are never narrower than their
-    // labels (FitInputTreeLabels); a narrower page scrolls them sideways.
+    // rows need (FitInputTreeLabels); the geometry tree gets half the page while both fit
+    // (GeometryTreePanelWidth); a narrower page scrolls them sideways.
     tsTableInput = Named(new QWidget, "tsTableInput");
     auto* scrollboxTableInput = Named(new QScrollArea(tsTableInput), "scrollboxTableInput");
     scrollboxTableInput->setWidgetResizable(true);
@@ -346,6 +347,7 @@ void TformQuelvoDuebelMain::CreateLayout() {
     auto* tableContent = Panel(nullptr, "panelTableInput");
     auto* tableLayout = new QHBoxLayout(tableContent);
     tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(2);
     panelGeometrie = Panel(tableContent, "panelGeometrie");
     vstDataGeometrie = StringTree(panelGeometrie, "vstDataGeometrie", 3);
     PageLayout(panelGeometrie)->addWidget(vstDataGeometrie);

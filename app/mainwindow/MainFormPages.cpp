@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainForm.h"
 
 #include "app/core/ProjectDataFields.h"
+#include "app/core/WindowPlacement.h"
 #include "app/dialogs/AboutForm.h"
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/widgets/ColorScheme.h"
@@ -160,7 +161,8 @@ void TformQuelvoDuebelMain::pageControlMainResize() {
     panelIntro->move(Half(width) - Half(panelIntro->width()), Half(height) - Half(panelIntro->height()));
     const int range = scrollboxProjectInfo->horizontalScrollBar()->maximum();
     panelProjectInfoLeft->setFixedWidth(Half(std::max(range, width)));
-    panelGeometrie->setFixedWidth(std::max(Half(width), vstDataGeometrie->minimumWidth()));
+    panelGeometrie->setFixedWidth(GeometryTreePanelWidth(
+        width, tsTableInput->width(), vstDataGeometrie->minimumWidth(), vstDataBelastung->minimumWidth()));
 }
 
 void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
@@ -194,8 +196,14 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut && watched->parent() != nullptr &&
                FindProjectTextField(watched->objectName().toStdString()) != nullptr) {
         Guarded([this, watched] { edBauvorhabenBezeichnungExit(watched); });
-    } else if (watched == pageControlMain && event->type() == QEvent::Resize)
-        Guarded([this] { pageControlMainResize(); });
+    } else if ((watched == pageControlMain || watched == tsTableInput) && event->type() == QEvent::Resize)
+        Guarded([this] { pageControlMainResize(); }); // the table page takes its size after the page control
+    else if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+             (watched == InputTreeScrollBar(vstDataGeometrie) ||
+              watched == InputTreeScrollBar(vstDataBelastung)))
+        Guarded([this] {
+            FitInputTreeLabels();
+        }); // an input tree's rows take the scroll bar's room or give it back
     return QMainWindow::eventFilter(watched, event);
 }
 
