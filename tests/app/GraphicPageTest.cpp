@@ -485,6 +485,37 @@ TEST_F(GraphicPage, TheInfoWindowFollowsPanAndRotate) {
     EXPECT_FALSE(FindChild<QAction>(form, "actZoomRotate")->isChecked());
 }
 
+// A language switch on the graphic page shows the page's info text, or the instructions of the
+// mode that is on, in the new language at once.
+TEST_F(GraphicPage, TheInfoWindowKeepsItsTextThroughALanguageSwitch) {
+    QAction* info = FindChild<QAction>(form, "actViewInfoFenster");
+    if (!info->isChecked()) info->trigger();
+    ToGraphicPage();
+    auto* shown = FindChild<QTextEdit>(form, "TntRichEditInfoFenster");
+    const struct Row {
+        const char* language;
+        const char* mode; // the command switched on before, none for the page's own text
+        int32_t text;
+    } rows[] = {
+        {"actSpracheDeutsch", nullptr, TextId::ZoomWithMouseWheelMove},
+        {"actSprachePolnisch", "actZoomPan", TextId::HoldTheLeftMouseButton},
+        {"actSpracheFinnisch", "actZoomRotate", TextId::ToRotateMoveTheMouse},
+        {"actSpracheEnglisch", nullptr, TextId::ZoomWithMouseWheelMove},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.language);
+        for (const char* mode : {"actZoomPan", "actZoomRotate"}) {
+            auto* command = FindChild<QAction>(form, mode);
+            if (command->isChecked() != (r.mode != nullptr && std::string(r.mode) == mode))
+                command->trigger();
+        }
+        FindChild<QAction>(form, r.language)->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(shown->toPlainText().isEmpty());
+        EXPECT_EQ(shown->toPlainText(), Text(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+}
+
 // The drawing's zoom buttons show pictures only: their hint, status line text and the name that
 // assistive tools read come from the chosen language, also after a switch.
 TEST_F(GraphicPage, TheZoomButtonsAreNamedInTheChosenLanguage) {
