@@ -758,6 +758,11 @@ void TGrafikanzeige::ZoomToPlate() {
     }
     TCAD_ViewDimensions projected;
     projected.SetExtents(tmx.x, tmx.y, tmx.z, tmn.x, tmn.y, tmn.z);
+    // The scale alone would fit the plate into the view around whatever the camera looked at
+    // before (the middle of the whole drawing): the camera looks at the plate's middle, as the
+    // zoom to the extents looks at the drawing's, so that the plate and its dimensions show whole.
+    cam->Position.X = static_cast<float>(tmn.x + (tmx.x - tmn.x) / 2);
+    cam->Position.Y = static_cast<float>(tmn.y + (tmx.y - tmn.y) / 2);
     if (cam->CameraStyle != TGLCameraStyle::Perspective) {
         const double scale = ExtentsSceneScale(projected, W, H);
         if (std::isfinite(scale) && scale > 0) cam->SceneScale = static_cast<float>(scale);

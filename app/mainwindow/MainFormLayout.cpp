@@ -256,9 +256,12 @@ void TformQuelvoDuebelMain::CreateLayout() {
     scrollboxMainLeft->setWidgetResizable(true);
     scrollboxMainLeft->setMinimumWidth(200);
     auto* left = Panel(nullptr, "panelMainLeft");
-    left->setMinimumSize(225, 480);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(2, 2, 2, 2);
+    // The pane is at least 225 pixels wide and never shorter than its parts need: a low window
+    // scrolls it, instead of laying the info window over the small drawing.
+    leftLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    leftLayout->addStrut(225);
     vstDuebel = StringTree(left, "vstDuebel", 4);
     leftLayout->addWidget(vstDuebel, 3);
     auto* filterBar = Panel(left, "panelDuebelFilter");

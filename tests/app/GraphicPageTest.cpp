@@ -629,3 +629,41 @@ TEST_F(GraphicPage, TheSmallDrawingIsFittedAgainAfterAResize) {
             << "after the resize " << text(resized) << ", fitted " << text(plateOnScreen());
     }
 }
+
+// At every window size the small drawing shows whole beside the input pages: no other part of
+// the left pane lies over it (a low window scrolls the pane instead), and the plate with its
+// dimensions lies inside the drawing.
+TEST_F(GraphicPage, NothingCoversTheSmallDrawingAtAnySize) {
+    QAction* info = FindChild<QAction>(form, "actViewInfoFenster");
+    if (!info->isChecked()) info->trigger();
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    auto* small = FindChild<QFrame>(form, "panelGrafikSmall");
+    TCAD_View* view = form->Grafik()->Document->View;
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 960)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        form->resize(size);
+        ASSERT_TRUE(WaitFor([&] { return form->size() == size; }));
+        ToGraphicPage();
+        pages->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(small->isAncestorOf(view->Viewer));
+        Screenshot(("small_drawing_whole_" + std::to_string(size.width())).c_str());
+        for (QWidget* part : small->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part == small || !part->isVisible()) continue;
+            EXPECT_FALSE(part->geometry().intersects(small->geometry())) << part->objectName().toStdString();
+        }
+        const QRect viewer = view->Viewer->rect();
+        for (const char* dimension : {"katAnkerplatteBreite", "katAnkerplatteLaenge"}) {
+            TPoint3D max{-1e300, -1e300, -1e300}, min{1e300, 1e300, 1e300};
+            const TUniversalCADObject* node = form->Grafik()->FindNode(dimension);
+            ASSERT_NE(node, nullptr) << dimension;
+            node->GetBounds(min, max, true);
+            for (double x : {min.x, max.x})
+                for (double y : {min.y, max.y}) {
+                    const TPoint p = view->WorldToScreenPt({x, y, min.z});
+                    EXPECT_TRUE(viewer.contains(p.X, p.Y)) << dimension << " at " << p.X << ", " << p.Y;
+                }
+        }
+    }
+}
