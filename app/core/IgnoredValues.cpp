@@ -13,10 +13,13 @@ using G = TGeometrie;
 using L = TBelastung;
 using M = TMaterial;
 using P = TAnschlussprofil;
+using D = TProjektParameter;
 
 // A project property with the input that shows it. A value of an input dialog names the node
 // that opens the dialog and, for the note, the dialog's caption and the label of its field (one
-// or two texts, joined by a blank).
+// or two texts, joined by a blank). A value set outside the input trees and dialogs (a filter of
+// the anchor list, a check box of the graphic page, a print option) names no node; the note
+// names it by its control's hint, or by its page or dialog and its label.
 struct TPropertyInput {
     int32_t Property;
     int32_t Node;
@@ -24,9 +27,10 @@ struct TPropertyInput {
     int32_t FieldLabel[2] = {0, 0};
 };
 
-// The project properties the user sets through the input trees, the drawing's quick editor and
-// the input dialogs. Values the calculation recomputes (the lever arm, the concrete class's
-// strength, modulus and psi factors) and values no input sets are not listed.
+// The project properties the user sets through the input trees, the drawing's quick editor, the
+// input dialogs, the anchor list's filters, the graphic page's check boxes and the print options.
+// Values the calculation recomputes (the lever arm, the concrete class's strength, modulus and psi
+// factors) and values no input sets are not listed.
 const TPropertyInput kPropertyInputs[] = {
     // geometry
     {G::IdProfileEccentricityY, ParamId::EccentricityY},
@@ -95,6 +99,24 @@ const TPropertyInput kPropertyInputs[] = {
     {P::IdThickness, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::Thickness}},
     {P::IdNotRotated, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::SectionRotated}},
     {P::IdCustomProfile, ParamId::ProfileType, TextId::ConnectedProfile, {TextId::CustomProfile}},
+    // the anchor list's filters
+    {D::IdShowGalvanizedAnchors, 0, 0, {TextId::ShowHideGalvanizedAnchors}},
+    {D::IdShowStainlessAnchors, 0, 0, {TextId::ShowHideStainlessSteelAnchors}},
+    {D::IdShowHcrAnchors, 0, 0, {TextId::ShowHideHCRAnchors}},
+    {D::IdShowAllCategories, 0, TextId::ShowHideSpecificAnchorCategories, {TextId::All}},
+    {D::IdShowExpansionAnchors, 0, TextId::ShowHideSpecificAnchorCategories, {TextId::ExpansionAnchors}},
+    {D::IdShowBondedAnchors, 0, TextId::ShowHideSpecificAnchorCategories, {TextId::ChemicalAnchors}},
+    {D::IdShowUndercutAnchors, 0, TextId::ShowHideSpecificAnchorCategories, {TextId::UndercutAnchors}},
+    {D::IdShowOtherAnchors, 0, TextId::ShowHideSpecificAnchorCategories, {TextId::Other}},
+    {D::IdDiameterStream, 0, 0, {TextId::ShowHideSpecificAnchorDiameters}},
+    // the graphic page's check boxes
+    {D::IdSymmetricLayout, 0, TextId::GraphicInput, {TextId::SymmetricalAnchorArrangement}},
+    {D::IdShowLoads, 0, TextId::GraphicInput, {TextId::ShowLoads}},
+    {D::IdShowDimensions, 0, TextId::GraphicInput, {TextId::ShowDimensions}},
+    // the print options
+    {D::IdReportDateMode, 0, TextId::PrintOptions, {TextId::Date}},
+    {D::IdPrintProjectData, 0, TextId::PrintOptions, {TextId::PrintProjectData}},
+    {D::IdReportStartPage, 0, TextId::PrintOptions, {TextId::StartPrintWithPageNumber}},
 };
 
 const TPropertyInput* FindPropertyInput(int32_t propertyId) {
@@ -118,10 +140,10 @@ std::u16string IgnoredValueLabel(const TParameters& project, int32_t propertyId,
                                  const TPageLabels& pageLabels) {
     const TPropertyInput* row = FindPropertyInput(propertyId);
     if (row == nullptr) return pageLabels ? pageLabels(propertyId) : std::u16string();
-    if (row->DialogCaption != 0) {
-        std::u16string label = Text(texts, row->DialogCaption) + u":";
+    if (row->DialogCaption != 0 || row->FieldLabel[0] != 0) {
+        std::u16string label = row->DialogCaption != 0 ? Text(texts, row->DialogCaption) + u":" : u"";
         for (int32_t field : row->FieldLabel)
-            if (field != 0) label += u" " + Text(texts, field);
+            if (field != 0) label += (label.empty() ? u"" : u" ") + Text(texts, field);
         return label;
     }
     if (FindInputNodeDef(row->Node) != nullptr) return InputLabelText(row->Node, texts);

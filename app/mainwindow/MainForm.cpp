@@ -284,13 +284,20 @@ void TformQuelvoDuebelMain::showEvent(QShowEvent* event) {
 }
 
 void TformQuelvoDuebelMain::TntFormShow() {
-    Win::TRegistry registry(Win::TRootKey::CurrentUser);
-    if (!registry.OpenKey(kQuelvoRegistryKey, true)) return;
-    const bool exists = registry.ValueExists(kShowAddValue);
-    const auto value = registry.ReadInteger(kShowAddValue);
-    if (exists && value != 1) return;
-    TQuelvoAddForm picture(this);
-    picture.exec();
+    const auto startUpPicture = [this] {
+        Win::TRegistry registry(Win::TRootKey::CurrentUser);
+        if (!registry.OpenKey(kQuelvoRegistryKey, true)) return;
+        const bool exists = registry.ValueExists(kShowAddValue);
+        const auto value = registry.ReadInteger(kShowAddValue);
+        if (exists && value != 1) return;
+        TQuelvoAddForm picture(this);
+        picture.exec();
+    };
+    // One modal window at a time: the start-up picture first, then a note that waited for the
+    // window (the project named on the command line is opened before the window is shown).
+    startUpPicture();
+    FStartUpDone = true;
+    ShowWaitingNote();
 }
 
 void TformQuelvoDuebelMain::ComeToFront() {

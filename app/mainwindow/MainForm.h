@@ -235,6 +235,12 @@ private:
     bool OpenProjectFile(const QString& fileName, bool ask, bool silent = false);
     // Whether the project was never read or saved (its file name has no folder part).
     bool ProjectUnnamed() const;
+    // A warning about the opened project: shown at once while the window is on screen and its
+    // start-up picture is done, else kept (replacing one kept before) until then.
+    void WarnWhenShown(const QString& text);
+    void ShowWaitingNote();
+    QString FWaitingNote;
+    bool FStartUpDone = false; // the start-up picture was shown or passed over
     void FillProjectPage();
     // Leaving a text field of the project-data page stores its text.
     void edBauvorhabenBezeichnungExit(QObject* sender);

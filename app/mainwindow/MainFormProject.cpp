@@ -25,6 +25,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -55,47 +56,23 @@ private:
     int& counter_;
 };
 
-// A warning that waits until its window is on screen: it comes up after the window's next show
-// has been handled, so that it stands over the window with the opened project (at start-up the
-// project on the command line is opened before the window is shown).
-class TNoteWhenShown final : public QObject {
-public:
-    static constexpr const char* Name = "NoteWhenShown";
-    TNoteWhenShown(QWidget* window, QString text) : QObject(window), FText(std::move(text)) {
-        setObjectName(QString::fromUtf8(Name));
-        window->installEventFilter(this);
-    }
+} // namespace
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Show) {
-            watched->removeEventFilter(this);
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    deleteLater();
-                    LocalizedMessageDlg(FText, mtWarning, {mbOK}, 0);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    QString FText;
-};
-
-// Shows the warning at once while the window is on screen, else once it is shown. A warning
-// still waiting belongs to a project opened before: it is dropped.
-void WarnWhenShown(QWidget* window, const QString& text) {
-    for (QObject* waiting :
-         window->findChildren<QObject*>(QString::fromUtf8(TNoteWhenShown::Name), Qt::FindDirectChildrenOnly))
-        delete waiting;
-    if (window->isVisible())
+void TformQuelvoDuebelMain::WarnWhenShown(const QString& text) {
+    // A note still waiting belongs to a project opened before: it is replaced.
+    FWaitingNote.clear();
+    if (isVisible() && FStartUpDone)
         LocalizedMessageDlg(text, mtWarning, {mbOK}, 0);
     else
-        new TNoteWhenShown(window, text);
+        FWaitingNote = text;
 }
+
+void TformQuelvoDuebelMain::ShowWaitingNote() {
+    const QString text = std::exchange(FWaitingNote, QString());
+    if (!text.isEmpty()) LocalizedMessageDlg(text, mtWarning, {mbOK}, 0);
+}
+
+namespace {
 
 // The label of a field of the project-data page as the page shows it: the group's title, then
 // the text of the label in the field's row (the remarks have none).
@@ -177,7 +154,7 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
     };
     const std::u16string ignored = IgnoredValuesMessage(
         *FParameters, [this](int32_t id) { return Text(id).toStdU16String(); }, pageLabels);
-    if (!ignored.empty()) WarnWhenShown(this, QString::fromStdU16String(ignored));
+    if (!ignored.empty()) WarnWhenShown(QString::fromStdU16String(ignored));
     return true;
 }
 
