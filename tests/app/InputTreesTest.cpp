@@ -181,6 +181,19 @@ TEST_F(InputTrees, EveryLabelHasItsRoomAtEveryWindowSize) {
     }
 }
 
+// A value wider than the values before keeps its whole room once it is stored.
+TEST_F(InputTrees, AWideLoadKeepsItsRoom) {
+    TValidateEdit* editor = Edit(loads, ParamId::PermanentN);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "-8888888.125");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    const QModelIndex value = loads->IndexFromNode(Node(loads, ParamId::PermanentN), 1);
+    ASSERT_EQ(loads->Text(Node(loads, ParamId::PermanentN), 1), QStringLiteral("-8888888.125"));
+    EXPECT_GE(loads->visualRect(value).width(), loads->sizeHintForIndex(value).width());
+}
+
 TEST_F(InputTrees, TypingAWidthAndEnterStoresItAndOpensTheNextRow) {
     doc->SetModified(false);
     TValidateEdit* editor = Edit(loads, 10024);
