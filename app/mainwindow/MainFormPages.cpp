@@ -196,14 +196,15 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut && watched->parent() != nullptr &&
                FindProjectTextField(watched->objectName().toStdString()) != nullptr) {
         Guarded([this, watched] { edBauvorhabenBezeichnungExit(watched); });
-    } else if ((watched == pageControlMain || watched == tsTableInput) && event->type() == QEvent::Resize)
-        Guarded([this] { pageControlMainResize(); }); // the table page takes its size after the page control
-    else if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
-             (watched == InputTreeScrollBar(vstDataGeometrie) ||
-              watched == InputTreeScrollBar(vstDataBelastung)))
-        Guarded([this] {
-            FitInputTreeLabels();
-        }); // an input tree's rows take the scroll bar's room or give it back
+    } else if ((watched == pageControlMain || watched == tsTableInput) && event->type() == QEvent::Resize) {
+        // The table page takes its size after the page control.
+        Guarded([this] { pageControlMainResize(); });
+    } else if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+               (watched == InputTreeScrollBar(vstDataGeometrie) ||
+                watched == InputTreeScrollBar(vstDataBelastung))) {
+        // An input tree's rows take the room of its vertical scroll bar, or give it back.
+        Guarded([this] { FitInputTreeLabels(); });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
