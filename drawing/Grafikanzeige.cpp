@@ -739,16 +739,6 @@ void TGrafikanzeige::ZoomToPlate() {
     box.SetExtents(mx.x, mx.y, mx.z, mn.x, mn.y, mn.z);
     const TPointList corners = ExtentsCorners(box);
     const int32_t W = view->ViewerWidth(), H = view->ViewerHeight();
-    if (cam->CameraStyle == TGLCameraStyle::Perspective && W > 0 && H > 0) {
-        cam->FocalLength = view->PerspectiveFocalLength;
-        const double f = ExtentsFitScale(
-            box, W, H, view->GetViewMatrix(),
-            [view](const TPoint3D& w, const TMatrix4x4& m, TPoint& px) { view->WorldToScreen(w, &m, px); });
-        const double scale = cam->SceneScale * f;
-        if (std::isfinite(scale) && scale > 0) cam->SceneScale = static_cast<float>(scale);
-    } else {
-        cam->FocalLength = 1;
-    }
     const TMatrix4x4 m = view->GetViewMatrix();
     TPoint3D tmx{-1e300, -1e300, -1e300}, tmn{1e300, 1e300, 1e300};
     for (const TPoint3D& c : corners) {
@@ -758,6 +748,22 @@ void TGrafikanzeige::ZoomToPlate() {
     }
     TCAD_ViewDimensions projected;
     projected.SetExtents(tmx.x, tmx.y, tmx.z, tmn.x, tmn.y, tmn.z);
+    // The scale alone would fit the plate into the view around whatever the camera looked at
+    // before (the middle of the whole drawing): the camera looks at the plate's middle, as the
+    // zoom to the extents looks at the drawing's, so that the plate and its dimensions show whole.
+    cam->Position.X = static_cast<float>(tmn.x + (tmx.x - tmn.x) / 2);
+    cam->Position.Y = static_cast<float>(tmn.y + (tmx.y - tmn.y) / 2);
+    if (cam->CameraStyle == TGLCameraStyle::Perspective && W > 0 && H > 0) {
+        cam->FocalLength = view->PerspectiveFocalLength;
+        const double f =
+            ExtentsFitScale(box, W, H, m, [view](const TPoint3D& w, const TMatrix4x4& mm, TPoint& px) {
+                view->WorldToScreen(w, &mm, px);
+            });
+        const double scale = cam->SceneScale * f;
+        if (std::isfinite(scale) && scale > 0) cam->SceneScale = static_cast<float>(scale);
+    } else {
+        cam->FocalLength = 1;
+    }
     if (cam->CameraStyle != TGLCameraStyle::Perspective) {
         const double scale = ExtentsSceneScale(projected, W, H);
         if (std::isfinite(scale) && scale > 0) cam->SceneScale = static_cast<float>(scale);

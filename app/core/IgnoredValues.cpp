@@ -25,10 +25,10 @@ std::u16string IgnoredValueLabel(const TParameters& project, int32_t propertyId,
                                  const TPageLabels& pageLabels) {
     const TStoredInput* row = FindStoredInput(propertyId);
     if (row == nullptr) return pageLabels ? pageLabels(propertyId) : std::u16string();
-    if (row->DialogCaption != 0) {
-        std::u16string label = Text(texts, row->DialogCaption) + u":";
+    if (row->DialogCaption != 0 || row->FieldLabel[0] != 0) {
+        std::u16string label = row->DialogCaption != 0 ? Text(texts, row->DialogCaption) + u":" : u"";
         for (int32_t field : row->FieldLabel)
-            if (field != 0) label += u" " + Text(texts, field);
+            if (field != 0) label += (label.empty() ? u"" : u" ") + Text(texts, field);
         return label;
     }
     if (FindInputNodeDef(row->Node) != nullptr) return InputLabelText(row->Node, texts);

@@ -10,6 +10,7 @@ using G = TGeometrie;
 using L = TBelastung;
 using M = TMaterial;
 using P = TAnschlussprofil;
+using D = TProjektParameter;
 using K = TStoredKind;
 using R = TStoredRead;
 
@@ -17,6 +18,7 @@ constexpr int32_t kGeometry = DatenIdGeometrie;
 constexpr int32_t kLoads = DatenIdBelastung;
 constexpr int32_t kMaterial = DatenIdMaterial;
 constexpr int32_t kProfile = DatenIdAnschlussprofil;
+constexpr int32_t kProjectData = DatenIdProjektParameter;
 
 // The ranges of the editors.
 constexpr TStoredDomain kLength{0, 2000};           // edge distances, plate widths, spacings, member
@@ -146,6 +148,38 @@ std::vector<TStoredInput> MakeTable() {
         AbsentAllowed(DialogRow(kGeometry, G::IdLayerThickness, K::LongInt, ParamId::AnchorBending,
                                 TextId::ConsiderAnchorBending, TextId::Thickness, TextId::IntermediateLayer,
                                 R::Always, kNotNegative)),
+        // Shown and set outside the input trees, read by neither: only the note names them.
+        // the anchor list's filters
+        DialogRow(kProjectData, D::IdShowGalvanizedAnchors, K::Boolean, 0, 0, TextId::ShowHideGalvanizedAnchors,
+                  0, R::Never),
+        DialogRow(kProjectData, D::IdShowStainlessAnchors, K::Boolean, 0, 0,
+                  TextId::ShowHideStainlessSteelAnchors, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowHcrAnchors, K::Boolean, 0, 0, TextId::ShowHideHCRAnchors, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowAllCategories, K::Boolean, 0, TextId::ShowHideSpecificAnchorCategories,
+                  TextId::All, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowExpansionAnchors, K::Boolean, 0,
+                  TextId::ShowHideSpecificAnchorCategories, TextId::ExpansionAnchors, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowBondedAnchors, K::Boolean, 0, TextId::ShowHideSpecificAnchorCategories,
+                  TextId::ChemicalAnchors, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowUndercutAnchors, K::Boolean, 0,
+                  TextId::ShowHideSpecificAnchorCategories, TextId::UndercutAnchors, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowOtherAnchors, K::Boolean, 0, TextId::ShowHideSpecificAnchorCategories,
+                  TextId::Other, 0, R::Never),
+        DialogRow(kProjectData, D::IdDiameterStream, K::Stream, 0, 0, TextId::ShowHideSpecificAnchorDiameters, 0,
+                  R::Never),
+        // the graphic page's check boxes
+        DialogRow(kProjectData, D::IdSymmetricLayout, K::Boolean, 0, TextId::GraphicInput,
+                  TextId::SymmetricalAnchorArrangement, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowLoads, K::Boolean, 0, TextId::GraphicInput, TextId::ShowLoads, 0, R::Never),
+        DialogRow(kProjectData, D::IdShowDimensions, K::Boolean, 0, TextId::GraphicInput, TextId::ShowDimensions, 0,
+                  R::Never),
+        // the print options
+        DialogRow(kProjectData, D::IdReportDateMode, K::LongInt, 0, TextId::PrintOptions, TextId::Date, 0,
+                  R::Never),
+        DialogRow(kProjectData, D::IdPrintProjectData, K::Boolean, 0, TextId::PrintOptions,
+                  TextId::PrintProjectData, 0, R::Never),
+        DialogRow(kProjectData, D::IdReportStartPage, K::LongInt, 0, TextId::PrintOptions,
+                  TextId::StartPrintWithPageNumber, 0, R::Never),
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
     return rows;
@@ -166,6 +200,6 @@ const TStoredInput* FindStoredInput(int32_t propertyId) {
 
 const TStoredInput* StoredInputOfEditor(int32_t node) {
     for (const TStoredInput& row : StoredInputTable())
-        if (row.Node == node && row.DialogCaption == 0) return &row;
+        if (node != 0 && row.Node == node && row.DialogCaption == 0) return &row;
     return nullptr;
 }

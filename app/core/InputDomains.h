@@ -10,7 +10,8 @@
 #include <vector>
 
 // The kind a value is stored as (the view's property kind).
-enum class TStoredKind : uint8_t { Byte, LongInt, Double, Boolean, Text, WideString };
+// Stream: a block of the object's streams (the diameter filter), never read by the calculation.
+enum class TStoredKind : uint8_t { Byte, LongInt, Double, Boolean, Text, WideString, Stream };
 
 // When the calculation or the layout pre-check reads the value.
 enum class TStoredRead : uint8_t {
@@ -60,7 +61,10 @@ struct TStoredInput {
     int32_t Property;
     TStoredKind Kind;
     // The input that shows the value: its input tree node, the drawing's quick-editor input of
-    // a plate margin, or for a value of an input dialog the tree node that opens the dialog.
+    // a plate margin, or for a value of an input dialog the tree node that opens the dialog; 0
+    // for a value set outside the input trees and dialogs (a filter of the anchor list, a check
+    // box of the graphic page, a print option), which the note names by its field label alone or
+    // by its page or dialog caption and its label.
     int32_t Node;
     // For a dialog's value: the dialog's caption and the label of its field (one or two texts,
     // joined by a blank), which the note names it by.

@@ -39,6 +39,10 @@ struct TInputNodeDef {
 
     bool CheckEditable() const { return (Flags & (InputFlagRadio | InputFlagCheck)) != 0; }
     bool ValueEditable() const { return (Flags & InputEditorFlags) != 0; }
+    // Whether the node shows anything in the value and unit columns: a value, its editor, or the
+    // picture a click opens a dialog or menu from. A node without them (a group, a radio button,
+    // a check box alone) gives its label the whole row.
+    bool HasValueColumns() const { return (Flags & (InputEditorFlags | InputFlagDialog)) != 0; }
 };
 
 // The nodes of both trees in fill order (a node follows its parent).

@@ -68,6 +68,8 @@ TStoredValue ReadStored(const TUniversalObject* object, const TStoredInput& inpu
     case TStoredKind::WideString:
         value.OfKind = KindOf<TPr_WideString_Short>(first) != nullptr;
         break;
+    case TStoredKind::Stream: // not a short property: never read by the calculation
+        break;
     }
     return value;
 }

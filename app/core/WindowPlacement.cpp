@@ -1,5 +1,7 @@
 #include "app/core/WindowPlacement.h"
 
+#include <algorithm>
+
 namespace {
 
 void CentreDefault(TWindowPlacement& p, const TScreenFacts& s) {
@@ -26,4 +28,9 @@ TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, const TScreen
     const double scale = Screen.PixelsPerInch / 96.0;
     p.Maximized = p.Width * scale > Screen.Width || p.Height * scale > usableHeight;
     return p;
+}
+
+int32_t GeometryTreePanelWidth(int32_t PageControlWidth, int32_t PageWidth, int32_t GeometryNeed,
+                               int32_t LoadNeed) {
+    return std::max(GeometryNeed, std::min(PageControlWidth / 2, PageWidth - LoadNeed));
 }

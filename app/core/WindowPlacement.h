@@ -1,6 +1,6 @@
 #pragma once
 // Where the main window opens: the placement stored in the settings, checked against the
-// screen.
+// screen; and how a page of the window shares its width.
 
 #include <cstdint>
 
@@ -26,3 +26,10 @@ inline constexpr int32_t kDefaultWindowHeight = 768;
 // window that is then maximised; a stored window partly off the screen becomes 1024 x 768
 // centred; a window larger than the screen at the window's pixels per inch is maximised.
 TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, const TScreenFacts& Screen);
+
+// The width of the geometry tree's panel on the table-input page (the load tree takes the rest):
+// half the page control's width, the half truncated towards zero, as long as both trees get the
+// width their rows need; otherwise the geometry tree gets less or more so that both do. A page
+// too narrow for both needs gives the geometry tree its need, and the page scrolls sideways.
+int32_t GeometryTreePanelWidth(int32_t PageControlWidth, int32_t PageWidth, int32_t GeometryNeed,
+                               int32_t LoadNeed);

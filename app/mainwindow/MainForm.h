@@ -327,8 +327,10 @@ private:
     void EditProfile();
     // Re-initialises both input trees (check states and visibility follow the project).
     void ReinitInputTrees();
-    // Makes each input tree at least as wide as its labels need.
+    // Makes each input tree at least as wide as its rows need, and its columns fit their cells.
     void FitInputTreeLabels();
+    // What an input tree shows and hides as its vertical scroll bar.
+    static QWidget* InputTreeScrollBar(TVirtualStringTree* tree);
     TEditExitProcs* InputRules() const { return FInputRules.get(); }
 
     // ---- the plate drawing and its quick value editor (MainFormDrawing.cpp) ----

@@ -126,6 +126,8 @@ void TformQuelvoDuebelMain::ProjectChanged() {
     const int32_t changed = doc.LastChangedParameter;
     if (changed >= ParamId::EdgeDistanceLeft && changed <= ParamId::EdgeDistanceTop)
         FTreeHandler->ReinitInputTree(vstDataGeometrie);
+    if (pageControlMain->currentWidget() == tsTableInput)
+        FitInputTreeLabels(); // a wider value keeps its room
     UpdateLoadInputs();
     pageControlMain->setTabVisible(pageControlMain->indexOf(tsResultOverview), false);
     TGrafikCalls own(FGrafik.get());

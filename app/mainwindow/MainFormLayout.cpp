@@ -256,9 +256,12 @@ void TformQuelvoDuebelMain::CreateLayout() {
     scrollboxMainLeft->setWidgetResizable(true);
     scrollboxMainLeft->setMinimumWidth(200);
     auto* left = Panel(nullptr, "panelMainLeft");
-    left->setMinimumSize(225, 480);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(2, 2, 2, 2);
+    // The pane is at least 225 pixels wide and never shorter than its parts need: a low window
+    // scrolls it, instead of laying the info window over the small drawing.
+    leftLayout->setSizeConstraint(QLayout::SetMinimumSize);
+    leftLayout->addStrut(225);
     vstDuebel = StringTree(left, "vstDuebel", 4);
     leftLayout->addWidget(vstDuebel, 3);
     auto* filterBar = Panel(left, "panelDuebelFilter");
@@ -337,7 +340,8 @@ void TformQuelvoDuebelMain::CreateLayout() {
     pageControlMain->addTab(tsProjectInfo, QString());
 
     // Table input: geometry tree left, load tree right. The trees are never narrower than their
-    // labels (FitInputTreeLabels); a narrower page scrolls them sideways.
+    // rows need (FitInputTreeLabels); the geometry tree gets half the page while both fit
+    // (GeometryTreePanelWidth); a narrower page scrolls them sideways.
     tsTableInput = Named(new QWidget, "tsTableInput");
     auto* scrollboxTableInput = Named(new QScrollArea(tsTableInput), "scrollboxTableInput");
     scrollboxTableInput->setWidgetResizable(true);
@@ -346,6 +350,7 @@ void TformQuelvoDuebelMain::CreateLayout() {
     auto* tableContent = Panel(nullptr, "panelTableInput");
     auto* tableLayout = new QHBoxLayout(tableContent);
     tableLayout->setContentsMargins(0, 0, 0, 0);
+    tableLayout->setSpacing(2);
     panelGeometrie = Panel(tableContent, "panelGeometrie");
     vstDataGeometrie = StringTree(panelGeometrie, "vstDataGeometrie", 3);
     PageLayout(panelGeometrie)->addWidget(vstDataGeometrie);

@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainForm.h"
 
 #include "app/core/ProjectDataFields.h"
+#include "app/core/WindowPlacement.h"
 #include "app/dialogs/AboutForm.h"
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/widgets/ColorScheme.h"
@@ -201,7 +202,8 @@ void TformQuelvoDuebelMain::pageControlMainResize() {
     panelIntro->move(Half(width) - Half(panelIntro->width()), Half(height) - Half(panelIntro->height()));
     const int range = scrollboxProjectInfo->horizontalScrollBar()->maximum();
     panelProjectInfoLeft->setFixedWidth(Half(std::max(range, width)));
-    panelGeometrie->setFixedWidth(std::max(Half(width), vstDataGeometrie->minimumWidth()));
+    panelGeometrie->setFixedWidth(GeometryTreePanelWidth(
+        width, tsTableInput->width(), vstDataGeometrie->minimumWidth(), vstDataBelastung->minimumWidth()));
 }
 
 void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
@@ -242,8 +244,15 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut && watched->parent() != nullptr &&
                FindProjectTextField(watched->objectName().toStdString()) != nullptr) {
         Guarded([this, watched] { edBauvorhabenBezeichnungExit(watched); });
-    } else if (watched == pageControlMain && event->type() == QEvent::Resize)
+    } else if ((watched == pageControlMain || watched == tsTableInput) && event->type() == QEvent::Resize) {
+        // The table page takes its size after the page control.
         Guarded([this] { pageControlMainResize(); });
+    } else if ((event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent) &&
+               (watched == InputTreeScrollBar(vstDataGeometrie) ||
+                watched == InputTreeScrollBar(vstDataBelastung))) {
+        // An input tree's rows take the room of its vertical scroll bar, or give it back.
+        Guarded([this] { FitInputTreeLabels(); });
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 

@@ -193,6 +193,14 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     FitInputTreeLabels();
     CheckAnchorLayoutRows();
     ShowInfo(QString());
+    // The graphic page's info text, or the instructions of its pan or rotate mode, in the new
+    // language.
+    if (actZoomPan->isChecked())
+        ShowZoomModeInfo(true, TextId::HoldTheLeftMouseButton);
+    else if (actZoomRotate->isChecked())
+        ShowZoomModeInfo(true, TextId::ToRotateMoveTheMouse);
+    else
+        ShowZoomModeInfo(false, 0);
     const bool overviewActive = pageControlMain->currentWidget() == tsResultOverview;
     FParameters->SetModified(true);
     if (overviewActive) actCalcProject->trigger();

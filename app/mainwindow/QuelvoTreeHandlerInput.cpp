@@ -102,11 +102,12 @@ void FillInputTree(TQuelvoTreeHandler& handler, TVirtualStringTree* Tree, TInput
         for (const TInputNodeDef& def : InputNodeTable()) {
             if (def.Tree != which) continue;
             const auto parent = nodes.find(def.Parent);
-            handler.AddInputNode(Tree, parent == nodes.end() ? nullptr : parent->second, def.Id,
-                                 def.GeometryFlag, def.LoadFlag, def.Flags, def.CheckEditable(),
-                                 def.ValueEditable(), def.Unit, false,
-                                 def.Info ? text(def.Info) : std::u16string());
-            nodes[def.Id] = handler.FindInputNode(Tree, def.Id);
+            PVirtualNode node = handler.AddInputNode(Tree, parent == nodes.end() ? nullptr : parent->second,
+                                                     def.Id, def.GeometryFlag, def.LoadFlag, def.Flags,
+                                                     def.CheckEditable(), def.ValueEditable(), def.Unit,
+                                                     false, def.Info ? text(def.Info) : std::u16string());
+            Tree->SetFirstColumnSpanned(node, !def.HasValueColumns());
+            nodes[def.Id] = node;
         }
         Tree->FullExpand();
     }

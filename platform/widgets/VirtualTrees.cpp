@@ -308,19 +308,41 @@ int TVirtualStringTree::ColumnWidth(int Index) const {
     return Column(Index).Width;
 }
 
+int TVirtualStringTree::CellContentWidth(PVirtualNode Node, int Column) const {
+    const QModelIndex index = IndexFromNode(Node, Column);
+    if (!index.isValid()) return 0;
+    int cell = sizeHintForIndex(index).width(); // as the view lays out and paints the cell
+    if (Column == header()->logicalIndex(0))
+        cell += indentation() * (GetNodeLevel(Node) + (rootIsDecorated() ? 1 : 0));
+    return cell;
+}
+
 int TVirtualStringTree::ColumnContentWidth(int Column, bool HiddenToo) const {
     if (Column < 0 || Column >= ColumnCount()) return 0;
-    const bool treeColumn = Column == header()->logicalIndex(0);
     int width = 0;
     for (PVirtualNode node = GetFirst(); node != nullptr; node = GetNext(node)) {
-        if (!HiddenToo && !IsVisible(node)) continue;
-        const QModelIndex index = IndexFromNode(node, Column);
-        if (!index.isValid()) continue;
-        int cell = sizeHintForIndex(index).width(); // as the view lays out and paints the cell
-        if (treeColumn) cell += indentation() * (GetNodeLevel(node) + (rootIsDecorated() ? 1 : 0));
-        width = std::max(width, cell);
+        if ((!HiddenToo && !IsVisible(node)) || FirstColumnSpanned(node)) continue;
+        width = std::max(width, CellContentWidth(node, Column));
     }
     return width;
+}
+
+int TVirtualStringTree::SpannedContentWidth(bool HiddenToo) const {
+    int width = 0;
+    for (PVirtualNode node = GetFirst(); node != nullptr; node = GetNext(node))
+        if ((HiddenToo || IsVisible(node)) && FirstColumnSpanned(node))
+            width = std::max(width, CellContentWidth(node, header()->logicalIndex(0)));
+    return width;
+}
+
+void TVirtualStringTree::SetFirstColumnSpanned(PVirtualNode Node, bool Spanned) {
+    if (!Node || Node->Spanned == Spanned) return;
+    Node->Spanned = Spanned;
+    if (!IsUpdating()) setFirstColumnSpanned(Node->Row, IndexFromNode(Node->Parent), Spanned);
+}
+
+bool TVirtualStringTree::FirstColumnSpanned(PVirtualNode Node) const {
+    return Node && Node->Spanned;
 }
 
 void TVirtualStringTree::SetSortColumn(int Column) {
@@ -644,6 +666,8 @@ void TVirtualStringTree::InvalidateNode(PVirtualNode Node) {
 void TVirtualStringTree::ApplyViewState(PVirtualNode Node) {
     const QModelIndex parent = IndexFromNode(Node->Parent);
     setRowHidden(Node->Row, parent, !Node->Visible);
+    if (isFirstColumnSpanned(Node->Row, parent) != Node->Spanned)
+        setFirstColumnSpanned(Node->Row, parent, Node->Spanned);
     if (!Node->Children.empty()) QTreeView::setExpanded(IndexFromNode(Node), Node->Expanded);
 }
 

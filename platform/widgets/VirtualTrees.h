@@ -43,6 +43,7 @@ struct TVirtualNode {
     TCheckState CheckState = TCheckState::Unchecked;
     bool Visible = true;
     bool Expanded = false;
+    bool Spanned = false; // the first column takes the whole row
     bool Initialized = false;
     int NodeHeight = 0; // 0: the tree's DefaultNodeHeight
     int Row = 0;        // position among the parent's children
@@ -102,7 +103,13 @@ public:
     int ColumnWidth(int Index) const;
     // The width the widest cell of the column needs, as the delegate lays it out (text, image and
     // check box), plus the indentation in the tree column; the shown nodes only unless HiddenToo.
+    // A node whose first column spans its row has no cell in any column: it is left out.
     int ColumnContentWidth(int Column, bool HiddenToo = false) const;
+    // The width the widest node whose first column spans its row needs, with its indentation.
+    int SpannedContentWidth(bool HiddenToo = false) const;
+    // The width one cell needs, as the delegate lays it out, with the indentation in the tree
+    // column (the whole row's for a node whose first column spans it).
+    int CellContentWidth(PVirtualNode Node, int Column) const;
     int SortColumn() const { return sortColumn_; } // -1: none
     TSortDirection SortDirection() const { return sortDirection_; }
     void SetSortColumn(int Column);
@@ -128,6 +135,9 @@ public:
     int TotalCount() const;
     int GetNodeLevel(PVirtualNode Node) const;
     PVirtualNode NodeParent(PVirtualNode Node) const { return Node ? Node->Parent : nullptr; }
+    // The node's first column takes its whole row (a row whose other columns stay empty).
+    void SetFirstColumnSpanned(PVirtualNode Node, bool Spanned);
+    bool FirstColumnSpanned(PVirtualNode Node) const;
 
     // Tree order (pre-order) over every node, hidden or not.
     PVirtualNode GetFirst() const;

@@ -487,6 +487,37 @@ TEST_F(GraphicPage, TheInfoWindowFollowsPanAndRotate) {
     EXPECT_FALSE(FindChild<QAction>(form, "actZoomRotate")->isChecked());
 }
 
+// A language switch on the graphic page shows the page's info text, or the instructions of the
+// mode that is on, in the new language at once.
+TEST_F(GraphicPage, TheInfoWindowKeepsItsTextThroughALanguageSwitch) {
+    QAction* info = FindChild<QAction>(form, "actViewInfoFenster");
+    if (!info->isChecked()) info->trigger();
+    ToGraphicPage();
+    auto* shown = FindChild<QTextEdit>(form, "TntRichEditInfoFenster");
+    const struct Row {
+        const char* language;
+        const char* mode; // the command switched on before, none for the page's own text
+        int32_t text;
+    } rows[] = {
+        {"actSpracheDeutsch", nullptr, TextId::ZoomWithMouseWheelMove},
+        {"actSprachePolnisch", "actZoomPan", TextId::HoldTheLeftMouseButton},
+        {"actSpracheFinnisch", "actZoomRotate", TextId::ToRotateMoveTheMouse},
+        {"actSpracheEnglisch", nullptr, TextId::ZoomWithMouseWheelMove},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.language);
+        for (const char* mode : {"actZoomPan", "actZoomRotate"}) {
+            auto* command = FindChild<QAction>(form, mode);
+            if (command->isChecked() != (r.mode != nullptr && std::string(r.mode) == mode))
+                command->trigger();
+        }
+        FindChild<QAction>(form, r.language)->trigger();
+        QApplication::processEvents();
+        EXPECT_FALSE(shown->toPlainText().isEmpty());
+        EXPECT_EQ(shown->toPlainText(), Text(r.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+}
+
 // The drawing's zoom buttons show pictures only: their hint, status line text and the name that
 // assistive tools read come from the chosen language, also after a switch.
 TEST_F(GraphicPage, TheZoomButtonsAreNamedInTheChosenLanguage) {
@@ -598,5 +629,43 @@ TEST_F(GraphicPage, TheSmallDrawingIsFittedAgainAfterAResize) {
             ("small_drawing_" + std::to_string(size.width()) + "x" + std::to_string(size.height())).c_str());
         EXPECT_TRUE(near(resized, plateOnScreen()))
             << "after the resize " << text(resized) << ", fitted " << text(plateOnScreen());
+    }
+}
+
+// At every window size the small drawing shows whole beside the input pages: no other part of
+// the left pane lies over it (a low window scrolls the pane instead), and the plate with its
+// dimensions lies inside the drawing.
+TEST_F(GraphicPage, NothingCoversTheSmallDrawingAtAnySize) {
+    QAction* info = FindChild<QAction>(form, "actViewInfoFenster");
+    if (!info->isChecked()) info->trigger();
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+    auto* small = FindChild<QFrame>(form, "panelGrafikSmall");
+    TCAD_View* view = form->Grafik()->Document->View;
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1280, 960)}) {
+        SCOPED_TRACE(std::to_string(size.width()) + " x " + std::to_string(size.height()));
+        form->resize(size);
+        ASSERT_TRUE(WaitFor([&] { return form->size() == size; }));
+        ToGraphicPage();
+        pages->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(small->isAncestorOf(view->Viewer));
+        Screenshot(("small_drawing_whole_" + std::to_string(size.width())).c_str());
+        for (QWidget* part : small->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part == small || !part->isVisible()) continue;
+            EXPECT_FALSE(part->geometry().intersects(small->geometry())) << part->objectName().toStdString();
+        }
+        const QRect viewer = view->Viewer->rect();
+        for (const char* dimension : {"katAnkerplatteBreite", "katAnkerplatteLaenge"}) {
+            TPoint3D max{-1e300, -1e300, -1e300}, min{1e300, 1e300, 1e300};
+            const TUniversalCADObject* node = form->Grafik()->FindNode(dimension);
+            ASSERT_NE(node, nullptr) << dimension;
+            node->GetBounds(min, max, true);
+            for (double x : {min.x, max.x})
+                for (double y : {min.y, max.y}) {
+                    const TPoint p = view->WorldToScreenPt({x, y, min.z});
+                    EXPECT_TRUE(viewer.contains(p.X, p.Y)) << dimension << " at " << p.X << ", " << p.Y;
+                }
+        }
     }
 }

@@ -22,6 +22,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
@@ -127,48 +129,69 @@ TEST_F(InputTrees, BothTreesShowTheNodeOrderLabelsUnitsAndValues) {
 }
 
 // At every size the window allows, each shown row of both trees has room for its whole label
-// (text, picture and check box), in English and in German: the trees keep the width their labels
-// need, and a narrower page scrolls them sideways.
+// (text, picture and check box), its value and its unit, in every language: the trees keep the
+// width their rows need, and a narrower page scrolls them sideways. At the window's default size
+// the page shows both trees whole, without sideways scrolling.
 TEST_F(InputTrees, EveryLabelHasItsRoomAtEveryWindowSize) {
-    const struct Row {
-        const char* language;
-        QSize size;
-        const char* screenshot;
-    } rows[] = {
-        {"actSpracheEnglisch", {800, 600}, "input_trees_800_eng"},
-        {"actSpracheEnglisch", {1024, 768}, "input_trees_1024_eng"},
-        {"actSpracheDeutsch", {800, 600}, "input_trees_800_deu"},
-        {"actSpracheDeutsch", {1024, 768}, "input_trees_1024_deu"},
-    };
+    const char* languages[][2] = {{"actSpracheEnglisch", "eng"},
+                                  {"actSpracheDeutsch", "deu"},
+                                  {"actSpracheFinnisch", "fin"},
+                                  {"actSprachePolnisch", "pol"},
+                                  {"actSpracheFranzoesisch", "fra"}};
+    auto* sideways = FindChild<QScrollArea>(form, "scrollboxTableInput")->horizontalScrollBar();
     // The design loads too, so that every load row is shown once.
     for (bool design : {false, true}) {
         doc->Loads->SetDesignValuesEntered(design);
-        for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(r.screenshot) + (design ? " design" : ""));
-            FindChild<QAction>(form, r.language)->trigger();
-            form->resize(r.size);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == r.size; }));
-            FindChild<QTabWidget>(form, "pageControlMain")
-                ->setCurrentWidget(FindChild<QWidget>(form, "tsProjectInfo"));
-            FindChild<QTabWidget>(form, "pageControlMain")
-                ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
-            QApplication::processEvents();
-            int rowsSeen = 0;
-            for (TVirtualStringTree* tree : {geometry, loads}) {
-                for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
-                    const QModelIndex label = tree->IndexFromNode(n, 0);
-                    const QRect cell = tree->visualRect(label);
-                    if (!tree->IsVisible(n) || cell.isEmpty()) continue;
-                    ++rowsSeen;
-                    // The room the view lays the cell out with: check box, picture and text.
-                    EXPECT_GE(cell.width(), tree->sizeHintForIndex(label).width())
-                        << tree->objectName().toStdString() << ": " << tree->Text(n, 0).toStdString();
+        for (const auto& language : languages)
+            for (const QSize size : {QSize(800, 600), QSize(1024, 768)}) {
+                const std::string name = std::string("input_trees_") + std::to_string(size.width()) + "_" +
+                                         language[1] + (design ? "_design" : "");
+                SCOPED_TRACE(name);
+                FindChild<QAction>(form, language[0])->trigger();
+                form->resize(size);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == size; }));
+                FindChild<QTabWidget>(form, "pageControlMain")
+                    ->setCurrentWidget(FindChild<QWidget>(form, "tsProjectInfo"));
+                FindChild<QTabWidget>(form, "pageControlMain")
+                    ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+                QApplication::processEvents();
+                int rowsSeen = 0;
+                for (TVirtualStringTree* tree : {geometry, loads}) {
+                    for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+                        const QModelIndex label = tree->IndexFromNode(n, 0);
+                        if (!tree->IsVisible(n) || tree->visualRect(label).isEmpty()) continue;
+                        ++rowsSeen;
+                        // The room the view lays each cell out with: check box, picture and text; a
+                        // label that takes the whole row has no other cells.
+                        const bool whole = tree->isFirstColumnSpanned(label.row(), label.parent());
+                        for (int column = 0; column < (whole ? 1 : 3); ++column) {
+                            const QModelIndex cell = tree->IndexFromNode(n, column);
+                            EXPECT_GE(tree->visualRect(cell).width(), tree->sizeHintForIndex(cell).width())
+                                << tree->objectName().toStdString() << ": "
+                                << tree->Text(n, column).toStdString();
+                        }
+                    }
                 }
+                EXPECT_GT(rowsSeen, 20);
+                if (size.width() >= 1024) {
+                    EXPECT_EQ(sideways->maximum(), 0) << "sideways scrolling";
+                }
+                Screenshot(form.get(), name.c_str());
             }
-            EXPECT_GT(rowsSeen, 20);
-            if (!design) Screenshot(form.get(), r.screenshot);
-        }
     }
+}
+
+// A value wider than the values before keeps its whole room once it is stored.
+TEST_F(InputTrees, AWideLoadKeepsItsRoom) {
+    TValidateEdit* editor = Edit(loads, ParamId::PermanentN);
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, "-8888888.125");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    const QModelIndex value = loads->IndexFromNode(Node(loads, ParamId::PermanentN), 1);
+    ASSERT_EQ(loads->Text(Node(loads, ParamId::PermanentN), 1), QStringLiteral("-8888888.125"));
+    EXPECT_GE(loads->visualRect(value).width(), loads->sizeHintForIndex(value).width());
 }
 
 TEST_F(InputTrees, TypingAWidthAndEnterStoresItAndOpensTheNextRow) {

@@ -617,7 +617,8 @@ TEST_F(MainForm, TheWheelOverTheLeftPaneScrollsItByATenth) {
     form->resize(1000, 500);
     form->show();
     QScrollArea* left = FindChild<QScrollArea>(form, "scrollboxMainLeft");
-    left->widget()->setMinimumHeight(2000); // more than the pane shows
+    // More than the pane shows: the pane is as tall as its parts need.
+    FindChild<QWidget>(form, "panelGrafikSmall")->setFixedHeight(2000);
     ASSERT_TRUE(WaitFor([&] {
         return left->verticalScrollBar()->isVisible() && left->verticalScrollBar()->maximum() > 100;
     }));

@@ -384,6 +384,57 @@ TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     EXPECT_TRUE(form->isVisible());
 }
 
+// A project named on the command line whose file holds values as another kind: the start-up
+// picture comes first and alone, then the note, never one over the other. The note names the
+// values the engineer sees and sets outside the input trees too: a filter of the anchor list (a
+// Zinc filter read as off hides every galvanized anchor) and the report's date mode.
+TEST_F(ProjectCommands, TheNoteOfIgnoredValuesFollowsTheStartUpPicture) {
+    {
+        Create();
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        TProjektParameter& data = *form->Parameters()->ProjectData;
+        for (int32_t id : {TProjektParameter::IdShowGalvanizedAnchors, TProjektParameter::IdReportDateMode}) {
+            data.Object()->ShortProps()->DeleteById(id);
+            data.Object()->SetWideString(u"x", id); // a Boolean and a long integer expected
+        }
+        SaveAs("filters.rzq");
+        form.reset();
+    }
+    installation.SetShowAdd("dword:00000001");
+    services.CommandLineArguments = {File("filters.rzq")};
+    std::vector<std::string> shown;
+    const auto modals = [] {
+        int count = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            count += window->isVisible() && window->isModal();
+        return count;
+    };
+    answers.Add([&](QWidget* modal) {
+        if (modal->objectName() != QLatin1String("QuelvoAddForm")) return false;
+        shown.push_back("picture");
+        EXPECT_EQ(modals(), 1) << "the start-up picture over another modal window";
+        modal->findChild<QPushButton*>(QStringLiteral("TntButtonOK"))->click();
+        return true;
+    });
+    answers.Add([&](QWidget* modal) {
+        auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("OK"));
+        if (ok == nullptr || modal->findChild<QLabel*>(QStringLiteral("Message")) == nullptr) return false;
+        shown.push_back("note");
+        EXPECT_EQ(modals(), 1) << "the note over another modal window";
+        ok->click();
+        return true;
+    });
+    Create();
+    form->show();
+    ASSERT_TRUE(WaitFor([&] { return answers.Done(); }, 30000));
+    EXPECT_EQ(shown, (std::vector<std::string>{"picture", "note"}));
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages().back(), QStringLiteral("Invalid property value:\n"
+                                                        "Show/Hide galvanized anchors\n"
+                                                        "Print options: Date"));
+    EXPECT_FALSE(form->Parameters()->ProjectData->GetShowGalvanizedAnchors());
+}
+
 namespace {
 
 // The parameter ids of the input nodes the plausibility rules mark.

@@ -601,6 +601,36 @@ TEST_F(DrawingGL, SetInteractiveAndPerspectiveTwiceDoNothing) {
     EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
 }
 
+// The plate zoom shows the plate with its profile and dimensions whole, whatever the camera
+// looked at before: a square plate, a tall and a wide one, each after the zoom to everything.
+TEST_F(DrawingGL, ThePlateZoomShowsThePlateAndItsDimensionsWhole) {
+    const struct {
+        const char* name;
+        int32_t width, height;
+    } plates[] = {{"square", 250, 250}, {"tall", 250, 900}, {"wide", 1200, 300}};
+    TCAD_View* view = Drawing->Document->View;
+    for (const auto& plate : plates) {
+        SCOPED_TRACE(plate.name);
+        Project.Geometry->SetPlateWidthY(plate.width);
+        Project.Geometry->SetPlateWidthZ(plate.height);
+        Drawing->RedrawAll();
+        Drawing->ZoomToPlate();
+        // The box fits exactly: its edge may round to the pixel just past the view's edge.
+        const QRect viewer = QRect(0, 0, view->ViewerWidth(), view->ViewerHeight()).adjusted(-1, -1, 1, 1);
+        for (const char* name : {"katAnkerplatteBreite", "katAnkerplatteLaenge", "katAnschlussprofil"}) {
+            TPoint3D max{-1e300, -1e300, -1e300}, min{1e300, 1e300, 1e300};
+            ASSERT_NE(Node(name), nullptr) << name;
+            Node(name)->GetBounds(min, max, true);
+            for (double x : {min.x, max.x})
+                for (double y : {min.y, max.y})
+                    for (double z : {min.z, max.z}) {
+                        const TPoint p = view->WorldToScreenPt({x, y, z});
+                        EXPECT_TRUE(viewer.contains(p.X, p.Y)) << name << " at " << p.X << ", " << p.Y;
+                    }
+        }
+    }
+}
+
 namespace {
 bool NearColor(QRgb p, TColor c, int tolerance) {
     return std::abs(qRed(p) - int(c & 0xFF)) <= tolerance &&

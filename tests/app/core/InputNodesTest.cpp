@@ -463,3 +463,38 @@ TEST(Ankerplattenmaterial, GradesByIdAndName) {
 }
 
 } // namespace
+
+// A row gives its label the whole row only when its value and unit columns stay empty in every
+// state: a group, a radio button, a check box alone. A row with an editor or a dialog cell keeps
+// its columns.
+TEST_F(NodesFixture, OnlyRowsWithoutValueOrUnitGiveTheirLabelTheWholeRow) {
+    const struct {
+        int32_t id;
+        bool valueColumns;
+    } rows[] = {
+        {ParamId::ConcreteCondition, false},    // a group
+        {10005, false},                         // non-cracked concrete, a radio button
+        {ParamId::SurfaceReinforcement, false}, // a check box that opens a dialog from its box
+        {ParamId::ClearanceHolesMet, false},    // a check box alone
+        {ParamId::ConcreteClass, true},         // a list
+        {ParamId::EdgeDistanceLeft, true},      // a check box with its value
+        {ParamId::PermanentN, true},            // a load
+        {ParamId::ProfileType, true},           // a dialog cell with its text
+        {ParamId::AnchorArrangement, true},     // a dialog cell with its picture
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.id);
+        ASSERT_NE(FindInputNodeDef(row.id), nullptr);
+        EXPECT_EQ(FindInputNodeDef(row.id)->HasValueColumns(), row.valueColumns);
+    }
+    // Independent of the table: a row without value columns shows nothing there in any state.
+    const auto blank = [](const std::u16string& text) { return text.find_first_not_of(u' ') == text.npos; };
+    for (const TInputNodeDef& def : InputNodeTable()) {
+        if (def.HasValueColumns()) continue;
+        SCOPED_TRACE(def.Id);
+        for (bool checked : {false, true}) {
+            EXPECT_TRUE(blank(InputValueText(doc, def.Id, checked, u'.', NumberText)));
+            EXPECT_TRUE(blank(InputUnitText(def.Id, checked)));
+        }
+    }
+}

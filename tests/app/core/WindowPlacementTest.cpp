@@ -47,3 +47,21 @@ TEST(WindowPlacement, RestoredFromTheSettings) {
 }
 
 } // namespace
+
+TEST(WindowPlacement, TheGeometryTreeGetsHalfThePageWhileBothTreesFit) {
+    const struct {
+        const char* Name;
+        int32_t PageControl, Page, GeometryNeed, LoadNeed, Expected;
+    } cases[] = {
+        {"both fit in their halves", 1200, 1196, 400, 350, 600},
+        {"odd width: the half truncated", 1001, 997, 400, 350, 500},
+        {"the load tree needs more than its half: the geometry tree gives way", 728, 724, 300, 400, 324},
+        {"the geometry tree needs more than its half: it takes it", 728, 724, 420, 290, 420},
+        {"both needs exactly fill the page", 728, 724, 420, 304, 420},
+        {"too narrow for both: the geometry tree keeps its need, the page scrolls", 505, 501, 420, 340, 420},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(GeometryTreePanelWidth(c.PageControl, c.Page, c.GeometryNeed, c.LoadNeed), c.Expected);
+    }
+}
