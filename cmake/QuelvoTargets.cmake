@@ -7,6 +7,8 @@ function(quelvo_add_folder dir)
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     message(FATAL_ERROR "The build lists the folder '${dir}', but ${dir}/CMakeLists.txt is missing")
   endif()
+  # The layer order: a folder's libraries link only folders added before it.
+  set_property(GLOBAL APPEND PROPERTY QUELVO_LAYER_ORDER ${dir})
   add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/build_${dir})
 endfunction()
 
