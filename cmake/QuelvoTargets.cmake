@@ -26,6 +26,11 @@ function(quelvo_library target)
   endif()
 endfunction()
 
+# A sanitized build with Qt builds and runs only the window and display suites this list names
+# (the test script names those it runs under the sanitizers); the others stay out of its build.
+set(QUELVO_SANITIZE_WINDOW_SUITES "" CACHE STRING
+  "Window and display suites a QUELVO_SANITIZE=ON build with QUELVO_QT=ON builds and runs")
+
 # quelvo_test_suite(<name> [GUI | GL] [SOURCES <files...>] [LIBS <targets...>]):
 # one GoogleTest program. Without SOURCES every .cpp of the current folder is used, so a folder
 # with several suites names the sources of each. GUI suites run on Qt's offscreen platform; GL
@@ -63,7 +68,15 @@ function(quelvo_test_suite name)
       message(FATAL_ERROR "quelvo_test_suite(${name}): the library '${lib}' is not defined by the build")
     endif()
   endforeach()
-  add_executable(${name} ${ARG_SOURCES})
+  set(left_out FALSE)
+  if(QUELVO_SANITIZE AND (ARG_GUI OR ARG_GL) AND NOT name IN_LIST QUELVO_SANITIZE_WINDOW_SUITES)
+    set(left_out TRUE)
+  endif()
+  if(left_out)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
@@ -104,6 +117,9 @@ function(quelvo_test_suite name)
       target_sources(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support/KeepGLDriversMapped.cpp)
       target_link_options(${name} PRIVATE LINKER:--export-dynamic-symbol=dlclose)
     endif()
+  endif()
+  if(left_out)
+    return()
   endif()
   if(label STREQUAL "core")
     # gtest prints "0 tests" when its program holds none or the filter left none.
