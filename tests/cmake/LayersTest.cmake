@@ -118,6 +118,15 @@ if(NOT owner STREQUAL "")
   message(SEND_ERROR "middle/X.h lies in '${owner}', not outside every folder")
 endif()
 
+# A row whose verdict (faults or none) is not the one expected ("yes": accepted) is an error.
+function(check_verdict accepted faults what)
+  if(accepted STREQUAL "yes" AND faults)
+    message(SEND_ERROR "${what} was refused: ${faults}")
+  elseif(accepted STREQUAL "no" AND NOT faults)
+    message(SEND_ERROR "${what} was accepted")
+  endif()
+endfunction()
+
 # Links: a folder links only folders before it in the layer order, whether or not anything links
 # back. folder | the folders it links | accepted
 set(order low mid mid/sub top)
@@ -137,11 +146,7 @@ foreach(row IN LISTS rows)
   list(GET fields 2 accepted)
   string(REPLACE "," ";" links "${links}")
   quelvo_layer_link_faults(faults FOLDER ${folder} LINKS ${links} ORDER ${order})
-  if(accepted STREQUAL "yes" AND faults)
-    message(SEND_ERROR "${folder} linking ${links} was refused: ${faults}")
-  elseif(accepted STREQUAL "no" AND NOT faults)
-    message(SEND_ERROR "${folder} linking ${links} was accepted")
-  endif()
+  check_verdict(${accepted} "${faults}" "${folder} linking ${links}")
 endforeach()
 
 # Include directories: the repository root is the only one; a generated header's directory in
@@ -163,9 +168,5 @@ foreach(row IN LISTS rows)
   list(GET fields 1 accepted)
   quelvo_layer_include_directory_faults(faults TARGET mid_a ROOT ${WORK} GENERATED ${WORK}/build
     DIRECTORIES ${directory})
-  if(accepted STREQUAL "yes" AND faults)
-    message(SEND_ERROR "the include directory ${directory} was refused: ${faults}")
-  elseif(accepted STREQUAL "no" AND NOT faults)
-    message(SEND_ERROR "the include directory ${directory} was accepted")
-  endif()
+  check_verdict(${accepted} "${faults}" "the include directory ${directory}")
 endforeach()
