@@ -1,11 +1,14 @@
 # The layers of the build: every library may include headers of its own folder and of the
 # folders of the libraries it links itself (directly or through them), never of a folder above it
 # nor of one that only a sibling library of its folder links.
+# A folder's libraries link only folders added to the build before it (the layer order).
 # Includes name their header from the repository root ("project/ResultIds.h"), the one include
-# root of every library. quelvo_check_layers() runs at the end of the configuration and stops it
-# on the first file that includes upwards, sideways or by a bare name.
+# directory of every library; a path with dots is normalised before its folder is found.
+# quelvo_check_layers() runs at the end of the configuration and stops it on the first link
+# upwards, extra include directory, or file that includes upwards, sideways or by a bare name.
 #
-# The per-file and per-target rules (quelvo_layer_include_faults, quelvo_layer_target_faults) also
+# The per-file, per-target and per-folder rules (quelvo_layer_include_faults,
+# quelvo_layer_target_faults, quelvo_layer_link_faults, quelvo_layer_include_directory_faults) also
 # run in script mode (cmake -P), where the table test under tests/cmake calls them on small trees
 # of its own.
 
@@ -49,7 +52,9 @@ function(quelvo_layer_repository_includes out)
   foreach(line IN LISTS lines)
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*(\"([^\"]*)\"|<([^>]*)>)")
       set(header "${CMAKE_MATCH_2}${CMAKE_MATCH_3}")
-      if(EXISTS "${ARG_ROOT}/${header}" AND NOT header MATCHES "^\\.")
+      # "project/../app/X.h" is app/X.h: the folder is found from the normalised path.
+      cmake_path(NORMAL_PATH header)
+      if(EXISTS "${ARG_ROOT}/${header}" AND NOT header MATCHES "^\\." AND NOT IS_ABSOLUTE "${header}")
         list(APPEND headers "${header}")
       endif()
     endif()
@@ -122,6 +127,55 @@ function(quelvo_layer_target_faults out)
   if(ARG_CHECKED)
     set(${ARG_CHECKED} "${checked}" PARENT_SCOPE)
   endif()
+endfunction()
+
+# quelvo_layer_link_faults(<out> FOLDER <its folder> LINKS <folders it links...> ORDER <folders...>):
+# one line per folder the folder links that does not come before it in the layer order (the order
+# the build adds the folders in, lowest first). A link upwards is a fault even when nothing links
+# back: it would let the folder's files include every header of the folder above.
+function(quelvo_layer_link_faults out)
+  cmake_parse_arguments(ARG "" "FOLDER" "LINKS;ORDER" ${ARGN})
+  set(faults "")
+  list(FIND ARG_ORDER "${ARG_FOLDER}" level)
+  if(level EQUAL -1)
+    list(APPEND faults "${ARG_FOLDER} is no folder of the layer order")
+  endif()
+  foreach(link IN LISTS ARG_LINKS)
+    list(FIND ARG_ORDER "${link}" below)
+    if(NOT link STREQUAL ARG_FOLDER AND (below EQUAL -1 OR NOT below LESS level))
+      list(APPEND faults "${ARG_FOLDER} links ${link}, which is not below it in the layer order")
+    endif()
+  endforeach()
+  set(${out} "${faults}" PARENT_SCOPE)
+endfunction()
+
+# quelvo_layer_include_directory_faults(<out> TARGET <name> ROOT <dir> [GENERATED <dir>]
+#                                       DIRECTORIES <its include directories...>):
+# one line per include directory of the target other than the repository root: a directory of a
+# folder would let its headers be named without their folder, past the check of the includes.
+# Directories under GENERATED (the build tree's generated headers) belong to no folder.
+function(quelvo_layer_include_directory_faults out)
+  cmake_parse_arguments(ARG "" "TARGET;ROOT;GENERATED" "DIRECTORIES" ${ARGN})
+  set(faults "")
+  cmake_path(SET root NORMALIZE "${ARG_ROOT}/")
+  foreach(directory IN LISTS ARG_DIRECTORIES)
+    string(REGEX REPLACE "^\\$<BUILD_INTERFACE:(.*)>$" "\\1" path "${directory}")
+    if(path MATCHES "^\\$<INSTALL_INTERFACE:")
+      continue()
+    endif()
+    cmake_path(SET path NORMALIZE "${path}/")
+    if(path STREQUAL root)
+      continue()
+    endif()
+    if(ARG_GENERATED)
+      cmake_path(IS_PREFIX ARG_GENERATED "${path}" NORMALIZE generated)
+      if(generated)
+        continue()
+      endif()
+    endif()
+    list(APPEND faults "${ARG_TARGET} adds the include directory ${directory}: the repository root is the only one")
+  endforeach()
+  set(${out} "${faults}" PARENT_SCOPE)
 endfunction()
 
 # Everything reached from the given names by following the "<step><name>" variables, each
@@ -220,6 +274,30 @@ function(quelvo_check_layers)
     endforeach()
   endforeach()
   set(faults "")
+  get_property(order GLOBAL PROPERTY QUELVO_LAYER_ORDER)
+  foreach(folder IN LISTS folders)
+    set(links ${QUELVO_LAYER_BELOW_${folder}})
+    list(REMOVE_DUPLICATES links)
+    quelvo_layer_link_faults(link_faults FOLDER ${folder} LINKS ${links} ORDER ${order})
+    list(APPEND faults ${link_faults})
+  endforeach()
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    set(directories "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(directories ${target} INCLUDE_DIRECTORIES)
+    endif()
+    get_target_property(interface_directories ${target} INTERFACE_INCLUDE_DIRECTORIES)
+    set(all_directories "")
+    foreach(directory IN LISTS directories interface_directories)
+      if(directory)
+        list(APPEND all_directories "${directory}")
+      endif()
+    endforeach()
+    quelvo_layer_include_directory_faults(directory_faults TARGET ${target} ROOT ${CMAKE_SOURCE_DIR}
+      GENERATED ${CMAKE_BINARY_DIR} DIRECTORIES ${all_directories})
+    list(APPEND faults ${directory_faults})
+  endforeach()
   foreach(target IN LISTS targets)
     get_target_property(folder ${target} QUELVO_FOLDER)
     quelvo_layer_target_sees(sees ${target})
@@ -260,7 +338,8 @@ function(quelvo_check_layers)
   list(REMOVE_DUPLICATES faults)
   if(faults)
     list(JOIN faults "\n  " text)
-    message(FATAL_ERROR "Includes that break the layers (a library includes only its own folder and the "
+    message(FATAL_ERROR "Links and includes that break the layers (a library links only folders below "
+      "its own, adds no include directory but the repository root, and includes only its own folder and the "
       "folders of the libraries it links):\n  ${text}")
   endif()
 endfunction()

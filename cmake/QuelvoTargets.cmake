@@ -7,6 +7,8 @@ function(quelvo_add_folder dir)
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${dir}/CMakeLists.txt)
     message(FATAL_ERROR "The build lists the folder '${dir}', but ${dir}/CMakeLists.txt is missing")
   endif()
+  # The layer order: a folder's libraries link only folders added before it.
+  set_property(GLOBAL APPEND PROPERTY QUELVO_LAYER_ORDER ${dir})
   add_subdirectory(${CMAKE_SOURCE_DIR}/${dir} ${CMAKE_BINARY_DIR}/build_${dir})
 endfunction()
 
@@ -23,6 +25,11 @@ function(quelvo_library target)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
 endfunction()
+
+# A sanitized build with Qt builds and runs only the window and display suites this list names
+# (the test script names those it runs under the sanitizers); the others stay out of its build.
+set(QUELVO_SANITIZE_WINDOW_SUITES "" CACHE STRING
+  "Window and display suites a QUELVO_SANITIZE=ON build with QUELVO_QT=ON builds and runs")
 
 # quelvo_test_suite(<name> [GUI | GL] [SOURCES <files...>] [LIBS <targets...>]):
 # one GoogleTest program. Without SOURCES every .cpp of the current folder is used, so a folder
@@ -61,7 +68,15 @@ function(quelvo_test_suite name)
       message(FATAL_ERROR "quelvo_test_suite(${name}): the library '${lib}' is not defined by the build")
     endif()
   endforeach()
-  add_executable(${name} ${ARG_SOURCES})
+  set(left_out FALSE)
+  if(QUELVO_SANITIZE AND (ARG_GUI OR ARG_GL) AND NOT name IN_LIST QUELVO_SANITIZE_WINDOW_SUITES)
+    set(left_out TRUE)
+  endif()
+  if(left_out)
+    add_executable(${name} EXCLUDE_FROM_ALL ${ARG_SOURCES})
+  else()
+    add_executable(${name} ${ARG_SOURCES})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE
@@ -128,6 +143,9 @@ function(quelvo_register_suite name locale)
   if(QUELVO_SANITIZE)
     set(sanitizer ENVIRONMENT_MODIFICATION
       "LSAN_OPTIONS=string_append::suppressions=\"${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.txt\"")
+  endif()
+  if(left_out)
+    return()
   endif()
   if(label STREQUAL "core")
     # gtest prints "0 tests" when its program holds none or the filter left none.

@@ -3,7 +3,8 @@
 #   1. the formatting check of the project's own sources;
 #   2. the full build (Qt, OpenGL) with all test suites, under xvfb-run when there is no display;
 #   3. every benchmark once, briefly, so that a broken benchmark is seen;
-#   4. the Qt-free suites again under AddressSanitizer and UndefinedBehaviorSanitizer.
+#   4. the Qt-free suites and some window and display suites again under AddressSanitizer and
+#      UndefinedBehaviorSanitizer.
 # The build folders are build/ and build-asan/; QUELVO_BUILD_DIR and QUELVO_ASAN_BUILD_DIR
 # choose others. Every configure pins the options the run relies on, so a build folder that was
 # configured differently before is set back. Both builds treat warnings as errors. In CI (CI=true) a
@@ -59,9 +60,16 @@ for bench in "$build"/bench/*; do
     fi
 done
 
-# Line tables are enough for the sanitizers' stack traces.
+# Under the sanitizers: every Qt-free suite, and of the window and display suites those of the
+# main window, the calculation windows, the report (window, contents, engine), the drawing, the
+# scene, the dialogs and the idle work. Each further window suite costs CI minutes a smaller
+# machine may not have; the others leave the sanitized build altogether. Line tables are enough
+# for the sanitizers' stack traces.
+sanitized_window_suites="test_app_main;test_app_calc_windows;test_report_window;test_report_contents"
+sanitized_window_suites+=";test_report_engine;test_drawing_gl;test_platform_scene_gl;test_project_ui;test_platform_widgets"
 cmake -S . -B "$asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-g1" "-DCMAKE_C_FLAGS_DEBUG=-g1" \
-    -DQUELVO_QT=OFF -DQUELVO_BENCH=OFF -DQUELVO_SANITIZE=ON -DQUELVO_WERROR=ON
+    -DQUELVO_QT=ON -DQUELVO_BENCH=OFF -DQUELVO_SANITIZE=ON -DQUELVO_WERROR=ON \
+    "-DQUELVO_SANITIZE_WINDOW_SUITES=$sanitized_window_suites"
 cmake --build "$asan" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_ctest "$asan"
 

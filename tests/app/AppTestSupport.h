@@ -5,6 +5,7 @@
 #include "tests/app/FindChild.h"
 #include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/Screenshot.h"
 
 #include "app/mainwindow/MainForm.h"
@@ -22,6 +23,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -124,17 +126,15 @@ private:
     TTempFolder folder_;
 };
 
-// Answers modal dialogs: each answer is tried on the modal window that is up and is used up
-// when it returns true. The texts of the message dialogs seen are kept.
+// Answers modal dialogs as the event loop reports them (TModalWindowWatch): when a modal window
+// is shown, or is on top again after one above it closed, the next answer is tried on it and is
+// used up when it returns true. A modal window that no answer takes, tried once more when its
+// loop is next idle (a zero timer, after every pending event), is rejected and counted by
+// Unanswered, so that a test never hangs. The texts of the message dialogs shown are kept.
 class TDialogAnswers {
 public:
     using TAnswer = std::function<bool(QWidget* modal)>;
 
-    TDialogAnswers() {
-        timer_.setInterval(10);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start();
-    }
     void Add(TAnswer answer) { answers_.push_back(std::move(answer)); }
     // Presses the button of that object name in the next message dialog.
     void Press(const char* button) {
@@ -167,35 +167,51 @@ public:
     // Drops the answers not used.
     void Clear() { answers_.clear(); }
     bool Done() const { return answers_.empty(); }
-    // Modal windows that no answer took are closed, so that a test never hangs.
+    // Modal windows that no answer took.
     int Unanswered() const { return unanswered_; }
 
 private:
-    void Poll() {
+    // Tries the next answer on the modal window on top, unless that window's own answer is still
+    // running; idle: its loop has had nothing left to do, so a window no answer takes is rejected.
+    void Answer(bool idle) {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) return;
+        if (modal == nullptr || !modal->isVisible() || modal == answering_) return;
         if (auto* message = modal->findChild<QLabel*>(QStringLiteral("Message"))) {
             if (seen_.insert(modal).second) messages_.push_back(message->text());
         }
-        if (!answers_.empty() && answers_.front()(modal)) {
+        if (!answers_.empty()) {
+            // Taken out while it runs: a window it opens gets the answer after it.
+            TAnswer answer = std::move(answers_.front());
             answers_.pop_front();
-            seen_.erase(modal);
+            const QPointer<QWidget> outer = answering_;
+            answering_ = modal;
+            const bool taken = answer(modal);
+            answering_ = outer;
+            if (taken) {
+                seen_.erase(modal);
+                return;
+            }
+            answers_.push_front(std::move(answer));
+        }
+        if (!idle) {
+            QTimer::singleShot(0, &watch_, [this] { Answer(true); });
             return;
         }
-        if (++idle_ > 100) { // one second without a fitting answer
-            idle_ = 0;
-            ++unanswered_;
-            seen_.erase(modal);
-            std::fprintf(stderr, "unanswered modal window %s\n", modal->metaObject()->className());
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
-        }
+        ++unanswered_;
+        seen_.erase(modal);
+        std::fprintf(stderr, "unanswered modal window %s\n", modal->metaObject()->className());
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
     }
-    QTimer timer_;
+    TTestApplicationFirst application_;
     std::deque<TAnswer> answers_;
     std::vector<QString> messages_;
-    std::set<QWidget*> seen_;
-    int idle_ = 0;
     int unanswered_ = 0;
+    QPointer<QWidget> answering_;
+    std::set<QWidget*> seen_; // the modal windows whose message is kept, until answered
+    TModalWindowWatch watch_{[this](QWidget*) { Answer(false); }, [this](QWidget*) { Answer(false); }};
 };
 
 // Records the shown exceptions instead of message boxes: those of the other windows' handlers,

@@ -4,6 +4,7 @@
 
 #include "tests/app/FindChild.h"
 #include "tests/app/InputTestSupport.h"
+#include "tests/support/ModalWindows.h"
 
 #include "app/core/EditExitProcedures.h"
 #include "app/core/InputNodes.h"
@@ -319,17 +320,22 @@ TEST_F(InputTrees, CalcWhileEditingCommitsFirst) {
     EXPECT_FALSE(loads->IsEditing());
 }
 
-// An entry the field refuses holds the commands that use the project. Calc, by its command and
-// by its toolbar button, does not run: the editor keeps the entry as typed, its red frame and
-// the focus, and the status line says the input is invalid; Escape then cancels the entry. A
-// number is committed and calculated.
-TEST_F(InputTrees, CalcWaitsForARefusedEntry) {
+// An entry the field refuses holds the commands that use the project: Calc (by its command and
+// by its toolbar button), Save, Save as and the print preview do not run (no window opens, no
+// file is written): the editor keeps the entry as typed, its red frame and the focus, and the
+// status line says the input is invalid; Escape then cancels the entry. A number is committed
+// before the command runs: calculated, or saved into the project's file.
+TEST_F(InputTrees, CommandsWaitForARefusedEntry) {
+    enum class TCommand { Calc, CalcButton, Save, SaveAs, Preview };
     struct Row {
         const char* typed;
-        bool byButton; // else the command itself
+        TCommand command;
         bool refused;
     };
-    const Row rows[] = {{"1e3", false, true}, {"1e3", true, true}, {"30", false, false}, {"30", true, false}};
+    const Row rows[] = {{"1e3", TCommand::Calc, true},       {"1e3", TCommand::CalcButton, true},
+                        {"1e3", TCommand::Save, true},       {"1e3", TCommand::SaveAs, true},
+                        {"1e3", TCommand::Preview, true},    {"30", TCommand::Calc, false},
+                        {"30", TCommand::CalcButton, false}, {"30", TCommand::Save, false}};
     // A shear load typed in makes the new project plausible, so Calc is enabled.
     TValidateEdit* shear = Edit(loads, 10073);
     ASSERT_NE(shear, nullptr);
@@ -345,25 +351,56 @@ TEST_F(InputTrees, CalcWaitsForARefusedEntry) {
     QWidget* overview = FindChild<QWidget>(form, "tsResultOverview");
     auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
     const QString invalid = QString::fromStdU16String(Text(60004));
+    TTempFolder folder;
+    const std::filesystem::path file = folder.Path() / "plate.rzq";
+    // Any window a command opens (a file dialog, the preview) is counted and closed.
+    int opened = 0;
+    const TModalWindowWatch watch([&opened](QWidget* modal) {
+        ++opened;
+        modal->close();
+    });
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::string(r.typed) + (r.byButton ? " button" : " command"));
+        SCOPED_TRACE(std::string(r.typed) + " command " + std::to_string(static_cast<int>(r.command)));
         pages->setCurrentWidget(input);
         QApplication::processEvents();
+        std::filesystem::remove(file);
+        doc->FileName = file.string(); // a named project: Save writes it without a question
         doc->Loads->SetPermanentN(10000);
         const QString shown = loads->Text(Node(loads, 10065), 1);
         TValidateEdit* editor = Edit(loads, 10065);
         ASSERT_NE(editor, nullptr);
         QTest::keyClicks(editor, r.typed);
-        if (r.byButton)
-            QTest::mouseClick(button, Qt::LeftButton);
-        else
+        switch (r.command) {
+        case TCommand::Calc:
             calc->trigger();
+            break;
+        case TCommand::CalcButton:
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        case TCommand::Save:
+            FindChild<QAction>(form, "actSaveProject")->trigger();
+            break;
+        case TCommand::SaveAs:
+            FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+            break;
+        case TCommand::Preview:
+            FindChild<QAction>(form, "actPrintPreview")->trigger();
+            break;
+        }
         QApplication::processEvents();
         if (!r.refused) {
             EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 30000);
-            EXPECT_EQ(pages->currentWidget(), overview); // calculated
+            if (r.command == TCommand::Save) {
+                TParameters saved;
+                ASSERT_TRUE(saved.LoadProject(file.string()));
+                EXPECT_DOUBLE_EQ(saved.Loads->GetPermanentN(), 30000) << "the typed value is saved";
+            } else {
+                EXPECT_EQ(pages->currentWidget(), overview); // calculated
+            }
             continue;
         }
+        EXPECT_EQ(opened, 0) << "the command opened a window";
+        EXPECT_FALSE(std::filesystem::exists(file)) << "the command saved";
         EXPECT_EQ(pages->currentWidget(), input); // not calculated
         EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 10000);
         EXPECT_TRUE(loads->IsEditing());
@@ -373,7 +410,7 @@ TEST_F(InputTrees, CalcWaitsForARefusedEntry) {
         EXPECT_FALSE(editor->styleSheet().isEmpty());
         EXPECT_TRUE(editor->hasFocus());
         EXPECT_EQ(status->text(), invalid);
-        if (r.byButton) Screenshot(form.get(), "input_calc_refused");
+        if (r.command == TCommand::CalcButton) Screenshot(form.get(), "input_calc_refused");
         // Escape cancels the entry, and the status line no longer speaks of it.
         QTest::keyClick(editor, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -7,6 +7,10 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +31,7 @@ TEST(SingleInstanceWindow, ASecondStartBringsTheWindowToTheFront) {
     ASSERT_FALSE(form.isVisible());
     Win::TSingleInstance second(installation.Bin() / "QuelvoHelmquad", installation.Path());
     EXPECT_FALSE(second.Acquire());
-    EXPECT_TRUE(WaitFor([&] { return form.isVisible(); }, 10000));
+    EXPECT_TRUE(WaitFor([&] { return form.isVisible(); }));
     EXPECT_FALSE(form.isMinimized());
 }
 
@@ -48,7 +52,7 @@ protected:
     void TearDown() override {
         for (auto& process : processes_) {
             process->kill();
-            process->waitForFinished(5000);
+            process->waitForFinished(-1);
         }
     }
     QProcess& Start(const std::filesystem::path& program, const QStringList& arguments = {}) {
@@ -56,12 +60,29 @@ protected:
         QProcess& process = *processes_.back();
         process.setProcessEnvironment(environment_);
         process.start(QString::fromStdString(program.string()), arguments);
-        EXPECT_TRUE(process.waitForStarted(5000));
+        EXPECT_TRUE(process.waitForStarted(-1));
         return process;
     }
-    // Still running after a while: the window's event loop runs.
-    static bool RunsOn(QProcess& process) {
-        return !process.waitForFinished(1500) && process.state() == QProcess::Running;
+    // Waits until the started program holds its single-instance lock (one of the first steps of
+    // its start) and tells whether it does; false when it ended first. The lock is seen in the
+    // kernel's list of locks, so the wait never takes it itself; it waits on the program however
+    // slow the machine is (the test's timeout is the only limit).
+    bool HoldsItsLock(QProcess& process, const std::filesystem::path& program) const {
+        const std::filesystem::path lock =
+            Win::TSingleInstance(program, folder_.Path() / "runtime").LockFile();
+        const std::string owner = " " + std::to_string(process.processId()) + " ";
+        for (;;) {
+            struct stat st {};
+            if (::stat(lock.c_str(), &st) == 0) {
+                const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+                std::ifstream locks("/proc/locks");
+                for (std::string line; std::getline(locks, line);)
+                    if (line.find("FLOCK") != std::string::npos && line.find(owner) != std::string::npos &&
+                        line.find(inode) != std::string::npos)
+                        return true;
+            }
+            if (process.waitForFinished(10)) return false;
+        }
     }
 
     TTempFolder folder_;
@@ -72,11 +93,11 @@ protected:
 TEST_F(ProgramProcess, ASecondStartOfTheSameFileEndsAndACopyElsewhereRuns) {
     const std::filesystem::path program = std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
     QProcess& first = Start(program);
-    ASSERT_TRUE(RunsOn(first)) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(HoldsItsLock(first, program)) << first.readAllStandardError().toStdString();
 
     WriteTextFile(folder_.Path() / "project.rzq", "a project path that is never opened");
     QProcess& second = Start(program, {QString::fromStdString((folder_.Path() / "project.rzq").string())});
-    ASSERT_TRUE(second.waitForFinished(10000));
+    ASSERT_TRUE(second.waitForFinished(-1));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
@@ -95,7 +116,7 @@ TEST_F(ProgramProcess, ASecondStartOfTheSameFileEndsAndACopyElsewhereRuns) {
                                        (std::string("QuelvoResources_") + code + ".so"),
                                    copy / (std::string("QuelvoResources_") + code + ".so"));
     QProcess& other = Start(copy / "QuelvoHelmquad");
-    EXPECT_TRUE(RunsOn(other)) << other.readAllStandardError().toStdString();
+    EXPECT_TRUE(HoldsItsLock(other, copy / "QuelvoHelmquad")) << other.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 }
 

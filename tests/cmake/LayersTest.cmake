@@ -28,6 +28,9 @@ set(rows
   "mid/sub/A.cpp|mid/sub|mid,low|mid/Mid.h|yes" # the folder around it, linked
   "mid/A.cpp|mid|low|Mid.h|no"                  # bare name of its own folder
   "mid/A.cpp|mid|low|../low/Low.h|no"           # relative path
+  "mid/A.cpp|mid|low|low/../top/Top.h|no"       # a dotted path up, through a folder it links
+  "mid/A.cpp|mid|low|<low/../top/Top.h>|no"     # the same in angle brackets
+  "top/A.cpp|top|mid,low|mid/../low/Low.h|yes"  # a dotted path down is down
   "mid/A.cpp|mid|low|tests/Support.h|no")       # outside every library folder
 
 set(failures 0)
@@ -114,3 +117,56 @@ quelvo_layer_folder_of(owner middle/X.h ${folders})
 if(NOT owner STREQUAL "")
   message(SEND_ERROR "middle/X.h lies in '${owner}', not outside every folder")
 endif()
+
+# A row whose verdict (faults or none) is not the one expected ("yes": accepted) is an error.
+function(check_verdict accepted faults what)
+  if(accepted STREQUAL "yes" AND faults)
+    message(SEND_ERROR "${what} was refused: ${faults}")
+  elseif(accepted STREQUAL "no" AND NOT faults)
+    message(SEND_ERROR "${what} was accepted")
+  endif()
+endfunction()
+
+# Links: a folder links only folders before it in the layer order, whether or not anything links
+# back. folder | the folders it links | accepted
+set(order low mid mid/sub top)
+set(rows
+  "mid|low|yes"         # down
+  "top|mid,low|yes"     # down two floors
+  "mid|mid|yes"         # a sibling target of its own folder
+  "low|mid|no"          # up one floor, closing no cycle
+  "mid|low,top|no"      # up two floors beside a link down
+  "mid/sub|mid/sub,top|no"  # a folder inside another, up
+  "mid|outside|no"      # a folder the order does not know
+  "outside|low|no")     # a folder outside the order
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 folder)
+  list(GET fields 1 links)
+  list(GET fields 2 accepted)
+  string(REPLACE "," ";" links "${links}")
+  quelvo_layer_link_faults(faults FOLDER ${folder} LINKS ${links} ORDER ${order})
+  check_verdict(${accepted} "${faults}" "${folder} linking ${links}")
+endforeach()
+
+# Include directories: the repository root is the only one; a generated header's directory in
+# the build tree belongs to no folder. directory | accepted
+set(rows
+  "${WORK}|yes"
+  "${WORK}/|yes"
+  "${WORK}/low/..|yes"
+  "$<BUILD_INTERFACE:${WORK}>|yes"
+  "${WORK}/build/generated|yes"
+  "${WORK}/top|no"              # a folder above: its headers by bare name
+  "${WORK}/low|no"              # a folder below: still past the check of the includes
+  "$<BUILD_INTERFACE:${WORK}/top>|no"
+  "${WORK}/top/../mid|no"
+  "/usr/include/other|no")
+foreach(row IN LISTS rows)
+  string(REPLACE "|" ";" fields "${row}")
+  list(GET fields 0 directory)
+  list(GET fields 1 accepted)
+  quelvo_layer_include_directory_faults(faults TARGET mid_a ROOT ${WORK} GENERATED ${WORK}/build
+    DIRECTORIES ${directory})
+  check_verdict(${accepted} "${faults}" "the include directory ${directory}")
+endforeach()

@@ -1,5 +1,6 @@
 // Saves through symbolic links, the clean-up of temporaries left by interrupted saves, and the
 // size limit of the files the store reads.
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <fcntl.h>
@@ -7,7 +8,9 @@
 #include <iterator>
 #include <memory>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -198,6 +201,14 @@ TEST(StoreFileSave, ASaveRemovesOnlyItsOwnStaleTemporaries) {
         ASSERT_TRUE(locks.back()->Locked()) << row.Name;
     }
     fs::create_directories(folder.Path / ".plate.rzq.~save-Dir006");
+    // Of the temporary's form but no regular file, or another user's file: left alone.
+    ASSERT_EQ(::mkfifo((folder.Path / ".plate.rzq.~save-Fifo07").c_str(), 0600), 0);
+    size_t others = 1;      // the pipe, and another user's file where one can be made
+    if (::geteuid() == 0) { // only the super-user makes a file another user owns
+        WriteText(folder.Path / ".plate.rzq.~save-Othr08", "another user's");
+        ASSERT_EQ(::chown((folder.Path / ".plate.rzq.~save-Othr08").c_str(), 54321, 54321), 0);
+        ++others;
+    }
     SaveMark(folder.Path / "plate.rzq", 2);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.Name);
@@ -206,8 +217,13 @@ TEST(StoreFileSave, ASaveRemovesOnlyItsOwnStaleTemporaries) {
         EXPECT_EQ(ReadText(folder.Path / row.Name), std::string(row.Name) + std::string(4096, '\x7f'));
     }
     EXPECT_TRUE(fs::is_directory(folder.Path / ".plate.rzq.~save-Dir006")) << "only files are removed";
+    EXPECT_TRUE(fs::is_fifo(folder.Path / ".plate.rzq.~save-Fifo07")) << "only regular files are removed";
+    if (others == 2) {
+        EXPECT_EQ(ReadText(folder.Path / ".plate.rzq.~save-Othr08"), "another user's")
+            << "only the user's own files are removed";
+    }
     EXPECT_EQ(SavedMark(folder.Path / "plate.rzq"), 2);
-    EXPECT_EQ(folder.EntryCount(), std::size(rows) + 1) << "no temporary of the save is left";
+    EXPECT_EQ(folder.EntryCount(), std::size(rows) + 1 + others) << "no temporary of the save is left";
 }
 
 // Names up to the file-name limit save: the temporary's name (marker and six letters take 14
@@ -301,4 +317,77 @@ TEST(StoreFileSave, OnlyRegularFilesAreRead) {
         TMemoryStream stream;
         EXPECT_THROW(stream.LoadFromFile(name), std::runtime_error);
     }
+}
+
+// The files the program made durable: every fsync of this test program comes here (its own
+// definition comes before the C library's), is recorded with the name and size its file had at
+// that moment, and is then done by the kernel.
+namespace {
+struct TSyncedFile {
+    std::string Name;
+    off_t Size;
+};
+std::vector<TSyncedFile>& SyncedFiles() {
+    static std::vector<TSyncedFile> files;
+    return files;
+}
+} // namespace
+
+extern "C" int fsync(int fd) {
+    char path[PATH_MAX] = {};
+    const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+    struct stat st {};
+    ::fstat(fd, &st);
+    SyncedFiles().push_back(
+        {n > 0 ? fs::path(std::string(path, size_t(n))).filename().string() : "", st.st_size});
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+// The bytes reach the disk before the temporary takes the file's name: a crash right after the
+// save leaves the old file or the whole new one, never an empty or partial file under the name.
+TEST(StoreFileSave, TheTemporaryIsMadeDurableWholeBeforeItIsRenamed) {
+    TStoreScope scope;
+    scope.Messages(false);
+    TTempFolder folder;
+    SyncedFiles().clear();
+    SaveMark(folder.Path / "plate.rzq", 5);
+    const auto size = off_t(fs::file_size(folder.Path / "plate.rzq"));
+    const auto synced = std::find_if(SyncedFiles().begin(), SyncedFiles().end(), [&](const TSyncedFile& f) {
+        return UniIsSaveTemporaryOf(f.Name, "plate.rzq") && f.Size == size;
+    });
+    EXPECT_NE(synced, SyncedFiles().end()) << "the temporary was not synced whole under its own name";
+}
+
+namespace {
+// In a child: saves with the process's file-size limit at 1 KiB (its signal ignored, so the
+// write fails with EFBIG); exits with 3 when the save threw.
+[[noreturn]] void SaveOverTheFileSizeLimit(const std::string& file, const std::vector<uint8_t>& bytes) {
+    const rlimit limit{1024, 1024};
+    ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+        UniWriteFileSafely(file, bytes);
+    } catch (const std::runtime_error&) {
+        std::_Exit(3);
+    }
+    std::_Exit(4);
+}
+} // namespace
+
+// A save that fails while writing the temporary (the file-size limit of the process reached) or
+// while renaming it over the file (a folder of that name) throws, keeps what was there, and
+// leaves no temporary behind.
+TEST(StoreFileSave, AFailedWriteOrRenameLeavesNoTemporary) {
+    // Forked where it stands, so that the child saves into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    TTempFolder folder;
+    const std::vector<uint8_t> bytes(64 * 1024, 0x5a);
+    // Writing, in a child.
+    EXPECT_EXIT(SaveOverTheFileSizeLimit(folder.File("plate.rzq"), bytes), ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(folder.EntryCount(), 0u) << "a temporary was left after the failed write";
+    // Renaming: a folder holds the name.
+    fs::create_directories(folder.Path / "plate.rzq" / "inside");
+    EXPECT_THROW(UniWriteFileSafely(folder.File("plate.rzq"), bytes), std::runtime_error);
+    EXPECT_TRUE(fs::is_directory(folder.Path / "plate.rzq" / "inside"));
+    EXPECT_EQ(folder.EntryCount(), 1u) << "a temporary was left after the failed rename";
 }

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 
 class TTempFolder {
@@ -45,6 +46,13 @@ inline void WriteSparseFile(const std::filesystem::path& file, const std::string
 inline std::string ReadTextFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A named pipe for a started program to write into: ReadTextFile on it waits until the program
+// has opened it, and returns what it wrote once it has closed it (a wait on the program, not on
+// a clock).
+inline bool MakeNamedPipe(const std::filesystem::path& path) {
+    return mkfifo(path.c_str(), 0600) == 0;
 }
 
 // Sets or clears an environment variable for the lifetime of the object.

@@ -4,31 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 
 using namespace Win;
 
 namespace {
 
-// A script that writes each argument on a line of Out (complete or not at all).
+// A script that writes each argument on a line of Out, a named pipe made here.
 std::filesystem::path MakeArgumentRecorder(const std::filesystem::path& folder,
                                            const std::filesystem::path& out) {
     const std::filesystem::path script = folder / "recorder";
     WriteTextFile(script, "#!/bin/sh\n"
                           "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" +
-                              out.string() + ".part'\nmv '" + out.string() + ".part' '" + out.string() +
-                              "'\n");
+                              out.string() + "'\n");
     chmod(script.c_str(), 0755);
+    EXPECT_TRUE(MakeNamedPipe(out));
     return script;
-}
-
-std::string WaitForFile(const std::filesystem::path& file) {
-    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    return ReadTextFile(file);
 }
 
 } // namespace
@@ -38,7 +30,7 @@ TEST(Process, PassesArgumentsLiterallyWithoutAShell) {
     const auto out = temp.Path() / "args.txt";
     const auto script = MakeArgumentRecorder(temp.Path(), out);
     ASSERT_TRUE(StartProgram(script, {"3", "a b", "$HOME", "x; touch pwned", "*", "'q'"}));
-    EXPECT_EQ(WaitForFile(out), "3\na b\n$HOME\nx; touch pwned\n*\n'q'\n");
+    EXPECT_EQ(ReadTextFile(out), "3\na b\n$HOME\nx; touch pwned\n*\n'q'\n");
     EXPECT_FALSE(std::filesystem::exists(temp.Path() / "pwned"));
     // Started detached: no child is left for this process to wait for.
     errno = 0;

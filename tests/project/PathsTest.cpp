@@ -6,9 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -106,8 +104,7 @@ TEST_F(PathsTest, AppDataFolder) {
 TEST_F(PathsTest, UpdaterStartsOnlyFromTheInstallFolder) {
     const auto install = temp_.Path() / "install";
     const auto out = temp_.Path() / "updater-args.txt";
-    const std::string script = "#!/bin/sh\nprintf '%s|' \"$@\" > '" + out.string() + ".part'\nmv '" +
-                               out.string() + ".part' '" + out.string() + "'\n";
+    const std::string script = "#!/bin/sh\nprintf '%s|' \"$@\" > '" + out.string() + "'\n";
 
     // No install folder in the registry: nothing is started, not even an updater in the
     // current folder.
@@ -129,11 +126,11 @@ TEST_F(PathsTest, UpdaterStartsOnlyFromTheInstallFolder) {
     std::filesystem::remove(install / "QuelvoHelmquadUpdate");
     EXPECT_FALSE(std::filesystem::exists(out));
 
-    // The updater present: started with the language number as its only argument.
+    // The updater present: started with the language number as its only argument, which it
+    // writes into a named pipe.
     WriteTextFile(install / "QuelvoHelmquadUpdate", script);
     chmod((install / "QuelvoHelmquadUpdate").c_str(), 0755);
+    ASSERT_TRUE(MakeNamedPipe(out));
     ASSERT_TRUE(StartUpdater(3));
-    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(ReadTextFile(out), "3|");
 }

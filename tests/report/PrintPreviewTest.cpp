@@ -356,7 +356,7 @@ TEST_F(PrintPreviewTest, CommandShowsTheWindowSizedAsTheMainWindowAndRestoresThe
     main.resize(1016, 814);
     QSize shown;
     bool renderSet = true;
-    WhenModalShown([&](QWidget* w) {
+    const auto modalAction = WhenModalShown([&](QWidget* w) {
         auto* form = qobject_cast<TFormPrintPreview*>(w);
         ASSERT_NE(form, nullptr);
         shown = form->size();

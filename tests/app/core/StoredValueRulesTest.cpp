@@ -179,6 +179,13 @@ TEST_F(StoredValues, EachValueNoRuleAcceptsMarksItsNode) {
              p.Geometry->SetEdgeDistanceLeft(2147483647);
          },
          {ParamId::EdgeDistanceLeft}},
+        // An editor's maximum is a value it stores.
+        {"spacing 2000, its editor's maximum",
+         [](TParameters& p) { p.Geometry->SetAnchorSpacingY1(2000); },
+         {}},
+        {"eccentricity 1000, its editor's maximum",
+         [](TParameters& p) { p.Geometry->SetProfileEccentricityZ(1000); },
+         {}},
         {"eccentricity beyond 1000",
          [](TParameters& p) { p.Geometry->SetProfileEccentricityZ(1001); },
          {ParamId::EccentricityZ}},

@@ -9,23 +9,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 // Runs the event loop through a few moments in which it waits for input (each short timer lets
-// it block), or until stop is called.
+// it block).
 void RunIdleMoments(QEventLoop& loop) {
-    auto left = std::make_shared<int>(5);
-    auto next = std::make_shared<std::function<void()>>();
-    *next = [&loop, left, next] {
-        if (--*left == 0)
-            loop.quit();
-        else
-            QTimer::singleShot(1, &loop, *next);
-    };
-    QTimer::singleShot(1, &loop, *next);
+    int left = 5;
+    QTimer moments;
+    moments.setInterval(1);
+    QObject::connect(&moments, &QTimer::timeout, &loop, [&loop, &left] {
+        if (--left == 0) loop.quit();
+    });
+    moments.start();
     loop.exec();
 }
 

@@ -42,15 +42,14 @@ void TypeAndConfirm(QWidget* modal, const QString& name) {
 // Fails the test and closes any message box that the file dialog raises on its own, for as long
 // as the file dialog exists (the watch goes with it).
 void RefuseMessageBoxes(QWidget* fileDialog) {
-    auto* watch = new QTimer(fileDialog);
-    watch->setInterval(10);
-    QObject::connect(watch, &QTimer::timeout, [] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "the file dialog asked: " << box->text().toStdString();
-            box->reject();
-        }
-    });
-    watch->start();
+    new TModalWindowWatch(
+        [](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ADD_FAILURE() << "the file dialog asked: " << box->text().toStdString();
+                box->reject();
+            }
+        },
+        {}, fileDialog);
 }
 
 TEST(FileDialogFilter, PairsBecomeNameFiltersShowingTheDescription) {
@@ -109,7 +108,7 @@ TEST(FileDialog, SaveTakesTheTypedNameWithTheDefaultExtension) {
         dialog.SetInitialDir(QPath(temp) + "/");
         dialog.SetFileName(QStringLiteral("Project 1"));
         QString title, proposed, directory;
-        WhenModalShown([&](QWidget* modal) {
+        const auto modalAction = WhenModalShown([&](QWidget* modal) {
             auto* window = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(window, nullptr);
             title = window->windowTitle();
@@ -135,7 +134,7 @@ TEST(FileDialog, CancelReturnsFalseAndKeepsTheName) {
     TTntOpenDialog dialog;
     dialog.SetInitialDir(QPath(temp));
     dialog.SetFileName(QStringLiteral("old.rzq"));
-    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
+    const auto modalAction = WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->reject(); });
     EXPECT_FALSE(dialog.Execute());
     EXPECT_TRUE(dialog.Files.isEmpty());
     EXPECT_EQ(dialog.FileName(), QStringLiteral("old.rzq"));
@@ -151,7 +150,7 @@ TEST(FileDialog, MultiSelectTakesEveryNameFirstNameFirst) {
     dialog.FilterIndex = 2;
     dialog.SetInitialDir(QPath(temp));
     QString selectedFilter;
-    WhenModalShown([&](QWidget* modal) {
+    const auto modalAction = WhenModalShown([&](QWidget* modal) {
         auto* window = qobject_cast<QFileDialog*>(modal);
         selectedFilter = window->selectedNameFilter(); // as shown: without the patterns
         window->selectNameFilter(QStringLiteral("Text (*.txt)"));
@@ -180,7 +179,7 @@ TEST(FileDialog, RefusedCloseQueryKeepsTheDialogOpenWithNoNames) {
     };
     bool openAfterRefusal = false;
     int filesAfterRefusal = -1;
-    WhenModalShown([&](QWidget* modal) {
+    const auto modalAction = WhenModalShown([&](QWidget* modal) {
         TypeAndConfirm(modal, QStringLiteral("first.rzq"));
         openAfterRefusal = modal->isVisible();
         filesAfterRefusal = static_cast<int>(dialog.Files.size());
@@ -201,7 +200,7 @@ TEST(FileDialog, PathMustExistRefusesANameInAMissingFolder) {
     dialog.Options = {ofPathMustExist};
     dialog.SetInitialDir(QPath(temp));
     bool openAfterConfirm = false;
-    WhenModalShown([&](QWidget* modal) {
+    const auto modalAction = WhenModalShown([&](QWidget* modal) {
         TypeAndConfirm(modal, PathOf(temp, "missing/plate.rzq"));
         openAfterConfirm = modal->isVisible();
         qobject_cast<QDialog*>(modal)->reject();
@@ -223,7 +222,7 @@ TEST(FileDialog, IncludeItemHidesRefusedFiles) {
         include = !path.endsWith(QStringLiteral("hidden.rzq"));
     };
     QStringList listed;
-    WhenModalShown([&](QWidget* modal) {
+    const auto modalAction = WhenModalShown([&](QWidget* modal) {
         auto* view = modal->findChild<QListView*>(QStringLiteral("listView"));
         ASSERT_NE(view, nullptr);
         const QAbstractItemModel* model = view->model();

@@ -155,7 +155,7 @@ TEST_F(MessageDialogTest, ModalResultOfEachWayToEndTheDialog) {
     for (const TModalRow& row : rows) {
         SCOPED_TRACE("row " + std::to_string(n++));
         bool stillOpenAfterEscape = false;
-        WhenModalShown([&row, &stillOpenAfterEscape](QWidget* modal) {
+        const auto modalAction = WhenModalShown([&row, &stillOpenAfterEscape](QWidget* modal) {
             switch (row.End) {
             case TEnd::Escape:
                 SendKey(modal, Qt::Key_Escape);
@@ -190,7 +190,7 @@ TEST_F(MessageDialogTest, KeysReachTheDialogThroughTheFocusedDefaultButton) {
     };
     for (const TRow& row : std::vector<TRow>{{Qt::Key_Return, mrYes}, {Qt::Key_Escape, mrNo}}) {
         QString focusedName;
-        WhenModalShown([&](QWidget* modal) {
+        const auto modalAction = WhenModalShown([&](QWidget* modal) {
             QWidget* focused = modal->focusWidget();
             focusedName = focused ? focused->objectName() : QString();
             SendKey(focused ? focused : modal, row.Key);
@@ -209,7 +209,7 @@ TEST_F(MessageDialogTest, HelpButtonCallsTheHelpAndClosesNothing) {
         helpFile = file;
     };
     bool openAfterHelp = false;
-    WhenModalShown([&](QWidget* modal) {
+    const auto modalAction = WhenModalShown([&](QWidget* modal) {
         modal->findChild<QPushButton*>(QStringLiteral("Help"))->click();
         openAfterHelp = modal->isVisible();
         modal->findChild<QPushButton*>(QStringLiteral("No"))->click();
@@ -233,7 +233,7 @@ TEST_F(MessageDialogTest, PlacedAtTheGivenEdgesOrCentred) {
     for (const TRow& row : std::vector<TRow>{{10, 20, false}, {-1, -1, true}}) {
         QPoint pos;
         QSize size;
-        WhenModalShown([&](QWidget* modal) {
+        const auto modalAction = WhenModalShown([&](QWidget* modal) {
             pos = modal->pos();
             size = modal->size();
             modal->findChild<QPushButton*>(QStringLiteral("OK"))->click();

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -20,6 +19,7 @@
 #include "platform/win/SpecialFolders.h"
 #include "project/GetResources.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/ModalWindows.h"
 
 // Language numbers of the loader.
 inline constexpr int32_t kGerman = 2;
@@ -88,47 +88,47 @@ inline void CloseModalWindows() {
             modal->close();
     }
 }
-// Counts the WhenModalShown calls, so that a late check never acts on a later dialog.
-inline int& Generation() {
-    static int generation = 0;
-    return generation;
-}
 } // namespace ui_test_detail
 
-// Runs action on the modal window once it is shown (polling, so it also works when the modal
-// window opens only after some event processing). The action must close the window. It fails
-// fast: when an assertion inside the action fails, the open modal windows are closed at once,
-// so exec() returns and the test ends with the failure; a window that the action leaves open
-// is closed, and the test failed, after kModalGraceMs.
-inline constexpr int kModalGraceMs = 5000;
-inline void WhenModalShown(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(10);
-    auto tries = std::make_shared<int>(0);
-    const int generation = ++ui_test_detail::Generation();
-    QObject::connect(timer, &QTimer::timeout, [timer, action, tries, generation] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            const int before = ui_test_detail::PartCount();
-            action(modal);
-            if (ui_test_detail::FailedSince(before)) {
-                ui_test_detail::CloseModalWindows();
-                return;
-            }
-            QPointer<QWidget> window(modal);
-            QTimer::singleShot(kModalGraceMs, [window, generation] {
-                if (window && window->isVisible() && generation == ui_test_detail::Generation()) {
-                    ADD_FAILURE() << "the modal window stayed open after the test's action";
-                    ui_test_detail::CloseModalWindows();
-                }
-            });
-        } else if (++*tries > 500) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal window was shown";
+// Runs action on the next modal window once it is shown and its own event loop runs
+// (TModalWindowWatch). The action must close the window. It fails fast: when an assertion inside
+// the action fails, the open modal windows are closed at once, so exec() returns and the test
+// ends with the failure; a window that the action leaves open is closed, and the test failed, when
+// its event loop is next idle. Keep the returned handle while the window is
+// expected: dropped before a modal window was shown, it fails the test.
+class [[nodiscard]] TModalAction {
+public:
+    explicit TModalAction(std::function<void(QWidget*)> action)
+        : action_(std::move(action)), watch_([this](QWidget* modal) { Act(modal); }) {}
+    ~TModalAction() {
+        if (!acted_) ADD_FAILURE() << "no modal window was shown";
+    }
+    TModalAction(const TModalAction&) = delete;
+    TModalAction& operator=(const TModalAction&) = delete;
+
+private:
+    void Act(QWidget* modal) {
+        if (acted_) return;
+        acted_ = true;
+        const int before = ui_test_detail::PartCount();
+        action_(modal);
+        if (ui_test_detail::FailedSince(before)) {
+            ui_test_detail::CloseModalWindows();
+            return;
         }
-    });
-    timer->start();
+        // Looked at when the window's loop is next idle (a zero timer, after every pending event).
+        QPointer<QWidget> window(modal);
+        QTimer::singleShot(0, &watch_, [window] {
+            if (window && window->isVisible()) {
+                ADD_FAILURE() << "the modal window stayed open after the test's action";
+                ui_test_detail::CloseModalWindows();
+            }
+        });
+    }
+    std::function<void(QWidget*)> action_;
+    bool acted_ = false;
+    TModalWindowWatch watch_;
+};
+inline TModalAction WhenModalShown(std::function<void(QWidget*)> action) {
+    return TModalAction(std::move(action));
 }

@@ -12,10 +12,10 @@
 
 namespace {
 
-// A helper that does not do what it should would leave exec() waiting: far beyond every wait
-// the helper has, the child gives up with its own code instead of hanging.
+// A helper that does not do what it should would leave exec() waiting: the child gives up with
+// its own code instead of hanging (a safety net only; the helper itself waits on no clock).
 void ExitIfStillWaiting() {
-    QTimer::singleShot(kModalGraceMs + 120000, [] { std::_Exit(5); });
+    QTimer::singleShot(120000, [] { std::_Exit(5); });
 }
 
 // The texts of the failures the running test recorded.
@@ -32,7 +32,8 @@ std::vector<std::string> FailureTexts() {
 // an action that leaves the dialog open, it would have a second failure saying so.
 [[noreturn]] void RunDialogWithFailingAction() {
     QDialog dialog;
-    WhenModalShown([](QWidget*) { ASSERT_TRUE(false) << "failing inside the dialog"; });
+    const auto modalAction =
+        WhenModalShown([](QWidget*) { ASSERT_TRUE(false) << "failing inside the dialog"; });
     ExitIfStillWaiting();
     dialog.exec();
     const std::vector<std::string> failures = FailureTexts();
@@ -41,11 +42,11 @@ std::vector<std::string> FailureTexts() {
     std::exit(atOnce ? 3 : 4);
 }
 
-// The action neither fails nor closes the dialog: after the grace time the dialog is closed
-// and the test failed (exit 3), never left waiting.
+// The action neither fails nor closes the dialog: once the dialog's loop has nothing left to do,
+// the dialog is closed and the test failed (exit 3), never left waiting.
 [[noreturn]] void RunDialogLeftOpen() {
     QDialog dialog;
-    WhenModalShown([](QWidget*) {});
+    const auto modalAction = WhenModalShown([](QWidget*) {});
     ExitIfStillWaiting();
     dialog.exec();
     const std::vector<std::string> failures = FailureTexts();
@@ -53,7 +54,22 @@ std::vector<std::string> FailureTexts() {
     std::exit(closed ? 3 : 4);
 }
 
+// No modal window is shown while the action waits for one: the test fails (exit 3).
+[[noreturn]] void RunWithoutDialog() {
+    {
+        const auto modalAction = WhenModalShown([](QWidget* modal) { modal->close(); });
+        QApplication::processEvents();
+    }
+    const std::vector<std::string> failures = FailureTexts();
+    std::exit(failures.size() == 1 && failures[0].find("no modal window") != std::string::npos ? 3 : 4);
+}
+
 } // namespace
+
+TEST(UiTestSupportDeathTest, NoModalWindowShownFails) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithoutDialog(), ::testing::ExitedWithCode(3), "");
+}
 
 TEST(UiTestSupportDeathTest, FailingActionClosesTheDialogAtOnce) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -67,6 +83,6 @@ TEST(UiTestSupportDeathTest, DialogLeftOpenIsClosedAndFails) {
 
 TEST(UiTestSupport, ActionThatClosesTheDialogPasses) {
     QDialog dialog;
-    WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
+    const auto modalAction = WhenModalShown([](QWidget* modal) { qobject_cast<QDialog*>(modal)->accept(); });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
 }
