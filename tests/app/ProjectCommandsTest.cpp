@@ -510,7 +510,7 @@ TEST_F(ProjectCommands, NoReportIsMadeUnaskedWhenIdleWhileEditingOrInsideADialog
     doc.LastChangedParameter = ParamId::DesignN;
     doc.SetModified(true);
     ASSERT_TRUE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
-    const TReportWindowWatch watch;
+    TReportWindowWatch watch;
 
     ASSERT_NO_FATAL_FAILURE(UntilIdle());
     EXPECT_EQ(watch.Events, 0) << "after the start";
