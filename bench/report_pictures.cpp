@@ -35,11 +35,13 @@ struct TBenchReport {
     TReportContext Context;
 
     TBenchReport() {
-        // The drawing on screen has drawn its first frame, as the window's drawing has when the
-        // engineer can ask for a preview.
-        const TGLSceneViewer* viewer = Drawing.Drawing->Document->View->Viewer;
+        // The drawing on screen shows the finished drawing, as the window's drawing does when the
+        // engineer can ask for a preview: its first frame (drawn before the scene's lights are
+        // set up), then a frame of the drawing as it stands.
+        TGLSceneViewer* viewer = Drawing.Drawing->Document->View->Viewer;
         for (int i = 0; i < 100 && viewer->FrameCount == 0; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
+        viewer->repaint();
         Context.Project = &Drawing.Project;
         Context.Report = Report.get();
         Context.Tables = &Tables;
