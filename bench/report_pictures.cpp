@@ -2,19 +2,23 @@
 // and the load picture, each rendered off screen at three times the report frame's size), and
 // the print preview itself, shown until its first page is painted. Needs a display (xvfb-run).
 //
-// The benchmarks run in their order, in one process. The pictures: the preparation the program
-// makes when it is first idle after its start, the first preview's pictures after it, and the
-// pictures of every later preview. The preview: the unseen preview the program makes when the
-// preview is first available and the program idle, the first shown preview after it, and every
-// later one. Alone (--benchmark_filter=RenderReportPictures or ='^PrintPreview') the first call
-// shows what a first preview costs without the preparation.
+// The benchmarks run in their order, in one process, with the plate drawing on screen as the
+// engineer sees it before asking for the first preview (its view has drawn a frame). The first
+// call of each is what the engineer's first preview of a session meets, beside the later calls;
+// alone (--benchmark_filter=RenderReportPictures or ='^PrintPreview') it shows that cost with
+// nothing made before.
 #include "bench/BenchDrawingProject.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
 #include "platform/report/ReportPreview.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "report/FillReport.h"
 #include "report/PrintPreview.h"
 #include "report/ReportObjectNames.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QImage>
 #include <QTimer>
 
@@ -31,6 +35,13 @@ struct TBenchReport {
     TReportContext Context;
 
     TBenchReport() {
+        // The drawing on screen shows the finished drawing, as the window's drawing does when the
+        // engineer can ask for a preview: its first frame (drawn before the scene's lights are
+        // set up), then a frame of the drawing as it stands.
+        TGLSceneViewer* viewer = Drawing.Drawing->Document->View->Viewer;
+        for (int i = 0; i < 100 && viewer->FrameCount == 0; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        viewer->repaint();
         Context.Project = &Drawing.Project;
         Context.Report = Report.get();
         Context.Tables = &Tables;
@@ -42,20 +53,6 @@ struct TBenchReport {
 
 // Made and freed inside main, while the application lives.
 TBenchReport* gBench = nullptr;
-
-void BM_PrepareReportPictures(benchmark::State& state) {
-    const QSize size = ReportDrawingPictureSize();
-    for (auto _ : state) {
-        if (!gBench->Drawing.Drawing->PreparePicture(size.width(), size.height())) {
-            state.SkipWithError("no off-screen context");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_PrepareReportPictures)
-    ->Name("PrepareReportPictures")
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
 
 void RenderReportPictures(benchmark::State& state) {
     TBenchReport& b = *gBench;
@@ -83,13 +80,6 @@ TRenderPictureEvent PlatePicture() {
 
 // The preview window, sized as the program's main window, the first time.
 const QSize kPreviewSize(1280, 960);
-
-void BM_PreparePrintPreview(benchmark::State& state) {
-    QWidget mainWindow;
-    mainWindow.resize(kPreviewSize);
-    for (auto _ : state) PreparePrintPreview(&mainWindow, &gBench->Drawing.Project, PlatePicture());
-}
-BENCHMARK(BM_PreparePrintPreview)->Name("PreparePrintPreview")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Closes the preview once its page area has been painted.
 class TCloseWhenPainted : public QObject {

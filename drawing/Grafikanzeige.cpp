@@ -10,7 +10,6 @@
 #include "cad/entities/CADLWPolyline.h"
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"
-#include "platform/scene/GLSceneViewer.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
@@ -19,7 +18,6 @@
 
 #include <QApplication>
 #include <QCursor>
-#include <QDebug>
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -31,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
 
 int32_t TGrafikanzeige::SetupDelayMs = 200;
 
@@ -773,25 +770,6 @@ void TGrafikanzeige::ZoomToPlate() {
     view->Invalidate();
 }
 
-// The report's picture is rendered at three times its frame.
-static QSize PictureSize(int32_t Width, int32_t Height) {
-    return {std::max(1, 3 * Width), std::max(1, 3 * Height)};
-}
-
-bool TGrafikanzeige::PreparePicture(int32_t Width, int32_t Height) {
-    const QSize size = PictureSize(Width, Height);
-    if (!TGLSceneBuffer::PrepareRenderToImage(size.width(), size.height())) return false;
-    QImage warmUp(size, QImage::Format_RGB32);
-    try {
-        Document->RenderToMetafile(warmUp, 1.0);
-    } catch (const std::exception& e) {
-        // Only a preparation: the first picture makes what is missing itself.
-        qWarning("Preparing the report pictures failed: %s", e.what());
-        return false;
-    }
-    return true;
-}
-
 QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
     view->BeginUpdate();
@@ -806,8 +784,7 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     }
     Document->Zoom->ZoomExtents();
     view->Zoom(1.15);
-    const QSize size = PictureSize(Width, Height);
-    QImage picture(size, QImage::Format_RGB32);
+    QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);
     picture.fill(Qt::white);
     Document->RenderToMetafile(picture, 1.0);
     view->SetClientAreaColor(old);

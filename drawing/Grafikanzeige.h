@@ -75,13 +75,6 @@ public:
     // The report's picture: the whole drawing rebuilt on white, zoomed to its extents and by
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored.
     QImage RenderPicture(int32_t Width, int32_t Height);
-    // Makes ahead of the first picture what RenderPicture(Width, Height) keeps: the off-screen
-    // context and its frame buffer, and what the driver makes on a context's first frames (the
-    // drawing as it is, rendered once off screen at the picture's size into a picture that is
-    // thrown away). The drawing, its view and camera stay as they are. For a moment when the
-    // program is idle; false when no off-screen context can be made or the drawing fails to
-    // render (logged; the first picture then makes what is missing itself).
-    bool PreparePicture(int32_t Width, int32_t Height);
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
     void RestoreCamera();

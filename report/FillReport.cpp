@@ -111,11 +111,6 @@ void LoadArticlePicture(TReportContext& ctx) {
         view->Picture = picture;
 }
 
-QSize ReportDrawingPictureSize() {
-    return {static_cast<int>(std::lround(ReportDrawingPictureWidth)),
-            static_cast<int>(std::lround(ReportDrawingPictureHeight))};
-}
-
 void RenderPictures(TReportContext& ctx) {
     if (!ctx.Report || !ctx.Project || !ctx.OnRenderPicture) return;
     struct TView {

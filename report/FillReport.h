@@ -4,7 +4,6 @@
 // the template, and FillReport, which runs them with the table fillers in the report's order.
 
 #include <QImage>
-#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -66,8 +65,6 @@ void LoadArticlePicture(TReportContext& ctx);
 // imgSystemBild and imgBelastungBild through OnRenderPicture (nothing when it is unset),
 // switching the project's show-loads and show-dimensions flags and restoring them.
 void RenderPictures(TReportContext& ctx);
-// The size OnRenderPicture is asked for: the frame of the drawing pictures, rounded.
-QSize ReportDrawingPictureSize();
 // Row counts of the masters from their tables, the headlines and srProjektdaten's visibility.
 void SetRowCountsAndHeadlines(TReportContext& ctx);
 

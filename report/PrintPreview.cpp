@@ -378,7 +378,11 @@ void TFormPrintPreview::FillReport() {
     ::FillReport(ctx, FillSteps);
 }
 
-void TFormPrintPreview::PreparePages() {
+void TFormPrintPreview::PrepareAndShow() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct TCursorGuard {
+        ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
+    } guard;
     toolbarPrintPreviewMain->setEnabled(false);
     frxPreview1->SetPreparedReport(nullptr);
     FillReport();
@@ -386,14 +390,6 @@ void TFormPrintPreview::PreparePages() {
     frxPreview1->SetPreparedReport(&report_->PreparedPages());
     cbZoomPercentage->setCurrentIndex(3);
     cbZoomPercentageChange();
-}
-
-void TFormPrintPreview::PrepareAndShow() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct TCursorGuard {
-        ~TCursorGuard() { QApplication::restoreOverrideCursor(); }
-    } guard;
-    PreparePages();
     frxPreview1->setFocus();
 }
 
@@ -539,19 +535,6 @@ bool TFormPrintPreview::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the command --------------------------------------------------------------------------------
 
-namespace {
-
-// The report window as the command makes it: sized as the main window, with the drawing callback,
-// then `prepare` (may be empty).
-void SetUpCommandWindow(TFormPrintPreview& form, QWidget* mainWindow, TRenderPictureEvent onRenderPicture,
-                        const std::function<void(TFormPrintPreview&)>& prepare) {
-    if (mainWindow) form.resize(mainWindow->width(), mainWindow->height());
-    form.OnRenderPicture = std::move(onRenderPicture);
-    if (prepare) prepare(form);
-}
-
-} // namespace
-
 void ShowPrintPreview(QWidget* mainWindow, TParameters* project, TRenderPictureEvent onRenderPicture,
                       const std::function<void(TFormPrintPreview&)>& prepare) {
     // The hourglass stands while the window is made; the window shows its own while it fills.
@@ -563,7 +546,9 @@ void ShowPrintPreview(QWidget* mainWindow, TParameters* project, TRenderPictureE
     };
     try {
         TFormPrintPreview form(mainWindow, project);
-        SetUpCommandWindow(form, mainWindow, std::move(onRenderPicture), prepare);
+        if (mainWindow) form.resize(mainWindow->width(), mainWindow->height());
+        form.OnRenderPicture = std::move(onRenderPicture);
+        if (prepare) prepare(form);
         restore();
         form.exec();
     } catch (const std::exception& e) {
@@ -571,17 +556,4 @@ void ShowPrintPreview(QWidget* mainWindow, TParameters* project, TRenderPictureE
         LocalizedMessageDlg(QString::fromUtf8(e.what()), mtError, {mbOK}, 0);
     }
     restore();
-}
-
-void PreparePrintPreview(QWidget* mainWindow, TParameters* project, TRenderPictureEvent onRenderPicture,
-                         const std::function<void(TFormPrintPreview&)>& prepare) {
-    try {
-        TFormPrintPreview form(mainWindow, project);
-        SetUpCommandWindow(form, mainWindow, std::move(onRenderPicture), prepare);
-        form.PreparePages();
-        QImage painted(form.size(), QImage::Format_RGB32);
-        form.render(&painted);
-    } catch (const std::exception& e) {
-        qWarning("Preparing the print preview failed: %s", e.what());
-    }
 }

@@ -65,9 +65,7 @@ public:
 
     // ---- handlers ----
     void FillReport();
-    // Fills and prepares the report and puts its pages into the preview at the first zoom.
-    void PreparePages();
-    // PreparePages under the hourglass, the preview then taking the focus (as on the first show).
+    // Fills, prepares and shows the report (as on the first show).
     void PrepareAndShow();
     void actPrintExecute();
     void actExportPDFExecute();
@@ -130,11 +128,3 @@ private:
 // error box. `prepare` (may be empty) is called on the window before it is shown (colours).
 void ShowPrintPreview(QWidget* mainWindow, TParameters* project, TRenderPictureEvent onRenderPicture,
                       const std::function<void(TFormPrintPreview&)>& prepare = {});
-
-// Makes the report window as the command does, fills and prepares its pages and paints it once
-// into an image, without showing it: what the first preview of a session starts only once (the
-// drawing pictures' off-screen rendering in their states, the report's fonts) is then ready, and
-// the first preview is as quick as the later ones. A failure is only logged: the preview itself
-// reports it when it is asked for.
-void PreparePrintPreview(QWidget* mainWindow, TParameters* project, TRenderPictureEvent onRenderPicture,
-                         const std::function<void(TFormPrintPreview&)>& prepare = {});

@@ -366,14 +366,6 @@ private:
     // Around the report window: the camera is kept, then the drawing follows the project again.
     void BeginReportPictures();
     void EndReportPictures();
-    // The report window of the project, made by `command` with the drawing's pictures and the
-    // window's colours, between the two above.
-    void RunReportWindow(const TReportWindowCommand& command);
-    // The first time the print preview is available, its preparation waits for the program to be
-    // idle; it is made once a session, never while an edit is open or a mouse button is held (it
-    // redraws the drawing's entities): then it waits for the preview's next availability.
-    void PrintPreviewAvailable();
-    void PreparePrintPreviewOnce();
     void SizeQuickEditor();
     void EditParameterValue(int32_t parameterId);
     void ShowQuickEditor(int32_t parameterId);
@@ -452,7 +444,6 @@ private:
 
     const TMainFormServices FServices;
     bool FStarted = false;
-    bool FPreviewPrepared = false; // the print preview's preparation made, or a preview shown
     bool FNoProject = true;
     bool FZoomedToPlate = true;
     int FBusy = 0;

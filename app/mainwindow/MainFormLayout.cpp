@@ -147,9 +147,6 @@ void TformQuelvoDuebelMain::CreateActions() {
     OnTriggered(actInternetUpdate, &TformQuelvoDuebelMain::actInternetUpdateExecute);
     OnTriggered(actShowAboutDialog, &TformQuelvoDuebelMain::actShowAboutDialogExecute);
     OnTriggered(actPrintPreview, &TformQuelvoDuebelMain::actPrintPreviewExecute);
-    connect(actPrintPreview, &QAction::enabledChanged, this, [this](bool enabled) {
-        if (enabled) PrintPreviewAvailable();
-    });
     OnTriggered(actCalcProject, &TformQuelvoDuebelMain::actCalcProjectExecute);
     OnTriggered(actEditor, &TformQuelvoDuebelMain::Editor1Click);
     // The zoom commands act on the drawing; they exist with their texts and do nothing until

@@ -16,7 +16,6 @@
 #include "report/PrintPreview.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
-#include "platform/widgets/IdleWork.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/ScopeExit.h"
@@ -42,8 +41,6 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
-
-#include <exception>
 
 namespace {
 
@@ -332,48 +329,19 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     if (!CommitEditsForCommand()) return;
-    FPreviewPrepared = true; // a shown preview leaves nothing to prepare
-    RunReportWindow(ShowPrintPreview);
-    // The print options may have set the project date: the project page shows it at once.
-    ShowProjectDate();
-}
-
-void TformQuelvoDuebelMain::RunReportWindow(const TReportWindowCommand& command) {
     // The report draws its pictures with the plate drawing; afterwards the drawing follows the
     // project's switches again and the camera is as before.
     BeginReportPictures();
-    const TScopeExit endPictures([&] { EndReportPictures(); });
-    command(
-        this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
-        [this](TFormPrintPreview& form) {
-            if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
-        });
-}
-
-void TformQuelvoDuebelMain::PrintPreviewAvailable() {
-    if (FPreviewPrepared) return;
-    RunWhenIdle(this, [this] {
-        // Only a preparation: a failure is logged, and the preview reports it when asked for.
-        try {
-            PreparePrintPreviewOnce();
-        } catch (const std::exception& e) {
-            qWarning("Preparing the print preview failed: %s", e.what());
-        }
-    });
-}
-
-void TformQuelvoDuebelMain::PreparePrintPreviewOnce() {
-    if (FPreviewPrepared || !actPrintPreview->isEnabled()) return;
-    const auto editing = [this] {
-        if (QuickEditor && QuickEditor->isVisible()) return true;
-        for (const TVirtualStringTree* tree : findChildren<TVirtualStringTree*>())
-            if (tree->IsEditing()) return true;
-        return false;
-    };
-    if (editing() || QApplication::mouseButtons() != Qt::NoButton) return;
-    FPreviewPrepared = true;
-    RunReportWindow(FServices.PrintPreviewPreparation ? FServices.PrintPreviewPreparation
-                                                      : TReportWindowCommand(PreparePrintPreview));
+    {
+        const TScopeExit endPictures([&] { EndReportPictures(); });
+        ShowPrintPreview(
+            this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
+            [this](TFormPrintPreview& form) {
+                if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
+            });
+    }
+    // The print options may have set the project date: the project page shows it at once.
+    ShowProjectDate();
 }
 
 // ---- colours ------------------------------------------------------------------------------------

@@ -1,9 +1,8 @@
 #pragma once
 // What the main window asks of the world around it: the command line, the plain messages of the
 // start-up checks, the error messages, the calculation notice, the calculation libraries' folder,
-// the desktop's programs, the plate drawing as the change protocol calls it and the print
-// preview's preparation. Each member starts as the program's own service; a test passes fakes
-// instead.
+// the desktop's programs and the plate drawing as the change protocol calls it. Each member starts
+// as the program's own service; a test passes fakes instead.
 
 #include "app/widgets/HandlerGuard.h"
 
@@ -15,17 +14,6 @@
 #include <string>
 
 class IPlateDrawingCalls;
-class QImage;
-class QWidget;
-class TFormPrintPreview;
-class TParameters;
-
-// A command on the project's report window, as ShowPrintPreview and PreparePrintPreview take it:
-// the main window, the project, the drawing callback, the window's set-up.
-using TReportWindowCommand =
-    std::function<void(QWidget* mainWindow, TParameters* project,
-                       std::function<void(int width, int height, QImage& target)> renderPicture,
-                       const std::function<void(TFormPrintPreview&)>& prepare)>;
 
 struct TMainFormServices {
     // The program's services.
@@ -54,7 +42,4 @@ struct TMainFormServices {
     // The plate drawing as the change protocol calls it: given the window's plate drawing (null
     // while there is none), the drawing to call (null: none). Empty: the window's plate drawing.
     std::function<IPlateDrawingCalls*(IPlateDrawingCalls* plateDrawing)> PlateDrawingCalls;
-    // Made once, when the print preview is first available and the program idle: the report
-    // window made, filled and painted unseen. Empty: the report's own (PreparePrintPreview).
-    TReportWindowCommand PrintPreviewPreparation;
 };

@@ -1,12 +1,9 @@
 // The program QuelvoHelmquad: one instance per program file, then the main window.
 
 #include "app/mainwindow/MainForm.h"
-#include "drawing/Grafikanzeige.h"
 #include "geometry/DoubleMatrix.h"
-#include "platform/widgets/IdleWork.h"
 #include "platform/win/SingleInstance.h"
 #include "project/ui/MyTntDialogs.h"
-#include "report/FillReport.h"
 
 #include <QApplication>
 
@@ -27,11 +24,5 @@ int main(int argc, char** argv) {
     if (!form.Started()) return 0;
     form.WatchSingleInstance(&guard);
     form.show();
-    // The off-screen rendering of the report's pictures starts when the program is first idle,
-    // so that the first print preview is as quick as the later ones.
-    RunWhenIdle(&form, [&form] {
-        const QSize size = ReportDrawingPictureSize();
-        if (TGrafikanzeige* drawing = form.Grafik()) drawing->PreparePicture(size.width(), size.height());
-    });
     return application.exec();
 }

@@ -10,12 +10,13 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -256,44 +257,51 @@ private:
     QSurface* FSurface;
 };
 
+// The viewers whose context has drawn a frame, in the order they first drew.
+std::vector<TGLSceneViewer*>& DrawnViewers() {
+    static std::vector<TGLSceneViewer*> viewers;
+    return viewers;
+}
+
 } // namespace
 
-bool TGLSceneBuffer::PrepareRenderToImage(int32_t w, int32_t h) {
-    if (w <= 0 || h <= 0) return false;
-    const TCurrentContextGuard previous;
-    TOffscreenTarget* target = TOffscreenTarget::Get();
-    if (!target) return false;
-    QOpenGLFramebufferObject* fbo = target->Bind(w, h);
-    if (fbo) {
-        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-        gl->glClearColor(1, 1, 1, 1);
-        gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl->glFinish(); // the driver makes the buffer's storage now, not in the first render
-        fbo->release();
-    }
-    target->DoneCurrent();
-    return fbo != nullptr;
+QImage TGLSceneBuffer::RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPerInch) {
+    const int32_t oldW = Width, oldH = Height;
+    const bool oldCtx = HasRenderingContext;
+    Width = fbo.width();
+    Height = fbo.height();
+    HasRenderingContext = true;
+    Render(RealGL(), pixelsPerInch);
+    Width = oldW;
+    Height = oldH;
+    HasRenderingContext = oldCtx;
+    QImage img = fbo.toImage();
+    fbo.release();
+    return img;
 }
 
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
     if (w <= 0 || h <= 0) return {};
     const TCurrentContextGuard previous;
+    // A context that has drawn a frame has made what the driver makes for the drawing's states
+    // (the software renderer compiles them on a context's first frames): the picture is drawn
+    // there, into a frame buffer of its own.
+    for (TGLSceneViewer* viewer : DrawnViewers()) {
+        if (!viewer->isValid()) continue;
+        viewer->makeCurrent();
+        struct TDone {
+            TGLSceneViewer* Viewer;
+            ~TDone() { Viewer->doneCurrent(); }
+        } done{viewer};
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        QOpenGLFramebufferObject fbo(w, h, format);
+        if (fbo.isValid() && fbo.bind()) return RenderInto(fbo, pixelsPerInch);
+    }
     TOffscreenTarget* target = TOffscreenTarget::Get();
     if (!target) return {};
     QImage img;
-    if (QOpenGLFramebufferObject* fbo = target->Bind(w, h)) {
-        const int32_t oldW = Width, oldH = Height;
-        const bool oldCtx = HasRenderingContext;
-        Width = w;
-        Height = h;
-        HasRenderingContext = true;
-        Render(RealGL(), pixelsPerInch);
-        Width = oldW;
-        Height = oldH;
-        HasRenderingContext = oldCtx;
-        img = fbo->toImage();
-        fbo->release();
-    }
+    if (QOpenGLFramebufferObject* fbo = target->Bind(w, h)) img = RenderInto(*fbo, pixelsPerInch);
     target->DoneCurrent();
     return img;
 }
@@ -316,6 +324,7 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
+    std::erase(DrawnViewers(), this);
     Buffer.OnInvalidate = nullptr;
     makeCurrent();
     FlushDeferredListDeletes(RealGL());
@@ -339,7 +348,7 @@ void TGLSceneViewer::paintGL() {
         // The window keeps whatever the frame drew before the failure.
         LogSwallowedFailure("Scene frame not drawn");
     }
-    ++FrameCount;
+    if (FrameCount++ == 0) DrawnViewers().push_back(this);
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {

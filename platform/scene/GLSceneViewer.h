@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <vector>
 
+class QOpenGLFramebufferObject;
+
 // A projection that cannot be computed (the point lies in the camera's eye plane).
 class EGLProjectionError : public std::runtime_error {
 public:
@@ -70,17 +72,16 @@ public:
 
     // One frame on gl into the current viewport.
     void Render(TGLCalls& gl, double pixelsPerInch = 96);
-    // Renders the scene off screen into a w x h picture (one context in the shared group and one
-    // frame buffer with depth and stencil per size, both kept until the application goes). A
-    // null picture when no context can be made.
+    // Renders the scene off screen into a w x h picture, in a frame buffer (depth and stencil) of
+    // the context of the first viewer that has drawn a frame and is still there, so that the
+    // picture's states are compiled already; with no such viewer, in one context of the shared
+    // group kept with one frame buffer per size until the application goes. The caller's context
+    // is current again afterwards. A null picture when no context can be made.
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
-    // Makes what RenderToImage keeps ahead of its first call: the off-screen context with its
-    // surface and the frame buffer of w x h, made current once and cleared, so that the first
-    // render of that size only draws. The caller's context is current again afterwards. False
-    // when no context or frame buffer can be made (RenderToImage tries again).
-    static bool PrepareRenderToImage(int32_t w, int32_t h);
 
 private:
+    // One frame into the bound fbo, read back; the fbo is released.
+    QImage RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPerInch);
     std::vector<std::array<float, 16>> FModelViews;
     int32_t FUpdateCount = 0;
     TMatrix4x4 FullMatrix() const;

@@ -3,20 +3,18 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ScopedTimeZone.h"
-#include "tests/support/WarningCapture.h"
 
 #include "app/mainwindow/InputTreeData.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
-#include "platform/widgets/IdleWork.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/AnchorRecord.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
-#include "report/PrintPreview.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QEventLoop>
@@ -31,7 +29,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -40,7 +37,6 @@
 #include <functional>
 #include <iterator>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -572,135 +568,77 @@ TEST_F(ProjectCommands, TheProjectDateIsShownAndStoredAsACalendarDay) {
     }
 }
 
-// ---- the print preview's preparation ----
+// ---- nothing unasked ----
 
-// Runs the event loop until the program has been idle once with the window on screen: what the
-// window left for that moment has run by then (it was queued first).
-void UntilIdle(QWidget* window) {
+// Runs the event loop until it has been about to wait for input `times` times: what the window
+// queued for the moment it is idle has run by then.
+void UntilIdle(int times = 3) {
     QEventLoop loop;
-    bool idle = false;
-    RunWhenIdle(window, [&] {
-        idle = true;
-        loop.quit();
-    });
+    int idle = 0;
+    const QMetaObject::Connection c = QObject::connect(QAbstractEventDispatcher::instance(),
+                                                       &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+                                                           if (++idle == times) loop.quit();
+                                                       });
     QTimer::singleShot(120000, &loop, &QEventLoop::quit); // ends a failing test
     loop.exec();
-    ASSERT_TRUE(idle);
+    QObject::disconnect(c);
+    ASSERT_GE(idle, times);
 }
 
-// Sets the design tension in N as a typed value does (the project changed): with a tension the
-// preview is available, with none it is not.
-void SetDesignTension(TParameters& doc, double newtons) {
-    doc.Loads->SetDesignValuesEntered(true);
-    doc.Loads->SetDesignN(newtons);
-    doc.LastChangedParameter = ParamId::DesignN;
-    doc.SetModified(true);
-}
+// Counts the events of report windows: one made unseen gets them as it is filled and painted.
+class TReportWindowWatch : public QObject {
+public:
+    TReportWindowWatch() { QApplication::instance()->installEventFilter(this); }
+    int Events = 0;
 
-// The print preview's preparation, on a window with a new project (no loads: no preview yet).
-class PreviewPreparation : public ProjectCommands {
 protected:
-    // The window shown with a new project, its preparation replaced by `preparation` (empty: the
-    // program's own).
-    void Open(TReportWindowCommand preparation = {}) {
-        services.PrintPreviewPreparation = std::move(preparation);
-        Create();
-        form->resize(1024, 768);
-        form->show();
-        FindChild<QAction>(form, "actNewProject")->trigger();
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched->objectName() == QStringLiteral("FormPrintPreview")) ++Events;
+        return QObject::eventFilter(watched, event);
     }
-    // The window as above with a preparation that only counts its calls.
-    void OpenCounting() {
-        Open([this](QWidget*, TParameters*, TRenderPictureEvent,
-                    const std::function<void(TFormPrintPreview&)>&) { ++prepared; });
-    }
-    int prepared = 0;
 };
 
-// The first time the preview is available, the program's own preparation runs when it is idle:
-// once a session, with the window's project, leaving the project's drawing switches and the
-// screen as they were.
-TEST_F(PreviewPreparation, ThePrintPreviewIsPreparedOnceWhenFirstAvailableAndIdle) {
-    std::vector<TParameters*> preparedFor;
-    Open([&](QWidget* mainWindow, TParameters* project, TRenderPictureEvent renderPicture,
-             const std::function<void(TFormPrintPreview&)>& prepare) {
-        EXPECT_EQ(mainWindow, form.get());
-        preparedFor.push_back(project);
-        PreparePrintPreview(mainWindow, project, std::move(renderPicture), prepare);
-    });
-    QAction* preview = FindChild<QAction>(form, "actPrintPreview");
-    ASSERT_FALSE(preview->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_TRUE(preparedFor.empty());
-
+// The window makes no report the engineer did not ask for: not when it is idle with a project
+// whose preview is available, not while an editor is open, not inside a modal dialog's loop.
+TEST_F(ProjectCommands, NoReportIsMadeUnaskedWhenIdleWhileEditingOrInsideADialog) {
+    Create();
+    form->resize(1024, 768);
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
     TParameters& doc = *form->Parameters();
-    SetDesignTension(doc, 10000);
-    ASSERT_TRUE(preview->isEnabled());
-    EXPECT_TRUE(preparedFor.empty()); // not before the program is idle
-    const bool loads = doc.ProjectData->GetShowLoads(), dimensions = doc.ProjectData->GetShowDimensions();
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(preparedFor, std::vector<TParameters*>{&doc});
-    EXPECT_EQ(doc.ProjectData->GetShowLoads(), loads);
-    EXPECT_EQ(doc.ProjectData->GetShowDimensions(), dimensions);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_EQ(w->isVisible(), w == form.get()) << w->objectName().toStdString();
-    EXPECT_TRUE(recorder.errors.empty());
+    doc.Loads->SetDesignValuesEntered(true);
+    doc.Loads->SetDesignN(10000);
+    doc.LastChangedParameter = ParamId::DesignN;
+    doc.SetModified(true);
+    ASSERT_TRUE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
+    TReportWindowWatch watch;
 
-    // Once a session: the preview available again after a change is not prepared again.
-    SetDesignTension(doc, 0);
-    ASSERT_FALSE(preview->isEnabled());
-    SetDesignTension(doc, 20000);
-    ASSERT_TRUE(preview->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(preparedFor.size(), 1u);
-}
+    ASSERT_NO_FATAL_FAILURE(UntilIdle());
+    EXPECT_EQ(watch.Events, 0) << "after the start";
 
-// The preparation redraws the drawing's entities: while the quick editor is open it waits for the
-// preview's next availability.
-TEST_F(PreviewPreparation, ThePrintPreviewIsNotPreparedWhileAnEditIsOpen) {
-    OpenCounting();
     auto* quickEditor = FindChild<QWidget>(form, "QuickEditor");
     quickEditor->show();
-    TParameters& doc = *form->Parameters();
-    SetDesignTension(doc, 10000);
-    ASSERT_TRUE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(prepared, 0);
+    ASSERT_NO_FATAL_FAILURE(UntilIdle());
     quickEditor->hide();
-    SetDesignTension(doc, 0);
-    SetDesignTension(doc, 20000);
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(prepared, 1);
-}
+    EXPECT_EQ(watch.Events, 0) << "while an editor is open";
 
-// A preview shown before the program was idle leaves nothing to prepare.
-TEST_F(PreviewPreparation, APreviewShownFirstLeavesNothingToPrepare) {
-    OpenCounting();
-    SetDesignTension(*form->Parameters(), 10000);
-    answers.Add([](QWidget* modal) {
-        if (modal->objectName() != QStringLiteral("FormPrintPreview")) return false;
-        QMetaObject::invokeMethod(FindChild<QAction>(modal, "actClosePreview"), &QAction::trigger,
-                                  Qt::QueuedConnection);
+    int idleInDialog = 0;
+    const QMetaObject::Connection c =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                         [&] { ++idleInDialog; });
+    answers.Add([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog) return false;
+        if (idleInDialog < 6) return false; // the dialog's loop waits for input a few times first
+        dialog->reject();
         return true;
     });
-    FindChild<QAction>(form, "actPrintPreview")->trigger();
+    idleInDialog = 0;
+    FindChild<QAction>(form, "actShowAboutDialog")->trigger();
+    QObject::disconnect(c);
     ASSERT_TRUE(answers.Done());
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_EQ(prepared, 0);
-}
-
-// A preparation that fails is only logged: the engineer asked for nothing yet.
-TEST_F(PreviewPreparation, APrintPreviewPreparationThatFailsIsOnlyLogged) {
-    Open([](QWidget*, TParameters*, TRenderPictureEvent, const std::function<void(TFormPrintPreview&)>&) {
-        throw std::runtime_error("no off-screen context");
-    });
-    TWarningCapture warnings;
-    SetDesignTension(*form->Parameters(), 10000);
-    ASSERT_NO_FATAL_FAILURE(UntilIdle(form.get()));
-    EXPECT_TRUE(recorder.errors.empty());
-    EXPECT_NE(std::find(warnings.Warnings.begin(), warnings.Warnings.end(),
-                        "Preparing the print preview failed: no off-screen context"),
-              warnings.Warnings.end());
+    EXPECT_GE(idleInDialog, 6);
+    EXPECT_EQ(watch.Events, 0) << "inside a modal dialog";
 }
 
 // A date chosen in the print options shows on the project page as soon as the preview closes,

@@ -680,28 +680,6 @@ TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
     EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
 }
 
-// Preparing the pictures while the program is idle leaves the drawing's view as it was (camera,
-// colour), and the picture rendered afterwards is the one rendered without it.
-TEST_F(DrawingGL, PreparingThePicturesChangesNeitherTheDrawingNorThePicture) {
-    Project.Loads->SetPermanentN(12500);
-    Drawing->RedrawAll();
-    const QImage before = Drawing->RenderPicture(200, 150);
-    ASSERT_FALSE(before.isNull());
-
-    TCAD_View& view = *Drawing->Document->View;
-    const TVector4f position = view.Camera->Position, direction = view.Camera->Direction;
-    const float scale = view.Camera->SceneScale, depth = view.Camera->DepthOfView;
-    const QColor colour = view.GetClientAreaColor();
-    ASSERT_TRUE(Drawing->PreparePicture(200, 150));
-    EXPECT_EQ(view.Camera->Position, position);
-    EXPECT_EQ(view.Camera->Direction, direction);
-    EXPECT_FLOAT_EQ(view.Camera->SceneScale, scale);
-    EXPECT_FLOAT_EQ(view.Camera->DepthOfView, depth);
-    EXPECT_EQ(view.GetClientAreaColor(), colour);
-
-    EXPECT_EQ(Drawing->RenderPicture(200, 150), before);
-}
-
 namespace {
 // Draws every entity of the drawing's object tree onto the recorder, as the view draws them.
 void RecordEntities(const TUniversalCADList& list, TRenderContextInfo& rci) {

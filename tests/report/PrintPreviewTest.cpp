@@ -2,7 +2,6 @@
 // export read back with pdfinfo and pdftotext, and the print options.
 
 #include <QComboBox>
-#include <QEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -22,7 +21,6 @@
 #include "report/PrintPreview.h"
 #include "report/PrintPreviewOptions.h"
 #include "tests/report/ReportTestSupport.h"
-#include "tests/support/WarningCapture.h"
 
 namespace {
 
@@ -369,72 +367,6 @@ TEST_F(PrintPreviewTest, CommandShowsTheWindowSizedAsTheMainWindowAndRestoresThe
                      [](TFormPrintPreview& f) { f.FillSteps = TReportFillSteps(); });
     EXPECT_EQ(shown, QSize(1016, 814));
     EXPECT_FALSE(renderSet);
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-}
-
-// Records the paint events of a widget and whether its window was visible during each.
-class TPaintRecorder : public QObject {
-public:
-    std::vector<bool> WindowVisible;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            WindowVisible.push_back(static_cast<QWidget*>(watched)->window()->isVisible());
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-TEST_F(PrintPreviewTest, PreparationFillsAndPaintsTheWindowUnseenAndLeavesTheProjectAsItWas) {
-    QWidget main;
-    main.resize(1016, 814);
-    project_->ProjectData->SetShowLoads(true);
-    project_->ProjectData->SetShowDimensions(false);
-    project_->SetModified(false);
-    std::vector<std::pair<bool, bool>> pictureFlags; // show loads, show dimensions while drawn
-    TPaintRecorder paints;
-    QSize size;
-    QWidget* parent = nullptr;
-    TWarningCapture warnings;
-    PreparePrintPreview(
-        &main, project_.get(),
-        [&](int w, int h, QImage& image) {
-            pictureFlags.emplace_back(project_->ProjectData->GetShowLoads(),
-                                      project_->ProjectData->GetShowDimensions());
-            image = QImage(w, h, QImage::Format_RGB32);
-            image.fill(Qt::white);
-        },
-        [&](TFormPrintPreview& form) {
-            form.FillSteps = TReportFillSteps();
-            form.Preview()->viewport()->installEventFilter(&paints);
-            size = form.size();
-            parent = form.parentWidget();
-        });
-    // The window as the command makes it; both drawing pictures drawn as the report draws them.
-    EXPECT_EQ(size, QSize(1016, 814));
-    EXPECT_EQ(parent, &main);
-    EXPECT_EQ(pictureFlags, (std::vector<std::pair<bool, bool>>{{false, true}, {true, false}}));
-    // The page area was painted, and never on screen.
-    ASSERT_FALSE(paints.WindowVisible.empty());
-    EXPECT_EQ(std::count(paints.WindowVisible.begin(), paints.WindowVisible.end(), true), 0);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(project_->ProjectData->GetShowLoads());
-    EXPECT_FALSE(project_->ProjectData->GetShowDimensions());
-    EXPECT_FALSE(project_->Modified());
-    EXPECT_TRUE(warnings.Warnings.empty());
-}
-
-TEST_F(PrintPreviewTest, APreparationThatFailsIsLoggedNotShown) {
-    TWarningCapture warnings;
-    PreparePrintPreview(nullptr, project_.get(),
-                        [](int, int, QImage&) { throw std::runtime_error("no off-screen context"); });
-    ASSERT_EQ(warnings.Warnings.size(), 1u);
-    EXPECT_EQ(warnings.Warnings[0], "Preparing the print preview failed: no off-screen context");
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-    for (QWidget* w : QApplication::topLevelWidgets())
-        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 

@@ -14,6 +14,7 @@
 
 #include <GL/gl.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -140,26 +141,35 @@ TEST_F(SceneGL, RenderToImageOffScreen) {
     EXPECT_EQ(b.Width, 50); // the viewport is given back
 }
 
-// Preparing the off-screen target gives the caller's context back, and a render of the prepared
-// size afterwards draws the whole frame.
-TEST_F(SceneGL, PreparedRenderToImageGivesTheCallersContextBackAndDrawsTheFrame) {
-    TGLSceneViewer v;
-    v.resize(100, 100);
-    ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
-    v.makeCurrent();
-    EXPECT_FALSE(TGLSceneBuffer::PrepareRenderToImage(0, 150));
-    ASSERT_TRUE(TGLSceneBuffer::PrepareRenderToImage(300, 150));
-    EXPECT_EQ(QOpenGLContext::currentContext(), v.context());
+// A picture is drawn in the context of a viewer that has drawn a frame, whose compiled states the
+// software renderer keeps, not in a context of its own that compiles them again; a viewer that
+// went is no longer used.
+TEST_F(SceneGL, RenderToImageDrawsInTheContextOfAViewerThatHasDrawn) {
+    auto drawn = std::make_unique<TGLSceneViewer>();
+    drawn->resize(100, 100);
+    drawn->Buffer.Scene = &scene;
+    drawn->Buffer.Camera = &cam;
+    ASSERT_FALSE(drawn->grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    ASSERT_GE(drawn->FrameCount, 1);
     TGLSceneBuffer b;
     b.Scene = &scene;
     b.Camera = &cam;
     b.BackgroundColor = Qt::blue;
+    QOpenGLContext* drawnIn = nullptr;
+    b.OnBeforeRender = [&](TRenderContextInfo&) { drawnIn = QOpenGLContext::currentContext(); };
+    QOpenGLContext* const callers = QOpenGLContext::currentContext();
     const QImage img = b.RenderToImage(300, 150);
-    EXPECT_EQ(QOpenGLContext::currentContext(), v.context());
-    v.doneCurrent();
+    EXPECT_EQ(drawnIn, drawn->context());
+    EXPECT_EQ(QOpenGLContext::currentContext(), callers);
     ASSERT_EQ(img.size(), QSize(300, 150));
     EXPECT_EQ(img.pixelColor(150, 75), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(5, 5), QColor(0, 0, 255));
+    EXPECT_EQ(drawn->grabFramebuffer().pixelColor(50, 50), QColor(255, 0, 0)); // its own frame is kept
+
+    drawn.reset();
+    drawnIn = nullptr;
+    EXPECT_EQ(b.RenderToImage(300, 150), img);
+    EXPECT_NE(drawnIn, nullptr);
 }
 
 TEST_F(SceneGL, RenderToImageAtChangingSizesClearsAndGivesTheCallersContextBack) {
