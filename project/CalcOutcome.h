@@ -3,6 +3,7 @@
 // driver fills it, the result rows read it.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "project/TextIds.h"
@@ -34,6 +35,10 @@ struct TCalcRunOutcome {
     int32_t Result = 0;
     // One entry per object of the list, in list order.
     std::vector<TCalcObjectOutcome> Objects;
+    // Why an installed library could not be run (English, naming the file): refused by the
+    // installation record, not loadable, or without calc; empty otherwise (also when a library
+    // file is missing, which the start-up check reports).
+    std::string Fault;
     bool AllCalculated() const;
 };
 

@@ -4,6 +4,7 @@
 #include "dataobjects/UniObject.h"
 #include "platform/win/DynamicLibrary.h"
 #include "platform/win/TextConvert.h"
+#include "project/InstallationRecord.h"
 #include "project/Paths.h"
 
 #include <algorithm>
@@ -93,14 +94,24 @@ TStreamBytes BytesOf(TStreamRef* ref, TDriverStream& own) {
 // Runs one library over the list. Answers true when it completed; false after any failure,
 // with the object in progress as the failure left it. With keep, each answer is kept for the
 // next library (TKeptTrees); a kept tree is the library's input in place of the object's list.
-bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgress& progress,
-                TCalcRunOutcome& outcome, bool forces, TKeptTrees& kept, bool keep) {
+// The library runs only when its file is byte for byte the one the record lists under its name,
+// and then from a sealed copy of the bytes checked: a damaged, swapped or replaced file never
+// runs, and nothing done to the file while it runs reaches it.
+bool RunLibrary(const std::string& folder, const char* name, const TInstallationRecord& record,
+                TUniversalList& list, const TCalcProgress& progress, TCalcRunOutcome& outcome, bool forces,
+                TKeptTrees& kept, bool keep) {
     Win::TModuleHandle module = nullptr;
     try {
-        module = Win::LoadModule(std::filesystem::path(path));
+        std::string image;
+        if (!record.ReadTrusted(std::filesystem::path(folder + name), name, image, &outcome.Fault))
+            throw ECalcStep{};
+        module = Win::LoadModuleImage(image, name, &outcome.Fault);
         if (module == nullptr) throw ECalcStep{};
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
-        if (calc == nullptr) throw ECalcStep{};
+        if (calc == nullptr) {
+            outcome.Fault = std::string(name) + " has no calculation function calc.";
+            throw ECalcStep{};
+        }
         const int32_t count = list.Count();
         for (int32_t i = 0; i < count; ++i) {
             TUniversalObject* object = list.Items(i);
@@ -170,18 +181,19 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
         ~TRestore() { RestoreKept(List, Kept); }
     } restore{resultList, kept};
     const bool designThere = libraryFolder && FileExists(*libraryFolder + kDesignLibrary);
-    if (trySK && libraryFolder) {
-        const std::string path = *libraryFolder + kAnchorForceLibrary;
-        if (FileExists(path) && !RunLibrary(path, resultList, progress, outcome, true, kept, designThere))
-            return outcome;
-    }
+    // Read once per run, like the libraries it vouches for.
+    const TInstallationRecord record = TInstallationRecord::BesideProgram();
+    if (trySK && libraryFolder && FileExists(*libraryFolder + kAnchorForceLibrary) &&
+        !RunLibrary(*libraryFolder, kAnchorForceLibrary, record, resultList, progress, outcome, true, kept,
+                    designThere))
+        return outcome;
     // Intended: only the last anchor-force code decides, because each call's code replaces the run's.
     if (outcome.Result != 0) return outcome;
     if (!designThere) {
         outcome.Result = CalcInitError;
         return outcome;
     }
-    RunLibrary(*libraryFolder + kDesignLibrary, resultList, progress, outcome, false, kept, false);
+    RunLibrary(*libraryFolder, kDesignLibrary, record, resultList, progress, outcome, false, kept, false);
     return outcome;
 }
 

@@ -148,7 +148,9 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
     if (!outcome.AllCalculated()) {
         int32_t id = outcome.Result > 0 ? outcome.Result : CalcInitError;
         if (Text(id).isEmpty()) id = CalcInitError;
-        if (FServices.CalcNotice) FServices.CalcNotice(Text(id));
+        QString notice = Text(id);
+        if (!outcome.Fault.empty()) notice += QStringLiteral("\n\n") + QString::fromStdString(outcome.Fault);
+        if (FServices.CalcNotice) FServices.CalcNotice(notice);
     }
 }
 
@@ -156,6 +158,7 @@ int32_t TformQuelvoDuebelMain::CalculateSelectedAnchor() {
     const TSelectedCalcResult r = CalculateSelectedAnchorCase(*FParameters, CalcLibraries());
     FParameters->SelectedCaseOk = r.Ok;
     FSelectedCalcResult = r.Result;
+    FSelectedCalcFault = r.Fault;
     // The sheet shows a calculated case only: result 0 from both libraries and no error mark
     // 1102 in the case. Its tab is the refresh's.
     SetSheetVisible(tsShortResult, r.Ok);
@@ -187,8 +190,11 @@ int32_t TformQuelvoDuebelMain::CalculateShortResult() {
         } else {
             int32_t id = result > 0 ? result : CalcInitError;
             if (Text(id).isEmpty()) id = CalcInitError;
-            data->LayoutMessage =
-                (Text(id) + QStringLiteral(" ") + Text(TextId::PleaseReengineerTheSystem)).toStdU16String();
+            // A library that could not be run is named with the reason, not with a request to
+            // change the fastening.
+            const QString advice = FSelectedCalcFault.empty() ? Text(TextId::PleaseReengineerTheSystem)
+                                                              : QString::fromStdString(FSelectedCalcFault);
+            data->LayoutMessage = (Text(id) + QStringLiteral(" ") + advice).toStdU16String();
         }
     } else {
         SetStatusAnchor(Q(data->LayoutMessage));
