@@ -39,6 +39,7 @@ struct TCalcRunOutcome {
     // installation record, not loadable, or without calc; empty otherwise (also when a library
     // file is missing, which the start-up check reports).
     std::string Fault;
+    std::string FaultLibrary; // the file name of that library ("Quelvo_EURO.so")
     bool AllCalculated() const;
 };
 

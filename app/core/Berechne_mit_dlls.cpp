@@ -102,14 +102,15 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
                 TKeptTrees& kept, bool keep) {
     Win::TModuleHandle module = nullptr;
     try {
-        std::string image;
-        if (!record.ReadTrusted(std::filesystem::path(folder + name), name, image, &outcome.Fault))
-            throw ECalcStep{};
-        module = Win::LoadModuleImage(image, name, &outcome.Fault);
-        if (module == nullptr) throw ECalcStep{};
+        std::string image, fault;
+        if (record.ReadTrusted(std::filesystem::path(folder + name), name, image, &fault))
+            module = Win::LoadModuleImage(image, name, &fault);
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
+        if (module != nullptr && calc == nullptr)
+            fault = std::string(name) + " has no calculation function calc.";
         if (calc == nullptr) {
-            outcome.Fault = std::string(name) + " has no calculation function calc.";
+            outcome.Fault = fault;
+            outcome.FaultLibrary = name;
             throw ECalcStep{};
         }
         const int32_t count = list.Count();

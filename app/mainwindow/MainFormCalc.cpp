@@ -158,7 +158,7 @@ int32_t TformQuelvoDuebelMain::CalculateSelectedAnchor() {
     const TSelectedCalcResult r = CalculateSelectedAnchorCase(*FParameters, CalcLibraries());
     FParameters->SelectedCaseOk = r.Ok;
     FSelectedCalcResult = r.Result;
-    FSelectedCalcFault = r.Fault;
+    FSelectedCalcFaultLibrary = r.FaultLibrary;
     // The sheet shows a calculated case only: result 0 from both libraries and no error mark
     // 1102 in the case. Its tab is the refresh's.
     SetSheetVisible(tsShortResult, r.Ok);
@@ -190,10 +190,12 @@ int32_t TformQuelvoDuebelMain::CalculateShortResult() {
         } else {
             int32_t id = result > 0 ? result : CalcInitError;
             if (Text(id).isEmpty()) id = CalcInitError;
-            // A library that could not be run is named with the reason, not with a request to
-            // change the fastening.
-            const QString advice = FSelectedCalcFault.empty() ? Text(TextId::PleaseReengineerTheSystem)
-                                                              : QString::fromStdString(FSelectedCalcFault);
+            // A library that could not be run is named (the Calc notice gives the reason), not
+            // answered with a request to change the fastening.
+            const QString advice =
+                FSelectedCalcFaultLibrary.empty()
+                    ? Text(TextId::PleaseReengineerTheSystem)
+                    : QStringLiteral("(%1)").arg(QString::fromStdString(FSelectedCalcFaultLibrary));
             data->LayoutMessage = (Text(id) + QStringLiteral(" ") + advice).toStdU16String();
         }
     } else {

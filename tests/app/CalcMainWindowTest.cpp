@@ -354,7 +354,8 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
 }
 
 // The anchor-force library copied over the design library: no candidate is calculated, the
-// notice names the refused file, and the selected anchor's status says why.
+// notice names the refused file with the reason, and the selected anchor's status names the
+// library.
 TEST_F(CalcMainWindow, ASwappedLibraryIsNamedAndNothingIsCalculated) {
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
@@ -375,7 +376,8 @@ TEST_F(CalcMainWindow, ASwappedLibraryIsNamedAndNothingIsCalculated) {
     EXPECT_GT(marked, 0);
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
     const QString status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text();
-    EXPECT_TRUE(status.startsWith(Text(60015)) && status.contains(refused)) << status.toStdString();
+    EXPECT_EQ(status, Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+    Screenshot(Form.get(), "calc_swapped_library");
 }
 
 TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {

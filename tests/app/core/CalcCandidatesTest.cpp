@@ -329,8 +329,8 @@ TEST_F(CalcCandidatesTest, ADamagedOrSwappedLibraryIsRefusedWithItsReason) {
             if (o.Result != CalcInitError) failures += "the result is " + std::to_string(o.Result) + "\n";
             for (const TCalcObjectOutcome& object : o.Objects)
                 if (object.Calculated() || object.DesignRun) failures += "a candidate was calculated\n";
-            if (o.Fault.find(row.refused) == std::string::npos)
-                failures += "the reason is \"" + o.Fault + "\"\n";
+            if (o.Fault.find(row.refused) == std::string::npos || o.FaultLibrary != row.refused)
+                failures += "the reason is \"" + o.Fault + "\" (" + o.FaultLibrary + ")\n";
             return failures;
         });
     }

@@ -183,7 +183,10 @@ TEST_F(CalcWithDllsTest, ALibraryWithoutCalcEndsTheRun) {
     Forces = Install(kAnchorForceLibrary, false);
     Design = Install(kDesignLibrary);
     MakeObjects(2);
-    EXPECT_EQ(Run().Result, CalcInitError);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_EQ(o.FaultLibrary, kAnchorForceLibrary);
+    EXPECT_NE(o.Fault.find("calc"), std::string::npos) << o.Fault;
     EXPECT_EQ(Design.Calls(), 0);
     EXPECT_EQ(Progress, 0);
 }
