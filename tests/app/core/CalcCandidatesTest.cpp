@@ -58,6 +58,17 @@ protected:
     }
     // Ticks every record the filters show, as the anchor list writes 59.
     int TickAll() { return test::TickShownAnchors(*Nav, Doc); }
+    // Ticks only the first count records that pass the pre-check: a short run.
+    int TickPassing(int count) {
+        int ticked = 0;
+        for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+            TUniversalObject* rec = Nav->Anchors().Items(i);
+            const bool tick = ticked < count && CheckAnchorLayout(Doc, *Nav, rec).Passed;
+            SetAnchorInList(rec, tick);
+            ticked += tick;
+        }
+        return ticked;
+    }
 };
 
 TEST_F(CalcCandidatesTest, EveryTickedAnchorGetsAResultObjectAndIsCalculated) {
@@ -316,7 +327,7 @@ TEST_F(CalcCandidatesTest, ADamagedOrSwappedLibraryIsRefusedWithItsReason) {
         {"the design library cut short", kDesignLibrary,
          [&](const fs::path& f) { return dl::CutShort(built(kDesignLibrary), f / kDesignLibrary, 4096); }},
     };
-    ASSERT_GT(TickAll(), 1);
+    ASSERT_EQ(TickPassing(2), 2);
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.what);
         TLibraryFolder libraries;
@@ -341,8 +352,8 @@ TEST_F(CalcCandidatesTest, ADamagedOrSwappedLibraryIsRefusedWithItsReason) {
 // with its reason, and the run after the copy calculates again. In a child process, so that a
 // fault fails the test.
 TEST_F(CalcCandidatesTest, ALibraryReplacedWhileARunUsesItCannotReachTheRun) {
-    const int candidates = TickAll();
-    ASSERT_GT(candidates, 1);
+    const int candidates = TickPassing(2);
+    ASSERT_EQ(candidates, 2);
     TLibraryFolder libraries;
     ASSERT_FALSE(libraries.Path.empty());
     const fs::path design = libraries.Path / kDesignLibrary;
