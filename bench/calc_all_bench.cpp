@@ -11,6 +11,7 @@
 #include "project/Extini_nav.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/CandidateFilters.h"
 
 #include <memory>
@@ -29,6 +30,8 @@ struct TSetup {
     int Passed = 0;
 
     TSetup() {
+        // The build's installation record vouches for its libraries and catalogue.
+        Win::SetPlatformLocations(BuiltProgramLocations());
         UniErrorsAsMessages = false;
         TExNav sample(kShared + "/data/", {});
         UniErrorsAsMessages = true;

@@ -44,6 +44,22 @@ set(QUELVO_SANITIZE_WINDOW_SUITES "" CACHE STRING
 # time), under the same platform as they run, so a display suite is listed inside xvfb-run too.
 # Every entry has a timeout. A program that is missing, lists no test or runs none is a failing
 # CTest entry.
+# The installation record beside the program: the digest of every file the build makes for the
+# installation, which the program checks each such file against (cmake/RecordDigest.cmake).
+set(QUELVO_INSTALLATION_RECORD ${QUELVO_BIN_DIR}/QuelvoResources.sha256)
+# The command that writes the digest of a built file into the installation record, for a custom
+# command's COMMAND list.
+function(quelvo_record_digest_command out_var file)
+  set(${out_var} ${CMAKE_COMMAND} -DFILE=${file} -DRECORD=${QUELVO_INSTALLATION_RECORD}
+      -DLOCK=${CMAKE_BINARY_DIR}/QuelvoResources.sha256.lock -P ${CMAKE_SOURCE_DIR}/cmake/RecordDigest.cmake
+      PARENT_SCOPE)
+endfunction()
+# Records a library target's file each time it is linked.
+function(quelvo_record_digest target)
+  quelvo_record_digest_command(command $<TARGET_FILE:${target}>)
+  add_custom_command(TARGET ${target} POST_BUILD COMMAND ${command} VERBATIM)
+endfunction()
+
 set(QUELVO_TEST_TIMEOUT 300 CACHE STRING "Timeout of one CTest entry of a single test in seconds")
 set(QUELVO_SUITE_TIMEOUT 600 CACHE STRING "Timeout of a suite run in one process in seconds")
 include(GoogleTest)

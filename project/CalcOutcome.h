@@ -39,6 +39,11 @@ struct TCalcRunOutcome {
     std::string FailureCause;
     // One entry per object of the list, in list order.
     std::vector<TCalcObjectOutcome> Objects;
+    // Why an installed library could not be run (English, naming the file): refused by the
+    // installation record, not loadable, or without calc; empty otherwise (also when a library
+    // file is missing, which the start-up check reports).
+    std::string Fault;
+    std::string FaultLibrary; // the file name of that library ("Quelvo_EURO.so")
     bool AllCalculated() const;
 };
 

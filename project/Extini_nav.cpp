@@ -8,8 +8,10 @@
 #include <limits>
 
 #include "dataobjects/UniErrors.h"
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
+#include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/Paths.h"
 #include "project/PlateOutline.h"
@@ -202,22 +204,41 @@ TExNav::~TExNav() {
 
 namespace {
 
-// Loads one catalogue file into list. A file that cannot be read leaves the list empty and
-// answers the store's error text (the load's exception text, or the load failure text); in the
-// store's message mode the store has reported it already, in the exception mode it is reported
-// here, once. An empty text means the catalogue was read.
-std::string LoadCatalogueFile(TUniversalList& list, const std::string& file) {
+// Loads one catalogue file into list, from its bytes read once: an installed catalogue (Record
+// given) only when the bytes are byte for byte the file the installation record lists under its
+// name, the custom catalogue, which the build does not make, as it is. A file that cannot be
+// read, is refused or does not parse leaves the list empty and answers the error text (naming
+// the file), which is reported here once, in the store's message and exception modes alike. An
+// empty text means the catalogue was read.
+std::string LoadCatalogueFile(TUniversalList& list, const std::string& file,
+                              const TInstallationRecord* Record) {
     std::string error;
-    try {
-        if (list.LoadFromFile(file, "", false)) return std::string();
-        error = UniFormat(UniText::FileLoadFailed, file.c_str());
-    } catch (const std::exception& e) {
-        error = e.what();
-        UniReportError(error, umtError, UniButtonOK, 0);
-    } catch (...) {
-        error = UniFormat(UniText::FileLoadFailed, file.c_str());
-        UniReportError(error, umtError, UniButtonOK, 0);
+    std::string bytes;
+    const bool read =
+        Record ? Record->ReadTrusted(file, std::filesystem::path(file).filename().string(), bytes, &error)
+               : Win::ReadWholeFile(file, bytes, &error);
+    if (read) {
+        // The store's own failure is made an exception here, so that its text is kept and
+        // reported once with the file's name.
+        const bool asMessages = UniErrorsAsMessages;
+        UniErrorsAsMessages = false;
+        try {
+            TMemoryStream stream(
+                std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            if (list.LoadFromStream(stream, "", true))
+                error.clear();
+            else
+                error = UniFormat(UniText::FileLoadFailed, file.c_str());
+        } catch (const std::exception& e) {
+            error = UniFormat(UniText::FileLoadFailed, file.c_str()) + "\r\n" + e.what();
+        } catch (...) {
+            error = UniFormat(UniText::FileLoadFailed, file.c_str());
+        }
+        UniErrorsAsMessages = asMessages;
+        if (error.empty()) return error;
     }
+    if (error.empty()) error = UniFormat(UniText::FileLoadFailed, file.c_str());
+    UniReportError(error, umtError, UniButtonOK, 0);
     list.Clear();
     return error;
 }
@@ -232,21 +253,22 @@ void TExNav::LoadCatalogues() {
     ProfileCatalogueError.clear();
     // Without an installation folder nothing is read (never the current folder).
     if (FDataFolder.empty()) return;
+    const TInstallationRecord record = TInstallationRecord::BesideProgram();
     // 1. The main catalogue; a failed load leaves nothing of it.
-    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName);
+    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName, &record);
     // 2. Custom anchors, appended after the main ones. The file is optional: without it there
     //    is nothing to read and nothing to report; a custom file that cannot be read adds nothing.
     std::error_code ec;
     if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec)) {
         TUniversalList custom;
-        CustomAnchorCatalogueError = LoadCatalogueFile(custom, FDataFolder + CustomAnchorFileName);
+        CustomAnchorCatalogueError = LoadCatalogueFile(custom, FDataFolder + CustomAnchorFileName, nullptr);
         for (int32_t i = 0; i < custom.Count(); ++i) FAnchors->AddClone(custom.Items(i), true, true, 0);
     }
     // 3. Only active records stay.
     for (int32_t i = FAnchors->Count() - 1; i >= 0; --i)
         if (!IsRecordActive(FAnchors->Items(i))) FAnchors->Delete(i, true);
     // 4. The profile catalogue.
-    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName);
+    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName, &record);
 }
 
 // ---- messages -------------------------------------------------------------------------------

@@ -54,10 +54,13 @@ public:
     TExNav& operator=(const TExNav&) = delete;
 
     // Reads the main and the custom anchor catalogue, drops every record that is not active
-    // (id 64), then reads the profile catalogue. A catalogue that cannot be read adds nothing;
-    // its error is reported once through the store's message path and kept in
-    // AnchorCatalogueError, CustomAnchorCatalogueError or ProfileCatalogueError. A missing
-    // custom catalogue is no error.
+    // (id 64), then reads the profile catalogue. Each file is read once and parsed from those
+    // bytes; the main and the profile catalogue only when the installation record beside the
+    // program lists them as they are (InstallationRecord.h), the custom catalogue, which the
+    // build does not make, as it is. A catalogue that cannot be read, is refused or does not
+    // parse adds nothing; its error, naming the file, is reported once through the store's
+    // message path and kept in AnchorCatalogueError, CustomAnchorCatalogueError or
+    // ProfileCatalogueError. A missing custom catalogue is no error.
     void LoadCatalogues();
 
     // Runs every check in order (approval, hole distance to the plate edge, spacings, edge

@@ -1,18 +1,13 @@
 #include "project/GetResources.h"
 
 #include "platform/win/DynamicLibrary.h"
-#include "platform/win/FileSizeLimit.h"
-#include "platform/win/Sha256.h"
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/SysString.h"
 #include "platform/win/WideText.h"
 #include "project/Paths.h"
 #include "project/TextIds.h"
 
-#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 std::array<std::u16string, 5> MsgDlgCaptions;
 std::array<std::u16string, 11> MsgDlgButtonCaptions;
@@ -58,34 +53,6 @@ std::u16string SharedLibraryPath(const std::u16string& fileName) {
     return *common + kSharedLibraryFolder + fileName;
 }
 
-// The digest the build recorded for a language library file name, from the record beside the
-// program; empty when there is no record or it names no such file. A line is "<digest>  <name>".
-std::string RecordedDigest(const std::u16string& fileName) {
-    const std::filesystem::path programFolder = Win::ProgramFolder();
-    if (programFolder.empty()) return {};
-    const std::filesystem::path recordPath = programFolder / Win::PathFromWide(kLanguageDigestRecord);
-    if (!Win::IsReadableFileSize(recordPath)) return {};
-    std::ifstream record(recordPath, std::ios::binary);
-    const std::string name = Win::Utf16ToUtf8(fileName);
-    std::string line;
-    while (std::getline(record, line)) {
-        std::istringstream fields(line);
-        std::string digest, recordedName;
-        if (!(fields >> digest >> recordedName) || recordedName != name || digest.size() != 64) continue;
-        for (char& c : digest) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return digest;
-    }
-    return {};
-}
-
-// Reads the library file at path whole into Image when it is byte for byte the library the
-// build recorded under the file name of code; nothing of it runs here.
-bool ReadTrustedLibrary(const std::u16string& path, uint8_t code, std::string& Image) {
-    const std::string expected = RecordedDigest(LanguageLibraryFileName(code));
-    return !expected.empty() && Win::ReadModuleImage(Win::PathFromWide(path), Image) &&
-           Win::Sha256Hex(Image) == expected;
-}
-
 // Clears the busy flag however the load ends.
 struct TBusyGuard {
     bool& flag;
@@ -100,8 +67,17 @@ std::u16string LanguageLibraryFileName(uint8_t Code) {
     return kLibraryFileNames[Code - 1];
 }
 
-TGetResources::TGetResources(uint8_t Code) : code_(Code) {
+TGetResources::TGetResources(uint8_t Code) : record_(TInstallationRecord::BesideProgram()), code_(Code) {
     Load();
+}
+
+const std::string* TGetResources::CheckedLibrary(const std::u16string& path, uint8_t code) const {
+    if (const auto kept = checked_.find(path); kept != checked_.end()) return &kept->second;
+    std::string image;
+    if (!record_.ReadTrusted(Win::PathFromWide(path), Win::Utf16ToUtf8(LanguageLibraryFileName(code)), image,
+                             &loadError_))
+        return nullptr;
+    return &checked_.emplace(path, std::move(image)).first->second;
 }
 
 TGetResources::~TGetResources() {
@@ -146,18 +122,24 @@ bool TGetResources::Load() {
         path = SharedLibraryPath(kLibraryFileNames[0]);
         code = 1;
     }
-    if (!IsFile(path)) return false;
+    if (!IsFile(path)) {
+        loadError_ =
+            "No language library " + Win::Utf16ToUtf8(LanguageLibraryFileName(code_)) + " is installed.";
+        return false;
+    }
 
     TBusyGuard guard(busy_);
     // The library runs only when its whole file is the one the build recorded, and it runs from
     // the copy read for that check: what happens to the file afterwards cannot reach it.
-    std::string image;
-    if (!ReadTrustedLibrary(path, code, image)) return false;
-    Win::TModuleHandle module = Win::LoadModuleImage(image, Win::Utf16ToUtf8(LanguageLibraryFileName(code)));
+    const std::string* image = CheckedLibrary(path, code);
+    if (image == nullptr) return false;
+    const std::string name = Win::Utf16ToUtf8(LanguageLibraryFileName(code));
+    Win::TModuleHandle module = Win::LoadModuleImage(*image, name, &loadError_);
     if (module == nullptr) return false;
     auto func = reinterpret_cast<TTextFunc>(Win::GetProcAddress(module, "GetWRes"));
     if (func == nullptr) {
         Win::FreeModule(module);
+        loadError_ = name + " has no text function GetWRes.";
         return false;
     }
     // Bind the new library before the old one goes, so the text function is never dangling.
@@ -186,8 +168,7 @@ bool TGetResources::LanguageAvailable(int32_t Number) const {
     GetLibraryPath(static_cast<uint8_t>(Number - 1), path);
     // A file that is not byte for byte a recorded language library counts as missing. The
     // check reads the file only: no code of a library runs before it is chosen.
-    std::string image;
-    return IsFile(path) && ReadTrustedLibrary(path, static_cast<uint8_t>(Number - 1), image);
+    return IsFile(path) && CheckedLibrary(path, static_cast<uint8_t>(Number - 1)) != nullptr;
 }
 
 int32_t TGetResources::FirstAvailableLanguage() const {

@@ -3,9 +3,11 @@
 // every text of the user interface, and fills the localized dialog captions and key names.
 
 #include "languages/iResources.h"
+#include "project/InstallationRecord.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -46,16 +48,17 @@ using TTextFunc = TGetWRes;
 
 // Language codes 1..8 (the language number used elsewhere is the code + 1).
 inline constexpr int kLanguageCodeCount = 8;
-// The record of the language libraries the build made, beside the program: one line
-// "<SHA-256 in hexadecimal>  <library file name>" per library. Only a library file whose digest
-// matches the line of its name is loaded.
-inline constexpr char16_t kLanguageDigestRecord[] = u"QuelvoResources.sha256";
 // The library file name of a code ("QuelvoResources_deu.so"); empty for codes outside 1..8.
 std::u16string LanguageLibraryFileName(uint8_t Code);
 
+// Only a library file that is byte for byte the one the build recorded under its name in the
+// installation record (InstallationRecord.h) is loaded. The loader reads the record when it is
+// made and each library file once, when it is first asked for; the checked bytes are kept, and
+// every later question or load of that file takes them: a file changed afterwards cannot reach
+// the program.
 class TGetResources {
 public:
-    // Stores the code and loads its library at once.
+    // Reads the record beside the program, stores the code and loads its library at once.
     explicit TGetResources(uint8_t Code);
     ~TGetResources();
     TGetResources(const TGetResources&) = delete;
@@ -75,10 +78,15 @@ public:
     void GetLibraryPath(uint8_t Code, std::u16string& Path) const;
     // (Re)loads the library of the current code, falling back to the German library of the
     // shared folder (code 1) when the code's library is not installed. A library file is loaded
-    // only when it matches the record (kLanguageDigestRecord), and from a copy in memory. False
-    // when no library could be loaded and bound: the library loaded before, its text function, the code and
-    // the filled tables then stay as they were.
+    // only when it matches the record, and from a sealed copy of its checked bytes. False when no
+    // library could be loaded and bound (LoadError says why): the library loaded before, its
+    // text function, the code and the filled tables then stay as they were.
     bool Load();
+    // Why the last load or availability question failed (English, naming the file); empty
+    // before the first failure.
+    const std::string& LoadError() const { return loadError_; }
+    // The installation record the loader read.
+    const TInstallationRecord& Record() const { return record_; }
 
     // Whether a library file of the language number (2..9) is installed and matches the record;
     // the file is only read, never loaded.
@@ -95,7 +103,13 @@ public:
 
 private:
     void FillTables();
+    // The checked bytes of the library file at path, recorded under the file name of code: read
+    // and checked at the first question, kept when they match. Null (with LoadError) otherwise.
+    const std::string* CheckedLibrary(const std::u16string& path, uint8_t code) const;
 
+    TInstallationRecord record_;
+    mutable std::map<std::u16string, std::string> checked_;
+    mutable std::string loadError_;
     uint8_t code_;
     TTextFunc textFunc_ = nullptr;
     void* module_ = nullptr;

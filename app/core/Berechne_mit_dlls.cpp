@@ -5,6 +5,7 @@
 #include "platform/win/DynamicLibrary.h"
 #include "platform/win/FailureLog.h"
 #include "platform/win/TextConvert.h"
+#include "project/InstallationRecord.h"
 #include "project/Paths.h"
 
 #include <algorithm>
@@ -107,16 +108,26 @@ void EndRun(TCalcRunOutcome& outcome, const std::string& cause) {
 // Runs one library over the list. Answers true when it completed; false after any failure,
 // with the object in progress as the failure left it. With keep, each answer is kept for the
 // next library (TKeptTrees); a kept tree is the library's input in place of the object's list.
-bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgress& progress,
-                TCalcRunOutcome& outcome, bool forces, TKeptTrees& kept, bool keep) {
+// The library runs only when its file is byte for byte the one the record lists under its name,
+// and then from a sealed copy of the bytes checked: a damaged, swapped or replaced file never
+// runs, and nothing done to the file while it runs reaches it.
+bool RunLibrary(const std::string& folder, const char* name, const TInstallationRecord& record,
+                TUniversalList& list, const TCalcProgress& progress, TCalcRunOutcome& outcome, bool forces,
+                TKeptTrees& kept, bool keep) {
     Win::TModuleHandle module = nullptr;
     int32_t at = -1; // the object in progress
     try {
-        std::string loadError;
-        module = Win::LoadModule(std::filesystem::path(path), &loadError);
-        if (module == nullptr) throw ECalcStep{"cannot be loaded: " + loadError};
+        std::string image, fault;
+        if (record.ReadTrusted(std::filesystem::path(folder + name), name, image, &fault))
+            module = Win::LoadModuleImage(image, name, &fault);
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
-        if (calc == nullptr) throw ECalcStep{"exports no calc"};
+        if (module != nullptr && calc == nullptr)
+            fault = std::string(name) + " has no calculation function calc.";
+        if (calc == nullptr) {
+            outcome.Fault = fault;
+            outcome.FaultLibrary = name;
+            throw ECalcStep{fault};
+        }
         const int32_t count = list.Count();
         for (int32_t i = 0; i < count; ++i) {
             at = i;
@@ -164,9 +175,8 @@ bool RunLibrary(const std::string& path, TUniversalList& list, const TCalcProgre
             what = Win::HandledExceptionText();
         }
         Win::FreeModule(module);
-        const std::string name = std::filesystem::path(path).filename().string();
         EndRun(outcome,
-               name + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) + ": " + what);
+               std::string(name) + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) + ": " + what);
         return false;
     }
     Win::FreeModule(module);
@@ -198,11 +208,12 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
         ~TRestore() { RestoreKept(List, Kept); }
     } restore{resultList, kept};
     const bool designThere = libraryFolder && FileExists(*libraryFolder + kDesignLibrary);
-    if (trySK && libraryFolder) {
-        const std::string path = *libraryFolder + kAnchorForceLibrary;
-        if (FileExists(path) && !RunLibrary(path, resultList, progress, outcome, true, kept, designThere))
-            return outcome;
-    }
+    // Read once per run, like the libraries it vouches for.
+    const TInstallationRecord record = TInstallationRecord::BesideProgram();
+    if (trySK && libraryFolder && FileExists(*libraryFolder + kAnchorForceLibrary) &&
+        !RunLibrary(*libraryFolder, kAnchorForceLibrary, record, resultList, progress, outcome, true, kept,
+                    designThere))
+        return outcome;
     // Intended: only the last anchor-force code decides, because each call's code replaces the run's.
     if (outcome.Result != 0) return outcome;
     if (!designThere) {
@@ -210,7 +221,7 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
                                       : std::string("no library folder"));
         return outcome;
     }
-    RunLibrary(*libraryFolder + kDesignLibrary, resultList, progress, outcome, false, kept, false);
+    RunLibrary(*libraryFolder, kDesignLibrary, record, resultList, progress, outcome, false, kept, false);
     return outcome;
 }
 

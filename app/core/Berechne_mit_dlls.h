@@ -28,7 +28,10 @@ std::optional<std::string> CalcLibraryFolder();
 
 // Runs the anchor-force library (when trySK and its file exists) and then the design library
 // over every object of resultList, in place. libraryFolder ends in '/'; none means no library
-// can be found. The libraries are loaded once per call and always freed.
+// can be found. The libraries are loaded once per call and always freed. A library runs only
+// when its file matches its line of the installation record beside the program
+// (InstallationRecord.h), and from a sealed copy of the checked bytes; otherwise the run ends
+// with CalcInitError and the outcome's Fault says why.
 TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalcProgress& progress,
                              const std::optional<std::string>& libraryFolder);
 // The same on the installation's library folder (CalcLibraryFolder).

@@ -42,6 +42,8 @@ TSelectedCalcResult CalculateSelectedAnchorCase(TParameters& doc,
         BuildSelectedAnchorTree(doc.SelectedAnchor, *doc.ProjectList);
     const TCalcRunOutcome outcome = CalcWithDlls(true, *tree, {}, libraryFolder);
     r.Result = outcome.Result;
+    r.Fault = outcome.Fault;
+    r.FaultLibrary = outcome.FaultLibrary;
     r.Calculated = !outcome.Objects.empty() && outcome.Objects[0].Calculated();
     if (TUniversalList* caseList = SelectedAnchorCase(*tree)) {
         doc.AssignFrom(*caseList);

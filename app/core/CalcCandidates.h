@@ -28,6 +28,8 @@ struct TSelectedCalcResult {
     bool Calculated = false;        // both libraries completed the case with 0
     // The case is good to show: calculated, code 0 and no error mark 1102 in the results.
     bool Ok = false;
+    std::string Fault;        // why a library could not be run (TCalcRunOutcome::Fault)
+    std::string FaultLibrary; // and its file name
 };
 // Builds the tree of the selected anchor, runs the driver on it without progress and copies
 // the returned case over the project (the project stays as it was when the tree lacks it).

@@ -12,6 +12,7 @@ bool IsFile(const std::filesystem::path& path) {
 } // namespace
 
 std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts) {
+    if (!facts.RecordFault.empty()) return facts.RecordFault + u" " + kUntrustedInstallationMessage;
     if (!facts.LanguageInstalled) return std::u16string(kNoLanguageMessage);
     const std::filesystem::path& common = facts.CommonFilesFolder;
     if (common.empty() || !common.is_absolute()) return std::u16string(kNoDatabaseMessage);

@@ -1,6 +1,6 @@
 #pragma once
-// The start-up check of the installation: at least one language library, both catalogue files
-// and both calculation libraries under the common-files folder.
+// The start-up check of the installation: a usable installation record, at least one language
+// library, both catalogue files and both calculation libraries under the common-files folder.
 
 #include <filesystem>
 #include <optional>
@@ -13,14 +13,23 @@ inline constexpr char16_t kNoDatabaseMessage[] =
     u"Could not find database. Please perform an update or a new installation.";
 inline constexpr char16_t kNoCalcModuleMessage[] =
     u"Could not find calculation module. Please perform an update or a new installation.";
+// Follows what is wrong with the installation record.
+inline constexpr char16_t kUntrustedInstallationMessage[] =
+    u"No library or catalogue of the installation can be trusted without it. Please perform an update or a "
+    u"new "
+    u"installation.";
 
 // What the check looks at: whether a language library is installed and the common-files folder
 // (empty when the installation names none).
 struct TInstallationFacts {
     bool LanguageInstalled = false;
     std::filesystem::path CommonFilesFolder;
+    // What is wrong with the installation record (TInstallationRecord::Fault); empty when usable.
+    std::u16string RecordFault;
 };
 
-// The message of the first failing step; nullopt when the installation is complete. A missing
-// common-files folder fails the catalogue step (nothing under it can be found).
+// The message of the first failing step; nullopt when the installation is complete. An unusable
+// record comes first (it names the record): every language library would count as missing
+// without it. A missing common-files folder fails the catalogue step (nothing under it can be
+// found).
 std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts);

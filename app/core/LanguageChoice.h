@@ -14,6 +14,10 @@ inline constexpr int32_t kLanguageEnglish = 3;
 inline constexpr char16_t kLanguageFallbackNote[] =
     u"Could not load last used language. Setting another available language.";
 
+// The start of the message shown when a chosen language's library could not be loaded; the
+// loader's reason follows (fixed English text, like the note above).
+inline constexpr char16_t kLanguageNotLoadedMessage[] = u"The language could not be loaded. ";
+
 using TLanguagePredicate = std::function<bool(int32_t number)>;
 
 // Tries Select on each installed language in the order above until one succeeds; its number,

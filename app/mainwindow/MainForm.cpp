@@ -248,6 +248,7 @@ void TformQuelvoDuebelMain::FormCreate() {
 
 bool TformQuelvoDuebelMain::CheckInstallation() {
     TInstallationFacts facts;
+    facts.RecordFault = Win::Utf8ToUtf16(LanguageLoader->Record().Fault());
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
     const auto message = CheckInstallationFacts(facts);

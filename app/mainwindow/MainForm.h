@@ -462,6 +462,7 @@ private:
     // Connects the input trees, the input rules and the profile dialog (MainFormInput.cpp).
     void CreateDataEntry();
     int32_t FSelectedCalcResult = 0;
+    std::string FSelectedCalcFaultLibrary; // the library that could not be run for the selected anchor
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----

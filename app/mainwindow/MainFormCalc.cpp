@@ -149,7 +149,9 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
     if (!outcome.AllCalculated()) {
         const int32_t id =
             CalcMessageTextId(outcome.Result, [this](int32_t t) { return !Text(t).isEmpty(); });
-        if (FServices.CalcNotice) FServices.CalcNotice(Text(id));
+        QString notice = Text(id);
+        if (!outcome.Fault.empty()) notice += QStringLiteral("\n\n") + QString::fromStdString(outcome.Fault);
+        if (FServices.CalcNotice) FServices.CalcNotice(notice);
     }
 }
 
@@ -157,6 +159,7 @@ int32_t TformQuelvoDuebelMain::CalculateSelectedAnchor() {
     const TSelectedCalcResult r = CalculateSelectedAnchorCase(*FParameters, CalcLibraries());
     FParameters->SelectedCaseOk = r.Ok;
     FSelectedCalcResult = r.Result;
+    FSelectedCalcFaultLibrary = r.FaultLibrary;
     // The sheet shows a calculated case only: result 0 from both libraries and no error mark
     // 1102 in the case. Its tab is the refresh's.
     SetSheetVisible(tsShortResult, r.Ok);
@@ -187,8 +190,13 @@ int32_t TformQuelvoDuebelMain::CalculateShortResult() {
                 CaseErrorMessage(*FExNav, results.GetErrorTextId(), results.GetErrorText(), WindowTexts());
         } else {
             const int32_t id = CalcMessageTextId(result, [this](int32_t t) { return !Text(t).isEmpty(); });
-            data->LayoutMessage =
-                (Text(id) + QStringLiteral(" ") + Text(TextId::PleaseReengineerTheSystem)).toStdU16String();
+            // A library that could not be run is named (the Calc notice gives the reason), not
+            // answered with a request to change the fastening.
+            const QString advice =
+                FSelectedCalcFaultLibrary.empty()
+                    ? Text(TextId::PleaseReengineerTheSystem)
+                    : QStringLiteral("(%1)").arg(QString::fromStdString(FSelectedCalcFaultLibrary));
+            data->LayoutMessage = (Text(id) + QStringLiteral(" ") + advice).toStdU16String();
         }
     } else {
         SetStatusAnchor(Q(data->LayoutMessage));

@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainForm.h"
 
 #include "app/core/ApplyProjectSteps.h"
+#include "app/core/LanguageChoice.h"
 #include "app/widgets/InfoFenster.h"
 #include "drawing/Grafikanzeige.h"
 #include "project/GetResources.h"
@@ -170,7 +171,11 @@ QAction* TformQuelvoDuebelMain::LanguageCommand(int languageNumber) const {
 
 void TformQuelvoDuebelMain::actSpracheDeutschExecute(QAction* sender) {
     const int number = sender->data().toInt();
-    if (number != FParameters->Settings->GetLanguage()) SwitchLanguage(number);
+    if (number == FParameters->Settings->GetLanguage() || SwitchLanguage(number)) return;
+    // The language stays as it was; the engineer is told why the choice did nothing.
+    if (FServices.ExceptionMessage)
+        FServices.ExceptionMessage(QString::fromStdU16String(kLanguageNotLoadedMessage) +
+                                   QString::fromStdString(LanguageLoader->LoadError()));
 }
 
 bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {

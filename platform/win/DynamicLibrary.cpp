@@ -7,7 +7,6 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
-#include <functional>
 #include <link.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -40,33 +39,23 @@ constexpr uint16_t OwnMachine() {
 constexpr unsigned char OwnClass = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
 constexpr unsigned char OwnByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
-// Reads count bytes at offset; false when the file ends before.
-bool ReadExactly(int fd, uint64_t offset, void* buffer, size_t count) {
-    auto* at = static_cast<char*>(buffer);
-    while (count > 0) {
-        const ssize_t n = ::pread(fd, at, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        at += n;
-        offset += uint64_t(n);
-        count -= size_t(n);
-    }
-    return true;
-}
-
 bool Refuse(std::string* Reason, const std::string& why) {
     if (Reason) *Reason = why;
     return false;
 }
 
-// Reads count bytes at an offset of the module; false when it ends before.
-using TModuleReader = std::function<bool(uint64_t offset, void* buffer, size_t count)>;
+// Copies count bytes at an offset of the module's bytes; false when they end before.
+bool ReadAt(std::string_view Image, uint64_t offset, void* buffer, size_t count) {
+    if (offset > Image.size() || count > Image.size() - offset) return false;
+    std::memcpy(buffer, Image.data() + offset, count);
+    return true;
+}
 
-// The checks of IsLoadableModuleFile on a module of size bytes, read through Read.
-bool IsLoadableModule(uint64_t size, const TModuleReader& Read, const std::string& name,
-                      std::string* Reason) {
+// The checks of IsLoadableModuleFile on a module's bytes.
+bool IsLoadableImage(std::string_view Image, const std::string& name, std::string* Reason) {
+    const uint64_t size = Image.size();
     ElfW(Ehdr) header;
-    if (!Read(0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+    if (!ReadAt(Image, 0, &header, sizeof header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
         return Refuse(Reason, name + " is not a shared library");
     if (header.e_ident[EI_CLASS] != OwnClass || header.e_ident[EI_DATA] != OwnByteOrder ||
         header.e_machine != OwnMachine() || header.e_type != ET_DYN)
@@ -75,33 +64,13 @@ bool IsLoadableModule(uint64_t size, const TModuleReader& Read, const std::strin
         uint64_t(header.e_phnum) * sizeof(ElfW(Phdr)) > size - header.e_phoff)
         return Refuse(Reason, name + " is incomplete");
     std::vector<ElfW(Phdr)> segments(header.e_phnum);
-    if (!Read(header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr))))
+    if (!ReadAt(Image, header.e_phoff, segments.data(), segments.size() * sizeof(ElfW(Phdr))))
         return Refuse(Reason, name + " is incomplete");
     for (const ElfW(Phdr) & segment : segments) {
         if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
         if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
             return Refuse(Reason, name + " is incomplete");
     }
-    return true;
-}
-
-// Opens a file for reading without waiting on it (a pipe named like a library would block).
-struct TReadOnlyFile {
-    int fd = -1;
-    explicit TReadOnlyFile(const std::filesystem::path& path)
-        : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {}
-    ~TReadOnlyFile() {
-        if (fd >= 0) ::close(fd);
-    }
-    TReadOnlyFile(const TReadOnlyFile&) = delete;
-    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
-};
-
-// The size of an open regular file; false for anything else.
-bool RegularFileSize(int fd, uint64_t& size) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size = uint64_t(st.st_size);
     return true;
 }
 
@@ -119,16 +88,8 @@ bool WriteAll(int fd, const char* data, size_t count) {
 } // namespace
 
 bool IsLoadableModuleFile(const std::filesystem::path& path, std::string* Reason) {
-    const TReadOnlyFile file(path);
-    if (file.fd < 0) return Refuse(Reason, "cannot open " + path.string() + ": " + std::strerror(errno));
-    uint64_t size = 0;
-    if (!RegularFileSize(file.fd, size)) return Refuse(Reason, path.string() + " is not a file");
-    return IsLoadableModule(
-        size,
-        [&](uint64_t offset, void* buffer, size_t count) {
-            return ReadExactly(file.fd, offset, buffer, count);
-        },
-        path.string(), Reason);
+    std::string image;
+    return ReadWholeFile(path, image, Reason) && IsLoadableImage(image, path.string(), Reason);
 }
 
 TModuleHandle LoadModule(const std::filesystem::path& path, std::string* Error) {
@@ -156,35 +117,12 @@ void FreeModule(TModuleHandle module) {
     if (module != nullptr) dlclose(module);
 }
 
-bool ReadModuleImage(const std::filesystem::path& path, std::string& Image, std::string* Reason) {
-    Image.clear();
-    const TReadOnlyFile file(path);
-    if (file.fd < 0) return Refuse(Reason, "cannot open " + path.string() + ": " + std::strerror(errno));
-    uint64_t size = 0;
-    if (!RegularFileSize(file.fd, size)) return Refuse(Reason, path.string() + " is not a file");
-    if (size > MaxReadFileSize) return Refuse(Reason, path.string() + " is too large for a library");
-    Image.resize(size_t(size));
-    char probe;
-    // Read to the end and no further: a file that shrank or grew meanwhile is being replaced.
-    if (!ReadExactly(file.fd, 0, Image.data(), Image.size()) ||
-        ::pread(file.fd, &probe, 1, off_t(size)) != 0) {
-        Image.clear();
-        return Refuse(Reason, path.string() + " changed while it was read");
-    }
-    return true;
-}
-
 TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error) {
     const auto fail = [&](const std::string& why) -> TModuleHandle {
         if (Error) *Error = why;
         return nullptr;
     };
-    const TModuleReader read = [&](uint64_t offset, void* buffer, size_t count) {
-        if (offset > Image.size() || count > Image.size() - offset) return false;
-        std::memcpy(buffer, Image.data() + offset, count);
-        return true;
-    };
-    if (!IsLoadableModule(Image.size(), read, Name, Error)) return nullptr;
+    if (!IsLoadableImage(Image, Name, Error)) return nullptr;
 
     int fd = ::memfd_create(Name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));

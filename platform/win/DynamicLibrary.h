@@ -13,7 +13,8 @@ using TModuleHandle = void*;
 // Whether the file is a complete shared object for this machine: an ELF header of this
 // class, byte order and machine, and program headers and loadable segments that lie inside
 // the file. The loader maps a file without reading it through, so a file cut short would
-// fault on first touch; it is judged here instead. Reason receives why not, when given.
+// fault on first touch; it is judged here instead (the file is read whole, ReadWholeFile of
+// FileSizeLimit.h). Reason receives why not, when given.
 bool IsLoadableModuleFile(const std::filesystem::path& path, std::string* Reason = nullptr);
 // Loads the library at an absolute path with all its symbols bound at once and kept local.
 // Null when the path is not absolute, the file is not a loadable module (above) or the library
@@ -24,17 +25,12 @@ void* GetProcAddress(TModuleHandle module, const char* name);
 // Unloads a library; null is ignored.
 void FreeModule(TModuleHandle module);
 
-// Reads the whole regular file at path (at most MaxReadFileSize bytes) into Image, so that
-// it can be checked and then loaded as it was read. False, with Reason when given, for anything
-// else (missing, a folder or device, too large, unreadable, changed in size while read).
-bool ReadModuleImage(const std::filesystem::path& path, std::string& Image, std::string* Reason = nullptr);
-// Loads a library from its bytes (as ReadModuleImage gave them) with all its symbols bound at
-// once and kept local. The bytes are copied into a sealed anonymous memory file and the library
-// is loaded from that copy, so neither its code nor its data is ever read from the file it came
-// from: a file replaced or cut short afterwards cannot take the program down. Null when the
-// bytes are not a loadable module (the checks of IsLoadableModuleFile) or the library cannot be
-// loaded; Error then receives the reason. Name is what the copy is called in the process's
-// memory map, for diagnostics.
+// Loads a library from its bytes (as ReadWholeFile of FileSizeLimit.h gave them) with all its symbols bound
+// at once and kept local. The bytes are copied into a sealed anonymous memory file and the library is loaded
+// from that copy, so neither its code nor its data is ever read from the file it came from: a file replaced
+// or cut short afterwards cannot take the program down. Null when the bytes are not a loadable module (the
+// checks of IsLoadableModuleFile) or the library cannot be loaded; Error then receives the reason. Name is
+// what the copy is called in the process's memory map, for diagnostics.
 TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error = nullptr);
 
 } // namespace Win

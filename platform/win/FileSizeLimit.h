@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 namespace Win {
 
@@ -15,5 +16,13 @@ inline constexpr uint64_t MaxReadFileSize = uint64_t(256) << 20;
 // Whether path names a regular file (links followed) of at most MaxReadFileSize bytes, judged
 // from its size alone. A folder, a pipe or a device is refused too: reading one may never end.
 bool IsReadableFileSize(const std::filesystem::path& path);
+
+// Reads the whole regular file at path (at most Limit bytes) into Bytes with one open, so that
+// what is checked, loaded or parsed afterwards is exactly what was read. False, with Reason when
+// given, for anything else: missing, a folder, pipe or device (never waited on), larger than
+// Limit (refused from its size before anything is read), unreadable, or changed in size while
+// it was read (it is being replaced). Bytes is then empty.
+bool ReadWholeFile(const std::filesystem::path& path, std::string& Bytes, std::string* Reason = nullptr,
+                   uint64_t Limit = MaxReadFileSize);
 
 } // namespace Win

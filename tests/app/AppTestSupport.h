@@ -67,7 +67,7 @@ public:
         fs::create_directories(Config());
         fs::create_symlink(fs::path(QUELVO_BIN_DIR) / "QuelvoHelmquad", Bin() / "QuelvoHelmquad");
         for (const std::string& code : languages) InstallLanguage(code);
-        fs::copy_file(fs::path(QUELVO_BIN_DIR) / Win::PathFromWide(kLanguageDigestRecord), Record());
+        fs::copy_file(fs::path(QUELVO_BIN_DIR) / kInstallationRecordName, Record());
         for (const char* file :
              {"data/QuelvoAnchors.db", "data/profiles.db", "DLL/Quelvo_SK.so", "DLL/Quelvo_EURO.so",
               "products/images/helmquad2Splash.jpg", "products/images/Dummy.bmp", "products/images/Dummy.dxf",
@@ -94,7 +94,7 @@ public:
     std::filesystem::path Shared() const { return folder_.Path() / "common" / "Quelvo Shared"; }
     std::filesystem::path Config() const { return folder_.Path() / "config"; }
     // The record of the language libraries beside the program.
-    std::filesystem::path Record() const { return Bin() / Win::PathFromWide(kLanguageDigestRecord); }
+    std::filesystem::path Record() const { return Bin() / kInstallationRecordName; }
     std::filesystem::path SettingsFile() const { return Config() / ".quelvo" / "Helmquad" / "Helmquad.conf"; }
     std::filesystem::path UserHive() const { return Config() / ".quelvo" / "user.reg"; }
     const std::filesystem::path& Path() const { return folder_.Path(); }

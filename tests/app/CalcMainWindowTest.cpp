@@ -365,6 +365,33 @@ TEST_F(CalcMainWindow, TheShortResultSheetFollowsTheSelectedAnchorsCalculationAp
     Screenshot(Form.get(), "calc_short_result_sheet_shown");
 }
 
+// The anchor-force library copied over the design library: no candidate is calculated, the
+// notice names the refused file with the reason, and the selected anchor's status names the
+// library.
+TEST_F(CalcMainWindow, ASwappedLibraryIsNamedAndNothingIsCalculated) {
+    TTempFolder libraries;
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_EURO.so");
+    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+    Calc();
+    ASSERT_EQ(Notices.size(), 1u);
+    const QString refused = QString::fromStdString((libraries.Path() / "Quelvo_EURO.so").string());
+    EXPECT_TRUE(Notices[0].startsWith(Text(60015))) << Notices[0].toStdString();
+    EXPECT_TRUE(Notices[0].contains(refused)) << Notices[0].toStdString();
+    TVirtualStringTree* overview = Tree("vstResultOverview");
+    int marked = 0;
+    for (PVirtualNode row : overview->Children(nullptr)) {
+        if (overview->Text(row, 5) == QStringLiteral(" - ")) continue;
+        EXPECT_EQ(overview->Text(row, 5), QStringLiteral("-"));
+        ++marked;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+    const QString status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text();
+    EXPECT_EQ(status, Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+    Screenshot(Form.get(), "calc_swapped_library");
+}
+
 TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserIsToldOnce) {
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");

@@ -151,6 +151,35 @@ TEST_F(MainForm, NoLanguageLibraryStopsTheStart) {
     EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(kNoLanguageMessage));
 }
 
+// An installation record that vouches for nothing (missing, empty, oversized, all garbage) stops
+// the start with a message that names it, though every library is intact.
+TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
+    const std::string record = ReadTextFile(installation.Record());
+    struct TRow {
+        const char* what;
+        std::function<void()> spoil;
+    } rows[] = {
+        {"missing", [&] { std::filesystem::remove(installation.Record()); }},
+        {"empty", [&] { WriteTextFile(installation.Record(), ""); }},
+        {"all garbage", [&] { WriteTextFile(installation.Record(), "garbage\n"); }},
+        {"250 MB", [&] { WriteSparseFile(installation.Record(), record, uintmax_t(250) << 20); }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.spoil();
+        recorder.plain.clear();
+        Create();
+        EXPECT_FALSE(form->Started());
+        ASSERT_EQ(recorder.plain.size(), 1u);
+        EXPECT_TRUE(recorder.plain[0].contains(QString::fromStdString(installation.Record().string())))
+            << recorder.plain[0].toStdString();
+        EXPECT_TRUE(recorder.plain[0].endsWith(QString::fromStdU16String(kUntrustedInstallationMessage)))
+            << recorder.plain[0].toStdString();
+        form.reset();
+        WriteTextFile(installation.Record(), record);
+    }
+}
+
 TEST_F(MainForm, MissingCommonFilesFolderIsNotInstalled) {
     WriteTextFile(installation.Bin() / "machine.reg",
                   "[Software\\Quelvo Oy]\n\"SetupLanguage\"=dword:00000003\n");
@@ -251,7 +280,8 @@ TEST_F(MainForm, ASettingsLanguageThatDoesNotLoadGivesTheNoteOfAMissingOne) {
 
 // The library of the language in use cut short in place while the program runs (what a copy
 // over it does first): the window keeps its texts through a new project and page changes, and
-// the cut file is not loaded again. In a child process, so that a fault fails the test.
+// choosing the language again takes the bytes checked at the start, never the cut file. In a
+// child process, so that a fault fails the test.
 TEST_F(MainForm, ALanguageLibraryCutShortWhileTheProgramRunsKeepsItsTexts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     {
@@ -280,7 +310,9 @@ TEST_F(MainForm, ALanguageLibraryCutShortWhileTheProgramRunsKeepsItsTexts) {
             return form->Parameters()->Settings->GetLanguage();
         };
         if (choose(3) != 3) failures += "English does not load\n";
-        if (choose(5) != 3) failures += "the cut file was loaded\n";
+        if (choose(5) != 5 || LanguageLoader->GetText(30040) != anchorText)
+            failures += "Finnish does not come back as it was checked\n";
+        if (!recorder.errors.empty()) failures += "a message was shown\n";
         return Finish(failures);
     });
 }
@@ -537,6 +569,22 @@ TEST_F(MainForm, SwitchToABrokenLibraryChangesNothing) {
     EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
     EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
     EXPECT_FALSE(form->Parameters()->Modified());
+}
+
+// A language whose library is installed and recorded but cannot be loaded (here: it has no text
+// function): choosing it keeps the language and says why.
+TEST_F(MainForm, ALanguageThatCannotBeLoadedIsReported) {
+    installation.InstallAsRecordedLanguage(QUELVO_TEST_NOEXPORT_LIB, "pol");
+    Create();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    ASSERT_TRUE(FindChild<QAction>(form, "actSprachePolnisch")->isVisible());
+    ChooseLanguage(7);
+    EXPECT_EQ(form->Parameters()->Settings->GetLanguage(), 3);
+    EXPECT_EQ(FindChild<QAction>(form, "actNewProject")->text(), QStringLiteral("New project"));
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_TRUE(recorder.errors[0].startsWith(QString::fromStdU16String(kLanguageNotLoadedMessage)));
+    EXPECT_TRUE(recorder.errors[0].contains(QStringLiteral("QuelvoResources_pol.so")))
+        << recorder.errors[0].toStdString();
 }
 
 // ---- project and no-project state ---------------------------------------------------------

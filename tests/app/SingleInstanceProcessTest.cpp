@@ -108,9 +108,8 @@ TEST_F(ProgramProcess, ASecondStartOfTheSameFileEndsAndACopyElsewhereRuns) {
     std::filesystem::create_directories(copy);
     std::filesystem::copy_file(program, copy / "QuelvoHelmquad");
     std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) / "machine.reg", copy / "machine.reg");
-    std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) /
-                                   Win::PathFromWide(kLanguageDigestRecord),
-                               copy / Win::PathFromWide(kLanguageDigestRecord));
+    std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) / kInstallationRecordName,
+                               copy / kInstallationRecordName);
     for (const char* code : {"deu", "eng"})
         std::filesystem::copy_file(std::filesystem::path(QUELVO_BIN_DIR) /
                                        (std::string("QuelvoResources_") + code + ".so"),

@@ -1,4 +1,4 @@
-# The record of the language libraries' digests (languages/RecordDigest.cmake) on small files:
+# The installation record of the built files' digests (cmake/RecordDigest.cmake) on small files:
 # a rebuilt library replaces its own line, the other libraries' lines stay, lines not of the
 # record's form go, and a missing record is started.
 #
@@ -11,7 +11,7 @@ set(failures "")
 
 function(record_library library)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -DLIBRARY=${library} -DRECORD=${record} -DLOCK=${WORK}/record.lock -P ${SCRIPT}
+    COMMAND ${CMAKE_COMMAND} -DFILE=${library} -DRECORD=${record} -DLOCK=${WORK}/record.lock -P ${SCRIPT}
     RESULT_VARIABLE result ERROR_VARIABLE error)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "recording ${library} failed: ${error}")

@@ -27,6 +27,7 @@
 #include "project/ProjectDocument.h"
 #include "project/ResultIds.h"
 #include "project/TextIds.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/CalcExchangeTrees.h"
 #include "tests/support/StoreSwitchesGuard.h"
 
@@ -144,6 +145,7 @@ TEST(EndToEnd, EveryCandidateGoesThroughBothLibraries) {
     const TCalcFunction design = InstalledCalc("Quelvo_EURO.so");
     ASSERT_NE(design, nullptr) << dlerror();
 
+    const TBuiltProgram program;
     std::optional<TStoreSwitchesGuard> guard(std::in_place);
     UniErrorsAsMessages = false;
     TExNav nav(kShared + "/data/", {});
@@ -245,6 +247,7 @@ TEST(EndToEnd, ACaseTheAnchorForcesCannotTakePassesTheDesignLibraryUnchanged) {
     const TCalcFunction design = InstalledCalc("Quelvo_EURO.so");
     ASSERT_NE(design, nullptr) << dlerror();
 
+    const TBuiltProgram program;
     std::optional<TStoreSwitchesGuard> guard(std::in_place);
     UniErrorsAsMessages = false;
     TExNav nav(kShared + "/data/", {});

@@ -24,9 +24,10 @@
 #include "project/AnchorRecord.h"
 #include "project/Extini_nav.h"
 #include "project/GetResources.h"
+#include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
-#include "tests/support/PlatformLocationsGuard.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/StoreSwitchesGuard.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +46,7 @@ std::string ReadFile(const fs::path& file) {
 class SampleInstallation : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        const TBuiltProgram program;
         TStoreSwitchesGuard guard;
         UniErrorsAsMessages = false;
         Nav = new TExNav(kData, {});
@@ -558,6 +560,58 @@ std::string WriteSource(const std::string& name, const std::string& text) {
 }
 
 } // namespace
+
+// One bit flipped in an installed catalogue where the flipped file still reads as a catalogue
+// (a value changed, as a steel resistance four times its own): the catalogue is refused with one
+// message naming the file and the installation record, and nothing of it is offered; the sound
+// catalogue beside it is read.
+TEST(SampleCatalogues, ACatalogueWithOneBitFlippedIsRefused) {
+    for (const char* name : {"QuelvoAnchors.db", "profiles.db"}) {
+        SCOPED_TRACE(name);
+        const std::string sound = ReadFile(kData + name);
+        ASSERT_FALSE(sound.empty());
+        char pattern[] = "/tmp/quelvo_flipped_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path folder = pattern;
+        for (const char* file : {"QuelvoAnchors.db", "profiles.db"})
+            fs::copy_file(kData + file, folder / file);
+        // The first flip from the middle on that the store still reads whole.
+        std::string flipped;
+        for (size_t at = sound.size() / 2; at < sound.size() && flipped.empty(); ++at) {
+            std::string bytes = sound;
+            bytes[at] = char(bytes[at] ^ 0x04);
+            std::ofstream(folder / name, std::ios::binary | std::ios::trunc) << bytes;
+            TStoreSwitchesGuard quiet;
+            UniErrorsAsMessages = false;
+            TUniversalList read;
+            try {
+                if (read.LoadFromFile((folder / name).string(), "", false) && read.Count() > 0)
+                    flipped = bytes;
+            } catch (const std::exception&) {
+            }
+        }
+        ASSERT_FALSE(flipped.empty()) << "no flip reads as a catalogue";
+        std::vector<std::string> messages;
+        {
+            const TBuiltProgram program;
+            TStoreSwitchesGuard guard;
+            UniErrorsAsMessages = false;
+            UniOnError = [&](const std::string& text, TUniMsgDlgType, TUniMsgDlgButtons, int32_t) {
+                messages.push_back(text);
+                return 0;
+            };
+            TExNav nav(folder.string() + "/", {});
+            const bool anchors = std::string(name) == "QuelvoAnchors.db";
+            const std::string& error = anchors ? nav.AnchorCatalogueError : nav.ProfileCatalogueError;
+            EXPECT_EQ((anchors ? nav.Anchors() : nav.Profiles()).Count(), 0);
+            EXPECT_GT((anchors ? nav.Profiles() : nav.Anchors()).Count(), 0);
+            EXPECT_NE(error.find(name), std::string::npos) << error;
+            EXPECT_NE(error.find(kInstallationRecordName), std::string::npos) << error;
+            EXPECT_EQ(messages, std::vector<std::string>{error});
+        }
+        fs::remove_all(folder);
+    }
+}
 
 TEST(CatalogueSource, MistakesStopWithTheirLine) {
     const std::string base = "[template t]\nsteel = A4\ncategory = bonded\napproved = cracked\n";

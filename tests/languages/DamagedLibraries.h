@@ -1,7 +1,8 @@
 #pragma once
-// Damaged copies of a built language library: what a disk fault, a broken download or a copy of
-// another build leaves under a language library's name. Shared by the loader's and the main
-// window's tests, which make sure that none of them is loaded and none takes the program down.
+// Damaged copies of a built library: what a disk fault, a broken download or a copy of another
+// build leaves under a library's name. Shared by the tests of the language loader, the
+// calculation driver and the main window, which make sure that none of them is loaded and none
+// takes the program down.
 
 #include "platform/win/Sha256.h"
 
@@ -175,8 +176,8 @@ inline std::vector<TDamage> Damages() {
     };
 }
 
-// Writes the digest of a library file into a record of the language loader under a file name,
-// replacing the line of that name, as the build does for the libraries it links.
+// Writes the digest of a file into an installation record under a file name, replacing the line
+// of that name, as the build does for the libraries it links and the catalogues it generates.
 inline bool RecordAs(const std::filesystem::path& record, const std::filesystem::path& library,
                      const std::string& name) {
     const TBytes bytes = ReadBytes(library);

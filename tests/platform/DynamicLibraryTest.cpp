@@ -78,7 +78,7 @@ std::filesystem::path BuiltLanguage(const char* lang) {
 TEST(DynamicLibrary, ReadsAWholeFileAndNothingElse) {
     TTempFolder temp;
     std::string image;
-    ASSERT_TRUE(ReadModuleImage(BuiltLanguage("eng"), image));
+    ASSERT_TRUE(ReadWholeFile(BuiltLanguage("eng"), image));
     EXPECT_EQ(image, ReadTextFile(BuiltLanguage("eng")));
     ASSERT_EQ(::mkfifo((temp.Path() / "pipe.so").c_str(), 0600), 0);
     WriteSparseFile(temp.Path() / "huge.so", "x", MaxReadFileSize + 1);
@@ -89,7 +89,7 @@ TEST(DynamicLibrary, ReadsAWholeFileAndNothingElse) {
     for (const Row& r : rows) {
         std::string reason;
         image = "old";
-        EXPECT_FALSE(ReadModuleImage(r.path, image, &reason)) << r.path; // a pipe does not block it
+        EXPECT_FALSE(ReadWholeFile(r.path, image, &reason)) << r.path; // a pipe does not block it
         EXPECT_EQ(image, "") << r.path;
         EXPECT_FALSE(reason.empty()) << r.path;
     }
@@ -102,7 +102,7 @@ TEST(DynamicLibrary, ALibraryLoadedFromItsImageOutlivesItsFile) {
     const std::filesystem::path file = temp.Path() / "QuelvoResources_eng.so";
     std::filesystem::copy_file(BuiltLanguage("eng"), file);
     std::string image;
-    ASSERT_TRUE(ReadModuleImage(file, image));
+    ASSERT_TRUE(ReadWholeFile(file, image));
     std::string error;
     TModuleHandle lib = LoadModuleImage(image, "QuelvoResources_eng.so", &error);
     ASSERT_NE(lib, nullptr) << error;
@@ -122,7 +122,7 @@ TEST(DynamicLibrary, EveryImageIsItsOwnLibrary) {
     std::vector<TModuleHandle> loaded;
     for (const Row& r : rows) {
         std::string image;
-        ASSERT_TRUE(ReadModuleImage(BuiltLanguage(r.lang), image)) << r.lang;
+        ASSERT_TRUE(ReadWholeFile(BuiltLanguage(r.lang), image)) << r.lang;
         TModuleHandle lib = LoadModuleImage(image, r.lang);
         ASSERT_NE(lib, nullptr) << r.lang;
         EXPECT_EQ(TextOf(lib, 140028), r.yes) << r.lang;
@@ -138,7 +138,7 @@ TEST(DynamicLibrary, EveryImageIsItsOwnLibrary) {
 
 TEST(DynamicLibrary, ImagesThatAreNoLoadableLibraryGiveNoHandle) {
     std::string image;
-    ASSERT_TRUE(ReadModuleImage(BuiltLanguage("eng"), image));
+    ASSERT_TRUE(ReadWholeFile(BuiltLanguage("eng"), image));
     struct Row {
         const char* what;
         std::string bytes;

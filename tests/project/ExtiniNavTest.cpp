@@ -2,14 +2,17 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <tuple>
 #include <vector>
 
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
 #include "project/Extini_nav.h"
+#include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
+#include "tests/languages/DamagedLibraries.h"
 #include "tests/project/DocumentTestSupport.h"
 #include "tests/support/PlatformLocationsGuard.h"
 
@@ -359,10 +362,33 @@ std::vector<int32_t> Ids(const TUniversalList& list) {
     return ids;
 }
 
+// A program file of its own in folder/bin while alive, and its installation record, into which
+// Record writes a catalogue's line as the build does for the catalogues it generates.
+class TRecordedProgram {
+public:
+    explicit TRecordedProgram(const std::filesystem::path& folder) : bin_(folder / "bin") {
+        std::filesystem::create_directories(bin_);
+        Win::TPlatformLocations locations;
+        locations.ProgramFile = bin_ / "QuelvoHelmquad";
+        locations.MachineHive = bin_ / "machine.reg";
+        guard_.emplace(locations);
+    }
+    void Record(const std::string& file) const {
+        ASSERT_TRUE(damaged_libraries::RecordAs(bin_ / kInstallationRecordName, file,
+                                                std::filesystem::path(file).filename().string()));
+    }
+    std::filesystem::path Bin() const { return bin_; }
+
+private:
+    std::filesystem::path bin_;
+    std::optional<TPlatformLocationsGuard> guard_;
+};
+
 } // namespace
 
 TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
     TTempFolder folder;
+    const TRecordedProgram program(folder.Path());
     const std::string dir = folder.Path().string() + "/";
     SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {2, false}, {3, true}});
     SaveCatalogue(dir + "CustomAnchors.db", {{10, false}, {11, true}}, 1);
@@ -372,6 +398,9 @@ TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
         row->SetDouble(200, 1);
         ASSERT_TRUE(profiles.SaveToFile(dir + "profiles.db", true, "", false, 0));
     }
+    // The custom catalogue is not the build's: it is read without a line of its own.
+    program.Record(dir + "QuelvoAnchors.db");
+    program.Record(dir + "profiles.db");
     TStoreMessages messages;
     TExNav nav(dir);
     EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3, 11}));
@@ -382,6 +411,57 @@ TEST(ExNavCatalogues, MainAndCustomRecordsActiveOnly) {
     EXPECT_TRUE(nav.CustomAnchorCatalogueError.empty());
     EXPECT_TRUE(nav.ProfileCatalogueError.empty());
     EXPECT_TRUE(messages.Texts.empty());
+}
+
+// An installed catalogue that is not byte for byte the file the installation record lists is
+// refused: its list stays empty, and one message, kept for the window, names the file and the
+// record. The custom catalogue, which no build makes, is read as it is.
+TEST(ExNavCatalogues, AnInstalledCatalogueTheRecordDoesNotListAsItIsIsRefused) {
+    struct TRow {
+        const char* what;
+        std::vector<const char*> recorded; // before the change
+        bool changeAnchors;                // the anchor catalogue written again after its recording
+        bool anchorsRead, profilesRead;
+    };
+    const TRow rows[] = {
+        {"both recorded", {"QuelvoAnchors.db", "profiles.db"}, false, true, true},
+        {"the anchor catalogue changed after it was recorded",
+         {"QuelvoAnchors.db", "profiles.db"},
+         true,
+         false,
+         true},
+        {"the profile catalogue not recorded", {"QuelvoAnchors.db"}, false, true, false},
+        {"no installation record", {}, false, false, false},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTempFolder folder;
+        const TRecordedProgram program(folder.Path());
+        const std::string dir = folder.Path().string() + "/";
+        SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}});
+        SaveCatalogue(dir + "CustomAnchors.db", {{11, true}}, 1);
+        SaveCatalogue(dir + "profiles.db", {{21, true}});
+        for (const char* file : row.recorded) program.Record(dir + file);
+        if (row.changeAnchors) SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {2, true}});
+        TStoreMessages messages(false);
+        TExNav nav(dir);
+        const std::vector<int32_t> anchors =
+            row.anchorsRead ? std::vector<int32_t>{1, 11} : std::vector<int32_t>{11};
+        EXPECT_EQ(Ids(nav.Anchors()), anchors);
+        EXPECT_EQ(nav.Profiles().Count(), row.profilesRead ? 1 : 0);
+        EXPECT_TRUE(nav.CustomAnchorCatalogueError.empty());
+        std::vector<std::string> expected;
+        for (const auto& [read, error, file] :
+             {std::tuple{row.anchorsRead, nav.AnchorCatalogueError, "QuelvoAnchors.db"},
+              std::tuple{row.profilesRead, nav.ProfileCatalogueError, "profiles.db"}}) {
+            EXPECT_EQ(error.empty(), read) << file;
+            if (read) continue;
+            EXPECT_NE(error.find(file), std::string::npos) << error;
+            EXPECT_NE(error.find(kInstallationRecordName), std::string::npos) << error;
+            expected.push_back(error);
+        }
+        EXPECT_EQ(messages.Texts, expected);
+    }
 }
 
 TEST(ExNavCatalogues, RecordWithoutTheActiveFlagIsDropped) {
@@ -401,10 +481,14 @@ TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportEachErrorOnce) {
     for (bool asMessages : {true, false}) {
         SCOPED_TRACE(asMessages ? "messages" : "exceptions");
         TTempFolder folder;
+        const TRecordedProgram program(folder.Path());
         const std::string dir = folder.Path().string() + "/";
         WriteBytes(dir + "QuelvoAnchors.db", "damaged catalogue");
         WriteBytes(dir + "CustomAnchors.db", "damaged too");
         WriteBytes(dir + "profiles.db", "no profiles here");
+        // Recorded as they are: what refuses them is the store.
+        program.Record(dir + "QuelvoAnchors.db");
+        program.Record(dir + "profiles.db");
         TStoreMessages messages(asMessages);
         std::unique_ptr<TExNav> nav;
         ASSERT_NO_THROW(nav = std::make_unique<TExNav>(dir));
@@ -413,20 +497,13 @@ TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportEachErrorOnce) {
         const std::string errors[] = {nav->AnchorCatalogueError, nav->CustomAnchorCatalogueError,
                                       nav->ProfileCatalogueError};
         const char* files[] = {"QuelvoAnchors.db", "CustomAnchors.db", "profiles.db"};
-        // In the message mode the store reports each of the three files itself; in the
-        // exception mode each error is reported once by the catalogue loading. Either way every
-        // error text is kept for the window.
+        // In either mode each error is reported once by the catalogue loading, naming the file,
+        // and kept for the window.
         ASSERT_EQ(messages.Texts.size(), 3u);
         for (int i = 0; i < 3; ++i) {
             EXPECT_FALSE(errors[i].empty()) << files[i];
-            if (!asMessages) {
-                EXPECT_EQ(messages.Texts[i], errors[i]);
-            }
-        }
-        if (asMessages) {
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_NE(errors[i].find(files[i]), std::string::npos) << errors[i];
-            }
+            EXPECT_EQ(messages.Texts[i], errors[i]);
+            EXPECT_NE(errors[i].find(files[i]), std::string::npos) << errors[i];
         }
     }
 }
@@ -451,17 +528,16 @@ TEST(ExNavCatalogues, MissingFilesLeaveEmptyLists) {
 
 TEST(ExNavCatalogues, InstalledCataloguesComeFromTheCommonFilesFolder) {
     TTempFolder folder;
+    std::optional<TRecordedProgram> program(std::in_place, folder.Path());
     const std::string common = folder.Path().string() + "/common/";
     std::filesystem::create_directories(common + "Quelvo Shared/data");
     SaveCatalogue(common + "Quelvo Shared/data/QuelvoAnchors.db", {{5, true}});
-    WriteBytes(folder.File("machine.reg"),
+    program->Record(common + "Quelvo Shared/data/QuelvoAnchors.db");
+    WriteBytes((program->Bin() / "machine.reg").string(),
                "[SOFTWARE\\Microsoft\\Windows\\CurrentVersion]\n\"CommonFilesDir\"=\"" + common + "\"\n");
-    Win::TPlatformLocations locations;
-    locations.MachineHive = folder.File("machine.reg");
-    std::optional<TPlatformLocationsGuard> place(std::in_place, locations);
     TStoreMessages messages;
     TExNav nav(EnglishText);
-    place.reset();
+    program.reset();
     EXPECT_EQ(nav.DataFolderPath(), common + "Quelvo Shared/data/");
     EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{5}));
 }

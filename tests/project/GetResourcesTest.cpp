@@ -36,7 +36,7 @@ protected:
                           (temp_.Path() / "common").string() + "/\"\n");
         std::filesystem::create_directories(Shared());
         // The record of the build's libraries beside the program, as in the build's installation.
-        std::filesystem::copy_file(kBuiltLibraries / Win::PathFromWide(kLanguageDigestRecord), Record());
+        std::filesystem::copy_file(kBuiltLibraries / kInstallationRecordName, Record());
     }
     void TearDown() override {
         Win::ResetPlatformLocations();
@@ -50,7 +50,7 @@ protected:
     }
     std::filesystem::path Bin() const { return temp_.Path() / "bin"; }
     std::filesystem::path Shared() const { return temp_.Path() / "common" / "Quelvo Shared" / "DLL"; }
-    std::filesystem::path Record() const { return Bin() / Win::PathFromWide(kLanguageDigestRecord); }
+    std::filesystem::path Record() const { return Bin() / kInstallationRecordName; }
     static std::filesystem::path File(const std::filesystem::path& folder, const std::string& lang) {
         return folder / ("QuelvoResources_" + lang + ".so");
     }
@@ -122,13 +122,16 @@ TEST_F(GetResourcesTest, AvailableLanguages) {
     // Lithuanian name counts once the record holds it under that name.
     for (int32_t n : {7, 4, 6, 9}) EXPECT_FALSE(loader.LanguageAvailable(n)) << n;
     EXPECT_TRUE(loader.LanguageAvailable(8));
+    // (The loader reads the record once, when it is made.)
     ASSERT_TRUE(damaged_libraries::RecordAs(Record(), File(Shared(), "ltu"), "QuelvoResources_ltu.so"));
-    EXPECT_TRUE(loader.LanguageAvailable(9));
-    EXPECT_FALSE(loader.LanguageAvailable(3));
-    EXPECT_EQ(loader.FirstAvailableLanguage(), 8);
-    EXPECT_FALSE(loader.SelectLanguage(1));
-    EXPECT_FALSE(loader.SelectLanguage(10));
-    EXPECT_EQ(loader.LanguageCode(), 1);
+    EXPECT_FALSE(loader.LanguageAvailable(9));
+    TGetResources reread(1);
+    EXPECT_TRUE(reread.LanguageAvailable(9));
+    EXPECT_FALSE(reread.LanguageAvailable(3));
+    EXPECT_EQ(reread.FirstAvailableLanguage(), 8);
+    EXPECT_FALSE(reread.SelectLanguage(1));
+    EXPECT_FALSE(reread.SelectLanguage(10));
+    EXPECT_EQ(reread.LanguageCode(), 1);
 }
 
 TEST_F(GetResourcesTest, LoadsAndFillsTheCaptionTables) {
@@ -275,10 +278,12 @@ TEST_F(GetResourcesTest, TheAvailabilityCheckRunsNoCodeOfTheLibrary) {
     EXPECT_TRUE(loader.LanguageAvailable(4));
     EXPECT_EQ(loader.FirstAvailableLanguage(), 3);
     EXPECT_FALSE(std::filesystem::exists(mark));
-    // Selected, it is loaded (and then refused for its missing export).
+    // Selected, it is loaded (and then refused for its missing export, which the loader names).
     EXPECT_FALSE(loader.SelectLanguage(4));
     EXPECT_EQ(ReadTextFile(mark), "loaded\n");
     EXPECT_EQ(loader.GetText(140019), u"Error");
+    EXPECT_NE(loader.LoadError().find("QuelvoResources_rus.so"), std::string::npos) << loader.LoadError();
+    EXPECT_NE(loader.LoadError().find("GetWRes"), std::string::npos) << loader.LoadError();
 }
 
 TEST_F(GetResourcesTest, WithoutALibraryTheTextFunctionAnswersEmptyTexts) {
@@ -425,8 +430,8 @@ TEST_F(GetResourcesTest, EveryDeliveredLibraryThroughTheLoader) {
 }
 
 // A library file cut short in place after it was loaded (what a copy over it does first): the
-// loaded language keeps every text, and the cut file is not loaded again. In a child process, so
-// that a fault on reading fails the test.
+// loaded language keeps every text, and choosing it again loads the bytes checked before, never
+// the cut file. In a child process, so that a fault on reading fails the test.
 TEST_F(GetResourcesTest, ALibraryCutShortAfterItsLoadKeepsItsTexts) {
     Install("fin", Bin());
     Install("eng", Bin());
@@ -444,7 +449,79 @@ TEST_F(GetResourcesTest, ALibraryCutShortAfterItsLoadKeepsItsTexts) {
                 failures += "text " + std::to_string(ids[i]) + " changed\n";
         if (!loader.SelectLanguage(3) || loader.GetText(140019) != u"Error")
             failures += "English does not load\n";
-        if (loader.SelectLanguage(5) || loader.LanguageCode() != 2) failures += "the cut file was loaded\n";
+        if (!loader.SelectLanguage(5) || loader.LanguageCode() != 4)
+            failures += "Finnish does not load again\n";
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (loader.GetText(ids[i]) != texts[i])
+                failures += "text " + std::to_string(ids[i]) + " reloaded\n";
         return failures;
     });
+}
+
+// The loader reads the record once, when it is made, and each library file once, when it is
+// first asked for: files cut short and a record emptied afterwards change neither the languages
+// offered nor what they load.
+TEST_F(GetResourcesTest, TheRecordAndEachLibraryFileAreReadOnce) {
+    for (const char* lang : {"deu", "eng", "fra"}) Install(lang, Bin());
+    TGetResources loader(1);
+    ASSERT_EQ(loader.FirstAvailableLanguage(), 2);
+    for (int32_t n : {2, 3, 8}) ASSERT_TRUE(loader.LanguageAvailable(n)) << n;
+    for (const char* lang : {"deu", "eng", "fra"}) std::filesystem::resize_file(File(Bin(), lang), 4096);
+    WriteTextFile(Record(), "");
+    for (int32_t n : {2, 3, 8}) EXPECT_TRUE(loader.LanguageAvailable(n)) << n;
+    ASSERT_TRUE(loader.SelectLanguage(8));
+    EXPECT_EQ(loader.GetText(140019), u"Erreur");
+    ASSERT_TRUE(loader.SelectLanguage(3));
+    EXPECT_EQ(loader.GetText(140019), u"Error");
+    // A new loader reads them again and trusts nothing.
+    TGetResources again(1);
+    EXPECT_FALSE(again.HasTextFunction());
+    EXPECT_EQ(again.FirstAvailableLanguage(), -1);
+}
+
+// A record damaged in part still vouches for its other lines: only the library whose line is gone
+// counts as missing. A record that vouches for nothing (missing, empty, oversized, all garbage)
+// leaves no language, and the loader names it.
+TEST_F(GetResourcesTest, TheRecordVouchesForWhatItStillListsIntact) {
+    for (const char* lang : {"deu", "eng"}) Install(lang, Shared());
+    std::string record = ReadTextFile(Record());
+    const size_t german = record.find("  QuelvoResources_deu.so");
+    ASSERT_NE(german, std::string::npos);
+    record[german - 1] = 'x'; // the German line's digest ends in a letter that is no digit
+    WriteTextFile(Record(), record);
+    {
+        TGetResources loader(1);
+        EXPECT_FALSE(loader.HasTextFunction());
+        EXPECT_FALSE(loader.LanguageAvailable(2));
+        EXPECT_EQ(loader.FirstAvailableLanguage(), 3);
+        EXPECT_NE(loader.LoadError().find("QuelvoResources_deu.so"), std::string::npos) << loader.LoadError();
+        EXPECT_TRUE(loader.Record().Usable());
+        EXPECT_EQ(loader.Record().DamagedLines(), 1);
+        EXPECT_TRUE(loader.SelectLanguage(3));
+        EXPECT_EQ(loader.GetText(140019), u"Error");
+    }
+    struct TRow {
+        const char* what;
+        std::function<void()> spoil;
+    } rows[] = {
+        {"missing", [&] { std::filesystem::remove(Record()); }},
+        {"empty", [&] { WriteTextFile(Record(), ""); }},
+        {"all garbage", [&] { WriteTextFile(Record(), "garbage\nmore garbage\n"); }},
+        {"250 MB",
+         [&] {
+             WriteSparseFile(Record(), ReadTextFile(kBuiltLibraries / kInstallationRecordName),
+                             uintmax_t(250) << 20);
+         }},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.spoil();
+        TGetResources loader(1);
+        EXPECT_FALSE(loader.HasTextFunction());
+        EXPECT_EQ(loader.FirstAvailableLanguage(), -1);
+        EXPECT_FALSE(loader.Record().Usable());
+        EXPECT_NE(loader.Record().Fault().find(Record().string()), std::string::npos)
+            << loader.Record().Fault();
+        EXPECT_NE(loader.LoadError().find(Record().string()), std::string::npos) << loader.LoadError();
+    }
 }

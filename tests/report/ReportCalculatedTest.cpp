@@ -23,6 +23,7 @@
 #include "report/PrintPreview.h"
 #include "tests/languages/LanguageLibrary.h"
 #include "tests/report/ReportContentsSupport.h"
+#include "tests/support/BuiltProgram.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ TEST_P(ReportCalculatedTest, PdfOfTheCalculatedSample) {
     const TViewTextSource texts = [&language](int32_t id) { return language.Text(id).value_or(u""); };
     TLocaleGuard locale(c.Separator);
 
+    const TBuiltProgram program;
     UniErrorsAsMessages = false;
     TExNav nav(kShared + "/data/", texts);
     UniErrorsAsMessages = true;

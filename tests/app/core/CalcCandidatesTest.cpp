@@ -12,6 +12,8 @@
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "tests/languages/DamagedLibraries.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/CandidateFilters.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,7 @@ std::u16string TestText(int32_t id) {
 
 class CalcCandidatesTest : public ::testing::Test {
 protected:
+    TBuiltProgram Program;
     std::unique_ptr<TExNav> Nav;
     TParameters Doc;
 
@@ -55,6 +58,17 @@ protected:
     }
     // Ticks every record the filters show, as the anchor list writes 59.
     int TickAll() { return test::TickShownAnchors(*Nav, Doc); }
+    // Ticks only the first count records that pass the pre-check: a short run.
+    int TickPassing(int count) {
+        int ticked = 0;
+        for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+            TUniversalObject* rec = Nav->Anchors().Items(i);
+            const bool tick = ticked < count && CheckAnchorLayout(Doc, *Nav, rec).Passed;
+            SetAnchorInList(rec, tick);
+            ticked += tick;
+        }
+        return ticked;
+    }
 };
 
 TEST_F(CalcCandidatesTest, EveryTickedAnchorGetsAResultObjectAndIsCalculated) {
@@ -259,3 +273,110 @@ TEST_F(CalcCandidatesTest, TheSelectedAnchorIsCalculatedAndReplacesTheProject) {
 }
 
 } // namespace
+
+namespace {
+
+// A library folder of its own with copies of both built libraries.
+struct TLibraryFolder {
+    fs::path Path;
+    TLibraryFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quelvo_calclibs_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        Path = pattern;
+        for (const char* name : {kAnchorForceLibrary, kDesignLibrary})
+            fs::copy_file(kLibraries + name, Path / name);
+    }
+    ~TLibraryFolder() {
+        std::error_code ec;
+        if (!Path.empty()) fs::remove_all(Path, ec);
+    }
+    std::string Folder() const { return Path.string() + "/"; }
+};
+
+} // namespace
+
+// A calculation library damaged, swapped with the other one or cut short: the run ends with the
+// initialisation error and a reason that names the file, and no candidate counts as calculated.
+// Each row runs in a child process, so that a library that takes the program down fails its row.
+TEST_F(CalcCandidatesTest, ADamagedOrSwappedLibraryIsRefusedWithItsReason) {
+    namespace dl = damaged_libraries;
+    const auto built = [](const char* name) { return fs::path(kLibraries + name); };
+    const auto copyOver = [built](const char* from, const char* to) {
+        return [=](const fs::path& folder) {
+            return fs::copy_file(built(from), folder / to, fs::copy_options::overwrite_existing);
+        };
+    };
+    struct TRow {
+        const char* what;
+        const char* refused; // the library the reason names
+        std::function<bool(const fs::path& folder)> damage;
+    };
+    const TRow rows[] = {
+        {"the design library's middle overwritten", kDesignLibrary,
+         [&](const fs::path& f) { return dl::MiddleOverwritten(built(kDesignLibrary), f / kDesignLibrary); }},
+        {"the anchor-force library's middle overwritten", kAnchorForceLibrary,
+         [&](const fs::path& f) {
+             return dl::MiddleOverwritten(built(kAnchorForceLibrary), f / kAnchorForceLibrary);
+         }},
+        {"the design library copied over the anchor-force library", kAnchorForceLibrary,
+         copyOver(kDesignLibrary, kAnchorForceLibrary)},
+        {"the anchor-force library copied over the design library", kDesignLibrary,
+         copyOver(kAnchorForceLibrary, kDesignLibrary)},
+        {"one bit of the design library's constant data flipped", kDesignLibrary,
+         [&](const fs::path& f) { return dl::TextBitFlipped(built(kDesignLibrary), f / kDesignLibrary); }},
+        {"the design library cut short", kDesignLibrary,
+         [&](const fs::path& f) { return dl::CutShort(built(kDesignLibrary), f / kDesignLibrary, 4096); }},
+    };
+    ASSERT_EQ(TickPassing(2), 2);
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        TLibraryFolder libraries;
+        ASSERT_FALSE(libraries.Path.empty());
+        ASSERT_TRUE(row.damage(libraries.Path));
+        BuildCandidateResults(Doc, *Nav);
+        dl::ExpectSurvives([&] {
+            std::string failures;
+            const TCalcRunOutcome o = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
+            if (o.Result != CalcInitError) failures += "the result is " + std::to_string(o.Result) + "\n";
+            for (const TCalcObjectOutcome& object : o.Objects)
+                if (object.Calculated() || object.DesignRun) failures += "a candidate was calculated\n";
+            if (o.Fault.find(row.refused) == std::string::npos || o.FaultLibrary != row.refused)
+                failures += "the reason is \"" + o.Fault + "\" (" + o.FaultLibrary + ")\n";
+            return failures;
+        });
+    }
+}
+
+// The design library cut short while a run uses it, then copied back (what replacing it in place
+// does): the run goes on from the copy checked at its start, the next run refuses the cut file
+// with its reason, and the run after the copy calculates again. In a child process, so that a
+// fault fails the test.
+TEST_F(CalcCandidatesTest, ALibraryReplacedWhileARunUsesItCannotReachTheRun) {
+    const int candidates = TickPassing(2);
+    ASSERT_EQ(candidates, 2);
+    TLibraryFolder libraries;
+    ASSERT_FALSE(libraries.Path.empty());
+    const fs::path design = libraries.Path / kDesignLibrary;
+    damaged_libraries::ExpectSurvives([&] {
+        std::string failures;
+        int progress = 0;
+        BuildCandidateResults(Doc, *Nav);
+        // After the design library's first candidate.
+        const TCalcRunOutcome during = CalcWithDlls(
+            true, *Doc.ResultList,
+            [&] {
+                if (++progress == candidates + 1) fs::resize_file(design, 4096);
+            },
+            libraries.Folder());
+        if (during.Result != 0 || !during.AllCalculated()) failures += "the run did not complete\n";
+        BuildCandidateResults(Doc, *Nav);
+        const TCalcRunOutcome cut = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
+        if (cut.Result != CalcInitError || cut.Fault.find(kDesignLibrary) == std::string::npos)
+            failures += "the cut library was not refused: " + cut.Fault + "\n";
+        fs::copy_file(kLibraries + kDesignLibrary, design, fs::copy_options::overwrite_existing);
+        BuildCandidateResults(Doc, *Nav);
+        const TCalcRunOutcome after = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
+        if (after.Result != 0 || !after.AllCalculated()) failures += "the restored library does not run\n";
+        return failures;
+    });
+}

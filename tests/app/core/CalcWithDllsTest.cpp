@@ -3,22 +3,30 @@
 #include "app/core/Berechne_mit_dlls.h"
 
 #include "dataobjects/UniObject.h"
+#include "tests/app/core/FakeCalcState.h"
+#include "tests/languages/DamagedLibraries.h"
 #include "tests/support/CalcExchangeTrees.h"
 #include "tests/support/FailureLogCapture.h"
+#include "tests/support/PlatformLocationsGuard.h"
+
+#include "project/InstallationRecord.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 using namespace quelvo::app;
 namespace fs = std::filesystem;
+
+extern "C" __attribute__((visibility("default"))) TFakeCalcState FakeCalcStates[2];
+TFakeCalcState FakeCalcStates[2];
 
 namespace {
 
@@ -26,50 +34,58 @@ constexpr int32_t FakeThrow = 1000001;
 constexpr int32_t FakeGarbage = 1000002;
 constexpr int32_t FakeAppend = 1000003;
 
-// One installed stand-in library, opened by the test as well, so that its script and counter
-// are those the driver meets.
+// One installed stand-in library: its script and counter are those of the instance the driver
+// loads.
 struct TFake {
-    void* Handle = nullptr;
+    TFakeRole Role = FakeForces;
+    TFakeCalcState& State() const { return FakeCalcStates[Role]; }
     void Script(std::vector<int32_t> actions) const {
-        reinterpret_cast<void (*)(const int32_t*, int32_t)>(dlsym(Handle, "FakeScript"))(
-            actions.data(), static_cast<int32_t>(actions.size()));
+        State().Script = std::move(actions);
+        State().Calls = 0;
+        State().Reply.clear();
     }
-    void Reply(const std::vector<uint8_t>& bytes) const {
-        reinterpret_cast<void (*)(const uint8_t*, int64_t)>(dlsym(Handle, "FakeSetReply"))(
-            bytes.data(), static_cast<int64_t>(bytes.size()));
-    }
-    int32_t Calls() const { return reinterpret_cast<int32_t (*)()>(dlsym(Handle, "FakeCalls"))(); }
-    int64_t SeenSize() const { return reinterpret_cast<int64_t (*)()>(dlsym(Handle, "FakeSeenSize"))(); }
+    void Reply(const std::vector<uint8_t>& bytes) const { State().Reply = bytes; }
+    int32_t Calls() const { return State().Calls; }
+    int64_t SeenSize() const { return State().SeenSize; }
 };
 
+// A library folder and, beside a program file of its own, the installation record that lists
+// the libraries installed there.
 class CalcWithDllsTest : public ::testing::Test {
 protected:
     fs::path Folder;
-    TFake Forces, Design;
+    TFake Forces{FakeForces}, Design{FakeDesign};
     TUniversalList List;
     int Progress = 0;
+    std::optional<TPlatformLocationsGuard> Locations;
 
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "quelvo_calcdrv_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         Folder = pattern;
+        fs::create_directories(Folder / "bin");
+        Win::TPlatformLocations locations;
+        locations.ProgramFile = Folder / "bin" / "QuelvoHelmquad";
+        Locations.emplace(locations);
+        for (TFakeCalcState& state : FakeCalcStates) state = TFakeCalcState{};
     }
     void TearDown() override {
-        for (TFake* f : {&Forces, &Design})
-            if (f->Handle) {
-                dlclose(f->Handle);
-                f->Handle = nullptr;
-            }
+        Locations.reset();
         fs::remove_all(Folder);
     }
-    // Copies a stand-in under the library's name (a copy of its own: each is loaded apart).
+    fs::path Record() const { return Folder / "bin" / kInstallationRecordName; }
+    // Copies the stand-in of the library's role (or the one without calc) under the library's
+    // name and records it there, as the build records the libraries it links.
     TFake Install(const char* name, bool withCalc = true) {
+        const bool forces = std::string(name) == kAnchorForceLibrary;
         const fs::path target = Folder / name;
-        fs::copy_file(withCalc ? FAKE_CALC_LIBRARY : FAKE_NOCALC_LIBRARY, target);
-        TFake fake;
-        fake.Handle = dlopen(target.c_str(), RTLD_NOW | RTLD_LOCAL);
-        EXPECT_NE(fake.Handle, nullptr) << dlerror();
-        if (fake.Handle) fake.Script({});
+        fs::copy_file(!withCalc ? FAKE_NOCALC_LIBRARY
+                      : forces  ? FAKE_FORCES_LIBRARY
+                                : FAKE_DESIGN_LIBRARY,
+                      target, fs::copy_options::overwrite_existing);
+        EXPECT_TRUE(damaged_libraries::RecordAs(Record(), target, name));
+        TFake fake{forces ? FakeForces : FakeDesign};
+        fake.Script({});
         return fake;
     }
     void InstallBoth() {
@@ -170,7 +186,10 @@ TEST_F(CalcWithDllsTest, ALibraryWithoutCalcEndsTheRun) {
     Forces = Install(kAnchorForceLibrary, false);
     Design = Install(kDesignLibrary);
     MakeObjects(2);
-    EXPECT_EQ(Run().Result, CalcInitError);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_EQ(o.FaultLibrary, kAnchorForceLibrary);
+    EXPECT_NE(o.Fault.find("calc"), std::string::npos) << o.Fault;
     EXPECT_EQ(Design.Calls(), 0);
     EXPECT_EQ(Progress, 0);
 }

@@ -1,18 +1,28 @@
 // A stand-in calculation library for the driver's tests. The test scripts what each calc call
-// does (by call number) through FakeScript; every call is counted. Built once with the export
-// calc and once without it.
+// does (by call number) through the state the test program keeps for the library's role
+// (FakeCalcState.h); every call is counted there. Built once for each role and once without the
+// export calc.
 #include "calc/QuelvoCalc.h"
+#include "tests/app/core/FakeCalcState.h"
+
+#include <dlfcn.h>
 
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
 
+#ifndef FAKE_NO_CALC
 namespace {
-std::vector<int32_t> Script;
-std::vector<uint8_t> Reply;
-int32_t Calls = 0;
-int64_t SeenSize = 0;
+
+// The role's state in the test program.
+TFakeCalcState& State() {
+    static auto* states = static_cast<TFakeCalcState*>(dlsym(RTLD_DEFAULT, "FakeCalcStates"));
+    if (states == nullptr) throw std::runtime_error("the test program keeps no FakeCalcStates");
+    return states[FAKE_ROLE];
+}
+
 } // namespace
+#endif
 
 extern "C" {
 
@@ -20,50 +30,39 @@ extern "C" {
 // (or writes the reply, when one is set) and returns the value; -1 leaves the stream and
 // returns -1; FakeThrow raises a C++ exception; FakeGarbage writes three bytes and returns 0;
 // FakeAppend writes three bytes after the stream's contents without clearing it first and
-// returns 0. FakeSeenSize answers the stream's size the last call saw when it ended.
+// returns 0.
 enum { FakeThrow = 1000001, FakeGarbage = 1000002, FakeAppend = 1000003 };
-
-__attribute__((visibility("default"))) void FakeScript(const int32_t* actions, int32_t count) {
-    Script.assign(actions, actions + count);
-    Calls = 0;
-    Reply.clear();
-}
-
-__attribute__((visibility("default"))) void FakeSetReply(const uint8_t* bytes, int64_t count) {
-    Reply.assign(bytes, bytes + count);
-}
-
-__attribute__((visibility("default"))) int32_t FakeCalls() {
-    return Calls;
-}
-
-__attribute__((visibility("default"))) int64_t FakeSeenSize() {
-    return SeenSize;
-}
 
 #ifndef FAKE_NO_CALC
 int32_t calc(TStreamRef** stream) {
-    const int32_t call = Calls++;
-    const int32_t action = call < static_cast<int32_t>(Script.size()) ? Script[static_cast<size_t>(call)] : 0;
+    TFakeCalcState& state = State();
+    const int32_t call = state.Calls++;
+    const int32_t action =
+        call < static_cast<int32_t>(state.Script.size()) ? state.Script[static_cast<size_t>(call)] : 0;
     if (action == -1) return -1;
     if (action == FakeThrow) throw std::runtime_error("fake failure");
     TStreamRef* ref = *stream;
     if (action == FakeAppend) {
         const uint8_t tail[3] = {7, 8, 9};
         ref->Write(ref->stream, tail, 3);
-        SeenSize = ref->GetSize(ref->stream);
+        state.SeenSize = ref->GetSize(ref->stream);
         return 0;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(ref->GetSize(ref->stream)));
     if (!bytes.empty()) ref->ReadAt(ref->stream, 0, bytes.data(), static_cast<int64_t>(bytes.size()));
     if (action == FakeGarbage)
         bytes = {1, 2, 3};
-    else if (!Reply.empty())
-        bytes = Reply;
+    else if (!state.Reply.empty())
+        bytes = state.Reply;
     ref->Clear(ref->stream);
     ref->Write(ref->stream, bytes.data(), static_cast<int64_t>(bytes.size()));
-    SeenSize = ref->GetSize(ref->stream);
+    state.SeenSize = ref->GetSize(ref->stream);
     return action == FakeGarbage ? 0 : action;
+}
+#else
+// Something to export besides: the library is otherwise sound.
+__attribute__((visibility("default"))) int32_t FakeNoCalc() {
+    return 0;
 }
 #endif
 }

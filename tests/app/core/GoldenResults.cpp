@@ -13,6 +13,7 @@
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "tests/support/BuiltProgram.h"
 #include "tests/support/CandidateFilters.h"
 #include "tests/support/StoreSwitchesGuard.h"
 
@@ -246,6 +247,7 @@ const std::vector<TGoldenFastening>& GoldenFastenings() {
 TGoldenRun CalculateGoldenText(const TGoldenFastening& fastening, const std::string& sharedFolder) {
     TGoldenRun run;
     TStoreSwitchesGuard guard;
+    const TBuiltProgram program;
     UniFormatSettings.DecimalSeparator = '.';
     UniErrorsAsMessages = false;
     TExNav nav(sharedFolder + "/data/", IdText);

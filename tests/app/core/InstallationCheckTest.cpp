@@ -32,7 +32,7 @@ TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
         TTempFolder folder;
         for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
         if (*c.Removed) std::filesystem::remove(folder.Path() / "Quelvo Shared" / c.Removed);
-        const auto message = CheckInstallationFacts({c.LanguageInstalled, folder.Path()});
+        const auto message = CheckInstallationFacts({c.LanguageInstalled, folder.Path(), {}});
         if (c.Expected == nullptr)
             EXPECT_FALSE(message.has_value());
         else
@@ -40,10 +40,22 @@ TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
     }
 }
 
+// An installation record that cannot vouch for any file is named before everything else: without
+// it every language library would count as missing.
+TEST(InstallationCheck, AnUnusableRecordIsNamedFirst) {
+    TTempFolder folder;
+    for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
+    const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
+    for (bool languageInstalled : {true, false}) {
+        EXPECT_EQ(CheckInstallationFacts({languageInstalled, folder.Path(), fault}).value_or(u"(passed)"),
+                  fault + u" " + kUntrustedInstallationMessage);
+    }
+}
+
 TEST(InstallationCheck, NoOrRelativeCommonFilesFolderIsNotInstalled) {
     for (const char* folder : {"", "relative/common"}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(CheckInstallationFacts({true, folder}).value_or(u"(passed)"),
+        EXPECT_EQ(CheckInstallationFacts({true, folder, {}}).value_or(u"(passed)"),
                   std::u16string(kNoDatabaseMessage));
     }
 }
@@ -53,7 +65,7 @@ TEST(InstallationCheck, AFolderInPlaceOfAFileIsMissing) {
     for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
     std::filesystem::remove(folder.Path() / "Quelvo Shared/DLL/Quelvo_EURO.so");
     std::filesystem::create_directory(folder.Path() / "Quelvo Shared/DLL/Quelvo_EURO.so");
-    EXPECT_EQ(CheckInstallationFacts({true, folder.Path()}).value_or(u"(passed)"),
+    EXPECT_EQ(CheckInstallationFacts({true, folder.Path(), {}}).value_or(u"(passed)"),
               std::u16string(kNoCalcModuleMessage));
 }
 

@@ -10,6 +10,7 @@
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "tests/app/core/PlausibleProject.h"
+#include "tests/support/BuiltProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,7 @@ TEST_F(StoredValues, EveryConcreteClassTheCalculationKnowsPasses) {
 // catalogue has is marked on the anchor group; without a catalogue (or with an empty one)
 // nothing is compared.
 TEST_F(StoredValues, ARegionNoCatalogueRecordHasIsMarked) {
+    const TBuiltProgram program;
     UniErrorsAsMessages = false;
     const TExNav sample(std::string(QUELVO_SHARED_DIR) + "/data/", Texts);
     const TExNav empty("", Texts);

@@ -1,22 +1,22 @@
-# Writes the SHA-256 of one built language library into the record beside the program, which the
-# language loader checks each library file against before it loads it.
+# Writes the SHA-256 of one file the build made for the installation (a language or calculation
+# library, a catalogue) into the installation record beside the program, which the program checks
+# each such file against before it runs or reads it (project/InstallationRecord.h).
 #
-#   cmake -DLIBRARY=<library file> -DRECORD=<record file> -DLOCK=<lock file> -P RecordDigest.cmake
+#   cmake -DFILE=<built file> -DRECORD=<record file> -DLOCK=<lock file> -P RecordDigest.cmake
 #
-# The record holds one line "<digest>  <file name>" per library, sorted by name (lines that are
-# not of that form are dropped). The line of this
-# library's name is replaced (a rebuilt library is never refused for an old digest); the lines of
-# the other libraries stay. Libraries linked at the same time take turns through the lock file.
-# The record is replaced as a whole, never left half written.
+# The record holds one line "<digest>  <file name>" per file, sorted by name (lines that are not
+# of that form are dropped). The line of this file's name is replaced (a rebuilt file is never
+# refused for an old digest); the lines of the other files stay. Files made at the same time take
+# turns through the lock file. The record is replaced as a whole, never left half written.
 
-foreach(argument LIBRARY RECORD LOCK)
+foreach(argument FILE RECORD LOCK)
   if(NOT DEFINED ${argument})
     message(FATAL_ERROR "RecordDigest.cmake: ${argument} is not given")
   endif()
 endforeach()
 
-file(SHA256 "${LIBRARY}" digest)
-get_filename_component(name "${LIBRARY}" NAME)
+file(SHA256 "${FILE}" digest)
+get_filename_component(name "${FILE}" NAME)
 
 file(LOCK "${LOCK}" GUARD PROCESS TIMEOUT 120)
 set(names "${name}")

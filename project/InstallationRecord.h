@@ -1,0 +1,61 @@
+#pragma once
+// The record of the installation's files that the build writes beside the program, and the one
+// way the program reads a file it must trust: whole, once, compared with the record before any
+// of it runs or is parsed.
+//
+// The record holds one line "<SHA-256 in hexadecimal>  <file name>" per file the build made:
+// the language libraries, the calculation libraries Quelvo_EURO.so and Quelvo_SK.so, and the
+// catalogues QuelvoAnchors.db and profiles.db. The build writes a file's line each time it links
+// or generates the file (cmake/RecordDigest.cmake). A file is known by its name alone, wherever
+// the installation keeps it, so a file copied over another's name (the two calculation
+// libraries swapped) is refused like a damaged one.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+
+// The record's file name, beside the program.
+inline constexpr char kInstallationRecordName[] = "QuelvoResources.sha256";
+// The largest record read: the lines of the installation's files take well under a kilobyte. A
+// larger file is refused from its size, before anything of it is read.
+inline constexpr uint64_t kMaxInstallationRecordSize = uint64_t(64) << 10;
+
+class TInstallationRecord {
+public:
+    enum class TState {
+        Read,       // the record names at least one file
+        Missing,    // no record (or no program folder)
+        TooLarge,   // larger than kMaxInstallationRecordSize
+        Unreadable, // not a file, or it could not be read
+        NoEntry,    // empty, or no line is of the record's form
+    };
+
+    // Reads the record at path, once: the object keeps what it read.
+    explicit TInstallationRecord(const std::filesystem::path& path);
+    // The record beside the program.
+    static TInstallationRecord BesideProgram();
+
+    TState State() const { return state_; }
+    // Whether the record names any file; without one no file of the installation can be trusted.
+    bool Usable() const { return state_ == TState::Read; }
+    // The lines that are not of the record's form, and names recorded twice with different
+    // digests (neither is trusted): a record damaged in part still vouches for its other lines.
+    int32_t DamagedLines() const { return damaged_; }
+    // What is wrong with the record, naming it; empty when it is usable.
+    std::string Fault() const;
+    // The digest recorded for a file name (64 lower-case hexadecimal digits); empty when none.
+    std::string Digest(const std::string& name) const;
+
+    // Reads the file at path whole into Bytes when it is byte for byte the file recorded under
+    // name; nothing of it runs or is parsed here. Otherwise false, Bytes empty, and Reason (when
+    // given) says why, naming the file and, where the record is what refuses it, the record.
+    bool ReadTrusted(const std::filesystem::path& path, const std::string& name, std::string& Bytes,
+                     std::string* Reason = nullptr) const;
+
+private:
+    std::filesystem::path path_;
+    TState state_ = TState::Missing;
+    std::map<std::string, std::string> digests_;
+    int32_t damaged_ = 0;
+};

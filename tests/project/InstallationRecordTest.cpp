@@ -1,0 +1,160 @@
+// The installation record: what it vouches for when whole, damaged in part, empty, missing or
+// oversized, and the one read of a file it is asked to vouch for.
+#include "project/InstallationRecord.h"
+
+#include "platform/win/Sha256.h"
+#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/PlatformLocationsGuard.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kA(64, 'a');
+const std::string kB(64, 'b');
+const std::string kC(64, 'c');
+
+TEST(InstallationRecord, WhatARecordVouchesFor) {
+    using TState = TInstallationRecord::TState;
+    struct TRow {
+        const char* what;
+        std::function<void(const std::filesystem::path& record)> write;
+        TState state;
+        int32_t damaged;
+        std::vector<std::pair<const char*, std::string>> digests; // name and its digest (empty: none)
+    };
+    const std::string upperA(64, 'A');
+    const TRow rows[] = {
+        {"missing", [](const std::filesystem::path&) {}, TState::Missing, 0, {{"a.so", ""}}},
+        {"empty",
+         [](const std::filesystem::path& r) { WriteTextFile(r, ""); },
+         TState::NoEntry,
+         0,
+         {{"a.so", ""}}},
+        {"nothing of the record's form",
+         [](const std::filesystem::path& r) { WriteTextFile(r, "garbage\n0123  a.so\n" + kA + "  \n"); },
+         TState::NoEntry,
+         3,
+         {{"a.so", ""}}},
+        {"larger than any record",
+         [](const std::filesystem::path& r) {
+             WriteSparseFile(r, kA + "  a.so\n", uintmax_t(250) << 20); // 250 MB
+         },
+         TState::TooLarge,
+         0,
+         {{"a.so", ""}}},
+        {"a folder",
+         [](const std::filesystem::path& r) { std::filesystem::create_directories(r); },
+         TState::Unreadable,
+         0,
+         {{"a.so", ""}}},
+        {"whole",
+         [](const std::filesystem::path& r) {
+             WriteTextFile(r, kA + "  a.so\n" + kB + "  Quelvo_EURO.so\n");
+         },
+         TState::Read,
+         0,
+         {{"a.so", kA}, {"Quelvo_EURO.so", kB}, {"c.so", ""}}},
+        {"one line damaged: the others still vouch",
+         [](const std::filesystem::path& r) {
+             WriteTextFile(r, kA + "  a.so\n" + kB.substr(0, 60) + "#\x01xx  b.so\n" + kC + "  c.db\n");
+         },
+         TState::Read,
+         1,
+         {{"a.so", kA}, {"b.so", ""}, {"c.db", kC}}},
+        {"checksum-tool forms: upper case, binary mark, CR LF",
+         [&](const std::filesystem::path& r) { WriteTextFile(r, upperA + " *a.so\r\n"); },
+         TState::Read,
+         0,
+         {{"a.so", kA}}},
+        {"a name recorded twice with different digests vouches for neither",
+         [](const std::filesystem::path& r) {
+             WriteTextFile(r, kA + "  a.so\n" + kB + "  a.so\n" + kC + "  c.db\n" + kC + "  c.db\n");
+         },
+         TState::Read,
+         1,
+         {{"a.so", ""}, {"c.db", kC}}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTempFolder folder;
+        const std::filesystem::path path = folder.Path() / kInstallationRecordName;
+        row.write(path);
+        const TInstallationRecord record(path);
+        EXPECT_EQ(record.State(), row.state);
+        EXPECT_EQ(record.Usable(), row.state == TState::Read);
+        EXPECT_EQ(record.DamagedLines(), row.damaged);
+        // An unusable record is named in its fault.
+        EXPECT_EQ(record.Fault().find(path.string()) != std::string::npos, !record.Usable())
+            << record.Fault();
+        for (const auto& [name, digest] : row.digests) EXPECT_EQ(record.Digest(name), digest) << name;
+    }
+}
+
+TEST(InstallationRecord, BesideTheProgram) {
+    TTempFolder folder;
+    WriteTextFile(folder.Path() / kInstallationRecordName, kA + "  a.so\n");
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = folder.Path() / "QuelvoHelmquad";
+    const TPlatformLocationsGuard guard(locations);
+    EXPECT_EQ(TInstallationRecord::BesideProgram().Digest("a.so"), kA);
+}
+
+// A file is handed out only as the bytes of one read that match the line of its name.
+TEST(InstallationRecord, AFileIsTrustedOnlyAsRecorded) {
+    TTempFolder folder;
+    const std::filesystem::path library = folder.Path() / "lib" / "Quelvo_EURO.so";
+    const std::filesystem::path other = folder.Path() / "lib" / "Quelvo_SK.so";
+    WriteTextFile(library, "the design library");
+    WriteTextFile(other, "the anchor-force library");
+    const std::filesystem::path recordPath = folder.Path() / kInstallationRecordName;
+    WriteTextFile(recordPath, Win::Sha256Hex("the design library") + "  Quelvo_EURO.so\n" +
+                                  Win::Sha256Hex("the anchor-force library") + "  Quelvo_SK.so\n");
+    const TInstallationRecord record(recordPath);
+    std::string bytes, reason;
+    ASSERT_TRUE(record.ReadTrusted(library, "Quelvo_EURO.so", bytes, &reason)) << reason;
+    EXPECT_EQ(bytes, "the design library");
+
+    struct TRow {
+        const char* what;
+        std::function<void()> change;
+        std::filesystem::path file;
+        const char* name;
+        std::vector<std::string> reasonNames; // what the reason names
+    };
+    const TRow rows[] = {
+        {"one byte changed",
+         [&] { WriteTextFile(library, "the design librarz"); },
+         library,
+         "Quelvo_EURO.so",
+         {library.string(), recordPath.string()}},
+        {"the other library under its name",
+         [&] { WriteTextFile(library, "the anchor-force library"); },
+         library,
+         "Quelvo_EURO.so",
+         {library.string(), recordPath.string()}},
+        {"a name the record does not list", [] {}, other, "profiles.db", {other.string(), "profiles.db"}},
+        {"missing", [&] { std::filesystem::remove(library); }, library, "Quelvo_EURO.so", {library.string()}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.change();
+        bytes = "old";
+        reason.clear();
+        EXPECT_FALSE(record.ReadTrusted(row.file, row.name, bytes, &reason));
+        EXPECT_EQ(bytes, "");
+        for (const std::string& named : row.reasonNames)
+            EXPECT_NE(reason.find(named), std::string::npos) << reason;
+    }
+
+    // Without a usable record nothing is trusted, and the reason names the record.
+    const TInstallationRecord none(folder.Path() / "missing.sha256");
+    EXPECT_FALSE(none.ReadTrusted(other, "Quelvo_SK.so", bytes, &reason));
+    EXPECT_NE(reason.find("missing.sha256"), std::string::npos) << reason;
+}
+
+} // namespace
