@@ -175,8 +175,8 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             what = Win::HandledExceptionText();
         }
         Win::FreeModule(module);
-        EndRun(outcome,
-               std::string(name) + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) + ": " + what);
+        EndRun(outcome, std::string(name) + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) +
+                            ": " + what);
         return false;
     }
     Win::FreeModule(module);

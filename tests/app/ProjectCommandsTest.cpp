@@ -622,18 +622,24 @@ TEST_F(ProjectCommands, NoReportIsMadeUnaskedWhenIdleWhileEditingOrInsideADialog
     quickEditor->hide();
     EXPECT_EQ(watch.Events, 0) << "while an editor is open";
 
+    // The dialog's own loop goes idle six times (each idle moment queues the next wake-up), then
+    // the dialog is closed.
     int idleInDialog = 0;
-    const QMetaObject::Connection c =
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
-                         [&] { ++idleInDialog; });
+    QMetaObject::Connection c;
     answers.Add([&](QWidget* modal) {
         auto* dialog = qobject_cast<QDialog*>(modal);
         if (!dialog) return false;
-        if (idleInDialog < 6) return false; // the dialog's loop waits for input a few times first
-        dialog->reject();
+        c = QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                             dialog, [&, dialog] {
+                                 if (++idleInDialog < 6)
+                                     QMetaObject::invokeMethod(
+                                         dialog, [] {}, Qt::QueuedConnection);
+                                 else
+                                     QMetaObject::invokeMethod(dialog, &QDialog::reject,
+                                                               Qt::QueuedConnection);
+                             });
         return true;
     });
-    idleInDialog = 0;
     FindChild<QAction>(form, "actShowAboutDialog")->trigger();
     QObject::disconnect(c);
     ASSERT_TRUE(answers.Done());

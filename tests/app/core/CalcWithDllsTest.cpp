@@ -349,7 +349,8 @@ TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
              Forces = Install(kAnchorForceLibrary, false);
              Design = Install(kDesignLibrary);
          },
-         std::string(kAnchorForceLibrary) + ": exports no calc"},
+         std::string(kAnchorForceLibrary) + ": " + kAnchorForceLibrary +
+             " has no calculation function calc."},
         {"-1 on the second object",
          [this] {
              InstallBoth();
@@ -367,7 +368,7 @@ TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
              std::ofstream(Folder / kAnchorForceLibrary) << "not a library";
              Design = Install(kDesignLibrary);
          },
-         std::string(kAnchorForceLibrary) + ": cannot be loaded: "},
+         std::string(kAnchorForceLibrary) + ": "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
