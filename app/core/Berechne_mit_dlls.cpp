@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <system_error>
 
 namespace quelvo::app {
@@ -105,21 +108,47 @@ void EndRun(TCalcRunOutcome& outcome, const std::string& cause) {
     Win::LogFailure("Calculation ended: " + cause);
 }
 
+// The calculation libraries checked in this session, by path: each held sealed with the digest
+// it was checked against. A run whose record still lists that digest loads the held bytes, which
+// are exactly the ones the record vouches for, without reading and checking the file again; a
+// changed record has the file read and checked anew.
+struct TCheckedLibrary {
+    std::string Digest;
+    std::unique_ptr<Win::TSealedModuleImage> Image;
+};
+
+const Win::TSealedModuleImage* CheckedLibrary(const std::string& path, const std::string& name,
+                                              const TInstallationRecord& record, std::string& fault) {
+    static std::mutex guard;
+    static std::map<std::string, TCheckedLibrary> checked;
+    const std::lock_guard<std::mutex> lock(guard);
+    const std::string digest = record.Digest(name);
+    auto kept = checked.find(path);
+    if (kept != checked.end() && !digest.empty() && kept->second.Digest == digest)
+        return kept->second.Image.get();
+    if (kept != checked.end()) checked.erase(kept);
+    std::string image;
+    if (!record.ReadTrusted(std::filesystem::path(path), name, image, &fault)) return nullptr;
+    std::unique_ptr<Win::TSealedModuleImage> sealed = Win::TSealedModuleImage::Create(image, name, &fault);
+    if (!sealed) return nullptr;
+    return checked.emplace(path, TCheckedLibrary{digest, std::move(sealed)}).first->second.Image.get();
+}
+
 // Runs one library over the list. Answers true when it completed; false after any failure,
 // with the object in progress as the failure left it. With keep, each answer is kept for the
 // next library (TKeptTrees); a kept tree is the library's input in place of the object's list.
 // The library runs only when its file is byte for byte the one the record lists under its name,
 // and then from a sealed copy of the bytes checked: a damaged, swapped or replaced file never
-// runs, and nothing done to the file while it runs reaches it.
+// runs, and nothing done to the file after it was checked reaches the program.
 bool RunLibrary(const std::string& folder, const char* name, const TInstallationRecord& record,
                 TUniversalList& list, const TCalcProgress& progress, TCalcRunOutcome& outcome, bool forces,
                 TKeptTrees& kept, bool keep) {
     Win::TModuleHandle module = nullptr;
     int32_t at = -1; // the object in progress
     try {
-        std::string image, fault;
-        if (record.ReadTrusted(std::filesystem::path(folder + name), name, image, &fault))
-            module = Win::LoadModuleImage(image, name, &fault);
+        std::string fault;
+        if (const Win::TSealedModuleImage* image = CheckedLibrary(folder + name, name, record, fault))
+            module = image->Load(&fault);
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
         if (module != nullptr && calc == nullptr)
             fault = std::string(name) + " has no calculation function calc.";

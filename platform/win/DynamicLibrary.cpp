@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Win {
@@ -118,7 +119,14 @@ void FreeModule(TModuleHandle module) {
 }
 
 TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error) {
-    const auto fail = [&](const std::string& why) -> TModuleHandle {
+    const std::unique_ptr<TSealedModuleImage> sealed = TSealedModuleImage::Create(Image, Name, Error);
+    // The loaded library keeps its mapping of the sealed file when the descriptor is closed.
+    return sealed ? sealed->Load(Error) : nullptr;
+}
+
+std::unique_ptr<TSealedModuleImage> TSealedModuleImage::Create(std::string_view Image,
+                                                               const std::string& Name, std::string* Error) {
+    const auto fail = [&](const std::string& why) -> std::unique_ptr<TSealedModuleImage> {
         if (Error) *Error = why;
         return nullptr;
     };
@@ -126,36 +134,42 @@ TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, s
 
     int fd = ::memfd_create(Name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));
-    struct Closer {
-        int& fd;
-        ~Closer() {
-            if (fd >= 0) ::close(fd);
-        }
-    } closer{fd};
+    std::unique_ptr<TSealedModuleImage> sealed(new TSealedModuleImage(fd, Name));
     if (!WriteAll(fd, Image.data(), Image.size()) ||
         ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));
 
     // The dynamic loader knows a library by the path it was opened with and hands out the loaded
     // one again for the same path. A descriptor number whose path still names a loaded library
-    // (its descriptor closed long ago) is passed over for a higher one.
-    std::string path;
+    // (its descriptor closed long ago) is passed over for a higher one; while this object holds
+    // its number, no other library can come to be known by its path.
     for (int tries = 0;; ++tries) {
-        path = "/proc/self/fd/" + std::to_string(fd);
+        const std::string path = "/proc/self/fd/" + std::to_string(sealed->fd_);
         void* loaded = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
         if (loaded == nullptr) break;
         dlclose(loaded);
         if (tries == 64) return fail("cannot load " + Name + ": no free descriptor");
-        const int higher = ::fcntl(fd, F_DUPFD_CLOEXEC, fd + 1);
+        const int higher = ::fcntl(sealed->fd_, F_DUPFD_CLOEXEC, sealed->fd_ + 1);
         if (higher < 0) return fail("cannot load " + Name + ": " + std::strerror(errno));
-        ::close(fd);
-        fd = higher;
+        ::close(sealed->fd_);
+        sealed->fd_ = higher;
     }
+    return sealed;
+}
+
+TSealedModuleImage::TSealedModuleImage(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+
+TSealedModuleImage::~TSealedModuleImage() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+TModuleHandle TSealedModuleImage::Load(std::string* Error) const {
+    const std::string path = "/proc/self/fd/" + std::to_string(fd_);
     dlerror();
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
+    if (handle == nullptr && Error) {
         const char* reason = dlerror();
-        return fail(reason ? Name + ": " + reason : "cannot load " + Name);
+        *Error = reason ? name_ + ": " + reason : "cannot load " + name_;
     }
     return handle;
 }

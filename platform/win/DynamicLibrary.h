@@ -3,6 +3,7 @@
 // loader search folders the program does not control).
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -32,5 +33,26 @@ void FreeModule(TModuleHandle module);
 // checks of IsLoadableModuleFile) or the library cannot be loaded; Error then receives the reason. Name is
 // what the copy is called in the process's memory map, for diagnostics.
 TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error = nullptr);
+
+// A library's bytes held in a sealed anonymous memory file, as LoadModuleImage holds them, for as
+// long as the object lives: each Load maps the same sealed pages again, with no copy and no read
+// of the file the bytes came from.
+class TSealedModuleImage {
+public:
+    // Null when the bytes are not a loadable module or cannot be held; Error then says why.
+    static std::unique_ptr<TSealedModuleImage> Create(std::string_view Image, const std::string& Name,
+                                                      std::string* Error = nullptr);
+    ~TSealedModuleImage();
+    TSealedModuleImage(const TSealedModuleImage&) = delete;
+    TSealedModuleImage& operator=(const TSealedModuleImage&) = delete;
+
+    // Loads the held library (bound at once, kept local); null with Error set when it cannot be.
+    TModuleHandle Load(std::string* Error = nullptr) const;
+
+private:
+    TSealedModuleImage(int fd, std::string name);
+    int fd_;
+    std::string name_;
+};
 
 } // namespace Win

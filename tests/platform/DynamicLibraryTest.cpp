@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <vector>
 
 using namespace Win;
@@ -134,6 +135,30 @@ TEST(DynamicLibrary, EveryImageIsItsOwnLibrary) {
     }
     for (size_t i = 1; i < loaded.size(); ++i) EXPECT_NE(loaded[i], loaded[i - 1]);
     for (TModuleHandle lib : loaded) FreeModule(lib);
+}
+
+// A sealed image loads again after it was unloaded, from the same held bytes, while images
+// loaded from bytes in between (whose descriptors are closed at once) stay libraries of their own.
+TEST(DynamicLibrary, ASealedImageLoadsAgainAfterItWasUnloaded) {
+    std::string english, french;
+    ASSERT_TRUE(ReadWholeFile(BuiltLanguage("eng"), english));
+    ASSERT_TRUE(ReadWholeFile(BuiltLanguage("fra"), french));
+    std::string error;
+    const std::unique_ptr<TSealedModuleImage> sealed = TSealedModuleImage::Create(english, "eng", &error);
+    ASSERT_NE(sealed, nullptr) << error;
+    english.assign(english.size(), '\0'); // the held copy is the object's own
+    for (int round = 0; round < 3; ++round) {
+        TModuleHandle lib = sealed->Load(&error);
+        ASSERT_NE(lib, nullptr) << error;
+        EXPECT_EQ(TextOf(lib, 140028), u"&Yes") << round;
+        TModuleHandle other = LoadModuleImage(french, "fra");
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(TextOf(other, 140028), u"&Oui") << round;
+        FreeModule(lib);
+        if (round != 1) FreeModule(other); // one stays loaded while the image loads again
+    }
+    EXPECT_EQ(TSealedModuleImage::Create("not a library\n", "text", &error), nullptr);
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(DynamicLibrary, ImagesThatAreNoLoadableLibraryGiveNoHandle) {

@@ -369,10 +369,11 @@ TEST_F(CalcCandidatesTest, ALibraryReplacedWhileARunUsesItCannotReachTheRun) {
             },
             libraries.Folder());
         if (during.Result != 0 || !during.AllCalculated()) failures += "the run did not complete\n";
+        // The next run loads the bytes checked before, never the cut file.
         BuildCandidateResults(Doc, *Nav);
         const TCalcRunOutcome cut = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
-        if (cut.Result != CalcInitError || cut.Fault.find(kDesignLibrary) == std::string::npos)
-            failures += "the cut library was not refused: " + cut.Fault + "\n";
+        if (cut.Result != 0 || !cut.AllCalculated())
+            failures += "the checked library did not run after its file was cut: " + cut.Fault + "\n";
         fs::copy_file(kLibraries + kDesignLibrary, design, fs::copy_options::overwrite_existing);
         BuildCandidateResults(Doc, *Nav);
         const TCalcRunOutcome after = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());

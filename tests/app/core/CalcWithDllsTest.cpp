@@ -335,6 +335,24 @@ TEST_F(CalcWithDllsTest, ALibraryThatWritesWithoutClearingAppendsToItsInput) {
     EXPECT_EQ(ChildName(0), "child 0");
 }
 
+// A library checked once runs from the bytes checked for as long as the record lists them: what
+// is done to its file afterwards does not reach the program, and the file is not read again. A
+// record that lists other bytes has the file read and checked anew.
+TEST_F(CalcWithDllsTest, ACheckedLibraryRunsFromItsCheckedBytesWhileTheRecordListsThem) {
+    InstallBoth();
+    MakeObjects(1);
+    ASSERT_EQ(Run().Result, 0);
+    std::ofstream(Folder / kDesignLibrary, std::ios::trunc) << "not a library";
+    const TCalcRunOutcome again = Run();
+    EXPECT_EQ(again.Result, 0) << again.Fault;
+    EXPECT_EQ(Design.Calls(), 2);
+    ASSERT_TRUE(damaged_libraries::RecordAs(Record(), Folder / kDesignLibrary, kDesignLibrary));
+    const TCalcRunOutcome recorded = Run();
+    EXPECT_EQ(recorded.Result, CalcInitError);
+    EXPECT_NE(recorded.Fault.find(kDesignLibrary), std::string::npos) << recorded.Fault;
+    EXPECT_EQ(Design.Calls(), 2);
+}
+
 TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
     struct Row {
         const char* what;
