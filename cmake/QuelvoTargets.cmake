@@ -178,8 +178,15 @@ function(quelvo_register_suite name locale)
   if(locale)
     set(environment "LC_ALL=${locale}")
   endif()
+  # Sanitized: the single-instance window test passes, but in about one run of four the leak
+  # checker's own tracer then faults at the program's end, reading a thread's dynamic
+  # thread-local storage; the normal build runs it.
+  set(filter "")
+  if(QUELVO_SANITIZE)
+    set(filter TEST_FILTER "-SingleInstanceWindow.*")
+  endif()
   string(MAKE_C_IDENTIFIER "${name}${suffix}" list)
-  gtest_discover_tests(${name}
+  gtest_discover_tests(${name} ${filter}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
