@@ -666,14 +666,19 @@ void TVirtualStringTree::InvalidateNode(PVirtualNode Node) {
 void TVirtualStringTree::ApplyViewState(PVirtualNode Node) {
     const QModelIndex parent = IndexFromNode(Node->Parent);
     setRowHidden(Node->Row, parent, !Node->Visible);
-    if (isFirstColumnSpanned(Node->Row, parent) != Node->Spanned)
-        setFirstColumnSpanned(Node->Row, parent, Node->Spanned);
     if (!Node->Children.empty()) QTreeView::setExpanded(IndexFromNode(Node), Node->Expanded);
 }
 
 void TVirtualStringTree::ApplyViewStateAll() {
-    for (PVirtualNode n = roots_.empty() ? nullptr : roots_.front().get(); n; n = GetNext(n))
-        ApplyViewState(n);
+    PVirtualNode first = roots_.empty() ? nullptr : roots_.front().get();
+    for (PVirtualNode n = first; n; n = GetNext(n)) ApplyViewState(n);
+    // The view lays its rows out before it changes a span: spans go after every row is hidden
+    // or shown, so that the rows are laid out once, not once per spanned row.
+    for (PVirtualNode n = first; n; n = GetNext(n)) {
+        const QModelIndex parent = IndexFromNode(n->Parent);
+        if (isFirstColumnSpanned(n->Row, parent) != n->Spanned)
+            setFirstColumnSpanned(n->Row, parent, n->Spanned);
+    }
 }
 
 bool TVirtualStringTree::IsVisible(PVirtualNode Node) const {
