@@ -71,13 +71,12 @@ TGetResources::TGetResources(uint8_t Code) : record_(TInstallationRecord::Beside
     Load();
 }
 
-const std::string* TGetResources::CheckedLibrary(const std::u16string& path, uint8_t code) const {
-    if (const auto kept = checked_.find(path); kept != checked_.end()) return &kept->second;
-    std::string image;
-    if (!record_.ReadTrusted(Win::PathFromWide(path), Win::Utf16ToUtf8(LanguageLibraryFileName(code)), image,
-                             &loadError_))
-        return nullptr;
-    return &checked_.emplace(path, std::move(image)).first->second;
+const Win::TSealedModuleImage* TGetResources::CheckedLibrary(const std::u16string& path, uint8_t code) const {
+    if (const auto kept = checked_.find(path); kept != checked_.end()) return kept->second.get();
+    std::unique_ptr<Win::TSealedModuleImage> image = record_.SealTrusted(
+        Win::PathFromWide(path), Win::Utf16ToUtf8(LanguageLibraryFileName(code)), &loadError_);
+    if (!image) return nullptr;
+    return checked_.emplace(path, std::move(image)).first->second.get();
 }
 
 TGetResources::~TGetResources() {
@@ -131,10 +130,10 @@ bool TGetResources::Load() {
     TBusyGuard guard(busy_);
     // The library runs only when its whole file is the one the build recorded, and it runs from
     // the copy read for that check: what happens to the file afterwards cannot reach it.
-    const std::string* image = CheckedLibrary(path, code);
+    const Win::TSealedModuleImage* image = CheckedLibrary(path, code);
     if (image == nullptr) return false;
     const std::string name = Win::Utf16ToUtf8(LanguageLibraryFileName(code));
-    Win::TModuleHandle module = Win::LoadModuleImage(*image, name, &loadError_);
+    Win::TModuleHandle module = image->Load(&loadError_);
     if (module == nullptr) return false;
     auto func = reinterpret_cast<TTextFunc>(Win::GetProcAddress(module, "GetWRes"));
     if (func == nullptr) {

@@ -3,6 +3,7 @@
 // every text of the user interface, and fills the localized dialog captions and key names.
 
 #include "languages/iResources.h"
+#include "platform/win/DynamicLibrary.h"
 #include "project/InstallationRecord.h"
 
 #include <array>
@@ -105,10 +106,10 @@ private:
     void FillTables();
     // The checked bytes of the library file at path, recorded under the file name of code: read
     // and checked at the first question, kept when they match. Null (with LoadError) otherwise.
-    const std::string* CheckedLibrary(const std::u16string& path, uint8_t code) const;
+    const Win::TSealedModuleImage* CheckedLibrary(const std::u16string& path, uint8_t code) const;
 
     TInstallationRecord record_;
-    mutable std::map<std::u16string, std::string> checked_;
+    mutable std::map<std::u16string, std::unique_ptr<Win::TSealedModuleImage>> checked_;
     mutable std::string loadError_;
     uint8_t code_;
     TTextFunc textFunc_ = nullptr;

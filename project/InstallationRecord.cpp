@@ -1,5 +1,6 @@
 #include "project/InstallationRecord.h"
 
+#include "platform/win/DynamicLibrary.h"
 #include "platform/win/FileSizeLimit.h"
 #include "platform/win/Sha256.h"
 #include "platform/win/SpecialFolders.h"
@@ -128,4 +129,12 @@ bool TInstallationRecord::ReadTrusted(const std::filesystem::path& path, const s
         return refuse(refused + "It is not the " + name + " that the installation record " + path_.string() +
                       " lists: it is damaged, replaced or another file.");
     return true;
+}
+
+std::unique_ptr<Win::TSealedModuleImage> TInstallationRecord::SealTrusted(const std::filesystem::path& path,
+                                                                          const std::string& name,
+                                                                          std::string* Reason) const {
+    std::string bytes;
+    if (!ReadTrusted(path, name, bytes, Reason)) return nullptr;
+    return Win::TSealedModuleImage::Create(bytes, name, Reason);
 }

@@ -13,7 +13,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+
+namespace Win {
+class TSealedModuleImage;
+}
 
 // The record's file name, beside the program.
 inline constexpr char kInstallationRecordName[] = "QuelvoResources.sha256";
@@ -52,6 +57,12 @@ public:
     // given) says why, naming the file and, where the record is what refuses it, the record.
     bool ReadTrusted(const std::filesystem::path& path, const std::string& name, std::string& Bytes,
                      std::string* Reason = nullptr) const;
+
+    // A library read as ReadTrusted reads it, held sealed in memory to be loaded from (never from
+    // its file); null with Reason set as ReadTrusted sets it, or when the bytes are no library.
+    std::unique_ptr<Win::TSealedModuleImage> SealTrusted(const std::filesystem::path& path,
+                                                         const std::string& name,
+                                                         std::string* Reason = nullptr) const;
 
 private:
     std::filesystem::path path_;

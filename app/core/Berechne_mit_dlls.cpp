@@ -127,9 +127,8 @@ const Win::TSealedModuleImage* CheckedLibrary(const std::string& path, const std
     if (kept != checked.end() && !digest.empty() && kept->second.Digest == digest)
         return kept->second.Image.get();
     if (kept != checked.end()) checked.erase(kept);
-    std::string image;
-    if (!record.ReadTrusted(std::filesystem::path(path), name, image, &fault)) return nullptr;
-    std::unique_ptr<Win::TSealedModuleImage> sealed = Win::TSealedModuleImage::Create(image, name, &fault);
+    std::unique_ptr<Win::TSealedModuleImage> sealed =
+        record.SealTrusted(std::filesystem::path(path), name, &fault);
     if (!sealed) return nullptr;
     return checked.emplace(path, TCheckedLibrary{digest, std::move(sealed)}).first->second.Image.get();
 }

@@ -118,12 +118,6 @@ void FreeModule(TModuleHandle module) {
     if (module != nullptr) dlclose(module);
 }
 
-TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error) {
-    const std::unique_ptr<TSealedModuleImage> sealed = TSealedModuleImage::Create(Image, Name, Error);
-    // The loaded library keeps its mapping of the sealed file when the descriptor is closed.
-    return sealed ? sealed->Load(Error) : nullptr;
-}
-
 std::unique_ptr<TSealedModuleImage> TSealedModuleImage::Create(std::string_view Image,
                                                                const std::string& Name, std::string* Error) {
     const auto fail = [&](const std::string& why) -> std::unique_ptr<TSealedModuleImage> {

@@ -26,20 +26,16 @@ void* GetProcAddress(TModuleHandle module, const char* name);
 // Unloads a library; null is ignored.
 void FreeModule(TModuleHandle module);
 
-// Loads a library from its bytes (as ReadWholeFile of FileSizeLimit.h gave them) with all its symbols bound
-// at once and kept local. The bytes are copied into a sealed anonymous memory file and the library is loaded
-// from that copy, so neither its code nor its data is ever read from the file it came from: a file replaced
-// or cut short afterwards cannot take the program down. Null when the bytes are not a loadable module (the
-// checks of IsLoadableModuleFile) or the library cannot be loaded; Error then receives the reason. Name is
-// what the copy is called in the process's memory map, for diagnostics.
-TModuleHandle LoadModuleImage(std::string_view Image, const std::string& Name, std::string* Error = nullptr);
-
-// A library's bytes held in a sealed anonymous memory file, as LoadModuleImage holds them, for as
-// long as the object lives: each Load maps the same sealed pages again, with no copy and no read
-// of the file the bytes came from.
+// A library's bytes (as ReadWholeFile of FileSizeLimit.h gave them) copied into a sealed anonymous
+// memory file, for as long as the object lives. Libraries are loaded from that copy, with all their
+// symbols bound at once and kept local, so neither their code nor their data is ever read from the
+// file the bytes came from: a file replaced or cut short afterwards cannot take the program down.
+// Each Load maps the same sealed pages again; a loaded library keeps its mapping when the object
+// goes. Name is what the copy is called in the process's memory map, for diagnostics.
 class TSealedModuleImage {
 public:
-    // Null when the bytes are not a loadable module or cannot be held; Error then says why.
+    // Null when the bytes are not a loadable module (the checks of IsLoadableModuleFile) or cannot
+    // be held; Error then says why.
     static std::unique_ptr<TSealedModuleImage> Create(std::string_view Image, const std::string& Name,
                                                       std::string* Error = nullptr);
     ~TSealedModuleImage();

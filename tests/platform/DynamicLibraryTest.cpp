@@ -96,6 +96,14 @@ TEST(DynamicLibrary, ReadsAWholeFileAndNothingElse) {
     }
 }
 
+// Loads a library from its bytes through a sealed image that goes at once: what is loaded keeps
+// its mapping of the sealed copy.
+static TModuleHandle LoadModuleImage(std::string_view image, const std::string& name,
+                                     std::string* error = nullptr) {
+    const std::unique_ptr<TSealedModuleImage> sealed = TSealedModuleImage::Create(image, name, error);
+    return sealed ? sealed->Load(error) : nullptr;
+}
+
 // A library loaded from its bytes runs from its copy in memory: the file cut short afterwards
 // does not reach it.
 TEST(DynamicLibrary, ALibraryLoadedFromItsImageOutlivesItsFile) {
