@@ -11,6 +11,7 @@
 #include "platform/win/FileSizeLimit.h"
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
+#include "project/AnchorRecordDomains.h"
 #include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/Paths.h"
@@ -243,7 +244,41 @@ std::string LoadCatalogueFile(TUniversalList& list, const std::string& file,
     return error;
 }
 
+void DropInactiveRecords(TUniversalList& list) {
+    for (int32_t i = list.Count() - 1; i >= 0; --i)
+        if (!IsRecordActive(list.Items(i))) list.Delete(i, true);
+}
+
+// The record as the anchor list shows it: name, type and size, with its id.
+std::string RecordTitle(const TUniversalObject* rec) {
+    std::string title;
+    for (const std::u16string& part : {GetAnchorName(rec), GetAnchorType(rec), GetAnchorSizeText(rec)})
+        if (!part.empty()) title += (title.empty() ? "" : " ") + ProjectText::WideToUtf8(part);
+    return "Anchor " + std::to_string(rec->Id) + " \"" + title + "\"";
+}
+
 } // namespace
+
+// Why a record of the custom catalogue is not added to the catalogue (empty: it is added). The
+// custom catalogue adds user-defined anchors only: a record with the installed anchors' key, or
+// with the id of a record the catalogue holds already (by which the results find their anchor),
+// would stand for another product; a record with a value outside its domain
+// (AnchorRecordDomains.h) is not calculated.
+std::string TExNav::CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue) {
+    if (rec->Key == InstalledAnchorKey)
+        return RecordTitle(rec) + " is not added: it carries key " + std::to_string(InstalledAnchorKey) +
+               ", which marks the installed anchors (a user-defined anchor carries key " +
+               std::to_string(CustomAnchorKey) + ").";
+    for (int32_t i = 0; i < catalogue.Count(); ++i)
+        if (catalogue.Items(i)->Id == rec->Id)
+            return RecordTitle(rec) + " is not added: its id is that of " + RecordTitle(catalogue.Items(i)) +
+                   " in the catalogue.";
+    const std::vector<std::string> faults = AnchorRecordDomainFaults(rec);
+    if (faults.empty()) return std::string();
+    std::string why = RecordTitle(rec) + " is not added and not calculated: ";
+    for (size_t f = 0; f < faults.size(); ++f) why += (f ? "; " : "") + faults[f];
+    return why + ".";
+}
 
 void TExNav::LoadCatalogues() {
     FAnchors->Clear();
@@ -256,17 +291,33 @@ void TExNav::LoadCatalogues() {
     const TInstallationRecord record = TInstallationRecord::BesideProgram();
     // 1. The main catalogue; a failed load leaves nothing of it.
     AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName, &record);
-    // 2. Custom anchors, appended after the main ones. The file is optional: without it there
+    // 2. Only active records stay (dropped before the custom records are added, so that only
+    //    active records are looked at for an id a custom record repeats).
+    DropInactiveRecords(*FAnchors);
+    // 3. Custom anchors, appended after the main ones. The file is optional: without it there
     //    is nothing to read and nothing to report; a custom file that cannot be read adds nothing.
     std::error_code ec;
     if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec)) {
+        const std::string file = FDataFolder + CustomAnchorFileName;
         TUniversalList custom;
-        CustomAnchorCatalogueError = LoadCatalogueFile(custom, FDataFolder + CustomAnchorFileName, nullptr);
-        for (int32_t i = 0; i < custom.Count(); ++i) FAnchors->AddClone(custom.Items(i), true, true, 0);
+        CustomAnchorCatalogueError = LoadCatalogueFile(custom, file, nullptr);
+        DropInactiveRecords(custom);
+        // Only user-defined anchors within the record's domains join; each record refused is
+        // named in one report, as a file that cannot be read is.
+        std::string refused;
+        for (int32_t i = 0; i < custom.Count(); ++i) {
+            const TUniversalObject* rec = custom.Items(i);
+            const std::string why = CustomRecordRefusal(rec, *FAnchors);
+            if (why.empty())
+                FAnchors->AddClone(rec, true, true, 0);
+            else
+                refused += "\r\n" + why;
+        }
+        if (!refused.empty()) {
+            CustomAnchorCatalogueError = UniFormat(UniText::FileLoadFailed, file.c_str()) + refused;
+            UniReportError(CustomAnchorCatalogueError, umtError, UniButtonOK, 0);
+        }
     }
-    // 3. Only active records stay.
-    for (int32_t i = FAnchors->Count() - 1; i >= 0; --i)
-        if (!IsRecordActive(FAnchors->Items(i))) FAnchors->Delete(i, true);
     // 4. The profile catalogue.
     ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName, &record);
 }

@@ -37,6 +37,9 @@ public:
     static constexpr const char* CustomAnchorFileName = "CustomAnchors.db";
     static constexpr const char* ProfileFileName = "profiles.db";
     static constexpr int32_t ErrorObjectKey = 3;
+    // The object key of a record: 0 for the installed anchors, 1 for the user-defined ones.
+    static constexpr int32_t InstalledAnchorKey = 0;
+    static constexpr int32_t CustomAnchorKey = 1;
     static constexpr int32_t NoDistance = 2147483647;
 
     // The catalogue folder under the common-files folder (which ends in a separator).
@@ -61,6 +64,10 @@ public:
     // parse adds nothing; its error, naming the file, is reported once through the store's
     // message path and kept in AnchorCatalogueError, CustomAnchorCatalogueError or
     // ProfileCatalogueError. A missing custom catalogue is no error.
+    // The custom catalogue adds user-defined anchors only: a record that carries the installed
+    // anchors' key, repeats the id of a record the catalogue holds, or has a value outside its
+    // domain (AnchorRecordDomains.h) is not added; the records refused are named, each with its
+    // reason, in one such report.
     void LoadCatalogues();
 
     // Runs every check in order (approval, hole distance to the plate edge, spacings, edge
@@ -96,6 +103,7 @@ public:
     TViewTextSource Texts;
 
 private:
+    static std::string CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue);
     std::string FDataFolder;
     std::unique_ptr<TUniversalList> FAnchors;
     std::unique_ptr<TUniversalList> FProfiles;

@@ -22,6 +22,7 @@
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
+#include "project/AnchorRecordDomains.h"
 #include "project/Extini_nav.h"
 #include "project/GetResources.h"
 #include "project/InstallationRecord.h"
@@ -89,6 +90,23 @@ TEST_F(SampleInstallation, EveryRecordLoadsAndIsActive) {
     // The build wrote the current sources.
     EXPECT_EQ(ReadAnchorSource(std::string(QUELVO_DATA_SOURCES) + "/anchors.txt").size(),
               static_cast<size_t>(raw.Count()));
+}
+
+// The domains of the record's values guard the user's own catalogue; the installed one lies
+// within them as the build writes it, and so does the custom catalogue of the window tests.
+TEST_F(SampleInstallation, EveryRecordLiesWithinTheDomainsOfItsValues) {
+    ASSERT_GE(Nav->Anchors().Count(), 30);
+    for (int32_t i = 0; i < Nav->Anchors().Count(); ++i) {
+        const TUniversalObject* rec = Nav->Anchors().Items(i);
+        SCOPED_TRACE(rec->Id);
+        EXPECT_EQ(AnchorRecordDomainFaults(rec), std::vector<std::string>());
+    }
+    TUniversalList custom;
+    for (const TAnchorSource& source :
+         ReadAnchorSource(std::string(QUELVO_DATA_SOURCES) + "/../tests/fixtures/custom_anchors.txt"))
+        AddAnchorRecord(custom, source);
+    ASSERT_EQ(custom.Count(), 2);
+    EXPECT_EQ(AnchorRecordDomainFaults(custom.Items(0)), std::vector<std::string>());
 }
 
 TEST_F(SampleInstallation, EveryProductFamilyOfTheDesignLibraryIsPresent) {

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <filesystem>
+#include <functional>
+#include <limits>
 #include <tuple>
 #include <vector>
 
@@ -39,6 +42,13 @@ TUniversalObject* AddRecord(TUniversalList& list, int32_t id) {
     rec->SetBoolean(true, 23);
     rec->SetBoolean(true, 24);
     rec->SetBoolean(true, 64);
+    // The design values, within their domains: the checks of an M12 bolt anchor.
+    const std::pair<int32_t, double> design[] = {
+        {9, 12},    {25, 67.4}, {26, 1.5}, {27, 20},  {28, 30},   {29, 280},  {30, 140},
+        {34, 1.5},  {38, 210},  {39, 105}, {40, 1.5}, {41, 33.7}, {42, 1.25}, {43, 104.6},
+        {44, 1.25}, {45, 2},    {46, 1.5}, {47, 70},  {48, 12},   {49, 1.5},  {50, 1.5},
+    };
+    for (const auto& [id, value] : design) rec->SetDouble(value, id);
     TUniversalObject* region = rec->Children()->Add(1, 0, 1, "region 1");
     TUniversalObject* rows = region->Children()->Add(3, 0, 3, "articles");
     for (int32_t tfix : {10, 30}) {
@@ -356,6 +366,15 @@ void SaveCatalogue(const std::string& file, const std::vector<std::pair<int32_t,
     ASSERT_TRUE(list.SaveToFile(file, true, "", false, 0));
 }
 
+// The one report that names the custom catalogue (empty when there is none or more than one).
+std::string CustomReport(const std::vector<std::string>& texts) {
+    std::vector<std::string> found;
+    for (const std::string& text : texts)
+        if (text.find("CustomAnchors.db") != std::string::npos) found.push_back(text);
+    EXPECT_EQ(found.size(), 1u);
+    return found.size() == 1 ? found[0] : std::string();
+}
+
 std::vector<int32_t> Ids(const TUniversalList& list) {
     std::vector<int32_t> ids;
     for (int32_t i = 0; i < list.Count(); ++i) ids.push_back(list.Items(i)->Id);
@@ -471,10 +490,156 @@ TEST(ExNavCatalogues, RecordWithoutTheActiveFlagIsDropped) {
     AddRecord(list, 1);
     TUniversalObject* noFlag = AddRecord(list, 2);
     noFlag->ShortProps()->Clear();
+    for (int32_t i = 0; i < list.Count(); ++i) list.Items(i)->Key = TExNav::CustomAnchorKey;
     ASSERT_TRUE(list.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
     TStoreMessages messages;
     TExNav nav(dir);
     EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1}));
+}
+
+// The custom catalogue, read without a record of its own, adds a record only when every value
+// the checks read lies in its domain: a record outside is not added, so never calculated, and one
+// report of the custom file names each such record with its values.
+TEST(ExNavCatalogues, ACustomRecordWithAValueOutsideItsDomainIsRefusedAndNamed) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct TRow {
+        const char* what;
+        std::function<void(TUniversalObject*)> change;
+        std::vector<const char*> named; // in the report; none: the record is added
+    };
+    auto real = [](int32_t id, double v) { return [id, v](TUniversalObject* r) { r->SetDouble(v, id); }; };
+    auto whole = [](int32_t id, int32_t v) { return [id, v](TUniversalObject* r) { r->SetLongInt(v, id); }; };
+    const TRow rows[] = {
+        {"bending resistance 0", real(43, 0), {"M0_Rk,s (id 43) = 0 is outside 0 < M0_Rk,s <= 100000 Nm"}},
+        {"negative steel resistance", real(25, -29.3), {"N_Rk,s (id 25) = -29.3 is outside 0 < N_Rk,s"}},
+        {"negative partial factor",
+         real(26, -1.5),
+         {"gamma_Ms (id 26) = -1.5 is outside 1 <= gamma_Ms <= 10"}},
+        {"partial factor below 1", real(42, 0.5), {"gamma_Ms,V (id 42) = 0.5"}},
+        {"pry-out factor 0", real(45, 0), {"k (id 45) = 0"}},
+        {"steel resistance missing",
+         [](TUniversalObject* r) { r->ShortProps()->DeleteById(25); },
+         {"N_Rk,s (id 25) = 0 (missing)"}},
+        {"shear resistance not a number", real(41, nan), {"V_Rk,s (id 41) = "}},
+        {"infinite steel resistance", real(25, inf), {"N_Rk,s (id 25) = "}},
+        {"resistance beyond any anchor", real(41, 1e300), {"V_Rk,s (id 41) = 1E300"}},
+        {"psi_c of C25/30 above (30/25)^0.5", real(65, 1.3), {"psi_c (pull-out, C25/30) (id 65) = 1.3"}},
+        {"negative minimum spacing", whole(15, -50), {"s_min (cracked) (id 15) = -50"}},
+        {"zero cone edge distance", real(39, 0), {"c_cr,N (id 39) = 0"}},
+        {"edge distance held as a decimal number",
+         [](TUniversalObject* r) {
+             r->ShortProps()->DeleteById(17);
+             r->SetDouble(50, 17);
+         },
+         {"c_min (cracked) (id 17) is held as another kind than a whole number"}},
+        {"two values at once",
+         [](TUniversalObject* r) { r->SetDouble(0, 43), r->SetDouble(0.9, 44); },
+         {"M0_Rk,s (id 43) = 0", "; gamma_Ms (lever arm) (id 44) = 0.9"}},
+        // Within the domains.
+        {"the sample values", [](TUniversalObject*) {}, {}},
+        {"non-cracked spacings 0 where not approved for non-cracked concrete",
+         [](TUniversalObject* r) {
+             r->SetBoolean(false, 24);
+             for (int32_t id : {19, 20, 21, 22}) r->SetLongInt(0, id);
+         },
+         {}},
+        {"pull-out not decisive", real(27, 0), {}},
+        {"c_min 0 reads c at s_min", whole(17, 0), {}},
+        {"psi_c below 1 is taken as 1", real(35, 0.95), {}},
+        {"psi_c of C50/60 at its bound", real(37, 1.55), {}},
+        {"partial factor 1", real(34, 1), {}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTempFolder folder;
+        const std::string dir = folder.Path().string() + "/";
+        TUniversalList list;
+        AddRecord(list, 9001)->Key = TExNav::CustomAnchorKey;
+        TUniversalObject* changed = AddRecord(list, 9002);
+        changed->Key = TExNav::CustomAnchorKey;
+        changed->SetWideString(u"M12", 3);
+        row.change(changed);
+        ASSERT_TRUE(list.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+        TStoreMessages messages;
+        TExNav nav(dir);
+        const bool refused = !row.named.empty();
+        const std::vector<int32_t> added =
+            refused ? std::vector<int32_t>{9001} : std::vector<int32_t>{9001, 9002};
+        EXPECT_EQ(Ids(nav.Anchors()), added);
+        if (!refused) {
+            EXPECT_TRUE(nav.CustomAnchorCatalogueError.empty()) << nav.CustomAnchorCatalogueError;
+            continue;
+        }
+        // One report: the custom file, the record by its id and title, and each value outside.
+        const std::string report = CustomReport(messages.Texts);
+        EXPECT_EQ(report, nav.CustomAnchorCatalogueError);
+        EXPECT_NE(report.find(dir + "CustomAnchors.db"), std::string::npos) << report;
+        EXPECT_NE(report.find("Anchor 9002 \"Sample anchor SA M12\" is not added and not calculated: "),
+                  std::string::npos)
+            << report;
+        EXPECT_EQ(report.find("Anchor 9001"), std::string::npos) << report;
+        for (const char* named : row.named) EXPECT_NE(report.find(named), std::string::npos) << report;
+    }
+}
+
+// The custom catalogue only adds user-defined anchors: a record with the installed anchors' key
+// would show as an installed product (also with the user-defined anchors hidden), and a record
+// with the id of one the catalogue holds would be taken for it where the results find their
+// anchor by id. Either is refused and named; the others of the file are added.
+TEST(ExNavCatalogues, ACustomRecordThatClaimsAnInstalledKeyIsRefusedAndNamed) {
+    TTempFolder folder;
+    const TRecordedProgram program(folder.Path());
+    const std::string dir = folder.Path().string() + "/";
+    SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {2, false}, {3, true}});
+    program.Record(dir + "QuelvoAnchors.db");
+    TUniversalList custom;
+    const struct {
+        int32_t id, key;
+        const char* refusal; // empty: added
+    } rows[] = {
+        {11, 0,
+         "Anchor 11 \"Sample anchor SA\" is not added: it carries key 0, which marks the installed anchors"},
+        {3, 1, "Anchor 3 \"Sample anchor SA\" is not added: its id is that of Anchor 3 \"Sample anchor SA\""},
+        {12, 1, ""},
+        {12, 1, "Anchor 12 \"Sample anchor SA\" is not added: its id is that of Anchor 12"},
+        {2, 1, ""}, // the installed record 2 is not active: it is not in the catalogue
+        {13, 2, ""},
+    };
+    for (const auto& r : rows) AddRecord(custom, r.id)->Key = r.key;
+    ASSERT_TRUE(custom.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+    TStoreMessages messages;
+    TExNav nav(dir);
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3, 12, 2, 13}));
+    EXPECT_EQ(nav.Anchors().Items(1)->Key, 0);
+    const std::string report = CustomReport(messages.Texts);
+    EXPECT_EQ(report, nav.CustomAnchorCatalogueError);
+    EXPECT_NE(report.find(dir + "CustomAnchors.db"), std::string::npos) << report;
+    size_t at = 0;
+    for (const auto& r : rows) {
+        if (*r.refusal == 0) continue;
+        const size_t found = report.find(r.refusal, at);
+        EXPECT_NE(found, std::string::npos) << r.refusal << "\n" << report;
+        if (found != std::string::npos) at = found;
+    }
+}
+
+// A copy of the installed catalogue installed as the custom one lists every product once.
+TEST(ExNavCatalogues, TheInstalledCatalogueCopiedAsTheCustomOneAddsNothing) {
+    TTempFolder folder;
+    const TRecordedProgram program(folder.Path());
+    const std::string dir = folder.Path().string() + "/";
+    SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {3, true}});
+    program.Record(dir + "QuelvoAnchors.db");
+    std::filesystem::copy_file(dir + "QuelvoAnchors.db", dir + "CustomAnchors.db");
+    TStoreMessages messages;
+    TExNav nav(dir);
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3}));
+    const std::string report = CustomReport(messages.Texts);
+    EXPECT_EQ(report, nav.CustomAnchorCatalogueError);
+    for (const char* named : {"Anchor 1 \"Sample anchor SA\" is not added: it carries key 0",
+                              "Anchor 3 \"Sample anchor SA\" is not added: it carries key 0"})
+        EXPECT_NE(report.find(named), std::string::npos) << report;
 }
 
 TEST(ExNavCatalogues, UnreadableFilesLeaveEmptyListsAndReportEachErrorOnce) {

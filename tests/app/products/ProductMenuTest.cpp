@@ -21,6 +21,8 @@
 #include <QScreen>
 #include <QVariantAnimation>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace fs = std::filesystem;
@@ -315,6 +317,62 @@ TEST_F(ProductMenu, CustomAnchorCommandFollowsTheInstalledCatalogue) {
     FindChild<QAction>(form, "actNewProject")->trigger();
     EXPECT_TRUE(showCustom->isChecked());
     EXPECT_TRUE(anchorList->IsVisible(customRow()));
+}
+
+// The custom catalogue adds user-defined anchors only. The installed catalogue copied into it, a
+// copy of the fixture's anchor under the installed anchors' key and one with the bending
+// resistance 0 add no row to the anchor list, with the user-defined anchors hidden or shown; the
+// one message at the start names the file and each record it refused.
+TEST_F(ProductMenu, CustomRecordsOfAnInstalledKeyOrOutsideTheirDomainsAreNotListed) {
+    TUniversalList custom;
+    ASSERT_TRUE(custom.LoadFromFile((installation.Shared() / "data/QuelvoAnchors.db").string(), "", false));
+    TUniversalList fixture;
+    ASSERT_TRUE(
+        fixture.LoadFromFile((fs::path(QUELVO_BUILT_FIXTURES) / "CustomAnchors.db").string(), "", false));
+    const TUniversalObject* own = fixture.FindById(9001, 0, true);
+    ASSERT_NE(own, nullptr);
+    custom.AddClone(own, true, true, 0);
+    TUniversalObject* claimsInstalled = custom.AddClone(own, true, true, 0);
+    claimsInstalled->Id = 9003;
+    claimsInstalled->Key = 0;
+    TUniversalObject* noBending = custom.AddClone(own, true, true, 0);
+    noBending->Id = 9004;
+    noBending->SetDouble(0, RecordId::BendingResistance);
+    ASSERT_TRUE(
+        custom.SaveToFile((installation.Shared() / "data/CustomAnchors.db").string(), true, "", false, 0));
+
+    answers.Press("OK");
+    Create();
+    // The installed records once, and the user-defined anchor.
+    const TUniversalList& anchors = form->ExNav()->Anchors();
+    TUniversalList installed;
+    ASSERT_TRUE(
+        installed.LoadFromFile((installation.Shared() / "data/QuelvoAnchors.db").string(), "", false));
+    EXPECT_EQ(anchors.Count(), installed.Count() + 1);
+    ASSERT_NE(Record(9001), nullptr);
+    EXPECT_EQ(Record(9003), nullptr);
+    EXPECT_EQ(Record(9004), nullptr);
+    TVirtualStringTree* anchorList = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    QAction* showCustom = FindChild<QAction>(form, "actShowCustomDuebel");
+    for (bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "user-defined anchors shown" : "user-defined anchors hidden");
+        if (showCustom->isChecked() != shown) showCustom->trigger();
+        std::map<int32_t, int> rows;
+        for (PVirtualNode n = anchorList->GetFirst(); n; n = anchorList->GetNext(n))
+            if (auto* d = anchorList->GetNodeData<TAnchorNodeData>(n); d && anchorList->IsVisible(n))
+                ++rows[d->Record->Id];
+        for (const auto& [id, count] : rows) EXPECT_EQ(count, 1) << id;
+        EXPECT_EQ(rows.count(9001), shown ? 1u : 0u);
+        EXPECT_EQ(rows.count(9003) + rows.count(9004), 0u);
+        EXPECT_EQ(rows.count(1001), 1u);
+    }
+    // Named at the start.
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    const QString message = answers.Messages()[0];
+    for (const char* named : {"CustomAnchors.db", "Anchor 1001 ", "Anchor 9003 ", "Anchor 9004 ",
+                              "M0_Rk,s (id 43) = 0 is outside"})
+        EXPECT_TRUE(message.contains(QString::fromUtf8(named))) << named << "\n" << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Anchor 9001 "))) << message.toStdString();
 }
 
 TEST_F(ProductMenu, WithoutACustomCatalogueTheCommandIsHidden) {

@@ -1,0 +1,172 @@
+#include "project/AnchorRecordDomains.h"
+
+#include <cmath>
+#include <string_view>
+
+#include "dataobjects/UniErrors.h"
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecord.h"
+#include "project/AnchorRecordIds.h"
+
+namespace {
+
+using R = TRecordRead;
+namespace Id = RecordId;
+
+// Dimensions of the anchor itself (diameters, depths, lengths), in mm: above 0 and within the
+// thickest member the inputs allow.
+constexpr TRecordDomain kAnchorLength{0, 2000, true};
+// Spacings, edge distances and member thicknesses of the approval, in mm: above 0, and far
+// beyond any member (the critical spacings reach three anchorage depths).
+constexpr TRecordDomain kDistance{0, 10000, true};
+// A value of which 0 reads another one (c_min reads c at s_min, ...) or names none (the
+// alternative value set).
+constexpr TRecordDomain kDistanceOrNone{0, 10000};
+// Characteristic resistances in kN: above 0 and far beyond any post-installed anchor.
+constexpr TRecordDomain kResistance{0, 10000, true};
+// A pull-out resistance of 0 says pull-out is not decisive: the design library skips that check.
+constexpr TRecordDomain kResistanceOrNone{0, 10000};
+// The bending resistance in Nm.
+constexpr TRecordDomain kBendingResistance{0, 100000, true};
+// A partial factor below 1 would raise the resistance it divides.
+constexpr TRecordDomain kPartialFactor{1, 10};
+// The pry-out factor (1 or 2 in the approvals).
+constexpr TRecordDomain kPryoutFactor{0, 10, true};
+
+// psi_c of a concrete class: at most (f_ck,cube / 25)^0.5, the largest increase an approval
+// gives for the class, rounded up to the two decimals the approvals print. A value below 1
+// (and a missing one) is written into the project as 1.
+constexpr TRecordDomain PsiC(double max) {
+    return {0, max};
+}
+
+// The kind of a record id as the one table of the record's ids gives it (the table lists only
+// numbers).
+TRecordKind KindOf(int32_t id) {
+#define QUELVO_RECORD_KIND(Name, RecordIdValue, Key, Kind)                                                   \
+    if (id == (RecordIdValue))                                                                               \
+        return std::string_view(#Kind) == "Integer" ? TRecordKind::Integer : TRecordKind::Real;
+    QUELVO_ANCHOR_RECORD_TABLE(QUELVO_RECORD_KIND)
+#undef QUELVO_RECORD_KIND
+    return TRecordKind::Real;
+}
+
+TRecordField Row(int32_t id, const char* symbol, const char* unit, TRecordRead read, TRecordDomain domain) {
+    return {id, symbol, unit, KindOf(id), read, domain};
+}
+
+std::vector<TRecordField> MakeTable() {
+    const TRecordDomain psi[] = {PsiC(1.10), PsiC(1.22), PsiC(1.35), PsiC(1.42), PsiC(1.49), PsiC(1.55)};
+    std::vector<TRecordField> rows = {
+        Row(Id::Diameter, "d", "mm", R::Always, kAnchorLength),
+        Row(Id::EmbedmentDepth, "h_ef", "mm", R::Always, kAnchorLength),
+        Row(Id::DrillDiameter, "d0", "mm", R::Always, kAnchorLength),
+        Row(Id::ClearanceHoleDiameter, "d_f", "mm", R::Always, kAnchorLength),
+        Row(Id::MinMemberThickness, "h_min", "mm", R::Always, kDistance),
+        Row(Id::MinSpacingCracked, "s_min (cracked)", "mm", R::WhileApprovedCracked, kDistance),
+        Row(Id::EdgeAtMinSpacingCracked, "c at s_min (cracked)", "mm", R::WhileApprovedCracked, kDistance),
+        Row(Id::MinEdgeDistanceCracked, "c_min (cracked)", "mm", R::WhileApprovedCracked, kDistanceOrNone),
+        Row(Id::SpacingAtMinEdgeCracked, "s at c_min (cracked)", "mm", R::WhileApprovedCracked,
+            kDistanceOrNone),
+        Row(Id::MinSpacingUncracked, "s_min (non-cracked)", "mm", R::WhileApprovedUncracked, kDistance),
+        Row(Id::EdgeAtMinSpacingUncracked, "c at s_min (non-cracked)", "mm", R::WhileApprovedUncracked,
+            kDistance),
+        Row(Id::MinEdgeDistanceUncracked, "c_min (non-cracked)", "mm", R::WhileApprovedUncracked,
+            kDistanceOrNone),
+        Row(Id::SpacingAtMinEdgeUncracked, "s at c_min (non-cracked)", "mm", R::WhileApprovedUncracked,
+            kDistanceOrNone),
+        Row(Id::SteelTensionResistance, "N_Rk,s", "kN", R::Always, kResistance),
+        Row(Id::SteelTensionPartialFactor, "gamma_Ms", "", R::Always, kPartialFactor),
+        Row(Id::PulloutResistanceCracked, "N_Rk,p (cracked)", "kN", R::Always, kResistanceOrNone),
+        Row(Id::PulloutResistanceUncracked, "N_Rk,p (non-cracked)", "kN", R::Always, kResistanceOrNone),
+        Row(Id::SplittingSpacing, "s_cr,sp", "mm", R::Always, kDistance),
+        Row(Id::SplittingEdgeDistance, "c_cr,sp", "mm", R::Always, kDistance),
+        Row(Id::PulloutResistanceAlt, "N_Rk,p (alternative set)", "kN", R::Always, kResistanceOrNone),
+        Row(Id::SplittingSpacingAlt, "s_cr,sp (alternative set)", "mm", R::Always, kDistanceOrNone),
+        Row(Id::SplittingEdgeDistanceAlt, "c_cr,sp (alternative set)", "mm", R::Always, kDistanceOrNone),
+        Row(Id::PulloutPartialFactor, "gamma_Mp", "", R::Always, kPartialFactor),
+        Row(Id::ConeSpacing, "s_cr,N", "mm", R::Always, kDistance),
+        Row(Id::ConeEdgeDistance, "c_cr,N", "mm", R::Always, kDistance),
+        Row(Id::ConePartialFactor, "gamma_Mc", "", R::Always, kPartialFactor),
+        Row(Id::SteelShearResistance, "V_Rk,s", "kN", R::Always, kResistance),
+        Row(Id::SteelShearPartialFactor, "gamma_Ms,V", "", R::Always, kPartialFactor),
+        Row(Id::BendingResistance, "M0_Rk,s", "Nm", R::Always, kBendingResistance),
+        Row(Id::LeverArmPartialFactor, "gamma_Ms (lever arm)", "", R::Always, kPartialFactor),
+        Row(Id::PryoutFactor, "k", "", R::Always, kPryoutFactor),
+        Row(Id::PryoutPartialFactor, "gamma_Mc (pry-out)", "", R::Always, kPartialFactor),
+        Row(Id::EffectiveLength, "l_f", "mm", R::Always, kAnchorLength),
+        Row(Id::OutsideDiameter, "d_nom", "mm", R::Always, kAnchorLength),
+        Row(Id::EdgePartialFactor, "gamma_Mc (edge)", "", R::Always, kPartialFactor),
+        Row(Id::SplittingPartialFactor, "gamma_Msp", "", R::Always, kPartialFactor),
+        Row(Id::PulloutPsiC25, "psi_c (pull-out, C25/30)", "", R::Always, psi[0]),
+        Row(Id::PulloutPsiC30, "psi_c (pull-out, C30/37)", "", R::Always, psi[1]),
+        Row(Id::PulloutPsiC35, "psi_c (pull-out, C35/45)", "", R::Always, psi[2]),
+        Row(Id::PulloutPsiC40, "psi_c (pull-out, C40/50)", "", R::Always, psi[3]),
+        Row(Id::PulloutPsiC45, "psi_c (pull-out, C45/55)", "", R::Always, psi[4]),
+        Row(Id::PulloutPsiC50, "psi_c (pull-out, C50/60)", "", R::Always, psi[5]),
+        Row(Id::ConePsiC25, "psi_c (cone, C25/30)", "", R::Always, psi[0]),
+        Row(Id::ConePsiC30, "psi_c (cone, C30/37)", "", R::Always, psi[1]),
+        Row(Id::ConePsiC35, "psi_c (cone, C35/45)", "", R::Always, psi[2]),
+        Row(Id::ConePsiC40, "psi_c (cone, C40/50)", "", R::Always, psi[3]),
+        Row(Id::ConePsiC45, "psi_c (cone, C45/55)", "", R::Always, psi[4]),
+        Row(Id::ConePsiC50, "psi_c (cone, C50/60)", "", R::Always, psi[5]),
+    };
+    return rows;
+}
+
+} // namespace
+
+const std::vector<TRecordField>& AnchorRecordFieldTable() {
+    static const std::vector<TRecordField> table = MakeTable();
+    return table;
+}
+
+const TRecordField* FindAnchorRecordField(int32_t id) {
+    for (const TRecordField& row : AnchorRecordFieldTable())
+        if (row.Id == id) return &row;
+    return nullptr;
+}
+
+bool InRecordDomain(const TRecordDomain& domain, double value) {
+    if (!std::isfinite(value) || value > domain.Max) return false;
+    return domain.MinExclusive ? value > domain.Min : value >= domain.Min;
+}
+
+std::string RecordDomainText(const TRecordField& field) {
+    std::string text = UniFormatGeneral(field.Domain.Min) + (field.Domain.MinExclusive ? " < " : " <= ") +
+                       field.Symbol + " <= " + UniFormatGeneral(field.Domain.Max);
+    if (*field.Unit != 0) text += std::string(" ") + field.Unit;
+    return text;
+}
+
+std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
+    std::vector<std::string> faults;
+    if (rec == nullptr) return faults;
+    const bool cracked = IsApprovedCracked(rec);
+    const bool uncracked = IsApprovedUncracked(rec);
+    for (const TRecordField& field : AnchorRecordFieldTable()) {
+        if ((field.Read == TRecordRead::WhileApprovedCracked && !cracked) ||
+            (field.Read == TRecordRead::WhileApprovedUncracked && !uncracked))
+            continue;
+        const std::string name = std::string(field.Symbol) + " (id " + std::to_string(field.Id) + ")";
+        // As the accessors read it: the id's kind, 0 when missing.
+        double value = 0;
+        bool ofKind = true;
+        if (field.Kind == TRecordKind::Integer) {
+            int32_t v = 0;
+            ofKind = rec->GetLongInt(field.Id, v) != nullptr;
+            value = v;
+        } else {
+            ofKind = rec->GetDouble(field.Id, value) != nullptr;
+        }
+        if (!ofKind && rec->FindShortProp(field.Id) != nullptr) {
+            faults.push_back(name + " is held as another kind than " +
+                             (field.Kind == TRecordKind::Integer ? "a whole number" : "a decimal number"));
+            continue;
+        }
+        if (!InRecordDomain(field.Domain, value))
+            faults.push_back(name + " = " + UniFormatGeneral(value) + (ofKind ? "" : " (missing)") +
+                             " is outside " + RecordDomainText(field));
+    }
+    return faults;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// The values of an anchor catalogue record that the layout pre-check, the values written into
+// the project before a calculation (the concrete class's factors) and the two calculation
+// libraries read, one row each: the record id, the symbol the messages name it by, when it is
+// read, and the domain its value must lie in. A record with a value outside its domain is not
+// calculated: the catalogue does not take it (Extini_nav.h). The installed catalogue lies within
+// the table; it guards the user's own catalogue, which no installation record vouches for.
+//
+// The value is checked as the accessors read it (AnchorRecord.h): a missing value reads 0 and
+// must lie in the domain as 0; a value held as another kind than its id's (AnchorRecordIds.h) is
+// outside every domain. Texts, the flags and the values only the report prints are not listed:
+// every stored text and flag reads as one of its values, and a flag of another kind reads false,
+// which no check takes as a licence.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+class TUniversalObject;
+
+// When the value is read.
+enum class TRecordRead : uint8_t {
+    Always,
+    WhileApprovedCracked,   // the cracked spacings and edge distances: while approved for cracked concrete
+    WhileApprovedUncracked, // ... for non-cracked concrete
+};
+
+// The kind a record value is read as.
+enum class TRecordKind : uint8_t { Integer, Real };
+
+// Finite and within [Min, Max], above Min where MinExclusive.
+struct TRecordDomain {
+    double Min = 0;
+    double Max = std::numeric_limits<double>::infinity();
+    bool MinExclusive = false;
+};
+
+struct TRecordField {
+    int32_t Id;
+    const char* Symbol; // as the approvals and the report write it
+    const char* Unit;   // empty for a factor
+    TRecordKind Kind;
+    TRecordRead Read;
+    TRecordDomain Domain;
+};
+
+// Every checked value, in record-id order of the accessors.
+const std::vector<TRecordField>& AnchorRecordFieldTable();
+
+// The row of a record id; nullptr for an id the table does not list.
+const TRecordField* FindAnchorRecordField(int32_t id);
+
+// Whether a number lies in the domain.
+bool InRecordDomain(const TRecordDomain& domain, double value);
+
+// The domain as a text, "0 < M0_Rk,s <= 100000 Nm".
+std::string RecordDomainText(const TRecordField& field);
+
+// The values of the record outside their domain, one text each ("M0_Rk,s (id 43) = 0 is outside
+// 0 < M0_Rk,s <= 100000 Nm"), in table order; empty when the record lies within the table (also
+// for no record).
+std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec);
