@@ -5,6 +5,10 @@
 // reason, never dropped: the text as typed either is (the start of) one number or is refused.
 // A number is refused as not finite also when the form it is stored in (the value times the
 // field's scale, e.g. kNm typed and Nmm stored) is not finite.
+// Since both separators are taken, the one the field does not show, followed by exactly three
+// digits behind a number that is not 0 ("1.000" or "12.500" where the field shows "12,5"), is a
+// grouped thousand to some engineers and a decimal to others: it is refused, so that neither is
+// stored for the other.
 
 #include <string>
 #include <string_view>
