@@ -187,6 +187,8 @@
     X(QuelvoHomepage, 80008)                                 /* Quelvo Homepage */                           \
     X(GraphicInput, 80009)                                   /* Graphic input */                             \
     X(WholeMillimetres, 80010)                               /* whole millimetres */                         \
+    X(NoThousandsSeparator, 80011)                           /* without thousands separator */               \
+    X(Precision, 80012)                                      /* precision */                                 \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

@@ -2,9 +2,9 @@
 # Installs the Debian packages the build, the tests and the program need (made for Debian 12
 # "bookworm"). The formatter is installed by its versioned name: scripts/format.sh needs that
 # version, whatever the distribution's default is.
-# It also generates the German locale (de_DE.UTF-8), in which the number tests run a second
-# time. Idempotent: packages and the locale already installed are left alone. Uses sudo when not
-# root.
+# It also generates the locales the tests run in (de_DE.UTF-8, in which the number tests run a
+# second time, and those of the window's number tests). Idempotent: packages and locales already
+# installed are left alone. Uses sudo when not root.
 set -euo pipefail
 
 packages=(
@@ -28,13 +28,17 @@ if [ ${#missing[@]} -ne 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The locale is listed in /etc/locale.gen (so that a later locale-gen keeps it) and generated.
-locale="de_DE.UTF-8"
-if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+# The locales the tests run in: German, where the number tests run a second time, and French
+# and Egyptian Arabic for the window's number tests (a decimal comma, and a separator the program
+# does not write). Each missing one is listed in /etc/locale.gen (so that a later locale-gen keeps it)
+# and compiled on its own, which takes a second or two; those already there are left alone.
+for locale in de_DE.UTF-8 fr_FR.UTF-8 ar_EG.UTF-8; do
+  name="${locale%.UTF-8}"
+  locale -a 2>/dev/null | grep -qix "${name}\.utf-\?8" && continue
   if grep -qx "# *$locale UTF-8" /etc/locale.gen; then
     $sudo sed -i "s/^# *\($locale UTF-8\)\$/\1/" /etc/locale.gen
   elif ! grep -qx "$locale UTF-8" /etc/locale.gen; then
     echo "$locale UTF-8" | $sudo tee -a /etc/locale.gen >/dev/null
   fi
-  $sudo locale-gen
-fi
+  $sudo localedef -i "$name" -f UTF-8 "$locale"
+done

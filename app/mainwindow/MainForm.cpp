@@ -19,6 +19,7 @@
 #include "platform/scene/SwallowedFailures.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "platform/win/NumberInput.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SingleInstance.h"
 #include "platform/win/SpecialFolders.h"
@@ -150,8 +151,9 @@ void TformQuelvoDuebelMain::FormCreate() {
     UniErrorsAsMessages = false;
     UniIndexErrorsAsMessages = false;
     UniOnError = ShowStoreMessage;
+    // The locale's separator where the program can write and read it back, else the point.
     UniFormatSettings.DecimalSeparator =
-        QLocale().decimalPoint().isEmpty() ? '.' : QLocale().decimalPoint().at(0).toLatin1();
+        static_cast<char>(ShownDecimalSeparator(QLocale().decimalPoint().toStdU16String()));
 
     LanguageLoader = std::make_unique<TGetResources>(1);
     FParameters.reset();

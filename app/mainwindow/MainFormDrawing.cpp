@@ -23,7 +23,6 @@
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -338,7 +337,7 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
         QuickEditor->SetDisplayFormat(TValidateDisplayFormat::Float);
         QuickEditor->SetDecimalPlaces(3);
         QuickEditor->SetTrailingZeros(false);
-        QuickEditor->SetDecimalSeparator(QLocale().decimalPoint().at(0));
+        QuickEditor->SetDecimalSeparator(QChar(static_cast<char16_t>(UniFormatSettings.DecimalSeparator)));
         QuickEditor->setToolTip(QString::fromStdU16String(s.UnitHint));
     } else {
         QuickEditor->SetDisplayFormat(TValidateDisplayFormat::Integer);
@@ -348,6 +347,8 @@ void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
     QuickEditor->SetStoredScale(s.StoredScale);
     QuickEditor->SetRefusalText(Text(TextId::InputInvalid));
     QuickEditor->SetWholeUnitsText(Text(TextId::WholeMillimetres));
+    QuickEditor->SetGroupingText(Text(TextId::NoThousandsSeparator));
+    QuickEditor->SetStepText(Text(TextId::Precision));
     QuickEditor->SetUnit(QString::fromStdU16String(s.Unit));
     QuickEditor->SetMaxValue(s.MaxValue);
     QuickEditor->SetMinValue(s.MinValue);

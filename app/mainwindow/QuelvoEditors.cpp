@@ -3,6 +3,7 @@
 #include "app/core/InputEditing.h"
 #include "app/core/InputNodes.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
+#include "dataobjects/UniErrors.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "project/ProjectDocument.h"
 
@@ -68,6 +69,10 @@ bool TQuelvoEditLink::PrepareEdit(TVirtualStringTree* Tree, PVirtualNode Node, i
         edit->SetRefusalText(QString::fromStdU16String(LoaderText(TextId::InputInvalid)));
         // The trees' whole numbers are millimetres.
         edit->SetWholeUnitsText(QString::fromStdU16String(LoaderText(TextId::WholeMillimetres)));
+        edit->SetGroupingText(QString::fromStdU16String(LoaderText(TextId::NoThousandsSeparator)));
+        edit->SetStepText(QString::fromStdU16String(LoaderText(TextId::Precision)));
+        // The separator the cell shows, so that the editor takes the text it starts with.
+        edit->SetDecimalSeparator(QChar(static_cast<char16_t>(UniFormatSettings.DecimalSeparator)));
         edit->SetUnit(Tree->Text(Node, 2).trimmed());
         edit->setText(Tree->Text(Node, Column));
         edit->setProperty("tag", id);

@@ -26,7 +26,7 @@ private:
 } // namespace
 
 TValidateEdit::TValidateEdit(QWidget* parent)
-    : QLineEdit(parent), separator_(QLocale().decimalPoint().at(0)) {
+    : QLineEdit(parent), separator_(ShownDecimalSeparator(QLocale().decimalPoint().toStdU16String())) {
     setValidator(new TNumberValidator(this));
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::editingFinished, this, [this] { Normalize(); });
@@ -72,7 +72,7 @@ void TValidateEdit::SetDecimalSeparator(QChar Separator) {
 }
 
 TNumberField TValidateEdit::Field() const {
-    return {format_ == TValidateDisplayFormat::Float, AllowsNegative(), storedScale_};
+    return {format_ == TValidateDisplayFormat::Float, AllowsNegative(), storedScale_, separator_.unicode()};
 }
 
 bool TValidateEdit::Acceptable(const QString& Text) const {
@@ -137,10 +137,18 @@ QString TValidateEdit::Normalize() {
     const double value = Value();
     if (text() == FormatValue(value)) return signText_; // as shown: the note of an earlier cut stays
     SetValue(value);
-    if (number && value != (format_ == TValidateDisplayFormat::Integer ? std::nearbyint(typed) : typed))
+    if (!number) return signText_;
+    if (value != (format_ == TValidateDisplayFormat::Integer ? std::nearbyint(typed) : typed)) {
         ShowSign(QString::fromStdU16String(NumberCutNote(FormatValue(typed).toStdU16String(),
                                                          FormatValue(value).toStdU16String(), Limits(),
                                                          separator_.unicode(), unit_.toStdU16String())));
+    } else if (format_ == TValidateDisplayFormat::Float && Value() != typed) {
+        // The decimal places kept another number than the one typed ("0,0004" kN is 0).
+        ShowSign(QString::fromStdU16String(
+            NumberResolutionNote(NumberHintText(typed, separator_.unicode()), text().toStdU16String(),
+                                 std::pow(10.0, -decimalPlaces_), separator_.unicode(),
+                                 unit_.toStdU16String(), stepText_.toStdU16String())));
+    }
     return signText_;
 }
 
@@ -162,11 +170,21 @@ void TValidateEdit::TextChanged() {
 void TValidateEdit::ShowRefusal() {
     // The example goes on a line of its own with a tick, so that it is not read as the refused
     // value.
-    QString example = QStringLiteral("\u2713 ") +
-                      QString::fromStdU16String(NumberFieldExample(Field(), Limits(), separator_.unicode(),
-                                                                   unit_.toStdU16String()));
-    if (format_ == TValidateDisplayFormat::Integer && !wholeUnitsText_.isEmpty())
-        example += QStringLiteral(", ") + wholeUnitsText_;
+    const QString tick = QStringLiteral("\u2713 ");
+    QString example;
+    if (ParseNumberInput(Field(), text().toStdU16String()).Refusal == TNumberRefusal::Grouping) {
+        // Both numbers it may mean, each as the field takes it.
+        const TNumberReadings readings =
+            NumberGroupingReadings(Field(), text().toStdU16String(), unit_.toStdU16String());
+        example = tick + QString::fromStdU16String(readings.Grouped) + QStringLiteral("  ") + tick +
+                  QString::fromStdU16String(readings.Decimal);
+        if (!groupingText_.isEmpty()) example += QStringLiteral(", ") + groupingText_;
+    } else {
+        example = tick + QString::fromStdU16String(NumberFieldExample(Field(), Limits(), separator_.unicode(),
+                                                                      unit_.toStdU16String()));
+        if (format_ == TValidateDisplayFormat::Integer && !wholeUnitsText_.isEmpty())
+            example += QStringLiteral(", ") + wholeUnitsText_;
+    }
     ShowSign(refusalText_.isEmpty() ? example : refusalText_ + QLatin1Char('\n') + example);
 }
 

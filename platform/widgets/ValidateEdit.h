@@ -14,7 +14,9 @@
 // the text: corrected, replaced, emptied or set by the program.
 //
 // A value outside a switched-on limit is cut to it when the edit ends (Normalize, also on focus
-// out); the field shows the kept value with a sign naming the limit, until the next edit.
+// out); the field shows the kept value with a sign naming the limit, until the next edit. A value
+// its decimal places turn into another number ("0,0004" with three places is 0) is shown kept
+// with a sign of the same form naming the step.
 
 #include "platform/win/NumberInput.h"
 
@@ -42,7 +44,8 @@ public:
     void SetMaxValue(double Value);
     void SetCheckMinValue(bool On);
     void SetCheckMaxValue(bool On);
-    // The decimal separator (by default the locale's).
+    // The decimal separator (by default the locale's as the program writes it:
+    // ShownDecimalSeparator).
     QChar DecimalSeparator() const { return separator_; }
     void SetDecimalSeparator(QChar Separator);
     // Takes no minus whatever its limits allow (a field of magnitudes).
@@ -57,6 +60,12 @@ public:
     // The words after a whole-number field's limits in the sign, saying that it takes whole
     // units ("whole millimetres"); none by default.
     void SetWholeUnitsText(const QString& Text) { wholeUnitsText_ = Text; }
+    // The words after the two numbers a text refused as a grouped thousand may mean, saying
+    // that the field takes no thousands separator; none by default.
+    void SetGroupingText(const QString& Text) { groupingText_ = Text; }
+    // The word in front of the step in the sign of a value its decimal places changed
+    // ("precision"); none by default.
+    void SetStepText(const QString& Text) { stepText_ = Text; }
     // The unit shown with the limits in the sign ("mm", "kN"); none by default.
     void SetUnit(const QString& Unit) { unit_ = Unit; }
     // The sign of a refusal or of a cut value; empty while there is none.
@@ -70,8 +79,9 @@ public:
     // Shows Value in the display format (whole numbers round half to even).
     void SetValue(double Value);
     // Clamps the text's value and shows it in the display format; a Refused() field keeps its
-    // text. Returns the note of a value cut to a limit ("0 \u2192 4 mm  (4 \u2013 500 mm)"), also
-    // when an earlier end of the same edit cut it; empty when nothing was cut.
+    // text. Returns the note of a value cut to a limit ("0 \u2192 4 mm  (4 \u2013 500 mm)") or changed
+    // by the decimal places ("0,0004 \u2192 0,000 kN  (precision 0,001 kN)"), also when an earlier
+    // end of the same edit made it; empty when the value is the one typed.
     QString Normalize();
 
     // Whether Text could be typed (a number or the start of one).
@@ -109,6 +119,8 @@ private:
     bool refused_ = false;
     QString refusalText_;
     QString wholeUnitsText_;
+    QString groupingText_;
+    QString stepText_;
     QString unit_;
     QString signText_;
     QString plainToolTip_; // the hint without the sign

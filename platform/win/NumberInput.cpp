@@ -9,19 +9,25 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
     TNumberInput result;
     std::string ascii; // the number with '.' as separator, for the conversion
     ascii.reserve(text.size());
-    bool separator = false;
+    char16_t separator = 0; // the one typed
     bool digits = false;
     bool nonZeroDigit = false;
+    bool nonZeroInFront = false; // a digit other than 0 in front of the separator
+    size_t decimals = 0;         // digits behind the separator
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= u'0' && c <= u'9') {
             digits = true;
             nonZeroDigit = nonZeroDigit || c != u'0';
+            if (separator)
+                ++decimals;
+            else
+                nonZeroInFront = nonZeroInFront || c != u'0';
             ascii.push_back(static_cast<char>(c));
         } else if (c == u'.' || c == u',') {
             if (!field.Decimal) return {TNumberRefusal::Separator};
             if (separator) return {TNumberRefusal::SecondSeparator};
-            separator = true;
+            separator = c;
             ascii.push_back('.');
         } else if (c == u'-') {
             if (!field.Signed || i != 0) return {TNumberRefusal::Sign};
@@ -31,6 +37,10 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
         }
     }
     if (!digits) return result; // "", "-", "." or "-.": the start of a number
+    // "1.000" where the field shows "1,5": one thousand or one, depending on who typed it. A
+    // group never follows a lone 0 ("0.500" is a half to everyone).
+    if (separator && separator != field.Separator && decimals == 3 && nonZeroInFront)
+        return {TNumberRefusal::Grouping};
     const char* first = ascii.data();
     const char* last = first + ascii.size();
     if (*first == '-') ++first; // from_chars takes the minus, but not "-.5"; the sign is put back
@@ -43,6 +53,10 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
     result.Complete = true;
     result.Value = ascii.front() == '-' ? -value : value;
     return result;
+}
+
+char16_t ShownDecimalSeparator(std::u16string_view localeSeparator) {
+    return localeSeparator == u"," ? u',' : u'.';
 }
 
 std::u16string NumberHintText(double value, char16_t separator) {
@@ -102,5 +116,31 @@ std::u16string NumberCutNote(std::u16string_view typed, std::u16string_view kept
     note += WithUnit(std::u16string(kept), unit);
     const std::u16string range = WithUnit(RangeText(limits, separator), unit);
     if (!range.empty()) note += u"  (" + range + u")";
+    return note;
+}
+
+TNumberReadings NumberGroupingReadings(const TNumberField& field, std::u16string_view text,
+                                       std::u16string_view unit) {
+    TNumberReadings readings;
+    for (const char16_t c : text) {
+        const bool separator = c == u'.' || c == u',';
+        if (!separator) readings.Grouped.push_back(c);
+        readings.Decimal.push_back(separator ? field.Separator : c);
+    }
+    readings.Grouped = WithUnit(std::move(readings.Grouped), unit);
+    readings.Decimal = WithUnit(std::move(readings.Decimal), unit);
+    return readings;
+}
+
+std::u16string NumberResolutionNote(std::u16string_view typed, std::u16string_view kept, double step,
+                                    char16_t separator, std::u16string_view unit,
+                                    std::u16string_view stepWord) {
+    std::u16string note(typed);
+    note += u" → ";
+    note += WithUnit(std::u16string(kept), unit);
+    std::u16string reason(stepWord);
+    if (!reason.empty()) reason += u' ';
+    reason += WithUnit(NumberHintText(step, separator), unit);
+    note += u"  (" + reason + u")";
     return note;
 }

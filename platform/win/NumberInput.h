@@ -5,14 +5,19 @@
 // reason, never dropped: the text as typed either is (the start of) one number or is refused.
 // A number is refused as not finite also when the form it is stored in (the value times the
 // field's scale, e.g. kNm typed and Nmm stored) is not finite.
+// Since both separators are taken, the one the field does not show, followed by exactly three
+// digits behind a number that is not 0 ("1.000" or "12.500" where the field shows "12,5"), is a
+// grouped thousand to some engineers and a decimal to others: it is refused, so that neither is
+// stored for the other.
 
 #include <string>
 #include <string_view>
 
 struct TNumberField {
-    bool Decimal = false;   // decimals allowed (else whole numbers)
-    bool Signed = false;    // a leading minus allowed
-    double StoredScale = 1; // the factor from the typed unit to the stored one
+    bool Decimal = false;      // decimals allowed (else whole numbers)
+    bool Signed = false;       // a leading minus allowed
+    double StoredScale = 1;    // the factor from the typed unit to the stored one
+    char16_t Separator = u'.'; // the decimal separator the field shows (ShownDecimalSeparator)
 };
 
 enum class TNumberRefusal {
@@ -23,6 +28,8 @@ enum class TNumberRefusal {
     Character,       // a letter, an exponent, a blank or any other character
     NotFinite,       // the digits make no finite number (overflow), underflow to 0, or the
                      // stored (scaled) value is not finite
+    Grouping,        // the separator the field does not show, followed by exactly three digits:
+                     // a grouped thousand or a decimal, depending on who typed it
 };
 
 struct TNumberInput {
@@ -36,6 +43,23 @@ struct TNumberInput {
 };
 
 TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view text);
+
+// The decimal separator the program writes, shows and reads back under a locale whose decimal
+// separator is the given text (Qt's or the C library's): the locale's own when it is "." or ",",
+// else the point. The program's numbers go where only these two are sure to be written and read
+// back alike: the fields' parser, the report's and the drawing's 8-bit texts and fonts. A locale
+// whose separator is another character (U+066B in ar_EG and fa_IR) gets the point.
+char16_t ShownDecimalSeparator(std::u16string_view localeSeparator);
+
+// What a text refused as a grouped thousand may mean, each written as the field takes it: its
+// digits without the separator, and the number with the field's own separator ("1000" and
+// "1,000" for "1.000" where the field shows "12,5"); each with the unit.
+struct TNumberReadings {
+    std::u16string Grouped;
+    std::u16string Decimal;
+};
+TNumberReadings NumberGroupingReadings(const TNumberField& field, std::u16string_view text,
+                                       std::u16string_view unit);
 
 // A field's switched-on limits.
 struct TNumberLimits {
@@ -62,3 +86,10 @@ std::u16string NumberFieldExample(const TNumberField& field, const TNumberLimits
 // unit and the limits ("0 → 4 mm  (4 – 500 mm)").
 std::u16string NumberCutNote(std::u16string_view typed, std::u16string_view kept, const TNumberLimits& limits,
                              char16_t separator, std::u16string_view unit);
+
+// The note of a value the field's resolution turned into another number, in the form of a cut
+// one: the typed and the kept value as the field shows them, the unit and the step the field
+// keeps, after the language's word for it ("0,0004 → 0,000 kN  (precision 0,001 kN)").
+std::u16string NumberResolutionNote(std::u16string_view typed, std::u16string_view kept, double step,
+                                    char16_t separator, std::u16string_view unit,
+                                    std::u16string_view stepWord);

@@ -5,6 +5,7 @@
 // separator, the wheel does not zoom while the editor is open).
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ProcessLocale.h"
 
 #include "app/widgets/InfoFenster.h"
 
@@ -42,6 +43,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -371,6 +373,78 @@ TEST_F(GraphicPage, LoadEditorShowsTheMagnitudeAndKeepsTheSign) {
     EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), -4250000);
     EXPECT_EQ(doc->LastChangedParameter, 10069);
     EXPECT_TRUE(doc->Modified());
+}
+
+// The load editor under system locales: it shows the separator the program writes (the point
+// where the locale's is U+066B), takes its text back unchanged, refuses the other separator
+// before exactly three digits, and names a value its places turn into 0.
+TEST_F(GraphicPage, TheLoadEditorReadsWhatItShowsUnderEveryLocale) {
+    struct Entry {
+        QString typed; // empty: Enter on the unchanged editor
+        bool refused;
+        double stored;   // Nmm
+        QString example; // the refusal's readings, or the status line's note after the name
+    };
+    struct Row {
+        const char* locale;  // the window toolkit's
+        const char* process; // the C library's (scripts/deps.sh generates it)
+        QString shown;       // 2.5 kNm as the editor shows it
+        std::vector<Entry> entries;
+    };
+    const QString tick = QStringLiteral("\u2713 ");
+    const QString precision = Text(80012);
+    const Row rows[] = {
+        {"ar_EG",
+         "ar_EG.UTF-8",
+         "2.5",
+         {{"", false, -2500000, ""},
+          {"1,000", true, -2500000, tick + "1000 kNm  " + tick + "1.000 kNm"},
+          {"1.000", false, -1000000, ""}}},
+        {"de_DE",
+         "de_DE.UTF-8",
+         "2,5",
+         {{"", false, -2500000, ""},
+          {"1.000", true, -2500000, tick + "1000 kNm  " + tick + "1,000 kNm"},
+          {"0,0004", false, 0, "0,0004 \u2192 0 kNm  (" + precision + " 0,001 kNm)"}}},
+    };
+    const QLocale saved;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.locale);
+        form.reset();
+        const TProcessLocale process(r.process);
+        ASSERT_TRUE(process.Installed()) << r.process << " is not installed (scripts/deps.sh generates it)";
+        QLocale::setDefault(QLocale(QString::fromLatin1(r.locale)));
+        SetUp();
+        auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+        ToGraphicPage();
+        for (const Entry& e : r.entries) {
+            SCOPED_TRACE(e.typed.toStdString());
+            doc->Loads->SetDesignValuesEntered(false);
+            doc->Loads->SetPermanentMy(-2500000);
+            doc->LoadSigns.Set(11, -1);
+            form->Grafik()->RequestEdit(10069);
+            ASSERT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->text(), r.shown);
+            EXPECT_FALSE(editor->Refused());
+            if (!e.typed.isEmpty()) Type(e.typed);
+            EXPECT_EQ(editor->Refused(), e.refused);
+            if (e.refused) {
+                EXPECT_EQ(editor->SignText(), Text(60004) + "\n" + e.example + ", " + Text(80011));
+            }
+            QTest::keyClick(editor, Qt::Key_Enter);
+            EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentMy(), e.stored);
+            if (e.refused) {
+                EXPECT_EQ(status->text(), Text(60004));
+                QTest::keyClick(editor, Qt::Key_Escape);
+            } else {
+                EXPECT_FALSE(editor->isVisible());
+                EXPECT_TRUE(e.example.isEmpty() ? status->text().isEmpty()
+                                                : status->text().endsWith(e.example))
+                    << status->text().toStdString();
+            }
+        }
+        QLocale::setDefault(saved);
+    }
 }
 
 // A refused entry in the quick editor holds Calc: the editor keeps the entry, its sign and the

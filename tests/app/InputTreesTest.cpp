@@ -5,6 +5,7 @@
 #include "tests/app/FindChild.h"
 #include "tests/app/InputTestSupport.h"
 #include "tests/support/ModalWindows.h"
+#include "tests/support/ProcessLocale.h"
 
 #include "app/core/EditExitProcedures.h"
 #include "app/core/InputNodes.h"
@@ -525,6 +526,105 @@ TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
         loads->CancelEditNode(); // the edit moved on to the next row
     }
     QLocale::setDefault(saved);
+}
+
+// A load as engineers under different system locales type it (the program started in the locale,
+// as the window toolkit and the C library take it from the system). The separator a field does
+// not show, before exactly three digits, is a thousand to some and a decimal to others: it is
+// refused, and the sign names both numbers as the field takes them. A locale whose separator the
+// program cannot write (ar_EG) gets the point: the cell shows it, and Return on the unchanged
+// field stores the value as it was. A value the field's places turn into another number is
+// named in the status line as a cut one is.
+TEST_F(InputTrees, ALoadIsReadAsTheEngineerMeantItUnderEveryLocale) {
+    const QString tick = QStringLiteral("\u2713 ");
+    const QString precision = QString::fromStdU16String(Text(80012));
+    struct Entry {
+        QString typed; // empty: Return on the unchanged field
+        bool refused;
+        double stored; // N, after Return
+        QString shown; // the cell's text after Return, or the readings a refusal names
+        QString note;  // the status line's note after the field's name
+    };
+    struct Row {
+        const char* locale;  // the window toolkit's
+        const char* process; // the C library's: the row's own where the tests generate it, else
+                             // one that writes numbers alike (scripts/deps.sh)
+        std::vector<Entry> entries;
+    };
+    const Row rows[] = {
+        {"de_DE",
+         "de_DE.UTF-8",
+         {{"1.000", true, 1500, tick + "1000 kN  " + tick + "1,000 kN", ""},
+          {"12.500", true, 1500, tick + "12500 kN  " + tick + "12,500 kN", ""},
+          {"1,000", false, 1000, "1,000", ""},
+          {"12.5", false, 12500, "12,500", ""},
+          {"0,0004", false, 0, "0,000", "0,0004 \u2192 0,000 kN  (" + precision + " 0,001 kN)"}}},
+        {"fr_FR",
+         "fr_FR.UTF-8",
+         {{"12.500", true, 1500, tick + "12500 kN  " + tick + "12,500 kN", ""},
+          {"12,5", false, 12500, "12,500", ""}}},
+        {"de_CH",
+         "C.UTF-8",
+         {{"12,500", true, 1500, tick + "12500 kN  " + tick + "12.500 kN", ""},
+          {"1.000", false, 1000, "1.000", ""}}},
+        {"en_US",
+         "C.UTF-8",
+         {{"1,000", true, 1500, tick + "1000 kN  " + tick + "1.000 kN", ""},
+          {"12,5", false, 12500, "12.500", ""}}},
+        {"C", "C", {{"1,000", true, 1500, tick + "1000 kN  " + tick + "1.000 kN", ""}}},
+        {"ar_EG",
+         "ar_EG.UTF-8",
+         {{"", false, 1500, "1.500", ""},
+          {"1,000", true, 1500, tick + "1000 kN  " + tick + "1.000 kN", ""},
+          {"1.000", false, 1000, "1.000", ""},
+          {"0.0004", false, 0, "0.000", "0.0004 \u2192 0.000 kN  (" + precision + " 0.001 kN)"}}},
+    };
+    const QLocale saved;
+    const QString invalid = QString::fromStdU16String(Text(60004));
+    const QString noGrouping = QString::fromStdU16String(Text(80011));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.locale);
+        form.reset();
+        const TProcessLocale process(r.process);
+        ASSERT_TRUE(process.Installed()) << r.process << " is not installed (scripts/deps.sh generates it)";
+        const QString name = QString::fromLatin1(r.locale);
+        QLocale::setDefault(name == QLatin1String("C") ? QLocale::c() : QLocale(name));
+        SetUp();
+        auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+        const QString label = loads->Text(Node(loads, 10065), 0);
+        for (const Entry& e : r.entries) {
+            SCOPED_TRACE(e.typed.toStdString());
+            doc->Loads->SetPermanentN(1500);
+            TValidateEdit* editor = Edit(loads, 10065);
+            ASSERT_NE(editor, nullptr);
+            // The editor starts with the cell's text, and takes it.
+            EXPECT_EQ(editor->text(), loads->Text(Node(loads, 10065), 1));
+            EXPECT_FALSE(editor->Refused());
+            if (!e.typed.isEmpty()) {
+                editor->selectAll();
+                QTest::keyClicks(editor, e.typed);
+            }
+            EXPECT_EQ(editor->Refused(), e.refused);
+            if (e.refused) {
+                EXPECT_EQ(editor->SignText(), invalid + "\n" + e.shown + ", " + noGrouping);
+            }
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), e.stored);
+            if (e.refused) {
+                EXPECT_EQ(status->text(), invalid);
+                QTest::keyClick(editor, Qt::Key_Escape);
+            } else {
+                EXPECT_EQ(loads->Text(Node(loads, 10065), 1), e.shown);
+                EXPECT_EQ(status->text(), e.note.isEmpty() ? e.note : label + QStringLiteral(": ") + e.note);
+            }
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            loads->CancelEditNode(); // the edit moved on to the next row
+        }
+        EXPECT_EQ(loads->Text(Node(loads, 10065), 1).indexOf(QChar(0)), -1);
+        QLocale::setDefault(saved);
+    }
 }
 
 // A character the whole-millimetre plate thickness refuses holds the edit: neither Enter nor

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dataobjects/UniStreamIO.h"
+#include "platform/win/NumberInput.h"
 #include "tests/dataobjects/StoreTestSupport.h"
 #include "tests/support/FailureLogCapture.h"
 
@@ -215,6 +216,35 @@ TEST(StoreFormats, GeneralRealFormat) {
         EXPECT_EQ(UniFormatGeneral(r.Value), r.Point);
         UniFormatSettings.DecimalSeparator = ',';
         EXPECT_EQ(UniFormatGeneral(r.Value), r.Comma);
+    }
+}
+
+// The store's number texts under each system locale's separator (as the window toolkit names
+// it) as the program sets it: a character a field reads back, never a NUL, and the number read is
+// the number written.
+TEST(StoreFormats, EveryLocaleWritesNumbersTheFieldsReadBack) {
+    TStoreScope scope;
+    struct Row {
+        const char* Locale;
+        std::u16string LocaleSeparator;
+        const char* Fixed; // 1500 with three places
+    };
+    const Row rows[] = {
+        {"C", u".", "1500.000"},          {"de_DE", u",", "1500,000"}, {"fr_FR", u",", "1500,000"},
+        {"de_CH", u".", "1500.000"},      {"en_US", u".", "1500.000"}, {"ar_EG", u"\u066B", "1500.000"},
+        {"fa_IR", u"\u066B", "1500.000"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Locale);
+        const char16_t separator = ShownDecimalSeparator(r.LocaleSeparator);
+        UniFormatSettings.DecimalSeparator = static_cast<char>(separator);
+        const std::string fixed = UniFormatFixed(1500, 3);
+        EXPECT_EQ(fixed, r.Fixed);
+        const TNumberInput read =
+            ParseNumberInput({true, true, 1000, separator}, std::u16string(fixed.begin(), fixed.end()));
+        EXPECT_TRUE(read.Accepted());
+        EXPECT_DOUBLE_EQ(read.Value, 1500);
+        EXPECT_EQ(UniWithDecimalSeparator(UniFormat("%.1f", 8.0)), std::string("8") + fixed[4] + "0");
     }
 }
 

@@ -71,6 +71,121 @@ TEST(NumberInput, Table) {
     }
 }
 
+// A field takes both separators, so the one it does not show, followed by exactly three digits,
+// is a thousand to one engineer and a decimal to another ("1.000" typed in Germany or France,
+// "1,000" in England or Switzerland): it is refused. Fewer or more digits, a lone 0 in front
+// and the field's own separator are numbers to everyone.
+TEST(NumberInput, TheOtherSeparatorBeforeThreeDigitsIsRefused) {
+    constexpr TNumberField Comma{true, false, 1000, u','};      // a kN field under de_DE, fr_FR
+    constexpr TNumberField SignedComma{true, true, 1000, u','}; // a signed load
+    constexpr TNumberField Point{true, false, 1000, u'.'};      // under en_US, de_CH and C
+    constexpr TNumberField WholeComma{false, false, 1, u','};   // whole millimetres
+    struct Row {
+        const char* what;
+        TNumberField field;
+        std::u16string text;
+        TNumberRefusal refusal;
+        double value;
+    };
+    const Row rows[] = {
+        {"German thousand", Comma, u"1.000", TNumberRefusal::Grouping, 0},
+        {"German twelve thousand five hundred", Comma, u"12.500", TNumberRefusal::Grouping, 0},
+        {"three digits that are no round thousand", Comma, u"1.234", TNumberRefusal::Grouping, 0},
+        {"a negative load", SignedComma, u"-1.000", TNumberRefusal::Grouping, 0},
+        {"the field's own separator", Comma, u"1,000", TNumberRefusal::None, 1},
+        {"own separator, twelve and a half", Comma, u"12,500", TNumberRefusal::None, 12.5},
+        {"the other separator, one decimal", Comma, u"12.5", TNumberRefusal::None, 12.5},
+        {"the other separator, two decimals", Comma, u"1.00", TNumberRefusal::None, 1},
+        {"the other separator, four decimals", Comma, u"1.0000", TNumberRefusal::None, 1},
+        {"a lone 0 in front", Comma, u"0.500", TNumberRefusal::None, 0.5},
+        {"nothing in front", Comma, u".500", TNumberRefusal::None, 0.5},
+        {"still typing", Comma, u"1.", TNumberRefusal::None, 1},
+        {"English thousand", Point, u"1,000", TNumberRefusal::Grouping, 0},
+        {"English twelve thousand five hundred", Point, u"12,500", TNumberRefusal::Grouping, 0},
+        {"English own separator", Point, u"1.000", TNumberRefusal::None, 1},
+        {"English comma, one decimal", Point, u"12,5", TNumberRefusal::None, 12.5},
+        {"English point", Point, u"12.5", TNumberRefusal::None, 12.5},
+        {"whole millimetres take neither", WholeComma, u"1.000", TNumberRefusal::Separator, 0},
+        {"whole millimetres, own separator", WholeComma, u"1,000", TNumberRefusal::Separator, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const TNumberInput in = ParseNumberInput(r.field, r.text);
+        EXPECT_EQ(in.Refusal, r.refusal);
+        EXPECT_DOUBLE_EQ(in.Value, r.value);
+    }
+}
+
+// A refused grouped thousand names both numbers it may mean, each as the field takes it.
+TEST(NumberInput, AGroupedThousandNamesBothReadings) {
+    struct Row {
+        TNumberField field;
+        std::u16string text, unit;
+        std::u16string grouped, decimal;
+    };
+    const Row rows[] = {
+        {{true, false, 1000, u','}, u"1.000", u"kN", u"1000 kN", u"1,000 kN"},
+        {{true, true, 1000000, u'.'}, u"-12,500", u"kNm", u"-12500 kNm", u"-12.500 kNm"},
+        {{true, false, 1, u','}, u"12.500", u"", u"12500", u"12,500"},
+    };
+    for (const Row& r : rows) {
+        const TNumberReadings readings = NumberGroupingReadings(r.field, r.text, r.unit);
+        EXPECT_EQ(readings.Grouped, r.grouped);
+        EXPECT_EQ(readings.Decimal, r.decimal);
+    }
+}
+
+// The separator the program writes under each system locale (as the window toolkit names the
+// locale's separator) is one a field reads back: the number written is the number read.
+TEST(NumberInput, EveryLocaleGetsASeparatorTheFieldsReadBack) {
+    struct Row {
+        const char* locale;
+        std::u16string localeSeparator;
+        char16_t shown;
+    };
+    const Row rows[] = {
+        {"C", u".", u'.'},         {"en_US", u".", u'.'},      {"de_CH", u".", u'.'},
+        {"de_DE", u",", u','},     {"fr_FR", u",", u','},      {"pl_PL", u",", u','},
+        {"fi_FI", u",", u','},     {"ar_EG", u"\u066B", u'.'}, {"fa_IR", u"\u066B", u'.'},
+        {"none named", u"", u'.'},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.locale);
+        const char16_t separator = ShownDecimalSeparator(r.localeSeparator);
+        EXPECT_EQ(separator, r.shown);
+        const TNumberField load{true, true, 1000, separator};
+        // 1500.5 kN as a hint writes it, and 1 kN as a field with three places shows it.
+        for (const double value : {1500.5, 1.0}) {
+            const std::u16string written =
+                value == 1 ? u"1" + std::u16string(1, separator) + u"000" : NumberHintText(value, separator);
+            EXPECT_EQ(written.find(u'\0'), std::u16string::npos);
+            const TNumberInput read = ParseNumberInput(load, written);
+            EXPECT_TRUE(read.Accepted());
+            EXPECT_DOUBLE_EQ(read.Value, value);
+        }
+    }
+}
+
+// A value the field's decimal places turn into another number is named as a cut one is: the
+// typed and the kept value, the unit and, as the reason, the step the field keeps.
+TEST(NumberInput, ResolutionNoteNamesTheStep) {
+    struct Row {
+        std::u16string typed, kept;
+        double step;
+        char16_t separator;
+        std::u16string unit, word;
+        std::u16string note;
+    };
+    const Row rows[] = {
+        {u"0,0004", u"0,000", 0.001, u',', u"kN", u"precision",
+         u"0,0004 \u2192 0,000 kN  (precision 0,001 kN)"},
+        {u"1.23456", u"1.235", 0.001, u'.', u"kNm", u"", u"1.23456 \u2192 1.235 kNm  (0.001 kNm)"},
+        {u"-0,04", u"0", 0.1, u',', u"", u"Genauigkeit", u"-0,04 \u2192 0  (Genauigkeit 0,1)"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(NumberResolutionNote(r.typed, r.kept, r.step, r.separator, r.unit, r.word), r.note);
+}
+
 // Numbers in a hint are written in their shortest form with the field's separator.
 TEST(NumberInput, HintNumbers) {
     struct Row {

@@ -366,7 +366,7 @@ const TLoadedLanguage kLoadedLanguages[] = {
       u"Début", u"Gauche", u"Haut", u"Droite", u"Bas", u"Inser", u"Suppr", u"Shift+", u"Ctrl+", u"Alt+"}},
 };
 
-// The 556 identifiers every library defines: group * 10000 + n, n from first to last without
+// The 558 identifiers every library defines: group * 10000 + n, n from first to last without
 // the one missing number.
 std::vector<TTextId> AllTextIds() {
     struct Group {
@@ -374,7 +374,7 @@ std::vector<TTextId> AllTextIds() {
     };
     const Group groups[] = {
         {2, 1, 69, 0},  {3, 1, 49, 0},  {4, 1, 13, 0},  {5, 1, 58, 0},  {6, 1, 46, 0},  {7, 1, 10, 7},
-        {8, 1, 10, 0},  {9, 1, 53, 0},  {10, 1, 14, 0}, {11, 1, 1, 0},  {12, 1, 28, 0}, {13, 1, 8, 0},
+        {8, 1, 12, 0},  {9, 1, 53, 0},  {10, 1, 14, 0}, {11, 1, 1, 0},  {12, 1, 28, 0}, {13, 1, 8, 0},
         {14, 1, 32, 7}, {15, 1, 18, 0}, {16, 1, 6, 0},  {17, 1, 25, 0}, {18, 1, 3, 0},  {19, 1, 30, 0},
         {20, 1, 43, 0}, {21, 1, 2, 0},  {22, 2, 10, 0}, {23, 1, 22, 0}, {24, 1, 3, 0},  {27, 1, 6, 0},
     };
@@ -401,7 +401,7 @@ TEST_F(GetResourcesTest, EveryDeliveredLibraryThroughTheLoader) {
         Install(language.file, Shared());
     }
     const std::vector<TTextId> ids = AllTextIds();
-    ASSERT_EQ(ids.size(), 556u);
+    ASSERT_EQ(ids.size(), 558u);
 
     TGetResources loader(2); // English first: the model of the placeholders
     ASSERT_EQ(loader.LanguageCode(), 2);

@@ -19,6 +19,8 @@ public:
     TProcessLocale(const TProcessLocale&) = delete;
     TProcessLocale& operator=(const TProcessLocale&) = delete;
 
+    // The locale was set: it is installed.
+    bool Installed() const { return active_; }
     // The locale was set (it is installed) and writes numbers with a decimal comma.
     bool Active() const { return active_ && std::localeconv()->decimal_point[0] == ','; }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLocale>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -182,6 +183,15 @@ TEST(ValidateEdit, TheRefusalHintNamesANumberAndTheLimits) {
          QStringLiteral("Input invalid\n\u2713 -12,5 kN")},
         {"load magnitude, English", TValidateDisplayFormat::Float, false, 0, 0, true, QLatin1Char('.'), "kNm",
          "1.000,5", QStringLiteral("Input invalid\n\u2713 12.5 kNm")},
+        {"grouped thousand, German", TValidateDisplayFormat::Float, false, 0, 0, false, QLatin1Char(','),
+         "kN", "1.000",
+         QStringLiteral("Input invalid\n\u2713 1000 kN  \u2713 1,000 kN, without thousands separator")},
+        {"grouped thousand, English", TValidateDisplayFormat::Float, false, 0, 0, true, QLatin1Char('.'),
+         "kNm", "12,500",
+         QStringLiteral("Input invalid\n\u2713 12500 kNm  \u2713 12.500 kNm, without thousands separator")},
+        {"grouped thousand in whole millimetres", TValidateDisplayFormat::Integer, true, 4, 500, false,
+         QLatin1Char(','), "mm", "1.000",
+         QStringLiteral("Input invalid\n\u2713 4 \u2013 500 mm, whole millimetres")},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -195,7 +205,8 @@ TEST(ValidateEdit, TheRefusalHintNamesANumberAndTheLimits) {
         edit.SetUnsignedInput(r.unsignedInput);
         edit.SetUnit(r.unit);
         edit.SetRefusalText(QStringLiteral("Input invalid"));
-        edit.SetWholeUnitsText(QStringLiteral("whole millimetres")); // for whole-number fields only
+        edit.SetWholeUnitsText(QStringLiteral("whole millimetres"));         // for whole-number fields only
+        edit.SetGroupingText(QStringLiteral("without thousands separator")); // for grouped thousands only
         edit.setToolTip(QStringLiteral("Thickness"));
         edit.clear();
         QTest::keyClicks(&edit, r.typed);
@@ -263,6 +274,69 @@ TEST(ValidateEdit, ClampedValueIsShownWithItsReason) {
         QTest::keyClicks(&edit, "1");
         EXPECT_TRUE(edit.SignText().isEmpty());
     }
+}
+
+// A value the field's decimal places turn into another number is shown as kept, and the sign
+// names the step, as a cut value's names the limit; a value the places keep has no sign.
+TEST(ValidateEdit, AValueThePlacesChangeIsShownWithItsStep) {
+    struct Row {
+        QString typed;
+        bool trailingZeros;
+        QString shown;
+        double value;
+        QString sign;
+    };
+    const Row rows[] = {
+        {"0,0004", true, "0,000", 0, QStringLiteral("0,0004 \u2192 0,000 kN  (precision 0,001 kN)")},
+        {"0.0004", false, "0", 0, QStringLiteral("0,0004 \u2192 0 kN  (precision 0,001 kN)")},
+        {"-1,23456", true, "-1,235", -1.235,
+         QStringLiteral("-1,23456 \u2192 -1,235 kN  (precision 0,001 kN)")},
+        {"12,5", true, "12,500", 12.5, QString()},
+        {"12,5000", true, "12,500", 12.5, QString()},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed.toStdString());
+        TValidateEdit edit;
+        edit.SetDecimalSeparator(QLatin1Char(','));
+        edit.SetDisplayFormat(TValidateDisplayFormat::Float);
+        edit.SetDecimalPlaces(3);
+        edit.SetTrailingZeros(r.trailingZeros);
+        edit.SetUnit(QStringLiteral("kN"));
+        edit.SetStepText(QStringLiteral("precision"));
+        edit.clear();
+        QTest::keyClicks(&edit, r.typed);
+        EXPECT_EQ(edit.Normalize(), r.sign);
+        EXPECT_EQ(edit.text(), r.shown);
+        EXPECT_DOUBLE_EQ(edit.Value(), r.value);
+        EXPECT_EQ(edit.SignText(), r.sign);
+        EXPECT_EQ(edit.Normalize(), r.sign); // a second end of the edit still names it
+    }
+}
+
+// Under a locale whose separator the program cannot write (U+066B in Arabic and Persian
+// locales) a field shows the point, and it takes what it shows.
+TEST(ValidateEdit, AFieldTakesWhatItShowsUnderEveryLocale) {
+    struct Row {
+        const char* locale;
+        QChar shown;
+    };
+    const Row rows[] = {{"ar_EG", QLatin1Char('.')}, {"fa_IR", QLatin1Char('.')},
+                        {"de_DE", QLatin1Char(',')}, {"de_CH", QLatin1Char('.')},
+                        {"fr_FR", QLatin1Char(',')}, {"en_US", QLatin1Char('.')}};
+    const QLocale saved;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(r.locale)));
+        TValidateEdit edit;
+        edit.SetDisplayFormat(TValidateDisplayFormat::Float);
+        edit.SetDecimalPlaces(3);
+        edit.SetValue(1500);
+        EXPECT_EQ(edit.DecimalSeparator(), r.shown);
+        EXPECT_EQ(edit.text(), QStringLiteral("1500") + r.shown + QStringLiteral("000"));
+        EXPECT_FALSE(edit.Refused());
+        EXPECT_DOUBLE_EQ(edit.Value(), 1500);
+    }
+    QLocale::setDefault(saved);
 }
 
 struct ValueCase {
