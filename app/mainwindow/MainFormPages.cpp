@@ -155,6 +155,7 @@ bool TformQuelvoDuebelMain::TakesFocusFromRefusedEntry(QObject* watched, QEvent*
         HoldRefusedEntry(edit);
         return true;
     }
+    if (type != QEvent::ContextMenu) FHeldClick = false; // a new click: only it may be held
     // The widget a click gives the focus to: the first of the clicked one and its parents that
     // takes it on a click.
     QWidget* target = widget;
