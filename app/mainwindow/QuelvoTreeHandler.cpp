@@ -390,7 +390,7 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
         Tree->FullExpand();
     }
     // The values are read in full and the mark column keeps its width; the labels take the
-    // room that is left (a cut label shows itself as a tooltip).
+    // room that is left, wrapped where they need more (FitShortResultRows).
     if (Tree->ColumnCount() > 1) {
         const int width = Tree->ColumnWidth(1);
         Tree->resizeColumnToContents(1);
