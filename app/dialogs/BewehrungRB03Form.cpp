@@ -7,9 +7,35 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// The text of a check box beside it, word-wrapped: a click on it toggles the box, as a click on
+// a check box's own text does.
+class TCheckBoxText final : public QLabel {
+public:
+    TCheckBoxText(const QString& text, QCheckBox* box, QWidget* parent) : QLabel(text, parent), FBox(box) {
+        setWordWrap(true);
+        setBuddy(box);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QLabel::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
+            FBox->isEnabled())
+            FBox->click();
+    }
+
+private:
+    QCheckBox* FBox;
+};
+
+} // namespace
 
 TRissbreitenbegrenzungForm::TRissbreitenbegrenzungForm(QWidget* Owner, TParameters* Project)
     : QDialog(Owner) {
@@ -41,9 +67,17 @@ TRissbreitenbegrenzungForm::TRissbreitenbegrenzungForm(QWidget* Owner, TParamete
     memoAuszugZulassung->setPlainText(lines.join(QLatin1Char('\n')));
     groupLayout->addWidget(memoAuszugZulassung);
     layout->addWidget(gbErklaerung, 1);
-    TntCheckBox = new QCheckBox(InputText(TextId::AReinforcementIsPresentThat), this);
+    // The check box's text is long: it wraps beside the box.
+    const QString boxText = InputText(TextId::AReinforcementIsPresentThat);
+    TntCheckBox = new QCheckBox(this);
     TntCheckBox->setObjectName("TntCheckBox");
-    layout->addWidget(TntCheckBox);
+    TntCheckBox->setAccessibleName(boxText);
+    TntCheckBoxText = new TCheckBoxText(boxText, TntCheckBox, this);
+    TntCheckBoxText->setObjectName("TntCheckBoxText");
+    auto* boxRow = new QHBoxLayout;
+    boxRow->addWidget(TntCheckBox, 0, Qt::AlignTop);
+    boxRow->addWidget(TntCheckBoxText, 1);
+    layout->addLayout(boxRow);
     AddDialogButtons(*this, *layout, TextId::Cancel, btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);

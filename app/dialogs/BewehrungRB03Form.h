@@ -21,6 +21,7 @@ public:
     QLabel* TntLabelAuszug = nullptr;
     QTextEdit* memoAuszugZulassung = nullptr;
     QCheckBox* TntCheckBox = nullptr;
+    QLabel* TntCheckBoxText = nullptr; // the box's text, word-wrapped beside it
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 };

@@ -207,6 +207,7 @@ private:
     QLabel* imgStatusBarState = nullptr;
     QString FStatusNote;             // the note the hint field returns to
     QPointer<QObject> FRefusalWatch; // lives while the status line says an entry is refused
+    bool FHeldClick = false;         // the rest of a click held for a refused entry is dropped
 
     // ---- start-up and shutdown ----
     bool CheckInstallation();
@@ -299,6 +300,11 @@ private:
     // Whether an event of the engineer turns the main page: a click or the wheel on the tab bar,
     // its arrow keys, Ctrl+Tab in the page control.
     bool TurnsPage(QObject* watched, QEvent* event) const;
+    // Whether an event of the engineer would take the keyboard focus from an editor of this
+    // window that holds a refused entry: a click (or a context menu) on another widget that takes
+    // the focus on a click, Tab, or Alt, which hands the keyboard to the menu bar. Such an event
+    // is dropped and the entry held.
+    bool TakesFocusFromRefusedEntry(QObject* watched, QEvent* event);
     void SetStateIcon(int type);
     void LoadWindowPictures();
 

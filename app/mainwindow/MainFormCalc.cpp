@@ -268,13 +268,16 @@ void TformQuelvoDuebelMain::ShowShortResultHeader() {
             box->insertWidget(0, verdict, 1);
         }
     }
-    panel->setFixedHeight(sufficient ? 28 : 48);
     lblErrorDickeAP->setVisible(!sufficient);
     lblErrorDickeAP->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
     const bool pass = IsVerdictPass(doc.Results->GetMaxUtilisation());
     verdict->setText(Text(pass ? TextId::TheSelectedAnchorIsSuitable : TextId::TheSelectedAnchorIsNot));
     verdict->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 128, 0); font-weight: bold;")
                                 : QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
+    // The panel as high as its lines (one, or two with the plate thickness) in their fonts.
+    verdict->ensurePolished();
+    lblErrorDickeAP->ensurePolished();
+    panel->setFixedHeight(panel->layout()->sizeHint().height());
 }
 
 void TformQuelvoDuebelMain::CheckAnchorLayoutRows() {

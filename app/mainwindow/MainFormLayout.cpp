@@ -1,6 +1,7 @@
 // The main window's controls: commands, menus, tool bar, left pane, pages and status bar.
 
 #include "app/mainwindow/MainForm.h"
+#include "app/mainwindow/QuelvoTreeHandler.h"
 
 #include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -524,6 +525,11 @@ QWidget* TformQuelvoDuebelMain::CreateShortResultPage() {
     vstShortResult = StringTree(page, "vstShortResult", 3);
     // The values and marks stay in view; the sentences take the room they leave.
     vstShortResult->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    // A label that does not fit its cell wraps, at every width of the page.
+    connect(vstShortResult->header(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == 0 && FTreeHandler)
+            Guarded([this] { FTreeHandler->FitShortResultRows(vstShortResult); });
+    });
     layout->addWidget(vstShortResult, 1);
     auto* verdict = Panel(page, "panelShortResultVerdict");
     auto* verdictLayout = new QHBoxLayout(verdict);

@@ -127,6 +127,50 @@ bool TformQuelvoDuebelMain::TurnsPage(QObject* watched, QEvent* event) const {
            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
 }
 
+bool TformQuelvoDuebelMain::TakesFocusFromRefusedEntry(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    const bool rest = FHeldClick && (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove);
+    const bool click = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+                       type == QEvent::ContextMenu;
+    const bool key = type == QEvent::ShortcutOverride || type == QEvent::KeyPress;
+    if ((!rest && !click && !key) || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    if (widget->window() != this) return false;
+    if (rest) {
+        // The release and the moves of a held press go nowhere.
+        if (type == QEvent::MouseButtonRelease) FHeldClick = false;
+        return true;
+    }
+    if (key) {
+        // Alt is held at its shortcut override, where the menu bar would take it; Tab and Backtab
+        // at their press.
+        const int pressed = static_cast<QKeyEvent*>(event)->key();
+        const bool takes = type == QEvent::ShortcutOverride
+                               ? pressed == Qt::Key_Alt
+                               : pressed == Qt::Key_Tab || pressed == Qt::Key_Backtab;
+        if (!takes) return false;
+        auto* edit = qobject_cast<TValidateEdit*>(QApplication::focusWidget());
+        if (edit == nullptr || edit->window() != this || !edit->isVisible() || !edit->Refused()) return false;
+        event->accept(); // an override taken: the key goes to the editor, which ignores it
+        HoldRefusedEntry(edit);
+        return true;
+    }
+    if (type != QEvent::ContextMenu) FHeldClick = false; // a new click: only it may be held
+    // The widget a click gives the focus to: the first of the clicked one and its parents that
+    // takes it on a click.
+    QWidget* target = widget;
+    while (target != nullptr && !(target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus))) {
+        if (target->isWindow()) return false;
+        target = target->parentWidget();
+    }
+    if (target == nullptr) return false;
+    TValidateEdit* refused = RefusedEditor();
+    if (refused == nullptr || target == refused || refused->isAncestorOf(target)) return false;
+    if (type != QEvent::ContextMenu) FHeldClick = true;
+    HoldRefusedEntry(refused);
+    return true;
+}
+
 void TformQuelvoDuebelMain::SetNoProjectState(bool noProject) {
     FNoProject = noProject;
     for (QAction* command : {actExitProgram, actNewProject, actOpenProject})
@@ -226,6 +270,15 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
         bool turn = false;
         Guarded([&] { turn = CommitEditsForCommand(); });
         if (!turn) return true;
+    }
+    // A click or key that would take the focus from a refused entry is held.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::ContextMenu || type == QEvent::ShortcutOverride || type == QEvent::KeyPress ||
+        (FHeldClick && (type == QEvent::MouseButtonRelease || type == QEvent::MouseMove))) {
+        bool held = false;
+        Guarded([&] { held = TakesFocusFromRefusedEntry(watched, event); });
+        if (held) return true;
     }
     DrawingViewerEvent(watched, event);
     if (event->type() == QEvent::Wheel) {

@@ -171,7 +171,10 @@ QAction* TformQuelvoDuebelMain::LanguageCommand(int languageNumber) const {
 
 void TformQuelvoDuebelMain::actSpracheDeutschExecute(QAction* sender) {
     const int number = sender->data().toInt();
-    if (number == FParameters->Settings->GetLanguage() || SwitchLanguage(number)) return;
+    if (number == FParameters->Settings->GetLanguage()) return;
+    // The switch rebuilds the input trees: a typed entry is stored first, a refused one holds it.
+    if (!CommitEditsForCommand()) return;
+    if (SwitchLanguage(number)) return;
     // The language stays as it was; the engineer is told why the choice did nothing.
     if (FServices.ExceptionMessage)
         FServices.ExceptionMessage(QString::fromStdU16String(kLanguageNotLoadedMessage) +

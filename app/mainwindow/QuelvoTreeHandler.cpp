@@ -17,6 +17,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -368,6 +369,8 @@ void AddShortResultRows(TVirtualStringTree* Tree, PVirtualNode Parent,
     for (const TShortResultRow& row : Rows) {
         PVirtualNode node = Tree->AddChild(Parent);
         Tree->SetNodeData(node, TShortResultNodeData{row.Label, row.Value, row.Image});
+        // A heading (no value, no mark) takes the whole row.
+        Tree->SetFirstColumnSpanned(node, row.Value.empty() && row.Image < 0);
         AddShortResultRows(Tree, node, row.Children);
     }
 }
@@ -387,13 +390,34 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
         Tree->FullExpand();
     }
     // The values are read in full and the mark column keeps its width; the labels take the
-    // room that is left (a cut label shows itself as a tooltip).
+    // room that is left, wrapped where they need more (FitShortResultRows).
     if (Tree->ColumnCount() > 1) {
         const int width = Tree->ColumnWidth(1);
         Tree->resizeColumnToContents(1);
         Tree->SetColumnWidth(1, std::max(width, Tree->header()->sectionSize(1) + 8));
     }
+    FitShortResultRows(Tree);
     if (OnShortResultShown) OnShortResultShown();
+}
+
+void TQuelvoTreeHandler::FitShortResultRows(TVirtualStringTree* Tree) {
+    // A label wider than its cell wraps: its row is as high as its lines (the view wraps them).
+    if (Tree == nullptr || Tree->IsUpdating() || FFittingShortResult) return;
+    FFittingShortResult = true;
+    const TScopeExit done([this] { FFittingShortResult = false; });
+    Tree->setWordWrap(true);
+    const int margin = Tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Tree) + 1;
+    const int line = Tree->DefaultNodeHeight();
+    for (PVirtualNode n = Tree->GetFirst(); n; n = Tree->GetNext(n)) {
+        const QModelIndex label = Tree->IndexFromNode(n, 0);
+        const int width = Tree->visualRect(label).width() - 2 * margin;
+        if (width <= 0) continue;
+        QFont font = Tree->font();
+        ShortResultPaintText(Tree, n, font);
+        const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
+                                                            Qt::TextWordWrap, Tree->Text(n, 0));
+        Tree->SetNodeHeight(n, std::max(line, lines.height() + line - QFontMetrics(font).height()));
+    }
 }
 
 void TQuelvoTreeHandler::ShortResultGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column,

@@ -105,6 +105,8 @@ public:
 
     // ---- short result ----
     void FillShortResult(TVirtualStringTree* Tree);
+    // Gives each short-result row the height of its label wrapped in the label's cell.
+    void FitShortResultRows(TVirtualStringTree* Tree);
     void ShortResultGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column, QString& Text) const;
     void ShortResultGetImageIndex(TVirtualStringTree* Tree, PVirtualNode Node, int Column,
                                   int& ImageIndex) const;
@@ -201,6 +203,7 @@ private:
     std::vector<std::unique_ptr<TUniversalObject>> FOverviewRows;
     // The selected anchor whose row a filter hid, while no other row took its place.
     const TUniversalObject* FAnchorHiddenByFilter = nullptr;
+    bool FFittingShortResult = false; // the rows' heights are being set (which may resize columns)
 
     std::u16string Text(int32_t Id) const;
     TUniversalObject* NewRowObject(TUniversalObject* Result);

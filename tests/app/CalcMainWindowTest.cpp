@@ -25,7 +25,11 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -240,6 +244,98 @@ TEST_F(CalcMainWindow, TheShortResultKeepsValuesAndMarksInViewAt1024) {
         QApplication::sendEvent(tree->viewport(), &help);
         EXPECT_EQ(QToolTip::text(), tree->Text(cut, 0));
         QToolTip::hideText();
+    }
+}
+
+// At the default 1024 x 768, in every language, each text of the short-result page is whole:
+// the tab captions are not shortened, the heading and the verdict lines have the width of their
+// texts and lie within the page, above the status bar, also with the plate-thickness line shown.
+TEST_F(CalcMainWindow, TheShortResultPageShowsEveryTextWholeAt1024InEveryLanguage) {
+    const char* languages[][2] = {{"actSpracheEnglisch", "eng"},
+                                  {"actSpracheDeutsch", "deu"},
+                                  {"actSpracheFinnisch", "fin"},
+                                  {"actSprachePolnisch", "pol"},
+                                  {"actSpracheFranzoesisch", "fra"}};
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* page = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    for (bool thin : {false, true}) {
+        if (thin) {
+            // A connection profile on a plate too thin for it: the plate-thickness line shows.
+            Form->Parameters()->Profile->SetProfileType(1);
+            Form->Parameters()->Geometry->SetPlateThickness(5);
+            Changed();
+        }
+        for (const auto& language : languages) {
+            const std::string name =
+                std::string("short_result_page_1024_") + language[1] + (thin ? "_thin" : "");
+            SCOPED_TRACE(name);
+            Form->findChild<QAction*>(QString::fromUtf8(language[0]))->trigger();
+            Form->resize(1024, 768);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return Form->size() == QSize(1024, 768); }));
+            ASSERT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+            pages->setCurrentWidget(page);
+            QApplication::processEvents();
+            Screenshot(Form.get(), name.c_str());
+            // The tab captions: whole, every tab within the bar.
+            QTabBar* tabs = pages->tabBar();
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (!tabs->isTabVisible(i)) continue;
+                EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)))
+                    << tabs->tabText(i).toStdString();
+                EXPECT_LE(tabs->tabRect(i).right(), tabs->width()) << tabs->tabText(i).toStdString();
+            }
+            // Every row of the short result, shown or scrolled away: a heading takes the whole row,
+            // a label has the room of its lines wrapped in its cell, a value and a mark that of
+            // their one line.
+            TVirtualStringTree* tree = Tree("vstShortResult");
+            const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+            int rows = 0;
+            for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+                ++rows;
+                const QModelIndex label = tree->IndexFromNode(n, 0);
+                const QString text = tree->Text(n, 0);
+                const bool whole = tree->isFirstColumnSpanned(label.row(), label.parent());
+                // A heading, or a group of rows, takes the whole row.
+                EXPECT_EQ(whole, tree->ChildCount(n) > 0 ||
+                                     (tree->GetNodeLevel(n) == 0 && tree->Text(n, 1).isEmpty()))
+                    << text.toStdString();
+                const QRect cell = tree->visualRect(label);
+                const QFontMetrics metrics(tree->model()->data(label, Qt::FontRole).value<QFont>());
+                const QRect lines = metrics.boundingRect(QRect(0, 0, cell.width() - 2 * margin, 100000),
+                                                         Qt::TextWordWrap, text);
+                EXPECT_LE(lines.width(), cell.width() - 2 * margin) << text.toStdString(); // no word cut
+                EXPECT_LE(lines.height(), cell.height()) << text.toStdString();
+                if (whole) continue;
+                for (int column : {1, 2}) {
+                    const QModelIndex other = tree->IndexFromNode(n, column);
+                    EXPECT_GE(tree->visualRect(other).width(), tree->sizeHintForIndex(other).width())
+                        << tree->Text(n, column).toStdString();
+                }
+            }
+            EXPECT_GT(rows, 20);
+            tree->scrollToBottom();
+            QApplication::processEvents();
+            Screenshot(page, (name + "_end").c_str());
+            // The title and the verdict lines: as wide and high as their texts, within the page and
+            // above the status bar.
+            const int statusTop = Form->statusBar()->mapTo(Form.get(), QPoint(0, 0)).y();
+            for (const char* label : {"lblShortResultTitle", "lblShortResultVerdict", "lblErrorDickeAP"}) {
+                SCOPED_TRACE(label);
+                auto* l = page->findChild<QLabel*>(QString::fromUtf8(label));
+                ASSERT_NE(l, nullptr);
+                if (std::string(label) == "lblErrorDickeAP") {
+                    EXPECT_EQ(l->isVisible(), thin);
+                    if (!thin) continue;
+                }
+                ASSERT_TRUE(l->isVisible());
+                EXPECT_FALSE(l->text().isEmpty());
+                EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+                EXPECT_GE(l->height(), l->sizeHint().height()) << l->text().toStdString();
+                const QRect at(l->mapTo(Form.get(), QPoint(0, 0)), l->size());
+                EXPECT_LE(at.bottom(), statusTop) << l->text().toStdString();
+                EXPECT_TRUE(QRect(page->mapTo(Form.get(), QPoint(0, 0)), page->size()).contains(at));
+            }
+        }
     }
 }
 

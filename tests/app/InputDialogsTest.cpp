@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace {
 
 class Dialogs : public ::testing::Test {
@@ -225,6 +228,63 @@ TEST_F(Dialogs, EdgeReinforcementStirrupsAloneGiveThree) {
     EXPECT_EQ(doc.Material->GetEdgeReinforcement(), 2);
 }
 
+// In every language each text of the dialogs with check boxes is whole at their fixed size: a
+// label or check box is as wide as its one line, a word-wrapped one as high as its lines, and
+// every one lies within the dialog.
+TEST_F(Dialogs, EveryCheckBoxAndLabelTextIsWholeInEveryLanguage) {
+    const struct Row {
+        std::function<std::unique_ptr<QDialog>(TParameters*)> make;
+        int boxText; // the text of a check box, shown whole
+    } dialogs[] = {
+        {[](TParameters* p) { return std::make_unique<TRissbreitenbegrenzungForm>(nullptr, p); }, 150003},
+        {[](TParameters* p) { return std::make_unique<TFormFlaechenbewehrung>(nullptr, p); }, 30049},
+        {[](TParameters*) { return std::make_unique<TRandbewehrungForm>(nullptr); }, 80004},
+        {[](TParameters* p) { return std::make_unique<TFormDuebelbiegung>(nullptr, p); }, 30012},
+    };
+    const struct Language {
+        int number;
+        const char* code;
+    } languages[] = {{3, "eng"}, {2, "deu"}, {5, "fin"}, {7, "pol"}, {8, "fra"}};
+    for (const Language& language : languages) {
+        ASSERT_TRUE(UseLanguage(language.number)) << language.code;
+        for (const Row& row : dialogs) {
+            std::unique_ptr<QDialog> dialog = row.make(&doc);
+            dialog->show();
+            QApplication::processEvents();
+            const std::string name = dialog->objectName().toStdString() + "_" + language.code;
+            SCOPED_TRACE(name);
+            if (qobject_cast<TRissbreitenbegrenzungForm*>(dialog.get()) && language.number == 2)
+                Screenshot(dialog.get(), "dialog_crack_width_deu");
+            int texts = 0;
+            bool boxTextShown = false;
+            for (QWidget* w : dialog->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(dialog.get())) continue;
+                QString text;
+                bool wrapped = false;
+                if (auto* box = qobject_cast<QCheckBox*>(w))
+                    text = box->text();
+                else if (auto* label = qobject_cast<QLabel*>(w)) {
+                    text = label->text();
+                    wrapped = label->wordWrap();
+                }
+                if (text.isEmpty()) continue;
+                ++texts;
+                boxTextShown = boxTextShown || text.startsWith(T(row.boxText));
+                SCOPED_TRACE(w->objectName().toStdString() + ": " + text.toStdString());
+                if (wrapped)
+                    EXPECT_GE(w->height(), w->heightForWidth(w->width()));
+                else
+                    EXPECT_GE(w->width(), w->sizeHint().width());
+                const QRect within(w->mapTo(dialog.get(), QPoint(0, 0)), w->size());
+                EXPECT_TRUE(dialog->rect().contains(within));
+            }
+            EXPECT_GT(texts, 0);
+            EXPECT_TRUE(boxTextShown);
+        }
+    }
+    ASSERT_TRUE(UseLanguage(3));
+}
+
 TEST_F(Dialogs, CrackWidthAndSurfaceReinforcement) {
     doc.Material->SetCrackWidthLimited(true);
     Answer<TRissbreitenbegrenzungForm>([](TRissbreitenbegrenzungForm& d) {
@@ -232,7 +292,9 @@ TEST_F(Dialogs, CrackWidthAndSurfaceReinforcement) {
         EXPECT_TRUE(d.TntCheckBox->isChecked());
         for (int id : {190017, 190021, 190025})
             EXPECT_TRUE(d.memoAuszugZulassung->toPlainText().contains(T(id)));
-        d.TntCheckBox->setChecked(false);
+        // A click on the box's text toggles it, as one on the box does.
+        QTest::mouseClick(d.TntCheckBoxText, Qt::LeftButton);
+        EXPECT_FALSE(d.TntCheckBox->isChecked());
         QTest::mouseClick(d.btnOK, Qt::LeftButton);
     });
     handler.EditCrackWidthLimitation();

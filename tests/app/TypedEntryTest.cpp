@@ -1,24 +1,34 @@
 // A value typed into an input tree and not yet ended by Return on the real main window: another
-// page, New, Open, Close and Exit store a valid entry first; a refused entry holds the page, New
-// and Open, and keeps the keyboard focus when Close or Exit is cancelled.
+// page, New, Open, Close, Exit, a language and a check box that opens a dialog store a valid entry
+// first; a refused entry holds the page, New, Open, the language and the check box, keeps the
+// keyboard focus when Close or Exit is cancelled, and keeps it against clicks and keys that would
+// take it.
 
 #include "tests/app/AppTestSupport.h"
 
+#include "app/dialogs/BewehrungRB03Form.h"
+#include "app/mainwindow/InputTreeData.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "project/DatenformatEinstellungen.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +85,43 @@ protected:
         EXPECT_FALSE(editor->styleSheet().isEmpty());
         EXPECT_TRUE(editor->hasFocus());
         EXPECT_EQ(status->text(), Text(TextId::InputInvalid));
+    }
+    // A value cell of a tree other than the plate width Y's, shown on screen.
+    QPoint OtherValueCell(TVirtualStringTree* tree) const {
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+            const auto* data = tree->GetNodeData<TInputNodeData>(n);
+            const QRect cell = tree->visualRect(tree->IndexFromNode(n, 1));
+            if (data && data->ValueEditable && data->ParameterId != ParamId::PlateWidthY &&
+                tree->IsVisible(n) && !cell.isEmpty() && tree->viewport()->rect().contains(cell))
+                return cell.center();
+        }
+        return {};
+    }
+    // The check box of a row, where the view draws it.
+    static QPoint CheckBoxOf(TVirtualStringTree* tree, PVirtualNode node) {
+        QStyleOptionViewItem option;
+        option.initFrom(tree);
+        option.rect = tree->visualRect(tree->IndexFromNode(node, 0));
+        option.features |= QStyleOptionViewItem::HasCheckIndicator;
+        return tree->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree).center();
+    }
+    // Clicks an item of a popup menu (the popup on top), once the loop that shows it runs.
+    void ClickInPopupWhenShown(const QString& item) {
+        QMetaObject::invokeMethod(
+            form.get(),
+            [item] {
+                auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                ASSERT_NE(popup, nullptr);
+                for (QAction* a : popup->actions())
+                    if (a->text() == item) {
+                        QTest::mouseClick(popup, Qt::LeftButton, Qt::NoModifier,
+                                          popup->actionGeometry(a).center());
+                        return;
+                    }
+                popup->close();
+                ADD_FAILURE() << "no popup item " << item.toStdString();
+            },
+            Qt::QueuedConnection);
     }
     QString Text(int32_t id) const { return QString::fromStdU16String(LanguageLoader->GetText(id)); }
     QString SaveQuestion() const {
@@ -217,6 +264,192 @@ TEST_F(TypedEntry, ACancelledCloseOrExitGivesTheFocusBackToARefusedEntry) {
         // The desktop gives the window back its activation after the question.
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
+        // The keys go where the engineer types.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        EXPECT_EQ(editor->text(), QStringLiteral("43.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(loads->IsEditing());
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 420);
+    }
+}
+
+// Close and Exit store a valid entry first, so that a project left unmodified before asks the
+// save question; Cancel there keeps the window and the project with the entry.
+TEST_F(TypedEntry, CloseAndExitStoreAValidEntryFirst) {
+    for (const char* command : {"actCloseProject", "actExitProgram"}) {
+        SCOPED_TRACE(command);
+        answers.Clear();
+        const size_t questions = answers.Messages().size();
+        doc->Geometry->SetPlateWidthY(420);
+        doc->SetModified(false);
+        ASSERT_NE(TypeWidth("430"), nullptr);
+        answers.Press("Cancel"); // the save question
+        FindChild<QAction>(form, command)->trigger();
+        QApplication::processEvents();
+        EXPECT_TRUE(answers.Done());
+        ASSERT_EQ(answers.Messages().size(), questions + 1);
+        EXPECT_EQ(answers.Messages().back(), SaveQuestion());
+        ASSERT_TRUE(form->isVisible());
+        ASSERT_FALSE(form->NoProjectState());
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 430);
+        EXPECT_TRUE(doc->Modified());
+        EXPECT_FALSE(loads->IsEditing());
+    }
+}
+
+// Another language, chosen in the Language menu or under the toolbar's flag button, stores a
+// valid entry first, as every command does; a refused entry holds the switch.
+TEST_F(TypedEntry, ALanguageSwitchStoresAValidEntryFirstAndWaitsForARefusedOne) {
+    enum class TBy { Menu, Flag };
+    struct Row {
+        TBy by;
+        const char* typed;
+        bool refused;
+    };
+    const Row rows[] = {{TBy::Menu, "430", false},
+                        {TBy::Flag, "430", false},
+                        {TBy::Menu, "43.5", true},
+                        {TBy::Flag, "4x", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(r.by)) + " " + r.typed);
+        FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
+        ASSERT_EQ(doc->Settings->GetLanguage(), 3);
+        doc->Geometry->SetPlateWidthY(420);
+        doc->SetModified(false);
+        QApplication::processEvents();
+        TValidateEdit* editor = TypeWidth(r.typed);
+        ASSERT_NE(editor, nullptr);
+        const QString german = FindChild<QAction>(form, "actSpracheDeutsch")->text();
+        if (r.by == TBy::Menu) {
+            QMenuBar* bar = form->menuBar();
+            auto* menu = FindChild<QMenu>(form, "menuItemSprache");
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(menu->menuAction()).center());
+            ASSERT_TRUE(menu->isVisible());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                              menu->actionGeometry(FindChild<QAction>(form, "actSpracheDeutsch")).center());
+        } else {
+            // The flag button's menu runs its own loop until an item is chosen.
+            ClickInPopupWhenShown(german);
+            auto* flag = FindChild<QToolButton>(form, "tbSprachauswahl");
+            QTest::mouseClick(flag, Qt::LeftButton, Qt::NoModifier, flag->rect().center());
+        }
+        QApplication::processEvents();
+        if (r.refused) {
+            EXPECT_EQ(doc->Settings->GetLanguage(), 3);
+            ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, r.typed));
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QApplication::processEvents();
+            continue;
+        }
+        EXPECT_EQ(doc->Settings->GetLanguage(), 2);
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 430);
+        EXPECT_FALSE(loads->IsEditing());
+    }
+    FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
+}
+
+// A click on a tree's check box that opens a dialog (the crack-width limitation) stores a valid
+// entry before the dialog; a refused entry holds the click: no dialog, the editor keeps its text.
+TEST_F(TypedEntry, ACheckBoxThatOpensADialogStoresAValidEntryFirstAndWaitsForARefusedOne) {
+    auto* geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    const struct Row {
+        const char* typed;
+        bool refused;
+    } rows[] = {{"430", false}, {"43.", true}, {"4x", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.typed);
+        doc->Geometry->SetPlateWidthY(420);
+        doc->Material->SetCrackWidthLimited(false);
+        doc->SetModified(false);
+        form->TreeHandler()->ReinitInputTree(geometry);
+        QApplication::processEvents();
+        TValidateEdit* editor = TypeWidth(r.typed);
+        ASSERT_NE(editor, nullptr);
+        PVirtualNode crack = form->TreeHandler()->FindInputNode(geometry, ParamId::CrackWidthLimitation);
+        ASSERT_NE(crack, nullptr);
+        geometry->ScrollIntoView(crack, false);
+        QApplication::processEvents();
+        int dialogs = 0;
+        double widthInDialog = 0;
+        answers.Add([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TRissbreitenbegrenzungForm*>(modal);
+            if (dialog == nullptr) return false;
+            ++dialogs;
+            widthInDialog = doc->Geometry->GetPlateWidthY();
+            dialog->reject();
+            return true;
+        });
+        QTest::mouseClick(geometry->viewport(), Qt::LeftButton, Qt::NoModifier, CheckBoxOf(geometry, crack));
+        QApplication::processEvents();
+        if (r.refused) {
+            EXPECT_EQ(dialogs, 0);
+            ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, r.typed));
+            answers.Clear();
+            QTest::keyClick(editor, Qt::Key_Escape);
+            QApplication::processEvents();
+            continue;
+        }
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(widthInDialog, 430); // stored before the dialog came
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 430);
+        EXPECT_FALSE(doc->Material->GetCrackWidthLimited());
+        EXPECT_FALSE(loads->IsEditing());
+    }
+}
+
+// A refused entry keeps the keyboard focus against a click on another value cell (of its own
+// tree or the other one), a click on another row of the anchor list, Tab and Alt (which would
+// hand the keyboard to the menu bar): typing goes on in the editor and Escape cancels it, and the
+// selected anchor stays.
+TEST_F(TypedEntry, ARefusedEntryKeepsTheFocusAgainstClicksAndKeys) {
+    enum class TBy { OwnTreeCell, OtherTreeCell, AnchorRow, Tab, Alt };
+    auto* geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    auto* anchors = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    const TBy rows[] = {TBy::OwnTreeCell, TBy::OtherTreeCell, TBy::AnchorRow, TBy::Tab, TBy::Alt};
+    for (const TBy by : rows) {
+        SCOPED_TRACE(static_cast<int>(by));
+        doc->Geometry->SetPlateWidthY(420);
+        TValidateEdit* editor = TypeWidth("43.");
+        ASSERT_NE(editor, nullptr);
+        TUniversalObject* selected = doc->SelectedAnchor;
+        ASSERT_NE(selected, nullptr);
+        const PVirtualNode anchorRow = anchors->FocusedNode();
+        switch (by) {
+        case TBy::OwnTreeCell:
+        case TBy::OtherTreeCell: {
+            TVirtualStringTree* tree = by == TBy::OwnTreeCell ? loads : geometry;
+            const QPoint cell = OtherValueCell(tree);
+            ASSERT_FALSE(cell.isNull());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+            break;
+        }
+        case TBy::AnchorRow: {
+            PVirtualNode other = nullptr;
+            for (PVirtualNode n : anchors->Children(nullptr))
+                if (n != anchorRow && anchors->IsVisible(n) && anchors->Checked(n)) {
+                    other = n;
+                    break;
+                }
+            ASSERT_NE(other, nullptr);
+            anchors->ScrollIntoView(other, false);
+            QApplication::processEvents();
+            QTest::mouseClick(anchors->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              anchors->visualRect(anchors->IndexFromNode(other, 1)).center());
+            break;
+        }
+        case TBy::Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case TBy::Alt:
+            QTest::keyClick(editor, Qt::Key_Alt, Qt::AltModifier);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(doc->SelectedAnchor, selected);
+        EXPECT_EQ(anchors->FocusedNode(), anchorRow);
         ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
         // The keys go where the engineer types.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
