@@ -71,7 +71,7 @@ std::u16string FillInts(const std::u16string& format, std::vector<int64_t> value
 
 // Rounded up, and held within the range (a damaged file's value may lie beyond it).
 int32_t Ceil(double v) {
-    if (!std::isfinite(v)) return 0;
+    if (std::isnan(v)) return 0;
     const double c = std::ceil(v);
     if (c >= 2147483647.0) return std::numeric_limits<int32_t>::max();
     if (c <= -2147483648.0) return std::numeric_limits<int32_t>::min();
