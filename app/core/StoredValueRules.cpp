@@ -159,6 +159,9 @@ bool ShapeWidthZAccepted(const TParameters& project, double widthZ) {
     const TGeometrie& g = *project.Geometry;
     const int32_t shape = GetPlateShape(g.GetPlateType(), 0);
     const int32_t z = static_cast<int32_t>(widthZ);
+    // A width y outside its own domain is marked by its own row; nothing is derived from it.
+    const TStoredDomain& y = FindStoredInput(TGeometrie::IdPlateWidthY)->Domain;
+    if (g.GetPlateWidthY() < y.Min || g.GetPlateWidthY() > y.Max) return true;
     return ShapeWidthZ(shape, g.GetPlateWidthY(), z) == z;
 }
 

@@ -718,6 +718,8 @@ TEST_F(StoredValues, AHiddenPlateWidthZOtherThanItsShapeDerivesIsMarked) {
         {PlateShapeWideHexagon, 250, 217, {}},
         {PlateShapeWideHexagon, 250, 250, {ParamId::PlateWidthY}},
         {PlateShapeWideHexagon, 2000, 1733, {}},
+        // A width y no editor stores is marked alone: nothing is derived from it.
+        {PlateShapeUprightHexagon, std::numeric_limits<int32_t>::max(), 300, {ParamId::PlateWidthY}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.shape) + " " + std::to_string(row.widthY) + " x " +
