@@ -10,6 +10,7 @@
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -68,8 +69,13 @@ std::u16string FillInts(const std::u16string& format, std::vector<int64_t> value
     return WideFormat(format, args, result) ? result : format;
 }
 
+// Rounded up, and held within the range (a damaged file's value may lie beyond it).
 int32_t Ceil(double v) {
-    return static_cast<int32_t>(std::ceil(v));
+    if (std::isnan(v)) return 0;
+    const double c = std::ceil(v);
+    if (c >= 2147483647.0) return std::numeric_limits<int32_t>::max();
+    if (c <= -2147483648.0) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(c);
 }
 
 } // namespace
@@ -253,8 +259,11 @@ int CompareOverviewNumbers(double a, double b, bool descending) {
 
 TUniversalObject* SelectedArticle(const TParameters& doc) {
     if (doc.SelectedAnchor == nullptr) return nullptr;
-    const int32_t tfix = Ceil(doc.Geometry->GetPlateThickness()) + doc.Geometry->GetLayerThickness();
-    return FindArticleForFixtureThickness(doc.SelectedAnchor, tfix);
+    // Summed wide: a damaged file's layer may be near the end of the range.
+    const int64_t tfix = std::clamp<int64_t>(
+        int64_t{Ceil(doc.Geometry->GetPlateThickness())} + doc.Geometry->GetLayerThickness(),
+        std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max());
+    return FindArticleForFixtureThickness(doc.SelectedAnchor, static_cast<int32_t>(tfix));
 }
 
 bool PlateThicknessSufficient(const TParameters& doc) {

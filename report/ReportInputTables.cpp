@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 
 #include "platform/win/TextConvert.h"
 #include "project/AnchorRecord.h"
@@ -68,7 +69,10 @@ std::u16string PlateSteelGradeName(uint8_t gradeId, const TViewTextSource& texts
 }
 
 int32_t ReportFixtureThickness(const TGeometrie& geometry) {
-    return ReportCeil(geometry.GetPlateThickness()) + geometry.GetLayerThickness();
+    // Summed wide: a damaged file's layer may be near the end of the range.
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t{ReportCeil(geometry.GetPlateThickness())} + geometry.GetLayerThickness(),
+                            std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // ---- project data -------------------------------------------------------------------------------

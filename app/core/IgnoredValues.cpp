@@ -37,12 +37,17 @@ std::u16string IgnoredValueLabel(const TParameters& project, int32_t propertyId,
 }
 
 std::u16string IgnoredValuesMessage(const TParameters& project, const TInputTexts& texts,
-                                    const TPageLabels& pageLabels) {
+                                    const TPageLabels& pageLabels, const std::vector<TStoredFault>& marked) {
     std::vector<std::u16string> lines;
-    for (int32_t id : project.IgnoredValueIds) {
-        const std::u16string line = IgnoredValueLabel(project, id, texts, pageLabels);
+    const auto add = [&lines](const std::u16string& line) {
         if (!line.empty() && std::find(lines.begin(), lines.end(), line) == lines.end())
             lines.push_back(line);
+    };
+    for (int32_t id : project.IgnoredValueIds) add(IgnoredValueLabel(project, id, texts, pageLabels));
+    for (const TStoredFault& fault : marked) {
+        std::u16string line = IgnoredValueLabel(project, fault.Property, texts, pageLabels);
+        if (line.empty() && FindInputNodeDef(fault.Node) != nullptr) line = InputLabelText(fault.Node, texts);
+        add(line);
     }
     if (lines.empty()) return {};
     std::u16string message = Text(texts, TextIgnoredValue) + u':';

@@ -1,11 +1,13 @@
 #pragma once
 // The note after opening a project whose file holds values as another kind than the program
-// reads them (a damaged or foreign file): each such value reads as its default, which the user
-// is told once instead of finding out from the results. The note names what the user can see
+// reads them, or values no editor stores (a damaged or foreign file): each such value reads as
+// its default or is marked, which the user is told once instead of finding out from the
+// results or the marks. The note names what the user can see
 // and set, by the label under which it is shown; a value nobody sets (a stored result, a value
 // the calculation recomputes) is dropped without a word, the next Calc writes it anew.
 
 #include "app/core/InputNodes.h"
+#include "app/core/StoredValueRules.h"
 #include "project/TextIds.h"
 
 #include <cstdint>
@@ -33,8 +35,11 @@ using TPageLabels = std::function<std::u16string(int32_t propertyId)>;
 std::u16string IgnoredValueLabel(const TParameters& project, int32_t propertyId, const TInputTexts& texts,
                                  const TPageLabels& pageLabels = {});
 
-// The note for the project's ignored values (TParameters::IgnoredValueIds): the heading, then
-// one line per label (a label shared by several values is named once). Empty when no value
-// with a label was ignored.
+// The note for the project's ignored values (TParameters::IgnoredValueIds) and the stored
+// values the input rules mark (StoredValueFaults: missing, held twice, outside the domain): the
+// heading, then one line per label, the ignored values first (a label shared by several values
+// is named once; a marked value without a label of its own by its input's). Empty when no
+// value with a label was ignored or marked.
 std::u16string IgnoredValuesMessage(const TParameters& project, const TInputTexts& texts,
-                                    const TPageLabels& pageLabels = {});
+                                    const TPageLabels& pageLabels = {},
+                                    const std::vector<TStoredFault>& marked = {});

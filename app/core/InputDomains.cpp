@@ -4,6 +4,8 @@
 #include "project/ParamIds.h"
 #include "project/TextIds.h"
 
+#include <cmath>
+
 namespace {
 
 using G = TGeometrie;
@@ -21,12 +23,25 @@ constexpr int32_t kProfile = DatenIdAnschlussprofil;
 constexpr int32_t kProjectData = DatenIdProjektParameter;
 
 // The ranges of the editors.
-constexpr TStoredDomain kLength{0, 2000};           // edge distances, plate widths, spacings, member
+constexpr TStoredDomain kLength{0, 2000}; // edge distances, plate widths, spacings, member
+// The plate width z: a width of its own for the rectangle and the ellipse, else the one the
+// shape derives from width y (the shape commands and the rule of width y write it).
+constexpr TStoredDomain kPlateWidthZ{0, 2000, false, TStoredSet::ShapeWidthZ};
+// The plate margins: the drawing's editor sets them from 0 up to their cap (at most the plate
+// width), and the chain rules recompute one as the plate width less the spacings and the other
+// margin, each within its own domain: down to 0 - 2 x 2000 - 2000 (the plausibility rules
+// mark a negative margin as an anchor outside the plate).
+constexpr TStoredDomain kMargin{-3 * 2000, 2000};
+// The intermediate layer: whole millimetres up to the lengths' bound, so that the fixture
+// thickness (plate plus layer) stays far within the range of the sums made of it.
+constexpr TStoredDomain kLayer{0, 2000};
+// A profile's dimensions: what a catalogue row or the custom fields give, on a plate of at
+// most 2000 mm; length and width above 0.
+constexpr TStoredDomain kProfileSide{0, 2000, true};
+constexpr TStoredDomain kProfileThickness{0, 2000};
 constexpr TStoredDomain kPlateThickness{4, 500};    // stored as a decimal number, shown rounded up
 constexpr TStoredDomain kEccentricity{-1000, 1000}; // either side of the plate's centre
-constexpr TStoredDomain kNotNegative{0, kNoLimit};
-constexpr TStoredDomain kPositive{0, kNoLimit, true};
-constexpr TStoredDomain kEdgeBits{0, 15}; // left, right, top, bottom; bits 4 to 7 unused
+constexpr TStoredDomain kEdgeBits{0, 15};           // left, right, top, bottom; bits 4 to 7 unused
 constexpr TStoredDomain kRestraint{1.0, 2.0, false, TStoredSet::Any,
                                    0,   0.1};     // the track bar: free to turn ... restrained, in tenths
 constexpr TStoredDomain kEdgeReinforcement{1, 3}; // none, straight, with closely spaced stirrups
@@ -85,7 +100,8 @@ std::vector<TStoredInput> MakeTable() {
             kLength),
         Row(kGeometry, G::IdEdgeDistanceTop, K::LongInt, ParamId::EdgeDistanceTop, R::WhileEdgeTop, kLength),
         Row(kGeometry, G::IdPlateWidthY, K::LongInt, ParamId::PlateWidthY, R::Always, kLength),
-        Row(kGeometry, G::IdPlateWidthZ, K::LongInt, ParamId::PlateWidthZ, R::WhileWidthZShown, kLength),
+        // Read by the calculation for every shape, also where its input is hidden.
+        Row(kGeometry, G::IdPlateWidthZ, K::LongInt, ParamId::PlateWidthZ, R::Always, kPlateWidthZ),
         Row(kGeometry, G::IdPlateThickness, K::Double, ParamId::PlateThickness, R::Always, kPlateThickness),
         Row(kGeometry, G::IdProfileEccentricityY, K::LongInt, ParamId::EccentricityY, R::Always,
             kEccentricity),
@@ -97,10 +113,10 @@ std::vector<TStoredInput> MakeTable() {
         Row(kGeometry, G::IdAnchorSpacingZ1, K::LongInt, ParamId::SpacingSz1, R::WhileSpacingZ1, kLength),
         Row(kGeometry, G::IdAnchorSpacingZ2, K::LongInt, ParamId::SpacingSz2, R::WhileSpacingZ2, kLength),
         // The margins place the anchors; the drawing's editor keeps them within the chain.
-        Row(kGeometry, G::IdPlateMarginY1, K::LongInt, ParamId::PlateMarginSyr1, R::Always),
-        Row(kGeometry, G::IdPlateMarginY2, K::LongInt, ParamId::PlateMarginSyr2, R::Always),
-        Row(kGeometry, G::IdPlateMarginZ1, K::LongInt, ParamId::PlateMarginSzr1, R::Always),
-        Row(kGeometry, G::IdPlateMarginZ2, K::LongInt, ParamId::PlateMarginSzr2, R::Always),
+        Row(kGeometry, G::IdPlateMarginY1, K::LongInt, ParamId::PlateMarginSyr1, R::Always, kMargin),
+        Row(kGeometry, G::IdPlateMarginY2, K::LongInt, ParamId::PlateMarginSyr2, R::Always, kMargin),
+        Row(kGeometry, G::IdPlateMarginZ1, K::LongInt, ParamId::PlateMarginSzr1, R::Always, kMargin),
+        Row(kGeometry, G::IdPlateMarginZ2, K::LongInt, ParamId::PlateMarginSzr2, R::Always, kMargin),
         Row(kGeometry, G::IdPlateType, K::Byte, ParamId::AnchorArrangement, R::Always, kLayoutCode),
         Row(kGeometry, G::IdSlottedHoleMask, K::LongInt, ParamId::AnchorArrangement, R::Always,
             kSlottedHoles),
@@ -129,11 +145,11 @@ std::vector<TStoredInput> MakeTable() {
         Row(kProfile, P::IdProfileType, K::Byte, ParamId::ProfileType, R::Always, kProfileType),
         Row(kProfile, P::IdProfileDesignation, K::WideString, ParamId::ProfileType, R::Never),
         DialogRow(kProfile, P::IdLength, K::Double, ParamId::ProfileType, TextId::ConnectedProfile,
-                  TextId::Length, 0, R::WithProfileNotPipe, kPositive),
+                  TextId::Length, 0, R::WithProfileNotPipe, kProfileSide),
         DialogRow(kProfile, P::IdWidth, K::Double, ParamId::ProfileType, TextId::ConnectedProfile,
-                  TextId::Width, 0, R::WithProfile, kPositive),
+                  TextId::Width, 0, R::WithProfile, kProfileSide),
         DialogRow(kProfile, P::IdThickness, K::Double, ParamId::ProfileType, TextId::ConnectedProfile,
-                  TextId::Thickness, 0, R::WithProfile, kNotNegative),
+                  TextId::Thickness, 0, R::WithProfile, kProfileThickness),
         DialogRow(kProfile, P::IdNotRotated, K::Boolean, ParamId::ProfileType, TextId::ConnectedProfile,
                   TextId::SectionRotated, 0, R::WithProfileNotPipe),
         DialogRow(kProfile, P::IdCustomProfile, K::Boolean, ParamId::ProfileType, TextId::ConnectedProfile,
@@ -147,7 +163,7 @@ std::vector<TStoredInput> MakeTable() {
         // A new geometry object has no layer (the dialog writes it first): none.
         AbsentAllowed(DialogRow(kGeometry, G::IdLayerThickness, K::LongInt, ParamId::AnchorBending,
                                 TextId::ConsiderAnchorBending, TextId::Thickness, TextId::IntermediateLayer,
-                                R::Always, kNotNegative)),
+                                R::Always, kLayer)),
         // Shown and set outside the input trees, read by neither: only the note names them.
         // the anchor list's filters
         DialogRow(kProjectData, D::IdShowGalvanizedAnchors, K::Boolean, 0, 0,
@@ -204,4 +220,24 @@ const TStoredInput* StoredInputOfEditor(int32_t node) {
     for (const TStoredInput& row : StoredInputTable())
         if (node != 0 && row.Node == node && row.DialogCaption == 0) return &row;
     return nullptr;
+}
+
+TEditorLimits EditorLimits(const TStoredDomain& domain, bool wholeNumbers) {
+    TEditorLimits limits;
+    limits.CheckMin = std::isfinite(domain.Min);
+    limits.CheckMax = std::isfinite(domain.Max);
+    if (limits.CheckMin)
+        limits.Min = domain.MinExclusive && wholeNumbers ? std::floor(domain.Min) + 1 : domain.Min;
+    if (limits.CheckMax) limits.Max = domain.Max;
+    return limits;
+}
+
+TEditorLimits EditorLimitsOf(int32_t propertyId, bool wholeNumbers) {
+    const TStoredInput* row = FindStoredInput(propertyId);
+    return row ? EditorLimits(row->Domain, wholeNumbers) : TEditorLimits{};
+}
+
+int32_t TrackBarPositions(const TStoredDomain& domain) {
+    if (domain.Step <= 0 || !std::isfinite(domain.Min) || !std::isfinite(domain.Max)) return 0;
+    return static_cast<int32_t>(std::nearbyint((domain.Max - domain.Min) / domain.Step));
 }

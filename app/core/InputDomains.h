@@ -21,8 +21,7 @@ enum class TStoredRead : uint8_t {
     WhileEdgeRight,
     WhileEdgeBottom,
     WhileEdgeTop,
-    WhileWidthZShown, // the plate width in z: for the shapes that have one
-    WhileSpacingY1,   // a spacing: while the layout has it (else it must be 0, see the layout code)
+    WhileSpacingY1, // a spacing: while the layout has it (else it must be 0, see the layout code)
     WhileSpacingY2,
     WhileSpacingZ1,
     WhileSpacingZ2,
@@ -40,11 +39,13 @@ enum class TStoredSet : uint8_t {
     PlateSteel,      // a grade of the plate steel list
     LayoutCode,      // a code of a plate shape and anchor pattern, every spacing it lacks 0
     SlottedHoleMask, // a mask a button of the formation dialog makes for the layout's pattern
+    ShapeWidthZ,     // the plate width z: for a shape without one of its own, what width y gives it
 };
 
 constexpr double kNoLimit = std::numeric_limits<double>::infinity();
 
-// An editor's domain: numbers are finite and within [Min, Max] (above Min where MinExclusive),
+// An editor's domain: a Boolean is stored as 0 or 1, whatever the domain; numbers are finite
+// and within [Min, Max] (above Min where MinExclusive),
 // whole for the whole-number kinds, Min plus a whole number of Steps where a step is given (a
 // track bar's positions); then in the set.
 struct TStoredDomain {
@@ -87,3 +88,23 @@ const TStoredInput* FindStoredInput(int32_t propertyId);
 
 // The row of the value an input tree node's in-place editor edits; nullptr for a node without.
 const TStoredInput* StoredInputOfEditor(int32_t node);
+
+// The limits a numeric editor of a domain keeps its value in: a limit is checked where the
+// domain has one. An editor of whole numbers keeps above an exclusive minimum with the next
+// whole number.
+struct TEditorLimits {
+    double Min = 0;
+    double Max = 0;
+    bool CheckMin = false;
+    bool CheckMax = false;
+    bool operator==(const TEditorLimits&) const = default;
+};
+TEditorLimits EditorLimits(const TStoredDomain& domain, bool wholeNumbers);
+
+// The limits of the editor of a stored value (by property id); none for a value the table
+// lacks.
+TEditorLimits EditorLimitsOf(int32_t propertyId, bool wholeNumbers);
+
+// The positions of a track bar that sets a value of a stepped domain: 0 for the minimum, then
+// one per step up to the maximum.
+int32_t TrackBarPositions(const TStoredDomain& domain);

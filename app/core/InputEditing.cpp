@@ -41,10 +41,11 @@ TInputEditorSpec InputEditorSpec(int32_t id) {
     // The range of the value the editor edits, from its domain.
     const TStoredInput* row = spec.Kind == TInputEditorKind::None ? nullptr : StoredInputOfEditor(id);
     if (row != nullptr) {
-        spec.CheckMin = std::isfinite(row->Domain.Min);
-        spec.CheckMax = std::isfinite(row->Domain.Max);
-        if (spec.CheckMin) spec.Min = row->Domain.Min;
-        if (spec.CheckMax) spec.Max = row->Domain.Max;
+        const TEditorLimits limits = EditorLimits(row->Domain, spec.Kind == TInputEditorKind::Integer);
+        spec.CheckMin = limits.CheckMin;
+        spec.CheckMax = limits.CheckMax;
+        spec.Min = limits.Min;
+        spec.Max = limits.Max;
     }
     if (const int32_t component = LoadComponentOf(id); component >= 0)
         spec.StoredScale = LoadStoredScale(component);

@@ -1,10 +1,13 @@
 #include "app/core/QuickEditorRules.h"
 
+#include "app/core/InputDomains.h"
+
 #include "project/Datenformat.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 int32_t QuickEditLoadPosition(int32_t id) {
@@ -18,65 +21,70 @@ TQuickEditSetup QuickEditSetup(const TParameters& project, int32_t id) {
     TQuickEditSetup s;
     const TGeometrie& g = *project.Geometry;
     const TMaxValues& m = project.MaxValues;
-    auto geo = [&s](double value, int32_t hint, double max) {
+    // The limits are those of the value's domain (InputDomains), from 0 (a dimension typed on
+    // the drawing is never negative), and for a spacing or margin within what the chain leaves.
+    auto geo = [&s](double value, int32_t hint, int32_t propertyId, double chainMax = kNoLimit) {
+        const TEditorLimits limits = EditorLimitsOf(propertyId, true);
         s.Known = true;
         s.Value = value;
         s.HintId = hint;
         s.Unit = u"mm";
-        s.MinValue = 0;
-        s.MaxValue = max;
+        s.MinValue = std::max(0.0, limits.Min);
+        s.MaxValue = std::min(limits.Max, chainMax);
         s.CheckLimits = true;
     };
-    constexpr double noLimit = 2147483647.0;
+    using G = TGeometrie;
     switch (id) {
     case ParamId::EdgeDistanceLeft:
     case ParamId::EdgeDimensionC1:
-        geo(g.GetEdgeDistanceLeft(), TextId::EdgeLeft, noLimit);
+        geo(g.GetEdgeDistanceLeft(), TextId::EdgeLeft, G::IdEdgeDistanceLeft);
         return s;
     case ParamId::EdgeDistanceRight:
     case ParamId::EdgeDimensionC2:
-        geo(g.GetEdgeDistanceRight(), TextId::EdgeRight, noLimit);
+        geo(g.GetEdgeDistanceRight(), TextId::EdgeRight, G::IdEdgeDistanceRight);
         return s;
     case ParamId::EdgeDistanceBottom:
     case ParamId::EdgeDimensionC3:
-        geo(g.GetEdgeDistanceBottom(), TextId::EdgeBottom, noLimit);
+        geo(g.GetEdgeDistanceBottom(), TextId::EdgeBottom, G::IdEdgeDistanceBottom);
         return s;
     case ParamId::EdgeDistanceTop:
     case ParamId::EdgeDimensionC4:
-        geo(g.GetEdgeDistanceTop(), TextId::EdgeTop, noLimit);
+        geo(g.GetEdgeDistanceTop(), TextId::EdgeTop, G::IdEdgeDistanceTop);
         return s;
     case ParamId::PlateWidthY:
-        geo(g.GetPlateWidthY(), TextId::WidthInDirectionY, m.MaxPlateWidthY);
+        geo(g.GetPlateWidthY(), TextId::WidthInDirectionY, G::IdPlateWidthY);
         return s;
     case ParamId::PlateWidthZ:
-        geo(g.GetPlateWidthZ(), TextId::WidthInDirectionZ, m.MaxPlateWidthZ);
+        geo(g.GetPlateWidthZ(), TextId::WidthInDirectionZ, G::IdPlateWidthZ);
         return s;
     case ParamId::MemberThickness:
-        geo(g.GetMemberThickness(), TextId::MemberThickness, 1000);
+        geo(g.GetMemberThickness(), TextId::MemberThickness, G::IdMemberThickness);
         return s;
     case ParamId::SpacingSy1:
-        geo(g.GetAnchorSpacingY1(), TextId::AnchorSpacingInDirectionY, m.MaxSpacingY1);
+        geo(g.GetAnchorSpacingY1(), TextId::AnchorSpacingInDirectionY, G::IdAnchorSpacingY1, m.MaxSpacingY1);
         return s;
     case ParamId::PlateMarginSyr1:
-        geo(g.GetPlateMarginY1(), TextId::DistanceAnchorAnchorPlateIn, m.MaxMarginY1);
+        geo(g.GetPlateMarginY1(), TextId::DistanceAnchorAnchorPlateIn, G::IdPlateMarginY1, m.MaxMarginY1);
         return s;
     case ParamId::PlateMarginSyr2:
-        geo(g.GetPlateMarginY2(), TextId::DistanceAnchorAnchorPlateIn, m.MaxMarginY2);
+        geo(g.GetPlateMarginY2(), TextId::DistanceAnchorAnchorPlateIn, G::IdPlateMarginY2, m.MaxMarginY2);
         return s;
     case ParamId::SpacingSy2:
-        geo(g.GetAnchorSpacingY2(), TextId::AnchorSpacingInDirectionY, m.MaxSpacingY2);
+        geo(g.GetAnchorSpacingY2(), TextId::AnchorSpacingInDirectionY, G::IdAnchorSpacingY2, m.MaxSpacingY2);
         return s;
     case ParamId::SpacingSz1:
-        geo(g.GetAnchorSpacingZ1(), TextId::AnchorSpacingInDirectionZ, m.MaxSpacingZ1);
+        geo(g.GetAnchorSpacingZ1(), TextId::AnchorSpacingInDirectionZ, G::IdAnchorSpacingZ1, m.MaxSpacingZ1);
         return s;
     case ParamId::PlateMarginSzr1:
-        geo(g.GetPlateMarginZ1(), TextId::DistanceAnchorAnchorPlateInDirectionZ, m.MaxMarginZ1);
+        geo(g.GetPlateMarginZ1(), TextId::DistanceAnchorAnchorPlateInDirectionZ, G::IdPlateMarginZ1,
+            m.MaxMarginZ1);
         return s;
     case ParamId::PlateMarginSzr2:
-        geo(g.GetPlateMarginZ2(), TextId::DistanceAnchorAnchorPlateInDirectionZ, m.MaxMarginZ2);
+        geo(g.GetPlateMarginZ2(), TextId::DistanceAnchorAnchorPlateInDirectionZ, G::IdPlateMarginZ2,
+            m.MaxMarginZ2);
         return s;
     case ParamId::SpacingSz2:
-        geo(g.GetAnchorSpacingZ2(), TextId::AnchorSpacingInDirectionZ, m.MaxSpacingZ2);
+        geo(g.GetAnchorSpacingZ2(), TextId::AnchorSpacingInDirectionZ, G::IdAnchorSpacingZ2, m.MaxSpacingZ2);
         return s;
     default:
         break;

@@ -1,7 +1,8 @@
 #pragma once
 // What the quick value editor on the drawing shows for a clicked input: the value, the hint, the
-// display format and the limits. Geometric inputs are whole millimetres between 0 and their
-// maximum; loads are magnitudes in kN or kNm without limits.
+// display format and the limits. Geometric inputs are whole millimetres within the domain of the
+// stored value (InputDomains) from 0, a spacing or margin also within its chain maximum; loads
+// are magnitudes in kN or kNm without limits.
 
 #include <cstdint>
 #include <string>

@@ -7,6 +7,8 @@
 
 #include "app/core/InputDomains.h"
 #include "app/core/LayoutGroups.h"
+#include "app/core/PlateLayout.h"
+#include "dataobjects/UniMemoryStream.h"
 #include "dataobjects/UniObject.h"
 #include "project/AnchorRecord.h"
 #include "project/Ankerplattenmaterial.h"
@@ -27,6 +29,17 @@ struct TStoredValue {
 
 template <class T> const T* KindOf(const TPropertyObject_Short* p) {
     return UniPropertyCast<const T>(p);
+}
+
+// A switch's byte as the file holds it (its record ends with it): the views read any byte but
+// 0 as true, a calculation library may read it otherwise.
+uint8_t StoredByte(const TPr_Boolean_Short& flag) {
+    TMemoryStream record;
+    flag.WriteToStream(record, TParameters::DefaultFileFormatVersion);
+    uint8_t byte = 0;
+    record.SetPosition(record.Size() - 1);
+    record.Read(&byte, 1);
+    return byte;
 }
 
 TStoredValue ReadStored(const TUniversalObject* object, const TStoredInput& input) {
@@ -57,7 +70,10 @@ TStoredValue ReadStored(const TUniversalObject* object, const TStoredInput& inpu
         number(KindOf<TPr_Double_Short>(first));
         break;
     case TStoredKind::Boolean:
-        number(KindOf<TPr_Boolean_Short>(first));
+        if (const auto* flag = KindOf<TPr_Boolean_Short>(first)) {
+            value.OfKind = true;
+            value.Number = StoredByte(*flag);
+        }
         break;
     case TStoredKind::Text:
         if (const auto* text = KindOf<TPr_Text_Short>(first)) {
@@ -92,8 +108,6 @@ bool IsRead(const TParameters& project, TStoredRead read) {
         return g.HasEdgeBottom();
     case TStoredRead::WhileEdgeTop:
         return g.HasEdgeTop();
-    case TStoredRead::WhileWidthZShown:
-        return PlateWidthZInputVisible(code);
     case TStoredRead::WhileSpacingY1:
         return LayoutHasSpacing(SpacingAxisY1, code);
     case TStoredRead::WhileSpacingY2:
@@ -139,13 +153,26 @@ bool SlottedHoleMaskAccepted(const TParameters& project, double mask) {
     return false;
 }
 
+// The plate width z: any of the domain's range for a shape with a width z of its own, else what
+// the shape derives from width y.
+bool ShapeWidthZAccepted(const TParameters& project, double widthZ) {
+    const TGeometrie& g = *project.Geometry;
+    const int32_t shape = GetPlateShape(g.GetPlateType(), 0);
+    const int32_t z = static_cast<int32_t>(widthZ);
+    // A width y outside its own domain is marked by its own row; nothing is derived from it.
+    const TStoredDomain& y = FindStoredInput(TGeometrie::IdPlateWidthY)->Domain;
+    if (g.GetPlateWidthY() < y.Min || g.GetPlateWidthY() > y.Max) return true;
+    return ShapeWidthZ(shape, g.GetPlateWidthY(), z) == z;
+}
+
 // Whether the input's editor could have stored the value.
 bool InDomain(const TParameters& project, const TStoredInput& input, const TStoredValue& value) {
     const TStoredDomain& d = input.Domain;
     if (input.Kind == TStoredKind::Text)
         return d.Set != TStoredSet::ConcreteClass || FindConcreteClass(value.Text) >= 0;
-    if (input.Kind == TStoredKind::WideString || input.Kind == TStoredKind::Boolean) return true;
+    if (input.Kind == TStoredKind::WideString) return true;
     const double v = value.Number;
+    if (input.Kind == TStoredKind::Boolean) return v == 0 || v == 1;
     if (!std::isfinite(v) || v < d.Min || v > d.Max || (d.MinExclusive && v == d.Min)) return false;
     if (d.Step > 0) {
         const double steps = (v - d.Min) / d.Step;
@@ -163,6 +190,8 @@ bool InDomain(const TParameters& project, const TStoredInput& input, const TStor
         return LayoutCodeAccepted(project, static_cast<int32_t>(v));
     case TStoredSet::SlottedHoleMask:
         return SlottedHoleMaskAccepted(project, v);
+    case TStoredSet::ShapeWidthZ:
+        return ShapeWidthZAccepted(project, v);
     }
     return true;
 }
@@ -182,6 +211,15 @@ const TUniversalObject* ObjectOf(const TParameters& project, int32_t typeId) {
     }
 }
 
+// How many objects of the type the project list holds at its own level (a view reads the first).
+int32_t ObjectCount(const TParameters& project, int32_t typeId) {
+    int32_t count = 0;
+    if (const TUniversalList* list = project.ProjectList.get())
+        for (int32_t i = 0; i < list->Count(); ++i)
+            if (const TUniversalObject* o = list->Items(i); o && o->Id == typeId && o->IdLevel == 0) ++count;
+    return count;
+}
+
 // Whether some record of the catalogue has a group for the region.
 bool CatalogueHasRegion(const TExNav& catalogue, int32_t region) {
     const TUniversalList& anchors = catalogue.Anchors();
@@ -192,11 +230,41 @@ bool CatalogueHasRegion(const TExNav& catalogue, int32_t region) {
 
 } // namespace
 
+std::vector<TStoredFault> StoredValueFaults(const TParameters& project, const TExNav* catalogue) {
+    std::vector<TStoredFault> faults;
+    const std::vector<int32_t>& missing = project.MissingObjectIds;
+    for (const TStoredInput& input : StoredInputTable()) {
+        if (!IsRead(project, input.Read)) continue;
+        // An object the file lacked holds its reset values: they were not read from the file.
+        // An object held twice is like a property held twice: which one is meant is unknown.
+        const bool objectMissing = std::find(missing.begin(), missing.end(), input.Object) != missing.end();
+        const bool objectTwice = ObjectCount(project, input.Object) > 1;
+        const TStoredValue value =
+            objectMissing ? TStoredValue{} : ReadStored(ObjectOf(project, input.Object), input);
+        const bool accepted = value.Count == 0
+                                  ? input.AbsentAllowed && !objectMissing
+                                  : value.Count == 1 && value.OfKind && InDomain(project, input, value);
+        if (accepted && !objectTwice) continue;
+        // A value whose input is hidden (the width z of a shape that derives it) is marked on
+        // the input it derives from.
+        const bool hidden = input.Property == TGeometrie::IdPlateWidthZ &&
+                            !PlateWidthZInputVisible(project.Geometry->GetPlateType());
+        faults.push_back({input.Property, hidden ? ParamId::PlateWidthY : input.Node});
+    }
+    // The region: a key some record has; the project data held twice leave it unknown.
+    if (catalogue && catalogue->Anchors().Count() > 0 &&
+        (!CatalogueHasRegion(*catalogue, project.ProjectData->GetRegion()) ||
+         ObjectCount(project, DatenIdProjektParameter) > 1))
+        faults.push_back({TProjektParameter::IdRegion, ParamId::Anchors});
+    return faults;
+}
+
 std::vector<TInputError> CheckStoredValues(const TParameters& project, const TExNav* catalogue) {
     std::vector<TInputError> errors;
     // Each node is marked once, in the tree that shows it; a value only the drawing shows (a
     // plate margin) on the anchor plate.
-    auto mark = [&](int32_t id) {
+    for (const TStoredFault& fault : StoredValueFaults(project, catalogue)) {
+        int32_t id = fault.Node;
         const TInputNodeDef* def = FindInputNodeDef(id);
         if (def == nullptr) {
             id = ParamId::AnchorPlate;
@@ -204,21 +272,6 @@ std::vector<TInputError> CheckStoredValues(const TParameters& project, const TEx
         }
         const TInputError error{def ? def->Tree : TInputTree::Geometry, id, TextInputInvalid};
         if (std::find(errors.begin(), errors.end(), error) == errors.end()) errors.push_back(error);
-    };
-    const std::vector<int32_t>& missing = project.MissingObjectIds;
-    for (const TStoredInput& input : StoredInputTable()) {
-        if (!IsRead(project, input.Read)) continue;
-        // An object the file lacked holds its reset values: they were not read from the file.
-        const bool objectMissing = std::find(missing.begin(), missing.end(), input.Object) != missing.end();
-        const TStoredValue value =
-            objectMissing ? TStoredValue{} : ReadStored(ObjectOf(project, input.Object), input);
-        const bool accepted = value.Count == 0
-                                  ? input.AbsentAllowed && !objectMissing
-                                  : value.Count == 1 && value.OfKind && InDomain(project, input, value);
-        if (!accepted) mark(input.Node);
     }
-    if (catalogue && catalogue->Anchors().Count() > 0 &&
-        !CatalogueHasRegion(*catalogue, project.ProjectData->GetRegion()))
-        mark(ParamId::Anchors);
     return errors;
 }

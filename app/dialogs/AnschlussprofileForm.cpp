@@ -1,5 +1,7 @@
 #include "app/dialogs/AnschlussprofileForm.h"
 
+#include "app/core/InputDomains.h"
+
 #include "app/dialogs/HelpContexts.h"
 #include "app/dialogs/InputDialogs.h"
 #include "app/widgets/WidePicCombo.h"
@@ -61,6 +63,15 @@ TValidateEdit* NumberEdit(QWidget* parent, const char* name) {
     edit->SetWholeUnitsText(InputText(TextId::WholeMillimetres));
     edit->SetUnit(QStringLiteral("mm"));
     return edit;
+}
+
+// The limits of the stored value the field edits (whole millimetres).
+void SetStoredLimits(TValidateEdit* edit, int32_t propertyId) {
+    const TEditorLimits limits = EditorLimitsOf(propertyId, true);
+    edit->SetMinValue(limits.Min);
+    edit->SetMaxValue(limits.Max);
+    edit->SetCheckMinValue(limits.CheckMin);
+    edit->SetCheckMaxValue(limits.CheckMax);
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text) {
@@ -131,11 +142,10 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
     edDicke = NumberEdit(gbEigenesProfil, "edDicke");
     edDicke->setToolTip(InputText(TextId::FlangeRespWallThicknessOf));
     lblDickeEinheit = Label(gbEigenesProfil, "lblDickeEinheit", QStringLiteral("mm"));
-    // Dimensions are digits only.
-    for (TValidateEdit* e : {edLaenge, edBreite, edDicke}) {
-        e->SetCheckMinValue(true);
-        e->SetMinValue(0);
-    }
+    // The fields' limits are those of the stored values.
+    SetStoredLimits(edLaenge, TAnschlussprofil::IdLength);
+    SetStoredLimits(edBreite, TAnschlussprofil::IdWidth);
+    SetStoredLimits(edDicke, TAnschlussprofil::IdThickness);
     QWidget* rows[3][3] = {{lblLaenge, edLaenge, lblLaengeEinheit},
                            {lblBreite, edBreite, lblBreiteEinheit},
                            {lblDicke, edDicke, lblDickeEinheit}};
@@ -154,9 +164,11 @@ TAnschlussprofilForm::TAnschlussprofilForm(QWidget* Owner, TParameters* Paramete
         Label(gbGeometrie, "lblExzentrizitaet", InputText(TextId::Eccentricity) + QLatin1Char(':'));
     geometry->addWidget(lblExzentrizitaet, 1, 0, 1, 3);
     lblEy = Label(gbGeometrie, "lblEy", InputText(TextId::Ey));
-    edEy = NumberEdit(gbGeometrie, "edEy"); // takes a sign: no minimum
+    edEy = NumberEdit(gbGeometrie, "edEy"); // takes a sign
+    SetStoredLimits(edEy, TGeometrie::IdProfileEccentricityY);
     lblEz = Label(gbGeometrie, "lblEz", InputText(TextId::Ez));
     edEz = NumberEdit(gbGeometrie, "edEz");
+    SetStoredLimits(edEz, TGeometrie::IdProfileEccentricityZ);
     geometry->addWidget(lblEy, 2, 0);
     geometry->addWidget(edEy, 2, 1);
     geometry->addWidget(Label(gbGeometrie, "lblEyEinheit", QStringLiteral("mm")), 2, 2);
@@ -319,7 +331,10 @@ void TAnschlussprofilForm::btnOkClick() {
         profile.SetNotRotated(!cbProfilGedreht->isChecked());
         FParameters->Geometry->SetProfileEccentricityY(edEy->AsInteger());
         FParameters->Geometry->SetProfileEccentricityZ(edEz->AsInteger());
-        profile.SetProfileType(static_cast<uint8_t>(FamilyIndex()));
+        // A family without a chosen section (one without catalogue rows) and without the
+        // custom profile has no dimensions: no profile is stored, not a profile of size 0.
+        const bool sized = cbEigenesProfil->isChecked() || FCurrentRow != nullptr;
+        profile.SetProfileType(static_cast<uint8_t>(sized ? FamilyIndex() : TAnschlussprofil::NoProfile));
         profile.SetCustomProfile(cbEigenesProfil->isChecked());
         if (cbEigenesProfil->isChecked()) {
             profile.SetProfileDesignation(InputText(TextId::CustomProfile).toStdU16String());

@@ -21,6 +21,15 @@
 
 #include <cmath>
 
+namespace {
+
+// The restraint factor's domain: the track bar's positions are its steps.
+const TStoredDomain& RestraintDomain() {
+    return FindStoredInput(TGeometrie::IdRestraintFactor)->Domain;
+}
+
+} // namespace
+
 TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     : QDialog(Owner), FProject(Project) {
     setWindowTitle(InputText(TextId::ConsiderAnchorBending));
@@ -63,10 +72,12 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     edDicke->SetWholeUnitsText(InputText(TextId::WholeMillimetres));
     edDicke->SetUnit(QStringLiteral("mm"));
     edDicke->setText(QStringLiteral("0"));
-    // No negative layer: the field's limit is the stored input's.
-    const TStoredDomain& layer = FindStoredInput(TGeometrie::IdLayerThickness)->Domain;
+    // The field's limits are the stored input's.
+    const TEditorLimits layer = EditorLimitsOf(TGeometrie::IdLayerThickness, true);
     edDicke->SetMinValue(layer.Min);
-    edDicke->SetCheckMinValue(true);
+    edDicke->SetMaxValue(layer.Max);
+    edDicke->SetCheckMinValue(layer.CheckMin);
+    edDicke->SetCheckMaxValue(layer.CheckMax);
     edDicke->setFixedWidth(60);
     settings->addWidget(edDicke, 1, 2);
     lblDickeEinheit = new QLabel(QStringLiteral("mm"), gbEinstellungenBiegung);
@@ -87,7 +98,8 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
     imgAlphaM->setFixedSize(120, 24);
     trackbarEinspanngrad = new QSlider(Qt::Horizontal, panelBilder);
     trackbarEinspanngrad->setObjectName("trackbarEinspanngrad");
-    trackbarEinspanngrad->setRange(0, 10);
+    // One position per step of the restraint factor's domain, from its minimum.
+    trackbarEinspanngrad->setRange(0, TrackBarPositions(RestraintDomain()));
     trackbarEinspanngrad->setTickPosition(QSlider::TicksBothSides);
     trackbarEinspanngrad->setTickInterval(1);
     trackbarEinspanngrad->setPageStep(1);
@@ -111,7 +123,9 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
         cbBedingungenEingehalten->setChecked(!g.GetConsiderAnchorBending());
         edDicke->SetValue(g.GetLayerThickness());
         cbKlemmung->setChecked(g.GetClamped());
-        trackbarEinspanngrad->setValue(static_cast<int>(std::nearbyint((g.GetRestraintFactor() - 1) * 10)));
+        const TStoredDomain& restraint = RestraintDomain();
+        trackbarEinspanngrad->setValue(
+            static_cast<int>(std::nearbyint((g.GetRestraintFactor() - restraint.Min) / restraint.Step)));
     }
     PrepareInputDialog(*this, "FormDuebelbiegung", 590, 505, QStringLiteral("Arial"), 11, Project);
     QPalette white = panelBilder->palette();
@@ -140,7 +154,9 @@ TFormDuebelbiegung::TFormDuebelbiegung(QWidget* Owner, TParameters* Project)
 }
 
 double TFormDuebelbiegung::RestraintFactor() const {
-    return trackbarEinspanngrad->value() / 10.0 + 1;
+    const TStoredDomain& restraint = RestraintDomain();
+    return restraint.Min +
+           trackbarEinspanngrad->value() * (restraint.Max - restraint.Min) / trackbarEinspanngrad->maximum();
 }
 
 void TFormDuebelbiegung::UpdateEnabling() {
@@ -180,7 +196,7 @@ void TFormDuebelbiegung::UpdateSettings() {
         if (position == 0) {
             FRestraintPicture = QStringLiteral("anbauteil_alpha_gleich_1");
             hint = TextId::TheOverturningMomentIsCarried;
-        } else if (position == 10) {
+        } else if (position == trackbarEinspanngrad->maximum()) {
             FRestraintPicture = QStringLiteral("anbauteil_alpha_gleich_2");
             hint = TextId::TheOverturningMomentIsCarriedByThe;
         }

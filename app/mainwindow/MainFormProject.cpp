@@ -4,6 +4,7 @@
 
 #include "app/core/IgnoredValues.h"
 #include "app/core/ProjectDataFields.h"
+#include "app/core/StoredValueRules.h"
 #include "app/widgets/HandlerGuard.h"
 #include "app/widgets/InfoFenster.h"
 #include "dataobjects/UniErrors.h"
@@ -199,8 +200,9 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         ApplyProject();
         UpdateRecentFilesMenu();
     }
-    // Values the file holds as another kind read as their defaults: the user is told once,
-    // over the window with the project, of those the user can see and set.
+    // Values the file holds as another kind read as their defaults, and values no editor
+    // stores are marked: the user is told once, over the window with the project, of those the
+    // user can see and set.
     const auto pageLabels = [this](int32_t propertyId) {
         const char* control = nullptr;
         for (const TProjectTextField& field : kProjectTextFields)
@@ -209,7 +211,8 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         return control ? PageFieldLabel(findChild<QWidget*>(QString::fromUtf8(control))) : std::u16string();
     };
     const std::u16string ignored = IgnoredValuesMessage(
-        *FParameters, [this](int32_t id) { return Text(id).toStdU16String(); }, pageLabels);
+        *FParameters, [this](int32_t id) { return Text(id).toStdU16String(); }, pageLabels,
+        StoredValueFaults(*FParameters, FExNav.get()));
     if (!ignored.empty()) {
         const QString text = QString::fromStdU16String(ignored);
         ShowWhenOnScreen(kIgnoredValuesNote, [text] { LocalizedMessageDlg(text, mtWarning, {mbOK}, 0); });

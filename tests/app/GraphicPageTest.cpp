@@ -196,7 +196,7 @@ TEST_F(GraphicPage, ClickedDimensionEnterStoresTheValue) {
     EXPECT_EQ(editor->toolTip(), Text(90001));
     EXPECT_EQ(editor->DisplayFormat(), TValidateDisplayFormat::Integer);
     EXPECT_DOUBLE_EQ(editor->MinValue(), 0);
-    EXPECT_DOUBLE_EQ(editor->MaxValue(), doc->MaxValues.MaxPlateWidthY);
+    EXPECT_DOUBLE_EQ(editor->MaxValue(), 2000); // the stored value's domain, as in the input tree
     EXPECT_TRUE(editor->CheckMinValue() && editor->CheckMaxValue());
     EXPECT_EQ(editor->size(), QSize(41, 21));
     // Centred on the pointer: left = x - 41 div 2, top = y - 21 div 2.
@@ -232,7 +232,7 @@ TEST_F(GraphicPage, EscapeStoresLikeEnter) {
     ASSERT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), QString::number(doc->Geometry->GetMemberThickness()));
     EXPECT_EQ(editor->toolTip(), Text(30008));
-    EXPECT_DOUBLE_EQ(editor->MaxValue(), 1000);
+    EXPECT_DOUBLE_EQ(editor->MaxValue(), 2000); // the stored value's domain, as in the input tree
     Type(QStringLiteral("420"));
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
@@ -250,7 +250,7 @@ TEST_F(GraphicPage, ValueAboveTheMaximumIsCut) {
     Type(QStringLiteral("5000"));
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_FALSE(editor->isVisible());
-    EXPECT_EQ(doc->Geometry->GetMemberThickness(), 1000);
+    EXPECT_EQ(doc->Geometry->GetMemberThickness(), 2000); // the stored value's domain
 }
 
 // An unchanged value goes through the input rule like any other: a dimension rule refuses it
@@ -486,7 +486,7 @@ TEST_F(GraphicPage, ARefusedEntryHoldsCalcAndEscapeCancelsIt) {
     // A value cut to the maximum: the status line names the limit.
     ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
     ASSERT_TRUE(editor->isVisible());
-    const int32_t maxWidth = doc->MaxValues.MaxPlateWidthY;
+    const int32_t maxWidth = 2000; // the stored value's domain
     const QString max = QString::number(maxWidth);
     Type(QStringLiteral("99999"));
     QTest::keyClick(editor, Qt::Key_Return);

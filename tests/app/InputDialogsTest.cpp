@@ -3,6 +3,8 @@
 
 #include "tests/app/InputTestSupport.h"
 
+#include "app/core/InputDomains.h"
+#include "app/core/StoredValueRules.h"
 #include "app/dialogs/AnschlussprofileForm.h"
 #include "app/dialogs/BewehrungRB03Form.h"
 #include "app/dialogs/DuebelbiegungForm.h"
@@ -32,8 +34,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -499,6 +504,91 @@ TEST_F(ProfileDialog, CancelChangesNothing) {
     EXPECT_EQ(doc.Profile->GetProfileDesignation(), u"HEA 100");
     EXPECT_EQ(doc.Geometry->GetProfileEccentricityY(), 0);
     EXPECT_FALSE(doc.Modified());
+}
+
+// What OK stores passes the stored-value rules: the fields keep the limits of the values they
+// edit, and a family without a chosen section (and without the custom profile) stores no
+// profile rather than one of size 0.
+TEST_F(ProfileDialog, WhatOkStoresPassesTheStoredValueRules) {
+    struct Row {
+        const char* what;
+        int family; // position in the family box
+        bool custom;
+        const char* length;
+        const char* eccentricityY;
+        int type;
+        double storedLength;
+        int32_t storedEccentricity;
+    };
+    const Row rows[] = {
+        {"custom length 0, eccentricity 1500", 2, true, "0", "1500", 3, 1, 1000},
+        {"custom length 2500, eccentricity -1500", 2, true, "2500", "-1500", 3, 2000, -1000},
+        {"custom length 120, eccentricity 40", 2, true, "120", "40", 3, 120, 40},
+        {"a family without sections", 0, false, "120", "0", 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        doc.NewProject();
+        ASSERT_TRUE(CheckStoredValues(doc).empty());
+        TAnschlussprofilForm form(nullptr, &doc, &profiles);
+        form.show();
+        form.cbProfile->setCurrentIndex(row.family);
+        form.cbEigenesProfil->setChecked(row.custom);
+        for (auto [edit, text] :
+             {std::pair{form.edLaenge, "100"}, {form.edBreite, "100"}, {form.edDicke, "5"}}) {
+            edit->clear();
+            QTest::keyClicks(edit, text);
+        }
+        form.edLaenge->clear();
+        QTest::keyClicks(form.edLaenge, row.length);
+        form.edEy->clear();
+        QTest::keyClicks(form.edEy, row.eccentricityY);
+        QTest::mouseClick(form.btnOk, Qt::LeftButton);
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        EXPECT_EQ(doc.Profile->GetProfileType(), row.type);
+        EXPECT_DOUBLE_EQ(doc.Profile->GetLength(), row.storedLength);
+        EXPECT_EQ(doc.Geometry->GetProfileEccentricityY(), row.storedEccentricity);
+        EXPECT_TRUE(CheckStoredValues(doc).empty());
+    }
+}
+
+// Each numeric field of a dialog keeps the limits of the stored value it edits (a whole-number
+// field keeps above an exclusive minimum with the next whole number), and the restraint track
+// bar has one position per step of its value's domain: nothing a dialog accepts is marked.
+TEST_F(ProfileDialog, EveryDialogFieldKeepsTheLimitsOfItsStoredValue) {
+    TAnschlussprofilForm profile(nullptr, &doc, &profiles);
+    TFormDuebelbiegung bending(nullptr, &doc);
+    struct Row {
+        TValidateEdit* edit;
+        int32_t property;
+    };
+    const Row rows[] = {
+        {profile.edLaenge, TAnschlussprofil::IdLength},
+        {profile.edBreite, TAnschlussprofil::IdWidth},
+        {profile.edDicke, TAnschlussprofil::IdThickness},
+        {profile.edEy, TGeometrie::IdProfileEccentricityY},
+        {profile.edEz, TGeometrie::IdProfileEccentricityZ},
+        {bending.edDicke, TGeometrie::IdLayerThickness},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.edit->objectName().toStdString() + " " + std::to_string(row.property));
+        const TStoredInput* input = FindStoredInput(row.property);
+        ASSERT_NE(input, nullptr);
+        const TStoredDomain& d = input->Domain;
+        EXPECT_TRUE(row.edit->CheckMinValue());
+        EXPECT_TRUE(row.edit->CheckMaxValue());
+        EXPECT_EQ(row.edit->MinValue(), d.MinExclusive ? std::floor(d.Min) + 1 : d.Min);
+        EXPECT_EQ(row.edit->MaxValue(), d.Max);
+    }
+    const TStoredDomain& restraint = FindStoredInput(TGeometrie::IdRestraintFactor)->Domain;
+    QSlider* bar = bending.trackbarEinspanngrad;
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(),
+              static_cast<int>(std::nearbyint((restraint.Max - restraint.Min) / restraint.Step)));
+    for (int position = bar->minimum(); position <= bar->maximum(); ++position) {
+        bar->setValue(position);
+        EXPECT_NEAR(bending.RestraintFactor(), restraint.Min + position * restraint.Step, 1e-12) << position;
+    }
 }
 
 TEST_F(ProfileDialog, AStoredTypeOutsideTheFamiliesSelectsNoProfile) {

@@ -7,6 +7,7 @@
 #include "app/mainwindow/InputTreeData.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniErrors.h"
+#include "dataobjects/UniMemoryStream.h"
 #include "dataobjects/UniObject.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/AnchorRecord.h"
@@ -36,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -347,6 +349,50 @@ TEST_F(ProjectCommands, ValuesOfAnotherKindAreToldOnceAfterOpening) {
     EXPECT_EQ(form->Parameters()->Material->GetPulloutPsiC(), 0.0);
 }
 
+// Values no editor stores (a switch stored as 2, a layer at the end of the range, a project
+// object held twice) are marked and named in the same note, once, after the window is up.
+TEST_F(ProjectCommands, MarkedStoredValuesAreToldOnceAfterOpening) {
+    Create();
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    TParameters& doc = *form->Parameters();
+    // The crack-width switch's byte as 2: the views read it as true.
+    auto* flag = UniPropertyCast<TPr_Boolean_Short>(
+        doc.Material->Object()->ShortProps()->FindById(TMaterial::IdCrackWidthLimited));
+    ASSERT_NE(flag, nullptr);
+    TMemoryStream record;
+    flag->WriteToStream(record, 16);
+    const uint8_t two = 2;
+    record.SetPosition(record.Size() - 1);
+    record.Write(&two, 1);
+    record.SetPosition(2); // past the kind the list reads
+    flag->ReadFromStream(record, 16);
+    ASSERT_TRUE(flag->GetValue());
+    doc.Geometry->SetLayerThickness(std::numeric_limits<int32_t>::max());
+    // A second loads object before the real one.
+    TUniversalList reordered;
+    reordered.AddClone(doc.Loads->Object(), true, true, 0);
+    for (int32_t i = 0; i < doc.ProjectList->Count(); ++i)
+        reordered.AddClone(doc.ProjectList->Items(i), true, true, 0);
+    ASSERT_TRUE(reordered.SaveToFile(File("marked.rzq").toStdString(), true, "", false, 0));
+    FindChild<QAction>(form, "actCloseProject")->trigger();
+
+    const size_t before = answers.Messages().size();
+    answers.ChooseFile(File("marked.rzq"));
+    answers.Press("OK");
+    FindChild<QAction>(form, "actOpenProject")->trigger();
+    EXPECT_FALSE(form->NoProjectState());
+    ASSERT_EQ(answers.Messages().size(), before + 1);
+    // The switch, each value of the loads the calculation reads (characteristic loads in a new
+    // project), the layer.
+    EXPECT_EQ(answers.Messages().back().toStdString(),
+              "Invalid property value:\n"
+              "Crack width limitation\n"
+              "External loads\nDesign values\nNg\nNq\nVyg\nVyq\nVzg\nVzq\nMxg\nMxq\nMyg\nMyq\nMzg\nMzq\n"
+              "consider anchor bending: Thickness intermediate layer");
+    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+}
+
 TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     {
         Create();
@@ -475,10 +521,14 @@ TEST_F(ProjectCommands, StoredConcreteClassesTheCalculationKnowsOpenAndCalculate
         SaveAs(file);
         FindChild<QAction>(form, "actCloseProject")->trigger();
         answers.ChooseFile(File(file));
+        // A class the calculation does not know is named in the note on opening.
+        if (!row.known) answers.Press("OK");
         FindChild<QAction>(form, "actOpenProject")->trigger();
         ASSERT_FALSE(form->NoProjectState());
         EXPECT_EQ(form->Parameters()->Material->GetConcreteClass(), row.concreteClass);
         if (!row.known) {
+            ASSERT_FALSE(answers.Messages().empty());
+            EXPECT_EQ(answers.Messages().back(), QStringLiteral("Invalid property value:\nConcrete class"));
             EXPECT_EQ(MarkedInputs(form), std::vector<int32_t>{ParamId::ConcreteClass});
             EXPECT_FALSE(calc->isEnabled());
             EXPECT_FALSE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());

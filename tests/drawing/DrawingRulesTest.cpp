@@ -517,10 +517,12 @@ TEST(QuickEditorRules, SetupTable) {
         double max;
         bool limits;
     } rows[] = {
-        {ParamId::EdgeDistanceLeft, true, false, 200, 190001, u"", u"mm", 2147483647, true},
-        {ParamId::EdgeDimensionC2, true, false, 200, 190003, u"", u"mm", 2147483647, true},
-        {ParamId::PlateWidthY, true, false, 300, 90001, u"", u"mm", 1500, true},
-        {ParamId::MemberThickness, true, false, 300, 30008, u"", u"mm", 1000, true},
+        // The maxima of the stored values' domains, as the input trees' editors have them.
+        {ParamId::EdgeDistanceLeft, true, false, 200, 190001, u"", u"mm", 2000, true},
+        {ParamId::EdgeDimensionC2, true, false, 200, 190003, u"", u"mm", 2000, true},
+        {ParamId::PlateWidthY, true, false, 300, 90001, u"", u"mm", 2000, true},
+        {ParamId::MemberThickness, true, false, 300, 30008, u"", u"mm", 2000, true},
+        // A spacing within what the chain leaves.
         {ParamId::SpacingSz1, true, false, 150, 90005, u"", u"mm", 1000, true},
         {ParamId::PermanentMy, true, true, 2.5, 0, u"[kNm]", u"kNm", 0, false},
         {ParamId::VariableN, true, true, 4, 0, u"[kN]", u"kN", 0, false},

@@ -362,6 +362,28 @@ TEST_F(ShortResultTest, WithoutAFittingArticleTheNumbersAreZero) {
     EXPECT_EQ(rows[0].Children[1].Value, u"0 mm");
 }
 
+// The fixture thickness is summed without leaving the range: a damaged file's layer near the
+// end of the range, or a plate thickness beyond it, fits no article (instead of wrapping round
+// to a negative thickness that the smallest article fits).
+TEST_F(ShortResultTest, AFixtureThicknessBeyondTheRangeFitsNoArticle) {
+    struct Row {
+        double plate;
+        int32_t layer;
+    };
+    const Row rows[] = {
+        {14.2, std::numeric_limits<int32_t>::max()},
+        {14.2, std::numeric_limits<int32_t>::max() - 14},
+        {1e300, 5},
+        {std::numeric_limits<double>::infinity(), 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.plate) + " + " + std::to_string(row.layer));
+        Doc.Geometry->SetPlateThickness(row.plate);
+        Doc.Geometry->SetLayerThickness(row.layer);
+        EXPECT_EQ(SelectedArticle(Doc), nullptr);
+    }
+}
+
 TEST_F(ShortResultTest, TheRequiredPlateThicknessWithAConnectionProfile) {
     Doc.Profile->SetProfileType(1);
     Doc.Results->SetRequiredPlateThickness(12.3);

@@ -115,6 +115,34 @@ TEST(IgnoredValues, OneLinePerLabelUnderTheHeading) {
     EXPECT_EQ(IgnoredValuesMessage(doc, Texts), u"");
 }
 
+// The values the input rules mark (missing, held twice, outside their domain) are named in the
+// same note, after the ignored ones, each label once; a value without a label of its own (the
+// region) by its input's.
+TEST(IgnoredValues, TheMarkedStoredValuesAreNamedToo) {
+    using G = TGeometrie;
+    TParameters doc{Texts};
+    doc.NewProject();
+    doc.IgnoredValueIds = {TMaterial::IdConcreteClass};
+    const std::vector<TStoredFault> marked = {
+        {TMaterial::IdConcreteClass, ParamId::ConcreteClass},       // ignored, so missing: named once
+        {G::IdLayerThickness, ParamId::AnchorBending},              // a dialog's field
+        {G::IdPlateMarginY1, ParamId::PlateMarginSyr1},             // the drawing's input
+        {G::IdPlateMarginY2, ParamId::PlateMarginSyr2},             // the same hint: named once
+        {G::IdPlateWidthZ, ParamId::PlateWidthY},                   // a tree input
+        {TMaterial::IdCrackedConcrete, ParamId::ConcreteCondition}, // a switch of the tree
+        {TProjektParameter::IdRegion, ParamId::Anchors},            // by its input, the anchors
+    };
+    EXPECT_EQ(
+        IgnoredValuesMessage(doc, Texts, PageLabel, marked),
+        Note({InputLabelText(ParamId::ConcreteClass, Texts),
+              Dialog(TextId::ConsiderAnchorBending, {TextId::Thickness, TextId::IntermediateLayer}),
+              Texts(TextId::DistanceAnchorAnchorPlateIn), InputLabelText(ParamId::PlateWidthZ, Texts),
+              InputLabelText(ParamId::ConcreteCondition, Texts), InputLabelText(ParamId::Anchors, Texts)}));
+    doc.IgnoredValueIds.clear();
+    EXPECT_EQ(IgnoredValuesMessage(doc, Texts, PageLabel, {{G::IdPlateThickness, ParamId::PlateThickness}}),
+              Note({InputLabelText(ParamId::PlateThickness, Texts)}));
+}
+
 namespace {
 
 // The display texts of every short property of the project objects, by view and property id.

@@ -3,10 +3,14 @@
 
 #include "app/core/InputEditing.h"
 #include "app/core/EditExitProcedures.h"
+#include "app/core/InputDomains.h"
+#include "app/core/QuickEditorRules.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +84,86 @@ TEST(InputEditorSpec, RangesByParameterId) {
         EXPECT_EQ(spec.Max, c.max) << c.id;
         EXPECT_EQ(spec.DecimalPlaces, c.places) << c.id;
     }
+}
+
+// One table of limits: the drawing's quick editor keeps a dimension within the domain of the
+// stored value, as the input tree's editor of the same value does; a spacing or margin also
+// within what its chain leaves, and never below 0.
+TEST_F(EditingFixture, TheQuickEditorKeepsTheLimitsOfTheStoredValuesTable) {
+    using G = TGeometrie;
+    struct Case {
+        int32_t id;
+        int32_t property;
+        double chainMax; // the project's chain maximum, or 0 for none
+    };
+    const TMaxValues& m = doc.MaxValues;
+    const Case cases[] = {
+        {ParamId::EdgeDistanceLeft, G::IdEdgeDistanceLeft, 0},
+        {ParamId::EdgeDimensionC1, G::IdEdgeDistanceLeft, 0},
+        {ParamId::EdgeDistanceRight, G::IdEdgeDistanceRight, 0},
+        {ParamId::EdgeDimensionC2, G::IdEdgeDistanceRight, 0},
+        {ParamId::EdgeDistanceBottom, G::IdEdgeDistanceBottom, 0},
+        {ParamId::EdgeDimensionC3, G::IdEdgeDistanceBottom, 0},
+        {ParamId::EdgeDistanceTop, G::IdEdgeDistanceTop, 0},
+        {ParamId::EdgeDimensionC4, G::IdEdgeDistanceTop, 0},
+        {ParamId::PlateWidthY, G::IdPlateWidthY, 0},
+        {ParamId::PlateWidthZ, G::IdPlateWidthZ, 0},
+        {ParamId::MemberThickness, G::IdMemberThickness, 0},
+        {ParamId::SpacingSy1, G::IdAnchorSpacingY1, double(m.MaxSpacingY1)},
+        {ParamId::SpacingSy2, G::IdAnchorSpacingY2, double(m.MaxSpacingY2)},
+        {ParamId::SpacingSz1, G::IdAnchorSpacingZ1, double(m.MaxSpacingZ1)},
+        {ParamId::SpacingSz2, G::IdAnchorSpacingZ2, double(m.MaxSpacingZ2)},
+        {ParamId::PlateMarginSyr1, G::IdPlateMarginY1, double(m.MaxMarginY1)},
+        {ParamId::PlateMarginSyr2, G::IdPlateMarginY2, double(m.MaxMarginY2)},
+        {ParamId::PlateMarginSzr1, G::IdPlateMarginZ1, double(m.MaxMarginZ1)},
+        {ParamId::PlateMarginSzr2, G::IdPlateMarginZ2, double(m.MaxMarginZ2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        const TStoredInput* row = FindStoredInput(c.property);
+        ASSERT_NE(row, nullptr);
+        const TQuickEditSetup quick = QuickEditSetup(doc, c.id);
+        ASSERT_TRUE(quick.Known);
+        EXPECT_TRUE(quick.CheckLimits);
+        EXPECT_EQ(quick.MinValue, std::max(0.0, row->Domain.Min));
+        EXPECT_EQ(quick.MaxValue, c.chainMax > 0 ? std::min(c.chainMax, row->Domain.Max) : row->Domain.Max);
+        // The tree's editor of the same value, where the tree has one.
+        const TInputEditorSpec tree = InputEditorSpec(c.id);
+        if (tree.Kind != TInputEditorKind::Integer) continue;
+        EXPECT_EQ(tree.Min, quick.MinValue);
+        if (c.chainMax == 0) {
+            EXPECT_EQ(tree.Max, quick.MaxValue);
+        }
+    }
+}
+
+// The tree editors' and the dialogs' limits come from the table; a whole-number editor keeps
+// above an exclusive minimum with the next whole number; a track bar has one position per step.
+TEST(InputEditorSpec, EditorLimitsFollowTheDomains) {
+    using P = TAnschlussprofil;
+    using G = TGeometrie;
+    struct Case {
+        int32_t property;
+        bool whole;
+        TEditorLimits limits;
+    };
+    const Case cases[] = {
+        {P::IdLength, true, {1, 2000, true, true}},
+        {P::IdLength, false, {0, 2000, true, true}},
+        {P::IdWidth, true, {1, 2000, true, true}},
+        {P::IdThickness, true, {0, 2000, true, true}},
+        {G::IdProfileEccentricityY, true, {-1000, 1000, true, true}},
+        {G::IdLayerThickness, true, {0, 2000, true, true}},
+        {G::IdPlateThickness, true, {4, 500, true, true}},
+        {TBelastung::DesignId(lcN), false, {0, 0, false, false}},
+        {-1, true, {0, 0, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.property);
+        EXPECT_EQ(EditorLimitsOf(c.property, c.whole), c.limits);
+    }
+    EXPECT_EQ(TrackBarPositions(FindStoredInput(G::IdRestraintFactor)->Domain), 10);
+    EXPECT_EQ(TrackBarPositions(FindStoredInput(G::IdPlateWidthY)->Domain), 0);
 }
 
 TEST_F(EditingFixture, AnEdgeAlwaysMarksTheProjectModified) {

@@ -2,11 +2,15 @@
 // listed with its node, one row per damaged value; a project the editors can make passes.
 
 #include "app/core/StoredValueRules.h"
+#include "app/core/LayoutGroups.h"
 #include "app/core/PlausibilityRules.h"
 #include "dataobjects/UniErrors.h"
+#include "dataobjects/UniMemoryStream.h"
 #include "dataobjects/UniObject.h"
 #include "project/AnchorRecord.h"
+#include "project/DatenformatBase.h"
 #include "project/Extini_nav.h"
+#include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "tests/app/core/PlausibleProject.h"
@@ -540,4 +544,252 @@ TEST_F(StoredValues, ModuliOfAnotherKindAreDroppedAndNamed) {
     int32_t modulus = 0;
     ASSERT_TRUE(doc.Material->Object()->GetLongInt(TMaterial::IdConcreteModulus, modulus));
     EXPECT_EQ(modulus, ConcreteClasses[size_t(FindConcreteClass("C50/60"))].Modulus);
+}
+
+namespace {
+
+// Stores the switch's byte as 2, as a file written elsewhere may hold it: the views read it as
+// true, a calculation library need not.
+void storeTwo(TProjectView& view, int32_t id) {
+    auto* flag = UniPropertyCast<TPr_Boolean_Short>(view.Object()->ShortProps()->FindById(id));
+    ASSERT_NE(flag, nullptr) << id;
+    TMemoryStream record;
+    flag->WriteToStream(record, 16);
+    const uint8_t two = 2;
+    record.SetPosition(record.Size() - 1);
+    record.Write(&two, 1);
+    // The list reads the record's first two bytes (its kind) before the property reads the rest.
+    record.SetPosition(2);
+    flag->ReadFromStream(record, 16);
+    // The record the file gets ends with the 2.
+    TMemoryStream again;
+    flag->WriteToStream(again, 16);
+    uint8_t last = 0;
+    again.SetPosition(again.Size() - 1);
+    again.Read(&last, 1);
+    ASSERT_EQ(last, 2);
+    ASSERT_TRUE(flag->GetValue());
+}
+
+// Puts a copy of the project object of the type before (or after) the real one, with one value
+// changed as the copy holds it; the views are bound anew, as after opening the file.
+void holdTwice(TParameters& doc, int32_t typeId, bool before,
+               const std::function<void(TUniversalObject&)>& change) {
+    TUniversalList& list = *doc.ProjectList;
+    TUniversalList scratch;
+    const TUniversalObject* real = list.FindById(typeId, 0, true);
+    ASSERT_NE(real, nullptr);
+    TUniversalObject* copy = nullptr;
+    if (before) copy = scratch.AddClone(real, true, true, 0);
+    for (int32_t i = 0; i < list.Count(); ++i) scratch.AddClone(list.Items(i), true, true, 0);
+    if (!before) copy = scratch.AddClone(real, true, true, 0);
+    ASSERT_NE(copy, nullptr);
+    change(*copy);
+    doc.AssignFrom(scratch);
+}
+
+} // namespace
+
+// A project object held twice: the views read the first, the file's author may have meant
+// either. Each value of it the calculation reads is marked, as a property held twice is; the
+// anchor list and the results (the calculation writes them anew) are not looked at.
+TEST_F(StoredValues, AProjectObjectHeldTwiceIsMarkedLikeAPropertyHeldTwice) {
+    const TBuiltProgram program;
+    UniErrorsAsMessages = false;
+    const TExNav sample(std::string(QUELVO_SHARED_DIR) + "/data/", Texts);
+    UniErrorsAsMessages = true;
+    ASSERT_GT(sample.Anchors().Count(), 0);
+    std::vector<int32_t> designLoads;
+    for (int32_t c = 0; c < 6; ++c) designLoads.push_back(ParamId::DesignN + c);
+    std::vector<int32_t> loads = {ParamId::ExternalLoads, ParamId::DesignValuesEntered};
+    loads.insert(loads.end(), designLoads.begin(), designLoads.end());
+    struct Row {
+        const char* what;
+        int32_t type;
+        std::function<void(TUniversalObject&)> change; // on the copy
+        std::vector<int32_t> nodes;
+    };
+    const Row rows[] = {
+        {"material, a C50/60 on uncracked concrete",
+         DatenIdMaterial,
+         [](TUniversalObject& o) {
+             o.SetText("C50/60", TMaterial::IdConcreteClass);
+             o.SetBoolean(false, TMaterial::IdCrackedConcrete);
+         },
+         {ParamId::ConcreteClass, ParamId::ConcreteCondition, ParamId::EdgeReinforcement,
+          ParamId::SurfaceReinforcement, ParamId::CrackWidthLimitation, ParamId::PlateSteel,
+          ParamId::Anchors}},
+        {"loads, another design load", DatenIdBelastung,
+         [](TUniversalObject& o) { o.SetDouble(1000.0, TBelastung::DesignId(lcN)); }, loads},
+        {"geometry, another plate thickness",
+         DatenIdGeometrie,
+         [](TUniversalObject& o) { o.SetDouble(40.0, TGeometrie::IdPlateThickness); },
+         {ParamId::EdgeDistances, ParamId::PlateWidthY, ParamId::PlateWidthZ, ParamId::PlateThickness,
+          ParamId::EccentricityY, ParamId::EccentricityZ, ParamId::MemberThickness, ParamId::SpacingSy1,
+          ParamId::SpacingSz1, ParamId::AnchorPlate, ParamId::AnchorArrangement, ParamId::AnchorBending}},
+        {"connection profile, the same",
+         DatenIdAnschlussprofil,
+         [](TUniversalObject&) {},
+         {ParamId::ProfileType}},
+        // The region they hold chooses the catalogue's articles.
+        {"project data, the same", DatenIdProjektParameter, [](TUniversalObject&) {}, {ParamId::Anchors}},
+        // Written anew before they are read.
+        {"anchor list", DatenIdDuebelList, [](TUniversalObject&) {}, {}},
+        {"results", DatenIdErgebnis, [](TUniversalObject&) {}, {}},
+    };
+    for (const Row& row : rows)
+        for (bool before : {true, false}) {
+            SCOPED_TRACE(std::string(row.what) + (before ? ", copy before" : ", copy after"));
+            // A project of its own: a new project keeps the objects its list holds.
+            TParameters twice{Texts};
+            SetUpPlausiblePlate(twice);
+            twice.Geometry->SetPlateThickness(20);
+            twice.Loads->SetDesignValuesEntered(true);
+            twice.Loads->SetDesignN(10000);
+            EXPECT_TRUE(CheckStoredValues(twice, &sample).empty());
+            holdTwice(twice, row.type, before, row.change);
+            EXPECT_EQ(Ids(CheckStoredValues(twice, &sample)), row.nodes);
+        }
+}
+
+// A switch is stored as 0 or 1; any other byte reads as true in the views but is no value its
+// check box stores.
+TEST_F(StoredValues, ASwitchStoredAsAnotherByteThanZeroOrOneIsMarked) {
+    struct Row {
+        const char* what;
+        std::function<TProjectView&(TParameters&)> view;
+        int32_t id;
+        int32_t node;
+    };
+    const Row rows[] = {
+        {"cracked concrete", [](TParameters& p) -> TProjectView& { return *p.Material; },
+         TMaterial::IdCrackedConcrete, ParamId::ConcreteCondition},
+        {"crack-width limitation", [](TParameters& p) -> TProjectView& { return *p.Material; },
+         TMaterial::IdCrackWidthLimited, ParamId::CrackWidthLimitation},
+        {"dense reinforcement", [](TParameters& p) -> TProjectView& { return *p.Material; },
+         TMaterial::IdDenseReinforcement, ParamId::SurfaceReinforcement},
+        {"anchor bending", [](TParameters& p) -> TProjectView& { return *p.Geometry; },
+         TGeometrie::IdConsiderAnchorBending, ParamId::AnchorBending},
+        {"clamping", [](TParameters& p) -> TProjectView& { return *p.Geometry; }, TGeometrie::IdClamped,
+         ParamId::AnchorBending},
+        {"design values entered", [](TParameters& p) -> TProjectView& { return *p.Loads; },
+         TBelastung::IdDesignValuesEntered, ParamId::DesignValuesEntered},
+        {"profile not rotated", [](TParameters& p) -> TProjectView& { return *p.Profile; },
+         TAnschlussprofil::IdNotRotated, ParamId::ProfileType},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        doc.Material->SetCrackedConcrete(true);
+        doc.Material->SetCrackWidthLimited(true);
+        doc.Material->SetDenseReinforcement(true);
+        doc.Geometry->SetConsiderAnchorBending(true);
+        doc.Geometry->SetClamped(true);
+        doc.Profile->SetProfileType(3);
+        doc.Profile->SetWidth(100);
+        doc.Profile->SetLength(100);
+        EXPECT_TRUE(CheckStoredValues(doc).empty());
+        storeTwo(row.view(doc), row.id);
+        Reopen(doc);
+        EXPECT_EQ(Ids(CheckStoredValues(doc)), std::vector<int32_t>{row.node});
+    }
+}
+
+// The plate width z is read for every shape; a shape without a width z of its own (its input
+// hidden) derives it from width y, as the shape commands and the rule of width y write it: any
+// other value is marked, on width y, whose input is shown.
+TEST_F(StoredValues, AHiddenPlateWidthZOtherThanItsShapeDerivesIsMarked) {
+    struct Row {
+        int32_t shape;
+        int32_t widthY, widthZ;
+        std::vector<int32_t> nodes;
+    };
+    const Row rows[] = {
+        {PlateShapeRectangle, 300, 250, {}},
+        {PlateShapeEllipse, 300, 250, {}},
+        {PlateShapeEllipse, 300, 2001, {ParamId::PlateWidthZ}},
+        {PlateShapeCircle, 300, 300, {}},
+        {PlateShapeCircle, 300, 301, {ParamId::PlateWidthY}},
+        {PlateShapeRhombus, 300, 300, {}},
+        {PlateShapeRhombus, 300, 250, {ParamId::PlateWidthY}},
+        {PlateShapeOctagon, 300, 299, {ParamId::PlateWidthY}},
+        {PlateShapeUprightHexagon, 250, 289, {}},
+        {PlateShapeUprightHexagon, 250, 288, {ParamId::PlateWidthY}},
+        {PlateShapeWideHexagon, 250, 217, {}},
+        {PlateShapeWideHexagon, 250, 250, {ParamId::PlateWidthY}},
+        {PlateShapeWideHexagon, 2000, 1733, {}},
+        // A width y no editor stores is marked alone: nothing is derived from it.
+        {PlateShapeUprightHexagon, std::numeric_limits<int32_t>::max(), 300, {ParamId::PlateWidthY}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.shape) + " " + std::to_string(row.widthY) + " x " +
+                     std::to_string(row.widthZ));
+        SetUp();
+        TGeometrie& g = *doc.Geometry;
+        g.SetPlateType(static_cast<uint8_t>(LayoutCode(row.shape, GetLayoutPattern(g.GetPlateType()))));
+        g.SetPlateWidthY(row.widthY);
+        g.SetPlateWidthZ(row.widthZ);
+        EXPECT_EQ(Ids(CheckStoredValues(doc)), row.nodes);
+    }
+}
+
+// Every stored number has a bound, so that no sum of stored values leaves the range: the
+// intermediate layer and the plate margins too. A margin the chain rules make negative is the
+// plausibility rules' to mark (an anchor outside the plate).
+TEST_F(StoredValues, LayerAndMarginsHaveTheBoundsOfTheirEditors) {
+    constexpr int32_t big = std::numeric_limits<int32_t>::max();
+    struct Row {
+        const char* what;
+        std::function<void(TParameters&)> damage;
+        std::vector<int32_t> nodes;
+    };
+    const Row rows[] = {
+        {"layer 2000", [](TParameters& p) { p.Geometry->SetLayerThickness(2000); }, {}},
+        {"layer 2001", [](TParameters& p) { p.Geometry->SetLayerThickness(2001); }, {ParamId::AnchorBending}},
+        {"layer 2^31 - 1",
+         [](TParameters& p) { p.Geometry->SetLayerThickness(big); },
+         {ParamId::AnchorBending}},
+        {"margin y1 -5", [](TParameters& p) { p.Geometry->SetPlateMarginY1(-5); }, {}},
+        {"margin y1 -6000", [](TParameters& p) { p.Geometry->SetPlateMarginY1(-6000); }, {}},
+        {"margin y1 -6001",
+         [](TParameters& p) { p.Geometry->SetPlateMarginY1(-6001); },
+         {ParamId::AnchorPlate}},
+        {"margin z2 2^31 - 1",
+         [](TParameters& p) { p.Geometry->SetPlateMarginZ2(big); },
+         {ParamId::AnchorPlate}},
+        {"margin y2 -2^31",
+         [](TParameters& p) { p.Geometry->SetPlateMarginY2(std::numeric_limits<int32_t>::min()); },
+         {ParamId::AnchorPlate}},
+        {"profile length 2001",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(3);
+             p.Profile->SetLength(2001);
+         },
+         {ParamId::ProfileType}},
+        {"profile thickness 1e300",
+         [](TParameters& p) {
+             p.Profile->SetProfileType(3);
+             p.Profile->SetThickness(1e300);
+         },
+         {ParamId::ProfileType}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        row.damage(doc);
+        EXPECT_EQ(Ids(CheckStoredValues(doc)), row.nodes);
+    }
+}
+
+// Each marked value once with its property, in the table's order: the note names them by it.
+TEST_F(StoredValues, TheFaultsNameTheMarkedValues) {
+    doc.Geometry->SetLayerThickness(std::numeric_limits<int32_t>::max());
+    doc.Geometry->SetPlateMarginY1(-7000);
+    doc.Geometry->SetPlateMarginZ1(-7000);
+    EXPECT_EQ(StoredValueFaults(doc),
+              (std::vector<TStoredFault>{{TGeometrie::IdPlateMarginY1, ParamId::PlateMarginSyr1},
+                                         {TGeometrie::IdPlateMarginZ1, ParamId::PlateMarginSzr1},
+                                         {TGeometrie::IdLayerThickness, ParamId::AnchorBending}}));
+    EXPECT_EQ(Ids(CheckStoredValues(doc)),
+              (std::vector<int32_t>{ParamId::AnchorPlate, ParamId::AnchorBending}));
 }
