@@ -1,10 +1,13 @@
 #include "calc/CadTextBinder.h"
 
 #include "platform/win/DynamicLibrary.h"
+#include "platform/win/SpecialFolders.h"
+#include "project/InstallationRecord.h"
 
 #include <dlfcn.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace quelvo::calc {
 
@@ -51,16 +54,6 @@ int FindSlot(const std::string& name) {
     return -1;
 }
 
-// The folder of the module that holds this code, with a trailing slash; empty when unknown.
-std::string OwnFolder() {
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&FallbackCadText), &info) == 0 || info.dli_fname == nullptr) return {};
-    std::string path = info.dli_fname;
-    const auto slash = path.rfind('/');
-    if (path.empty() || path[0] != '/' || slash == std::string::npos) return {};
-    return path.substr(0, slash + 1);
-}
-
 } // namespace
 
 const char* FallbackCadText() {
@@ -91,10 +84,12 @@ void BindCadTextsFrom(const std::string& libraryPath) {
     if (Loaded) return;
     UnbindCadTexts();
     ResetCadTextSlots();
-    // The program's own loader: an absolute path only, and a file that is a complete library for
-    // this machine (one cut short would fault when the loader touches it).
+    // An absolute path only, and only the bytes the installation record lists, read once and
+    // loaded from their sealed copy: never the file, which could change between check and load.
     if (libraryPath.empty() || libraryPath[0] != '/') return;
-    void* library = Win::LoadModule(libraryPath);
+    const std::unique_ptr<Win::TSealedModuleImage> image =
+        TInstallationRecord::BesideProgram().SealTrusted(std::filesystem::path(libraryPath), kCadTextLibrary);
+    void* library = image ? image->Load() : nullptr;
     if (library == nullptr) return;
     TextLibrary = library;
     for (int i = 0; i < CadTextSlotCount; ++i) BindCadText(library, SlotNames[i], Slots[i]);
@@ -103,12 +98,12 @@ void BindCadTextsFrom(const std::string& libraryPath) {
 }
 
 void BindCadTexts() {
-    const std::string folder = OwnFolder();
+    const std::filesystem::path folder = Win::ProgramFolder();
     if (folder.empty()) {
         ResetCadTextSlots();
         return;
     }
-    BindCadTextsFrom(folder + "DrafmoxelResources.so");
+    BindCadTextsFrom((folder / kCadTextLibrary).string());
 }
 
 const char* CadTextSlotName(int index) {

@@ -1,7 +1,9 @@
 #pragma once
-// Binds the text functions of the optional CAD text library DrafmoxelResources.so, which
-// lies beside this library, into slots; a slot whose function is missing answers a fixed
-// fallback. Nothing on the road of calc reads these texts; a missing library is silent.
+// Binds the text functions of the optional CAD text library DrafmoxelResources.so, which lies
+// beside the program, into slots; a slot whose function is missing answers a fixed fallback.
+// Nothing on the road of calc reads these texts; a missing library is silent. Like every library
+// the program runs, the text library is loaded only when the installation record beside the
+// program lists it, and from a sealed copy of the bytes checked (TInstallationRecord::SealTrusted).
 
 #include <cstdint>
 #include <string>
@@ -18,9 +20,12 @@ int32_t FallbackCadNumber();
 
 // True while the text library is loaded and bound.
 bool CadTextLoaded();
-// Loads the text library from this library's own folder and binds every slot.
+inline constexpr char kCadTextLibrary[] = "DrafmoxelResources.so";
+
+// Loads the text library beside the program and binds every slot.
 void BindCadTexts();
-// Loads the text library from an absolute path (nothing for a relative one) and binds.
+// Loads the text library at a path and binds, when the installation record beside the program
+// vouches for the file under the name kCadTextLibrary; otherwise the slots keep their fallbacks.
 void BindCadTextsFrom(const std::string& libraryPath);
 // Puts every slot back to its fallback and frees the text library.
 void UnbindCadTexts();

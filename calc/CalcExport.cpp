@@ -10,6 +10,7 @@
 #include "calc/calc_EUR.h"
 
 #include "dataobjects/UniObject.h"
+#include "platform/win/FailureLog.h"
 #include "project/AnchorRecord.h"
 #include "project/CalcExchangeTree.h"
 #include "project/Datenformat.h"
@@ -392,8 +393,13 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
             TStreamBytes& Input;
             ~TGiveBack() { Input = In.TakeBytes(); }
         } giveBack{in, input};
-        if (!list.LoadFromStream(in, std::string(), false))
-            throw std::runtime_error("The exchange tree cannot be read.");
+        bool loaded = false;
+        try {
+            loaded = list.LoadFromStream(in, std::string(), false);
+        } catch (...) {
+            throw std::runtime_error("The exchange tree cannot be read: " + Win::HandledExceptionText());
+        }
+        if (!loaded) throw std::runtime_error("The exchange tree cannot be read.");
     }
 
     TUniversalObject* anchorObject = list.FindByKey(quelvo::app::ExchangeAnchorKey, true);
@@ -426,23 +432,41 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
 
 } // namespace quelvo::calc
 
+namespace {
+
+// Logs why the call ends with code (the program's driver knows only the code) and answers code.
+int32_t Fail(int32_t code, const std::string& cause) {
+    Win::LogFailure("Quelvo_EURO.so: calc answers " + std::to_string(code) + ": " + cause);
+    return code;
+}
+
+} // namespace
+
 extern "C" int32_t calc(TStreamRef** stream) {
     using namespace quelvo::calc;
     try {
-        if (stream == nullptr || *stream == nullptr) return -1;
+        if (stream == nullptr || *stream == nullptr) return Fail(-1, "no stream was passed");
         const TStreamRef& ref = **stream;
         if (ref.GetSize == nullptr || ref.ReadAt == nullptr || ref.Clear == nullptr || ref.Write == nullptr)
-            return -1;
+            return Fail(-1, "the stream lacks one of its operations");
         TStreamBytes input;
-        if (!ReadExchangeStream(ref, input)) return -1;
+        if (!ReadExchangeStream(ref, input))
+            return Fail(-1, "the caller's stream could not be read (size " +
+                                std::to_string(ref.GetSize(ref.stream)) + ")");
         try {
             const TStreamBytes output = CalculateTree(input);
-            return AnswerExchangeStream(ref, output, input) ? 0 : -1;
-        } catch (const ECalcError&) {
+            if (!AnswerExchangeStream(ref, output, input))
+                return Fail(-1, "the answer could not be written into the caller's stream");
+            return 0;
+        } catch (const ECalcError& e) {
             // The input was handed back into `input`; the caller's stream was not touched.
-            return CalcInputInvalid;
+            return Fail(CalcInputInvalid, e.what());
         }
     } catch (...) {
-        return -1;
+        try {
+            return Fail(-1, Win::HandledExceptionText());
+        } catch (...) {
+            return -1;
+        }
     }
 }

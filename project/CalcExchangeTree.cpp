@@ -4,6 +4,7 @@
 #include "dataobjects/UniStreamIO.h"
 #include "project/DatenformatBase.h"
 #include "project/DatenformatErgebnis.h"
+#include "project/ResultIds.h"
 
 namespace quelvo::app {
 
@@ -12,6 +13,7 @@ namespace {
 void CopyProject(TUniversalList& caseList, const TUniversalList& projectList) {
     for (int32_t o = 0; o < projectList.Count(); ++o) caseList.AddClone(projectList.Items(o), true, true, 0);
     ClearCaseErrorMarks(caseList);
+    DropCaseVerdictResults(caseList);
 }
 
 TUniversalObject* FirstChild(const TUniversalObject* object) {
@@ -157,6 +159,23 @@ void ClearCaseErrorMarks(TUniversalList& caseList) {
     if (results == nullptr) return;
     results->SetWideString(std::u16string(), TErgebnis::IdErrorText);
     results->SetLongInt(0, TErgebnis::IdErrorTextId);
+}
+
+void DropCaseVerdictResults(TUniversalList& caseList) {
+    TUniversalObject* results = caseList.FindById(DatenIdErgebnis, 0, true);
+    TPropertyList_Short* props = results ? results->ShortPropList() : nullptr;
+    if (props == nullptr) return;
+    for (int32_t id : ResultId::VerdictResults) props->DeleteById(id);
+}
+
+bool CaseHoldsVerdictResults(const TUniversalList& caseList) {
+    const TUniversalObject* results = caseList.FindById(DatenIdErgebnis, 0, true);
+    if (results == nullptr) return false;
+    for (int32_t id : ResultId::VerdictResults) {
+        double value = 0;
+        if (results->GetDouble(id, value) == nullptr) return false;
+    }
+    return true;
 }
 
 } // namespace quelvo::app

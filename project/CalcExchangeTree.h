@@ -73,5 +73,11 @@ bool HasCaseGroup(const TUniversalObject& resultObject);
 // Clears the error marks (argument 1101, text id 1102) of the results object of a case list:
 // a mark left over from an earlier calculation makes the design library skip the case.
 void ClearCaseErrorMarks(TUniversalList& caseList);
+// Frees the verdict results (ResultId::VerdictResults) of the results object of a case list: the
+// case goes to the libraries without them, so that those a run returns are the ones it wrote.
+void DropCaseVerdictResults(TUniversalList& caseList);
+// Whether the results object of a case list holds every verdict result (as a number): the case
+// was calculated by the run that returned it.
+bool CaseHoldsVerdictResults(const TUniversalList& caseList);
 
 } // namespace quelvo::app

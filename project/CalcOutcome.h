@@ -11,6 +11,10 @@
 
 namespace quelvo::app {
 
+// The calculation libraries' file names.
+inline constexpr char kAnchorForceLibrary[] = "Quelvo_SK.so";
+inline constexpr char kDesignLibrary[] = "Quelvo_EURO.so";
+
 // Result code of a run that could not load, find or call a library (the text of the message
 // "Error while initialising the calculation-dll"). A library that refuses a case for its data
 // answers CalcInputInvalid (calc/QuelvoCalc.h, the text "Input invalid") instead, like any other
@@ -39,9 +43,9 @@ struct TCalcRunOutcome {
     std::string FailureCause;
     // One entry per object of the list, in list order.
     std::vector<TCalcObjectOutcome> Objects;
-    // Why an installed library could not be run (English, naming the file): refused by the
-    // installation record, not loadable, or without calc; empty otherwise (also when a library
-    // file is missing, which the start-up check reports).
+    // Why a library could not be run or failed (English, naming the file and the cause): missing,
+    // refused by the installation record, another library than its name says, not loadable,
+    // without calc, or failed on an object; empty when both ran through.
     std::string Fault;
     std::string FaultLibrary; // the file name of that library ("Quelvo_EURO.so")
     bool AllCalculated() const;

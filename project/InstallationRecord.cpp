@@ -59,7 +59,7 @@ TInstallationRecord::TInstallationRecord(const std::filesystem::path& path) : pa
         state_ = TState::Unreadable;
         return;
     }
-    std::set<std::string> contradicted;
+    std::set<std::string>& contradicted = contradicted_;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -123,6 +123,9 @@ bool TInstallationRecord::ReadTrusted(const std::filesystem::path& path, const s
     const std::string refused = path.string() + " is not used. ";
     if (!Usable()) return refuse(refused + Fault());
     const std::string expected = Digest(name);
+    if (Contradicts(name))
+        return refuse(refused + "The installation record " + path_.string() + " lists " + name +
+                      " twice, with different digests, and so vouches for neither.");
     if (expected.empty())
         return refuse(refused + "The installation record " + path_.string() + " lists no " + name + ".");
     if (Win::Sha256Hex(Bytes) != expected)

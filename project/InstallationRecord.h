@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace Win {
@@ -52,14 +53,21 @@ public:
     // The digest recorded for a file name (64 lower-case hexadecimal digits); empty when none.
     std::string Digest(const std::string& name) const;
 
+    // Whether the record lists name on two lines with different digests (it then vouches for
+    // neither).
+    bool Contradicts(const std::string& name) const { return contradicted_.count(name) != 0; }
+
     // Reads the file at path whole into Bytes when it is byte for byte the file recorded under
     // name; nothing of it runs or is parsed here. Otherwise false, Bytes empty, and Reason (when
-    // given) says why, naming the file and, where the record is what refuses it, the record.
+    // given) says why, naming the file and, where the record is what refuses it, the record and
+    // what is wrong with its line (none, or two that contradict each other).
     bool ReadTrusted(const std::filesystem::path& path, const std::string& name, std::string& Bytes,
                      std::string* Reason = nullptr) const;
 
     // A library read as ReadTrusted reads it, held sealed in memory to be loaded from (never from
     // its file); null with Reason set as ReadTrusted sets it, or when the bytes are no library.
+    // The image tells which library its version record names (RecordedName), for a caller that
+    // must know it is the library it loads.
     std::unique_ptr<Win::TSealedModuleImage> SealTrusted(const std::filesystem::path& path,
                                                          const std::string& name,
                                                          std::string* Reason = nullptr) const;
@@ -68,5 +76,6 @@ private:
     std::filesystem::path path_;
     TState state_ = TState::Missing;
     std::map<std::string, std::string> digests_;
+    std::set<std::string> contradicted_; // names recorded twice with different digests
     int32_t damaged_ = 0;
 };

@@ -99,6 +99,15 @@ inline constexpr int32_t UnreadLongInt717 = 717;
 // Base ids of the blocks of eight values of the edges c1, c2, c3, c4.
 inline constexpr int32_t EdgeBlock[4] = {Edge1VRkc, Edge2VRkc, Edge3VRkc, Edge4VRkc};
 
+// What a verdict is judged by: the utilisation of every check and the governing one. The design
+// library writes each of them into every case it calculates; a case goes to the libraries without
+// them, so that a verdict is only ever judged by values the run wrote.
+inline constexpr int32_t VerdictResults[] = {SteelTensionUtilisation, PullOutUtilisation,
+                                             ConeUtilisation,         SplittingUtilisation,
+                                             SteelShearUtilisation,   LeverArmShearUtilisation,
+                                             PryOutUtilisation,       EdgeFailureUtilisation,
+                                             InteractionUtilisation,  MaxUtilisation};
+
 // What the project document zeroes before a calculation: the utilisations of the checks and
 // their maximum, 700 to 702 and the tension points of the three combinations. The interaction,
 // tension and shear utilisations (1050 to 1052), the intermediate values and the error marks

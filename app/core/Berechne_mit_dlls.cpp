@@ -130,6 +130,16 @@ const Win::TSealedModuleImage* CheckedLibrary(const std::string& path, const std
     std::unique_ptr<Win::TSealedModuleImage> sealed =
         record.SealTrusted(std::filesystem::path(path), name, &fault);
     if (!sealed) return nullptr;
+    // The bytes the record vouches for must also say which library they are: a record written
+    // over a mistaken installation vouches for whatever lies under the name.
+    if (sealed->RecordedName() != name) {
+        fault = path + " is not used. " +
+                (sealed->RecordedName().empty()
+                     ? "It carries no version record naming it " + name +
+                           ", so it is not known to be that library."
+                     : "It is " + sealed->RecordedName() + ", installed under the name " + name + ".");
+        return nullptr;
+    }
     return checked.emplace(path, TCheckedLibrary{digest, std::move(sealed)}).first->second.Image.get();
 }
 
@@ -171,8 +181,8 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             TStreamRef* ref = &stream.Ref;
             const int32_t result = calc(&ref);
             outcome.Result = result;
-            if (result == -1)
-                throw ECalcStep{"calc failed (-1)"}; // the library caught an exception of its own
+            if (result == -1) // the library caught a failure of its own and logged its cause
+                throw ECalcStep{"calc failed (-1); the library's cause is in the failure log"};
             TMemoryStream back(BytesOf(ref, stream));
             held = TStreamBytes(); // the list is cleared now, as if it had held the kept tree
             object->Children()->Clear();
@@ -203,6 +213,11 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             what = Win::HandledExceptionText();
         }
         Win::FreeModule(module);
+        if (outcome.FaultLibrary != name) { // not yet said why (a refusal above says it)
+            outcome.Fault = std::string(name) + " failed" +
+                            (at >= 0 ? " on object " + std::to_string(at + 1) : std::string()) + ": " + what;
+            outcome.FaultLibrary = name;
+        }
         EndRun(outcome, std::string(name) + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) +
                             ": " + what);
         return false;
@@ -238,13 +253,28 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
     const bool designThere = libraryFolder && FileExists(*libraryFolder + kDesignLibrary);
     // Read once per run, like the libraries it vouches for.
     const TInstallationRecord record = TInstallationRecord::BesideProgram();
-    if (trySK && libraryFolder && FileExists(*libraryFolder + kAnchorForceLibrary) &&
-        !RunLibrary(*libraryFolder, kAnchorForceLibrary, record, resultList, progress, outcome, true, kept,
-                    designThere))
-        return outcome;
+    if (trySK && libraryFolder) {
+        if (FileExists(*libraryFolder + kAnchorForceLibrary)) {
+            if (!RunLibrary(*libraryFolder, kAnchorForceLibrary, record, resultList, progress, outcome, true,
+                            kept, designThere))
+                return outcome;
+        } else {
+            // Skipped without ending the run; no object counts as calculated (TCalcObjectOutcome),
+            // and the fault says why.
+            outcome.Fault = std::string(kAnchorForceLibrary) + " is missing from " + *libraryFolder +
+                            ": the anchor forces were not calculated.";
+            outcome.FaultLibrary = kAnchorForceLibrary;
+        }
+    }
     // Intended: only the last anchor-force code decides, because each call's code replaces the run's.
     if (outcome.Result != 0) return outcome;
     if (!designThere) {
+        if (libraryFolder) {
+            outcome.Fault = std::string(kDesignLibrary) + " is missing from " + *libraryFolder + ".";
+            outcome.FaultLibrary = kDesignLibrary;
+        } else {
+            outcome.Fault = "The installation names no folder of the calculation libraries.";
+        }
         EndRun(outcome, libraryFolder ? std::string(kDesignLibrary) + ": not found in " + *libraryFolder
                                       : std::string("no library folder"));
         return outcome;

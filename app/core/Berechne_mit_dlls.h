@@ -16,9 +16,6 @@ class TUniversalList;
 
 namespace quelvo::app {
 
-inline constexpr char kAnchorForceLibrary[] = "Quelvo_SK.so";
-inline constexpr char kDesignLibrary[] = "Quelvo_EURO.so";
-
 // Called after each object of each library's run; may be empty.
 using TCalcProgress = std::function<void()>;
 
@@ -30,8 +27,9 @@ std::optional<std::string> CalcLibraryFolder();
 // over every object of resultList, in place. libraryFolder ends in '/'; none means no library
 // can be found. The libraries are loaded once per call and always freed. A library runs only
 // when its file matches its line of the installation record beside the program
-// (InstallationRecord.h), and from a sealed copy of the checked bytes; otherwise the run ends
-// with CalcInitError and the outcome's Fault says why.
+// (InstallationRecord.h) and its version record says it is the library of that name, and from a
+// sealed copy of the checked bytes; otherwise the run ends with CalcInitError. Whenever a library
+// is missing or fails, the outcome's Fault names the file and the cause.
 TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalcProgress& progress,
                              const std::optional<std::string>& libraryFolder);
 // The same on the installation's library folder (CalcLibraryFolder).

@@ -45,11 +45,19 @@ TSelectedCalcResult CalculateSelectedAnchorCase(TParameters& doc,
     r.Fault = outcome.Fault;
     r.FaultLibrary = outcome.FaultLibrary;
     r.Calculated = !outcome.Objects.empty() && outcome.Objects[0].Calculated();
+    bool written = false;
     if (TUniversalList* caseList = SelectedAnchorCase(*tree)) {
+        written = CaseHoldsVerdictResults(*caseList);
         doc.AssignFrom(*caseList);
         r.CaseReturned = true;
     }
-    r.Ok = r.Result == 0 && r.Calculated && r.CaseReturned && doc.Results->GetErrorTextId() == 0;
+    r.Ok = r.Result == 0 && r.Calculated && r.CaseReturned && doc.Results->GetErrorTextId() == 0 && written;
+    // Both libraries answered 0 without a mark, but the checks' results are not there: the design
+    // library did not calculate the case.
+    if (!r.Ok && r.Result == 0 && r.Calculated && r.CaseReturned && doc.Results->GetErrorTextId() == 0) {
+        r.Fault = std::string(kDesignLibrary) + " answered without writing the results of the checks.";
+        r.FaultLibrary = kDesignLibrary;
+    }
     return r;
 }
 

@@ -26,7 +26,8 @@ struct TSelectedCalcResult {
     int32_t Result = CalcInitError; // the driver's result code
     bool CaseReturned = false;      // the returned tree held the case, which replaced the project
     bool Calculated = false;        // both libraries completed the case with 0
-    // The case is good to show: calculated, code 0 and no error mark 1102 in the results.
+    // The case is good to show: calculated, code 0, no error mark 1102 in the results, and every
+    // result a verdict is judged by written by this run (CaseHoldsVerdictResults).
     bool Ok = false;
     std::string Fault;        // why a library could not be run (TCalcRunOutcome::Fault)
     std::string FaultLibrary; // and its file name

@@ -322,6 +322,9 @@ private:
     // Shows the short result of an overview row that carries a utilisation.
     void ShowRowResult(TUniversalObject* row);
     void ShowShortResultHeader();
+    // Why the selected anchor's last calculation gave no case to show: the case's error mark, else
+    // the libraries' result with the library that failed.
+    QString SelectedCalcFailure() const;
     // The layout pre-check of every anchor-list row (passed flag and first message).
     void CheckAnchorLayoutRows();
     // The tree handler's overview tree and notifications.

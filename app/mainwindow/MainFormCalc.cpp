@@ -183,25 +183,27 @@ int32_t TformQuelvoDuebelMain::CalculateShortResult() {
     TAnchorNodeData* data = vstDuebel->GetNodeData<TAnchorNodeData>(node);
     if (data == nullptr) return -1;
     if (passed) {
-        // The calculation failed: the case's mark, else the reason the libraries gave.
-        const TErgebnis& results = *FParameters->Results;
-        if (results.GetErrorTextId() != 0) {
-            data->LayoutMessage =
-                CaseErrorMessage(*FExNav, results.GetErrorTextId(), results.GetErrorText(), WindowTexts());
-        } else {
-            const int32_t id = CalcMessageTextId(result, [this](int32_t t) { return !Text(t).isEmpty(); });
-            // A library that could not be run is named (the Calc notice gives the reason), not
-            // answered with a request to change the fastening.
-            const QString advice =
-                FSelectedCalcFaultLibrary.empty()
-                    ? Text(TextId::PleaseReengineerTheSystem)
-                    : QStringLiteral("(%1)").arg(QString::fromStdString(FSelectedCalcFaultLibrary));
-            data->LayoutMessage = (Text(id) + QStringLiteral(" ") + advice).toStdU16String();
-        }
+        data->LayoutMessage = SelectedCalcFailure().toStdU16String();
     } else {
         SetStatusAnchor(Q(data->LayoutMessage));
     }
     return -1;
+}
+
+QString TformQuelvoDuebelMain::SelectedCalcFailure() const {
+    // The case's mark, else the reason the libraries gave.
+    const TErgebnis& results = *FParameters->Results;
+    if (results.GetErrorTextId() != 0)
+        return Q(CaseErrorMessage(*FExNav, results.GetErrorTextId(), results.GetErrorText(), WindowTexts()));
+    const int32_t id =
+        CalcMessageTextId(FSelectedCalcResult, [this](int32_t t) { return !Text(t).isEmpty(); });
+    // A library that could not be run is named (the Calc notice gives the reason), not answered
+    // with a request to change the fastening.
+    const QString advice =
+        FSelectedCalcFaultLibrary.empty()
+            ? Text(TextId::PleaseReengineerTheSystem)
+            : QStringLiteral("(%1)").arg(QString::fromStdString(FSelectedCalcFaultLibrary));
+    return Text(id) + QStringLiteral(" ") + advice;
 }
 
 void TformQuelvoDuebelMain::RefreshAfterChange() {
@@ -270,8 +272,12 @@ void TformQuelvoDuebelMain::ShowShortResultHeader() {
     }
     lblErrorDickeAP->setVisible(!sufficient);
     lblErrorDickeAP->setStyleSheet(QStringLiteral("color: rgb(255, 0, 0);"));
-    const bool pass = IsVerdictPass(doc.Results->GetMaxUtilisation());
-    verdict->setText(Text(pass ? TextId::TheSelectedAnchorIsSuitable : TextId::TheSelectedAnchorIsNot));
+    // A verdict only for a case this run calculated; otherwise why there is none.
+    const bool pass = doc.SelectedCaseOk && IsVerdictPass(doc.Results->GetMaxUtilisation());
+    if (doc.SelectedCaseOk)
+        verdict->setText(Text(pass ? TextId::TheSelectedAnchorIsSuitable : TextId::TheSelectedAnchorIsNot));
+    else
+        verdict->setText(SelectedCalcFailure());
     verdict->setStyleSheet(pass ? QStringLiteral("color: rgb(0, 128, 0); font-weight: bold;")
                                 : QStringLiteral("color: rgb(255, 0, 0); font-weight: bold;"));
     // The panel as high as its lines (one, or two with the plate thickness) in their fonts.

@@ -381,7 +381,9 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
     if (Tree == nullptr) return;
     TRowTextSource texts;
     texts.Text = [this](int32_t id) { return Text(id); };
-    const std::vector<TShortResultRow> rows = BuildShortResultRows(*FProject, texts);
+    // The rows of a calculated case only: a failed calculation leaves nothing to mark as passed.
+    const std::vector<TShortResultRow> rows =
+        FProject->SelectedCaseOk ? BuildShortResultRows(*FProject, texts) : std::vector<TShortResultRow>();
     Tree->BeginUpdate();
     {
         const TScopeExit endUpdate([&] { Tree->EndUpdate(); });

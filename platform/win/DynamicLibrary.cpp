@@ -1,6 +1,7 @@
 #include "platform/win/DynamicLibrary.h"
 
 #include "platform/win/FileSizeLimit.h"
+#include "platform/win/VersionInfo.h"
 
 #include <cerrno>
 #include <cstring>
@@ -129,6 +130,7 @@ std::unique_ptr<TSealedModuleImage> TSealedModuleImage::Create(std::string_view 
     int fd = ::memfd_create(Name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (fd < 0) return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));
     std::unique_ptr<TSealedModuleImage> sealed(new TSealedModuleImage(fd, Name));
+    sealed->recordedName_ = VersionRecordFileName(Image);
     if (!WriteAll(fd, Image.data(), Image.size()) ||
         ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
         return fail("cannot hold " + Name + " in memory: " + std::strerror(errno));

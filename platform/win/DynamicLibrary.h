@@ -44,11 +44,15 @@ public:
 
     // Loads the held library (bound at once, kept local); null with Error set when it cannot be.
     TModuleHandle Load(std::string* Error = nullptr) const;
+    // The file name the held library's version record gives (VersionInfo.h): which library the
+    // bytes are, whatever they were called; empty when they carry no record.
+    const std::string& RecordedName() const { return recordedName_; }
 
 private:
     TSealedModuleImage(int fd, std::string name);
     int fd_;
     std::string name_;
+    std::string recordedName_;
 };
 
 } // namespace Win

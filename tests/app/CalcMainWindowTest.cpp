@@ -19,6 +19,7 @@
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "project/TextIds.h"
 
 #include <QAction>
 #include <QApplication>
@@ -493,14 +494,16 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
     LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
     Calc();
+    // The notice, the rows and the status line name the missing file (the notice with its folder).
     ASSERT_EQ(Notices.size(), 1u);
-    EXPECT_EQ(Notices[0], Text(60015));
+    EXPECT_EQ(Notices[0], Text(60015) + QStringLiteral("\n\nQuelvo_EURO.so is missing from ") +
+                              QString::fromStdString(libraries.Path().string()) + QStringLiteral("/."));
     TVirtualStringTree* overview = Tree("vstResultOverview");
     int marked = 0;
     for (PVirtualNode row : overview->Children(nullptr)) {
         if (overview->Text(row, 5) == QStringLiteral(" - ")) continue;
         EXPECT_EQ(overview->Text(row, 5), QStringLiteral("-"));
-        EXPECT_EQ(overview->Text(row, 6), Text(60015) + QStringLiteral(" ") + Text(200035));
+        EXPECT_EQ(overview->Text(row, 6), Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
         ++marked;
     }
     EXPECT_GT(marked, 0);
@@ -511,7 +514,72 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
         pages->isTabVisible(pages->indexOf(Form->findChild<QWidget*>(QStringLiteral("tsShortResult")))));
     EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
-              Text(60015) + QStringLiteral(" ") + Text(200035));
+              Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+}
+
+// A calculation that a library refused or failed never shows a verdict: the short result's
+// verdict says why instead of "suitable", its tree shows no pass mark, the status icon is not OK
+// and Print preview is off; a calculation with both libraries shows the verdict again.
+TEST_F(CalcMainWindow, ARefusedCalculationShowsNoVerdictAnywhere) {
+    // Loads the selected anchor carries: its verdict is "suitable".
+    TBelastung& loads = *Form->Parameters()->Loads;
+    loads.SetPermanentN(1000);
+    loads.SetVariableVy(500);
+    loads.SetVariableMy(100000);
+    Changed();
+    auto* verdict = Form->findChild<QLabel*>(QStringLiteral("lblShortResultVerdict"));
+    ASSERT_NE(verdict, nullptr);
+    ASSERT_TRUE(Form->Parameters()->SelectedCaseOk);
+    const QString suitable = Text(TextId::TheSelectedAnchorIsSuitable);
+    const QString notSuitable = Text(TextId::TheSelectedAnchorIsNot);
+    ASSERT_EQ(verdict->text(), suitable);
+    TVirtualStringTree* shortResult = Tree("vstShortResult");
+    const auto passMarks = [&] {
+        int marks = 0;
+        for (PVirtualNode n = shortResult->GetFirst(); n; n = shortResult->GetNext(n)) {
+            int image = -1;
+            Form->TreeHandler()->ShortResultGetImageIndex(shortResult, n, 2, image);
+            marks += image == ImagePass;
+        }
+        return marks;
+    };
+    ASSERT_GT(passMarks(), 0);
+
+    struct Row {
+        const char* what;
+        std::function<void(const fs::path&)> install;
+    };
+    const fs::path built = fs::path(QUELVO_SHARED_DIR) / "DLL";
+    const Row rows[] = {
+        {"the anchor-force library over the design library",
+         [&](const fs::path& f) {
+             fs::copy_file(built / "Quelvo_SK.so", f / "Quelvo_SK.so");
+             fs::copy_file(built / "Quelvo_SK.so", f / "Quelvo_EURO.so");
+         }},
+        {"the design library missing",
+         [&](const fs::path& f) { fs::copy_file(built / "Quelvo_SK.so", f / "Quelvo_SK.so"); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TTempFolder libraries;
+        r.install(libraries.Path());
+        LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+        Changed();
+        EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+        EXPECT_NE(verdict->text(), suitable);
+        EXPECT_NE(verdict->text(), notSuitable);
+        EXPECT_TRUE(verdict->text().contains(QStringLiteral("Quelvo_EURO.so")))
+            << verdict->text().toStdString();
+        EXPECT_EQ(passMarks(), 0);
+        EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
+        const QString status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text();
+        EXPECT_FALSE(status.contains(Text(20043))) << status.toStdString();
+        LibraryFolder = {};
+        Changed();
+        EXPECT_TRUE(Form->Parameters()->SelectedCaseOk);
+        EXPECT_EQ(verdict->text(), suitable);
+        EXPECT_GT(passMarks(), 0);
+    }
 }
 
 } // namespace

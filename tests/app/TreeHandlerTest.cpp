@@ -1,6 +1,7 @@
 // The tree handler on real trees: the anchor list with its filters, ticks, focus and header
 // sort; the results overview with its sort, marks, colours and focus; the short result.
 #include "app/mainwindow/QuelvoTreeHandler.h"
+#include "tests/support/CalculatedCase.h"
 
 #include "app/core/AnchorFilter.h"
 #include "dataobjects/UniObject.h"
@@ -220,8 +221,8 @@ TEST_F(TreeHandlerTest, TheOverviewOpensByDescendingUtilisationWithFailuresLast)
             AddResultErrors(*Doc.ResultList, *r, errors);
             continue;
         }
-        Doc.Results->SetMaxUtilisation(utilisations[i < 3 ? i : i - 1]);
-        AddResultCase(*Doc.ResultList, *r, i, *Doc.ProjectList);
+        WriteVerdictResults(*AddResultCase(*Doc.ResultList, *r, i, *Doc.ProjectList),
+                            utilisations[i < 3 ? i : i - 1]);
     }
     Handler->FillAnchorList(&Anchors);
     Handler->FillResultOverview(&Overview);
@@ -271,8 +272,7 @@ TEST_F(TreeHandlerTest, TheOverviewOpensByDescendingUtilisationWithFailuresLast)
 TEST_F(TreeHandlerTest, DoubleClickHandsTheRowObjectOver) {
     TUniversalObject* rec = AddRecord({1, u"A", true, true});
     TUniversalObject* r = AddResultObject(*Doc.ResultList, rec, 0);
-    Doc.Results->SetMaxUtilisation(50);
-    AddResultCase(*Doc.ResultList, *r, 0, *Doc.ProjectList);
+    WriteVerdictResults(*AddResultCase(*Doc.ResultList, *r, 0, *Doc.ProjectList), 50);
     Handler->FillResultOverview(&Overview);
     TUniversalObject* shown = nullptr;
     Handler->OnShowRowResult = [&](TUniversalObject* row) { shown = row; };
@@ -287,6 +287,7 @@ TEST_F(TreeHandlerTest, TheShortResultIsFilledExpandedWithBoldTopRows) {
     int shown = 0;
     Handler->OnShortResultShown = [&] { ++shown; };
     Doc.Results->SetConeUtilisation(101.5);
+    Doc.SelectedCaseOk = true; // the selected anchor's case was calculated
     Handler->FillShortResult(&Short);
     EXPECT_EQ(shown, 1);
     EXPECT_GE(Short.RootNodeCount(), 3);
@@ -303,6 +304,12 @@ TEST_F(TreeHandlerTest, TheShortResultIsFilledExpandedWithBoldTopRows) {
     EXPECT_TRUE(font.bold());
     Handler->ShortResultPaintText(&Short, cone, font);
     EXPECT_FALSE(font.bold());
+
+    // A calculation that failed leaves nothing to mark: no rows, no pass mark.
+    Doc.SelectedCaseOk = false;
+    Handler->FillShortResult(&Short);
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(Short.RootNodeCount(), 0);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -162,13 +164,15 @@ TEST(CalcLibraryLoad, FirstCallAfterLoadingRefusesADamagedTree) {
     EXPECT_EQ(stream.WriteCalls, 0);
 }
 
-TEST(CalcLibraryLoad, TextLibraryBesideTheLibraryIsBoundAndFreed) {
+TEST(CalcLibraryLoad, TextLibraryBesideTheLibraryIsNotLoaded) {
+    // The text library is looked for beside the program and only through the installation record
+    // (CadTextBinderTest); one beside the design library is never loaded, and calc works alike.
     TLibraryCopy copy(true);
     ASSERT_FALSE(copy.Folder.empty());
     const fs::path texts = copy.Folder / "DrafmoxelResources.so";
     TCalcFunction function = copy.Load();
     ASSERT_NE(function, nullptr);
-    EXPECT_TRUE(IsMapped(texts));
+    EXPECT_FALSE(IsMapped(texts));
     std::vector<uint8_t> bytes = OneAnchorTree();
     TTestStream stream(bytes);
     TStreamRef* ref = &stream.Ref;
@@ -176,7 +180,6 @@ TEST(CalcLibraryLoad, TextLibraryBesideTheLibraryIsBoundAndFreed) {
     auto back = LoadTree(stream.Bytes);
     EXPECT_NEAR(ResultValue(*CaseList(*back, 0, 0), 750), 50.0, 1e-9);
     copy.Unload();
-    EXPECT_FALSE(IsMapped(texts));
 }
 
 TEST(CalcLibraryLoad, TextLibraryIsNotSearchedElsewhere) {
@@ -199,4 +202,90 @@ TEST(CalcLibraryLoad, TextLibraryIsNotSearchedElsewhere) {
     copy.Unload();
     std::error_code ec;
     fs::remove_all(cwd, ec);
+}
+
+namespace {
+
+// What the process writes to standard error (where a library's failure log goes) while it lives.
+class TStandardErrorCapture {
+public:
+    TStandardErrorCapture() {
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        saved_ = ::dup(2);
+        if (file_ != nullptr && saved_ >= 0) ::dup2(::fileno(file_), 2);
+    }
+    ~TStandardErrorCapture() { Restore(); }
+    // Ends the capture and answers what was written.
+    std::string Text() {
+        Restore();
+        std::string text;
+        if (file_ == nullptr) return text;
+        std::rewind(file_);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+        std::fclose(file_);
+        file_ = nullptr;
+        return text;
+    }
+
+private:
+    void Restore() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, 2);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+} // namespace
+
+// A call that fails answers only its code over the C boundary; each library writes the cause to
+// the failure log itself, naming itself, so that the developer finds it beside the program's line.
+TEST(CalcLibraryLoad, EachLibraryLogsTheCauseOfAFailedCall) {
+    std::vector<uint8_t> truncated = OneAnchorTree();
+    truncated.resize(truncated.size() - 9);
+    struct Row {
+        const char* library;
+        std::function<void(TTestStream&)> arrange;
+        int32_t result;
+        std::vector<std::string> logged;
+    };
+    const Row rows[] = {
+        {"Quelvo_EURO.so",
+         [&](TTestStream& s) { s.Bytes = truncated; },
+         -1,
+         {"Quelvo_EURO.so: calc answers -1: ", "exchange tree"}},
+        {"Quelvo_EURO.so",
+         [](TTestStream& s) { s.ClaimedSize = int64_t(1) << 40; },
+         -1,
+         {"Quelvo_EURO.so: calc answers -1: ", "could not be read"}},
+        {"Quelvo_SK.so",
+         [&](TTestStream& s) { s.Bytes = truncated; },
+         -1,
+         {"Quelvo_SK.so: calc answers -1: ", "exchange tree"}},
+        {"Quelvo_SK.so",
+         [](TTestStream& s) { s.ClaimedSize = int64_t(1) << 40; },
+         -1,
+         {"Quelvo_SK.so: calc answers -1: ", "could not be read"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.library) + " " + r.logged.back());
+        void* handle =
+            dlopen((std::string(QUELVO_SHARED_DIR) + "/DLL/" + r.library).c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        auto function = reinterpret_cast<TCalcFunction>(dlsym(handle, "calc"));
+        ASSERT_NE(function, nullptr);
+        TTestStream stream(OneAnchorTree());
+        r.arrange(stream);
+        TStreamRef* ref = &stream.Ref;
+        TStandardErrorCapture capture;
+        EXPECT_EQ(function(&ref), r.result);
+        const std::string logged = capture.Text();
+        for (const std::string& part : r.logged) EXPECT_NE(logged.find(part), std::string::npos) << logged;
+        dlclose(handle);
+    }
 }

@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 
 #include <memory>
 #include <vector>
@@ -181,4 +187,42 @@ TEST(DynamicLibrary, ImagesThatAreNoLoadableLibraryGiveNoHandle) {
         EXPECT_EQ(LoadModuleImage(r.bytes, "QuelvoResources_eng.so", &error), nullptr) << r.what;
         EXPECT_FALSE(error.empty()) << r.what;
     }
+}
+
+// The held copy is sealed: nothing can write, grow or shrink it, nor take the seals off, even
+// through a descriptor of its own; so what was checked is what every Load maps. The copy also
+// knows which library it holds from the library's own version record.
+TEST(DynamicLibrary, TheHeldCopyIsSealedAndKnowsWhichLibraryItIs) {
+    std::string image;
+    ASSERT_TRUE(ReadWholeFile(BuiltLanguage("eng"), image));
+    const std::string name = "sealcheck_" + std::to_string(::getpid());
+    std::string error;
+    const std::unique_ptr<TSealedModuleImage> sealed = TSealedModuleImage::Create(image, name, &error);
+    ASSERT_NE(sealed, nullptr) << error;
+    EXPECT_EQ(sealed->RecordedName(), "QuelvoResources_eng.so");
+
+    // The copy's descriptor, found by the name it carries in the process.
+    int held = -1;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (!ec && target.rfind("/memfd:" + name, 0) == 0) held = std::stoi(entry.path().filename().string());
+    }
+    ASSERT_GE(held, 0);
+    const int fd = ::open(("/proc/self/fd/" + std::to_string(held)).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    EXPECT_EQ(seals & (F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL),
+              F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL);
+    const char byte = 'x';
+    EXPECT_EQ(::pwrite(fd, &byte, 1, 0), -1);
+    EXPECT_EQ(::ftruncate(fd, 0), -1);
+    EXPECT_EQ(::ftruncate(fd, off_t(image.size()) + 4096), -1);
+    EXPECT_NE(::fcntl(fd, F_ADD_SEALS, 0), 0) << "the seals could be changed";
+    ::close(fd);
+    // The library still loads from the untouched copy.
+    TModuleHandle lib = sealed->Load(&error);
+    ASSERT_NE(lib, nullptr) << error;
+    EXPECT_EQ(TextOf(lib, 140028), u"&Yes");
+    FreeModule(lib);
 }

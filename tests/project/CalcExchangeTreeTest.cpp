@@ -3,6 +3,7 @@
 #include "project/CalcExchangeTree.h"
 
 #include "tests/support/CalcExchangeTrees.h"
+#include "tests/support/CalculatedCase.h"
 
 #include "dataobjects/UniObject.h"
 #include "project/DatenformatErgebnis.h"
@@ -96,6 +97,31 @@ TEST_F(ExchangeTreeTest, ACandidateThatPassedHoldsTheRecordAndTheCase) {
         ids.insert(o->Id);
     EXPECT_EQ(std::set<int32_t>(ids.begin(), ids.end()).size(), 4u);
     EXPECT_EQ(ids.count(4711), 0u);
+}
+
+// Both trees take the case without the results a verdict is judged by, whatever the project held
+// from an earlier calculation, so that what comes back holds them only when a run wrote them; the
+// other results go along.
+TEST_F(ExchangeTreeTest, ACaseGoesWithoutTheResultsAVerdictIsJudgedBy) {
+    for (int32_t id : ResultId::VerdictResults) Doc.Results->Object()->SetDouble(42.0, id);
+    Doc.Results->SetRequiredPlateThickness(7);
+    TUniversalObject* r = AddResultObject(*Doc.ResultList, Rec, 0);
+    TUniversalList* candidate = AddResultCase(*Doc.ResultList, *r, 0, *Doc.ProjectList);
+    const auto tree = BuildSelectedAnchorTree(Rec, *Doc.ProjectList);
+    for (TUniversalList* caseList : {candidate, SelectedAnchorCase(*tree)}) {
+        ASSERT_NE(caseList, nullptr);
+        EXPECT_FALSE(CaseHoldsVerdictResults(*caseList));
+        TErgebnis results(caseList);
+        ASSERT_TRUE(results.Bind(caseList));
+        double value = 0;
+        for (int32_t id : ResultId::VerdictResults)
+            EXPECT_EQ(results.Object()->GetDouble(id, value), nullptr) << id;
+        EXPECT_EQ(results.GetRequiredPlateThickness(), 7);
+        WriteVerdictResults(*caseList, 12);
+        EXPECT_TRUE(CaseHoldsVerdictResults(*caseList));
+    }
+    // The project keeps what it held.
+    EXPECT_EQ(Doc.Results->GetMaxUtilisation(), 42.0);
 }
 
 TEST_F(ExchangeTreeTest, ACandidateThatFailedHoldsTheMessagesInsteadOfTheCase) {

@@ -157,4 +157,35 @@ TEST(InstallationRecord, AFileIsTrustedOnlyAsRecorded) {
     EXPECT_NE(reason.find("missing.sha256"), std::string::npos) << reason;
 }
 
+// A refusal by the record says what is wrong with the file's line: none, or two lines that
+// contradict each other (which is not the same as a record that never listed the file).
+TEST(InstallationRecord, ARefusalNamesWhatIsWrongWithTheLine) {
+    TTempFolder folder;
+    const std::filesystem::path library = folder.Path() / "Quelvo_EURO.so";
+    WriteTextFile(library, "the design library");
+    const std::string right = Win::Sha256Hex("the design library");
+    struct TRow {
+        const char* what;
+        std::string record;
+        std::string says, saysNot;
+    };
+    const TRow rows[] = {
+        {"no line for it", kA + "  Quelvo_SK.so\n", "lists no Quelvo_EURO.so", "twice"},
+        {"two lines that contradict",
+         right + "  Quelvo_EURO.so\n" + kB + "  Quelvo_EURO.so\n" + kC + "  c.db\n",
+         "lists Quelvo_EURO.so twice, with different digests", "lists no"},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::filesystem::path recordPath = folder.Path() / kInstallationRecordName;
+        WriteTextFile(recordPath, row.record);
+        const TInstallationRecord record(recordPath);
+        std::string bytes, reason;
+        EXPECT_FALSE(record.ReadTrusted(library, "Quelvo_EURO.so", bytes, &reason));
+        EXPECT_NE(reason.find(row.says), std::string::npos) << reason;
+        EXPECT_EQ(reason.find(row.saysNot), std::string::npos) << reason;
+        EXPECT_NE(reason.find(recordPath.string()), std::string::npos) << reason;
+    }
+}
+
 } // namespace

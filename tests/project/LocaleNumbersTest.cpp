@@ -15,6 +15,7 @@
 #include "project/Extini_nav.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "tests/support/CalculatedCase.h"
 #include "tests/support/ProcessLocale.h"
 
 using namespace quelvo::app;
@@ -102,8 +103,7 @@ TEST(NumbersUnderAGermanLocale, TheOverviewSortsByTheRowsNumbers) {
     for (double u : utilisations) {
         const int32_t i = doc.ResultList->Count();
         TUniversalObject* r = AddResultObject(*doc.ResultList, rec, i);
-        doc.Results->SetMaxUtilisation(u);
-        AddResultCase(*doc.ResultList, *r, i, *doc.ProjectList);
+        WriteVerdictResults(*AddResultCase(*doc.ResultList, *r, i, *doc.ProjectList), u);
     }
     const std::vector<TOverviewRow> rows = BuildOverviewRows(doc, nav, nullptr, TRowTextSource{});
     ASSERT_EQ(rows.size(), 5u);

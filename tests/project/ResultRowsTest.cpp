@@ -1,6 +1,7 @@
 // Number texts, the acceptability rule, the results-overview rows and their sort comparison,
 // and the short-result rows.
 #include "project/ResultRows.h"
+#include "tests/support/CalculatedCase.h"
 
 #include "dataobjects/UniObject.h"
 #include "project/CalcExchangeTree.h"
@@ -151,14 +152,17 @@ protected:
         Rec->SetWideString(u"M10", 3);
         Rec->SetDouble(12, 9);
     }
-    // A calculated candidate whose case carries the utilisation (and optionally error marks).
-    TUniversalObject* AddCase(double u, int32_t errorId = 0, const std::u16string& argument = {}) {
+    // A calculated candidate whose case carries the utilisation, with every result a verdict is
+    // judged by written as the design library writes them (and optionally error marks).
+    TUniversalObject* AddCase(double u, int32_t errorId = 0, const std::u16string& argument = {},
+                              bool written = true) {
         const int32_t i = Doc.ResultList->Count();
         TUniversalObject* r = AddResultObject(*Doc.ResultList, Rec, i);
         Doc.Results->SetMaxUtilisation(u);
         TUniversalList* c = AddResultCase(*Doc.ResultList, *r, i, *Doc.ProjectList);
         TErgebnis results(c);
         results.Bind(c);
+        if (written) WriteVerdictResults(*c, u);
         results.SetErrorTextId(errorId);
         results.SetErrorText(argument);
         return r;
@@ -252,6 +256,40 @@ TEST_F(OverviewRowsTest, CandidatesThatWereNotCalculatedSayWhy) {
         EXPECT_FALSE(rows[i].HasResult);
     }
     EXPECT_EQ(rows[4].Result, emptied);
+}
+
+// A case goes to the libraries without the results a verdict is judged by; one that comes back
+// without them (a library answered without calculating it) is an error row naming the design
+// library, however well the project's results looked before the run.
+TEST_F(OverviewRowsTest, ACaseAnsweredWithoutItsResultsIsNoVerdict) {
+    AddCase(40, 0, {}, false);
+    AddCase(50);
+    TCalcRunOutcome outcome;
+    outcome.Objects.assign(2, TCalcObjectOutcome{true, 0, true, 0}); // both libraries answered 0
+    const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, Nav, &outcome, Texts());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Texts[5], u"-");
+    EXPECT_EQ(rows[0].Texts[6], u"T60015 (Quelvo_EURO.so: no results of the checks written)");
+    EXPECT_FALSE(rows[0].Acceptable);
+    EXPECT_FALSE(rows[0].HasResult);
+    EXPECT_TRUE(std::isnan(rows[0].Utilisation));
+    EXPECT_EQ(rows[1].Texts[5], u"50");
+    EXPECT_TRUE(rows[1].Acceptable);
+}
+
+// A candidate not calculated because a library is missing or failed names that library instead
+// of asking for another fastening.
+TEST_F(OverviewRowsTest, ACandidateNotCalculatedForALibraryNamesIt) {
+    AddCase(10);
+    TCalcRunOutcome outcome;
+    outcome.Result = CalcInitError;
+    outcome.Objects.resize(1);
+    outcome.Fault = "Quelvo_EURO.so is missing from /x/.";
+    outcome.FaultLibrary = "Quelvo_EURO.so";
+    const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, Nav, &outcome, Texts());
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].Texts[6], u"T60015 (Quelvo_EURO.so)");
+    EXPECT_FALSE(rows[0].Acceptable);
 }
 
 TEST_F(OverviewRowsTest, AResultObjectWithACaseGroupButNoCaseGivesNoRow) {

@@ -9,8 +9,10 @@
 #include "project/CalcExchangeTree.h"
 #include "project/DatenformatErgebnis.h"
 #include "project/Extini_nav.h"
+#include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/ProjectDocument.h"
+#include "project/ResultIds.h"
 #include "project/ResultRows.h"
 #include "tests/languages/DamagedLibraries.h"
 #include "tests/support/BuiltProgram.h"
@@ -190,20 +192,20 @@ TEST_F(CalcCandidatesTest, WithoutTheDesignLibraryEveryCandidateIsMarkedNotCalcu
         EXPECT_FALSE(row.HasResult);
         if (row.Texts[5] != u" - ") { // pre-check failures keep their own rows
             EXPECT_EQ(row.Texts[5], u"-");
-            EXPECT_EQ(row.Texts[6], u"T60015 T200035");
+            EXPECT_EQ(row.Texts[6], u"T60015 (Quelvo_EURO.so)"); // the missing library, not the fastening
         }
     }
 }
 
 // A case the design library refuses for what it holds (here a result object that keeps the
-// governing utilisation as text, so the result could not be stored) is reported as invalid
+// governing tension as text, so that value could not be stored) is reported as invalid
 // input, not as a library that failed to start.
 TEST_F(CalcCandidatesTest, ACaseRefusedForItsDataSaysSo) {
     const int candidates = TickAll();
     TUniversalObject* results = Doc.Results->Object();
     ASSERT_NE(results, nullptr);
     results->ShortProps()->Clear();
-    results->SetText("0", TErgebnis::IdMaxUtilisation);
+    results->SetText("0", ResultId::MaxAnchorTension);
     ASSERT_EQ(BuildCandidateResults(Doc, *Nav), candidates);
     const TCalcRunOutcome outcome = CalcWithDlls(true, *Doc.ResultList, {}, kLibraries);
     EXPECT_EQ(outcome.Result, CalcInputInvalid);
@@ -380,4 +382,44 @@ TEST_F(CalcCandidatesTest, ALibraryReplacedWhileARunUsesItCannotReachTheRun) {
         if (after.Result != 0 || !after.AllCalculated()) failures += "the restored library does not run\n";
         return failures;
     });
+}
+
+// The anchor-force library installed under the design library's name, with a record regenerated
+// over that installation (so its line matches): the library is refused as the library it is, the
+// run ends, and no candidate and not the selected anchor gets a verdict.
+TEST_F(CalcCandidatesTest, AMistakenInstallationWithAMatchingRecordGivesNoVerdict) {
+    ASSERT_EQ(TickPassing(2), 2);
+    TLibraryFolder libraries;
+    ASSERT_FALSE(libraries.Path.empty());
+    fs::copy_file(kLibraries + kAnchorForceLibrary, libraries.Path / kDesignLibrary,
+                  fs::copy_options::overwrite_existing);
+    const fs::path bin = libraries.Path / "bin";
+    fs::create_directories(bin);
+    for (const char* name : {kAnchorForceLibrary, kDesignLibrary})
+        ASSERT_TRUE(damaged_libraries::RecordAs(bin / kInstallationRecordName, libraries.Path / name, name));
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = bin / "QuelvoHelmquad";
+    const TPlatformLocationsGuard guard(locations);
+
+    BuildCandidateResults(Doc, *Nav);
+    const TCalcRunOutcome o = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
+    EXPECT_EQ(o.Result, CalcInitError);
+    EXPECT_EQ(o.FaultLibrary, kDesignLibrary);
+    EXPECT_NE(o.Fault.find(std::string("It is ") + kAnchorForceLibrary), std::string::npos) << o.Fault;
+    TRowTextSource texts;
+    texts.Text = TestText;
+    const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, *Nav, &o, texts);
+    ASSERT_EQ(rows.size(), 2u);
+    for (const TOverviewRow& row : rows) {
+        EXPECT_FALSE(row.Acceptable);
+        EXPECT_FALSE(row.HasResult);
+        EXPECT_EQ(row.Texts[5], u"-");
+    }
+
+    for (int32_t i = 0; i < Nav->Anchors().Count() && Doc.SelectedAnchor == nullptr; ++i)
+        if (IsAnchorInList(Nav->Anchors().Items(i))) Doc.SelectedAnchor = Nav->Anchors().Items(i);
+    ASSERT_NE(Doc.SelectedAnchor, nullptr);
+    const TSelectedCalcResult selected = CalculateSelectedAnchorCase(Doc, libraries.Folder());
+    EXPECT_FALSE(selected.Ok);
+    EXPECT_EQ(selected.FaultLibrary, kDesignLibrary);
 }

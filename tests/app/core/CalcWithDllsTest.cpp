@@ -79,7 +79,7 @@ protected:
     TFake Install(const char* name, bool withCalc = true) {
         const bool forces = std::string(name) == kAnchorForceLibrary;
         const fs::path target = Folder / name;
-        fs::copy_file(!withCalc ? FAKE_NOCALC_LIBRARY
+        fs::copy_file(!withCalc ? (forces ? FAKE_NOCALC_LIBRARY : FAKE_NOCALC_DESIGN_LIBRARY)
                       : forces  ? FAKE_FORCES_LIBRARY
                                 : FAKE_DESIGN_LIBRARY,
                       target, fs::copy_options::overwrite_existing);
@@ -374,7 +374,8 @@ TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
              InstallBoth();
              Forces.Script({0, -1});
          },
-         std::string(kAnchorForceLibrary) + ", object 2: calc failed (-1)"},
+         std::string(kAnchorForceLibrary) +
+             ", object 2: calc failed (-1); the library's cause is in the failure log"},
         {"an answer that cannot be read",
          [this] {
              InstallBoth();
@@ -416,4 +417,98 @@ TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
     SetUp();
     InstallBoth();
     EXPECT_EQ(Run().FailureCause, "");
+}
+
+// A library runs only as the library its name says: bytes the record lists under the name, but
+// whose version record names another library or none, are refused and named.
+TEST_F(CalcWithDllsTest, ALibraryRunsOnlyAsTheLibraryItsVersionRecordNames) {
+    struct Row {
+        const char* what;
+        const char* bytes; // installed under the design library's name and recorded there
+        std::string says;
+    };
+    const Row rows[] = {
+        {"the anchor-force library under the design library's name", FAKE_FORCES_LIBRARY,
+         std::string("It is ") + kAnchorForceLibrary + ", installed under the name " + kDesignLibrary},
+        {"a library without a version record", QUELVO_TEST_NORECORD_LIB, "carries no version record"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        List.Clear();
+        Forces = Install(kAnchorForceLibrary);
+        fs::copy_file(r.bytes, Folder / kDesignLibrary, fs::copy_options::overwrite_existing);
+        ASSERT_TRUE(damaged_libraries::RecordAs(Record(), Folder / kDesignLibrary, kDesignLibrary));
+        MakeObjects(2);
+        const TCalcRunOutcome o = Run();
+        EXPECT_EQ(o.Result, CalcInitError);
+        EXPECT_EQ(o.FaultLibrary, kDesignLibrary);
+        EXPECT_NE(o.Fault.find(r.says), std::string::npos) << o.Fault;
+        EXPECT_NE(o.Fault.find((Folder / kDesignLibrary).string()), std::string::npos) << o.Fault;
+        EXPECT_EQ(Forces.Calls(), 2); // the anchor forces ran; only their own library
+        EXPECT_FALSE(o.AllCalculated());
+    }
+}
+
+// Whatever keeps a library from running through, the fault shown names the file and its cause:
+// a file gone during the session, a library that fails on an object.
+TEST_F(CalcWithDllsTest, EveryFaultNamesTheFileAndItsCause) {
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        int32_t result;
+        const char* library;
+        std::vector<std::string> says;
+    };
+    const Row rows[] = {
+        {"the design library deleted",
+         [this] {
+             InstallBoth();
+             fs::remove(Folder / kDesignLibrary);
+         },
+         CalcInitError,
+         kDesignLibrary,
+         {std::string(kDesignLibrary) + " is missing from "}},
+        {"the anchor-force library deleted",
+         [this] {
+             InstallBoth();
+             fs::remove(Folder / kAnchorForceLibrary);
+         },
+         0,
+         kAnchorForceLibrary,
+         {std::string(kAnchorForceLibrary) + " is missing from ", "anchor forces"}},
+        {"the anchor-force library fails on the second object",
+         [this] {
+             InstallBoth();
+             Forces.Script({0, -1});
+         },
+         CalcInitError,
+         kAnchorForceLibrary,
+         {std::string(kAnchorForceLibrary) + " failed on object 2", "-1"}},
+        {"the design library throws",
+         [this] {
+             InstallBoth();
+             Design.Script({FakeThrow});
+         },
+         CalcInitError,
+         kDesignLibrary,
+         {std::string(kDesignLibrary) + " failed on object 1", "fake failure"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        TearDown();
+        SetUp();
+        List.Clear();
+        MakeObjects(2);
+        r.arrange();
+        const TCalcRunOutcome o = Run();
+        EXPECT_EQ(o.Result, r.result);
+        EXPECT_EQ(o.FaultLibrary, r.library);
+        for (const std::string& said : r.says) EXPECT_NE(o.Fault.find(said), std::string::npos) << o.Fault;
+        if (r.says[0].find("missing") != std::string::npos) { // with the folder it is missing from
+            EXPECT_NE(o.Fault.find(Folder.string() + "/"), std::string::npos) << o.Fault;
+        }
+        EXPECT_FALSE(o.AllCalculated());
+    }
 }
