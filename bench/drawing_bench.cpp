@@ -4,6 +4,7 @@
 // Needs a display (xvfb-run).
 #include "bench/BenchDrawingProject.h"
 #include "cad/core/CADDocument.h"
+#include "cad/core/CADTools.h"
 #include "cad/core/CAD_View.h"
 #include "platform/scene/GLSceneViewer.h"
 #include "project/ParamIds.h"
@@ -58,20 +59,30 @@ void DrawReportPictures(TGrafikanzeige& drawing) {
 // One input change: a value of the plate (its thickness) or of the loads (the design normal
 // force) takes one of two values in turn, the drawing rebuilds what shows it, and the view's
 // widget paints the frame it asked for through the event loop, as in the window. The second
-// argument 1: after the report's pictures were drawn once (a print preview was shown).
+// argument 1: after the report's pictures were drawn once (a print preview was shown); the third
+// 1: the view zoomed to the plate, 0: the whole drawing.
 void BM_InputChangeRepaint(benchmark::State& state) {
     TBenchDrawing& b = Bench();
     TGLSceneViewer* viewer = b.Drawing->Document->View->Viewer;
     const int32_t shown = viewer->FrameCount;
     b.Drawing->RebuildDrawing();
     if (state.range(1) != 0) DrawReportPictures(*b.Drawing);
+    // The view as the window's small drawing shows it: the plate zoom after a geometry input,
+    // the whole drawing zoomed in once after a load input.
+    if (state.range(2) != 0) {
+        b.Drawing->ZoomToPlate();
+        b.Drawing->ZoomToPlate();
+    } else {
+        b.Drawing->Document->Zoom->ZoomExtents();
+        b.Drawing->Document->Zoom->ZoomIn();
+    }
     if (!WaitForFrame(viewer, shown)) {
         state.SkipWithError("the drawing's view paints no frame (no OpenGL context?)");
         return;
     }
     const int32_t id = static_cast<int32_t>(state.range(0));
     bool other = false;
-    for (auto _ : state) {
+    const auto change = [&] {
         other = !other;
         if (id == ParamId::Loads)
             b.Project.Loads->SetDesignN(other ? 12.5 : 10.0);
@@ -79,7 +90,12 @@ void BM_InputChangeRepaint(benchmark::State& state) {
             b.Project.Geometry->SetPlateThickness(other ? 25 : 20);
         const int32_t before = viewer->FrameCount;
         b.Drawing->ParameterChanged(id);
-        if (!WaitForFrame(viewer, before)) {
+        return WaitForFrame(viewer, before);
+    };
+    // Both values drawn once: what the driver makes for a new view's states is made before.
+    for (int i = 0; i < 2; ++i) change();
+    for (auto _ : state) {
+        if (!change()) {
             state.SkipWithError("the change painted no frame");
             break;
         }
@@ -87,11 +103,11 @@ void BM_InputChangeRepaint(benchmark::State& state) {
 }
 BENCHMARK(BM_InputChangeRepaint)
     ->Name("InputChangeRepaint")
-    ->ArgNames({"input", "afterPictures"})
-    ->Args({ParamId::Loads, 0})
-    ->Args({ParamId::AnchorPlate, 0})
-    ->Args({ParamId::Loads, 1})
-    ->Args({ParamId::AnchorPlate, 1})
+    ->ArgNames({"input", "afterPictures", "plateZoom"})
+    ->Args({ParamId::Loads, 0, 0})
+    ->Args({ParamId::AnchorPlate, 0, 1})
+    ->Args({ParamId::Loads, 1, 0})
+    ->Args({ParamId::AnchorPlate, 1, 1})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
