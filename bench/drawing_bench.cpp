@@ -92,8 +92,9 @@ void BM_InputChangeRepaint(benchmark::State& state) {
         b.Drawing->ParameterChanged(id);
         return WaitForFrame(viewer, before);
     };
-    // Both values drawn once: what the driver makes for a new view's states is made before.
-    for (int i = 0; i < 2; ++i) change();
+    // Each value drawn a few times first: what the driver compiles for a view's new states on
+    // its first frames is made before the timing starts.
+    for (int i = 0; i < 8; ++i) change();
     for (auto _ : state) {
         if (!change()) {
             state.SkipWithError("the change painted no frame");
