@@ -285,7 +285,7 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     const TCurrentContextGuard previous;
     // A context that has drawn a frame has made what the driver makes for the drawing's states
     // (the software renderer compiles them on a context's first frames): the picture is drawn
-    // there, into a frame buffer of its own.
+    // there, into the frame buffer that context keeps for the picture's size.
     for (TGLSceneViewer* viewer : DrawnViewers()) {
         if (!viewer->isValid()) continue;
         viewer->makeCurrent();
@@ -293,10 +293,8 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
             TGLSceneViewer* Viewer;
             ~TDone() { Viewer->doneCurrent(); }
         } done{viewer};
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        QOpenGLFramebufferObject fbo(w, h, format);
-        if (fbo.isValid() && fbo.bind()) return RenderInto(fbo, pixelsPerInch);
+        if (QOpenGLFramebufferObject* fbo = viewer->PictureBuffer(w, h))
+            return RenderInto(*fbo, pixelsPerInch);
     }
     TOffscreenTarget* target = TOffscreenTarget::Get();
     if (!target) return {};
@@ -326,13 +324,41 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
 TGLSceneViewer::~TGLSceneViewer() {
     std::erase(DrawnViewers(), this);
     Buffer.OnInvalidate = nullptr;
+    if (QOpenGLContext* own = context()) disconnect(own, nullptr, this, nullptr);
     makeCurrent();
+    FPictureBuffers.clear();
     FlushDeferredListDeletes(RealGL());
+    doneCurrent();
+}
+
+QOpenGLFramebufferObject* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
+    std::unique_ptr<QOpenGLFramebufferObject>& fbo = FPictureBuffers[{w, h}];
+    if (!fbo) {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        fbo = std::make_unique<QOpenGLFramebufferObject>(w, h, format);
+    }
+    if (!fbo->isValid() || !fbo->bind()) {
+        fbo.reset();
+        FPictureBuffers.erase({w, h});
+        return nullptr;
+    }
+    return fbo.get();
+}
+
+void TGLSceneViewer::FreePictureBuffers() {
+    if (FPictureBuffers.empty()) return;
+    makeCurrent();
+    FPictureBuffers.clear();
     doneCurrent();
 }
 
 void TGLSceneViewer::initializeGL() {
     Buffer.HasRenderingContext = true;
+    // The picture buffers belong to this context: they go before it does (a viewer moved to
+    // another window gets a new context).
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers,
+            Qt::UniqueConnection);
 }
 
 void TGLSceneViewer::resizeGL(int, int) {

@@ -10,7 +10,10 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 class QOpenGLFramebufferObject;
@@ -72,11 +75,12 @@ public:
 
     // One frame on gl into the current viewport.
     void Render(TGLCalls& gl, double pixelsPerInch = 96);
-    // Renders the scene off screen into a w x h picture, in a frame buffer (depth and stencil) of
-    // the context of the first viewer that has drawn a frame and is still there, so that the
-    // picture's states are compiled already; with no such viewer, in one context of the shared
-    // group kept with one frame buffer per size until the application goes. The caller's context
-    // is current again afterwards. A null picture when no context can be made.
+    // Renders the scene off screen into a w x h picture, in the frame buffer of that size (depth
+    // and stencil, kept with the viewer's context) of the context of the first viewer that has
+    // drawn a frame and is still there, so that the picture's states are compiled already; with
+    // no such viewer, in one context of the shared group kept with one frame buffer per size
+    // until the application goes. The caller's context is current again afterwards. A null
+    // picture when no context can be made.
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
 
 private:
@@ -101,6 +105,11 @@ public:
     // The format every viewer and off-screen context uses.
     static QSurfaceFormat SceneFormat();
 
+    // With the viewer's context current: its frame buffer (depth and stencil) of w x h for
+    // pictures drawn off screen, made on the first call for that size and kept with the context
+    // (freed when the context or the viewer goes); null when none can be made.
+    QOpenGLFramebufferObject* PictureBuffer(int32_t w, int32_t h);
+
 protected:
     void initializeGL() override;
     void resizeGL(int w, int h) override;
@@ -108,4 +117,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<QOpenGLFramebufferObject>> FPictureBuffers;
+    void FreePictureBuffers();
 };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QWidget>
 
 #include <GL/gl.h>
@@ -195,6 +196,57 @@ TEST_F(SceneGL, RenderToImageAtChangingSizesClearsAndGivesTheCallersContextBack)
     EXPECT_EQ(again, first);
     EXPECT_EQ(green.pixelColor(150, 75), QColor(255, 0, 0));
     EXPECT_EQ(green.pixelColor(5, 5), QColor(0, 255, 0));
+}
+
+TEST_F(SceneGL, PicturesOfOneSizeAreDrawnIntoTheFrameBufferTheViewerKeepsForIt) {
+    QWidget window; // where the viewer moves later (it goes before its parent does)
+    TGLSceneViewer drawn;
+    drawn.resize(100, 100);
+    drawn.Buffer.Scene = &scene;
+    drawn.Buffer.Camera = &cam;
+    ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    ASSERT_GE(drawn.FrameCount, 1);
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.BackgroundColor = Qt::blue;
+    GLint bound = 0;
+    b.OnBeforeRender = [&](TRenderContextInfo&) {
+        QOpenGLContext::currentContext()->functions()->glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    };
+    struct TRow {
+        QSize Size;
+        GLint Buffer = 0;
+        QImage Picture;
+    };
+    std::vector<TRow> rows;
+    for (const QSize size :
+         {QSize(300, 150), QSize(300, 150), QSize(120, 80), QSize(300, 150), QSize(120, 80)})
+        rows.push_back({size, 0, QImage()});
+    for (TRow& row : rows) {
+        bound = 0;
+        row.Picture = b.RenderToImage(row.Size.width(), row.Size.height());
+        row.Buffer = bound;
+        ASSERT_EQ(row.Picture.size(), row.Size);
+        EXPECT_NE(row.Buffer, 0);
+        EXPECT_EQ(row.Picture.pixelColor(row.Size.width() / 2, row.Size.height() / 2), QColor(255, 0, 0));
+        EXPECT_EQ(row.Picture.pixelColor(2, 2), QColor(0, 0, 255));
+    }
+    EXPECT_EQ(rows[1].Buffer, rows[0].Buffer);
+    EXPECT_EQ(rows[3].Buffer, rows[0].Buffer);
+    EXPECT_EQ(rows[4].Buffer, rows[2].Buffer);
+    EXPECT_NE(rows[2].Buffer, rows[0].Buffer);
+    EXPECT_EQ(rows[3].Picture, rows[0].Picture);
+    EXPECT_EQ(rows[4].Picture, rows[2].Picture);
+    EXPECT_EQ(drawn.grabFramebuffer().pixelColor(50, 50), QColor(255, 0, 0)); // its own frame is kept
+
+    // A viewer moved into another window gets a new context: its buffers went with the old one,
+    // and the pictures are drawn as before.
+    drawn.setParent(&window);
+    window.resize(100, 100);
+    window.show();
+    ASSERT_FALSE(drawn.grabFramebuffer().isNull());
+    EXPECT_EQ(b.RenderToImage(300, 150), rows[0].Picture);
 }
 
 TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {
