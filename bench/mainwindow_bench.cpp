@@ -18,6 +18,10 @@
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/SpecialFolders.h"
+#if __has_include("platform/win/HeapSettings.h")
+#include "platform/win/HeapSettings.h"
+#define QUELVO_BENCH_HEAP_SETTINGS 1
+#endif
 #include "project/ParamIds.h"
 
 #include <QAction>
@@ -179,6 +183,10 @@ BENCHMARK(BM_MainWindowInputChange)
 } // namespace
 
 int main(int argc, char** argv) {
+    // As the program starts (a version that has this setting).
+#ifdef QUELVO_BENCH_HEAP_SETTINGS
+    KeepLargeBlocksInHeap();
+#endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
