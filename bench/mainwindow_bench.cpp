@@ -6,8 +6,7 @@
 // holds an OpenGL view is composed through the software GL driver on that thread at every
 // repaint. The counters: the window's repaints (flushes), the widgets' paint events and the area
 // they painted (thousands of pixels) per change, the window's and the view's sizes.
-// The window starts as the program starts it (a version that prepares the report pictures when
-// the program is first idle does that first). Needs a display (xvfb-run) and the build tree's
+// The window starts as the program starts it. Needs a display (xvfb-run) and the build tree's
 // installation.
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
@@ -17,11 +16,8 @@
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
-#include "platform/win/SpecialFolders.h"
-#if __has_include("platform/win/HeapSettings.h")
 #include "platform/win/HeapSettings.h"
-#define QUELVO_BENCH_HEAP_SETTINGS 1
-#endif
+#include "platform/win/SpecialFolders.h"
 #include "project/ParamIds.h"
 
 #include <QAction>
@@ -81,14 +77,6 @@ TValidateEdit* OpenEditor(TVirtualStringTree* tree) {
     for (auto* e : tree->viewport()->findChildren<TValidateEdit*>(QStringLiteral("QuelvoValueEditor")))
         if (e->isVisible()) return e;
     return nullptr;
-}
-
-// What the program does at its first idle moment after the window is shown: a version that
-// prepares the report pictures' off-screen rendering ahead (PreparePicture) does it here too.
-template <class TDrawing> void AsTheProgramStarts(TDrawing& drawing) {
-    if constexpr (requires { drawing.PreparePicture(1, 1); }) {
-        drawing.PreparePicture(565, 454); // the report's picture frame
-    }
 }
 
 // One change: the cell's editor opened as a click does, the value typed and stored with Return,
@@ -183,10 +171,8 @@ BENCHMARK(BM_MainWindowInputChange)
 } // namespace
 
 int main(int argc, char** argv) {
-    // As the program starts (a version that has this setting).
-#ifdef QUELVO_BENCH_HEAP_SETTINGS
+    // As the program starts.
     KeepLargeBlocksInHeap();
-#endif
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
@@ -214,7 +200,6 @@ int main(int argc, char** argv) {
         // Edits end when the focus leaves them, which needs the window active.
         if (!QTest::qWaitForWindowActive(w.Form.get())) return 1;
         QApplication::processEvents();
-        AsTheProgramStarts(*w.Form->Grafik());
         w.Form->findChild<QAction*>(QStringLiteral("actNewProject"))->trigger();
         QApplication::processEvents();
         w.Geometry = w.Form->findChild<TVirtualStringTree*>(QStringLiteral("vstDataGeometrie"));
