@@ -1,11 +1,23 @@
-// An input change as the engineer makes it in the main window, timed until the drawing's view
-// has painted its frame for it: on the table input page the value cell of the design normal
-// force (or of the plate thickness) is edited, the new value typed and Return pressed; on the
-// graphic page the drawing's quick editor is opened on the normal force, typed into and left
-// with Return. The wall time and the CPU time of the window's thread are reported: a window that
-// holds an OpenGL view is composed through the software GL driver on that thread at every
-// repaint. The counters: the window's repaints (flushes), the widgets' paint events and the area
-// they painted (thousands of pixels) per change, the window's and the view's sizes.
+// The main window as the engineer works in it, on a calculated project with its whole short
+// result: the program's own project file (six anchors in two columns at a corner, design loads
+// with moments about all three axes) is opened as a start with the file named on
+// the command line opens it, and calculated with Calc before anything is timed. Timed:
+//   MainWindowInputChange  an input change: on the table input page the value cell of the design
+//                          normal force (or of the plate thickness) edited as a click opens it,
+//                          the new value typed and Return pressed; on the graphic page the
+//                          drawing's quick editor opened on the normal force, typed into and left
+//                          with Return; until the drawing's view has painted its frame for it.
+//   MainWindowLanguage     a language switch (English to German and back, one switch each
+//                          iteration), until the drawing's view has painted its relabelled frame.
+//   MainWindowCalc         Calc of every ticked candidate, until the overview has painted its
+//                          list.
+// Each case runs a fixed number of changes in each of several repetitions and reports the median
+// of the repetitions, so that its spread stays well under a difference of a third of a change's
+// time. The counters: the CPU time of the window's thread per change (ms; a window that holds an
+// OpenGL view is composed through the software GL driver on that thread at every repaint), the
+// window's repaints (flushes), the widgets' paint events and the area they painted (thousands of
+// pixels) per change, the short result's rows and the window's size.
+// A run given --benchmark_min_time (the test script's brief run) times each case once, briefly.
 // The window starts as the program starts it. Needs a display (xvfb-run) and the build tree's
 // installation.
 #include "app/mainwindow/MainForm.h"
@@ -16,9 +28,11 @@
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
-#include "platform/win/HeapSettings.h"
 #include "platform/win/SpecialFolders.h"
+#include "project/Datenformat.h"
+#include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +41,18 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,6 +62,8 @@ public:
     int64_t Paints = 0;
     int64_t Area = 0;
     int64_t Flushes = 0; // the window's repaints (each one composes the whole window)
+    QWidget* Watched = nullptr;
+    int64_t WatchedPaints = 0; // the paint events of one widget (the overview's list)
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -50,6 +72,7 @@ protected:
             ++Flushes;
         if (event->type() == QEvent::Paint && watched->isWidgetType()) {
             ++Paints;
+            if (watched == Watched) ++WatchedPaints;
             for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
                 Area += int64_t(r.width()) * r.height();
         }
@@ -61,15 +84,30 @@ struct TBenchWindow {
     std::unique_ptr<TformQuelvoDuebelMain> Form;
     TVirtualStringTree* Geometry = nullptr;
     TVirtualStringTree* Loads = nullptr;
+    TVirtualStringTree* ShortResult = nullptr;
+    TVirtualStringTree* Overview = nullptr;
     TGLSceneViewer* Viewer = nullptr;
+    QTabWidget* Pages = nullptr;
 };
 TBenchWindow* gWindow = nullptr;
+bool gBrief = false; // one short run of each case
+
+// The CPU time of the calling (the window's) thread in ms.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Runs the event loop until `done`, at most about 20 s.
+bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 400 && !done(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return done();
+}
 
 // Runs the event loop until the drawing's view has painted a frame after `before` frames.
 bool WaitForFrame(TGLSceneViewer* viewer, int32_t before) {
-    for (int i = 0; i < 10000 && viewer->FrameCount == before; ++i)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return viewer->FrameCount > before;
+    return RunUntil([&] { return viewer->FrameCount > before; });
 }
 
 // The value editor the tree opened (editors of ended edits may wait for their deletion, hidden).
@@ -77,6 +115,12 @@ TValidateEdit* OpenEditor(TVirtualStringTree* tree) {
     for (auto* e : tree->viewport()->findChildren<TValidateEdit*>(QStringLiteral("QuelvoValueEditor")))
         if (e->isVisible()) return e;
     return nullptr;
+}
+
+void ShowPage(TBenchWindow& w, const char* name) {
+    QWidget* page = w.Form->findChild<QWidget*>(QString::fromUtf8(name));
+    if (w.Pages->currentWidget() != page) w.Pages->setCurrentWidget(page);
+    QApplication::processEvents();
 }
 
 // One change: the cell's editor opened as a click does, the value typed and stored with Return,
@@ -112,67 +156,197 @@ bool ChangeOnDrawing(TBenchWindow& w, int32_t id, const char* value) {
     return WaitForFrame(w.Viewer, before);
 }
 
-// Arguments: the input (0 the design normal force, 1 the plate thickness), the page (0 the
-// table input page with the small drawing, 1 the graphic page's drawing and its quick editor)
-// and the window's width (1024: the default 1024 x 768, 1280: 1280 x 960).
+// Runs the event loop until the window has been quiet (no widget painted, no repaint of the
+// window) for 40 ms, at most 3 s. Returns the moment of the last activity seen and the window
+// thread's CPU time then.
+struct TQuiet {
+    std::chrono::steady_clock::time_point At;
+    double CpuMs;
+};
+TQuiet RunUntilQuiet(const TPaintCounter& counter) {
+    using clock = std::chrono::steady_clock;
+    TQuiet last{clock::now(), ThreadCpuMs()};
+    int64_t seen = counter.Paints + counter.Flushes;
+    const auto end = last.At + std::chrono::seconds(3);
+    while (clock::now() - last.At < std::chrono::milliseconds(40) && clock::now() < end) {
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+        if (counter.Paints + counter.Flushes != seen) {
+            seen = counter.Paints + counter.Flushes;
+            last = {clock::now(), ThreadCpuMs()};
+        }
+    }
+    return last;
+}
+
+// The timed loop shared by the cases: `prepare` (untimed) and `step` (timed, true when the
+// window showed its result) once each iteration. The time runs from the step's start until the
+// window has repainted the last of what the step changed (the events after it are run until the
+// window is quiet); the counters per step.
+void Measure(benchmark::State& state, TBenchWindow& w, const std::function<void()>& prepare,
+             const std::function<bool(const TPaintCounter&)>& step) {
+    TPaintCounter counter;
+    counter.Watched = w.Overview->viewport();
+    qApp->installEventFilter(&counter);
+    int64_t steps = 0;
+    double cpu = 0;
+    for (auto _ : state) {
+        prepare();
+        RunUntilQuiet(counter);
+        const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ThreadCpuMs();
+        const bool shown = step(counter);
+        const TQuiet done = RunUntilQuiet(counter);
+        state.SetIterationTime(std::chrono::duration<double>(done.At - start).count());
+        cpu += done.CpuMs - startCpu;
+        if (!shown) {
+            state.SkipWithError("the window did not show the step's result");
+            break;
+        }
+        ++steps;
+    }
+    qApp->removeEventFilter(&counter);
+    if (steps > 0) {
+        state.counters["windowCpuMs"] = cpu / double(steps);
+        state.counters["paints"] = double(counter.Paints) / double(steps);
+        state.counters["kpx"] = double(counter.Area) / double(steps) / 1000.0;
+        state.counters["flushes"] = double(counter.Flushes) / double(steps);
+    }
+    int rows = 0;
+    for (PVirtualNode n = w.ShortResult->GetFirst(); n; n = w.ShortResult->GetNext(n)) ++rows;
+    state.counters["shortRows"] = rows;
+    state.counters["windowW"] = w.Form->width();
+    state.counters["windowH"] = w.Form->height();
+}
+
+// Arguments: the input (0 the design normal force, 1 the plate thickness) and the page (0 the
+// table input page with the small drawing, 1 the graphic page's drawing and its quick editor).
 void BM_MainWindowInputChange(benchmark::State& state) {
     TBenchWindow& w = *gWindow;
     const bool load = state.range(0) == 0;
     const bool graphic = state.range(1) != 0;
-    const int width = static_cast<int>(state.range(2));
-    w.Form->resize(width, width * 3 / 4);
-    auto* pages = w.Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
-    pages->setCurrentWidget(w.Form->findChild<QWidget*>(graphic ? QStringLiteral("tsGraphicInput")
-                                                                : QStringLiteral("tsTableInput")));
-    QApplication::processEvents();
+    ShowPage(w, graphic ? "tsGraphicInput" : "tsTableInput");
     const int32_t id = load ? ParamId::DesignN : ParamId::PlateThickness;
-    const char* values[2] = {load ? "12.5" : "25", load ? "10" : "20"};
+    const char* values[2] = {load ? "32.5" : "22", load ? "30" : "25"};
     int turn = 0;
-    const auto change = [&] {
+    const auto change = [&](const TPaintCounter&) {
         const char* value = values[turn++ % 2];
         return graphic ? ChangeOnDrawing(w, id, value) : ChangeInput(w, id, value);
     };
     // The driver compiles what a view's new states need on its first frames: not timed.
-    for (int i = 0; i < 6; ++i) change();
-    TPaintCounter counter;
-    qApp->installEventFilter(&counter);
-    int64_t changes = 0;
-    for (auto _ : state) {
-        if (!change()) {
-            state.SkipWithError("the change painted no frame in the drawing");
-            break;
-        }
-        ++changes;
-    }
-    qApp->removeEventFilter(&counter);
-    if (changes > 0) {
-        state.counters["paints"] = double(counter.Paints) / double(changes);
-        state.counters["kpx"] = double(counter.Area) / double(changes) / 1000.0;
-        state.counters["flushes"] = double(counter.Flushes) / double(changes);
-    }
-    state.counters["windowW"] = w.Form->width();
-    state.counters["windowH"] = w.Form->height();
-    state.counters["viewW"] = w.Viewer->width();
-    state.counters["viewH"] = w.Viewer->height();
+    const TPaintCounter none;
+    for (int i = 0; i < 4; ++i) change(none);
+    Measure(
+        state, w, [] {}, change);
 }
-BENCHMARK(BM_MainWindowInputChange)
-    ->Name("MainWindowInputChange")
-    ->ArgNames({"plate", "graphicPage", "width"})
+
+// A language switch on the table input page: English to German, German to English.
+void BM_MainWindowLanguage(benchmark::State& state) {
+    TBenchWindow& w = *gWindow;
+    ShowPage(w, "tsTableInput");
+    QAction* languages[2] = {w.Form->findChild<QAction*>(QStringLiteral("actSpracheDeutsch")),
+                             w.Form->findChild<QAction*>(QStringLiteral("actSpracheEnglisch"))};
+    int turn = 0;
+    const auto change = [&](const TPaintCounter&) {
+        const int32_t before = w.Viewer->FrameCount;
+        languages[turn++ % 2]->trigger();
+        return WaitForFrame(w.Viewer, before);
+    };
+    const TPaintCounter none;
+    for (int i = 0; i < 2; ++i) change(none);
+    Measure(
+        state, w, [] {}, change);
+    if (turn % 2 != 0) change(none); // back in English
+}
+
+// Calc from the table input page, until the overview has painted its list.
+void BM_MainWindowCalc(benchmark::State& state) {
+    TBenchWindow& w = *gWindow;
+    QAction* calc = w.Form->findChild<QAction*>(QStringLiteral("actCalcProject"));
+    QWidget* overviewPage = w.Form->findChild<QWidget*>(QStringLiteral("tsResultOverview"));
+    // Whatever the page change leaves to repaint is done before the clock runs.
+    const auto prepare = [&] { ShowPage(w, "tsTableInput"); };
+    const auto step = [&](const TPaintCounter& counter) {
+        const int64_t before = counter.WatchedPaints;
+        calc->trigger();
+        if (w.Pages->currentWidget() != overviewPage) return false;
+        return RunUntil([&] { return counter.WatchedPaints > before; });
+    };
+    // One Calc untimed: the overview's first showing after the input changes.
+    TPaintCounter first;
+    first.Watched = w.Overview->viewport();
+    qApp->installEventFilter(&first);
+    prepare();
+    step(first);
+    qApp->removeEventFilter(&first);
+    Measure(state, w, prepare, step);
+    ShowPage(w, "tsTableInput");
+}
+
+void Register() {
+    const auto settle = [](benchmark::internal::Benchmark* b, int iterations, int repetitions) {
+        b->UseManualTime()->Unit(benchmark::kMillisecond);
+        if (gBrief) return;
+        b->Iterations(iterations)->Repetitions(repetitions)->ReportAggregatesOnly(true);
+    };
+    auto* change = benchmark::RegisterBenchmark("MainWindowInputChange", BM_MainWindowInputChange);
+    change->ArgNames({"plate", "graphicPage"});
     // The plate thickness has no dimension in the drawing to edit it on the graphic page.
-    ->Args({0, 0, 1024})
-    ->Args({1, 0, 1024})
-    ->Args({0, 1, 1024})
-    ->Args({0, 0, 1280})
-    ->Args({1, 0, 1280})
-    ->Args({0, 1, 1280})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+    change->Args({0, 0})->Args({1, 0})->Args({0, 1});
+    settle(change, 20, 7);
+    settle(benchmark::RegisterBenchmark("MainWindowLanguage", BM_MainWindowLanguage), 10, 7);
+    settle(benchmark::RegisterBenchmark("MainWindowCalc", BM_MainWindowCalc), 10, 7);
+}
+
+// The project of the benchmark, written by the program's own project code: a plate with six
+// anchors in two columns at a corner (edges left and below), non-cracked C35/45, design loads
+// with moments about all three axes (the short result shows every check).
+bool WriteProject(const std::filesystem::path& file) {
+    TParameters doc;
+    doc.NewProject();
+    TGeometrie& g = *doc.Geometry;
+    g.SetPlateType(7);
+    g.SetPlateWidthY(300);
+    g.SetPlateWidthZ(420);
+    g.SetPlateThickness(20);
+    g.SetAnchorSpacingY1(200);
+    g.SetAnchorSpacingY2(0);
+    g.SetAnchorSpacingZ1(150);
+    g.SetAnchorSpacingZ2(150);
+    g.SetPlateMarginY1(50);
+    g.SetPlateMarginY2(50);
+    g.SetPlateMarginZ1(60);
+    g.SetPlateMarginZ2(60);
+    g.SetHasEdgeLeft(true);
+    g.SetEdgeDistanceLeft(150);
+    g.SetHasEdgeBottom(true);
+    g.SetEdgeDistanceBottom(150);
+    g.SetHasEdgeRight(false);
+    g.SetEdgeDistanceRight(TGeometrie::NoEdgeDistance);
+    g.SetHasEdgeTop(false);
+    g.SetEdgeDistanceTop(TGeometrie::NoEdgeDistance);
+    g.SetMemberThickness(400);
+    g.SetLayerThickness(0);
+    g.SetConsiderAnchorBending(false);
+    doc.Material->SetCrackedConcrete(false);
+    doc.Material->SetConcreteClass("C35/45");
+    doc.Material->SetCrackWidthLimited(true);
+    doc.SetDesignLoads(true);
+    TBelastung& loads = *doc.Loads;
+    const double design[] = {30000, 10000, -8000, 2000000, -3000000, 1500000}; // N, Nmm
+    for (uint8_t c = lcN; c <= lcMz; ++c)
+        loads.Object()->SetDouble(design[c], TBelastung::DesignId(static_cast<TLoadComponent>(c)));
+    doc.UpdateMaxValues();
+    GenerateAnchorLayout(g, *doc.AnchorList);
+    return doc.SaveProject(file.string());
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) gBrief = gBrief || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
     // As the program starts.
-    KeepLargeBlocksInHeap();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
@@ -189,10 +363,14 @@ int main(int argc, char** argv) {
     locations.DocumentsFolder = folder;
     Win::SetPlatformLocations(locations);
 
-    int result = 0;
+    const std::filesystem::path project = folder / "hexagon.rzq";
+    if (!WriteProject(project)) return 1;
     {
         TBenchWindow w;
-        w.Form = std::make_unique<TformQuelvoDuebelMain>();
+        // The project named on the command line, as the program opens it.
+        TMainFormServices services;
+        services.CommandLineArguments = {QString::fromStdString(project.string())};
+        w.Form = std::make_unique<TformQuelvoDuebelMain>(std::move(services));
         if (!w.Form->Started()) return 1;
         w.Form->resize(1024, 768); // the program's default size
         w.Form->show();
@@ -200,17 +378,30 @@ int main(int argc, char** argv) {
         // Edits end when the focus leaves them, which needs the window active.
         if (!QTest::qWaitForWindowActive(w.Form.get())) return 1;
         QApplication::processEvents();
-        w.Form->findChild<QAction*>(QStringLiteral("actNewProject"))->trigger();
-        QApplication::processEvents();
         w.Geometry = w.Form->findChild<TVirtualStringTree*>(QStringLiteral("vstDataGeometrie"));
         w.Loads = w.Form->findChild<TVirtualStringTree*>(QStringLiteral("vstDataBelastung"));
+        w.ShortResult = w.Form->findChild<TVirtualStringTree*>(QStringLiteral("vstShortResult"));
+        w.Overview = w.Form->findChild<TVirtualStringTree*>(QStringLiteral("vstResultOverview"));
+        w.Pages = w.Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
         w.Viewer = w.Form->Grafik()->Document->View->Viewer;
-        if (w.Geometry == nullptr || w.Loads == nullptr || w.Viewer == nullptr) return 1;
+        if (w.Geometry == nullptr || w.Loads == nullptr || w.ShortResult == nullptr ||
+            w.Overview == nullptr || w.Pages == nullptr || w.Viewer == nullptr || w.Form->NoProjectState())
+            return 1;
+        if (w.Form->TreeHandler()->FindInputNode(w.Loads, ParamId::DesignN) == nullptr) return 1;
+        // In English, calculated: the overview lists the candidates and the short result shows the
+        // selected one whole.
+        w.Form->findChild<QAction*>(QStringLiteral("actSpracheEnglisch"))->trigger();
+        w.Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger();
+        QApplication::processEvents();
+        if (w.Overview->ChildCount(nullptr) == 0 || w.ShortResult->ChildCount(nullptr) == 0) return 1;
+        ShowPage(w, "tsTableInput");
         gWindow = &w;
+        Register();
         ::benchmark::RunSpecifiedBenchmarks();
         gWindow = nullptr;
+        w.Form->Parameters()->SetModified(false);
     }
     ::benchmark::Shutdown();
     Win::ResetPlatformLocations();
-    return result;
+    return 0;
 }

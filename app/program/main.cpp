@@ -2,7 +2,6 @@
 
 #include "app/mainwindow/MainForm.h"
 #include "geometry/DoubleMatrix.h"
-#include "platform/win/HeapSettings.h"
 #include "platform/win/SingleInstance.h"
 #include "project/ui/MyTntDialogs.h"
 
@@ -12,7 +11,6 @@ int main(int argc, char** argv) {
     Win::TSingleInstance guard;
     if (!guard.Acquire()) return 0; // the running instance comes to the front; this start ends
 
-    KeepLargeBlocksInHeap(); // the window's repaints copy its image each time
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // The matrix solver's messages appear in the program's message dialog (inside a paint they
