@@ -17,7 +17,8 @@
 // OpenGL view is composed through the software GL driver on that thread at every repaint), the
 // window's repaints (flushes), the widgets' paint events and the area they painted (thousands of
 // pixels) per change, the short result's rows and the window's size.
-// A run given --benchmark_min_time (the test script's brief run) times each case once, briefly.
+// A run given --benchmark_min_time (the test script's brief run) times each case once, briefly;
+// --write_project=<file> only writes the project.
 // The window starts as the program starts it. Needs a display (xvfb-run) and the build tree's
 // installation.
 #include "app/mainwindow/MainForm.h"
@@ -345,6 +346,10 @@ bool WriteProject(const std::filesystem::path& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // --write_project=<file> writes the benchmark's project (bench/realwindow measures the program
+    // on it) and ends.
+    if (argc == 2 && std::strncmp(argv[1], "--write_project=", 16) == 0)
+        return WriteProject(argv[1] + 16) ? 0 : 1;
     for (int i = 1; i < argc; ++i) gBrief = gBrief || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
     // As the program starts.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

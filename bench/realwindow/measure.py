@@ -1,0 +1,443 @@
+#!/usr/bin/python3
+"""One run of the program in a real window, measured from outside as the engineer feels it.
+
+    /usr/bin/python3 bench/realwindow/measure.py <installation bin folder> [--display N] [--project F]
+
+Starts <bin>/QuelvoHelmquad on the project (by default corner_six.rzq beside this script) on its
+own Xvfb display with an empty user configuration, and stamps what the X server sees of the
+window: its damage (XDamage on the root window: every repaint the program puts on the screen) and
+its answers to _NET_WM_PING (the window thread's event loop answers them). Prints one line
+"name value" per figure (times in ms, memory in MB):
+  startLongestWaitMs   the longest wait for a ping answer in the 3 s after the window mapped
+                       (pings sent back to back); startPings the number answered
+  rssStartMB           VmRSS after those 3 s
+  inputChangeMs        an input change on the table input page: the design normal force's value
+                       cell clicked, the value typed, Return pressed; from Return until the
+                       screen has been quiet for 150 ms (the last damage), median of the changes
+  languageSwitchMs     the language menu's German, then English: from the choice until quiet,
+                       median of the switches
+  calcOverviewMs       Calc from the table input page until the overview has painted (quiet),
+                       median
+  previewFirstMs       the first print preview: from the click until the preview has painted
+                       (quiet); previewLaterMs the median of the later ones
+  rssAfterPreviewsMB   VmRSS after 20 previews; hwmAfterPreviewsMB VmHWM then
+  rssLongSessionMB     VmRSS after the long session (100 input changes, 20 previews, 5 Opens in
+                       all); hwmLongSessionMB VmHWM then
+An input change must damage the small drawing (the lower left of the window) and change the
+value cell; otherwise the run stops with an error instead of timing a click that changed nothing.
+
+The window is placed at 0,0 and sized 1280 x 1000 (the screen is 1600 x 1200): at the program's
+default 1024 x 768 some builds keep the load tree's value column off screen. The cells are found
+on the screen (the value boxes of the load tree, counted from the bottom), the commands
+through the tool bar's buttons, which sit at the same place in every language.
+
+Needs (Debian): xvfb, python3-xlib (apt-get install xvfb python3-xlib). Not run by CI.
+bench/realwindow/measure.sh alternates two installations.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+from Xlib import X, XK, display, protocol
+from Xlib.ext import damage, xtest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+QUIET_S = 0.150
+WINDOW_W, WINDOW_H = 1280, 1000
+
+
+def fail(message):
+    print("error " + message, flush=True)
+    raise SystemExit(1)
+
+
+class Screen:
+    def __init__(self, number):
+        self.d = display.Display(":%d" % number)
+        self.root = self.d.screen().root
+        if not self.d.has_extension("DAMAGE"):
+            fail("the X server has no DAMAGE extension")
+        self.d.damage_query_version()
+        self.damage_event = self.d.extension_event.DamageNotify
+        self.root.change_attributes(event_mask=X.SubstructureNotifyMask | X.StructureNotifyMask)
+        self.root.damage_create(damage.DamageReportRawRectangles)
+        self.ping_atom = self.d.intern_atom("_NET_WM_PING")
+        self.protocols_atom = self.d.intern_atom("WM_PROTOCOLS")
+        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.d.sync()
+        self.damages = []  # (time, x, y, w, h)
+        self.pongs = {}  # serial -> time
+        self.maps = []  # times of large windows mapped (a tooltip is none)
+        self.serial = 1
+        self.window = None
+
+    def pump(self, until):
+        """Reads events until the monotonic time `until`."""
+        while True:
+            while self.d.pending_events():
+                e = self.d.next_event()
+                now = time.monotonic()
+                if e.type == self.damage_event:
+                    a = e.area
+                    self.damages.append((now, a.x, a.y, a.width, a.height))
+                elif e.type == X.MapNotify:
+                    try:
+                        geometry = e.window.get_geometry()
+                        if geometry.width >= 400 and geometry.height >= 300:  # not a tooltip
+                            self.maps.append((now, geometry.x, geometry.y, geometry.width, geometry.height))
+                    except Exception:
+                        pass
+                elif e.type == X.ClientMessage and e.client_type == self.protocols_atom:
+                    data = e.data[1]
+                    if data[0] == self.ping_atom:
+                        self.pongs.setdefault(data[1], now)
+            left = until - time.monotonic()
+            if left <= 0:
+                return
+            import select
+            select.select([self.d.fileno()], [], [], min(left, 0.005))
+
+    def ping(self, window):
+        """Sends a ping to the window; returns its serial."""
+        self.serial += 1
+        ev = protocol.event.ClientMessage(window=window, client_type=self.protocols_atom,
+                                          data=(32, [self.ping_atom, self.serial, window.id, 0, 0]))
+        window.send_event(ev, event_mask=0)
+        self.d.flush()
+        return self.serial
+
+    def quiet_after(self, start, timeout=30.0):
+        """Pumps until no damage came for QUIET_S and the window then answered a ping (its event
+        loop is idle, not busy before a repaint); returns the time of the last damage after
+        `start` (or None when nothing was repainted)."""
+        end = start + timeout
+        while time.monotonic() < end:
+            self.pump(time.monotonic() + 0.01)
+            last = self.damages[-1][0] if self.damages else 0
+            if time.monotonic() - max(last, start) < QUIET_S:
+                continue
+            serial = self.ping(self.window)
+            while serial not in self.pongs and time.monotonic() < end:
+                self.pump(time.monotonic() + 0.002)
+            if (self.damages[-1][0] if self.damages else 0) != last:
+                continue  # repainted while the ping waited
+            return last if last > start else None
+        return None
+
+    def damaged_since(self, start, box):
+        x0, y0, x1, y1 = box
+        for t, x, y, w, h in self.damages:
+            if t >= start and x < x1 and x + w > x0 and y < y1 and y + h > y0:
+                return True
+        return False
+
+    # ---- input through XTEST ----
+    def key(self, name, modifiers=()):
+        codes = [self.d.keysym_to_keycode(XK.string_to_keysym(m)) for m in modifiers]
+        code = self.d.keysym_to_keycode(XK.string_to_keysym(name))
+        for c in codes:
+            xtest.fake_input(self.d, X.KeyPress, c)
+        xtest.fake_input(self.d, X.KeyPress, code)
+        xtest.fake_input(self.d, X.KeyRelease, code)
+        for c in reversed(codes):
+            xtest.fake_input(self.d, X.KeyRelease, c)
+        self.d.sync()
+
+    def type(self, text):
+        names = {".": "period", ",": "comma", "-": "minus", "/": "slash", "_": "underscore"}
+        for ch in text:
+            if ch in names:
+                self.key(names[ch])
+            elif ch.isupper():
+                self.key(ch.lower(), ("Shift_L",))
+            else:
+                self.key(ch)
+
+    def click(self, x, y):
+        xtest.fake_input(self.d, X.MotionNotify, x=x, y=y)
+        xtest.fake_input(self.d, X.ButtonPress, 1)
+        xtest.fake_input(self.d, X.ButtonRelease, 1)
+        self.d.sync()
+
+    def pixels(self, x, y, w, h):
+        return self.root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
+
+
+def write_png(path, w, h, bgrx):
+    import struct
+    import zlib
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        row = bgrx[y * w * 4:(y + 1) * w * 4]
+        for x in range(w):
+            raw += bytes((row[4 * x + 2], row[4 * x + 1], row[4 * x]))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(raw))) + chunk(b"IEND", b""))
+
+
+def rss(pid):
+    values = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key, _, rest = line.partition(":")
+            if key in ("VmRSS", "VmHWM"):
+                values[key] = int(rest.split()[0]) / 1024.0
+    return values["VmRSS"], values["VmHWM"]
+
+
+def find_window(s, pid, timeout=60):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        for w in s.root.query_tree().children:
+            try:
+                attrs = w.get_attributes()
+                prop = w.get_full_property(s.pid_atom, X.AnyPropertyType)
+                geo = w.get_geometry()
+            except Exception:
+                continue
+            if attrs.map_state == X.IsViewable and prop and prop.value[0] == pid and geo.width >= 800:
+                return w
+        s.pump(time.monotonic() + 0.01)
+    fail("the main window did not appear")
+
+
+def ping_phase(s, window, seconds):
+    """Pings back to back for `seconds`; returns the longest wait and the count answered."""
+    end = time.monotonic() + seconds
+    longest, answered = 0.0, 0
+    while time.monotonic() < end:
+        sent = time.monotonic()
+        serial = s.ping(window)
+        while serial not in s.pongs and time.monotonic() - sent < 10:
+            s.pump(time.monotonic() + 0.002)
+        if serial not in s.pongs:
+            fail("the window did not answer a ping within 10 s")
+        longest = max(longest, s.pongs[serial] - sent)
+        answered += 1
+    return longest * 1000, answered
+
+
+def value_boxes(s):
+    """The value boxes of the right input tree, top to bottom: (x, y, w, h) inside their black
+    frame (a frame's top line at least 40 px long with the box's fill below it)."""
+    x0 = WINDOW_W * 55 // 100
+    width = WINDOW_W - x0
+    img = s.pixels(x0, 0, width, WINDOW_H)
+
+    def at(x, y):
+        o = (y * width + x) * 4
+        return img[o:o + 3]
+
+    black = bytes((0, 0, 0))
+    boxes = []
+    for y in range(60, WINDOW_H - 80):
+        x = 0
+        while x < width:
+            if at(x, y) != black:
+                x += 1
+                continue
+            start = x
+            while x < width and at(x, y) == black:
+                x += 1
+            if x - start < 40 or at(start + 2, y + 1) == black or at(start, y + 1) != black:
+                continue
+            bottom = y + 1
+            while bottom < WINDOW_H - 1 and at(start, bottom) == black and at(start + 2, bottom) != black:
+                bottom += 1
+            if at(start + 2, bottom) == black and 8 <= bottom - y <= 30:
+                boxes.append((x0 + start + 1, y + 1, x - start - 2, bottom - y - 1))
+    return sorted(boxes, key=lambda b: b[1])
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("bin")
+    p.add_argument("--display", type=int, default=91)
+    p.add_argument("--project", default=os.path.join(HERE, "corner_six.rzq"))
+    p.add_argument("--changes", type=int, default=100)
+    p.add_argument("--previews", type=int, default=20)
+    p.add_argument("--switches", type=int, default=10)
+    p.add_argument("--calcs", type=int, default=10)
+    p.add_argument("--shots", help="a folder for screenshots of the steps (to check where they click)")
+    a = p.parse_args()
+
+    def shot(name):
+        if a.shots:
+            os.makedirs(a.shots, exist_ok=True)
+            write_png(os.path.join(a.shots, name + ".png"), WINDOW_W, WINDOW_H, s.pixels(0, 0, WINDOW_W, WINDOW_H))
+
+    program = os.path.join(os.path.abspath(a.bin), "QuelvoHelmquad")
+    if not os.access(program, os.X_OK):
+        fail("no program " + program)
+    work = "/tmp/qrw%d" % os.getpid()  # typed into the open dialog: letters and digits only
+    os.makedirs(work)
+    xvfb = subprocess.Popen(["Xvfb", ":%d" % a.display, "-screen", "0", "1600x1200x24", "-noreset",
+                             "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = None
+    try:
+        for _ in range(100):
+            if os.path.exists("/tmp/.X11-unix/X%d" % a.display):
+                break
+            time.sleep(0.05)
+        time.sleep(0.2)
+        s = Screen(a.display)
+        os.makedirs(os.path.join(work, ".config", ".quelvo"))
+        with open(os.path.join(work, ".config", ".quelvo", "user.reg"), "w") as f:
+            f.write('[Software\\Quelvo Oy]\n"ShowAdd"=dword:00000000\n')
+        project = os.path.join(work, "project.rzq")
+        shutil.copy(a.project, project)
+        env = dict(os.environ, HOME=work, DISPLAY=":%d" % a.display, XDG_RUNTIME_DIR=work,
+                   XDG_CONFIG_HOME=os.path.join(work, ".config"), LC_ALL="C.UTF-8")
+        env.pop("QT_QPA_PLATFORM", None)
+        proc = subprocess.Popen([program, project], env=env, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        window = find_window(s, proc.pid)
+        s.window = window
+        longest, pings = ping_phase(s, window, 3.0)
+        print("startLongestWaitMs %.1f" % longest)
+        print("startPings %d" % pings)
+        print("rssStartMB %.1f" % rss(proc.pid)[0], flush=True)
+
+        window.configure(x=0, y=0, width=WINDOW_W, height=WINDOW_H)
+        s.d.sync()
+        s.quiet_after(time.monotonic() - 0.001, timeout=10)
+        # The tool bar: Calc and the print preview, the language menu's button.
+        bar_y = 30
+        calc_x, preview_x, language_x = 121, 146, 178
+        table_tab = (414, 58)  # the second tab, "Numeric input" in English
+        drawing = (0, WINDOW_H // 2, WINDOW_W // 4, WINDOW_H - 60)
+
+        shot("start")
+        # The load tree's value column: the boxes furthest right; the normal force's is the sixth
+        # from the bottom (N, V_y, V_z, M_x, M_y, M_z).
+        boxes = value_boxes(s)
+        right = max((b[0] for b in boxes), default=0)
+        boxes = [b for b in boxes if b[0] >= right - 20]
+        if len(boxes) < 6:
+            fail("found %d value boxes in the load tree's column, not the 6 loads" % len(boxes))
+        nx, ny, nw, nh = boxes[-6]
+        cell = (nx + nw // 2, ny + nh // 2)
+
+        def change(value):
+            before = s.pixels(nx, ny, nw, nh)
+            s.click(*cell)
+            s.pump(time.monotonic() + 0.15)
+            s.key("a", ("Control_L",))
+            s.type(value)
+            s.pump(time.monotonic() + 0.05)
+            shot("change_typed")
+            start = time.monotonic()
+            s.key("Return")
+            last = s.quiet_after(start)
+            if last is None or not s.damaged_since(start, drawing):
+                fail("an input change did not repaint the small drawing")
+            # Away from the cell, so that the next click opens its editor again.
+            s.key("Escape")
+            s.pump(time.monotonic() + 0.05)
+            if s.pixels(nx, ny, nw, nh) == before:
+                fail("the input change did not change the value cell")
+            return (last - start) * 1000
+
+        def command(x, y, then=None, mapped=False):
+            """A click at x, y (and the keys `then` in the menu it opened): from the click (from
+            the last key) until the screen is quiet (and, with `mapped`, a window was mapped)."""
+            start = time.monotonic()
+            s.click(x, y)
+            if then:
+                s.pump(time.monotonic() + 0.3)
+                shot("menu")
+                for k in then[:-1]:
+                    s.key(k)
+                start = time.monotonic()
+                s.key(then[-1])
+            if mapped:
+                # A new window, and then until it has painted at least half of itself.
+                end = start + 30
+                while not any(m[0] >= start for m in s.maps) and time.monotonic() < end:
+                    s.pump(time.monotonic() + 0.005)
+                if not any(m[0] >= start for m in s.maps):
+                    fail("the command opened no window")
+                t0, wx, wy, ww, wh = [m for m in s.maps if m[0] >= start][0]
+                while time.monotonic() < end:
+                    painted = sum(max(0, min(x + w, wx + ww) - max(x, wx)) * max(0, min(y + h, wy + wh) - max(y, wy))
+                                  for t, x, y, w, h in s.damages if t >= t0)
+                    if painted >= ww * wh // 2:
+                        break
+                    s.pump(time.monotonic() + 0.005)
+            last = s.quiet_after(start)
+            if last is None:
+                fail("a command showed nothing")
+            return (last - start) * 1000
+
+        def preview():
+            t = command(preview_x, bar_y, mapped=True)
+            shot("preview")
+            s.key("Escape")
+            s.quiet_after(time.monotonic() - 0.001, timeout=10)
+            return t
+
+        values = ["32.5", "30"]
+        changes = [change(values[i % 2]) for i in range(20)]
+        print("inputChangeMs %.1f" % statistics.median(changes[2:]), flush=True)
+        # German: the first of the menu's languages; English: the second.
+        switches = []
+        for i in range(a.switches):
+            switches.append(command(language_x, bar_y, ["Down"] + (["Down"] if i % 2 else []) + ["Return"]))
+        print("languageSwitchMs %.1f" % statistics.median(switches), flush=True)
+        calcs = []
+        for _ in range(a.calcs):
+            calcs.append(command(calc_x, bar_y))
+            shot("calc")
+            s.click(*table_tab)  # back to the table input page
+            s.quiet_after(time.monotonic() - 0.001, timeout=5)
+        print("calcOverviewMs %.1f" % statistics.median(calcs), flush=True)
+
+        previews = [preview() for _ in range(a.previews)]
+        print("previewFirstMs %.1f" % previews[0])
+        print("previewLaterMs %.1f" % statistics.median(previews[1:]))
+        r, h = rss(proc.pid)
+        print("rssAfterPreviewsMB %.1f" % r)
+        print("hwmAfterPreviewsMB %.1f" % h, flush=True)
+
+        # The long session: 100 input changes (with those above), 20 previews, 5 Opens.
+        done = 20
+        for i in range(5):
+            for _ in range((a.changes - done) // 5):
+                change(values[done % 2])
+                done += 1
+            s.click(640, 850)  # the window active again after the preview (an empty spot of a tree)
+            s.pump(time.monotonic() + 0.1)
+            s.key("s", ("Control_L",))
+            s.quiet_after(time.monotonic() - 0.001, timeout=10)
+            s.key("o", ("Control_L",))
+            s.pump(time.monotonic() + 1.0)
+            shot("open_dialog")
+            s.type(project)
+            s.key("Return")
+            s.quiet_after(time.monotonic() - 0.001, timeout=10)
+            s.pump(time.monotonic() + 0.5)
+        shot("end")
+        r, h = rss(proc.pid)
+        print("rssLongSessionMB %.1f" % r)
+        print("hwmLongSessionMB %.1f" % h, flush=True)
+    finally:
+        if proc:
+            proc.kill()
+            proc.wait()
+        xvfb.terminate()
+        xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
