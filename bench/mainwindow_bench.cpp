@@ -1,16 +1,17 @@
 // The main window as the engineer works in it, on a calculated project with its whole short
 // result: the program's own project file (six anchors in two columns at a corner, design loads
-// with moments about all three axes) is opened as a start with the file named on
-// the command line opens it, and calculated with Calc before anything is timed. Timed:
+// with moments about all three axes) is opened as a start with the file named on the command line
+// opens it, and calculated with Calc before anything is timed. Timed:
 //   MainWindowInputChange  an input change: on the table input page the value cell of the design
 //                          normal force (or of the plate thickness) edited as a click opens it,
 //                          the new value typed and Return pressed; on the graphic page the
 //                          drawing's quick editor opened on the normal force, typed into and left
-//                          with Return; until the drawing's view has painted its frame for it.
+//                          with Return; the drawing's view must paint its frame for it.
 //   MainWindowLanguage     a language switch (English to German and back, one switch each
-//                          iteration), until the drawing's view has painted its relabelled frame.
-//   MainWindowCalc         Calc of every ticked candidate, until the overview has painted its
-//                          list.
+//                          iteration); the drawing's view must paint its relabelled frame.
+//   MainWindowCalc         Calc of every ticked candidate; the overview must paint its list.
+// Each is timed until the window has repainted the last of what it changed: the events after it
+// run until the window has been quiet for 40 ms, the time ends at the last repaint.
 // Each case runs a fixed number of changes in each of several repetitions and reports the median
 // of the repetitions, so that its spread stays well under a difference of a third of a change's
 // time. The counters: the CPU time of the window's thread per change (ms; a window that holds an
@@ -238,8 +239,8 @@ void BM_MainWindowInputChange(benchmark::State& state) {
     // The driver compiles what a view's new states need on its first frames: not timed.
     const TPaintCounter none;
     for (int i = 0; i < 4; ++i) change(none);
-    Measure(
-        state, w, [] {}, change);
+    const auto nothing = [] {};
+    Measure(state, w, nothing, change);
 }
 
 // A language switch on the table input page: English to German, German to English.
@@ -256,8 +257,8 @@ void BM_MainWindowLanguage(benchmark::State& state) {
     };
     const TPaintCounter none;
     for (int i = 0; i < 2; ++i) change(none);
-    Measure(
-        state, w, [] {}, change);
+    const auto nothing = [] {};
+    Measure(state, w, nothing, change);
     if (turn % 2 != 0) change(none); // back in English
 }
 
