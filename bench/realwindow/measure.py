@@ -281,15 +281,20 @@ def main():
         fail("no program " + program)
     work = "/tmp/qrw%d" % os.getpid()  # typed into the open dialog: letters and digits only
     os.makedirs(work)
+    # A display of its own: the first free number from --display on (never another's server).
+    while os.path.exists("/tmp/.X%d-lock" % a.display) or os.path.exists("/tmp/.X11-unix/X%d" % a.display):
+        a.display += 1
     xvfb = subprocess.Popen(["Xvfb", ":%d" % a.display, "-screen", "0", "1600x1200x24", "-noreset",
                              "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     proc = None
     try:
         for _ in range(100):
-            if os.path.exists("/tmp/.X11-unix/X%d" % a.display):
+            if os.path.exists("/tmp/.X11-unix/X%d" % a.display) or xvfb.poll() is not None:
                 break
             time.sleep(0.05)
         time.sleep(0.2)
+        if xvfb.poll() is not None:
+            fail("Xvfb did not start on :%d" % a.display)
         s = Screen(a.display)
         os.makedirs(os.path.join(work, ".config", ".quelvo"))
         with open(os.path.join(work, ".config", ".quelvo", "user.reg"), "w") as f:
