@@ -260,7 +260,8 @@ std::string RecordTitle(const TUniversalObject* rec) {
 } // namespace
 
 // Why a record of the custom catalogue is not added to the catalogue (empty: it is added). The
-// custom catalogue adds user-defined anchors only: a record with the installed anchors' key, or
+// custom catalogue adds user-defined anchors only: a record with the installed anchors' key or
+// any other key than the user-defined anchors' (which the anchor list would show as neither), or
 // with the id of a record the catalogue holds already (by which the results find their anchor),
 // would stand for another product; a record with a value outside its domain
 // (AnchorRecordDomains.h) is not calculated.
@@ -268,6 +269,10 @@ std::string TExNav::CustomRecordRefusal(const TUniversalObject* rec, const TUniv
     if (rec->Key == InstalledAnchorKey)
         return RecordTitle(rec) + " is not added: it carries key " + std::to_string(InstalledAnchorKey) +
                ", which marks the installed anchors (a user-defined anchor carries key " +
+               std::to_string(CustomAnchorKey) + ").";
+    if (rec->Key != CustomAnchorKey)
+        return RecordTitle(rec) + " is not added: it carries key " + std::to_string(rec->Key) +
+               ", which marks no anchor (a user-defined anchor carries key " +
                std::to_string(CustomAnchorKey) + ").";
     for (int32_t i = 0; i < catalogue.Count(); ++i)
         if (catalogue.Items(i)->Id == rec->Id)
