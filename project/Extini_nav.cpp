@@ -250,11 +250,11 @@ void DropInactiveRecords(TUniversalList& list) {
 }
 
 // The record as the anchor list shows it: name, type and size, with its id.
-std::string RecordTitle(const TUniversalObject* rec) {
+std::string RecordTitle(const TUniversalObject* rec, const TCauseTexts& texts) {
     std::string title;
     for (const std::u16string& part : {GetAnchorName(rec), GetAnchorType(rec), GetAnchorSizeText(rec)})
         if (!part.empty()) title += (title.empty() ? "" : " ") + ProjectText::WideToUtf8(part);
-    return "Anchor " + std::to_string(rec->Id) + " \"" + title + "\"";
+    return SayCauseUtf8(texts, CauseText::AnchorTitle, {std::to_string(rec->Id), title});
 }
 
 } // namespace
@@ -264,20 +264,21 @@ std::string RecordTitle(const TUniversalObject* rec) {
 // with the id of a record the catalogue holds already (by which the results find their anchor),
 // would stand for another product; a record with a value outside its domain
 // (AnchorRecordDomains.h) is not calculated.
-std::string TExNav::CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue) {
+std::string TExNav::CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue,
+                                        const TCauseTexts& texts) {
+    const std::string title = RecordTitle(rec, texts);
     if (rec->Key == InstalledAnchorKey)
-        return RecordTitle(rec) + " is not added: it carries key " + std::to_string(InstalledAnchorKey) +
-               ", which marks the installed anchors (a user-defined anchor carries key " +
-               std::to_string(CustomAnchorKey) + ").";
+        return SayCauseUtf8(texts, CauseText::RecordInstalledKey,
+                            {title, std::to_string(InstalledAnchorKey), std::to_string(CustomAnchorKey)});
     for (int32_t i = 0; i < catalogue.Count(); ++i)
         if (catalogue.Items(i)->Id == rec->Id)
-            return RecordTitle(rec) + " is not added: its id is that of " + RecordTitle(catalogue.Items(i)) +
-                   " in the catalogue.";
-    const std::vector<std::string> faults = AnchorRecordDomainFaults(rec);
+            return SayCauseUtf8(texts, CauseText::RecordRepeatsId,
+                                {title, RecordTitle(catalogue.Items(i), texts)});
+    const std::vector<std::string> faults = AnchorRecordDomainFaults(rec, texts);
     if (faults.empty()) return std::string();
-    std::string why = RecordTitle(rec) + " is not added and not calculated: ";
+    std::string why;
     for (size_t f = 0; f < faults.size(); ++f) why += (f ? "; " : "") + faults[f];
-    return why + ".";
+    return SayCauseUtf8(texts, CauseText::RecordOutsideDomains, {title, why});
 }
 
 void TExNav::LoadCatalogues() {
@@ -307,7 +308,7 @@ void TExNav::LoadCatalogues() {
         std::string refused;
         for (int32_t i = 0; i < custom.Count(); ++i) {
             const TUniversalObject* rec = custom.Items(i);
-            const std::string why = CustomRecordRefusal(rec, *FAnchors);
+            const std::string why = CustomRecordRefusal(rec, *FAnchors, Texts);
             if (why.empty())
                 FAnchors->AddClone(rec, true, true, 0);
             else

@@ -19,6 +19,7 @@
 
 #include "app/mainwindow/MainFormServices.h"
 #include "platform/widgets/ImageList.h"
+#include "project/Cause.h"
 
 class QAction;
 class QCheckBox;
@@ -471,7 +472,9 @@ private:
     // Connects the input trees, the input rules and the profile dialog (MainFormInput.cpp).
     void CreateDataEntry();
     int32_t FSelectedCalcResult = 0;
-    std::string FSelectedCalcFaultLibrary; // the library that could not be run for the selected anchor
+    // The library that could not be run for the selected anchor or answered its code, and why.
+    std::string FSelectedCalcFaultLibrary;
+    TCause FSelectedCalcFault;
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----

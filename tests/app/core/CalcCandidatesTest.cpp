@@ -342,8 +342,8 @@ TEST_F(CalcCandidatesTest, ADamagedOrSwappedLibraryIsRefusedWithItsReason) {
             if (o.Result != CalcInitError) failures += "the result is " + std::to_string(o.Result) + "\n";
             for (const TCalcObjectOutcome& object : o.Objects)
                 if (object.Calculated() || object.DesignRun) failures += "a candidate was calculated\n";
-            if (o.Fault.find(row.refused) == std::string::npos || o.FaultLibrary != row.refused)
-                failures += "the reason is \"" + o.Fault + "\" (" + o.FaultLibrary + ")\n";
+            if (o.Fault.English().find(row.refused) == std::string::npos || o.FaultLibrary != row.refused)
+                failures += "the reason is \"" + o.Fault.English() + "\" (" + o.FaultLibrary + ")\n";
             return failures;
         });
     }
@@ -375,7 +375,8 @@ TEST_F(CalcCandidatesTest, ALibraryReplacedWhileARunUsesItCannotReachTheRun) {
         BuildCandidateResults(Doc, *Nav);
         const TCalcRunOutcome cut = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
         if (cut.Result != 0 || !cut.AllCalculated())
-            failures += "the checked library did not run after its file was cut: " + cut.Fault + "\n";
+            failures +=
+                "the checked library did not run after its file was cut: " + cut.Fault.English() + "\n";
         fs::copy_file(kLibraries + kDesignLibrary, design, fs::copy_options::overwrite_existing);
         BuildCandidateResults(Doc, *Nav);
         const TCalcRunOutcome after = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
@@ -405,7 +406,8 @@ TEST_F(CalcCandidatesTest, AMistakenInstallationWithAMatchingRecordGivesNoVerdic
     const TCalcRunOutcome o = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
     EXPECT_EQ(o.Result, CalcInitError);
     EXPECT_EQ(o.FaultLibrary, kDesignLibrary);
-    EXPECT_NE(o.Fault.find(std::string("It is ") + kAnchorForceLibrary), std::string::npos) << o.Fault;
+    EXPECT_NE(o.Fault.English().find(std::string("It is ") + kAnchorForceLibrary), std::string::npos)
+        << o.Fault.English();
     TRowTextSource texts;
     texts.Text = TestText;
     const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, *Nav, &o, texts);
