@@ -282,6 +282,9 @@ private:
     void ColorDesignChanged(QObject* sender);
     void SetStatusFile(const QString& text);
     void SetStatusAnchor(const QString& text);
+    // Shows the anchor's status text whole where the status line has room for it, else cut at
+    // its end (the tooltip holds it whole), so that a long cause never widens the window.
+    void FitStatusAnchor();
     // A note in the status line's hint field (a value cut to a limit, a refused entry); a
     // command's hint covers it only while the mouse is on the command.
     void ShowStatusNote(const QString& text);
@@ -475,6 +478,7 @@ private:
     // The library that could not be run for the selected anchor or answered its code, and why.
     std::string FSelectedCalcFaultLibrary;
     TCause FSelectedCalcFault;
+    QString FStatusAnchorText; // the anchor's status text, whole
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----

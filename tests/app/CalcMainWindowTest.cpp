@@ -484,10 +484,20 @@ TEST_F(CalcMainWindow, ASwappedLibraryIsNamedAndNothingIsCalculated) {
     }
     EXPECT_GT(marked, 0);
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
-    // The status line gives the cause as the notice does.
-    const QString status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text();
+    // The status line gives the cause as the notice does: whole in its tooltip, and cut at its end
+    // where the line has no room for it, never widening the window.
+    auto* label = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    const QString status = label->toolTip();
     EXPECT_TRUE(status.startsWith(Text(60015) + QStringLiteral(" (") + refused)) << status.toStdString();
     EXPECT_TRUE(Notices[0].contains(status.mid(Text(60015).size() + 2).chopped(1))) << status.toStdString();
+    EXPECT_TRUE(label->text().startsWith(Text(60015) + QStringLiteral(" (") + refused))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    QApplication::processEvents();
+    EXPECT_LE(Form->minimumSizeHint().width(), Form->width());
+    Form->resize(2400, 800);
+    EXPECT_EQ(label->text(), status);
+    Form->resize(1200, 800);
     Screenshot(Form.get(), "calc_swapped_library");
 }
 
@@ -520,6 +530,8 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
     EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
               Text(60015) + QStringLiteral(" (") + missing + QStringLiteral(")"));
+    QApplication::processEvents();
+    Screenshot(Form.get(), "calc_missing_library_german");
 }
 
 // A calculation that a library refused or failed never shows a verdict: the short result's
