@@ -10,6 +10,7 @@
 #include "dataobjects/UniErrors.h"
 #include "platform/win/FileSizeLimit.h"
 #include "platform/win/TextConvert.h"
+#include "platform/win/WideText.h"
 #include "project/AnchorRecord.h"
 #include "project/AnchorRecordDomains.h"
 #include "project/InstallationRecord.h"
@@ -210,14 +211,16 @@ namespace {
 // name, the custom catalogue, which the build does not make, as it is. A file that cannot be
 // read, is refused or does not parse leaves the list empty and answers the error text (naming
 // the file), which is reported here once, in the store's message and exception modes alike. An
-// empty text means the catalogue was read.
+// empty text means the catalogue was read. The record's refusal is said in the language of texts.
 std::string LoadCatalogueFile(TUniversalList& list, const std::string& file,
-                              const TInstallationRecord* Record) {
+                              const TInstallationRecord* Record, const TCauseTexts& texts) {
     std::string error;
     std::string bytes;
-    const bool read =
-        Record ? Record->ReadTrusted(file, std::filesystem::path(file).filename().string(), bytes, &error)
-               : Win::ReadWholeFile(file, bytes, &error);
+    TCause refused;
+    const bool read = Record ? Record->ReadTrusted(file, std::filesystem::path(file).filename().string(),
+                                                   bytes, nullptr, &refused)
+                             : Win::ReadWholeFile(file, bytes, &error);
+    if (!refused.Empty()) error = Win::Utf16ToUtf8(refused.Say(texts));
     if (read) {
         // The store's own failure is made an exception here, so that its text is kept and
         // reported once with the file's name.
@@ -291,7 +294,7 @@ void TExNav::LoadCatalogues() {
     if (FDataFolder.empty()) return;
     const TInstallationRecord record = TInstallationRecord::BesideProgram();
     // 1. The main catalogue; a failed load leaves nothing of it.
-    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName, &record);
+    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName, &record, Texts);
     // 2. Only active records stay (dropped before the custom records are added, so that only
     //    active records are looked at for an id a custom record repeats).
     DropInactiveRecords(*FAnchors);
@@ -301,7 +304,7 @@ void TExNav::LoadCatalogues() {
     if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec)) {
         const std::string file = FDataFolder + CustomAnchorFileName;
         TUniversalList custom;
-        CustomAnchorCatalogueError = LoadCatalogueFile(custom, file, nullptr);
+        CustomAnchorCatalogueError = LoadCatalogueFile(custom, file, nullptr, Texts);
         DropInactiveRecords(custom);
         // Only user-defined anchors within the record's domains join; each record refused is
         // named in one report, as a file that cannot be read is.
@@ -320,7 +323,7 @@ void TExNav::LoadCatalogues() {
         }
     }
     // 4. The profile catalogue.
-    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName, &record);
+    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName, &record, Texts);
 }
 
 // ---- messages -------------------------------------------------------------------------------

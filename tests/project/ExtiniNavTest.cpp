@@ -775,8 +775,16 @@ TEST(ExNavCatalogues, TheCustomCataloguesRefusalsAreInTheProgramsLanguage) {
     outside->ShortProps()->DeleteById(17);
     outside->SetDouble(50, 17);
     ASSERT_TRUE(custom.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+    // A profile catalogue the installation record does not list is refused in the same language.
+    std::ofstream(dir + "profiles.db") << "not listed";
     TStoreMessages messages;
     TExNav nav(dir, LanguageFileTexts("deu"));
+    EXPECT_NE(nav.ProfileCatalogueError.find(
+                  dir + "profiles.db wird nicht verwendet. Das Installationsverzeichnis "),
+              std::string::npos)
+        << nav.ProfileCatalogueError;
+    EXPECT_NE(nav.ProfileCatalogueError.find(" führt kein profiles.db."), std::string::npos)
+        << nav.ProfileCatalogueError;
     EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3}));
     const std::string report = nav.CustomAnchorCatalogueError;
     for (const char* line : {
