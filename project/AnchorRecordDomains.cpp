@@ -169,7 +169,7 @@ std::string RecordDomainText(const TRecordField& field) {
     return text;
 }
 
-std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
+std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts) {
     std::vector<std::string> faults;
     if (rec == nullptr) return faults;
     const bool cracked = IsApprovedCracked(rec);
@@ -178,7 +178,8 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
         if ((field.Read == TRecordRead::WhileApprovedCracked && !cracked) ||
             (field.Read == TRecordRead::WhileApprovedUncracked && !uncracked))
             continue;
-        const std::string name = std::string(field.Symbol) + " (id " + std::to_string(field.Id) + ")";
+        const std::string name =
+            SayCauseUtf8(texts, CauseText::ValueName, {field.Symbol, std::to_string(field.Id)});
         // As the accessors read it: the id's kind, 0 when missing.
         double value = 0;
         bool ofKind = true;
@@ -190,15 +191,18 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
             ofKind = rec->GetDouble(field.Id, value) != nullptr;
         }
         if (!ofKind && rec->FindShortProp(field.Id) != nullptr) {
-            faults.push_back(name + " is held as another kind than " +
-                             (field.Kind == TRecordKind::Integer ? "a whole number" : "a decimal number"));
+            faults.push_back(SayCauseUtf8(texts,
+                                          field.Kind == TRecordKind::Integer ? CauseText::ValueNotWhole
+                                                                             : CauseText::ValueNotDecimal,
+                                          {name}));
             continue;
         }
         TRecordField checked = field;
         if (field.Id == Id::PulloutResistanceAlt && ReadsBondResistance(rec)) checked.Domain.ZeroNone = false;
         if (!InRecordDomain(checked.Domain, value))
-            faults.push_back(name + " = " + UniFormatGeneral(value) + (ofKind ? "" : " (missing)") +
-                             " is outside " + RecordDomainText(checked));
+            faults.push_back(SayCauseUtf8(texts,
+                                          ofKind ? CauseText::ValueOutside : CauseText::MissingValueOutside,
+                                          {name, UniFormatGeneral(value), RecordDomainText(checked)}));
     }
     return faults;
 }

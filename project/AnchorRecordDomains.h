@@ -12,6 +12,8 @@
 // every stored text and flag reads as one of its values, and a flag of another kind reads false,
 // which no check takes as a licence.
 
+#include "project/Cause.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -63,7 +65,7 @@ std::string RecordDomainText(const TRecordField& field);
 // design library takes for a bonded or undercut anchor (AnchorFamilyMarks.h), which reads it as its
 // bond resistance: there it lies in the domain's range.
 //
-// The values of the record outside their domain, one text each ("M0_Rk,s (id 43) = 0 is outside
-// 1 <= M0_Rk,s <= 100000 Nm"), in table order; empty when the record lies within the table (also
-// for no record).
-std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec);
+// The values of the record outside their domain, one text each in the language of texts (UTF-8;
+// English without: "M0_Rk,s (id 43) = 0 is outside 1 <= M0_Rk,s <= 100000 Nm"), in table order;
+// empty when the record lies within the table (also for no record).
+std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts = {});

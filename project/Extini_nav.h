@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "project/Cause.h"
 #include "project/Datenformat.h"
 #include "project/TextIds.h"
 
@@ -103,7 +104,9 @@ public:
     TViewTextSource Texts;
 
 private:
-    static std::string CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue);
+    // The refusal line of a custom record in the language of texts (empty: it is added).
+    static std::string CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue,
+                                           const TCauseTexts& texts);
     std::string FDataFolder;
     std::unique_ptr<TUniversalList> FAnchors;
     std::unique_ptr<TUniversalList> FProfiles;

@@ -253,6 +253,7 @@ bool TformQuelvoDuebelMain::CheckInstallation() {
     facts.RecordFault = Win::Utf8ToUtf16(LanguageLoader->Record().Fault());
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
+    facts.Texts = [](int32_t id) { return LanguageLoader->GetText(id); };
     const auto message = CheckInstallationFacts(facts);
     if (!message) return true;
     FServices.PlainErrorMessage(QString::fromStdU16String(*message));

@@ -19,6 +19,7 @@
 
 #include "app/mainwindow/MainFormServices.h"
 #include "platform/widgets/ImageList.h"
+#include "project/Cause.h"
 
 class QAction;
 class QCheckBox;
@@ -281,6 +282,9 @@ private:
     void ColorDesignChanged(QObject* sender);
     void SetStatusFile(const QString& text);
     void SetStatusAnchor(const QString& text);
+    // Shows the anchor's status text whole where the status line has room for it, else cut at
+    // its end (the tooltip holds it whole), so that a long cause never widens the window.
+    void FitStatusAnchor();
     // A note in the status line's hint field (a value cut to a limit, a refused entry); a
     // command's hint covers it only while the mouse is on the command.
     void ShowStatusNote(const QString& text);
@@ -471,7 +475,10 @@ private:
     // Connects the input trees, the input rules and the profile dialog (MainFormInput.cpp).
     void CreateDataEntry();
     int32_t FSelectedCalcResult = 0;
-    std::string FSelectedCalcFaultLibrary; // the library that could not be run for the selected anchor
+    // The library that could not be run for the selected anchor or answered its code, and why.
+    std::string FSelectedCalcFaultLibrary;
+    TCause FSelectedCalcFault;
+    QString FStatusAnchorText; // the anchor's status text, whole
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----

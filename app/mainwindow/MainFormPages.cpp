@@ -249,7 +249,11 @@ void TformQuelvoDuebelMain::pageControlMainResize() {
 
 void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Guarded([this] { pageControlMainResize(); });
+    Guarded([this] {
+        pageControlMainResize();
+        if (lblStatusbarDuebel != nullptr && lblStatusbarDateipfad != nullptr && imgStatusBarState != nullptr)
+            FitStatusAnchor();
+    });
 }
 
 bool TformQuelvoDuebelMain::event(QEvent* event) {
@@ -446,8 +450,19 @@ void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
 }
 
 void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
-    lblStatusbarDuebel->setText(text);
+    FStatusAnchorText = text;
     lblStatusbarDuebel->setToolTip(text);
+    FitStatusAnchor();
+}
+
+void TformQuelvoDuebelMain::FitStatusAnchor() {
+    // The room the file field, the state icon and the status bar's spacing leave.
+    const int room =
+        std::max(100, width() - lblStatusbarDateipfad->width() - imgStatusBarState->width() - 32);
+    const QFontMetrics metrics(lblStatusbarDuebel->font());
+    lblStatusbarDuebel->setText(metrics.horizontalAdvance(FStatusAnchorText) <= room
+                                    ? FStatusAnchorText
+                                    : metrics.elidedText(FStatusAnchorText, Qt::ElideRight, room));
 }
 
 void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {

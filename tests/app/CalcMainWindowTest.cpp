@@ -484,8 +484,20 @@ TEST_F(CalcMainWindow, ASwappedLibraryIsNamedAndNothingIsCalculated) {
     }
     EXPECT_GT(marked, 0);
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
-    const QString status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text();
-    EXPECT_EQ(status, Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+    // The status line gives the cause as the notice does: whole in its tooltip, and cut at its end
+    // where the line has no room for it, never widening the window.
+    auto* label = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    const QString status = label->toolTip();
+    EXPECT_TRUE(status.startsWith(Text(60015) + QStringLiteral(" (") + refused)) << status.toStdString();
+    EXPECT_TRUE(Notices[0].contains(status.mid(Text(60015).size() + 2).chopped(1))) << status.toStdString();
+    EXPECT_TRUE(label->text().startsWith(Text(60015) + QStringLiteral(" (") + refused))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    QApplication::processEvents();
+    EXPECT_LE(Form->minimumSizeHint().width(), Form->width());
+    Form->resize(2400, 800);
+    EXPECT_EQ(label->text(), status);
+    Form->resize(1200, 800);
     Screenshot(Form.get(), "calc_swapped_library");
 }
 
@@ -493,11 +505,14 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
     LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+    // In the program's language: German here.
+    Form->findChild<QAction*>(QStringLiteral("actSpracheDeutsch"))->trigger();
     Calc();
-    // The notice, the rows and the status line name the missing file (the notice with its folder).
+    // The notice and the status line name the missing file with its folder, the rows the file.
+    const QString missing = QStringLiteral("Quelvo_EURO.so fehlt in ") +
+                            QString::fromStdString(libraries.Path().string()) + QStringLiteral("/.");
     ASSERT_EQ(Notices.size(), 1u);
-    EXPECT_EQ(Notices[0], Text(60015) + QStringLiteral("\n\nQuelvo_EURO.so is missing from ") +
-                              QString::fromStdString(libraries.Path().string()) + QStringLiteral("/."));
+    EXPECT_EQ(Notices[0], Text(60015) + QStringLiteral("\n\n") + missing);
     TVirtualStringTree* overview = Tree("vstResultOverview");
     int marked = 0;
     for (PVirtualNode row : overview->Children(nullptr)) {
@@ -514,7 +529,9 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
         pages->isTabVisible(pages->indexOf(Form->findChild<QWidget*>(QStringLiteral("tsShortResult")))));
     EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
-              Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+              Text(60015) + QStringLiteral(" (") + missing + QStringLiteral(")"));
+    QApplication::processEvents();
+    Screenshot(Form.get(), "calc_missing_library_german");
 }
 
 // A calculation that a library refused or failed never shows a verdict: the short result's

@@ -40,7 +40,7 @@ private:
     std::string error_;
 };
 
-// The 558 identifiers every library defines: groups 2..27 without 25 and 26, numbered from 1
+// The 595 identifiers every library defines: groups 2..27 without 25 and 26, numbered from 1
 // without gaps except 70007, 140007 and 220001.
 const std::set<int32_t>& ExpectedIds();
 

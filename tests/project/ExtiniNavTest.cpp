@@ -3,13 +3,17 @@
 #include <optional>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/TextConvert.h"
+#include "platform/win/WideText.h"
 #include "project/AnchorRecord.h"
 #include "project/Extini_nav.h"
 #include "project/InstallationRecord.h"
@@ -815,4 +819,70 @@ TEST_F(TCheckFixture, NoRecordFailsWithoutTouchingAnything) {
     ASSERT_GE(filed.size(), 2u);
     EXPECT_EQ(filed.front().first, 60018);
     EXPECT_EQ(filed.back(), (std::pair<int32_t, std::u16string>{20023, u"; tfix = 10 mm > tfixmax = 0 mm"}));
+}
+
+namespace {
+
+// The texts of a language file of the source tree (lines "<id><TAB><text>", no escapes in the
+// lines read here).
+TViewTextSource LanguageFileTexts(const std::string& language) {
+    auto texts = std::make_shared<std::map<int32_t, std::u16string>>();
+    std::ifstream file(std::string(QUELVO_FIXTURES) + "/../../languages/texts/" + language + ".txt");
+    for (std::string line; std::getline(file, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        (*texts)[std::stoi(line.substr(0, tab))] = Win::Utf8ToUtf16(line.substr(tab + 1));
+    }
+    return [texts](int32_t id) {
+        const auto found = texts->find(id);
+        return found == texts->end() ? std::u16string() : found->second;
+    };
+}
+
+} // namespace
+
+// The refusals of the custom catalogue are written in the program's language, with the record's
+// title, keys, values and domains as they stand.
+TEST(ExNavCatalogues, TheCustomCataloguesRefusalsAreInTheProgramsLanguage) {
+    TTempFolder folder;
+    const TRecordedProgram program(folder.Path());
+    const std::string dir = folder.Path().string() + "/";
+    SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {3, true}});
+    program.Record(dir + "QuelvoAnchors.db");
+    TUniversalList custom;
+    AddRecord(custom, 11)->Key = TExNav::InstalledAnchorKey;
+    AddRecord(custom, 3)->Key = TExNav::CustomAnchorKey;
+    TUniversalObject* outside = AddRecord(custom, 14);
+    outside->Key = TExNav::CustomAnchorKey;
+    outside->ShortProps()->DeleteById(25);
+    outside->SetDouble(0, 43);
+    outside->ShortProps()->DeleteById(17);
+    outside->SetDouble(50, 17);
+    ASSERT_TRUE(custom.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+    // A profile catalogue the installation record does not list is refused in the same language.
+    std::ofstream(dir + "profiles.db") << "not listed";
+    TStoreMessages messages;
+    TExNav nav(dir, LanguageFileTexts("deu"));
+    EXPECT_NE(nav.ProfileCatalogueError.find(
+                  dir + "profiles.db wird nicht verwendet. Das Installationsverzeichnis "),
+              std::string::npos)
+        << nav.ProfileCatalogueError;
+    EXPECT_NE(nav.ProfileCatalogueError.find(" führt kein profiles.db."), std::string::npos)
+        << nav.ProfileCatalogueError;
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3}));
+    const std::string report = nav.CustomAnchorCatalogueError;
+    for (const char* line : {
+             "\r\nDübel 11 „Sample anchor SA“ wird nicht aufgenommen: Er trägt den Schlüssel 0, der die "
+             "installierten "
+             "Dübel kennzeichnet (ein benutzerdefinierter Dübel trägt den Schlüssel 1).",
+             "\r\nDübel 3 „Sample anchor SA“ wird nicht aufgenommen: Seine Nummer ist die von Dübel 3 "
+             "„Sample anchor "
+             "SA“ im Katalog.",
+             "\r\nDübel 14 „Sample anchor SA“ wird nicht aufgenommen und nicht berechnet: c_min (cracked) "
+             "(Nr. 17) ist "
+             "in einer anderen Art als einer ganzen Zahl gespeichert; N_Rk,s (Nr. 25) = 0 (fehlt) liegt "
+             "außerhalb von "
+             "0.1 <= N_Rk,s <= 10000 kN; M0_Rk,s (Nr. 43) = 0 liegt außerhalb von 1 <= M0_Rk,s <= 100000 Nm.",
+         })
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }
