@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QToolButton>
 #include <QToolTip>
@@ -112,6 +113,8 @@ void TGrafikanzeige::ApplyButtonTexts() {
                                        TextId::ZoomIn,   TextId::ZoomOut,      TextId::Pan,
                                        TextId::Rotation, TextId::ZoomOriginal, TextId::ZoomAnchorPlate};
     if (!Texts) return;
+    if (QLabel* placeholder = Document->View->ViewerPlaceholder)
+        placeholder->setText(QString::fromStdU16String(Texts(TextId::DrawingNeedsOpenGL)));
     for (int32_t i = 0; i < 9; ++i)
         if (QToolButton* b = Document->View->ZoomButton(i)) {
             // The buttons show only pictures: the text is their hint, their status line text and
@@ -772,6 +775,7 @@ void TGrafikanzeige::ZoomToPlate() {
 
 QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
+    if (!view->Viewer) return {}; // no OpenGL: no picture
     view->BeginUpdate();
     QColor old;
     {

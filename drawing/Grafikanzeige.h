@@ -73,7 +73,8 @@ public:
     void ApplyButtonTexts();
     void RequestEdit(int32_t ParamId);
     // The report's picture: the whole drawing rebuilt on white, zoomed to its extents and by
-    // 1.15, rendered off screen at 3w x 3h. The background colour is restored.
+    // 1.15, rendered off screen at 3w x 3h. The background colour is restored. A null picture
+    // where the view has no OpenGL viewer.
     QImage RenderPicture(int32_t Width, int32_t Height);
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();

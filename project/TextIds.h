@@ -189,6 +189,7 @@
     X(WholeMillimetres, 80010)                               /* whole millimetres */                         \
     X(NoThousandsSeparator, 80011)                           /* without thousands separator */               \
     X(Precision, 80012)                                      /* precision */                                 \
+    X(DrawingNeedsOpenGL, 80090)                             /* The drawing and the report's pictu... */     \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

@@ -249,6 +249,54 @@ TEST_F(SceneGL, PicturesOfOneSizeAreDrawnIntoTheFrameBufferTheViewerKeepsForIt) 
     EXPECT_EQ(b.RenderToImage(300, 150), rows[0].Picture);
 }
 
+// The frame buffers a viewer keeps for pictures belong to its context: they are freed with that
+// context current when the context goes (the viewer moved into another window) or the viewer
+// goes; none is left, and none is freed in another context or in none.
+TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
+    enum class TEnd { ViewerMoved, ViewerDestroyed };
+    for (const TEnd end : {TEnd::ViewerMoved, TEnd::ViewerDestroyed}) {
+        SCOPED_TRACE(end == TEnd::ViewerMoved ? "moved into another window" : "destroyed");
+        QWidget window;
+        window.resize(100, 100);
+        auto drawn = std::make_unique<TGLSceneViewer>();
+        drawn->resize(100, 100);
+        drawn->Buffer.Scene = &scene;
+        drawn->Buffer.Camera = &cam;
+        ASSERT_FALSE(drawn->grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+        TGLSceneBuffer b;
+        b.Scene = &scene;
+        b.Camera = &cam;
+        b.BackgroundColor = Qt::blue;
+        const TPictureBufferCounts before = PictureBufferCounts();
+        for (const QSize size : {QSize(300, 150), QSize(120, 80)})
+            ASSERT_EQ(b.RenderToImage(size.width(), size.height()).size(), size);
+        ASSERT_EQ(drawn->PictureBufferCount(), 2u);
+        EXPECT_EQ(PictureBufferCounts().Live, before.Live + 2);
+        if (end == TEnd::ViewerMoved) {
+            bool contextWent = false;
+            QObject::connect(drawn->context(), &QOpenGLContext::aboutToBeDestroyed,
+                             [&] { contextWent = true; });
+            drawn->setParent(&window);
+            window.show();
+            ASSERT_FALSE(drawn->grabFramebuffer().isNull());
+            ASSERT_TRUE(contextWent) << "the viewer kept its context";
+            EXPECT_EQ(drawn->PictureBufferCount(), 0u);
+        } else {
+            drawn.reset();
+        }
+        EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+        EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
+        if (drawn) { // the pictures come from the new context's buffer
+            const QImage picture = b.RenderToImage(300, 150);
+            EXPECT_EQ(picture.pixelColor(150, 75), QColor(255, 0, 0));
+            EXPECT_EQ(drawn->PictureBufferCount(), 1u);
+            drawn.reset();
+            EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+            EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
+        }
+    }
+}
+
 TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {
     TSharedContext gl;
     ASSERT_TRUE(gl.Create());
