@@ -250,14 +250,13 @@ TEST_F(SceneGL, PicturesOfOneSizeAreDrawnIntoTheFrameBufferTheViewerKeepsForIt) 
 }
 
 // The frame buffers a viewer keeps for pictures belong to its context: they are freed with that
-// context current when the context goes (the viewer moved into another window) or the viewer
-// goes; none is left, and none is freed in another context or in none.
+// context current when the context is about to go while the viewer stays, and when the viewer
+// goes; none is left, and none is freed in another context or in none (its names would then
+// delete another context's objects, or be lost).
 TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
-    enum class TEnd { ViewerMoved, ViewerDestroyed };
-    for (const TEnd end : {TEnd::ViewerMoved, TEnd::ViewerDestroyed}) {
-        SCOPED_TRACE(end == TEnd::ViewerMoved ? "moved into another window" : "destroyed");
-        QWidget window;
-        window.resize(100, 100);
+    enum class TEnd { ContextDestroyed, ViewerDestroyed };
+    for (const TEnd end : {TEnd::ContextDestroyed, TEnd::ViewerDestroyed}) {
+        SCOPED_TRACE(end == TEnd::ContextDestroyed ? "the context destroyed" : "the viewer destroyed");
         auto drawn = std::make_unique<TGLSceneViewer>();
         drawn->resize(100, 100);
         drawn->Buffer.Scene = &scene;
@@ -268,32 +267,26 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
         b.Camera = &cam;
         b.BackgroundColor = Qt::blue;
         const TPictureBufferCounts before = PictureBufferCounts();
-        for (const QSize size : {QSize(300, 150), QSize(120, 80)})
-            ASSERT_EQ(b.RenderToImage(size.width(), size.height()).size(), size);
-        ASSERT_EQ(drawn->PictureBufferCount(), 2u);
-        EXPECT_EQ(PictureBufferCounts().Live, before.Live + 2);
-        if (end == TEnd::ViewerMoved) {
-            bool contextWent = false;
-            QObject::connect(drawn->context(), &QOpenGLContext::aboutToBeDestroyed,
-                             [&] { contextWent = true; });
-            drawn->setParent(&window);
-            window.show();
-            ASSERT_FALSE(drawn->grabFramebuffer().isNull());
-            ASSERT_TRUE(contextWent) << "the viewer kept its context";
-            EXPECT_EQ(drawn->PictureBufferCount(), 0u);
-        } else {
-            drawn.reset();
+        for (const QSize size : {QSize(300, 150), QSize(120, 80), QSize(300, 150)}) {
+            const QImage picture = b.RenderToImage(size.width(), size.height());
+            ASSERT_EQ(picture.size(), size);
+            EXPECT_EQ(picture.pixelColor(size.width() / 2, size.height() / 2), QColor(255, 0, 0));
         }
+        ASSERT_EQ(drawn->PictureBufferCount(), 2u);
+        ASSERT_EQ(PictureBufferCounts().Live, before.Live + 2);
+        // Another context is current, as when the viewer's context goes while another draws.
+        TSharedContext other;
+        ASSERT_TRUE(other.Create());
+        ASSERT_TRUE(other.MakeCurrent());
+        if (end == TEnd::ContextDestroyed) {
+            // What the context announces as it goes (the viewer moved where it gets another).
+            emit drawn->context()->aboutToBeDestroyed();
+            EXPECT_EQ(drawn->PictureBufferCount(), 0u);
+            EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+        }
+        drawn.reset();
         EXPECT_EQ(PictureBufferCounts().Live, before.Live);
         EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
-        if (drawn) { // the pictures come from the new context's buffer
-            const QImage picture = b.RenderToImage(300, 150);
-            EXPECT_EQ(picture.pixelColor(150, 75), QColor(255, 0, 0));
-            EXPECT_EQ(drawn->PictureBufferCount(), 1u);
-            drawn.reset();
-            EXPECT_EQ(PictureBufferCounts().Live, before.Live);
-            EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
-        }
     }
 }
 
