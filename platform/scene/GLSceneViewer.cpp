@@ -427,8 +427,8 @@ void TGLSceneViewer::FreePictureBuffers() {
 
 void TGLSceneViewer::initializeGL() {
     Buffer.HasRenderingContext = true;
-    // The picture buffers belong to this context: they go before it does (a viewer moved to
-    // another window gets a new context).
+    // The picture buffers belong to this context: they go before it does (the window system
+    // makes the viewer a new one where contexts are not shared and it moves to another window).
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers,
             Qt::UniqueConnection);
 }

@@ -240,8 +240,8 @@ TEST_F(SceneGL, PicturesOfOneSizeAreDrawnIntoTheFrameBufferTheViewerKeepsForIt) 
     EXPECT_EQ(rows[4].Picture, rows[2].Picture);
     EXPECT_EQ(drawn.grabFramebuffer().pixelColor(50, 50), QColor(255, 0, 0)); // its own frame is kept
 
-    // A viewer moved into another window gets a new context: its buffers went with the old one,
-    // and the pictures are drawn as before.
+    // A viewer moved into another window (its context kept, as the contexts are shared) draws the
+    // pictures as before.
     drawn.setParent(&window);
     window.resize(100, 100);
     window.show();
