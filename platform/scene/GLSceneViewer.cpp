@@ -345,7 +345,12 @@ TGLProbe ProbeOpenGL() {
     probe.WindowsComposed = PlatformComposesWithOpenGL(QGuiApplication::platformName().toStdString());
     if (!probe.WindowsComposed) return probe;
     QOpenGLContext context;
-    context.setFormat(TGLSceneViewer::SceneFormat());
+    // The scenes' format without multisampling: whether a context can be made at all is the
+    // question (a viewer takes fewer samples where the driver has none), and choosing a
+    // multisampled configuration costs tens of milliseconds at the start.
+    QSurfaceFormat format = TGLSceneViewer::SceneFormat();
+    format.setSamples(0);
+    context.setFormat(format);
     if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context.setShareContext(share);
     probe.ContextMade = context.create();
     if (!probe.ContextMade) return probe;

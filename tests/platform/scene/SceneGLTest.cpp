@@ -290,6 +290,18 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
     }
 }
 
+// On a display with OpenGL the probe finds that scenes can be drawn, and the caller's context
+// stays current.
+TEST(SceneOpenGLProbe, ADisplayWithOpenGLDrawsScenesAndTheCallersContextStays) {
+    TSharedContext caller;
+    ASSERT_TRUE(caller.Create());
+    ASSERT_TRUE(caller.MakeCurrent());
+    SetSceneOpenGLAvailable(std::nullopt); // probed again
+    EXPECT_TRUE(SceneOpenGLAvailable());
+    EXPECT_EQ(QOpenGLContext::currentContext(), &caller.Context);
+    caller.Context.doneCurrent();
+}
+
 TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {
     TSharedContext gl;
     ASSERT_TRUE(gl.Create());
