@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -775,7 +776,9 @@ void TGrafikanzeige::ZoomToPlate() {
 
 QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
-    if (!view->Viewer) return {}; // no OpenGL: no picture
+    if (!view->Viewer) // no OpenGL: the note instead
+        return NoteInPlaceOfPicture(
+            Width, Height, Texts ? QString::fromStdU16String(Texts(TextId::DrawingNeedsOpenGL)) : QString());
     view->BeginUpdate();
     QColor old;
     {
@@ -792,6 +795,22 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     picture.fill(Qt::white);
     Document->RenderToMetafile(picture, 1.0);
     view->SetClientAreaColor(old);
+    return picture;
+}
+
+QImage NoteInPlaceOfPicture(int32_t Width, int32_t Height, const QString& Text) {
+    QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setDotsPerMeterX(11811); // 300 pixels per inch
+    picture.setDotsPerMeterY(11811);
+    QPainter painter(&picture);
+    QFont font = QApplication::font();
+    font.setPixelSize(42); // 10 points at 300 pixels per inch
+    painter.setFont(font);
+    painter.setPen(Qt::darkGray);
+    const int32_t margin = picture.width() / 10;
+    painter.drawText(picture.rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, Text);
     return picture;
 }
 

@@ -1,9 +1,10 @@
 // The main window where OpenGL makes no context (a display without OpenGL integration, or the
 // offscreen platform): no OpenGL view enters the window, the drawing's place holds the note, and
 // everything else works: Calc, the overview, the short result, Save as and the report, which has
-// no pictures.
+// the note in place of the drawing's pictures.
 #include "tests/app/AppTestSupport.h"
 
+#include "drawing/Grafikanzeige.h"
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/ParamIds.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -65,14 +67,15 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     // graphic page, where a click on it and the view commands do nothing.
     EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
     auto* placeholder = FindChild<QLabel>(form, "ViewerPlaceholder");
-    EXPECT_EQ(placeholder->text(),
-              QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL)));
+    const QString note = QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL));
+    EXPECT_EQ(placeholder->text(), note);
     for (const char* page : {"tsTableInput", "tsGraphicInput"}) {
         SCOPED_TRACE(page);
         Show(pages, page);
         EXPECT_TRUE(placeholder->isVisible());
         EXPECT_GT(placeholder->width(), 0);
     }
+    Screenshot(form.get(), "no_opengl_graphic_page");
     QTest::mouseClick(placeholder, Qt::LeftButton, {}, placeholder->rect().center());
     for (const char* command :
          {"actZoomAlles", "actZoomAnkerplatte", "actZoomFenster", "actZoomIn", "actZoomOut",
@@ -96,6 +99,7 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     ASSERT_NE(doc.SelectedAnchor, nullptr);
     ASSERT_TRUE(pages->isTabVisible(pages->indexOf(Page("tsShortResult"))));
     Show(pages, "tsShortResult");
+    Screenshot(form.get(), "no_opengl_short_result");
     EXPECT_GT(Tree("vstShortResult")->Children(nullptr).size(), 1u);
     EXPECT_TRUE(notices.empty());
 
@@ -109,18 +113,25 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
 
     // The report: its pages without the drawing's pictures.
     int previewPages = 0;
-    bool picturesEmpty = false;
+    bool notesInPlaceOfPictures = false;
     answers.Add([&](QWidget* modal) {
         auto* preview = qobject_cast<TFormPrintPreview*>(modal);
         if (preview == nullptr) return false;
         WaitFor([&] { return preview->Preview()->PageCount() > 0; });
         previewPages = preview->Preview()->PageCount();
-        picturesEmpty = true;
+        notesInPlaceOfPictures = true;
         for (const char* name : {ReportObject::imgSystemBild, ReportObject::imgBelastungBild}) {
             const auto* view = preview->Report()->Find<TfrxPictureView>(QString::fromLatin1(name));
-            picturesEmpty = picturesEmpty && view != nullptr && view->Picture.isNull();
+            notesInPlaceOfPictures =
+                notesInPlaceOfPictures && view != nullptr &&
+                view->Picture == NoteInPlaceOfPicture(static_cast<int32_t>(std::lround(view->Width)),
+                                                      static_cast<int32_t>(std::lround(view->Height)), note);
         }
-        preview->repaint();
+        preview->resize(1000, 900);
+        for (int page = 1; page <= previewPages; ++page) {
+            preview->Preview()->SetPageNo(page);
+            Screenshot(preview, QStringLiteral("no_opengl_report_%1").arg(page).toUtf8().constData());
+        }
         preview->reject();
         return true;
     });
@@ -128,7 +139,7 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     Action("actPrintPreview")->trigger();
     EXPECT_TRUE(answers.Done());
     EXPECT_GE(previewPages, 1);
-    EXPECT_TRUE(picturesEmpty);
+    EXPECT_TRUE(notesInPlaceOfPictures);
     EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
     form->repaint();
     QApplication::processEvents();
