@@ -2,11 +2,15 @@
 
 #include "app/mainwindow/MainForm.h"
 #include "geometry/DoubleMatrix.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "platform/win/HeapSettings.h"
 #include "platform/win/SingleInstance.h"
+#include "project/GetResources.h"
+#include "project/TextIds.h"
 #include "project/ui/MyTntDialogs.h"
 
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     Win::TSingleInstance guard;
@@ -26,5 +30,14 @@ int main(int argc, char** argv) {
     if (!form.Started()) return 0;
     form.WatchSingleInstance(&guard);
     form.show();
+    // The window was built without OpenGL views where no context can be made (the probe ran
+    // before the drawing was made): the engineer is told once, over the window.
+    if (!SceneOpenGLAvailable())
+        QTimer::singleShot(0, &form, [] {
+            if (LanguageLoader)
+                LocalizedMessageDlg(
+                    QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL)), mtWarning,
+                    {mbOK}, 0);
+        });
     return application.exec();
 }
