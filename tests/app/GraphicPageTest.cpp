@@ -97,15 +97,16 @@ protected:
         QApplication::processEvents();
     }
     // A point of the viewer where a click picks the label of a load (set 0 design, 1 permanent,
-    // 2 variable; component 0 N), searched around the point its text is placed at.
-    std::optional<QPoint> LabelAt(int32_t set, int32_t component) {
+    // 2 variable; component 0 N), or its arrow, searched around the point it is placed at.
+    std::optional<QPoint> LoadAt(int32_t set, int32_t component, bool arrow = false) {
         TCAD_Document* document = form->Grafik()->Document;
         const TDrawingInputs in = ReadDrawingInputs(*doc);
         const TPoint3D base = LoadBasePoint(in, LoadComponentName[set][component]);
-        const TPoint3D offset = LoadTextOffset(set, component, LoadSign(in, set, component)).Position;
+        const TPoint3D offset =
+            arrow ? TPoint3D{} : LoadTextOffset(set, component, LoadSign(in, set, component)).Position;
         const TPoint placed =
             document->View->WorldToScreenPt({base.x + offset.x, base.y + offset.y, base.z + offset.z});
-        const int32_t tag = LoadTextId(set, component);
+        const int32_t tag = arrow ? LoadArrowId(set, component) : LoadTextId(set, component);
         auto picks = [&](int x, int y) {
             TIntegerList ids;
             if (!document->Fang->IdsAt(x, y, ids)) return false;
@@ -533,11 +534,11 @@ TEST_F(GraphicPage, ARefusedEntryHoldsCalcAndEscapeCancelsIt) {
 }
 
 // A refused entry in the quick editor holds as a refused tree entry does: a click on another
-// load's label or on a dimension, a click on empty drawing and another value the drawing asks
-// for leave the editor where it is, with the entry, its sign and the focus, and the status line
-// says the input is invalid. The note goes with the editor.
+// load's label or arrow, on a dimension or on empty drawing, another value the drawing asks for,
+// Tab and Shift+Tab leave the editor where it is, with the entry, its sign and the focus, and the
+// status line says the input is invalid. The note goes with the editor.
 TEST_F(GraphicPage, ARefusedQuickEntryHoldsAgainstTheDrawing) {
-    enum class TBy { OtherLoadLabel, Dimension, EmptyDrawing, OtherValueAsked };
+    enum class TBy { LoadArrow, OtherLoadLabel, Dimension, EmptyDrawing, OtherValueAsked, Tab, Backtab };
     doc->Loads->SetDesignValuesEntered(false);
     doc->ProjectData->SetShowLoads(true);
     doc->Loads->SetPermanentN(5000);
@@ -548,11 +549,13 @@ TEST_F(GraphicPage, ARefusedQuickEntryHoldsAgainstTheDrawing) {
     // "1,000" where the editor shows "12.5", "1.000" where it shows "12,5": a grouped thousand.
     const QChar other = QLocale().decimalPoint() == QStringLiteral(",") ? QLatin1Char('.') : QLatin1Char(',');
     const QString typed = QStringLiteral("1") + other + QStringLiteral("000");
-    const std::optional<QPoint> permanentN = LabelAt(1, 0);
-    const std::optional<QPoint> variableN = LabelAt(2, 0);
-    ASSERT_TRUE(permanentN && variableN);
+    const std::optional<QPoint> permanentN = LoadAt(1, 0);
+    const std::optional<QPoint> variableN = LoadAt(2, 0);
+    const std::optional<QPoint> variableArrow = LoadAt(2, 0, true);
+    ASSERT_TRUE(permanentN && variableN && variableArrow);
     const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
-    for (const TBy by : {TBy::OtherLoadLabel, TBy::Dimension, TBy::EmptyDrawing, TBy::OtherValueAsked}) {
+    for (const TBy by : {TBy::LoadArrow, TBy::OtherLoadLabel, TBy::Dimension, TBy::EmptyDrawing,
+                         TBy::OtherValueAsked, TBy::Tab, TBy::Backtab}) {
         SCOPED_TRACE(static_cast<int>(by));
         ClickAtScreen(*permanentN);
         ASSERT_TRUE(editor->isVisible());
@@ -561,6 +564,9 @@ TEST_F(GraphicPage, ARefusedQuickEntryHoldsAgainstTheDrawing) {
         Type(typed);
         ASSERT_TRUE(editor->Refused());
         switch (by) {
+        case TBy::LoadArrow: // would turn the load's sign
+            ClickAtScreen(*variableArrow);
+            break;
         case TBy::OtherLoadLabel:
             ClickAtScreen(*variableN);
             break;
@@ -572,6 +578,12 @@ TEST_F(GraphicPage, ARefusedQuickEntryHoldsAgainstTheDrawing) {
             break;
         case TBy::OtherValueAsked:
             form->Grafik()->RequestEdit(10024);
+            break;
+        case TBy::Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case TBy::Backtab:
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
             break;
         }
         QApplication::processEvents();
