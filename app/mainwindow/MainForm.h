@@ -299,11 +299,11 @@ private:
     void ShowRefusalNote(TValidateEdit* refused);
     // Whether an event of the engineer turns the main page: a click or the wheel on the tab bar,
     // its arrow keys, Ctrl+Tab in the page control.
+    bool TurnsPage(QObject* watched, QEvent* event) const;
     // Whether a click on the widget, while an editor holds a refused entry, goes on (with the
     // focus kept in the editor): the status bar, a scroll bar or header of the view holding the
     // editor.
     bool LeavesRefusedEntryAlone(QWidget* clicked, const TValidateEdit* refused) const;
-    bool TurnsPage(QObject* watched, QEvent* event) const;
     // Whether an event of the engineer would take the keyboard focus from an editor of this
     // window that holds a refused entry: a click (or a context menu) on another widget that takes
     // the focus on a click or on the drawing, Tab, or Alt, which hands the keyboard to the menu
