@@ -20,7 +20,6 @@
 
 #include <QAction>
 #include <QDialog>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -540,7 +539,7 @@ TEST_F(TypedEntry, ARefusedEntryKeepsTheFocusAgainstClicksAndKeys) {
 // While an entry is refused, a click on the scroll bar of the tree that holds it, or on the
 // status bar, goes on, and so does the wheel on that tree: the tree scrolls with the editor,
 // which keeps the entry and the keyboard focus.
-TEST_F(TypedEntry, TheOwnTreesScrollBarHeaderAndTheStatusBarTakeClicksBesideARefusedEntry) {
+TEST_F(TypedEntry, TheOwnTreesScrollBarAndTheStatusBarTakeClicksBesideARefusedEntry) {
     enum class TBy { ScrollBar, Wheel, StatusBar };
     // A window low enough for the load tree to scroll.
     form->resize(1024, 560);
