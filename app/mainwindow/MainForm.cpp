@@ -423,11 +423,10 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
 }
 
 bool TformQuelvoDuebelMain::EndEditsAndAskSaveChanges() {
-    const QPointer<TValidateEdit> refused = RefusedEditor();
-    FocusStatusBar();
-    if (!FParameters->Modified() || AskSaveChanges()) return true;
-    if (refused && refused->isVisible()) HoldRefusedEntry(refused);
-    return false;
+    // A refused entry holds Close and Exit before any question, as it holds New and Open: the
+    // project, changed or not, would go without the text typed into it.
+    if (!CommitEditsForCommand()) return false;
+    return !FParameters->Modified() || AskSaveChanges();
 }
 
 void TformQuelvoDuebelMain::actNewProjectExecute() {

@@ -220,9 +220,9 @@ private:
 
     // ---- project commands ----
     bool AskSaveChanges();
-    // Close and Exit: an open edit ends (a valid entry is stored), then a modified project gets
-    // the save question; true to go on. Cancelled, an editor left with a refused entry holds it
-    // again with the focus.
+    // Close and Exit: an editor holding a refused entry keeps it and the command does not run
+    // (CommitEditsForCommand); else an open edit ends (a valid entry is stored), then a modified
+    // project gets the save question; true to go on.
     bool EndEditsAndAskSaveChanges();
     // Rebuilds the recent-files menu (entries whose file vanished are hidden).
     void UpdateRecentFilesMenu();
@@ -304,10 +304,14 @@ private:
     // Whether an event of the engineer turns the main page: a click or the wheel on the tab bar,
     // its arrow keys, Ctrl+Tab in the page control.
     bool TurnsPage(QObject* watched, QEvent* event) const;
+    // Whether a click on the widget, while an editor holds a refused entry, goes on (with the
+    // focus kept in the editor): the status bar, a scroll bar or header of the view holding the
+    // editor.
+    bool LeavesRefusedEntryAlone(QWidget* clicked, const TValidateEdit* refused) const;
     // Whether an event of the engineer would take the keyboard focus from an editor of this
     // window that holds a refused entry: a click (or a context menu) on another widget that takes
-    // the focus on a click, Tab, or Alt, which hands the keyboard to the menu bar. Such an event
-    // is dropped and the entry held.
+    // the focus on a click or on the drawing, Tab, or Alt, which hands the keyboard to the menu
+    // bar. Such an event is dropped and the entry held.
     bool TakesFocusFromRefusedEntry(QObject* watched, QEvent* event);
     void SetStateIcon(int type);
     void LoadWindowPictures();
