@@ -84,6 +84,10 @@ public:
     TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     void GetInputErrorText(int index, QString& text) const;
 
+    // Shows a message at once while the window is on screen, else once it is shown and no other
+    // modal window is open (one at a time). A message of the same name still waiting is dropped.
+    void ShowWhenOnScreen(const char* name, std::function<void()> show);
+
 protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -241,9 +245,6 @@ private:
     // the store's message; AtStart (the project named on the command line): once the window is
     // shown.
     bool OpenProjectFile(const QString& fileName, bool ask, bool atStart = false);
-    // Shows a message at once while the window is on screen, else once it is shown and no other
-    // modal window is open (one at a time). A message of the same name still waiting is dropped.
-    void ShowWhenOnScreen(const char* name, std::function<void()> show);
     // Whether the project was never read or saved (its file name has no folder part).
     bool ProjectUnnamed() const;
     void FillProjectPage();

@@ -10,7 +10,6 @@
 #include "project/ui/MyTntDialogs.h"
 
 #include <QApplication>
-#include <QTimer>
 
 int main(int argc, char** argv) {
     Win::TSingleInstance guard;
@@ -29,15 +28,16 @@ int main(int argc, char** argv) {
     TformQuelvoDuebelMain form(std::move(services));
     if (!form.Started()) return 0;
     form.WatchSingleInstance(&guard);
-    form.show();
     // The window was built without OpenGL views where no context can be made (the probe ran
-    // before the drawing was made): the engineer is told once, over the window.
+    // before the drawing was made): the engineer is told once, over the window, after the start
+    // picture and any note of the opened project.
     if (!SceneOpenGLAvailable())
-        QTimer::singleShot(0, &form, [] {
+        form.ShowWhenOnScreen("OpenGLNoteWhenShown", [] {
             if (LanguageLoader)
                 LocalizedMessageDlg(
                     QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL)), mtWarning,
                     {mbOK}, 0);
         });
+    form.show();
     return application.exec();
 }
