@@ -396,7 +396,7 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
         Tree->FullExpand();
         // The new rows get their heights at the label column's present width before the view
         // lays them out: when the width stays, the fitting below changes nothing.
-        SetShortResultRowHeights(Tree);
+        SetShortResultRowHeights(Tree, 0);
     }
     // The values are read in full and the mark column keeps its width; the labels take the
     // room that is left, wrapped where they need more (FitShortResultRows).
@@ -411,14 +411,15 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
     if (OnShortResultShown) OnShortResultShown();
 }
 
-void TQuelvoTreeHandler::FitShortResultRows(TVirtualStringTree* Tree) {
+void TQuelvoTreeHandler::FitShortResultRows(TVirtualStringTree* Tree, int LabelColumnWidth) {
     if (Tree == nullptr || Tree->IsUpdating() || FFittingShortResult) return;
     FFittingShortResult = true;
     const TScopeExit done([this] { FFittingShortResult = false; });
-    SetShortResultRowHeights(Tree);
+    SetShortResultRowHeights(Tree,
+                             LabelColumnWidth < 0 ? 0 : LabelColumnWidth - Tree->header()->sectionSize(0));
 }
 
-void TQuelvoTreeHandler::SetShortResultRowHeights(TVirtualStringTree* Tree) {
+void TQuelvoTreeHandler::SetShortResultRowHeights(TVirtualStringTree* Tree, int LabelColumnGrowth) {
     // A label wider than its cell wraps: its row is as high as its lines (the view wraps them).
     Tree->setWordWrap(true);
     const QFont base = Tree->font();
@@ -428,20 +429,14 @@ void TQuelvoTreeHandler::SetShortResultRowHeights(TVirtualStringTree* Tree) {
         FShortResultHeights.clear();
         FShortResultFitFont = fontKey;
     }
-    // The label's cell as the view lays it out (without laying the rows out to ask it): the
-    // first column, or the whole row for a heading, less the row's indentation and the text's
-    // margins.
+    // The label's cell as the view lays it out (with the growth of the label column the header
+    // is making), less the text's margins; read without laying the rows out.
     const int margin = Tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Tree) + 1;
-    const int indent = Tree->indentation();
-    const int rootLevel = Tree->rootIsDecorated() ? 1 : 0;
-    const int column = Tree->header()->sectionSize(0);
-    const int row = Tree->header()->length();
     // Every height first, then set together: a height set schedules one layout of the rows for
     // them all, and a row whose height stays schedules none.
     std::vector<std::pair<PVirtualNode, int>> heights;
     for (PVirtualNode n = Tree->GetFirst(); n; n = Tree->GetNext(n)) {
-        const int width = (Tree->FirstColumnSpanned(n) ? row : column) -
-                          indent * (Tree->GetNodeLevel(n) + rootLevel) - 2 * margin;
+        const int width = Tree->CellWidth(n, 0) + LabelColumnGrowth - 2 * margin;
         if (width <= 0) continue;
         QFont font = base;
         ShortResultPaintText(Tree, n, font);

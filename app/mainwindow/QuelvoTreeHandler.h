@@ -108,8 +108,10 @@ public:
     // ---- short result ----
     void FillShortResult(TVirtualStringTree* Tree);
     // Gives each short-result row the height of its label wrapped in the label's cell; a row whose
-    // text and cell width are as at the last fitting keeps its height.
-    void FitShortResultRows(TVirtualStringTree* Tree);
+    // text and cell width are as at the last fitting keeps its height. LabelColumnWidth: the width
+    // the header is giving the label column (it reports a resize before the column holds it);
+    // -1: the column's present width.
+    void FitShortResultRows(TVirtualStringTree* Tree, int LabelColumnWidth = -1);
     void ShortResultGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column, QString& Text) const;
     void ShortResultGetImageIndex(TVirtualStringTree* Tree, PVirtualNode Node, int Column,
                                   int& ImageIndex) const;
@@ -212,7 +214,7 @@ private:
     using TShortResultFitKey = std::tuple<QString, int, bool>; // text, width, bold
     std::map<TShortResultFitKey, int> FShortResultHeights;
     QString FShortResultFitFont;
-    void SetShortResultRowHeights(TVirtualStringTree* Tree);
+    void SetShortResultRowHeights(TVirtualStringTree* Tree, int LabelColumnGrowth);
 
     std::u16string Text(int32_t Id) const;
     TUniversalObject* NewRowObject(TUniversalObject* Result);
