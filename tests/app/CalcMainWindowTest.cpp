@@ -340,6 +340,57 @@ TEST_F(CalcMainWindow, TheShortResultPageShowsEveryTextWholeAt1024InEveryLanguag
     }
 }
 
+// With the short result in view, every row is as high as its label's lines wrapped in the cell
+// the view gives it, no higher: after each language switch (new texts) and after the window grew
+// and shrank (a new label column width), in every language from the default 1024 x 768.
+TEST_F(CalcMainWindow, TheShortResultRowsRefitToNewTextsAndANewColumnWidth) {
+    const char* languages[][2] = {{"actSpracheDeutsch", "deu"},
+                                  {"actSpracheFinnisch", "fin"},
+                                  {"actSprachePolnisch", "pol"},
+                                  {"actSpracheFranzoesisch", "fra"},
+                                  {"actSpracheEnglisch", "eng"}};
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* page = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    TVirtualStringTree* tree = Tree("vstShortResult");
+    const auto resize = [&](int width) {
+        Form->resize(width, 768);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form->width() == width; })) << width;
+        QApplication::processEvents();
+    };
+    resize(1024);
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+    pages->setCurrentWidget(page);
+    QApplication::processEvents();
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int line = tree->DefaultNodeHeight();
+    for (const auto& language : languages) {
+        // The switch refills the page in view; the widths then change with the page's rows kept.
+        Form->findChild<QAction*>(QString::fromUtf8(language[0]))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(pages->currentWidget(), page);
+        for (int width : {1024, 1280, 900, 1024}) {
+            resize(width);
+            SCOPED_TRACE(std::string(language[1]) + " " + std::to_string(width));
+            int wrapped = 0;
+            for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+                const QModelIndex label = tree->IndexFromNode(n, 0);
+                const QString text = tree->Text(n, 0);
+                const QFontMetrics metrics(tree->model()->data(label, Qt::FontRole).value<QFont>());
+                const QRect cell = tree->visualRect(label);
+                const QRect lines = metrics.boundingRect(QRect(0, 0, cell.width() - 2 * margin, 100000),
+                                                         Qt::TextWordWrap, text);
+                EXPECT_EQ(cell.height(), std::max(line, lines.height() + line - metrics.height()))
+                    << text.toStdString();
+                wrapped += lines.height() > metrics.height();
+            }
+            // Some labels wrap at the narrower widths: the heights change with the width.
+            if (width < 1280) {
+                EXPECT_GT(wrapped, 0);
+            }
+        }
+    }
+}
+
 TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) {
     TVirtualStringTree* anchors = Tree("vstDuebel");
     TVirtualStringTree* overview = Tree("vstResultOverview");
