@@ -2,7 +2,8 @@
 // calculates every case and writes the tree back. Nothing leaves the export but its result: a
 // tree whose data cannot be calculated answers CalcInputInvalid, any other failure -1, both with
 // the caller's stream as it came. The cause of either is written to the failure log, where the
-// developer finds it beside the program's own line about the call.
+// developer finds it beside the program's own line about the call, and kept for calc_cause, from
+// which the program's driver tells it to the engineer.
 
 #include <cstdint>
 #include <vector>
@@ -17,9 +18,17 @@
 
 namespace {
 
-// Logs why the call ends with code and answers code.
+// Why the last call on this thread did not answer 0 (calc_cause).
+thread_local std::string LastCause;
+
+// Logs why the call ends with code, keeps it for calc_cause and answers code.
 int32_t Fail(int32_t code, const std::string& cause) {
     Win::LogFailure("Quelvo_SK.so: calc answers " + std::to_string(code) + ": " + cause);
+    try {
+        LastCause = cause;
+    } catch (...) {
+        LastCause.clear();
+    }
     return code;
 }
 
@@ -72,6 +81,7 @@ int32_t Calculate(TStreamRef** stream) {
 } // namespace
 
 extern "C" int32_t calc(TStreamRef** stream) {
+    LastCause.clear();
     try {
         return Calculate(stream);
     } catch (...) {
@@ -81,4 +91,8 @@ extern "C" int32_t calc(TStreamRef** stream) {
             return -1;
         }
     }
+}
+
+extern "C" const char* calc_cause(void) {
+    return LastCause.c_str();
 }

@@ -434,9 +434,17 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
 
 namespace {
 
-// Logs why the call ends with code (the program's driver knows only the code) and answers code.
+// Why the last call on this thread did not answer 0 (calc_cause).
+thread_local std::string LastCause;
+
+// Logs why the call ends with code, keeps it for calc_cause and answers code.
 int32_t Fail(int32_t code, const std::string& cause) {
     Win::LogFailure("Quelvo_EURO.so: calc answers " + std::to_string(code) + ": " + cause);
+    try {
+        LastCause = cause;
+    } catch (...) {
+        LastCause.clear();
+    }
     return code;
 }
 
@@ -444,6 +452,7 @@ int32_t Fail(int32_t code, const std::string& cause) {
 
 extern "C" int32_t calc(TStreamRef** stream) {
     using namespace quelvo::calc;
+    LastCause.clear();
     try {
         if (stream == nullptr || *stream == nullptr) return Fail(-1, "no stream was passed");
         const TStreamRef& ref = **stream;
@@ -469,4 +478,8 @@ extern "C" int32_t calc(TStreamRef** stream) {
             return -1;
         }
     }
+}
+
+extern "C" const char* calc_cause(void) {
+    return LastCause.c_str();
 }

@@ -33,6 +33,13 @@ __attribute__((visibility("default"))) int32_t calc(TStreamRef** stream);
 
 typedef int32_t (*TCalcFunction)(TStreamRef** stream);
 
+/* Optional: why the library's last calc call on this thread did not answer 0 (UTF-8, the
+   library's own words, never null), kept until its next call; empty after 0. A caller that
+   finds no calc_cause in a library knows the code alone. */
+__attribute__((visibility("default"))) const char* calc_cause(void);
+
+typedef const char* (*TCalcCauseFunction)(void);
+
 enum { CalcInputInvalid = 60004 };
 
 /* Format version of the exchange stream: the program and both libraries write their trees in it. */

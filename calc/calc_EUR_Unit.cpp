@@ -1,5 +1,7 @@
 #include "calc/calc_EUR_Unit.h"
 
+#include "project/AnchorFamilyMarks.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -75,7 +77,6 @@ double DirectionAngle(const TPoint2D& v) {
 // --- product ---------------------------------------------------------------------------
 
 TProductFamily ProductFamily(const TCalcProduct& product) {
-    using namespace std::string_view_literals;
     // The title "name type", joined in room on the stack when it fits.
     std::array<char16_t, 128> room;
     std::u16string joined;
@@ -90,9 +91,9 @@ TProductFamily ProductFamily(const TCalcProduct& product) {
         joined = product.Name + u" " + product.Type;
         title = joined;
     }
-    for (std::u16string_view bonded : {u"YQZ - VE - TILP"sv, u"YQZ - VE - XJQ"sv, u"YQZ - VE - ZJV"sv})
+    for (std::u16string_view bonded : AnchorFamilyMarks::Bonded)
         if (title.find(bonded) != std::u16string_view::npos) return TProductFamily::Bonded;
-    if (title.find(u"QUELVO WZQ"sv) != std::u16string_view::npos) return TProductFamily::Wzq;
+    if (title.find(AnchorFamilyMarks::Undercut) != std::u16string_view::npos) return TProductFamily::Wzq;
     return TProductFamily::Standard;
 }
 

@@ -21,7 +21,9 @@
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -112,6 +114,8 @@ void TGrafikanzeige::ApplyButtonTexts() {
                                        TextId::ZoomIn,   TextId::ZoomOut,      TextId::Pan,
                                        TextId::Rotation, TextId::ZoomOriginal, TextId::ZoomAnchorPlate};
     if (!Texts) return;
+    if (QLabel* placeholder = Document->View->ViewerPlaceholder)
+        placeholder->setText(QString::fromStdU16String(Texts(TextId::DrawingNeedsOpenGL)));
     for (int32_t i = 0; i < 9; ++i)
         if (QToolButton* b = Document->View->ZoomButton(i)) {
             // The buttons show only pictures: the text is their hint, their status line text and
@@ -772,6 +776,9 @@ void TGrafikanzeige::ZoomToPlate() {
 
 QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
+    if (!view->Viewer) // no OpenGL: the note instead
+        return NoteInPlaceOfPicture(
+            Width, Height, Texts ? QString::fromStdU16String(Texts(TextId::DrawingNeedsOpenGL)) : QString());
     view->BeginUpdate();
     QColor old;
     {
@@ -788,6 +795,22 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     picture.fill(Qt::white);
     Document->RenderToMetafile(picture, 1.0);
     view->SetClientAreaColor(old);
+    return picture;
+}
+
+QImage NoteInPlaceOfPicture(int32_t Width, int32_t Height, const QString& Text) {
+    QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setDotsPerMeterX(11811); // 300 pixels per inch
+    picture.setDotsPerMeterY(11811);
+    QPainter painter(&picture);
+    QFont font = QApplication::font();
+    font.setPixelSize(42); // 10 points at 300 pixels per inch
+    painter.setFont(font);
+    painter.setPen(Qt::darkGray);
+    const int32_t margin = picture.width() / 10;
+    painter.drawText(picture.rect().adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, Text);
     return picture;
 }
 

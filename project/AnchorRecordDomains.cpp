@@ -5,6 +5,7 @@
 
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
+#include "project/AnchorFamilyMarks.h"
 #include "project/AnchorRecord.h"
 #include "project/AnchorRecordIds.h"
 
@@ -13,25 +14,41 @@ namespace {
 using R = TRecordRead;
 namespace Id = RecordId;
 
-// Dimensions of the anchor itself (diameters, depths, lengths), in mm: above 0 and within the
-// thickest member the inputs allow.
-constexpr TRecordDomain kAnchorLength{0, 2000, true};
-// Spacings, edge distances and member thicknesses of the approval, in mm: above 0, and far
-// beyond any member (the critical spacings reach three anchorage depths).
-constexpr TRecordDomain kDistance{0, 10000, true};
-// A value of which 0 reads another one (c_min reads c at s_min, ...) or names none (the
-// alternative value set).
-constexpr TRecordDomain kDistanceOrNone{0, 10000};
-// Characteristic resistances in kN: above 0 and far beyond any post-installed anchor.
-constexpr TRecordDomain kResistance{0, 10000, true};
+// Each lower bound is one that the smallest post-installed anchors of the approvals lie above
+// (4 to 6 mm anchors, 25 to 30 mm anchorage depth): a value below it describes no anchor, and the
+// checks read some values near 0 as a resistance that is not there (a pull-out, cone, splitting or
+// pry-out resistance of at most 1e-5 kN, a bending resistance that vanishes in the lever arm's
+// quotient, an edge beyond ten anchorage depths, a drill hole that adds nothing to the lever arm).
+
+// Diameters of the anchor, its drill hole and clearance hole, in mm: from 3 mm (the smallest
+// approved anchors have 4 to 6 mm) within the thickest member the inputs allow.
+constexpr TRecordDomain kDiameter{3, 2000};
+// The anchorage depth and the effective length in mm: from 20 mm (the shortest approved anchorage
+// depths are 25 to 30 mm, and l_f is h_ef but at most 8 d_nom).
+constexpr TRecordDomain kAnchorLength{20, 2000};
+// The approval's member thickness in mm: from 30 mm (it holds the anchorage depth).
+constexpr TRecordDomain kMemberThickness{30, 10000};
+// Minimum spacings and edge distances of the approval, in mm: from 10 mm (the smallest approved
+// ones are 30 to 40 mm), and far beyond any member.
+constexpr TRecordDomain kDistance{10, 10000};
+// A minimum value of which 0 reads another one (c_min reads c at s_min, ...).
+constexpr TRecordDomain kDistanceOrNone{10, 10000, false, true};
+// The critical spacings and edge distances of cone and splitting, in mm: from 20 mm (they are
+// 1.5 to 4 anchorage depths; the critical spacings reach three of them).
+constexpr TRecordDomain kCriticalDistance{20, 10000};
+// ... of the alternative value set, 0 naming none.
+constexpr TRecordDomain kCriticalDistanceOrNone{20, 10000, false, true};
+// Characteristic resistances in kN: from 0.1 kN (the smallest approved anchors resist 1 to 2 kN)
+// up to far beyond any post-installed anchor.
+constexpr TRecordDomain kResistance{0.1, 10000};
 // A pull-out resistance of 0 says pull-out is not decisive: the design library skips that check.
-constexpr TRecordDomain kResistanceOrNone{0, 10000};
-// The bending resistance in Nm.
-constexpr TRecordDomain kBendingResistance{0, 100000, true};
+constexpr TRecordDomain kResistanceOrNone{0.1, 10000, false, true};
+// The bending resistance in Nm: from 1 Nm (an M5 bolt of the weakest steel has about 4 Nm).
+constexpr TRecordDomain kBendingResistance{1, 100000};
 // A partial factor below 1 would raise the resistance it divides.
 constexpr TRecordDomain kPartialFactor{1, 10};
-// The pry-out factor (1 or 2 in the approvals).
-constexpr TRecordDomain kPryoutFactor{0, 10, true};
+// The pry-out factor: 1 or 2 in the approvals.
+constexpr TRecordDomain kPryoutFactor{1, 10};
 
 // psi_c of a concrete class: at most (f_ck,cube / 25)^0.5, the largest increase an approval
 // gives for the class, rounded up to the two decimals the approvals print. A value below 1
@@ -58,11 +75,11 @@ TRecordField Row(int32_t id, const char* symbol, const char* unit, TRecordRead r
 std::vector<TRecordField> MakeTable() {
     const TRecordDomain psi[] = {PsiC(1.10), PsiC(1.22), PsiC(1.35), PsiC(1.42), PsiC(1.49), PsiC(1.55)};
     std::vector<TRecordField> rows = {
-        Row(Id::Diameter, "d", "mm", R::Always, kAnchorLength),
+        Row(Id::Diameter, "d", "mm", R::Always, kDiameter),
         Row(Id::EmbedmentDepth, "h_ef", "mm", R::Always, kAnchorLength),
-        Row(Id::DrillDiameter, "d0", "mm", R::Always, kAnchorLength),
-        Row(Id::ClearanceHoleDiameter, "d_f", "mm", R::Always, kAnchorLength),
-        Row(Id::MinMemberThickness, "h_min", "mm", R::Always, kDistance),
+        Row(Id::DrillDiameter, "d0", "mm", R::Always, kDiameter),
+        Row(Id::ClearanceHoleDiameter, "d_f", "mm", R::Always, kDiameter),
+        Row(Id::MinMemberThickness, "h_min", "mm", R::Always, kMemberThickness),
         Row(Id::MinSpacingCracked, "s_min (cracked)", "mm", R::WhileApprovedCracked, kDistance),
         Row(Id::EdgeAtMinSpacingCracked, "c at s_min (cracked)", "mm", R::WhileApprovedCracked, kDistance),
         Row(Id::MinEdgeDistanceCracked, "c_min (cracked)", "mm", R::WhileApprovedCracked, kDistanceOrNone),
@@ -79,14 +96,15 @@ std::vector<TRecordField> MakeTable() {
         Row(Id::SteelTensionPartialFactor, "gamma_Ms", "", R::Always, kPartialFactor),
         Row(Id::PulloutResistanceCracked, "N_Rk,p (cracked)", "kN", R::Always, kResistanceOrNone),
         Row(Id::PulloutResistanceUncracked, "N_Rk,p (non-cracked)", "kN", R::Always, kResistanceOrNone),
-        Row(Id::SplittingSpacing, "s_cr,sp", "mm", R::Always, kDistance),
-        Row(Id::SplittingEdgeDistance, "c_cr,sp", "mm", R::Always, kDistance),
+        Row(Id::SplittingSpacing, "s_cr,sp", "mm", R::Always, kCriticalDistance),
+        Row(Id::SplittingEdgeDistance, "c_cr,sp", "mm", R::Always, kCriticalDistance),
         Row(Id::PulloutResistanceAlt, "N_Rk,p (alternative set)", "kN", R::Always, kResistanceOrNone),
-        Row(Id::SplittingSpacingAlt, "s_cr,sp (alternative set)", "mm", R::Always, kDistanceOrNone),
-        Row(Id::SplittingEdgeDistanceAlt, "c_cr,sp (alternative set)", "mm", R::Always, kDistanceOrNone),
+        Row(Id::SplittingSpacingAlt, "s_cr,sp (alternative set)", "mm", R::Always, kCriticalDistanceOrNone),
+        Row(Id::SplittingEdgeDistanceAlt, "c_cr,sp (alternative set)", "mm", R::Always,
+            kCriticalDistanceOrNone),
         Row(Id::PulloutPartialFactor, "gamma_Mp", "", R::Always, kPartialFactor),
-        Row(Id::ConeSpacing, "s_cr,N", "mm", R::Always, kDistance),
-        Row(Id::ConeEdgeDistance, "c_cr,N", "mm", R::Always, kDistance),
+        Row(Id::ConeSpacing, "s_cr,N", "mm", R::Always, kCriticalDistance),
+        Row(Id::ConeEdgeDistance, "c_cr,N", "mm", R::Always, kCriticalDistance),
         Row(Id::ConePartialFactor, "gamma_Mc", "", R::Always, kPartialFactor),
         Row(Id::SteelShearResistance, "V_Rk,s", "kN", R::Always, kResistance),
         Row(Id::SteelShearPartialFactor, "gamma_Ms,V", "", R::Always, kPartialFactor),
@@ -95,7 +113,7 @@ std::vector<TRecordField> MakeTable() {
         Row(Id::PryoutFactor, "k", "", R::Always, kPryoutFactor),
         Row(Id::PryoutPartialFactor, "gamma_Mc (pry-out)", "", R::Always, kPartialFactor),
         Row(Id::EffectiveLength, "l_f", "mm", R::Always, kAnchorLength),
-        Row(Id::OutsideDiameter, "d_nom", "mm", R::Always, kAnchorLength),
+        Row(Id::OutsideDiameter, "d_nom", "mm", R::Always, kDiameter),
         Row(Id::EdgePartialFactor, "gamma_Mc (edge)", "", R::Always, kPartialFactor),
         Row(Id::SplittingPartialFactor, "gamma_Msp", "", R::Always, kPartialFactor),
         Row(Id::PulloutPsiC25, "psi_c (pull-out, C25/30)", "", R::Always, psi[0]),
@@ -114,6 +132,16 @@ std::vector<TRecordField> MakeTable() {
     return rows;
 }
 
+// Whether the design library takes the record for a bonded or an undercut anchor, whose cone and
+// splitting checks read the pull-out resistance of the alternative set as the bond resistance:
+// there 0 names no value set but a resistance that is not there.
+bool ReadsBondResistance(const TUniversalObject* rec) {
+    const std::u16string title = GetAnchorName(rec) + u" " + GetAnchorType(rec);
+    for (std::u16string_view bonded : AnchorFamilyMarks::Bonded)
+        if (title.find(bonded) != std::u16string::npos) return true;
+    return title.find(AnchorFamilyMarks::Undercut) != std::u16string::npos;
+}
+
 } // namespace
 
 const std::vector<TRecordField>& AnchorRecordFieldTable() {
@@ -128,6 +156,7 @@ const TRecordField* FindAnchorRecordField(int32_t id) {
 }
 
 bool InRecordDomain(const TRecordDomain& domain, double value) {
+    if (domain.ZeroNone && value == 0) return true;
     if (!std::isfinite(value) || value > domain.Max) return false;
     return domain.MinExclusive ? value > domain.Min : value >= domain.Min;
 }
@@ -135,11 +164,12 @@ bool InRecordDomain(const TRecordDomain& domain, double value) {
 std::string RecordDomainText(const TRecordField& field) {
     std::string text = UniFormatGeneral(field.Domain.Min) + (field.Domain.MinExclusive ? " < " : " <= ") +
                        field.Symbol + " <= " + UniFormatGeneral(field.Domain.Max);
+    if (field.Domain.ZeroNone) text = field.Symbol + std::string(" = 0 or ") + text;
     if (*field.Unit != 0) text += std::string(" ") + field.Unit;
     return text;
 }
 
-std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
+std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts) {
     std::vector<std::string> faults;
     if (rec == nullptr) return faults;
     const bool cracked = IsApprovedCracked(rec);
@@ -148,7 +178,8 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
         if ((field.Read == TRecordRead::WhileApprovedCracked && !cracked) ||
             (field.Read == TRecordRead::WhileApprovedUncracked && !uncracked))
             continue;
-        const std::string name = std::string(field.Symbol) + " (id " + std::to_string(field.Id) + ")";
+        const std::string name =
+            SayCauseUtf8(texts, CauseText::ValueName, {field.Symbol, std::to_string(field.Id)});
         // As the accessors read it: the id's kind, 0 when missing.
         double value = 0;
         bool ofKind = true;
@@ -160,13 +191,18 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec) {
             ofKind = rec->GetDouble(field.Id, value) != nullptr;
         }
         if (!ofKind && rec->FindShortProp(field.Id) != nullptr) {
-            faults.push_back(name + " is held as another kind than " +
-                             (field.Kind == TRecordKind::Integer ? "a whole number" : "a decimal number"));
+            faults.push_back(SayCauseUtf8(texts,
+                                          field.Kind == TRecordKind::Integer ? CauseText::ValueNotWhole
+                                                                             : CauseText::ValueNotDecimal,
+                                          {name}));
             continue;
         }
-        if (!InRecordDomain(field.Domain, value))
-            faults.push_back(name + " = " + UniFormatGeneral(value) + (ofKind ? "" : " (missing)") +
-                             " is outside " + RecordDomainText(field));
+        TRecordField checked = field;
+        if (field.Id == Id::PulloutResistanceAlt && ReadsBondResistance(rec)) checked.Domain.ZeroNone = false;
+        if (!InRecordDomain(checked.Domain, value))
+            faults.push_back(SayCauseUtf8(texts,
+                                          ofKind ? CauseText::ValueOutside : CauseText::MissingValueOutside,
+                                          {name, UniFormatGeneral(value), RecordDomainText(checked)}));
     }
     return faults;
 }

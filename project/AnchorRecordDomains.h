@@ -12,6 +12,8 @@
 // every stored text and flag reads as one of its values, and a flag of another kind reads false,
 // which no check takes as a licence.
 
+#include "project/Cause.h"
+
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -29,11 +31,13 @@ enum class TRecordRead : uint8_t {
 // The kind a record value is read as.
 enum class TRecordKind : uint8_t { Integer, Real };
 
-// Finite and within [Min, Max], above Min where MinExclusive.
+// Finite and within [Min, Max], above Min where MinExclusive; or 0 where ZeroNone (the value
+// names none: the check it belongs to is skipped, or another value is read).
 struct TRecordDomain {
     double Min = 0;
     double Max = std::numeric_limits<double>::infinity();
     bool MinExclusive = false;
+    bool ZeroNone = false;
 };
 
 struct TRecordField {
@@ -54,10 +58,14 @@ const TRecordField* FindAnchorRecordField(int32_t id);
 // Whether a number lies in the domain.
 bool InRecordDomain(const TRecordDomain& domain, double value);
 
-// The domain as a text, "0 < M0_Rk,s <= 100000 Nm".
+// The domain as a text, "1 <= M0_Rk,s <= 100000 Nm", "N_Rk,p = 0 or 0.1 <= N_Rk,p <= 10000 kN".
 std::string RecordDomainText(const TRecordField& field);
 
-// The values of the record outside their domain, one text each ("M0_Rk,s (id 43) = 0 is outside
-// 0 < M0_Rk,s <= 100000 Nm"), in table order; empty when the record lies within the table (also
-// for no record).
-std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec);
+// The pull-out resistance of the alternative set names no value set when 0, except for a record the
+// design library takes for a bonded or undercut anchor (AnchorFamilyMarks.h), which reads it as its
+// bond resistance: there it lies in the domain's range.
+//
+// The values of the record outside their domain, one text each in the language of texts (UTF-8;
+// English without: "M0_Rk,s (id 43) = 0 is outside 1 <= M0_Rk,s <= 100000 Nm"), in table order;
+// empty when the record lies within the table (also for no record).
+std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts = {});

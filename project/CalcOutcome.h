@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "project/Cause.h"
 #include "project/TextIds.h"
 
 namespace quelvo::app {
@@ -33,6 +34,8 @@ struct TCalcObjectOutcome {
     // The text identifier that says why the object was not calculated: the first non-zero
     // positive value a library returned for it, else the initialisation error.
     int32_t FailureTextId() const;
+    // The file name of the library that returned that value; empty for the initialisation error.
+    std::string FailureLibrary() const;
 };
 
 struct TCalcRunOutcome {
@@ -43,11 +46,15 @@ struct TCalcRunOutcome {
     std::string FailureCause;
     // One entry per object of the list, in list order.
     std::vector<TCalcObjectOutcome> Objects;
-    // Why a library could not be run or failed (English, naming the file and the cause): missing,
-    // refused by the installation record, another library than its name says, not loadable,
-    // without calc, or failed on an object; empty when both ran through.
-    std::string Fault;
-    std::string FaultLibrary; // the file name of that library ("Quelvo_EURO.so")
+    // Why a library could not be run or failed (naming the file and the cause): missing, refused
+    // by the installation record, another library than its name says, not loadable, without
+    // calc, or failed on an object (with the cause the library gave); empty when both ran through.
+    TCause Fault;
+    std::string FaultLibrary;  // the file name of that library ("Quelvo_EURO.so")
+    std::string ResultLibrary; // the file name of the library whose calc gave Result
+    // What the engineer is told of the run's fault and of a Result without a text of its own
+    // (CalcFailureCause); empty when there is nothing to tell.
+    TCause ResultCause(const std::function<bool(int32_t)>& hasText) const;
     bool AllCalculated() const;
 };
 
@@ -56,5 +63,18 @@ struct TCalcRunOutcome {
 // CalcInitError. A positive code without a text is written to the failure log, so that what the
 // library answered is not lost behind the initialisation error's message.
 int32_t CalcMessageTextId(int32_t code, const std::function<bool(int32_t)>& hasText);
+
+// What is told with the initialisation error of a code (CalcMessageTextId): the fault when there
+// is one; else for a positive code without a text the library that answered it and the code;
+// else nothing (a code with a text of its own says itself).
+TCause CalcFailureCause(int32_t code, const std::string& library, const TCause& fault,
+                        const std::function<bool(int32_t)>& hasText);
+
+// The line of a case that was not calculated, as the status line and the results overview show
+// it: the code's own text with the request to change the fastening; or the initialisation error
+// with its cause in parentheses (CalcFailureCause), or with the library's name when nothing
+// more is known.
+std::u16string CalcFailureLine(int32_t code, const std::string& library, const TCause& fault,
+                               const TCauseTexts& texts);
 
 } // namespace quelvo::app

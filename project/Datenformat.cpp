@@ -240,3 +240,7 @@ void TProjektParameter::EnsureDefaults() {
         !GetShowUndercutAnchors() && !GetShowOtherAnchors())
         SetShowAllCategories(true);
 }
+
+bool IsOptionalProjectValue(int32_t propertyId) {
+    return propertyId == TBelastung::IdDesignValuesEntered || propertyId == TGeometrie::IdLayerThickness;
+}

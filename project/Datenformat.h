@@ -306,6 +306,13 @@ public:
     std::function<std::u16string()> UserNameSource;
 };
 
+// Whether a project value is one a file may lack, whose absent value has a meaning of its own:
+// a loads object without the design-values switch (an older file) has design input, a geometry
+// without the intermediate layer (the anchor bending dialog writes it first) has none. Held as
+// another kind, such a value is kept as the file holds it (ProjectDocument.h): read as absent, it
+// would turn the fastening into another one without a word.
+bool IsOptionalProjectValue(int32_t propertyId);
+
 // The number-list block of a diameter filter holding the given values.
 TMemoryStream MakeDiameterStream(const std::vector<double>& values);
 

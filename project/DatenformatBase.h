@@ -101,6 +101,12 @@ public:
     // Frees the bound object's short properties of these ids, so that their absent values are
     // what is read and a later edit stores a property of the kind the view reads.
     void DropProperties(const std::vector<int32_t>& ids);
+    // Frees the id's short properties when the first is of another kind than T (a value an opened
+    // file held so, kept as it was: Datenformat.h IsOptionalProjectValue), so that the engineer's
+    // edit, which the setter would refuse, is stored in its place.
+    template <class T> void DropOtherKind(int32_t id) {
+        if (HoldsOtherKind<T>(id)) DropProperties({id});
+    }
 
 protected:
     ~TProjectView() = default;

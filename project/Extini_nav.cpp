@@ -10,6 +10,7 @@
 #include "dataobjects/UniErrors.h"
 #include "platform/win/FileSizeLimit.h"
 #include "platform/win/TextConvert.h"
+#include "platform/win/WideText.h"
 #include "project/AnchorRecord.h"
 #include "project/AnchorRecordDomains.h"
 #include "project/InstallationRecord.h"
@@ -210,14 +211,16 @@ namespace {
 // name, the custom catalogue, which the build does not make, as it is. A file that cannot be
 // read, is refused or does not parse leaves the list empty and answers the error text (naming
 // the file), which is reported here once, in the store's message and exception modes alike. An
-// empty text means the catalogue was read.
+// empty text means the catalogue was read. The record's refusal is said in the language of texts.
 std::string LoadCatalogueFile(TUniversalList& list, const std::string& file,
-                              const TInstallationRecord* Record) {
+                              const TInstallationRecord* Record, const TCauseTexts& texts) {
     std::string error;
     std::string bytes;
-    const bool read =
-        Record ? Record->ReadTrusted(file, std::filesystem::path(file).filename().string(), bytes, &error)
-               : Win::ReadWholeFile(file, bytes, &error);
+    TCause refused;
+    const bool read = Record ? Record->ReadTrusted(file, std::filesystem::path(file).filename().string(),
+                                                   bytes, nullptr, &refused)
+                             : Win::ReadWholeFile(file, bytes, &error);
+    if (!refused.Empty()) error = Win::Utf16ToUtf8(refused.Say(texts));
     if (read) {
         // The store's own failure is made an exception here, so that its text is kept and
         // reported once with the file's name.
@@ -250,34 +253,39 @@ void DropInactiveRecords(TUniversalList& list) {
 }
 
 // The record as the anchor list shows it: name, type and size, with its id.
-std::string RecordTitle(const TUniversalObject* rec) {
+std::string RecordTitle(const TUniversalObject* rec, const TCauseTexts& texts) {
     std::string title;
     for (const std::u16string& part : {GetAnchorName(rec), GetAnchorType(rec), GetAnchorSizeText(rec)})
         if (!part.empty()) title += (title.empty() ? "" : " ") + ProjectText::WideToUtf8(part);
-    return "Anchor " + std::to_string(rec->Id) + " \"" + title + "\"";
+    return SayCauseUtf8(texts, CauseText::AnchorTitle, {std::to_string(rec->Id), title});
 }
 
 } // namespace
 
 // Why a record of the custom catalogue is not added to the catalogue (empty: it is added). The
-// custom catalogue adds user-defined anchors only: a record with the installed anchors' key, or
+// custom catalogue adds user-defined anchors only: a record with the installed anchors' key or
+// any other key than the user-defined anchors' (which the anchor list would show as neither), or
 // with the id of a record the catalogue holds already (by which the results find their anchor),
 // would stand for another product; a record with a value outside its domain
 // (AnchorRecordDomains.h) is not calculated.
-std::string TExNav::CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue) {
+std::string TExNav::CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue,
+                                        const TCauseTexts& texts) {
+    const std::string title = RecordTitle(rec, texts);
     if (rec->Key == InstalledAnchorKey)
-        return RecordTitle(rec) + " is not added: it carries key " + std::to_string(InstalledAnchorKey) +
-               ", which marks the installed anchors (a user-defined anchor carries key " +
-               std::to_string(CustomAnchorKey) + ").";
+        return SayCauseUtf8(texts, CauseText::RecordInstalledKey,
+                            {title, std::to_string(InstalledAnchorKey), std::to_string(CustomAnchorKey)});
+    if (rec->Key != CustomAnchorKey)
+        return SayCauseUtf8(texts, CauseText::RecordUnknownKey,
+                            {title, std::to_string(rec->Key), std::to_string(CustomAnchorKey)});
     for (int32_t i = 0; i < catalogue.Count(); ++i)
         if (catalogue.Items(i)->Id == rec->Id)
-            return RecordTitle(rec) + " is not added: its id is that of " + RecordTitle(catalogue.Items(i)) +
-                   " in the catalogue.";
-    const std::vector<std::string> faults = AnchorRecordDomainFaults(rec);
+            return SayCauseUtf8(texts, CauseText::RecordRepeatsId,
+                                {title, RecordTitle(catalogue.Items(i), texts)});
+    const std::vector<std::string> faults = AnchorRecordDomainFaults(rec, texts);
     if (faults.empty()) return std::string();
-    std::string why = RecordTitle(rec) + " is not added and not calculated: ";
+    std::string why;
     for (size_t f = 0; f < faults.size(); ++f) why += (f ? "; " : "") + faults[f];
-    return why + ".";
+    return SayCauseUtf8(texts, CauseText::RecordOutsideDomains, {title, why});
 }
 
 void TExNav::LoadCatalogues() {
@@ -290,7 +298,7 @@ void TExNav::LoadCatalogues() {
     if (FDataFolder.empty()) return;
     const TInstallationRecord record = TInstallationRecord::BesideProgram();
     // 1. The main catalogue; a failed load leaves nothing of it.
-    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName, &record);
+    AnchorCatalogueError = LoadCatalogueFile(*FAnchors, FDataFolder + AnchorFileName, &record, Texts);
     // 2. Only active records stay (dropped before the custom records are added, so that only
     //    active records are looked at for an id a custom record repeats).
     DropInactiveRecords(*FAnchors);
@@ -300,14 +308,14 @@ void TExNav::LoadCatalogues() {
     if (std::filesystem::exists(FDataFolder + CustomAnchorFileName, ec)) {
         const std::string file = FDataFolder + CustomAnchorFileName;
         TUniversalList custom;
-        CustomAnchorCatalogueError = LoadCatalogueFile(custom, file, nullptr);
+        CustomAnchorCatalogueError = LoadCatalogueFile(custom, file, nullptr, Texts);
         DropInactiveRecords(custom);
         // Only user-defined anchors within the record's domains join; each record refused is
         // named in one report, as a file that cannot be read is.
         std::string refused;
         for (int32_t i = 0; i < custom.Count(); ++i) {
             const TUniversalObject* rec = custom.Items(i);
-            const std::string why = CustomRecordRefusal(rec, *FAnchors);
+            const std::string why = CustomRecordRefusal(rec, *FAnchors, Texts);
             if (why.empty())
                 FAnchors->AddClone(rec, true, true, 0);
             else
@@ -319,7 +327,7 @@ void TExNav::LoadCatalogues() {
         }
     }
     // 4. The profile catalogue.
-    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName, &record);
+    ProfileCatalogueError = LoadCatalogueFile(*FProfiles, FDataFolder + ProfileFileName, &record, Texts);
 }
 
 // ---- messages -------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "project/Cause.h"
 #include "project/Datenformat.h"
 #include "project/TextIds.h"
 
@@ -64,10 +65,10 @@ public:
     // parse adds nothing; its error, naming the file, is reported once through the store's
     // message path and kept in AnchorCatalogueError, CustomAnchorCatalogueError or
     // ProfileCatalogueError. A missing custom catalogue is no error.
-    // The custom catalogue adds user-defined anchors only: a record that carries the installed
-    // anchors' key, repeats the id of a record the catalogue holds, or has a value outside its
-    // domain (AnchorRecordDomains.h) is not added; the records refused are named, each with its
-    // reason, in one such report.
+    // The custom catalogue adds user-defined anchors only: a record that carries another key than
+    // the user-defined anchors' (the installed anchors' key or any other), repeats the id of a record the
+    // catalogue holds, or has a value outside its domain (AnchorRecordDomains.h) is not added; the records
+    // refused are named, each with its reason, in one such report.
     void LoadCatalogues();
 
     // Runs every check in order (approval, hole distance to the plate edge, spacings, edge
@@ -103,7 +104,9 @@ public:
     TViewTextSource Texts;
 
 private:
-    static std::string CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue);
+    // The refusal line of a custom record in the language of texts (empty: it is added).
+    static std::string CustomRecordRefusal(const TUniversalObject* rec, const TUniversalList& catalogue,
+                                           const TCauseTexts& texts);
     std::string FDataFolder;
     std::unique_ptr<TUniversalList> FAnchors;
     std::unique_ptr<TUniversalList> FProfiles;

@@ -88,19 +88,22 @@ TInstallationRecord TInstallationRecord::BesideProgram() {
 }
 
 std::string TInstallationRecord::Fault() const {
-    const std::string record =
-        "The installation record " + (path_.empty() ? std::string(kInstallationRecordName) : path_.string());
+    return FaultCause().English();
+}
+
+TCause TInstallationRecord::FaultCause() const {
+    const std::string record = path_.empty() ? std::string(kInstallationRecordName) : path_.string();
     switch (state_) {
     case TState::Read:
         return {};
     case TState::Missing:
-        return record + " is missing.";
+        return TCause(CauseText::RecordMissing, {record});
     case TState::TooLarge:
-        return record + " is larger than any record the installation writes.";
+        return TCause(CauseText::RecordTooLarge, {record});
     case TState::Unreadable:
-        return record + " cannot be read.";
+        return TCause(CauseText::RecordUnreadable, {record});
     case TState::NoEntry:
-        return record + " is empty or damaged: it names no file.";
+        return TCause(CauseText::RecordWithoutEntry, {record});
     }
     return {};
 }
@@ -111,33 +114,37 @@ std::string TInstallationRecord::Digest(const std::string& name) const {
 }
 
 bool TInstallationRecord::ReadTrusted(const std::filesystem::path& path, const std::string& name,
-                                      std::string& Bytes, std::string* Reason) const {
+                                      std::string& Bytes, std::string* Reason, TCause* Cause) const {
     Bytes.clear();
-    const auto refuse = [&](const std::string& why) {
+    const auto refuse = [&](const TCause& why) {
         Bytes.clear();
-        if (Reason) *Reason = why;
+        if (Reason) *Reason = why.English();
+        if (Cause) *Cause = why;
         return false;
     };
     std::string why;
-    if (!Win::ReadWholeFile(path, Bytes, &why)) return refuse(why + ".");
-    const std::string refused = path.string() + " is not used. ";
-    if (!Usable()) return refuse(refused + Fault());
+    if (!Win::ReadWholeFile(path, Bytes, &why)) return refuse(TCause::Verbatim(why + "."));
+    TCause refused(CauseText::FileNotUsed, {path.string()});
+    if (!Usable()) return refuse(refused.Then(FaultCause()));
     const std::string expected = Digest(name);
-    if (Contradicts(name))
-        return refuse(refused + "The installation record " + path_.string() + " lists " + name +
-                      " twice, with different digests, and so vouches for neither.");
-    if (expected.empty())
-        return refuse(refused + "The installation record " + path_.string() + " lists no " + name + ".");
+    if (Contradicts(name)) return refuse(refused.Then(CauseText::RecordListsTwice, {path_.string(), name}));
+    if (expected.empty()) return refuse(refused.Then(CauseText::RecordListsNone, {path_.string(), name}));
     if (Win::Sha256Hex(Bytes) != expected)
-        return refuse(refused + "It is not the " + name + " that the installation record " + path_.string() +
-                      " lists: it is damaged, replaced or another file.");
+        return refuse(refused.Then(CauseText::NotTheRecordedFile, {name, path_.string()}));
     return true;
 }
 
 std::unique_ptr<Win::TSealedModuleImage> TInstallationRecord::SealTrusted(const std::filesystem::path& path,
                                                                           const std::string& name,
-                                                                          std::string* Reason) const {
+                                                                          std::string* Reason,
+                                                                          TCause* Cause) const {
     std::string bytes;
-    if (!ReadTrusted(path, name, bytes, Reason)) return nullptr;
-    return Win::TSealedModuleImage::Create(bytes, name, Reason);
+    if (!ReadTrusted(path, name, bytes, Reason, Cause)) return nullptr;
+    std::string why;
+    std::unique_ptr<Win::TSealedModuleImage> image = Win::TSealedModuleImage::Create(bytes, name, &why);
+    if (!image) {
+        if (Reason) *Reason = why;
+        if (Cause) *Cause = TCause::Verbatim(why);
+    }
+    return image;
 }

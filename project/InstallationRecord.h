@@ -10,6 +10,8 @@
 // the installation keeps it, so a file copied over another's name (the two calculation
 // libraries swapped) is refused like a damaged one.
 
+#include "project/Cause.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -50,6 +52,8 @@ public:
     int32_t DamagedLines() const { return damaged_; }
     // What is wrong with the record, naming it; empty when it is usable.
     std::string Fault() const;
+    // The same as a cause in the program's language.
+    TCause FaultCause() const;
     // The digest recorded for a file name (64 lower-case hexadecimal digits); empty when none.
     std::string Digest(const std::string& name) const;
 
@@ -61,8 +65,9 @@ public:
     // name; nothing of it runs or is parsed here. Otherwise false, Bytes empty, and Reason (when
     // given) says why, naming the file and, where the record is what refuses it, the record and
     // what is wrong with its line (none, or two that contradict each other).
+    // Cause (when given) says the same in the program's language.
     bool ReadTrusted(const std::filesystem::path& path, const std::string& name, std::string& Bytes,
-                     std::string* Reason = nullptr) const;
+                     std::string* Reason = nullptr, TCause* Cause = nullptr) const;
 
     // A library read as ReadTrusted reads it, held sealed in memory to be loaded from (never from
     // its file); null with Reason set as ReadTrusted sets it, or when the bytes are no library.
@@ -70,7 +75,8 @@ public:
     // must know it is the library it loads.
     std::unique_ptr<Win::TSealedModuleImage> SealTrusted(const std::filesystem::path& path,
                                                          const std::string& name,
-                                                         std::string* Reason = nullptr) const;
+                                                         std::string* Reason = nullptr,
+                                                         TCause* Cause = nullptr) const;
 
 private:
     std::filesystem::path path_;

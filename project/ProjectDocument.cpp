@@ -187,12 +187,18 @@ bool TParameters::LoadProject(const std::string& fileName) {
     SelectedCaseOk = false;
     MissingObjectIds = BindViews();
     // A value held as another kind than the view reads is reported once (IgnoredValueIds) and
-    // dropped, so that the view reads its absent value and an edit of it is stored.
+    // dropped, so that the view reads its absent value and an edit of it is stored. A value whose
+    // absence has a meaning of its own (IsOptionalProjectValue) is kept as the file holds it: the
+    // view reads its absent value, the stored-value rules mark it until an edit stores it anew,
+    // and a save keeps it.
     IgnoredValueIds.clear();
     const auto ignore = [this](auto& view) {
         std::vector<int32_t> ids;
         view.ListOtherKinds(ids);
-        view.DropProperties(ids);
+        std::vector<int32_t> dropped;
+        for (int32_t id : ids)
+            if (!IsOptionalProjectValue(id)) dropped.push_back(id);
+        view.DropProperties(dropped);
         IgnoredValueIds.insert(IgnoredValueIds.end(), ids.begin(), ids.end());
     };
     ignore(*Geometry);
@@ -332,6 +338,8 @@ void TParameters::SetDesignLoads(bool value) {
             LoadSigns.Set(TLastenPositions::VariableBase + i, 1);
         }
     }
+    // The engineer's choice takes the place of a switch the file held as another kind.
+    l.DropOtherKind<TViewProp_Boolean>(TBelastung::IdDesignValuesEntered);
     l.SetDesignValuesEntered(value);
 }
 

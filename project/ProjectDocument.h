@@ -106,9 +106,10 @@ public:
     bool SelectedCaseOk = false;
 
     // Ids of the values the opened project file holds as another kind than the views read them
-    // (each then reads as its absent value), in the order geometry, material, loads, profile,
-    // results, project data; set by LoadProject, empty after NewProject. The window tells them
-    // once after opening.
+    // (each then reads as its absent value; dropped, but for an optional value, which is kept as
+    // the file holds it, Datenformat.h IsOptionalProjectValue), in the order geometry, material, loads,
+    // profile, results, project data; set by LoadProject, empty after NewProject. The window tells them once
+    // after opening.
     std::vector<int32_t> IgnoredValueIds;
     // Type ids of the project objects the opened file lacks (a removed object, or one whose type
     // id is damaged), which the views then made with their reset values; set by LoadProject,

@@ -26,11 +26,6 @@ std::u16string Ascii(const std::string& s) {
     return std::u16string(shown.begin(), shown.end());
 }
 
-// Plain ASCII text (a file name) as it is.
-std::u16string Ascii16(const std::string& s) {
-    return std::u16string(s.begin(), s.end());
-}
-
 std::optional<std::u16string> NonFiniteText(double value) {
     if (std::isnan(value)) return u"NAN";
     if (std::isinf(value)) return value > 0 ? u"INF" : u"-INF";
@@ -190,8 +185,9 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             } else if (!CaseHoldsVerdictResults(*caseObject->ChildList())) {
                 // Answered, but without the results the verdict is judged by: nothing was checked.
                 row.Texts[5] = u"-";
-                row.Texts[6] = Text(texts, CalcInitError) + u" (" + Ascii16(kDesignLibrary) + u": " +
-                               u"no results of the checks written)";
+                row.Texts[6] = Text(texts, CalcInitError) + u" (" +
+                               SayCause(texts.Text, CauseText::NoResultsWrittenShort, {kDesignLibrary}) +
+                               u")";
             } else {
                 const double u = results.GetMaxUtilisation();
                 row.Texts[5] = FormatGeneral(u, 4);
@@ -224,15 +220,15 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             if (rec == nullptr) rec = nav.Anchors().FindById(r->Id, 0, true);
             if (rec == nullptr) continue;
             FillRecordColumns(row, rec, texts);
-            const int32_t id = CalcMessageTextId(outcome->Objects[static_cast<size_t>(i)].FailureTextId(),
-                                                 [&](int32_t t) { return !Text(texts, t).empty(); });
+            const TCalcObjectOutcome& o = outcome->Objects[static_cast<size_t>(i)];
+            const std::string codeLibrary = o.FailureLibrary();
             row.Texts[5] = u"-";
-            // A library that is missing or failed is named (the Calc notice gives the cause); a
-            // refusal of the case's data asks for another fastening.
-            row.Texts[6] = Text(texts, id) + u" " +
-                           (id == CalcInitError && !outcome->FaultLibrary.empty()
-                                ? u"(" + Ascii16(outcome->FaultLibrary) + u")"
-                                : Text(texts, TextId::PleaseReengineerTheSystem));
+            // A library that is missing or failed is named (the Calc notice gives the cause), as is
+            // one that answered a code without a text; a refusal of the case's data asks for
+            // another fastening.
+            row.Texts[6] =
+                CalcFailureLine(o.FailureTextId(), codeLibrary.empty() ? outcome->FaultLibrary : codeLibrary,
+                                TCause(), texts.Text);
             rows.push_back(std::move(row));
         }
     }

@@ -189,6 +189,44 @@
     X(WholeMillimetres, 80010)                               /* whole millimetres */                         \
     X(NoThousandsSeparator, 80011)                           /* without thousands separator */               \
     X(Precision, 80012)                                      /* precision */                                 \
+    X(CauseForceLibraryMissing, 80013)                       /* %s is missing from %s: the ancho... */       \
+    X(CauseLibraryMissing, 80014)                            /* %s is missing from %s. */                    \
+    X(CauseNoLibraryFolder, 80015)                           /* The installation names no folder... */       \
+    X(CauseFileNotUsed, 80016)                               /* %s is not used. */                           \
+    X(CauseNoVersionRecord, 80017)                           /* It carries no version record nam... */       \
+    X(CauseInstalledUnderName, 80018)                        /* It is %s, installed under the na... */       \
+    X(CauseNoCalcFunction, 80019)                            /* %s has no calculation function c... */       \
+    X(CauseFailedOnObject, 80020)                            /* %s failed on object %s: */                   \
+    X(CauseFailed, 80021)                                    /* %s failed: */                                \
+    X(CauseAnswerUnreadable, 80022)                          /* the library's answer could not b... */       \
+    X(CauseObjectNotWritten, 80023)                          /* the object could not be written ... */       \
+    X(CauseNoReadableStream, 80024)                          /* the library left no readable str... */       \
+    X(CauseStreamWithoutSize, 80025)                         /* the library's stream has no size */          \
+    X(CauseStreamUnreadable, 80026)                          /* the library's stream could not b... */       \
+    X(CauseObjectMissing, 80027)                             /* the object is missing */                     \
+    X(CauseLibraryFailedWith, 80028)                         /* the library answered -1: %s */               \
+    X(CauseLibraryFailedSilently, 80029)                     /* the library answered -1 without ... */       \
+    X(CauseNoResultsWritten, 80030)                          /* %s answered without writing the ... */       \
+    X(CauseNoResultsWrittenShort, 80031)                     /* %s: no results of the checks wri... */       \
+    X(CauseRecordListsTwice, 80032)                          /* The installation record %s lists... */       \
+    X(CauseRecordListsNone, 80033)                           /* The installation record %s lists... */       \
+    X(CauseNotTheRecordedFile, 80034)                        /* It is not the %s that the instal... */       \
+    X(CauseCodeWithoutText, 80035)                           /* %s answered %s, a code without a... */       \
+    X(CauseAnchorTitle, 80036)                               /* Anchor %s "%s" */                            \
+    X(CauseRecordInstalledKey, 80037)                        /* %s is not added: it carries key ... */       \
+    X(CauseRecordRepeatsId, 80038)                           /* %s is not added: its id is that ... */       \
+    X(CauseRecordOutsideDomains, 80039)                      /* %s is not added and not calculat... */       \
+    X(CauseValueNotWhole, 80040)                             /* %s is held as another kind than ... */       \
+    X(CauseValueNotDecimal, 80041)                           /* %s is held as another kind than ... */       \
+    X(CauseValueOutside, 80042)                              /* %s = %s is outside %s */                     \
+    X(CauseMissingValueOutside, 80043)                       /* %s = %s (missing) is outside %s */           \
+    X(CauseValueName, 80044)                                 /* %s (id %s) */                                \
+    X(CauseRecordMissing, 80045)                             /* The installation record %s is mi... */       \
+    X(CauseRecordTooLarge, 80046)                            /* The installation record %s is la... */       \
+    X(CauseRecordUnreadable, 80047)                          /* The installation record %s canno... */       \
+    X(CauseRecordWithoutEntry, 80048)                        /* The installation record %s is em... */       \
+    X(CauseRecordUnknownKey, 80049)                          /* %s is not added: it carries key ... */       \
+    X(DrawingNeedsOpenGL, 80090)                             /* The drawing and the report's pictu... */     \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

@@ -22,8 +22,12 @@ std::u16string EquationRemark(const TReportContext& ctx, const char16_t* suffix)
 }
 
 void SetVerdict(TReportContext& ctx, const char* memo) {
-    const bool suitable =
-        ReportResultsPrintable(ctx) && UtilisationPasses(ctx.Project->Results->GetMaxUtilisation());
+    // Without results of the selected case there is nothing to judge: no verdict either way.
+    if (!ReportResultsPrintable(ctx)) {
+        SetReportMemo(ctx, memo, std::u16string());
+        return;
+    }
+    const bool suitable = UtilisationPasses(ctx.Project->Results->GetMaxUtilisation());
     SetReportMemo(ctx, memo, ctx.Text(suitable ? TextSuitable : TextNotSuitable));
     SetReportMemoColor(ctx, memo, suitable ? ReportGreen : ReportRed);
 }

@@ -35,6 +35,6 @@ std::u16string CheckPercent(double percent);
 std::u16string EquationRemark(const TReportContext& ctx, const char16_t* suffix);
 // Empties a check table and sets its headline; false when no value may be printed.
 bool StartCheck(TReportContext& ctx, TReportTable& table, const char* headline, int32_t text);
-// Text and colour of a verdict memo for the overall utilisation 1053 (results not current:
-// not suitable).
+// Text and colour of a verdict memo for the overall utilisation 1053; an empty memo while the
+// selected case has no results to print (no anchor, or a case the libraries left without them).
 void SetVerdict(TReportContext& ctx, const char* memo);

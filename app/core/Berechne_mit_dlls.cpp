@@ -84,19 +84,19 @@ void RestoreKept(TUniversalList& list, TKeptTrees& kept) {
 // Raised for a failure of the driver's own (missing file, library or export, refused stream),
 // with what failed.
 struct ECalcStep {
-    std::string What;
+    TCause What;
 };
 
 // The bytes the stream reference holds after the call (the callee may have set another one).
 TStreamBytes BytesOf(TStreamRef* ref, TDriverStream& own) {
     if (ref == &own.Ref) return own.Take();
     if (ref == nullptr || ref->GetSize == nullptr || ref->ReadAt == nullptr)
-        throw ECalcStep{"the library left no readable stream"};
+        throw ECalcStep{TCause(CauseText::NoReadableStream)};
     const int64_t size = ref->GetSize(ref->stream);
-    if (size < 0) throw ECalcStep{"the library's stream has no size"};
+    if (size < 0) throw ECalcStep{TCause(CauseText::StreamWithoutSize)};
     TStreamBytes bytes(static_cast<size_t>(size));
     if (size > 0 && ref->ReadAt(ref->stream, 0, bytes.data(), size) != size)
-        throw ECalcStep{"the library's stream could not be read"};
+        throw ECalcStep{TCause(CauseText::StreamUnreadable)};
     return bytes;
 }
 
@@ -118,7 +118,7 @@ struct TCheckedLibrary {
 };
 
 const Win::TSealedModuleImage* CheckedLibrary(const std::string& path, const std::string& name,
-                                              const TInstallationRecord& record, std::string& fault) {
+                                              const TInstallationRecord& record, TCause& fault) {
     static std::mutex guard;
     static std::map<std::string, TCheckedLibrary> checked;
     const std::lock_guard<std::mutex> lock(guard);
@@ -128,16 +128,16 @@ const Win::TSealedModuleImage* CheckedLibrary(const std::string& path, const std
         return kept->second.Image.get();
     if (kept != checked.end()) checked.erase(kept);
     std::unique_ptr<Win::TSealedModuleImage> sealed =
-        record.SealTrusted(std::filesystem::path(path), name, &fault);
+        record.SealTrusted(std::filesystem::path(path), name, nullptr, &fault);
     if (!sealed) return nullptr;
     // The bytes the record vouches for must also say which library they are: a record written
     // over a mistaken installation vouches for whatever lies under the name.
     if (sealed->RecordedName() != name) {
-        fault = path + " is not used. " +
-                (sealed->RecordedName().empty()
-                     ? "It carries no version record naming it " + name +
-                           ", so it is not known to be that library."
-                     : "It is " + sealed->RecordedName() + ", installed under the name " + name + ".");
+        fault = TCause(CauseText::FileNotUsed, {path});
+        if (sealed->RecordedName().empty())
+            fault.Then(CauseText::NoVersionRecord, {name});
+        else
+            fault.Then(CauseText::InstalledUnderName, {sealed->RecordedName(), name});
         return nullptr;
     }
     return checked.emplace(path, TCheckedLibrary{digest, std::move(sealed)}).first->second.Image.get();
@@ -155,12 +155,16 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
     Win::TModuleHandle module = nullptr;
     int32_t at = -1; // the object in progress
     try {
-        std::string fault;
-        if (const Win::TSealedModuleImage* image = CheckedLibrary(folder + name, name, record, fault))
-            module = image->Load(&fault);
+        TCause fault;
+        if (const Win::TSealedModuleImage* image = CheckedLibrary(folder + name, name, record, fault)) {
+            std::string why;
+            module = image->Load(&why);
+            if (module == nullptr) fault = TCause::Verbatim(why);
+        }
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
-        if (module != nullptr && calc == nullptr)
-            fault = std::string(name) + " has no calculation function calc.";
+        // Optional: the library's own words on a call that failed.
+        auto* cause = reinterpret_cast<TCalcCauseFunction>(Win::GetProcAddress(module, "calc_cause"));
+        if (module != nullptr && calc == nullptr) fault = TCause(CauseText::NoCalcFunction, {name});
         if (calc == nullptr) {
             outcome.Fault = fault;
             outcome.FaultLibrary = name;
@@ -170,25 +174,29 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
         for (int32_t i = 0; i < count; ++i) {
             at = i;
             TUniversalObject* object = list.Items(i);
-            if (object == nullptr) throw ECalcStep{"the object is missing"};
+            if (object == nullptr) throw ECalcStep{TCause(CauseText::ObjectMissing)};
             TStreamBytes& held = kept[static_cast<size_t>(i)];
             TDriverStream stream;
             if (!held.empty())
                 stream.Source = &held;
             else if (!object->Children()->SaveToStream(stream.Stream, false, std::string(),
                                                        CalcExchangeVersion))
-                throw ECalcStep{"the object could not be written for the library"};
+                throw ECalcStep{TCause(CauseText::ObjectNotWritten)};
             TStreamRef* ref = &stream.Ref;
             const int32_t result = calc(&ref);
             outcome.Result = result;
-            if (result == -1) // the library caught a failure of its own and logged its cause
-                throw ECalcStep{"calc failed (-1); the library's cause is in the failure log"};
+            outcome.ResultLibrary = name;
+            if (result == -1) { // the library caught a failure of its own; its words say which
+                const char* said = cause != nullptr ? cause() : nullptr;
+                throw ECalcStep{said != nullptr && *said != 0 ? TCause(CauseText::LibraryFailedWith, {said})
+                                                              : TCause(CauseText::LibraryFailedSilently)};
+            }
             TMemoryStream back(BytesOf(ref, stream));
             held = TStreamBytes(); // the list is cleared now, as if it had held the kept tree
             object->Children()->Clear();
             if (!object->Children()->LoadFromStream(back, std::string(), true)) {
                 object->Children()->Clear();
-                throw ECalcStep{"the library's answer could not be read"};
+                throw ECalcStep{TCause(CauseText::AnswerUnreadable)};
             }
             if (keep) {
                 TMemoryStream again;
@@ -204,22 +212,23 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             if (progress) progress();
         }
     } catch (...) {
-        std::string what;
+        TCause what;
         try {
             throw;
         } catch (const ECalcStep& e) {
             what = e.What;
         } catch (...) {
-            what = Win::HandledExceptionText();
+            what = TCause::Verbatim(Win::HandledExceptionText());
         }
         Win::FreeModule(module);
         if (outcome.FaultLibrary != name) { // not yet said why (a refusal above says it)
-            outcome.Fault = std::string(name) + " failed" +
-                            (at >= 0 ? " on object " + std::to_string(at + 1) : std::string()) + ": " + what;
+            outcome.Fault = at >= 0 ? TCause(CauseText::FailedOnObject, {name, std::to_string(at + 1)})
+                                    : TCause(CauseText::Failed, {name});
+            outcome.Fault.Then(what);
             outcome.FaultLibrary = name;
         }
         EndRun(outcome, std::string(name) + (at >= 0 ? ", object " + std::to_string(at + 1) : std::string()) +
-                            ": " + what);
+                            ": " + what.English());
         return false;
     }
     Win::FreeModule(module);
@@ -261,8 +270,7 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
         } else {
             // Skipped without ending the run; no object counts as calculated (TCalcObjectOutcome),
             // and the fault says why.
-            outcome.Fault = std::string(kAnchorForceLibrary) + " is missing from " + *libraryFolder +
-                            ": the anchor forces were not calculated.";
+            outcome.Fault = TCause(CauseText::ForceLibraryMissing, {kAnchorForceLibrary, *libraryFolder});
             outcome.FaultLibrary = kAnchorForceLibrary;
         }
     }
@@ -270,10 +278,10 @@ TCalcRunOutcome CalcWithDlls(bool trySK, TUniversalList& resultList, const TCalc
     if (outcome.Result != 0) return outcome;
     if (!designThere) {
         if (libraryFolder) {
-            outcome.Fault = std::string(kDesignLibrary) + " is missing from " + *libraryFolder + ".";
+            outcome.Fault = TCause(CauseText::LibraryMissing, {kDesignLibrary, *libraryFolder});
             outcome.FaultLibrary = kDesignLibrary;
         } else {
-            outcome.Fault = "The installation names no folder of the calculation libraries.";
+            outcome.Fault = TCause(CauseText::NoLibraryFolder);
         }
         EndRun(outcome, libraryFolder ? std::string(kDesignLibrary) + ": not found in " + *libraryFolder
                                       : std::string("no library folder"));

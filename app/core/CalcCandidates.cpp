@@ -44,6 +44,7 @@ TSelectedCalcResult CalculateSelectedAnchorCase(TParameters& doc,
     r.Result = outcome.Result;
     r.Fault = outcome.Fault;
     r.FaultLibrary = outcome.FaultLibrary;
+    r.ResultLibrary = outcome.ResultLibrary;
     r.Calculated = !outcome.Objects.empty() && outcome.Objects[0].Calculated();
     bool written = false;
     if (TUniversalList* caseList = SelectedAnchorCase(*tree)) {
@@ -55,7 +56,7 @@ TSelectedCalcResult CalculateSelectedAnchorCase(TParameters& doc,
     // Both libraries answered 0 without a mark, but the checks' results are not there: the design
     // library did not calculate the case.
     if (!r.Ok && r.Result == 0 && r.Calculated && r.CaseReturned && doc.Results->GetErrorTextId() == 0) {
-        r.Fault = std::string(kDesignLibrary) + " answered without writing the results of the checks.";
+        r.Fault = TCause(CauseText::NoResultsWritten, {kDesignLibrary});
         r.FaultLibrary = kDesignLibrary;
     }
     return r;

@@ -29,8 +29,9 @@ struct TSelectedCalcResult {
     // The case is good to show: calculated, code 0, no error mark 1102 in the results, and every
     // result a verdict is judged by written by this run (CaseHoldsVerdictResults).
     bool Ok = false;
-    std::string Fault;        // why a library could not be run (TCalcRunOutcome::Fault)
-    std::string FaultLibrary; // and its file name
+    TCause Fault;              // why a library could not be run or gave no results (TCalcRunOutcome::Fault)
+    std::string FaultLibrary;  // and its file name
+    std::string ResultLibrary; // the library whose calc gave Result (TCalcRunOutcome::ResultLibrary)
 };
 // Builds the tree of the selected anchor, runs the driver on it without progress and copies
 // the returned case over the project (the project stays as it was when the tree lacks it).

@@ -73,11 +73,6 @@ TStoredInput DialogRow(int32_t object, int32_t property, TStoredKind kind, int32
     return row;
 }
 
-TStoredInput AbsentAllowed(TStoredInput row) {
-    row.AbsentAllowed = true;
-    return row;
-}
-
 std::vector<TStoredInput> MakeTable() {
     std::vector<TStoredInput> rows = {
         // concrete member and plate steel
@@ -125,8 +120,7 @@ std::vector<TStoredInput> MakeTable() {
         Row(kLoads, L::IdPermanentSafetyFactor, K::Double, ParamId::ExternalLoads, R::Always, kGammaG),
         Row(kLoads, L::IdVariableSafetyFactor, K::Double, ParamId::ExternalLoads, R::Always, kGammaQ),
         // A loads object without the switch (an older file) has design input.
-        AbsentAllowed(
-            Row(kLoads, L::IdDesignValuesEntered, K::Boolean, ParamId::DesignValuesEntered, R::Always)),
+        Row(kLoads, L::IdDesignValuesEntered, K::Boolean, ParamId::DesignValuesEntered, R::Always),
     };
     for (uint8_t c = lcN; c <= lcMz; ++c) {
         const auto component = static_cast<TLoadComponent>(c);
@@ -161,9 +155,9 @@ std::vector<TStoredInput> MakeTable() {
         DialogRow(kGeometry, G::IdClamped, K::Boolean, ParamId::AnchorBending, TextId::ConsiderAnchorBending,
                   TextId::Clamping, 0, R::Always),
         // A new geometry object has no layer (the dialog writes it first): none.
-        AbsentAllowed(DialogRow(kGeometry, G::IdLayerThickness, K::LongInt, ParamId::AnchorBending,
-                                TextId::ConsiderAnchorBending, TextId::Thickness, TextId::IntermediateLayer,
-                                R::Always, kLayer)),
+        DialogRow(kGeometry, G::IdLayerThickness, K::LongInt, ParamId::AnchorBending,
+                  TextId::ConsiderAnchorBending, TextId::Thickness, TextId::IntermediateLayer, R::Always,
+                  kLayer),
         // Shown and set outside the input trees, read by neither: only the note names them.
         // the anchor list's filters
         DialogRow(kProjectData, D::IdShowGalvanizedAnchors, K::Boolean, 0, 0,
@@ -200,6 +194,9 @@ std::vector<TStoredInput> MakeTable() {
                   TextId::StartPrintWithPageNumber, 0, R::Never),
     };
     rows.insert(rows.end(), rest.begin(), rest.end());
+    // A value a file may lack reads as its absent value (held as another kind, the file's value is
+    // kept and marked).
+    for (TStoredInput& row : rows) row.AbsentAllowed = IsOptionalProjectValue(row.Property);
     return rows;
 }
 

@@ -74,7 +74,8 @@ struct TStoredInput {
     TStoredRead Read = TStoredRead::Always;
     TStoredDomain Domain = {};
     // A missing value is what a project file may legitimately lack (an older file, a value the
-    // new object is made without): it reads as the view's absent value.
+    // new object is made without): it reads as the view's absent value (IsOptionalProjectValue).
+    // Held as another kind, the file's value is kept and marked as one of another kind is.
     bool AbsentAllowed = false;
 };
 

@@ -20,7 +20,11 @@ std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& f
     if (!IsFile(shared / "data" / "QuelvoAnchors.db") || !IsFile(shared / "data" / "profiles.db"))
         return std::u16string(kNoDatabaseMessage);
     // Intended: both libraries required although the driver can skip Quelvo_SK: an installation ships both.
-    if (!IsFile(shared / "DLL" / "Quelvo_SK.so") || !IsFile(shared / "DLL" / "Quelvo_EURO.so"))
-        return std::u16string(kNoCalcModuleMessage);
+    std::u16string missing;
+    for (const char* library : {"Quelvo_SK.so", "Quelvo_EURO.so"})
+        if (!IsFile(shared / "DLL" / library))
+            missing += u"\n" + SayCause(facts.Texts, CauseText::LibraryMissing,
+                                        {library, (shared / "DLL").string() + "/"});
+    if (!missing.empty()) return kNoCalcModuleMessage + missing;
     return std::nullopt;
 }

@@ -2,6 +2,8 @@
 // The start-up check of the installation: a usable installation record, at least one language
 // library, both catalogue files and both calculation libraries under the common-files folder.
 
+#include "project/Cause.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -26,10 +28,14 @@ struct TInstallationFacts {
     std::filesystem::path CommonFilesFolder;
     // What is wrong with the installation record (TInstallationRecord::Fault); empty when usable.
     std::u16string RecordFault;
+    // The language library's texts, for the causes added to the fixed messages (their English
+    // wording without).
+    TCauseTexts Texts;
 };
 
 // The message of the first failing step; nullopt when the installation is complete. An unusable
 // record comes first (it names the record): every language library would count as missing
 // without it. A missing common-files folder fails the catalogue step (nothing under it can be
-// found).
+// found). Each missing calculation library is named below the message, with the folder it is
+// missing from.
 std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts);

@@ -212,7 +212,11 @@ void TFormDuebelbiegung::Store() {
     if (!FProject) return;
     TGeometrie& g = *FProject->Geometry;
     g.SetConsiderAnchorBending(!cbBedingungenEingehalten->isChecked());
-    if (!edDicke->Refused()) g.SetLayerThickness(edDicke->AsInteger()); // else it keeps its value
+    if (!edDicke->Refused()) { // else it keeps its value
+        // The entry takes the place of a layer the file held as another kind.
+        g.DropOtherKind<TViewProp_LongInt>(TGeometrie::IdLayerThickness);
+        g.SetLayerThickness(edDicke->AsInteger());
+    }
     g.SetClamped(cbKlemmung->isChecked());
     g.SetRestraintFactor(RestraintFactor());
 }

@@ -253,6 +253,7 @@ bool TformQuelvoDuebelMain::CheckInstallation() {
     facts.RecordFault = Win::Utf8ToUtf16(LanguageLoader->Record().Fault());
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
+    facts.Texts = [](int32_t id) { return LanguageLoader->GetText(id); };
     const auto message = CheckInstallationFacts(facts);
     if (!message) return true;
     FServices.PlainErrorMessage(QString::fromStdU16String(*message));
@@ -422,11 +423,10 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
 }
 
 bool TformQuelvoDuebelMain::EndEditsAndAskSaveChanges() {
-    const QPointer<TValidateEdit> refused = RefusedEditor();
-    FocusStatusBar();
-    if (!FParameters->Modified() || AskSaveChanges()) return true;
-    if (refused && refused->isVisible()) HoldRefusedEntry(refused);
-    return false;
+    // A refused entry holds Close and Exit before any question, as it holds New and Open: the
+    // project, changed or not, would go without the text typed into it.
+    if (!CommitEditsForCommand()) return false;
+    return !FParameters->Modified() || AskSaveChanges();
 }
 
 void TformQuelvoDuebelMain::actNewProjectExecute() {

@@ -19,6 +19,7 @@
 
 #include "app/mainwindow/MainFormServices.h"
 #include "platform/widgets/ImageList.h"
+#include "project/Cause.h"
 
 class QAction;
 class QCheckBox;
@@ -82,6 +83,10 @@ public:
     TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
     TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     void GetInputErrorText(int index, QString& text) const;
+
+    // Shows a message at once while the window is on screen, else once it is shown and no other
+    // modal window is open (one at a time). A message of the same name still waiting is dropped.
+    void ShowWhenOnScreen(const char* name, std::function<void()> show);
 
 protected:
     bool event(QEvent* event) override;
@@ -219,9 +224,9 @@ private:
 
     // ---- project commands ----
     bool AskSaveChanges();
-    // Close and Exit: an open edit ends (a valid entry is stored), then a modified project gets
-    // the save question; true to go on. Cancelled, an editor left with a refused entry holds it
-    // again with the focus.
+    // Close and Exit: an editor holding a refused entry keeps it and the command does not run
+    // (CommitEditsForCommand); else an open edit ends (a valid entry is stored), then a modified
+    // project gets the save question; true to go on.
     bool EndEditsAndAskSaveChanges();
     // Rebuilds the recent-files menu (entries whose file vanished are hidden).
     void UpdateRecentFilesMenu();
@@ -240,9 +245,6 @@ private:
     // the store's message; AtStart (the project named on the command line): once the window is
     // shown.
     bool OpenProjectFile(const QString& fileName, bool ask, bool atStart = false);
-    // Shows a message at once while the window is on screen, else once it is shown and no other
-    // modal window is open (one at a time). A message of the same name still waiting is dropped.
-    void ShowWhenOnScreen(const char* name, std::function<void()> show);
     // Whether the project was never read or saved (its file name has no folder part).
     bool ProjectUnnamed() const;
     void FillProjectPage();
@@ -281,6 +283,9 @@ private:
     void ColorDesignChanged(QObject* sender);
     void SetStatusFile(const QString& text);
     void SetStatusAnchor(const QString& text);
+    // Shows the anchor's status text whole where the status line has room for it, else cut at
+    // its end (the tooltip holds it whole), so that a long cause never widens the window.
+    void FitStatusAnchor();
     // A note in the status line's hint field (a value cut to a limit, a refused entry); a
     // command's hint covers it only while the mouse is on the command.
     void ShowStatusNote(const QString& text);
@@ -300,10 +305,14 @@ private:
     // Whether an event of the engineer turns the main page: a click or the wheel on the tab bar,
     // its arrow keys, Ctrl+Tab in the page control.
     bool TurnsPage(QObject* watched, QEvent* event) const;
+    // Whether a click on the widget, while an editor holds a refused entry, goes on (with the
+    // focus kept in the editor): the status bar, a scroll bar or header of the view holding the
+    // editor.
+    bool LeavesRefusedEntryAlone(QWidget* clicked, const TValidateEdit* refused) const;
     // Whether an event of the engineer would take the keyboard focus from an editor of this
     // window that holds a refused entry: a click (or a context menu) on another widget that takes
-    // the focus on a click, Tab, or Alt, which hands the keyboard to the menu bar. Such an event
-    // is dropped and the entry held.
+    // the focus on a click or on the drawing, Tab, or Alt, which hands the keyboard to the menu
+    // bar. Such an event is dropped and the entry held.
     bool TakesFocusFromRefusedEntry(QObject* watched, QEvent* event);
     void SetStateIcon(int type);
     void LoadWindowPictures();
@@ -471,7 +480,10 @@ private:
     // Connects the input trees, the input rules and the profile dialog (MainFormInput.cpp).
     void CreateDataEntry();
     int32_t FSelectedCalcResult = 0;
-    std::string FSelectedCalcFaultLibrary; // the library that could not be run for the selected anchor
+    // The library that could not be run for the selected anchor or answered its code, and why.
+    std::string FSelectedCalcFaultLibrary;
+    TCause FSelectedCalcFault;
+    QString FStatusAnchorText; // the anchor's status text, whole
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----

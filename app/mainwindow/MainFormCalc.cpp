@@ -147,10 +147,12 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
     RefreshAfterChange();
     // Told once per run when a candidate could not be calculated.
     if (!outcome.AllCalculated()) {
-        const int32_t id =
-            CalcMessageTextId(outcome.Result, [this](int32_t t) { return !Text(t).isEmpty(); });
+        const auto hasText = [this](int32_t t) { return !Text(t).isEmpty(); };
+        const int32_t id = CalcMessageTextId(outcome.Result, hasText);
         QString notice = Text(id);
-        if (!outcome.Fault.empty()) notice += QStringLiteral("\n\n") + QString::fromStdString(outcome.Fault);
+        // The cause in the program's language: the library's own words on a failure among it.
+        const TCause cause = outcome.ResultCause(hasText);
+        if (!cause.Empty()) notice += QStringLiteral("\n\n") + Q(cause.Say(WindowTexts().Text));
         if (FServices.CalcNotice) FServices.CalcNotice(notice);
     }
 }
@@ -159,7 +161,8 @@ int32_t TformQuelvoDuebelMain::CalculateSelectedAnchor() {
     const TSelectedCalcResult r = CalculateSelectedAnchorCase(*FParameters, CalcLibraries());
     FParameters->SelectedCaseOk = r.Ok;
     FSelectedCalcResult = r.Result;
-    FSelectedCalcFaultLibrary = r.FaultLibrary;
+    FSelectedCalcFault = r.Fault;
+    FSelectedCalcFaultLibrary = r.FaultLibrary.empty() ? r.ResultLibrary : r.FaultLibrary;
     // The sheet shows a calculated case only: result 0 from both libraries and no error mark
     // 1102 in the case. Its tab is the refresh's.
     SetSheetVisible(tsShortResult, r.Ok);
@@ -195,15 +198,10 @@ QString TformQuelvoDuebelMain::SelectedCalcFailure() const {
     const TErgebnis& results = *FParameters->Results;
     if (results.GetErrorTextId() != 0)
         return Q(CaseErrorMessage(*FExNav, results.GetErrorTextId(), results.GetErrorText(), WindowTexts()));
-    const int32_t id =
-        CalcMessageTextId(FSelectedCalcResult, [this](int32_t t) { return !Text(t).isEmpty(); });
-    // A library that could not be run is named (the Calc notice gives the reason), not answered
-    // with a request to change the fastening.
-    const QString advice =
-        FSelectedCalcFaultLibrary.empty()
-            ? Text(TextId::PleaseReengineerTheSystem)
-            : QStringLiteral("(%1)").arg(QString::fromStdString(FSelectedCalcFaultLibrary));
-    return Text(id) + QStringLiteral(" ") + advice;
+    // A library that could not be run, gave no results or answered a code without a text is
+    // named with its cause, not answered with a request to change the fastening.
+    return Q(CalcFailureLine(FSelectedCalcResult, FSelectedCalcFaultLibrary, FSelectedCalcFault,
+                             WindowTexts().Text));
 }
 
 void TformQuelvoDuebelMain::RefreshAfterChange() {

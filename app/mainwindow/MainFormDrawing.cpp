@@ -326,8 +326,14 @@ void TformQuelvoDuebelMain::EditParameterValue(int32_t parameterId) {
 }
 
 void TformQuelvoDuebelMain::ShowQuickEditor(int32_t parameterId) {
-    FocusStatusBar(); // ends an open edit and commits a quick edit in progress
     if (!QuickEditor) return;
+    // A refused entry keeps its editor where it is: another value, or none, waits until the
+    // entry is corrected or cancelled.
+    if (QuickEditor->isVisible() && QuickEditor->Refused()) {
+        HoldRefusedEntry(QuickEditor);
+        return;
+    }
+    FocusStatusBar(); // ends an open edit and commits a quick edit in progress
     const TQuickEditSetup s = QuickEditSetup(*FParameters, parameterId);
     if (!s.Known) {
         QuickEditor->hide();

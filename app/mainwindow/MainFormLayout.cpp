@@ -525,10 +525,11 @@ QWidget* TformQuelvoDuebelMain::CreateShortResultPage() {
     vstShortResult = StringTree(page, "vstShortResult", 3);
     // The values and marks stay in view; the sentences take the room they leave.
     vstShortResult->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    // A label that does not fit its cell wraps, at every width of the page.
-    connect(vstShortResult->header(), &QHeaderView::sectionResized, this, [this](int column) {
+    // A label that does not fit its cell wraps, at every width of the page: the rows are fitted
+    // to the label column's new width, which the header reports before the column holds it.
+    connect(vstShortResult->header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (column == 0 && FTreeHandler)
-            Guarded([this] { FTreeHandler->FitShortResultRows(vstShortResult); });
+            Guarded([this, width] { FTreeHandler->FitShortResultRows(vstShortResult, width); });
     });
     layout->addWidget(vstShortResult, 1);
     auto* verdict = Panel(page, "panelShortResultVerdict");

@@ -8,6 +8,9 @@
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/widgets/ColorScheme.h"
 #include "app/widgets/InfoFenster.h"
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
+#include "drawing/Grafikanzeige.h"
 #include "project/ColorParameters.h"
 #include "project/Paths.h"
 #include "project/ProjectDocument.h"
@@ -26,6 +29,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -85,16 +89,38 @@ void TformQuelvoDuebelMain::HoldRefusedEntry(TValidateEdit* refused) {
     ShowRefusalNote(refused);
 }
 
+namespace {
+
+// Lives while an editor holds a refused entry: it goes when the entry is corrected or cancelled,
+// when the editor is hidden (the quick editor is hidden, not freed) or freed.
+class TRefusalWatch : public QObject {
+public:
+    explicit TRefusalWatch(TValidateEdit* editor) : QObject(editor) {
+        editor->installEventFilter(this);
+        connect(editor, &TValidateEdit::RefusalChanged, this, [this](bool stillRefused) {
+            if (!stillRefused) deleteLater();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Hidden itself, not with its window.
+        if (event->type() == QEvent::Hide && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->isHidden())
+            deleteLater();
+        return false;
+    }
+};
+
+} // namespace
+
 void TformQuelvoDuebelMain::ShowRefusalNote(TValidateEdit* refused) {
     // The note goes with the refusal: the entry corrected, cancelled or its editor gone.
     delete FRefusalWatch;
     const QString note = Text(TextId::InputInvalid);
     ShowStatusNote(note);
-    auto* watch = new QObject(refused);
+    auto* watch = new TRefusalWatch(refused);
     FRefusalWatch = watch;
-    connect(refused, &TValidateEdit::RefusalChanged, watch, [watch](bool stillRefused) {
-        if (!stillRefused) watch->deleteLater();
-    });
     connect(watch, &QObject::destroyed, this, [this, note] {
         if (FStatusNote == note) ShowStatusNote(QString());
     });
@@ -160,15 +186,41 @@ bool TformQuelvoDuebelMain::TakesFocusFromRefusedEntry(QObject* watched, QEvent*
     // takes it on a click.
     QWidget* target = widget;
     while (target != nullptr && !(target->isEnabled() && (target->focusPolicy() & Qt::ClickFocus))) {
-        if (target->isWindow()) return false;
+        if (target->isWindow()) {
+            target = nullptr;
+            break;
+        }
         target = target->parentWidget();
     }
+    // The drawing takes the focus on a click by its own code, and acts on the click (another
+    // value's editor, a dialog, a load's sign).
+    QWidget* viewer = FGrafik ? FGrafik->Document->View->Viewer : nullptr;
+    if (target == nullptr && viewer != nullptr && (widget == viewer || viewer->isAncestorOf(widget)))
+        target = viewer;
     if (target == nullptr) return false;
     TValidateEdit* refused = RefusedEditor();
     if (refused == nullptr || target == refused || refused->isAncestorOf(target)) return false;
+    if (LeavesRefusedEntryAlone(widget, refused)) {
+        // The click goes on; the focus the press gave away comes back to the editor.
+        if (!refused->hasFocus()) refused->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
     if (type != QEvent::ContextMenu) FHeldClick = true;
     HoldRefusedEntry(refused);
     return true;
+}
+
+bool TformQuelvoDuebelMain::LeavesRefusedEntryAlone(QWidget* clicked, const TValidateEdit* refused) const {
+    if (panelStatusBar && (clicked == panelStatusBar || panelStatusBar->isAncestorOf(clicked))) return true;
+    // A scroll bar or header of the view that holds the editor: it scrolls the editor with its
+    // rows, or sizes their columns.
+    for (QWidget* w = clicked; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (qobject_cast<QScrollBar*>(w) == nullptr && qobject_cast<QHeaderView*>(w) == nullptr) continue;
+        for (QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget())
+            if (auto* view = qobject_cast<QAbstractScrollArea*>(p)) return view->isAncestorOf(refused);
+        return false;
+    }
+    return false;
 }
 
 void TformQuelvoDuebelMain::SetNoProjectState(bool noProject) {
@@ -249,7 +301,11 @@ void TformQuelvoDuebelMain::pageControlMainResize() {
 
 void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    Guarded([this] { pageControlMainResize(); });
+    Guarded([this] {
+        pageControlMainResize();
+        if (lblStatusbarDuebel != nullptr && lblStatusbarDateipfad != nullptr && imgStatusBarState != nullptr)
+            FitStatusAnchor();
+    });
 }
 
 bool TformQuelvoDuebelMain::event(QEvent* event) {
@@ -446,8 +502,19 @@ void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
 }
 
 void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
-    lblStatusbarDuebel->setText(text);
+    FStatusAnchorText = text;
     lblStatusbarDuebel->setToolTip(text);
+    FitStatusAnchor();
+}
+
+void TformQuelvoDuebelMain::FitStatusAnchor() {
+    // The room the file field, the state icon and the status bar's spacing leave.
+    const int room =
+        std::max(100, width() - lblStatusbarDateipfad->width() - imgStatusBarState->width() - 32);
+    const QFontMetrics metrics(lblStatusbarDuebel->font());
+    lblStatusbarDuebel->setText(metrics.horizontalAdvance(FStatusAnchorText) <= room
+                                    ? FStatusAnchorText
+                                    : metrics.elidedText(FStatusAnchorText, Qt::ElideRight, room));
 }
 
 void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {

@@ -143,10 +143,15 @@ bool TQuelvoEditLink::EditorKeyDown(QKeyEvent* Event) {
     const int key = Event->key();
     const bool plain =
         (Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
-    if (plain &&
-        (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down)) {
+    // Tab and Shift+Tab (Backtab) go to the next and the previous value as Down and Up do, so
+    // that the keyboard stays in the tree; Ctrl+Tab turns the page.
+    const bool tab = (key == Qt::Key_Tab || key == Qt::Key_Backtab) &&
+                     (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0;
+    if (tab || (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up ||
+                          key == Qt::Key_Down))) {
         if (QComboBox* list = ListEditor(); list && list->view()->isVisible()) return false;
-        if (FHandler && Tree()) FHandler->MoveInputEdit(Tree(), Node(), key != Qt::Key_Up);
+        if (FHandler && Tree())
+            FHandler->MoveInputEdit(Tree(), Node(), key != Qt::Key_Up && key != Qt::Key_Backtab);
         return true; // consumed, also when there is no target
     }
     return TBaseEditLink::EditorKeyDown(Event);

@@ -384,16 +384,25 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
     // The rows of a calculated case only: a failed calculation leaves nothing to mark as passed.
     const std::vector<TShortResultRow> rows =
         FProject->SelectedCaseOk ? BuildShortResultRows(*FProject, texts) : std::vector<TShortResultRow>();
-    Tree->BeginUpdate();
     {
+        // The columns' resizes while the rows are rebuilt fit nothing: the rows are fitted below,
+        // once, at the columns' final widths.
+        FFittingShortResult = true;
+        const TScopeExit fitted([this] { FFittingShortResult = false; });
+        Tree->BeginUpdate();
         const TScopeExit endUpdate([&] { Tree->EndUpdate(); });
         Tree->Clear();
         AddShortResultRows(Tree, nullptr, rows);
         Tree->FullExpand();
+        // The new rows get their heights at the label column's present width before the view
+        // lays them out: when the width stays, the fitting below changes nothing.
+        SetShortResultRowHeights(Tree, 0);
     }
     // The values are read in full and the mark column keeps its width; the labels take the
     // room that is left, wrapped where they need more (FitShortResultRows).
     if (Tree->ColumnCount() > 1) {
+        FFittingShortResult = true;
+        const TScopeExit fitted([this] { FFittingShortResult = false; });
         const int width = Tree->ColumnWidth(1);
         Tree->resizeColumnToContents(1);
         Tree->SetColumnWidth(1, std::max(width, Tree->header()->sectionSize(1) + 8));
@@ -402,24 +411,48 @@ void TQuelvoTreeHandler::FillShortResult(TVirtualStringTree* Tree) {
     if (OnShortResultShown) OnShortResultShown();
 }
 
-void TQuelvoTreeHandler::FitShortResultRows(TVirtualStringTree* Tree) {
-    // A label wider than its cell wraps: its row is as high as its lines (the view wraps them).
+void TQuelvoTreeHandler::FitShortResultRows(TVirtualStringTree* Tree, int LabelColumnWidth) {
     if (Tree == nullptr || Tree->IsUpdating() || FFittingShortResult) return;
     FFittingShortResult = true;
     const TScopeExit done([this] { FFittingShortResult = false; });
+    SetShortResultRowHeights(Tree,
+                             LabelColumnWidth < 0 ? 0 : LabelColumnWidth - Tree->header()->sectionSize(0));
+}
+
+void TQuelvoTreeHandler::SetShortResultRowHeights(TVirtualStringTree* Tree, int LabelColumnGrowth) {
+    // A label wider than its cell wraps: its row is as high as its lines (the view wraps them).
     Tree->setWordWrap(true);
-    const int margin = Tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Tree) + 1;
+    const QFont base = Tree->font();
     const int line = Tree->DefaultNodeHeight();
-    for (PVirtualNode n = Tree->GetFirst(); n; n = Tree->GetNext(n)) {
-        const QModelIndex label = Tree->IndexFromNode(n, 0);
-        const int width = Tree->visualRect(label).width() - 2 * margin;
-        if (width <= 0) continue;
-        QFont font = Tree->font();
-        ShortResultPaintText(Tree, n, font);
-        const QRect lines = QFontMetrics(font).boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX),
-                                                            Qt::TextWordWrap, Tree->Text(n, 0));
-        Tree->SetNodeHeight(n, std::max(line, lines.height() + line - QFontMetrics(font).height()));
+    const QString fontKey = base.key() + QLatin1Char('/') + QString::number(line);
+    if (fontKey != FShortResultFitFont || FShortResultHeights.size() > 1024) {
+        FShortResultHeights.clear();
+        FShortResultFitFont = fontKey;
     }
+    // The label's cell as the view lays it out (with the growth of the label column the header
+    // is making), less the text's margins; read without laying the rows out.
+    const int margin = Tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Tree) + 1;
+    // Every height first, then set together: a height set schedules one layout of the rows for
+    // them all, and a row whose height stays schedules none.
+    std::vector<std::pair<PVirtualNode, int>> heights;
+    for (PVirtualNode n = Tree->GetFirst(); n; n = Tree->GetNext(n)) {
+        const int width = Tree->CellWidth(n, 0) + LabelColumnGrowth - 2 * margin;
+        if (width <= 0) continue;
+        QFont font = base;
+        ShortResultPaintText(Tree, n, font);
+        const QString text = Tree->Text(n, 0);
+        const TShortResultFitKey key{text, width, font.bold()};
+        auto known = FShortResultHeights.find(key);
+        if (known == FShortResultHeights.end()) {
+            const QFontMetrics metrics(font);
+            const QRect lines =
+                metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
+            known = FShortResultHeights.emplace(key, std::max(line, lines.height() + line - metrics.height()))
+                        .first;
+        }
+        heights.emplace_back(n, known->second);
+    }
+    for (const auto& [node, height] : heights) Tree->SetNodeHeight(node, height);
 }
 
 void TQuelvoTreeHandler::ShortResultGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column,

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/core/Berechne_mit_dlls.h"
@@ -105,8 +107,11 @@ public:
 
     // ---- short result ----
     void FillShortResult(TVirtualStringTree* Tree);
-    // Gives each short-result row the height of its label wrapped in the label's cell.
-    void FitShortResultRows(TVirtualStringTree* Tree);
+    // Gives each short-result row the height of its label wrapped in the label's cell; a row whose
+    // text and cell width are as at the last fitting keeps its height. LabelColumnWidth: the width
+    // the header is giving the label column (it reports a resize before the column holds it);
+    // -1: the column's present width.
+    void FitShortResultRows(TVirtualStringTree* Tree, int LabelColumnWidth = -1);
     void ShortResultGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column, QString& Text) const;
     void ShortResultGetImageIndex(TVirtualStringTree* Tree, PVirtualNode Node, int Column,
                                   int& ImageIndex) const;
@@ -204,6 +209,12 @@ private:
     // The selected anchor whose row a filter hid, while no other row took its place.
     const TUniversalObject* FAnchorHiddenByFilter = nullptr;
     bool FFittingShortResult = false; // the rows' heights are being set (which may resize columns)
+    // The heights of the short result's labels wrapped at a width, in the tree's font
+    // (FShortResultFitFont): a refit measures only what changed.
+    using TShortResultFitKey = std::tuple<QString, int, bool>; // text, width, bold
+    std::map<TShortResultFitKey, int> FShortResultHeights;
+    QString FShortResultFitFont;
+    void SetShortResultRowHeights(TVirtualStringTree* Tree, int LabelColumnGrowth);
 
     std::u16string Text(int32_t Id) const;
     TUniversalObject* NewRowObject(TUniversalObject* Result);

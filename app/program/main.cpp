@@ -2,7 +2,10 @@
 
 #include "app/mainwindow/MainForm.h"
 #include "geometry/DoubleMatrix.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "platform/win/SingleInstance.h"
+#include "project/GetResources.h"
+#include "project/TextIds.h"
 #include "project/ui/MyTntDialogs.h"
 
 #include <QApplication>
@@ -23,6 +26,16 @@ int main(int argc, char** argv) {
     TformQuelvoDuebelMain form(std::move(services));
     if (!form.Started()) return 0;
     form.WatchSingleInstance(&guard);
+    // The window was built without OpenGL views where no context can be made (the probe ran
+    // before the drawing was made): the engineer is told once, over the window, after the start
+    // picture and any note of the opened project.
+    if (!SceneOpenGLAvailable())
+        form.ShowWhenOnScreen("OpenGLNoteWhenShown", [] {
+            if (LanguageLoader)
+                LocalizedMessageDlg(
+                    QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL)), mtWarning,
+                    {mbOK}, 0);
+        });
     form.show();
     return application.exec();
 }

@@ -424,8 +424,10 @@ void TCAD_Document::AfterRender(TRenderContextInfo& rci) {
 
 void TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
     const int32_t W = Metafile.width(), H = Metafile.height();
-    if (W <= 0 || H <= 0 || !View) return;
+    // Without OpenGL there is no picture to draw: Metafile stays as it is.
+    if (W <= 0 || H <= 0 || !View || !View->Viewer) return;
     auto off = std::make_unique<TCAD_View>(nullptr);
+    if (!off->Viewer) return;
     off->resize(W, H);
     off->SetScrollsVisible(false);
     off->SetVisibleZoomButtons(0);

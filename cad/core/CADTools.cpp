@@ -105,7 +105,7 @@ void TCAD_Zoom::WindowClick(const TPoint3D& P) {
     if (!v || !v->Camera) return;
     const int32_t dx = maxX - minX, dy = maxY - minY;
     const double W = v->ViewerWidth(), H = v->ViewerHeight();
-    if (dx <= 0 || dy <= 0 || W <= 0 || H <= 0) return; // no window, or no viewer to fill
+    if (dx <= 0 || dy <= 0 || W <= 0 || H <= 0 || !v->Viewer) return; // no window, or no viewer to fill
     double Factor = W / dx;
     if (H < dy * Factor) Factor = H / dy;
     const TGLSceneBuffer& b = v->Viewer->Buffer;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -137,14 +138,31 @@ TCAD_View::~TCAD_View() {
 }
 
 void TCAD_View::CreateViewer() {
-    Viewer = new TGLSceneViewer(this);
-    Viewer->setObjectName("Viewer");
+    // An OpenGL view in a window whose context cannot be made takes the window down when it is
+    // composed: where there is none, a plain label takes the viewer's place.
+    if (SceneOpenGLAvailable()) {
+        Viewer = new TGLSceneViewer(this);
+        Viewer->setObjectName("Viewer");
+    } else {
+        ViewerPlaceholder = new QLabel(this);
+        ViewerPlaceholder->setObjectName("ViewerPlaceholder");
+        ViewerPlaceholder->setAlignment(Qt::AlignCenter);
+        ViewerPlaceholder->setWordWrap(true);
+        ViewerPlaceholder->setMargin(12);
+    }
     Scene = std::make_unique<TGLScene>();
     Camera = std::make_unique<TCADCamera>();
     Camera->RootObject->OnRender = [this](TRenderContextInfo& rci, bool s, bool c) { RootRender(rci, s, c); };
     Camera->SetDefaultView();
     Scene->Add(Camera->RootObject.get());
     Scene->Add(Camera.get());
+    MaterialLibrary = std::make_unique<TGLMaterialLibrary>();
+    Palette = std::make_unique<TNuvCADColors>();
+    LoadACIPalette(*Palette);
+    QWidget* shown = Viewer ? static_cast<QWidget*>(Viewer) : ViewerPlaceholder;
+    Camera->Arcball->SetHalfWidth(shown->width() / 2.0f);
+    Camera->Arcball->SetHalfHeight(shown->height() / 2.0f);
+    if (!Viewer) return;
     Viewer->Buffer.Scene = Scene.get();
     Viewer->Buffer.Camera = Camera.get();
     Viewer->Buffer.BackgroundColor = Qt::white;
@@ -152,11 +170,6 @@ void TCAD_View::CreateViewer() {
     Viewer->OnMouseDown = [this](QMouseEvent* e) { ViewerMouse(e, 0); };
     Viewer->OnMouseMove = [this](QMouseEvent* e) { ViewerMouse(e, 1); };
     Viewer->OnMouseUp = [this](QMouseEvent* e) { ViewerMouse(e, 2); };
-    MaterialLibrary = std::make_unique<TGLMaterialLibrary>();
-    Palette = std::make_unique<TNuvCADColors>();
-    LoadACIPalette(*Palette);
-    Camera->Arcball->SetHalfWidth(Viewer->width() / 2.0f);
-    Camera->Arcball->SetHalfHeight(Viewer->height() / 2.0f);
 }
 
 void TCAD_View::ViewerMouse(QMouseEvent* e, int32_t Kind) {

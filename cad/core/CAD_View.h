@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 
+class QLabel;
 class QScrollBar;
 class QToolButton;
 
@@ -82,7 +83,10 @@ public:
     std::unique_ptr<TGLScene> Scene;
     TPoint LastMousePos;
     std::unique_ptr<TCADCamera> Camera;
+    // The OpenGL viewer; null where this process cannot draw with OpenGL, and then a plain label
+    // stands in its place (the drawing's owner gives it its text).
     TGLSceneViewer* Viewer = nullptr;
+    QLabel* ViewerPlaceholder = nullptr;
     bool Ready = false;
     QWidget* BottomPanel = nullptr;
     TGetExtentsEvent OnGetExtents;

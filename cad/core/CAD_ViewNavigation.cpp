@@ -4,6 +4,7 @@
 
 #include "platform/win/ScopeExit.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
@@ -189,6 +190,8 @@ void TCAD_View::LayoutGeometry() {
     if (Viewer) {
         Viewer->setGeometry(0, 0, vw, vh);
         Viewer->Buffer.SetViewport(vw, vh);
+    } else if (ViewerPlaceholder) {
+        ViewerPlaceholder->setGeometry(0, 0, vw, vh);
     }
     RightPanel->setGeometry(W - RightPanel->width(), 0, RightPanel->width(), vh);
     VertScrollBar->setGeometry(0, 0, RightPanel->width(), vh);
@@ -411,6 +414,7 @@ void TCAD_View::HandPanMove(int32_t X, int32_t Y) {
         PanDragStarted = true;
         return;
     }
+    if (!Viewer || !Camera) return;
     const TGLSceneBuffer& b = Viewer->Buffer;
     TPoint3D a, c;
     bool ok = true;

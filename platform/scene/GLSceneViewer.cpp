@@ -3,13 +3,16 @@
 
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/GLListHandle.h"
+#include "platform/scene/GLSupport.h"
 #include "platform/scene/SwallowedFailures.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -183,6 +186,35 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
 
 namespace {
 
+TPictureBufferCounts& Counts() {
+    static TPictureBufferCounts counts;
+    return counts;
+}
+
+// A frame buffer (depth and stencil) of w x h for pictures drawn off screen, made in the current
+// context and counted while it lives. It must go while that context is current.
+class TPictureFrameBuffer : public QOpenGLFramebufferObject {
+public:
+    TPictureFrameBuffer(int32_t w, int32_t h)
+        : QOpenGLFramebufferObject(w, h, Format()), FContext(QOpenGLContext::currentContext()) {
+        ++Counts().Live;
+    }
+    ~TPictureFrameBuffer() override {
+        --Counts().Live;
+        if (!FContext || QOpenGLContext::currentContext() != FContext) ++Counts().FreedOutsideTheirContext;
+    }
+    TPictureFrameBuffer(const TPictureFrameBuffer&) = delete;
+    TPictureFrameBuffer& operator=(const TPictureFrameBuffer&) = delete;
+
+private:
+    static QOpenGLFramebufferObjectFormat Format() {
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        return format;
+    }
+    QPointer<QOpenGLContext> FContext;
+};
+
 // The off-screen target of RenderToImage: one context in the shared group with its surface, and
 // one frame buffer (depth and stencil) per picture size. Made on the first render and kept
 // until the application goes, so a render only draws and reads back.
@@ -208,11 +240,7 @@ public:
     QOpenGLFramebufferObject* Bind(int32_t w, int32_t h) {
         if (!FContext.makeCurrent(&FSurface)) return nullptr;
         std::unique_ptr<QOpenGLFramebufferObject>& fbo = FBuffers[{w, h}];
-        if (!fbo) {
-            QOpenGLFramebufferObjectFormat fmt;
-            fmt.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-            fbo = std::make_unique<QOpenGLFramebufferObject>(w, h, fmt);
-        }
+        if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
         if (!fbo->isValid() || !fbo->bind()) {
             fbo.reset();
             return nullptr;
@@ -304,6 +332,59 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     return img;
 }
 
+namespace {
+
+std::optional<bool>& KnownAvailability() {
+    static std::optional<bool> known;
+    return known;
+}
+
+TGLProbe ProbeOpenGL() {
+    TGLProbe probe;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return probe;
+    probe.WindowsComposed = PlatformComposesWithOpenGL(QGuiApplication::platformName().toStdString());
+    if (!probe.WindowsComposed) return probe;
+    QOpenGLContext context;
+    // The scenes' format without multisampling: whether a context can be made at all is the
+    // question (a viewer takes fewer samples where the driver has none), and choosing a
+    // multisampled configuration costs tens of milliseconds at the start.
+    QSurfaceFormat format = TGLSceneViewer::SceneFormat();
+    format.setSamples(0);
+    context.setFormat(format);
+    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context.setShareContext(share);
+    probe.ContextMade = context.create();
+    if (!probe.ContextMade) return probe;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    probe.SurfaceMade = surface.isValid();
+    if (!probe.SurfaceMade) return probe;
+    probe.MadeCurrent = context.makeCurrent(&surface);
+    if (!probe.MadeCurrent) return probe;
+    probe.FrameBuffers = QOpenGLFramebufferObject::hasOpenGLFramebufferObjects();
+    context.doneCurrent();
+    return probe;
+}
+
+} // namespace
+
+bool SceneOpenGLAvailable() {
+    std::optional<bool>& known = KnownAvailability();
+    if (!known) {
+        const TCurrentContextGuard previous;
+        known = SceneDrawable(ProbeOpenGL());
+    }
+    return *known;
+}
+
+void SetSceneOpenGLAvailable(std::optional<bool> Available) {
+    KnownAvailability() = Available;
+}
+
+TPictureBufferCounts PictureBufferCounts() {
+    return Counts();
+}
+
 QSurfaceFormat TGLSceneViewer::SceneFormat() {
     QSurfaceFormat f;
     f.setRenderableType(QSurfaceFormat::OpenGL);
@@ -333,11 +414,7 @@ TGLSceneViewer::~TGLSceneViewer() {
 
 QOpenGLFramebufferObject* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     std::unique_ptr<QOpenGLFramebufferObject>& fbo = FPictureBuffers[{w, h}];
-    if (!fbo) {
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        fbo = std::make_unique<QOpenGLFramebufferObject>(w, h, format);
-    }
+    if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
     if (!fbo->isValid() || !fbo->bind()) {
         fbo.reset();
         FPictureBuffers.erase({w, h});
@@ -355,8 +432,8 @@ void TGLSceneViewer::FreePictureBuffers() {
 
 void TGLSceneViewer::initializeGL() {
     Buffer.HasRenderingContext = true;
-    // The picture buffers belong to this context: they go before it does (a viewer moved to
-    // another window gets a new context).
+    // The picture buffers belong to this context: they go before it does (the window system
+    // makes the viewer a new one where contexts are not shared and it moves to another window).
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers,
             Qt::UniqueConnection);
 }

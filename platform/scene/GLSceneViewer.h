@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -91,6 +92,23 @@ private:
     TMatrix4x4 FullMatrix() const;
 };
 
+// Whether this process can draw scenes with OpenGL: a context of the scenes' format can be made,
+// made current on an off-screen surface and has frame buffer objects. Probed once, on the first
+// ask (a GUI application must exist; without one the answer is false). Where it is false, no
+// scene viewer may enter a window: the window would fall when it is composed.
+bool SceneOpenGLAvailable();
+// Sets the answer instead of the probe; nullopt probes again on the next ask.
+void SetSceneOpenGLAvailable(std::optional<bool> Available);
+
+// The frame buffers made for pictures drawn off screen, by the viewers and the shared off-screen
+// context together: how many are there, and how many were freed while their own context was not
+// current (their names then went to another context, or to none).
+struct TPictureBufferCounts {
+    int32_t Live = 0;
+    int32_t FreedOutsideTheirContext = 0;
+};
+TPictureBufferCounts PictureBufferCounts();
+
 // The OpenGL widget (compatibility profile, depth 24, stencil 8, 4 samples). Paints the
 // buffer's frame unless the buffer is locked.
 class TGLSceneViewer : public QOpenGLWidget {
@@ -109,6 +127,8 @@ public:
     // pictures drawn off screen, made on the first call for that size and kept with the context
     // (freed when the context or the viewer goes); null when none can be made.
     QOpenGLFramebufferObject* PictureBuffer(int32_t w, int32_t h);
+    // How many picture frame buffers the viewer keeps.
+    size_t PictureBufferCount() const { return FPictureBuffers.size(); }
 
 protected:
     void initializeGL() override;

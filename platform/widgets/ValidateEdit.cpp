@@ -158,7 +158,11 @@ TNumberLimits TValidateEdit::Limits() const {
 
 void TValidateEdit::TextChanged() {
     const bool refused = !Acceptable(text());
-    if (refused == refused_) return;
+    if (refused == refused_) {
+        // A text refused before and still refused gets the hint of the text as it now stands.
+        if (refused && signText_ != RefusalSign()) ShowRefusal();
+        return;
+    }
     refused_ = refused;
     if (refused)
         ShowRefusal();
@@ -167,17 +171,20 @@ void TValidateEdit::TextChanged() {
     emit RefusalChanged(refused);
 }
 
-void TValidateEdit::ShowRefusal() {
+QString TValidateEdit::RefusalSign() const {
     // The example goes on a line of its own with a tick, so that it is not read as the refused
     // value.
     const QString tick = QStringLiteral("\u2713 ");
     QString example;
-    if (ParseNumberInput(Field(), text().toStdU16String()).Refusal == TNumberRefusal::Grouping) {
-        // Both numbers it may mean, each as the field takes it.
-        const TNumberReadings readings =
-            NumberGroupingReadings(Field(), text().toStdU16String(), unit_.toStdU16String());
-        example = tick + QString::fromStdU16String(readings.Grouped) + QStringLiteral("  ") + tick +
-                  QString::fromStdU16String(readings.Decimal);
+    const TNumberReadings readings =
+        ParseNumberInput(Field(), text().toStdU16String()).Refusal == TNumberRefusal::Grouping
+            ? NumberGroupingReadings(Field(), text().toStdU16String(), unit_.toStdU16String())
+            : TNumberReadings{};
+    if (!readings.Grouped.empty()) {
+        // The numbers it may mean, each as the field takes it.
+        example = tick + QString::fromStdU16String(readings.Grouped);
+        if (!readings.Decimal.empty())
+            example += QStringLiteral("  ") + tick + QString::fromStdU16String(readings.Decimal);
         if (!groupingText_.isEmpty()) example += QStringLiteral(", ") + groupingText_;
     } else {
         example = tick + QString::fromStdU16String(NumberFieldExample(Field(), Limits(), separator_.unicode(),
@@ -185,7 +192,11 @@ void TValidateEdit::ShowRefusal() {
         if (format_ == TValidateDisplayFormat::Integer && !wholeUnitsText_.isEmpty())
             example += QStringLiteral(", ") + wholeUnitsText_;
     }
-    ShowSign(refusalText_.isEmpty() ? example : refusalText_ + QLatin1Char('\n') + example);
+    return refusalText_.isEmpty() ? example : refusalText_ + QLatin1Char('\n') + example;
+}
+
+void TValidateEdit::ShowRefusal() {
+    ShowSign(RefusalSign());
 }
 
 void TValidateEdit::ShowSign(const QString& Text) {

@@ -103,6 +103,9 @@ private:
     double Clamp(double Value) const;
     TNumberLimits Limits() const;
     void TextChanged();
+    // The sign of the refused text as it stands: the program's words, then the numbers it may
+    // mean or an example the field takes.
+    QString RefusalSign() const;
     void ShowSign(const QString& Text);
     void ClearSign();
 

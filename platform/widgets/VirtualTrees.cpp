@@ -317,6 +317,15 @@ int TVirtualStringTree::CellContentWidth(PVirtualNode Node, int Column) const {
     return cell;
 }
 
+int TVirtualStringTree::CellWidth(PVirtualNode Node, int Column) const {
+    if (!Node || Column < 0 || Column >= ColumnCount()) return 0;
+    const int tree = header()->logicalIndex(0);
+    if (Node->Spanned && Column != tree) return 0;
+    int cell = Node->Spanned ? header()->length() : header()->sectionSize(Column);
+    if (Column == tree) cell -= indentation() * (GetNodeLevel(Node) + (rootIsDecorated() ? 1 : 0));
+    return cell;
+}
+
 int TVirtualStringTree::ColumnContentWidth(int Column, bool HiddenToo) const {
     if (Column < 0 || Column >= ColumnCount()) return 0;
     int width = 0;

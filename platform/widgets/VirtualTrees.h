@@ -110,6 +110,10 @@ public:
     // The width one cell needs, as the delegate lays it out, with the indentation in the tree
     // column (the whole row's for a node whose first column spans it).
     int CellContentWidth(PVirtualNode Node, int Column) const;
+    // The width the view gives a cell: its column's (the whole row's for a node whose first column
+    // spans it), less the indentation in the tree column. Read from the header, without laying
+    // the rows out as asking the view for the cell's rectangle does.
+    int CellWidth(PVirtualNode Node, int Column) const;
     int SortColumn() const { return sortColumn_; } // -1: none
     TSortDirection SortDirection() const { return sortDirection_; }
     void SetSortColumn(int Column);

@@ -4,25 +4,71 @@
 #include <cmath>
 #include <string>
 #include <system_error>
+#include <vector>
+
+namespace {
+
+// A number written with the separator the field does not show between groups of three digits
+// ("1,000", "1,000,000", "1,000.5" where the field shows "12.5"), split into its parts; false
+// for any other text. The group in front holds a digit other than 0 ("0,500" is a half to
+// everyone); behind the groups may follow the field's own separator and decimals.
+struct TGroupedNumber {
+    bool Minus = false;
+    std::u16string Front;                    // the digits in front of the first group separator
+    std::vector<std::u16string_view> Groups; // the groups of three digits
+    bool Separator = false;                  // the field's own separator behind the groups
+    std::u16string_view Decimals;            // the digits behind it
+};
+
+bool SplitGroupedNumber(const TNumberField& field, std::u16string_view text, TGroupedNumber& number) {
+    if (!field.Decimal) return false;
+    const char16_t group = field.Separator == u',' ? u'.' : u',';
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    size_t i = 0;
+    if (i < text.size() && text[i] == u'-') {
+        if (!field.Signed) return false;
+        number.Minus = true;
+        ++i;
+    }
+    bool nonZero = false;
+    while (i < text.size() && isDigit(text[i])) {
+        nonZero = nonZero || text[i] != u'0';
+        number.Front.push_back(text[i++]);
+    }
+    if (!nonZero) return false;
+    while (i < text.size() && text[i] == group) {
+        const size_t start = ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        if (i - start != 3) return false;
+        number.Groups.push_back(text.substr(start, 3));
+    }
+    if (number.Groups.empty()) return false;
+    if (i < text.size() && text[i] == field.Separator) {
+        number.Separator = true;
+        const size_t start = ++i;
+        while (i < text.size() && isDigit(text[i])) ++i;
+        number.Decimals = text.substr(start, i - start);
+    }
+    return i == text.size();
+}
+
+} // namespace
 
 TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view text) {
+    // "1,000" or "1,000,000.5" where the field shows "12.5": a grouped number to some engineers,
+    // and where it has one group only a decimal to others.
+    if (TGroupedNumber grouped; SplitGroupedNumber(field, text, grouped)) return {TNumberRefusal::Grouping};
     TNumberInput result;
     std::string ascii; // the number with '.' as separator, for the conversion
     ascii.reserve(text.size());
     char16_t separator = 0; // the one typed
     bool digits = false;
     bool nonZeroDigit = false;
-    bool nonZeroInFront = false; // a digit other than 0 in front of the separator
-    size_t decimals = 0;         // digits behind the separator
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= u'0' && c <= u'9') {
             digits = true;
             nonZeroDigit = nonZeroDigit || c != u'0';
-            if (separator)
-                ++decimals;
-            else
-                nonZeroInFront = nonZeroInFront || c != u'0';
             ascii.push_back(static_cast<char>(c));
         } else if (c == u'.' || c == u',') {
             if (!field.Decimal) return {TNumberRefusal::Separator};
@@ -37,10 +83,6 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
         }
     }
     if (!digits) return result; // "", "-", "." or "-.": the start of a number
-    // "1.000" where the field shows "1,5": one thousand or one, depending on who typed it. A
-    // group never follows a lone 0 ("0.500" is a half to everyone).
-    if (separator && separator != field.Separator && decimals == 3 && nonZeroInFront)
-        return {TNumberRefusal::Grouping};
     const char* first = ascii.data();
     const char* last = first + ascii.size();
     if (*first == '-') ++first; // from_chars takes the minus, but not "-.5"; the sign is put back
@@ -122,13 +164,24 @@ std::u16string NumberCutNote(std::u16string_view typed, std::u16string_view kept
 TNumberReadings NumberGroupingReadings(const TNumberField& field, std::u16string_view text,
                                        std::u16string_view unit) {
     TNumberReadings readings;
-    for (const char16_t c : text) {
-        const bool separator = c == u'.' || c == u',';
-        if (!separator) readings.Grouped.push_back(c);
-        readings.Decimal.push_back(separator ? field.Separator : c);
+    TGroupedNumber number;
+    if (!SplitGroupedNumber(field, text, number)) return readings;
+    std::u16string grouped = number.Minus ? u"-" : u"";
+    grouped += number.Front;
+    for (const std::u16string_view group : number.Groups) grouped += group;
+    if (!number.Decimals.empty()) {
+        grouped += field.Separator;
+        grouped += number.Decimals;
     }
-    readings.Grouped = WithUnit(std::move(readings.Grouped), unit);
-    readings.Decimal = WithUnit(std::move(readings.Decimal), unit);
+    readings.Grouped = WithUnit(std::move(grouped), unit);
+    // Only a single group without decimals is also a decimal number ("1,000" is 1.000 to some).
+    if (number.Groups.size() == 1 && !number.Separator) {
+        std::u16string decimal = number.Minus ? u"-" : u"";
+        decimal += number.Front;
+        decimal += field.Separator;
+        decimal += number.Groups.front();
+        readings.Decimal = WithUnit(std::move(decimal), unit);
+    }
     return readings;
 }
 

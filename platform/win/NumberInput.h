@@ -8,7 +8,7 @@
 // Since both separators are taken, the one the field does not show, followed by exactly three
 // digits behind a number that is not 0 ("1.000" or "12.500" where the field shows "12,5"), is a
 // grouped thousand to some engineers and a decimal to others: it is refused, so that neither is
-// stored for the other.
+// stored for the other. Longer grouped numbers ("1.000.000", "1.000,5") are refused alike.
 
 #include <string>
 #include <string_view>
@@ -28,8 +28,8 @@ enum class TNumberRefusal {
     Character,       // a letter, an exponent, a blank or any other character
     NotFinite,       // the digits make no finite number (overflow), underflow to 0, or the
                      // stored (scaled) value is not finite
-    Grouping,        // the separator the field does not show, followed by exactly three digits:
-                     // a grouped thousand or a decimal, depending on who typed it
+    Grouping,        // the separator the field does not show between groups of three digits:
+                     // a grouped number, or a decimal, depending on who typed it
 };
 
 struct TNumberInput {
@@ -51,12 +51,14 @@ TNumberInput ParseNumberInput(const TNumberField& field, std::u16string_view tex
 // whose separator is another character (U+066B in ar_EG and fa_IR) gets the point.
 char16_t ShownDecimalSeparator(std::u16string_view localeSeparator);
 
-// What a text refused as a grouped thousand may mean, each written as the field takes it: its
-// digits without the separator, and the number with the field's own separator ("1000" and
-// "1,000" for "1.000" where the field shows "12,5"); each with the unit.
+// What a text refused as grouped may mean, each written as the field takes it: the whole number
+// without its group separators, and, for a single group without decimals, the number with the
+// field's own separator ("1000" and "1,000" for "1.000" where the field shows "12,5"; "1000000"
+// alone for "1.000.000", "1000,5" alone for "1.000,5"); each with the unit. Both are empty for a
+// text that is no grouped number.
 struct TNumberReadings {
     std::u16string Grouped;
-    std::u16string Decimal;
+    std::u16string Decimal; // empty where the text has no decimal reading
 };
 TNumberReadings NumberGroupingReadings(const TNumberField& field, std::u16string_view text,
                                        std::u16string_view unit);

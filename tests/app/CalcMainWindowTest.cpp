@@ -340,6 +340,57 @@ TEST_F(CalcMainWindow, TheShortResultPageShowsEveryTextWholeAt1024InEveryLanguag
     }
 }
 
+// With the short result in view, every row is as high as its label's lines wrapped in the cell
+// the view gives it, no higher: after each language switch (new texts) and after the window grew
+// and shrank (a new label column width), in every language from the default 1024 x 768.
+TEST_F(CalcMainWindow, TheShortResultRowsRefitToNewTextsAndANewColumnWidth) {
+    const char* languages[][2] = {{"actSpracheDeutsch", "deu"},
+                                  {"actSpracheFinnisch", "fin"},
+                                  {"actSprachePolnisch", "pol"},
+                                  {"actSpracheFranzoesisch", "fra"},
+                                  {"actSpracheEnglisch", "eng"}};
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* page = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    TVirtualStringTree* tree = Tree("vstShortResult");
+    const auto resize = [&](int width) {
+        Form->resize(width, 768);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Form->width() == width; })) << width;
+        QApplication::processEvents();
+    };
+    resize(1024);
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+    pages->setCurrentWidget(page);
+    QApplication::processEvents();
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    const int line = tree->DefaultNodeHeight();
+    for (const auto& language : languages) {
+        // The switch refills the page in view; the widths then change with the page's rows kept.
+        Form->findChild<QAction*>(QString::fromUtf8(language[0]))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(pages->currentWidget(), page);
+        for (int width : {1024, 1280, 900, 1024}) {
+            resize(width);
+            SCOPED_TRACE(std::string(language[1]) + " " + std::to_string(width));
+            int wrapped = 0;
+            for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+                const QModelIndex label = tree->IndexFromNode(n, 0);
+                const QString text = tree->Text(n, 0);
+                const QFontMetrics metrics(tree->model()->data(label, Qt::FontRole).value<QFont>());
+                const QRect cell = tree->visualRect(label);
+                const QRect lines = metrics.boundingRect(QRect(0, 0, cell.width() - 2 * margin, 100000),
+                                                         Qt::TextWordWrap, text);
+                EXPECT_EQ(cell.height(), std::max(line, lines.height() + line - metrics.height()))
+                    << text.toStdString();
+                wrapped += lines.height() > metrics.height();
+            }
+            // Some labels wrap at the narrower widths: the heights change with the width.
+            if (width < 1280) {
+                EXPECT_GT(wrapped, 0);
+            }
+        }
+    }
+}
+
 TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) {
     TVirtualStringTree* anchors = Tree("vstDuebel");
     TVirtualStringTree* overview = Tree("vstResultOverview");
@@ -484,8 +535,20 @@ TEST_F(CalcMainWindow, ASwappedLibraryIsNamedAndNothingIsCalculated) {
     }
     EXPECT_GT(marked, 0);
     EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
-    const QString status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text();
-    EXPECT_EQ(status, Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+    // The status line gives the cause as the notice does: whole in its tooltip, and cut at its end
+    // where the line has no room for it, never widening the window.
+    auto* label = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    const QString status = label->toolTip();
+    EXPECT_TRUE(status.startsWith(Text(60015) + QStringLiteral(" (") + refused)) << status.toStdString();
+    EXPECT_TRUE(Notices[0].contains(status.mid(Text(60015).size() + 2).chopped(1))) << status.toStdString();
+    EXPECT_TRUE(label->text().startsWith(Text(60015) + QStringLiteral(" (") + refused))
+        << label->text().toStdString();
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    QApplication::processEvents();
+    EXPECT_LE(Form->minimumSizeHint().width(), Form->width());
+    Form->resize(2400, 800);
+    EXPECT_EQ(label->text(), status);
+    Form->resize(1200, 800);
     Screenshot(Form.get(), "calc_swapped_library");
 }
 
@@ -493,11 +556,14 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
     TTempFolder libraries;
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
     LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+    // In the program's language: German here.
+    Form->findChild<QAction*>(QStringLiteral("actSpracheDeutsch"))->trigger();
     Calc();
-    // The notice, the rows and the status line name the missing file (the notice with its folder).
+    // The notice and the status line name the missing file with its folder, the rows the file.
+    const QString missing = QStringLiteral("Quelvo_EURO.so fehlt in ") +
+                            QString::fromStdString(libraries.Path().string()) + QStringLiteral("/.");
     ASSERT_EQ(Notices.size(), 1u);
-    EXPECT_EQ(Notices[0], Text(60015) + QStringLiteral("\n\nQuelvo_EURO.so is missing from ") +
-                              QString::fromStdString(libraries.Path().string()) + QStringLiteral("/."));
+    EXPECT_EQ(Notices[0], Text(60015) + QStringLiteral("\n\n") + missing);
     TVirtualStringTree* overview = Tree("vstResultOverview");
     int marked = 0;
     for (PVirtualNode row : overview->Children(nullptr)) {
@@ -514,7 +580,9 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
         pages->isTabVisible(pages->indexOf(Form->findChild<QWidget*>(QStringLiteral("tsShortResult")))));
     EXPECT_FALSE(FindChild<QAction>(Form, "actPrintPreview")->isEnabled());
     EXPECT_EQ(Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->text(),
-              Text(60015) + QStringLiteral(" (Quelvo_EURO.so)"));
+              Text(60015) + QStringLiteral(" (") + missing + QStringLiteral(")"));
+    QApplication::processEvents();
+    Screenshot(Form.get(), "calc_missing_library_german");
 }
 
 // A calculation that a library refused or failed never shows a verdict: the short result's

@@ -14,6 +14,7 @@
 #include "cad/core/CADDocument.h"
 #include "cad/core/CADEntityList.h"
 #include "cad/core/CADObjectTree.h"
+#include "cad/core/CADTools.h"
 #include "cad/core/CAD_View.h"
 #include "drawing/DrawingRules.h"
 #include "drawing/Grafikanzeige.h"
@@ -85,6 +86,43 @@ protected:
         SendMouseEvent(viewer, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
         SendMouseEvent(viewer, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
         QApplication::processEvents();
+    }
+    // Clicks the viewer at a point of its own.
+    void ClickAtScreen(const QPoint& p) {
+        QWidget* viewer = form->Grafik()->Document->View->Viewer;
+        QCursor::setPos(viewer->mapToGlobal(p));
+        QApplication::processEvents();
+        SendMouseEvent(viewer, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+        SendMouseEvent(viewer, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    // A point of the viewer where a click picks the label of a load (set 0 design, 1 permanent,
+    // 2 variable; component 0 N), or its arrow, searched around the point it is placed at.
+    std::optional<QPoint> LoadAt(int32_t set, int32_t component, bool arrow = false) {
+        TCAD_Document* document = form->Grafik()->Document;
+        const TDrawingInputs in = ReadDrawingInputs(*doc);
+        const TPoint3D base = LoadBasePoint(in, LoadComponentName[set][component]);
+        const TPoint3D offset =
+            arrow ? TPoint3D{} : LoadTextOffset(set, component, LoadSign(in, set, component)).Position;
+        const TPoint placed =
+            document->View->WorldToScreenPt({base.x + offset.x, base.y + offset.y, base.z + offset.z});
+        const int32_t tag = arrow ? LoadArrowId(set, component) : LoadTextId(set, component);
+        auto picks = [&](int x, int y) {
+            TIntegerList ids;
+            if (!document->Fang->IdsAt(x, y, ids)) return false;
+            const std::vector<int32_t>& values = ids.Values();
+            return std::any_of(values.begin(), values.end(), [&](int32_t id) {
+                const TUniversalCADObject* o = document->FindObject(id);
+                return o != nullptr && o->Tag == tag;
+            });
+        };
+        // Rings of growing distance around the placed point.
+        for (int r = 0; r <= 80; r += 4)
+            for (int dy = -r; dy <= r; dy += 4)
+                for (int dx = -r; dx <= r; dx += 4)
+                    if ((std::abs(dx) == r || std::abs(dy) == r) && picks(placed.X + dx, placed.Y + dy))
+                        return QPoint(placed.X + dx, placed.Y + dy);
+        return std::nullopt;
     }
     // Drags on the viewer with the left button held, in five steps.
     void Drag(const QPoint& from, const QPoint& to) {
@@ -493,6 +531,85 @@ TEST_F(GraphicPage, ARefusedEntryHoldsCalcAndEscapeCancelsIt) {
     EXPECT_EQ(doc->Geometry->GetPlateWidthY(), maxWidth);
     EXPECT_EQ(status->text(), QStringLiteral("99999 \u2192 ") + max + QStringLiteral(" mm  (0 \u2013 ") +
                                   max + QStringLiteral(" mm)"));
+}
+
+// A refused entry in the quick editor holds as a refused tree entry does: a click on another
+// load's label or arrow, on a dimension or on empty drawing, another value the drawing asks for,
+// Tab and Shift+Tab leave the editor where it is, with the entry, its sign and the focus, and the
+// status line says the input is invalid. The note goes with the editor.
+TEST_F(GraphicPage, ARefusedQuickEntryHoldsAgainstTheDrawing) {
+    enum class TBy { LoadArrow, OtherLoadLabel, Dimension, EmptyDrawing, OtherValueAsked, Tab, Backtab };
+    doc->Loads->SetDesignValuesEntered(false);
+    doc->ProjectData->SetShowLoads(true);
+    doc->Loads->SetPermanentN(5000);
+    doc->Loads->SetVariableN(3000);
+    doc->SetModified(false);
+    ToGraphicPage();
+    auto* status = FindChild<QLabel>(form, "lblStatusbarHint");
+    // "1,000" where the editor shows "12.5", "1.000" where it shows "12,5": a grouped thousand.
+    const QChar other = QLocale().decimalPoint() == QStringLiteral(",") ? QLatin1Char('.') : QLatin1Char(',');
+    const QString typed = QStringLiteral("1") + other + QStringLiteral("000");
+    const std::optional<QPoint> permanentN = LoadAt(1, 0);
+    const std::optional<QPoint> variableN = LoadAt(2, 0);
+    const std::optional<QPoint> variableArrow = LoadAt(2, 0, true);
+    ASSERT_TRUE(permanentN && variableN && variableArrow);
+    const TChainRow row = ChainTable(ReadDrawingInputs(*doc)).front();
+    for (const TBy by : {TBy::LoadArrow, TBy::OtherLoadLabel, TBy::Dimension, TBy::EmptyDrawing,
+                         TBy::OtherValueAsked, TBy::Tab, TBy::Backtab}) {
+        SCOPED_TRACE(static_cast<int>(by));
+        ClickAtScreen(*permanentN);
+        ASSERT_TRUE(editor->isVisible());
+        ASSERT_EQ(Tag(), LoadTextId(1, 0));
+        const QPoint place = editor->pos();
+        Type(typed);
+        ASSERT_TRUE(editor->Refused());
+        switch (by) {
+        case TBy::LoadArrow: // would turn the load's sign
+            ClickAtScreen(*variableArrow);
+            break;
+        case TBy::OtherLoadLabel:
+            ClickAtScreen(*variableN);
+            break;
+        case TBy::Dimension:
+            ClickAt(DimensionTextPlacement(row.Start, row.End, false).Position);
+            break;
+        case TBy::EmptyDrawing:
+            ClickAtScreen(QPoint(3, 3));
+            break;
+        case TBy::OtherValueAsked:
+            form->Grafik()->RequestEdit(10024);
+            break;
+        case TBy::Tab:
+            QTest::keyClick(editor, Qt::Key_Tab);
+            break;
+        case TBy::Backtab:
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(Tag(), LoadTextId(1, 0));
+        EXPECT_EQ(editor->pos(), place);
+        EXPECT_EQ(editor->text(), typed);
+        EXPECT_TRUE(editor->Refused());
+        EXPECT_TRUE(editor->hasFocus());
+        EXPECT_EQ(status->text(), Text(60004));
+        EXPECT_DOUBLE_EQ(doc->Loads->GetPermanentN(), 5000);
+        EXPECT_DOUBLE_EQ(doc->Loads->GetVariableN(), 3000);
+        EXPECT_FALSE(doc->Modified());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_TRUE(status->text().isEmpty());
+    }
+    // Hidden with its entry refused, the editor takes the note with it.
+    ClickAtScreen(*permanentN);
+    ASSERT_TRUE(editor->isVisible());
+    Type(typed);
+    ASSERT_EQ(status->text(), Text(60004));
+    editor->hide();
+    QApplication::processEvents();
+    EXPECT_TRUE(status->text().isEmpty());
 }
 
 // An input without a quick editor hides an open one and changes nothing.

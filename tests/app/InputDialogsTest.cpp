@@ -167,6 +167,28 @@ TEST_F(Dialogs, AnchorBendingClampingNeedsALayer) {
     EXPECT_FALSE(g.GetClamped());
 }
 
+// A layer an opened file held as another kind is kept (read as none, marked): the thickness the
+// dialog stores with OK takes its place.
+TEST_F(Dialogs, AnchorBendingOkStoresTheLayerInPlaceOfOneOfAnotherKind) {
+    TGeometrie& g = *doc.Geometry;
+    g.SetConsiderAnchorBending(true);
+    g.Object()->ShortProps()->DeleteById(TGeometrie::IdLayerThickness);
+    g.Object()->SetDouble(30, TGeometrie::IdLayerThickness);
+    TFormDuebelbiegung form(nullptr, &doc);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.edDicke->setFocus();
+    form.edDicke->selectAll();
+    QTest::keyClicks(form.edDicke, "12");
+    QTest::mouseClick(form.btnOK, Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    int32_t layer = 0;
+    EXPECT_NE(g.Object()->GetLongInt(TGeometrie::IdLayerThickness, layer), nullptr);
+    EXPECT_EQ(layer, 12);
+    EXPECT_EQ(g.Object()->ShortProps()->DeleteById(TGeometrie::IdLayerThickness), 1);
+}
+
 TEST_F(Dialogs, AnchorBendingRestraintFactorAndHints) {
     TGeometrie& g = *doc.Geometry;
     g.SetConsiderAnchorBending(true);

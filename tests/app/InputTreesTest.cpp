@@ -531,10 +531,11 @@ TEST_F(InputTrees, ALoadTakesBothDecimalSeparatorsInEveryLocale) {
 // A load as engineers under different system locales type it (the program started in the locale,
 // as the window toolkit and the C library take it from the system). The separator a field does
 // not show, before exactly three digits, is a thousand to some and a decimal to others: it is
-// refused, and the sign names both numbers as the field takes them. A locale whose separator the
-// program cannot write (ar_EG) gets the point: the cell shows it, and Return on the unchanged
-// field stores the value as it was. A value the field's places turn into another number is
-// named in the status line as a cut one is.
+// refused, and the sign names both numbers as the field takes them; a longer grouped number is
+// refused with the reading of its whole text. A locale whose separator the program cannot write
+// (ar_EG) gets the point: the cell shows it, and Return on the unchanged field stores the value
+// as it was. A value the field's places turn into another number is named in the status line
+// as a cut one is.
 TEST_F(InputTrees, ALoadIsReadAsTheEngineerMeantItUnderEveryLocale) {
     const QString tick = QStringLiteral("\u2713 ");
     const QString precision = QString::fromStdU16String(Text(80012));
@@ -556,6 +557,8 @@ TEST_F(InputTrees, ALoadIsReadAsTheEngineerMeantItUnderEveryLocale) {
          "de_DE.UTF-8",
          {{"1.000", true, 1500, tick + "1000 kN  " + tick + "1,000 kN", ""},
           {"12.500", true, 1500, tick + "12500 kN  " + tick + "12,500 kN", ""},
+          {"1.000.000", true, 1500, tick + "1000000 kN", ""},
+          {"1.000,5", true, 1500, tick + "1000,5 kN", ""},
           {"1,000", false, 1000, "1,000", ""},
           {"12.5", false, 12500, "12,500", ""},
           {"0,0004", false, 0, "0,000", "0,0004 \u2192 0,000 kN  (" + precision + " 0,001 kN)"}}},
@@ -570,12 +573,15 @@ TEST_F(InputTrees, ALoadIsReadAsTheEngineerMeantItUnderEveryLocale) {
         {"en_US",
          "C.UTF-8",
          {{"1,000", true, 1500, tick + "1000 kN  " + tick + "1.000 kN", ""},
+          {"1,000,000", true, 1500, tick + "1000000 kN", ""},
+          {"1,000.5", true, 1500, tick + "1000.5 kN", ""},
           {"12,5", false, 12500, "12.500", ""}}},
         {"C", "C", {{"1,000", true, 1500, tick + "1000 kN  " + tick + "1.000 kN", ""}}},
         {"ar_EG",
          "ar_EG.UTF-8",
          {{"", false, 1500, "1.500", ""},
           {"1,000", true, 1500, tick + "1000 kN  " + tick + "1.000 kN", ""},
+          {"1,000.5", true, 1500, tick + "1000.5 kN", ""},
           {"1.000", false, 1000, "1.000", ""},
           {"0.0004", false, 0, "0.000", "0.0004 \u2192 0.000 kN  (" + precision + " 0.001 kN)"}}},
     };

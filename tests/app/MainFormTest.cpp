@@ -119,11 +119,12 @@ TEST_F(MainForm, EachMissingFileStopsTheStartWithItsMessage) {
     struct TCase {
         const char* Removed; // under "Quelvo Shared"
         const char16_t* Message;
+        const char* Library; // a calculation library is named below the message with its folder
     };
-    const TCase cases[] = {{"data/QuelvoAnchors.db", kNoDatabaseMessage},
-                           {"data/profiles.db", kNoDatabaseMessage},
-                           {"DLL/Quelvo_SK.so", kNoCalcModuleMessage},
-                           {"DLL/Quelvo_EURO.so", kNoCalcModuleMessage}};
+    const TCase cases[] = {{"data/QuelvoAnchors.db", kNoDatabaseMessage, nullptr},
+                           {"data/profiles.db", kNoDatabaseMessage, nullptr},
+                           {"DLL/Quelvo_SK.so", kNoCalcModuleMessage, "Quelvo_SK.so"},
+                           {"DLL/Quelvo_EURO.so", kNoCalcModuleMessage, "Quelvo_EURO.so"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Removed);
         const std::filesystem::path file = installation.Shared() / c.Removed;
@@ -134,7 +135,18 @@ TEST_F(MainForm, EachMissingFileStopsTheStartWithItsMessage) {
         EXPECT_FALSE(form->Started());
         EXPECT_EQ(form->Parameters(), nullptr);
         ASSERT_EQ(recorder.plain.size(), 1u);
-        EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(c.Message));
+        const QString message = QString::fromStdU16String(c.Message);
+        if (c.Library == nullptr) {
+            EXPECT_EQ(recorder.plain[0], message);
+        } else {
+            const QStringList lines = recorder.plain[0].split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 2) << recorder.plain[0].toStdString();
+            EXPECT_EQ(lines[0], message);
+            EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.Library))) << lines[1].toStdString();
+            EXPECT_TRUE(
+                lines[1].contains(QString::fromStdString((installation.Shared() / "DLL").string() + "/")))
+                << lines[1].toStdString();
+        }
         EXPECT_TRUE(form->close()) << "a window that never started closes without questions";
         form.reset();
         EXPECT_FALSE(std::filesystem::exists(installation.SettingsFile()));

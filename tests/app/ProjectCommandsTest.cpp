@@ -393,6 +393,40 @@ TEST_F(ProjectCommands, MarkedStoredValuesAreToldOnceAfterOpening) {
     EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
 }
 
+// Values whose absence has a meaning of their own, held as another kind: the design-values switch
+// as a whole number in a characteristic project (read as absent: design input, with the stale
+// design loads) and the intermediate layer as a decimal number (read as absent: none). Both are
+// named and marked, so that no result is calculated from what they were read as.
+TEST_F(ProjectCommands, OptionalValuesOfAnotherKindAreNamedAndKeepCalcOff) {
+    Create();
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    TParameters& doc = *form->Parameters();
+    doc.SetDesignLoads(true);
+    doc.Loads->SetDesignN(90000);
+    doc.SetDesignLoads(false);
+    for (const auto& [view, id] :
+         {std::pair<TProjectView*, int32_t>{doc.Loads.get(), TBelastung::IdDesignValuesEntered},
+          {doc.Geometry.get(), TGeometrie::IdLayerThickness}})
+        view->Object()->ShortProps()->DeleteById(id);
+    doc.Loads->Object()->SetLongInt(0, TBelastung::IdDesignValuesEntered);
+    doc.Geometry->Object()->SetDouble(30, TGeometrie::IdLayerThickness);
+    SaveAs("optional.rzq");
+    FindChild<QAction>(form, "actCloseProject")->trigger();
+
+    const size_t before = answers.Messages().size();
+    answers.ChooseFile(File("optional.rzq"));
+    answers.Press("OK");
+    FindChild<QAction>(form, "actOpenProject")->trigger();
+    EXPECT_FALSE(form->NoProjectState());
+    ASSERT_EQ(answers.Messages().size(), before + 1);
+    EXPECT_EQ(answers.Messages().back().toStdString(),
+              "Invalid property value:\n"
+              "consider anchor bending: Thickness intermediate layer\n"
+              "Design values");
+    EXPECT_FALSE(FindChild<QAction>(form, "actCalcProject")->isEnabled());
+}
+
 TEST_F(ProjectCommands, ACommandLineProjectOpensAtStart) {
     {
         Create();

@@ -1,8 +1,7 @@
 // A value typed into an input tree and not yet ended by Return on the real main window: another
 // page, New, Open, Close, Exit, a language and a check box that opens a dialog store a valid entry
-// first; a refused entry holds the page, New, Open, the language and the check box, keeps the
-// keyboard focus when Close or Exit is cancelled, and keeps it against clicks and keys that would
-// take it.
+// first; a refused entry holds the page, New, Open, Close, Exit, the language and the check box,
+// and keeps the keyboard focus against clicks and keys that would take it.
 
 #include "tests/app/AppTestSupport.h"
 
@@ -20,22 +19,47 @@
 #include "project/TextIds.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
+
+// Counts the events of a type that reach a widget (after the application's filters).
+class TEventCount : public QObject {
+public:
+    TEventCount(QWidget* widget, QEvent::Type type) : FType(type) { widget->installEventFilter(this); }
+    int Count() const { return FCount; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == FType) ++FCount;
+        return false;
+    }
+
+private:
+    QEvent::Type FType;
+    int FCount = 0;
+};
 
 class TypedEntry : public ::testing::Test {
 protected:
@@ -96,6 +120,12 @@ protected:
                 return cell.center();
         }
         return {};
+    }
+    // The input tree with an open edit and its edited row.
+    std::pair<TVirtualStringTree*, PVirtualNode> EditedValue() const {
+        for (auto* tree : {loads, FindChild<TVirtualStringTree>(form, "vstDataGeometrie")})
+            if (tree->IsEditing()) return {tree, tree->FocusedNode()};
+        return {nullptr, nullptr};
     }
     // The check box of a row, where the view draws it.
     static QPoint CheckBoxOf(TVirtualStringTree* tree, PVirtualNode node) {
@@ -240,28 +270,64 @@ TEST_F(TypedEntry, NewAndOpenStoreAValidEntryFirstAndWaitForARefusedOne) {
     }
 }
 
-// Close and Exit cancelled in the save question give the keyboard focus back to an editor with
-// a refused entry: typing goes on in it and Escape cancels it.
-TEST_F(TypedEntry, ACancelledCloseOrExitGivesTheFocusBackToARefusedEntry) {
+// Close (the command, Ctrl+W, the toolbar button, the Project menu) and Exit (the command, Ctrl+Q,
+// the Project menu, the window's close button) hold a refused entry before any question, in an
+// unchanged project as in a changed one: the window and the project stay, typing goes on in the
+// editor and Escape cancels it.
+TEST_F(TypedEntry, CloseAndExitHoldARefusedEntry) {
+    enum class TBy { Command, Shortcut, ToolButton, Menu, CloseButton };
     const struct Row {
-        const char* what;
-        std::function<void(TformQuelvoDuebelMain&)> command;
+        const char* command;
+        TBy by;
+        bool modified;
     } rows[] = {
-        {"Close", [](TformQuelvoDuebelMain& f) { FindChild<QAction>(f, "actCloseProject")->trigger(); }},
-        {"Exit", [](TformQuelvoDuebelMain& f) { FindChild<QAction>(f, "actExitProgram")->trigger(); }},
+        {"actCloseProject", TBy::Command, false},    {"actCloseProject", TBy::Shortcut, false},
+        {"actCloseProject", TBy::ToolButton, false}, {"actCloseProject", TBy::Menu, false},
+        {"actCloseProject", TBy::Command, true},     {"actExitProgram", TBy::Command, false},
+        {"actExitProgram", TBy::Shortcut, false},    {"actExitProgram", TBy::Menu, false},
+        {"actExitProgram", TBy::CloseButton, false}, {"actExitProgram", TBy::CloseButton, true},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        doc->SetModified(true);
+        SCOPED_TRACE(std::string(r.command) + " " + std::to_string(static_cast<int>(r.by)) +
+                     (r.modified ? " modified" : " unchanged"));
+        answers.Clear();
+        const size_t questions = answers.Messages().size();
+        doc->Geometry->SetPlateWidthY(420);
+        doc->SetModified(r.modified);
         TValidateEdit* editor = TypeWidth("43.");
         ASSERT_NE(editor, nullptr);
-        answers.Press("Cancel");
-        r.command(*form);
+        auto* action = FindChild<QAction>(form, r.command);
+        switch (r.by) {
+        case TBy::Command:
+            action->trigger();
+            break;
+        case TBy::Shortcut:
+            QTest::keyClick(editor, action->shortcut()[0].key(), action->shortcut()[0].keyboardModifiers());
+            break;
+        case TBy::ToolButton: {
+            QWidget* button = FindChild<QToolBar>(form, "toolbarMain")->widgetForAction(action);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            break;
+        }
+        case TBy::Menu: {
+            QMenuBar* bar = form->menuBar();
+            auto* menu = FindChild<QMenu>(form, "menuItemProject");
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                              bar->actionGeometry(menu->menuAction()).center());
+            ASSERT_TRUE(menu->isVisible());
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(action).center());
+            break;
+        }
+        case TBy::CloseButton:
+            form->close(); // the close event the window's button sends
+            break;
+        }
         QApplication::processEvents();
-        EXPECT_TRUE(answers.Done());
+        EXPECT_EQ(answers.Messages().size(), questions); // no question
         ASSERT_TRUE(form->isVisible());
         ASSERT_FALSE(form->NoProjectState());
-        // The desktop gives the window back its activation after the question.
+        EXPECT_EQ(doc->Modified(), r.modified);
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
         ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
@@ -401,14 +467,16 @@ TEST_F(TypedEntry, ACheckBoxThatOpensADialogStoresAValidEntryFirstAndWaitsForARe
 }
 
 // A refused entry keeps the keyboard focus against a click on another value cell (of its own
-// tree or the other one), a click on another row of the anchor list, Tab and Alt (which would
-// hand the keyboard to the menu bar): typing goes on in the editor and Escape cancels it, and the
-// selected anchor stays.
+// tree or the other one), a click on another row of the anchor list, Tab, Shift+Tab and Alt
+// (which would hand the keyboard to the menu bar): typing goes on in the editor and Escape
+// cancels it, and the selected anchor stays. The release of a held click ends the hold: the
+// mouse moves after it reach the window again.
 TEST_F(TypedEntry, ARefusedEntryKeepsTheFocusAgainstClicksAndKeys) {
-    enum class TBy { OwnTreeCell, OtherTreeCell, AnchorRow, Tab, Alt };
+    enum class TBy { OwnTreeCell, OtherTreeCell, AnchorRow, Tab, Backtab, Alt };
     auto* geometry = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
     auto* anchors = FindChild<TVirtualStringTree>(form, "vstDuebel");
-    const TBy rows[] = {TBy::OwnTreeCell, TBy::OtherTreeCell, TBy::AnchorRow, TBy::Tab, TBy::Alt};
+    const TBy rows[] = {TBy::OwnTreeCell, TBy::OtherTreeCell, TBy::AnchorRow,
+                        TBy::Tab,         TBy::Backtab,       TBy::Alt};
     for (const TBy by : rows) {
         SCOPED_TRACE(static_cast<int>(by));
         doc->Geometry->SetPlateWidthY(420);
@@ -443,6 +511,9 @@ TEST_F(TypedEntry, ARefusedEntryKeepsTheFocusAgainstClicksAndKeys) {
         case TBy::Tab:
             QTest::keyClick(editor, Qt::Key_Tab);
             break;
+        case TBy::Backtab:
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+            break;
         case TBy::Alt:
             QTest::keyClick(editor, Qt::Key_Alt, Qt::AltModifier);
             break;
@@ -451,6 +522,10 @@ TEST_F(TypedEntry, ARefusedEntryKeepsTheFocusAgainstClicksAndKeys) {
         EXPECT_EQ(doc->SelectedAnchor, selected);
         EXPECT_EQ(anchors->FocusedNode(), anchorRow);
         ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
+        // The release ended the held click: a mouse move reaches the tree.
+        TEventCount moves(anchors->viewport(), QEvent::MouseMove);
+        SendMouseEvent(anchors->viewport(), QEvent::MouseMove, QPointF(5, 5), Qt::NoButton, Qt::NoButton);
+        EXPECT_EQ(moves.Count(), 1);
         // The keys go where the engineer types.
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
         EXPECT_EQ(editor->text(), QStringLiteral("43.5"));
@@ -459,6 +534,135 @@ TEST_F(TypedEntry, ARefusedEntryKeepsTheFocusAgainstClicksAndKeys) {
         EXPECT_FALSE(loads->IsEditing());
         EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 420);
     }
+}
+
+// While an entry is refused, a click on the scroll bar of the tree that holds it, or on the
+// status bar, goes on, and so does the wheel on that tree: the tree scrolls with the editor,
+// which keeps the entry and the keyboard focus.
+TEST_F(TypedEntry, TheOwnTreesScrollBarAndTheStatusBarTakeClicksBesideARefusedEntry) {
+    enum class TBy { ScrollBar, Wheel, StatusBar };
+    // A window low enough for the load tree to scroll.
+    form->resize(1024, 560);
+    QApplication::processEvents();
+    QScrollBar* bar = loads->verticalScrollBar();
+    const TBy rows[] = {TBy::ScrollBar, TBy::Wheel, TBy::StatusBar};
+    for (const TBy by : rows) {
+        SCOPED_TRACE(static_cast<int>(by));
+        doc->Geometry->SetPlateWidthY(420);
+        TValidateEdit* editor = TypeWidth("43.");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(bar->minimum());
+        QApplication::processEvents();
+        QWidget* clicked = nullptr;
+        QPoint at;
+        switch (by) {
+        case TBy::ScrollBar: // below the slider: a page down
+            clicked = bar;
+            at = QPoint(bar->width() / 2, bar->height() - bar->width() - 4);
+            break;
+        case TBy::Wheel:
+            break;
+        case TBy::StatusBar:
+            clicked = FindChild<QWidget>(form, "panelStatusBar");
+            at = clicked->rect().center();
+            break;
+        }
+        if (by == TBy::Wheel) {
+            const QPointF centre = QRectF(loads->viewport()->rect()).center();
+            QWheelEvent wheel(centre, loads->viewport()->mapToGlobal(centre), QPoint(), QPoint(0, -120),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, true);
+            QApplication::sendEvent(loads->viewport(), &wheel);
+        } else {
+            ASSERT_TRUE(clicked->isVisible());
+            TEventCount presses(clicked, QEvent::MouseButtonPress);
+            QTest::mouseClick(clicked, Qt::LeftButton, Qt::NoModifier, at);
+            EXPECT_EQ(presses.Count(), 1); // not eaten
+        }
+        QApplication::processEvents();
+        if (by == TBy::ScrollBar || by == TBy::Wheel) {
+            EXPECT_GT(bar->value(), bar->minimum());
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        EXPECT_EQ(editor->text(), QStringLiteral("43.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(loads->IsEditing());
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 420);
+    }
+}
+
+// Tab and Shift+Tab after a valid entry store it and go on to the next and the previous value as
+// Down and Up do: the editor there has the keyboard focus and takes what is typed.
+TEST_F(TypedEntry, TabAndShiftTabStoreAValidEntryAndGoOnAsDownAndUpDo) {
+    const struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Qt::Key as;
+    } rows[] = {{Qt::Key_Tab, Qt::NoModifier, Qt::Key_Down},
+                {Qt::Key_Backtab, Qt::ShiftModifier, Qt::Key_Up}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.key);
+        // Where Down or Up goes from the plate width Y: the tree and value edited next.
+        doc->Geometry->SetPlateWidthY(420);
+        TValidateEdit* editor = TypeWidth("430");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, r.as);
+        QApplication::processEvents();
+        const auto [tree, node] = EditedValue();
+        ASSERT_NE(tree, nullptr);
+        tree->CancelEditNode();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The same with the key.
+        doc->Geometry->SetPlateWidthY(420);
+        editor = TypeWidth("430");
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, r.key, r.modifiers);
+        QApplication::processEvents();
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 430);
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(EditedValue(), std::make_pair(tree, node));
+        auto* next = qobject_cast<TValidateEdit*>(QApplication::focusWidget());
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(next->isVisible());
+        EXPECT_TRUE(tree->isAncestorOf(next));
+        next->selectAll();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        EXPECT_EQ(next->text(), QStringLiteral("7"));
+        QTest::keyClick(next, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(tree->IsEditing());
+    }
+}
+
+// A modal dialog over a refused entry takes its clicks: they are the dialog's, not the main
+// window's.
+TEST_F(TypedEntry, AModalDialogOverARefusedEntryTakesItsClicks) {
+    TValidateEdit* editor = TypeWidth("43.");
+    ASSERT_NE(editor, nullptr);
+    QDialog dialog(form.get());
+    auto* field = new QLineEdit(&dialog);
+    auto* button = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+    dialog.open(); // window modal, without a loop of its own
+    // Active for the window system and for the application.
+    ASSERT_TRUE(QTest::qWaitFor([&dialog] { return QApplication::activeWindow() == &dialog; }));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
+    EXPECT_TRUE(field->hasFocus());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    EXPECT_EQ(clicks, 1);
+    dialog.close();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QApplication::processEvents();
 }
 
 } // namespace

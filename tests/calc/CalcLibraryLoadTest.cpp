@@ -243,11 +243,16 @@ private:
 
 } // namespace
 
-// A call that fails answers only its code over the C boundary; each library writes the cause to
-// the failure log itself, naming itself, so that the developer finds it beside the program's line.
-TEST(CalcLibraryLoad, EachLibraryLogsTheCauseOfAFailedCall) {
+// A call that fails or refuses its case answers only its code through calc; each library writes
+// the cause to the failure log itself, naming itself, so that the developer finds it beside the
+// program's line, and gives it through calc_cause to the program, which tells the engineer.
+TEST(CalcLibraryLoad, EachLibraryLogsAndGivesTheCauseOfAFailedOrRefusedCall) {
     std::vector<uint8_t> truncated = OneAnchorTree();
     truncated.resize(truncated.size() - 9);
+    // A tree both libraries read, with a case group but no anchor object: no case can be calculated.
+    TUniversalList noAnchor(nullptr);
+    noAnchor.Add(-3, 0, 2, "Lastfaelle ");
+    const std::vector<uint8_t> refused = SaveTree(noAnchor);
     struct Row {
         const char* library;
         std::function<void(TTestStream&)> arrange;
@@ -271,6 +276,14 @@ TEST(CalcLibraryLoad, EachLibraryLogsTheCauseOfAFailedCall) {
          [](TTestStream& s) { s.ClaimedSize = int64_t(1) << 40; },
          -1,
          {"Quelvo_SK.so: calc answers -1: ", "could not be read"}},
+        {"Quelvo_EURO.so",
+         [&](TTestStream& s) { s.Bytes = refused; },
+         CalcInputInvalid,
+         {"Quelvo_EURO.so: calc answers 60004: ", "anchor"}},
+        {"Quelvo_SK.so",
+         [&](TTestStream& s) { s.Bytes = refused; },
+         CalcInputInvalid,
+         {"Quelvo_SK.so: calc answers 60004: ", "anchor"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.library) + " " + r.logged.back());
@@ -282,10 +295,22 @@ TEST(CalcLibraryLoad, EachLibraryLogsTheCauseOfAFailedCall) {
         TTestStream stream(OneAnchorTree());
         r.arrange(stream);
         TStreamRef* ref = &stream.Ref;
+        auto cause = reinterpret_cast<TCalcCauseFunction>(dlsym(handle, "calc_cause"));
+        ASSERT_NE(cause, nullptr);
         TStandardErrorCapture capture;
         EXPECT_EQ(function(&ref), r.result);
         const std::string logged = capture.Text();
         for (const std::string& part : r.logged) EXPECT_NE(logged.find(part), std::string::npos) << logged;
+        // The cause given is the one logged, after the library's name and code.
+        const std::string given = cause();
+        EXPECT_FALSE(given.empty());
+        EXPECT_EQ(logged, r.logged[0] + given + "\n");
+        // A call that ends well leaves no cause.
+        std::vector<uint8_t> good = OneAnchorTree();
+        TTestStream fine(good);
+        TStreamRef* fineRef = &fine.Ref;
+        EXPECT_EQ(function(&fineRef), 0);
+        EXPECT_STREQ(cause(), "");
         dlclose(handle);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/win/WideText.h"
 
 #include <dlfcn.h>
+#include <iterator>
 
 namespace quelvo::test {
 
@@ -42,15 +43,18 @@ const std::set<int32_t>& ExpectedIds() {
     };
     static const Group kGroups[] = {
         {2, 1, 69, 0},  {3, 1, 49, 0},  {4, 1, 13, 0},  {5, 1, 58, 0},  {6, 1, 46, 0},  {7, 1, 10, 7},
-        {8, 1, 12, 0},  {9, 1, 53, 0},  {10, 1, 14, 0}, {11, 1, 1, 0},  {12, 1, 28, 0}, {13, 1, 8, 0},
+        {8, 1, 49, 0},  {9, 1, 53, 0},  {10, 1, 14, 0}, {11, 1, 1, 0},  {12, 1, 28, 0}, {13, 1, 8, 0},
         {14, 1, 32, 7}, {15, 1, 18, 0}, {16, 1, 6, 0},  {17, 1, 25, 0}, {18, 1, 3, 0},  {19, 1, 30, 0},
         {20, 1, 43, 0}, {21, 1, 2, 0},  {22, 2, 10, 0}, {23, 1, 22, 0}, {24, 1, 3, 0},  {27, 1, 6, 0},
     };
+    // Texts numbered apart from their group's run.
+    static const int32_t kApart[] = {80090};
     static const std::set<int32_t> ids = [] {
         std::set<int32_t> result;
         for (const Group& g : kGroups)
             for (int32_t n = g.first; n <= g.last; ++n)
                 if (n != g.missing) result.insert(g.group * 10000 + n);
+        result.insert(std::begin(kApart), std::end(kApart));
         return result;
     }();
     return ids;

@@ -116,8 +116,15 @@ TEST(NumberInput, TheOtherSeparatorBeforeThreeDigitsIsRefused) {
     }
 }
 
-// A refused grouped thousand names both numbers it may mean, each as the field takes it.
-TEST(NumberInput, AGroupedThousandNamesBothReadings) {
+// A refused grouped number names the numbers the whole text may mean, each as the field takes
+// it: without its group separators, and with the field's own separator where a single group
+// makes it a decimal too. Longer numbers as the locales write them (the point shown under C,
+// en_US, de_CH, ar_EG and fa_IR, the comma under de_DE) have the grouped reading alone; a text
+// that is no grouped number has none (the field then shows its general example).
+TEST(NumberInput, AGroupedNumberNamesTheReadingsOfTheWholeText) {
+    constexpr TNumberField Point{true, false, 1000, u'.'};
+    constexpr TNumberField PointSigned{true, true, 1000, u'.'};
+    constexpr TNumberField Comma{true, false, 1000, u','};
     struct Row {
         TNumberField field;
         std::u16string text, unit;
@@ -127,11 +134,33 @@ TEST(NumberInput, AGroupedThousandNamesBothReadings) {
         {{true, false, 1000, u','}, u"1.000", u"kN", u"1000 kN", u"1,000 kN"},
         {{true, true, 1000000, u'.'}, u"-12,500", u"kNm", u"-12500 kNm", u"-12.500 kNm"},
         {{true, false, 1, u','}, u"12.500", u"", u"12500", u"12,500"},
+        {Point, u"1,000,000", u"kN", u"1000000 kN", u""},
+        {Point, u"1,000.5", u"kN", u"1000.5 kN", u""},
+        {Point, u"12,345,678.125", u"kN", u"12345678.125 kN", u""},
+        {PointSigned, u"-1,000,000.25", u"kNm", u"-1000000.25 kNm", u""},
+        {Point, u"1,000.", u"kN", u"1000 kN", u""},
+        {Comma, u"1.000.000", u"kN", u"1000000 kN", u""},
+        {Comma, u"1.000,5", u"kN", u"1000,5 kN", u""},
+        // No grouped number: groups of other lengths, the field's own separator between groups,
+        // a separator behind decimals, a group behind a lone 0, no number in front.
+        {Point, u"1,000,00", u"kN", u"", u""},
+        {Point, u"1,0000", u"kN", u"", u""},
+        {Point, u"1.000.000", u"kN", u"", u""},
+        {Point, u"1.000,5", u"kN", u"", u""},
+        {Point, u"1,000.5,000", u"kN", u"", u""},
+        {Point, u"0,000,000", u"kN", u"", u""},
+        {Point, u",000", u"kN", u"", u""},
+        {Comma, u"1.000.000,5.5", u"kN", u"", u""},
+        {Point, u"-1,000", u"kN", u"", u""}, // no sign taken
+        {{false, false, 1, u'.'}, u"1,000,000", u"mm", u"", u""},
     };
     for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.text.begin(), r.text.end()));
         const TNumberReadings readings = NumberGroupingReadings(r.field, r.text, r.unit);
         EXPECT_EQ(readings.Grouped, r.grouped);
         EXPECT_EQ(readings.Decimal, r.decimal);
+        // Refused as grouped exactly where it has a reading.
+        EXPECT_EQ(ParseNumberInput(r.field, r.text).Refusal == TNumberRefusal::Grouping, !r.grouped.empty());
     }
 }
 

@@ -27,3 +27,71 @@ TEST(CalcMessageTextId, TheCodesOwnTextElseTheInitialisationErrorWithTheCodeLogg
         EXPECT_EQ(log.Lines, r.log) << r.code;
     }
 }
+
+// The line of a case that was not calculated: a code with a text of its own says itself and asks
+// for another fastening; otherwise the initialisation error carries what is known of its cause,
+// in the language of the texts.
+TEST(CalcFailureLine, TheCodesTextOrTheInitialisationErrorWithItsCause) {
+    // "T<id>", the causes as German words; 4711 has no text.
+    const TCauseTexts texts = [](int32_t id) -> std::u16string {
+        if (id == 4711) return {};
+        if (id == CauseText::NoResultsWritten)
+            return u"%s hat geantwortet, ohne die Ergebnisse zu schreiben.";
+        if (id == CauseText::CodeWithoutText) return u"%s antwortete %s, ein Code ohne Text.";
+        if (id == CauseText::FailedOnObject) return u"%s ist bei Objekt %s gescheitert:";
+        if (id == CauseText::LibraryFailedWith) return u"die Bibliothek antwortete -1: %s";
+        const std::string t = "T" + std::to_string(id);
+        return std::u16string(t.begin(), t.end());
+    };
+    struct Row {
+        const char* what;
+        int32_t code;
+        const char* library;
+        TCause fault;
+        const char16_t* line;
+    } rows[] = {
+        {"a refused case", TextId::InputInvalid, "", {}, u"T60004 T200035"},
+        {"a refused case, with the run's fault", TextId::InputInvalid, kDesignLibrary,
+         TCause(CauseText::NoResultsWritten, {kDesignLibrary}), u"T60004 T200035"},
+        {"answered without results", 0, kDesignLibrary, TCause(CauseText::NoResultsWritten, {kDesignLibrary}),
+         u"T60015 (Quelvo_EURO.so hat geantwortet, ohne die Ergebnisse zu schreiben.)"},
+        {"failed on an object with the library's words", CalcInitError, kAnchorForceLibrary,
+         TCause(CauseText::FailedOnObject, {kAnchorForceLibrary, "2"})
+             .Then(CauseText::LibraryFailedWith, {"the tree could not be read"}),
+         u"T60015 (Quelvo_SK.so ist bei Objekt 2 gescheitert: die Bibliothek antwortete -1: the tree could "
+         u"not "
+         u"be read)"},
+        {"a code without a text",
+         4711,
+         kAnchorForceLibrary,
+         {},
+         u"T60015 (Quelvo_SK.so antwortete 4711, ein Code ohne Text.)"},
+        {"a library named without a cause", CalcInitError, kDesignLibrary, {}, u"T60015 (Quelvo_EURO.so)"},
+        {"nothing known", CalcInitError, "", {}, u"T60015 T200035"},
+    };
+    for (const Row& r : rows) {
+        const TFailureLogCapture log;
+        EXPECT_EQ(CalcFailureLine(r.code, r.library, r.fault, texts), r.line) << r.what;
+    }
+}
+
+// A cause is said sentence by sentence in the language of the texts, with its values in order;
+// a text the language lacks is said in English, and words of a library stay as they are.
+TEST(Cause, SaidInTheLanguageOfTheTextsWithEnglishWhereATextIsMissing) {
+    const TCause cause = TCause(CauseText::FileNotUsed, {"/opt/Quelvo_EURO.so"})
+                             .Then(CauseText::InstalledUnderName, {"Quelvo_SK.so", "Quelvo_EURO.so"})
+                             .Then(TCause::Verbatim("(the library's own words)"));
+    const TCauseTexts french = [](int32_t id) {
+        return id == CauseText::FileNotUsed ? std::u16string(u"%s n'est pas utilisé.") : std::u16string();
+    };
+    EXPECT_EQ(cause.Say(french),
+              u"/opt/Quelvo_EURO.so n'est pas utilisé. It is Quelvo_SK.so, installed under the "
+              u"name Quelvo_EURO.so. (the library's own words)");
+    EXPECT_EQ(cause.English(),
+              "/opt/Quelvo_EURO.so is not used. It is Quelvo_SK.so, installed under the name "
+              "Quelvo_EURO.so. (the library's own words)");
+    // Fewer values than places: the place stays; more: the rest are not said.
+    EXPECT_EQ(SayCause({}, CauseText::InstalledUnderName, {"A"}), u"It is A, installed under the name %s.");
+    EXPECT_EQ(SayCause({}, CauseText::FileNotUsed, {"A", "B"}), u"A is not used.");
+    EXPECT_TRUE(TCause().Say(french).empty());
+}

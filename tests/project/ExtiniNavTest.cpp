@@ -3,13 +3,17 @@
 #include <optional>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "platform/win/SpecialFolders.h"
 #include "platform/win/TextConvert.h"
+#include "platform/win/WideText.h"
 #include "project/AnchorRecord.h"
 #include "project/Extini_nav.h"
 #include "project/InstallationRecord.h"
@@ -511,8 +515,8 @@ TEST(ExNavCatalogues, ACustomRecordWithAValueOutsideItsDomainIsRefusedAndNamed) 
     auto real = [](int32_t id, double v) { return [id, v](TUniversalObject* r) { r->SetDouble(v, id); }; };
     auto whole = [](int32_t id, int32_t v) { return [id, v](TUniversalObject* r) { r->SetLongInt(v, id); }; };
     const TRow rows[] = {
-        {"bending resistance 0", real(43, 0), {"M0_Rk,s (id 43) = 0 is outside 0 < M0_Rk,s <= 100000 Nm"}},
-        {"negative steel resistance", real(25, -29.3), {"N_Rk,s (id 25) = -29.3 is outside 0 < N_Rk,s"}},
+        {"bending resistance 0", real(43, 0), {"M0_Rk,s (id 43) = 0 is outside 1 <= M0_Rk,s <= 100000 Nm"}},
+        {"negative steel resistance", real(25, -29.3), {"N_Rk,s (id 25) = -29.3 is outside 0.1 <= N_Rk,s"}},
         {"negative partial factor",
          real(26, -1.5),
          {"gamma_Ms (id 26) = -1.5 is outside 1 <= gamma_Ms <= 10"}},
@@ -536,8 +540,86 @@ TEST(ExNavCatalogues, ACustomRecordWithAValueOutsideItsDomainIsRefusedAndNamed) 
         {"two values at once",
          [](TUniversalObject* r) { r->SetDouble(0, 43), r->SetDouble(0.9, 44); },
          {"M0_Rk,s (id 43) = 0", "; gamma_Ms (lever arm) (id 44) = 0.9"}},
+        // Values so small that a check reads the resistance as not there, or no anchor has.
+        {"bending resistance of the smallest double",
+         real(43, 4.9e-324),
+         {"M0_Rk,s (id 43) = 4.94065645841247E-324"}},
+        {"bending resistance below 1 Nm", real(43, 0.99), {"M0_Rk,s (id 43) = 0.99 is outside 1 <= M0_Rk,s"}},
+        {"anchorage depth 1e-300 mm",
+         real(8, 1e-300),
+         {"h_ef (id 8) = 1E-300 is outside 20 <= h_ef <= 2000 mm"}},
+        {"anchorage depth 19 mm", real(8, 19), {"h_ef (id 8) = 19"}},
+        {"drill hole of the smallest double",
+         real(9, 4.9e-324),
+         {"d0 (id 9) = 4.94065645841247E-324 is outside 3 <= d0"}},
+        {"anchor diameter 1 mm", real(4, 1), {"d (id 4) = 1 is outside 3 <= d"}},
+        {"clearance hole 2 mm", whole(12, 2), {"d_f (id 12) = 2"}},
+        {"outside diameter 1e-9 mm", real(48, 1e-9), {"d_nom (id 48) = 1E-9"}},
+        {"effective length 1 mm", real(47, 1), {"l_f (id 47) = 1 is outside 20 <= l_f"}},
+        {"member thickness 1 mm", whole(14, 1), {"h_min (id 14) = 1 is outside 30 <= h_min"}},
+        {"minimum spacing 1 mm",
+         whole(15, 1),
+         {"s_min (cracked) (id 15) = 1 is outside 10 <= s_min (cracked)"}},
+        {"c_min 1 mm", whole(17, 1), {"c_min (cracked) (id 17) = 1 is outside c_min (cracked) = 0 or 10 <="}},
+        {"cone spacing 1e-300 mm", real(38, 1e-300), {"s_cr,N (id 38) = 1E-300 is outside 20 <= s_cr,N"}},
+        {"cone edge distance 1 mm", real(39, 1), {"c_cr,N (id 39) = 1"}},
+        {"splitting spacing 1 mm", real(29, 1), {"s_cr,sp (id 29) = 1"}},
+        {"splitting edge distance 1 mm", real(30, 1), {"c_cr,sp (id 30) = 1"}},
+        {"splitting spacing of the alternative set 1 mm",
+         real(32, 1),
+         {"s_cr,sp (alternative set) (id 32) = 1"}},
+        {"steel resistance 1e-6 kN", real(25, 1e-6), {"N_Rk,s (id 25) = 1E-6 is outside 0.1 <= N_Rk,s"}},
+        {"shear resistance 0.05 kN", real(41, 0.05), {"V_Rk,s (id 41) = 0.05"}},
+        {"pull-out resistance 1e-6 kN, which the check skips as not decisive",
+         real(27, 1e-6),
+         {"N_Rk,p (cracked) (id 27) = 1E-6 is outside N_Rk,p (cracked) = 0 or 0.1 <= N_Rk,p (cracked)"}},
+        {"pull-out resistance of the alternative set 1e-300 kN", real(31, 1e-300), {"(id 31) = 1E-300"}},
+        {"pry-out factor 1e-9", real(45, 1e-9), {"k (id 45) = 1E-9 is outside 1 <= k <= 10"}},
+        {"pry-out factor 0.5", real(45, 0.5), {"k (id 45) = 0.5"}},
+        {"a bonded anchor without a bond resistance",
+         [](TUniversalObject* r) { r->SetWideString(u"YQZ - VE - TILP", 2); },
+         {"N_Rk,p (alternative set) (id 31) = 0 (missing) is outside 0.1 <= N_Rk,p (alternative set)"}},
+        {"an undercut anchor with bond resistance 0",
+         [](TUniversalObject* r) {
+             r->SetWideString(u"QUELVO WZQ", 1);
+             r->SetDouble(0, 31);
+         },
+         {"N_Rk,p (alternative set) (id 31) = 0 is outside"}},
         // Within the domains.
         {"the sample values", [](TUniversalObject*) {}, {}},
+        {"every lower bound",
+         [](TUniversalObject* r) {
+             for (const auto& [id, v] : std::initializer_list<std::pair<int32_t, double>>{{4, 3},
+                                                                                          {8, 20},
+                                                                                          {9, 3},
+                                                                                          {48, 3},
+                                                                                          {47, 20},
+                                                                                          {38, 20},
+                                                                                          {39, 20},
+                                                                                          {29, 20},
+                                                                                          {30, 20},
+                                                                                          {32, 20},
+                                                                                          {33, 20},
+                                                                                          {25, 0.1},
+                                                                                          {41, 0.1},
+                                                                                          {27, 0.1},
+                                                                                          {28, 0.1},
+                                                                                          {31, 0.1},
+                                                                                          {43, 1},
+                                                                                          {45, 1}})
+                 r->SetDouble(v, id);
+             for (const auto& [id, v] : std::initializer_list<std::pair<int32_t, int32_t>>{
+                      {12, 3}, {14, 30}, {15, 10}, {16, 10}, {17, 10}, {18, 10}})
+                 r->SetLongInt(v, id);
+         },
+         {}},
+        {"a bonded anchor with its bond resistance",
+         [](TUniversalObject* r) {
+             r->SetWideString(u"YQZ - VE - ZJV", 2);
+             r->SetDouble(11, 31);
+         },
+         {}},
+        {"no alternative set for a bolt anchor", real(31, 0), {}},
         {"non-cracked spacings 0 where not approved for non-cracked concrete",
          [](TUniversalObject* r) {
              r->SetBoolean(false, 24);
@@ -575,16 +657,18 @@ TEST(ExNavCatalogues, ACustomRecordWithAValueOutsideItsDomainIsRefusedAndNamed) 
         const std::string report = CustomReport(messages.Texts);
         EXPECT_EQ(report, nav.CustomAnchorCatalogueError);
         EXPECT_NE(report.find(dir + "CustomAnchors.db"), std::string::npos) << report;
-        EXPECT_NE(report.find("Anchor 9002 \"Sample anchor SA M12\" is not added and not calculated: "),
-                  std::string::npos)
-            << report;
+        // (the family rows name their anchor by their own title)
+        EXPECT_NE(report.find("Anchor 9002 \""), std::string::npos) << report;
+        EXPECT_NE(report.find(" M12\" is not added and not calculated: "), std::string::npos) << report;
         EXPECT_EQ(report.find("Anchor 9001"), std::string::npos) << report;
         for (const char* named : row.named) EXPECT_NE(report.find(named), std::string::npos) << report;
     }
 }
 
 // The custom catalogue only adds user-defined anchors: a record with the installed anchors' key
-// would show as an installed product (also with the user-defined anchors hidden), and a record
+// would show as an installed product (also with the user-defined anchors hidden), one with any
+// other key as neither (the command that shows or hides the user-defined anchors passes it by,
+// the filter takes it for one), and a record
 // with the id of one the catalogue holds would be taken for it where the results find their
 // anchor by id. Either is refused and named; the others of the file are added.
 TEST(ExNavCatalogues, ACustomRecordThatClaimsAnInstalledKeyIsRefusedAndNamed) {
@@ -604,13 +688,17 @@ TEST(ExNavCatalogues, ACustomRecordThatClaimsAnInstalledKeyIsRefusedAndNamed) {
         {12, 1, ""},
         {12, 1, "Anchor 12 \"Sample anchor SA\" is not added: its id is that of Anchor 12"},
         {2, 1, ""}, // the installed record 2 is not active: it is not in the catalogue
-        {13, 2, ""},
+        {13, 2,
+         "Anchor 13 \"Sample anchor SA\" is not added: it carries key 2, which marks no anchor (a "
+         "user-defined anchor carries key 1)"},
+        {14, -1, "Anchor 14 \"Sample anchor SA\" is not added: it carries key -1"},
+        {15, 1, ""},
     };
     for (const auto& r : rows) AddRecord(custom, r.id)->Key = r.key;
     ASSERT_TRUE(custom.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
     TStoreMessages messages;
     TExNav nav(dir);
-    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3, 12, 2, 13}));
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3, 12, 2, 15}));
     EXPECT_EQ(nav.Anchors().Items(1)->Key, 0);
     const std::string report = CustomReport(messages.Texts);
     EXPECT_EQ(report, nav.CustomAnchorCatalogueError);
@@ -731,4 +819,70 @@ TEST_F(TCheckFixture, NoRecordFailsWithoutTouchingAnything) {
     ASSERT_GE(filed.size(), 2u);
     EXPECT_EQ(filed.front().first, 60018);
     EXPECT_EQ(filed.back(), (std::pair<int32_t, std::u16string>{20023, u"; tfix = 10 mm > tfixmax = 0 mm"}));
+}
+
+namespace {
+
+// The texts of a language file of the source tree (lines "<id><TAB><text>", no escapes in the
+// lines read here).
+TViewTextSource LanguageFileTexts(const std::string& language) {
+    auto texts = std::make_shared<std::map<int32_t, std::u16string>>();
+    std::ifstream file(std::string(QUELVO_FIXTURES) + "/../../languages/texts/" + language + ".txt");
+    for (std::string line; std::getline(file, line);) {
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        (*texts)[std::stoi(line.substr(0, tab))] = Win::Utf8ToUtf16(line.substr(tab + 1));
+    }
+    return [texts](int32_t id) {
+        const auto found = texts->find(id);
+        return found == texts->end() ? std::u16string() : found->second;
+    };
+}
+
+} // namespace
+
+// The refusals of the custom catalogue are written in the program's language, with the record's
+// title, keys, values and domains as they stand.
+TEST(ExNavCatalogues, TheCustomCataloguesRefusalsAreInTheProgramsLanguage) {
+    TTempFolder folder;
+    const TRecordedProgram program(folder.Path());
+    const std::string dir = folder.Path().string() + "/";
+    SaveCatalogue(dir + "QuelvoAnchors.db", {{1, true}, {3, true}});
+    program.Record(dir + "QuelvoAnchors.db");
+    TUniversalList custom;
+    AddRecord(custom, 11)->Key = TExNav::InstalledAnchorKey;
+    AddRecord(custom, 3)->Key = TExNav::CustomAnchorKey;
+    TUniversalObject* outside = AddRecord(custom, 14);
+    outside->Key = TExNav::CustomAnchorKey;
+    outside->ShortProps()->DeleteById(25);
+    outside->SetDouble(0, 43);
+    outside->ShortProps()->DeleteById(17);
+    outside->SetDouble(50, 17);
+    ASSERT_TRUE(custom.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+    // A profile catalogue the installation record does not list is refused in the same language.
+    std::ofstream(dir + "profiles.db") << "not listed";
+    TStoreMessages messages;
+    TExNav nav(dir, LanguageFileTexts("deu"));
+    EXPECT_NE(nav.ProfileCatalogueError.find(
+                  dir + "profiles.db wird nicht verwendet. Das Installationsverzeichnis "),
+              std::string::npos)
+        << nav.ProfileCatalogueError;
+    EXPECT_NE(nav.ProfileCatalogueError.find(" führt kein profiles.db."), std::string::npos)
+        << nav.ProfileCatalogueError;
+    EXPECT_EQ(Ids(nav.Anchors()), (std::vector<int32_t>{1, 3}));
+    const std::string report = nav.CustomAnchorCatalogueError;
+    for (const char* line : {
+             "\r\nDübel 11 „Sample anchor SA“ wird nicht aufgenommen: Er trägt den Schlüssel 0, der die "
+             "installierten "
+             "Dübel kennzeichnet (ein benutzerdefinierter Dübel trägt den Schlüssel 1).",
+             "\r\nDübel 3 „Sample anchor SA“ wird nicht aufgenommen: Seine Nummer ist die von Dübel 3 "
+             "„Sample anchor "
+             "SA“ im Katalog.",
+             "\r\nDübel 14 „Sample anchor SA“ wird nicht aufgenommen und nicht berechnet: c_min (cracked) "
+             "(Nr. 17) ist "
+             "in einer anderen Art als einer ganzen Zahl gespeichert; N_Rk,s (Nr. 25) = 0 (fehlt) liegt "
+             "außerhalb von "
+             "0.1 <= N_Rk,s <= 10000 kN; M0_Rk,s (Nr. 43) = 0 liegt außerhalb von 1 <= M0_Rk,s <= 100000 Nm.",
+         })
+        EXPECT_NE(report.find(line), std::string::npos) << line << "\n" << report;
 }

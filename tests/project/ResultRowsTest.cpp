@@ -28,9 +28,12 @@ std::u16string U(const std::string& s) {
     return std::u16string(s.begin(), s.end());
 }
 
-// Every text is "T" + its id; "%d" placeholders where the windows fill numbers in; id 5 has none.
+// Every text is "T" + its id; "%d" placeholders where the windows fill numbers in; id 5 and the
+// library's code 4711 have none. The causes are their English wording in brackets, so that a row
+// shows which of its words come from the language library.
 std::u16string TestText(int32_t id) {
-    if (id == 5) return {};
+    if (id == 5 || id == 4711) return {};
+    if (!CauseEnglish(id).empty()) return u"[" + CauseEnglish(id) + u"]";
     if (id == 60020) return u"T60020 %d";
     if (id == 60043) return u"T60043 %d %d";
     return U("T" + std::to_string(id));
@@ -246,7 +249,9 @@ TEST_F(OverviewRowsTest, CandidatesThatWereNotCalculatedSayWhy) {
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].Texts[5], u"10");
     EXPECT_TRUE(rows[0].Acceptable);
-    const char16_t* reasons[] = {u"T60014 T200035", u"T60015 T200035", u"T60015 T200035", u"T60015 T200035"};
+    const char16_t* reasons[] = {u"T60014 T200035",
+                                 u"T60015 ([Quelvo_SK.so answered 5, a code without a text.])",
+                                 u"T60015 T200035", u"T60015 T200035"};
     for (size_t i = 1; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(rows[i].Texts[0], u"Anchor");
@@ -269,7 +274,7 @@ TEST_F(OverviewRowsTest, ACaseAnsweredWithoutItsResultsIsNoVerdict) {
     const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, Nav, &outcome, Texts());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Texts[5], u"-");
-    EXPECT_EQ(rows[0].Texts[6], u"T60015 (Quelvo_EURO.so: no results of the checks written)");
+    EXPECT_EQ(rows[0].Texts[6], u"T60015 ([Quelvo_EURO.so: no results of the checks written])");
     EXPECT_FALSE(rows[0].Acceptable);
     EXPECT_FALSE(rows[0].HasResult);
     EXPECT_TRUE(std::isnan(rows[0].Utilisation));
@@ -284,12 +289,40 @@ TEST_F(OverviewRowsTest, ACandidateNotCalculatedForALibraryNamesIt) {
     TCalcRunOutcome outcome;
     outcome.Result = CalcInitError;
     outcome.Objects.resize(1);
-    outcome.Fault = "Quelvo_EURO.so is missing from /x/.";
+    outcome.Fault = TCause(CauseText::LibraryMissing, {"Quelvo_EURO.so", "/x/"});
     outcome.FaultLibrary = "Quelvo_EURO.so";
     const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, Nav, &outcome, Texts());
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].Texts[6], u"T60015 (Quelvo_EURO.so)");
     EXPECT_FALSE(rows[0].Acceptable);
+}
+
+// A library's positive code without a text is named with the library that answered it; a code
+// with a text says itself and asks for another fastening.
+TEST_F(OverviewRowsTest, ACodeWithoutATextIsNamedWithItsLibrary) {
+    struct Row {
+        const char* what;
+        TCalcObjectOutcome object;
+        const char16_t* said;
+    } rows[] = {
+        {"the anchor forces answered a code without a text",
+         {true, 4711, false, 0},
+         u"T60015 ([Quelvo_SK.so answered 4711, a code without a text.])"},
+        {"the design answered a code without a text",
+         {true, 0, true, 4711},
+         u"T60015 ([Quelvo_EURO.so answered 4711, a code without a text.])"},
+        {"the design refused the case's data", {true, 0, true, 60004}, u"T60004 T200035"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Doc.ResultList->Clear();
+        AddCase(10);
+        TCalcRunOutcome outcome;
+        outcome.Objects.assign(1, r.object);
+        const std::vector<TOverviewRow> built = BuildOverviewRows(Doc, Nav, &outcome, Texts());
+        ASSERT_EQ(built.size(), 1u);
+        EXPECT_EQ(built[0].Texts[6], r.said);
+    }
 }
 
 TEST_F(OverviewRowsTest, AResultObjectWithACaseGroupButNoCaseGivesNoRow) {

@@ -160,8 +160,8 @@ TEST_P(ReportCalculatedTest, PdfOfTheCalculatedSample) {
     EXPECT_EQ(text.find("NAN"), std::string::npos);
 
     const bool suitable = quelvo::app::IsAcceptable(Result(doc, ResultId::MaxUtilisation));
-    if (c.ForceNotOk) {
-        EXPECT_TRUE(contains(texts(50043)));
+    if (c.ForceNotOk) { // results not current: neither a value nor a verdict
+        EXPECT_FALSE(contains(texts(50043)));
         EXPECT_FALSE(contains(texts(50044)));
         for (int32_t id : kCheckIds) {
             if (Result(doc, id) == 0) continue;

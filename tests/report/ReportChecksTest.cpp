@@ -608,7 +608,7 @@ TEST(ReportInteractionLine, FormsSignsAndLocale) {
 
 // ---- results not current ----------------------------------------------------------------------
 
-TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNotSuitable) {
+TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNoVerdict) {
     Doc->Geometry->SetEdgeDistanceLeft(100);
     Doc->Results->SetEdge1VSd(5000);
     for (bool selected : {true, false}) {
@@ -627,16 +627,14 @@ TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNotSuitable) {
             EXPECT_FALSE(Visible(name)) << name;
         EXPECT_EQ(MemoText("memoNachweiseZusammenfassung1"), "");
         EXPECT_EQ(MemoText("memoNachweiseZusammenfassung2"), "");
-        EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), FakeText<TextId::TheSelectedAnchorIsNot>);
-        EXPECT_EQ(MemoColor("textDuebelZulaessigJaNein"), ReportRed);
+        EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "");
 
         Doc->Settings->SetCompactPrintout(true);
         FillChecks(Ctx);
         EXPECT_EQ(MemoText("MemoNachweisShortStahlversagen"), FakeText<TextId::TotalCapacityDueToSteel>);
         EXPECT_EQ(MemoText("MemoNachweisShortAStahlversagen"), "");
         EXPECT_EQ(MemoText("MemoNachweisShortAInteraktion"), "");
-        EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), FakeText<TextId::TheSelectedAnchorIsNot>);
-        EXPECT_EQ(MemoColor("textDuebelZulaessigJaNeinShort"), ReportRed);
+        EXPECT_EQ(MemoText("textDuebelZulaessigJaNeinShort"), "");
     }
 }
 
@@ -645,7 +643,7 @@ TEST_F(TChecksFixture, ResultsNotCurrentPrintNoValueAndNotSuitable) {
 namespace {
 
 // The whole fill with no anchor selected: the input blocks print, the anchor, article and result
-// blocks stay empty, and the verdict is "not suitable".
+// blocks stay empty, and no verdict is printed.
 TEST_F(TChecksFixture, WholeReportWithoutSelectedAnchor) {
     Ctx.Record = nullptr;
     Doc->SelectedAnchor = nullptr;
@@ -660,8 +658,7 @@ TEST_F(TChecksFixture, WholeReportWithoutSelectedAnchor) {
     EXPECT_GT(Tables.Geometry.RowCount, 20);
     EXPECT_GT(Tables.Loads.RowCount, 6);
     EXPECT_GT(Tables.Notes.RowCount, 9);
-    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), FakeText<TextId::TheSelectedAnchorIsNot>);
-    EXPECT_EQ(MemoColor("textDuebelZulaessigJaNein"), ReportRed);
+    EXPECT_EQ(MemoText("textDuebelZulaessigJaNein"), "");
     EXPECT_FALSE(Visible("memoNachweiseZusammenfassung3"));
     ASSERT_TRUE(Report->PrepareReport());
     EXPECT_GT(Report->PreparedPageCount(), 0);

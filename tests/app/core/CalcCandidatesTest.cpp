@@ -14,6 +14,7 @@
 #include "project/ProjectDocument.h"
 #include "project/ResultIds.h"
 #include "project/ResultRows.h"
+#include "tests/app/core/FakeCalcState.h"
 #include "tests/languages/DamagedLibraries.h"
 #include "tests/support/BuiltProgram.h"
 #include "tests/support/CandidateFilters.h"
@@ -342,8 +343,8 @@ TEST_F(CalcCandidatesTest, ADamagedOrSwappedLibraryIsRefusedWithItsReason) {
             if (o.Result != CalcInitError) failures += "the result is " + std::to_string(o.Result) + "\n";
             for (const TCalcObjectOutcome& object : o.Objects)
                 if (object.Calculated() || object.DesignRun) failures += "a candidate was calculated\n";
-            if (o.Fault.find(row.refused) == std::string::npos || o.FaultLibrary != row.refused)
-                failures += "the reason is \"" + o.Fault + "\" (" + o.FaultLibrary + ")\n";
+            if (o.Fault.English().find(row.refused) == std::string::npos || o.FaultLibrary != row.refused)
+                failures += "the reason is \"" + o.Fault.English() + "\" (" + o.FaultLibrary + ")\n";
             return failures;
         });
     }
@@ -375,7 +376,8 @@ TEST_F(CalcCandidatesTest, ALibraryReplacedWhileARunUsesItCannotReachTheRun) {
         BuildCandidateResults(Doc, *Nav);
         const TCalcRunOutcome cut = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
         if (cut.Result != 0 || !cut.AllCalculated())
-            failures += "the checked library did not run after its file was cut: " + cut.Fault + "\n";
+            failures +=
+                "the checked library did not run after its file was cut: " + cut.Fault.English() + "\n";
         fs::copy_file(kLibraries + kDesignLibrary, design, fs::copy_options::overwrite_existing);
         BuildCandidateResults(Doc, *Nav);
         const TCalcRunOutcome after = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
@@ -405,7 +407,8 @@ TEST_F(CalcCandidatesTest, AMistakenInstallationWithAMatchingRecordGivesNoVerdic
     const TCalcRunOutcome o = CalcWithDlls(true, *Doc.ResultList, {}, libraries.Folder());
     EXPECT_EQ(o.Result, CalcInitError);
     EXPECT_EQ(o.FaultLibrary, kDesignLibrary);
-    EXPECT_NE(o.Fault.find(std::string("It is ") + kAnchorForceLibrary), std::string::npos) << o.Fault;
+    EXPECT_NE(o.Fault.English().find(std::string("It is ") + kAnchorForceLibrary), std::string::npos)
+        << o.Fault.English();
     TRowTextSource texts;
     texts.Text = TestText;
     const std::vector<TOverviewRow> rows = BuildOverviewRows(Doc, *Nav, &o, texts);
@@ -422,4 +425,43 @@ TEST_F(CalcCandidatesTest, AMistakenInstallationWithAMatchingRecordGivesNoVerdic
     const TSelectedCalcResult selected = CalculateSelectedAnchorCase(Doc, libraries.Folder());
     EXPECT_FALSE(selected.Ok);
     EXPECT_EQ(selected.FaultLibrary, kDesignLibrary);
+}
+
+// A design library that answers 0 for the selected anchor's case but writes none of the results
+// a verdict is judged by leaves the anchor without a verdict, however well the project's results
+// looked before, and the fault says so, naming the library.
+TEST_F(CalcCandidatesTest, TheSelectedAnchorAnsweredWithoutResultsGetsNoVerdict) {
+    for (int32_t i = 0; i < Nav->Anchors().Count() && Doc.SelectedAnchor == nullptr; ++i)
+        if (CheckAnchorLayout(Doc, *Nav, Nav->Anchors().Items(i)).Passed)
+            Doc.SelectedAnchor = Nav->Anchors().Items(i);
+    ASSERT_NE(Doc.SelectedAnchor, nullptr);
+    UpdateLeverArm(*Doc.Geometry, Doc.SelectedAnchor);
+    ApplyConcreteClass(*Doc.Material, Doc.SelectedAnchor);
+    ASSERT_TRUE(CalculateSelectedAnchorCase(Doc, kLibraries).Ok); // the results of a calculated case
+
+    // The stand-in design library echoes the tree it is given (FakeCalcLibrary.cpp).
+    TLibraryFolder libraries;
+    ASSERT_FALSE(libraries.Path.empty());
+    fs::copy_file(FAKE_DESIGN_LIBRARY, libraries.Path / kDesignLibrary, fs::copy_options::overwrite_existing);
+    const fs::path bin = libraries.Path / "bin";
+    fs::create_directories(bin);
+    for (const char* name : {kAnchorForceLibrary, kDesignLibrary})
+        ASSERT_TRUE(damaged_libraries::RecordAs(bin / kInstallationRecordName, libraries.Path / name, name));
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = bin / "QuelvoHelmquad";
+    const TPlatformLocationsGuard guard(locations);
+    FakeCalcStates[FakeDesign] = TFakeCalcState{};
+
+    const TSelectedCalcResult r = CalculateSelectedAnchorCase(Doc, libraries.Folder());
+    EXPECT_EQ(FakeCalcStates[FakeDesign].Calls, 1);
+    EXPECT_EQ(r.Result, 0);
+    EXPECT_TRUE(r.Calculated);
+    EXPECT_TRUE(r.CaseReturned);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.Fault, TCause(CauseText::NoResultsWritten, {kDesignLibrary}));
+    EXPECT_EQ(r.Fault.English(),
+              std::string(kDesignLibrary) + " answered without writing the results of the checks.");
+    EXPECT_EQ(r.FaultLibrary, kDesignLibrary);
+    // The status line's words for it, in the language of the texts.
+    EXPECT_EQ(CalcFailureLine(r.Result, r.FaultLibrary, r.Fault, TestText), u"T60015 (T80030)");
 }

@@ -189,7 +189,7 @@ TEST_F(CalcWithDllsTest, ALibraryWithoutCalcEndsTheRun) {
     const TCalcRunOutcome o = Run();
     EXPECT_EQ(o.Result, CalcInitError);
     EXPECT_EQ(o.FaultLibrary, kAnchorForceLibrary);
-    EXPECT_NE(o.Fault.find("calc"), std::string::npos) << o.Fault;
+    EXPECT_NE(o.Fault.English().find("calc"), std::string::npos) << o.Fault.English();
     EXPECT_EQ(Design.Calls(), 0);
     EXPECT_EQ(Progress, 0);
 }
@@ -344,12 +344,12 @@ TEST_F(CalcWithDllsTest, ACheckedLibraryRunsFromItsCheckedBytesWhileTheRecordLis
     ASSERT_EQ(Run().Result, 0);
     std::ofstream(Folder / kDesignLibrary, std::ios::trunc) << "not a library";
     const TCalcRunOutcome again = Run();
-    EXPECT_EQ(again.Result, 0) << again.Fault;
+    EXPECT_EQ(again.Result, 0) << again.Fault.English();
     EXPECT_EQ(Design.Calls(), 2);
     ASSERT_TRUE(damaged_libraries::RecordAs(Record(), Folder / kDesignLibrary, kDesignLibrary));
     const TCalcRunOutcome recorded = Run();
     EXPECT_EQ(recorded.Result, CalcInitError);
-    EXPECT_NE(recorded.Fault.find(kDesignLibrary), std::string::npos) << recorded.Fault;
+    EXPECT_NE(recorded.Fault.English().find(kDesignLibrary), std::string::npos) << recorded.Fault.English();
     EXPECT_EQ(Design.Calls(), 2);
 }
 
@@ -374,8 +374,7 @@ TEST_F(CalcWithDllsTest, TheCauseOfAnInitialisationErrorIsKeptForTheDeveloper) {
              InstallBoth();
              Forces.Script({0, -1});
          },
-         std::string(kAnchorForceLibrary) +
-             ", object 2: calc failed (-1); the library's cause is in the failure log"},
+         std::string(kAnchorForceLibrary) + ", object 2: the library answered -1: fake cause"},
         {"an answer that cannot be read",
          [this] {
              InstallBoth();
@@ -444,8 +443,9 @@ TEST_F(CalcWithDllsTest, ALibraryRunsOnlyAsTheLibraryItsVersionRecordNames) {
         const TCalcRunOutcome o = Run();
         EXPECT_EQ(o.Result, CalcInitError);
         EXPECT_EQ(o.FaultLibrary, kDesignLibrary);
-        EXPECT_NE(o.Fault.find(r.says), std::string::npos) << o.Fault;
-        EXPECT_NE(o.Fault.find((Folder / kDesignLibrary).string()), std::string::npos) << o.Fault;
+        EXPECT_NE(o.Fault.English().find(r.says), std::string::npos) << o.Fault.English();
+        EXPECT_NE(o.Fault.English().find((Folder / kDesignLibrary).string()), std::string::npos)
+            << o.Fault.English();
         EXPECT_EQ(Forces.Calls(), 2); // the anchor forces ran; only their own library
         EXPECT_FALSE(o.AllCalculated());
     }
@@ -485,7 +485,7 @@ TEST_F(CalcWithDllsTest, EveryFaultNamesTheFileAndItsCause) {
          },
          CalcInitError,
          kAnchorForceLibrary,
-         {std::string(kAnchorForceLibrary) + " failed on object 2", "-1"}},
+         {std::string(kAnchorForceLibrary) + " failed on object 2: the library answered -1: fake cause"}},
         {"the design library throws",
          [this] {
              InstallBoth();
@@ -505,9 +505,10 @@ TEST_F(CalcWithDllsTest, EveryFaultNamesTheFileAndItsCause) {
         const TCalcRunOutcome o = Run();
         EXPECT_EQ(o.Result, r.result);
         EXPECT_EQ(o.FaultLibrary, r.library);
-        for (const std::string& said : r.says) EXPECT_NE(o.Fault.find(said), std::string::npos) << o.Fault;
+        for (const std::string& said : r.says)
+            EXPECT_NE(o.Fault.English().find(said), std::string::npos) << o.Fault.English();
         if (r.says[0].find("missing") != std::string::npos) { // with the folder it is missing from
-            EXPECT_NE(o.Fault.find(Folder.string() + "/"), std::string::npos) << o.Fault;
+            EXPECT_NE(o.Fault.English().find(Folder.string() + "/"), std::string::npos) << o.Fault.English();
         }
         EXPECT_FALSE(o.AllCalculated());
     }

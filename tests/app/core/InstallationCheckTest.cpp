@@ -11,32 +11,51 @@ struct TCheckCase {
     const char* Removed; // relative to "Quelvo Shared", or "" for none
     bool LanguageInstalled;
     const char16_t* Expected; // nullptr: the check passes
+    const char* Library;      // the calculation library named below the message, or nullptr
 };
 
 const char* const kRequired[] = {"data/QuelvoAnchors.db", "data/profiles.db", "DLL/Quelvo_SK.so",
                                  "DLL/Quelvo_EURO.so"};
 
+std::u16string U16(const std::string& s) {
+    return std::u16string(s.begin(), s.end());
+}
+
+// Each missing file gives its step's message; a missing calculation library is named below it with
+// the folder it is missing from, in the language of the texts (English without).
 TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
     const TCheckCase cases[] = {
-        {"", true, nullptr},
-        {"", false, kNoLanguageMessage},
-        {"data/QuelvoAnchors.db", true, kNoDatabaseMessage},
-        {"data/profiles.db", true, kNoDatabaseMessage},
-        {"DLL/Quelvo_SK.so", true, kNoCalcModuleMessage},
-        {"DLL/Quelvo_EURO.so", true, kNoCalcModuleMessage},
+        {"", true, nullptr, nullptr},
+        {"", false, kNoLanguageMessage, nullptr},
+        {"data/QuelvoAnchors.db", true, kNoDatabaseMessage, nullptr},
+        {"data/profiles.db", true, kNoDatabaseMessage, nullptr},
+        {"DLL/Quelvo_SK.so", true, kNoCalcModuleMessage, "Quelvo_SK.so"},
+        {"DLL/Quelvo_EURO.so", true, kNoCalcModuleMessage, "Quelvo_EURO.so"},
         // the language step comes first, whatever else is missing
-        {"data/profiles.db", false, kNoLanguageMessage},
+        {"data/profiles.db", false, kNoLanguageMessage, nullptr},
+    };
+    const TCauseTexts german = [](int32_t id) {
+        return id == CauseText::LibraryMissing ? std::u16string(u"%s fehlt in %s.") : std::u16string();
     };
     for (const TCheckCase& c : cases) {
-        SCOPED_TRACE(c.Removed);
-        TTempFolder folder;
-        for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
-        if (*c.Removed) std::filesystem::remove(folder.Path() / "Quelvo Shared" / c.Removed);
-        const auto message = CheckInstallationFacts({c.LanguageInstalled, folder.Path(), {}});
-        if (c.Expected == nullptr)
-            EXPECT_FALSE(message.has_value());
-        else
-            EXPECT_EQ(message.value_or(u"(passed)"), std::u16string(c.Expected));
+        for (bool translated : {false, true}) {
+            SCOPED_TRACE(std::string(c.Removed) + (translated ? " (German)" : ""));
+            TTempFolder folder;
+            for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
+            if (*c.Removed) std::filesystem::remove(folder.Path() / "Quelvo Shared" / c.Removed);
+            TInstallationFacts facts{c.LanguageInstalled, folder.Path(), {}, {}};
+            if (translated) facts.Texts = german;
+            const auto message = CheckInstallationFacts(facts);
+            if (c.Expected == nullptr) {
+                EXPECT_FALSE(message.has_value());
+                continue;
+            }
+            std::u16string expected = c.Expected;
+            if (c.Library != nullptr)
+                expected += u"\n" + U16(c.Library) + (translated ? u" fehlt in " : u" is missing from ") +
+                            U16((folder.Path() / "Quelvo Shared" / "DLL").string()) + u"/.";
+            EXPECT_EQ(message.value_or(u"(passed)"), expected);
+        }
     }
 }
 
@@ -47,7 +66,7 @@ TEST(InstallationCheck, AnUnusableRecordIsNamedFirst) {
     for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
     const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
     for (bool languageInstalled : {true, false}) {
-        EXPECT_EQ(CheckInstallationFacts({languageInstalled, folder.Path(), fault}).value_or(u"(passed)"),
+        EXPECT_EQ(CheckInstallationFacts({languageInstalled, folder.Path(), fault, {}}).value_or(u"(passed)"),
                   fault + u" " + kUntrustedInstallationMessage);
     }
 }
@@ -55,7 +74,7 @@ TEST(InstallationCheck, AnUnusableRecordIsNamedFirst) {
 TEST(InstallationCheck, NoOrRelativeCommonFilesFolderIsNotInstalled) {
     for (const char* folder : {"", "relative/common"}) {
         SCOPED_TRACE(folder);
-        EXPECT_EQ(CheckInstallationFacts({true, folder, {}}).value_or(u"(passed)"),
+        EXPECT_EQ(CheckInstallationFacts({true, folder, {}, {}}).value_or(u"(passed)"),
                   std::u16string(kNoDatabaseMessage));
     }
 }
@@ -65,8 +84,9 @@ TEST(InstallationCheck, AFolderInPlaceOfAFileIsMissing) {
     for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
     std::filesystem::remove(folder.Path() / "Quelvo Shared/DLL/Quelvo_EURO.so");
     std::filesystem::create_directory(folder.Path() / "Quelvo Shared/DLL/Quelvo_EURO.so");
-    EXPECT_EQ(CheckInstallationFacts({true, folder.Path(), {}}).value_or(u"(passed)"),
-              std::u16string(kNoCalcModuleMessage));
+    EXPECT_EQ(CheckInstallationFacts({true, folder.Path(), {}, {}}).value_or(u"(passed)"),
+              kNoCalcModuleMessage + (u"\nQuelvo_EURO.so is missing from " +
+                                      U16((folder.Path() / "Quelvo Shared" / "DLL").string()) + u"/."));
 }
 
 } // namespace

@@ -793,3 +793,80 @@ TEST_F(StoredValues, TheFaultsNameTheMarkedValues) {
     EXPECT_EQ(Ids(CheckStoredValues(doc)),
               (std::vector<int32_t>{ParamId::AnchorPlate, ParamId::AnchorBending}));
 }
+
+// A value whose absence has a meaning of its own (a file without the design-values switch has
+// design input, one without the intermediate layer has none), held as another kind by a file:
+// read as absent it would make another fastening without a word (the stale design loads of a
+// characteristic project, no layer under the plate). It is named, marked as a value no editor
+// stores, and kept through saving until the engineer sets it.
+TEST_F(StoredValues, AnOptionalValueOfAnotherKindIsMarkedUntilItIsSet) {
+    const auto replace = [](int32_t id, const std::function<void(TUniversalObject&)>& store) {
+        return [id, store](TParameters& p) {
+            TProjectView& view = id == TBelastung::IdDesignValuesEntered
+                                     ? static_cast<TProjectView&>(*p.Loads)
+                                     : static_cast<TProjectView&>(*p.Geometry);
+            drop(view, id);
+            store(*view.Object());
+        };
+    };
+    const auto characteristic = [](TParameters& p) {
+        p.SetDesignLoads(false);
+        p.Loads->SetPermanentN(8000);
+    };
+    // The layer as the anchor bending dialog stores it with OK.
+    const auto storeLayer = [](int32_t thickness) {
+        return [thickness](TParameters& p) {
+            p.Geometry->DropOtherKind<TViewProp_LongInt>(TGeometrie::IdLayerThickness);
+            p.Geometry->SetLayerThickness(thickness);
+        };
+    };
+    struct Row {
+        const char* what;
+        std::function<void(TParameters&)> before; // the project as it was saved
+        int32_t id;
+        std::function<void(TUniversalObject&)> store; // the value as the file holds it
+        std::function<void(TParameters&)> set;        // the engineer's edit
+        int32_t node;
+    };
+    const Row rows[] = {
+        {"design-values switch as a whole number 0 in a characteristic project", characteristic,
+         TBelastung::IdDesignValuesEntered, [](TUniversalObject& o) { o.SetLongInt(0, 28); },
+         [](TParameters& p) { p.SetDesignLoads(false); }, ParamId::DesignValuesEntered},
+        {"design-values switch as a decimal number 1", [](TParameters&) {}, TBelastung::IdDesignValuesEntered,
+         [](TUniversalObject& o) { o.SetDouble(1, 28); }, [](TParameters& p) { p.SetDesignLoads(true); },
+         ParamId::DesignValuesEntered},
+        {"design-values switch as a text", characteristic, TBelastung::IdDesignValuesEntered,
+         [](TUniversalObject& o) { o.SetText("0", 28); }, [](TParameters& p) { p.SetDesignLoads(false); },
+         ParamId::DesignValuesEntered},
+        {"intermediate layer as a decimal number", [](TParameters&) {}, TGeometrie::IdLayerThickness,
+         [](TUniversalObject& o) { o.SetDouble(30, 180); }, storeLayer(30), ParamId::AnchorBending},
+        {"intermediate layer as a switch", [](TParameters&) {}, TGeometrie::IdLayerThickness,
+         [](TUniversalObject& o) { o.SetBoolean(true, 180); }, storeLayer(0), ParamId::AnchorBending},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SetUp();
+        row.before(doc);
+        ASSERT_TRUE(CheckStoredValues(doc).empty());
+        replace(row.id, row.store)(doc);
+        Reopen(doc);
+        EXPECT_EQ(doc.IgnoredValueIds, std::vector<int32_t>{row.id});
+        const std::vector<TStoredFault> marked{{row.id, row.node}};
+        EXPECT_EQ(StoredValueFaults(doc), marked);
+        // Calc stays off while it stands.
+        const std::vector<TInputError> all = CheckPlausibility(doc);
+        EXPECT_NE(std::find(all.begin(), all.end(),
+                            TInputError{FindInputNodeDef(row.node)->Tree, row.node, TextInputInvalid}),
+                  all.end());
+        // Saved unchanged and opened again, it is still the file's value, named and marked.
+        Reopen(doc);
+        EXPECT_EQ(doc.IgnoredValueIds, std::vector<int32_t>{row.id});
+        EXPECT_EQ(StoredValueFaults(doc), marked);
+        // Set by the engineer, it is stored as its kind: nothing is marked, now or after saving.
+        row.set(doc);
+        EXPECT_TRUE(StoredValueFaults(doc).empty());
+        Reopen(doc);
+        EXPECT_TRUE(doc.IgnoredValueIds.empty());
+        EXPECT_TRUE(StoredValueFaults(doc).empty());
+    }
+}

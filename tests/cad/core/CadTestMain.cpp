@@ -1,5 +1,9 @@
 // The CAD suites need a widget application; contexts are shared, as in the program, so that
-// display lists and textures survive a re-parented view and serve off-screen renders.
+// display lists and textures survive a re-parented view and serve off-screen renders. The views
+// get their scene viewers also on the offscreen platform, which makes no OpenGL view: the
+// headless suites draw their frames on the recording GL interface and never show a viewer.
+#include "platform/scene/GLSceneViewer.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,5 +12,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    SetSceneOpenGLAvailable(true);
     return RUN_ALL_TESTS();
 }

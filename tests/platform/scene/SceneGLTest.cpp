@@ -240,13 +240,66 @@ TEST_F(SceneGL, PicturesOfOneSizeAreDrawnIntoTheFrameBufferTheViewerKeepsForIt) 
     EXPECT_EQ(rows[4].Picture, rows[2].Picture);
     EXPECT_EQ(drawn.grabFramebuffer().pixelColor(50, 50), QColor(255, 0, 0)); // its own frame is kept
 
-    // A viewer moved into another window gets a new context: its buffers went with the old one,
-    // and the pictures are drawn as before.
+    // A viewer moved into another window (its context kept, as the contexts are shared) draws the
+    // pictures as before.
     drawn.setParent(&window);
     window.resize(100, 100);
     window.show();
     ASSERT_FALSE(drawn.grabFramebuffer().isNull());
     EXPECT_EQ(b.RenderToImage(300, 150), rows[0].Picture);
+}
+
+// The frame buffers a viewer keeps for pictures belong to its context: they are freed with that
+// context current when the context is about to go while the viewer stays, and when the viewer
+// goes; none is left, and none is freed in another context or in none (its names would then
+// delete another context's objects, or be lost).
+TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
+    enum class TEnd { ContextDestroyed, ViewerDestroyed };
+    for (const TEnd end : {TEnd::ContextDestroyed, TEnd::ViewerDestroyed}) {
+        SCOPED_TRACE(end == TEnd::ContextDestroyed ? "the context destroyed" : "the viewer destroyed");
+        auto drawn = std::make_unique<TGLSceneViewer>();
+        drawn->resize(100, 100);
+        drawn->Buffer.Scene = &scene;
+        drawn->Buffer.Camera = &cam;
+        ASSERT_FALSE(drawn->grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+        TGLSceneBuffer b;
+        b.Scene = &scene;
+        b.Camera = &cam;
+        b.BackgroundColor = Qt::blue;
+        const TPictureBufferCounts before = PictureBufferCounts();
+        for (const QSize size : {QSize(300, 150), QSize(120, 80), QSize(300, 150)}) {
+            const QImage picture = b.RenderToImage(size.width(), size.height());
+            ASSERT_EQ(picture.size(), size);
+            EXPECT_EQ(picture.pixelColor(size.width() / 2, size.height() / 2), QColor(255, 0, 0));
+        }
+        ASSERT_EQ(drawn->PictureBufferCount(), 2u);
+        ASSERT_EQ(PictureBufferCounts().Live, before.Live + 2);
+        // Another context is current, as when the viewer's context goes while another draws.
+        TSharedContext other;
+        ASSERT_TRUE(other.Create());
+        ASSERT_TRUE(other.MakeCurrent());
+        if (end == TEnd::ContextDestroyed) {
+            // What the context announces as it goes (the viewer moved where it gets another).
+            emit drawn->context()->aboutToBeDestroyed();
+            EXPECT_EQ(drawn->PictureBufferCount(), 0u);
+            EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+        }
+        drawn.reset();
+        EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+        EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
+    }
+}
+
+// On a display with OpenGL the probe finds that scenes can be drawn, and the caller's context
+// stays current.
+TEST(SceneOpenGLProbe, ADisplayWithOpenGLDrawsScenesAndTheCallersContextStays) {
+    TSharedContext caller;
+    ASSERT_TRUE(caller.Create());
+    ASSERT_TRUE(caller.MakeCurrent());
+    SetSceneOpenGLAvailable(std::nullopt); // probed again
+    EXPECT_TRUE(SceneOpenGLAvailable());
+    EXPECT_EQ(QOpenGLContext::currentContext(), &caller.Context);
+    caller.Context.doneCurrent();
 }
 
 TEST_F(SceneGL, FontListsOutliveTheirEntriesAndManagers) {

@@ -5,6 +5,7 @@
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/GLRecorder.h"
 #include "platform/scene/GLSceneViewer.h"
+#include "platform/scene/GLSupport.h"
 #include "platform/scene/SwallowedFailures.h"
 #include "tests/support/WarningCapture.h"
 
@@ -274,6 +275,45 @@ TEST(SceneBuffer, ObjectsThatFailAreLeftOutOfTheFrameAndLoggedOnce) {
     EXPECT_EQ(capture.Warnings, std::vector<std::string>{"Scene object not drawn: broken object"});
     EXPECT_EQ(rec.Count("Vertex3d"), 2); // the dot, on both frames
     EXPECT_EQ(rec.Count("PushMatrix"), rec.Count("PopMatrix"));
+}
+
+// Scenes are drawn only where every step of the probe succeeded, on a platform whose windows can
+// hold an OpenGL view.
+TEST(SceneOpenGL, DrawableOnlyWhenEveryStepOfTheProbeSucceeded) {
+    struct TRow {
+        TGLProbe Probe;
+        bool Drawable;
+    };
+    const TRow rows[] = {
+        {{true, true, true, true, true}, true},   {{false, false, false, false, false}, false},
+        {{false, true, true, true, true}, false}, {{true, false, true, true, true}, false},
+        {{true, true, false, true, true}, false}, {{true, true, true, false, true}, false},
+        {{true, true, true, true, false}, false},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << r.Probe.WindowsComposed << r.Probe.ContextMade << r.Probe.SurfaceMade
+                     << r.Probe.MadeCurrent << r.Probe.FrameBuffers);
+        EXPECT_EQ(SceneDrawable(r.Probe), r.Drawable);
+    }
+    struct TPlatform {
+        const char* Name;
+        bool Composes;
+    };
+    for (const TPlatform& p : {TPlatform{"xcb", true}, TPlatform{"wayland", true}, TPlatform{"eglfs", true},
+                               TPlatform{"offscreen", false}, TPlatform{"minimal", false},
+                               TPlatform{"linuxfb", false}, TPlatform{"vnc", false}, TPlatform{"", false}})
+        EXPECT_EQ(PlatformComposesWithOpenGL(p.Name), p.Composes) << p.Name;
+}
+
+// Without a GUI application there is no context to probe: no OpenGL. A set answer holds until it
+// is taken back.
+TEST(SceneOpenGL, NoApplicationMeansNoOpenGLAndASetAnswerHolds) {
+    EXPECT_FALSE(SceneOpenGLAvailable());
+    SetSceneOpenGLAvailable(true);
+    EXPECT_TRUE(SceneOpenGLAvailable());
+    SetSceneOpenGLAvailable(std::nullopt);
+    EXPECT_FALSE(SceneOpenGLAvailable());
 }
 
 } // namespace

@@ -426,6 +426,47 @@ TEST_F(TreeFixture, RowHeightsAndCellPaintHooks) {
     EXPECT_EQ(shot.pixelColor(cell.left() + 4, cell.bottom() - 4), QColor(0, 200, 0));
 }
 
+// The width a cell gets, read from the header without a layout of the rows, is the width of the
+// rectangle the view lays the cell out in: for rows at every level, for rows whose first column
+// spans them, with and without the root's decoration, and after a column's width changed.
+TEST_F(TreeFixture, ACellsWidthIsTheWidthTheViewLaysItOutIn) {
+    tree->AddColumn(QStringLiteral("Mark"), 60);
+    PVirtualNode heading = Add(nullptr, "heading", 0);
+    PVirtualNode row = Add(heading, "row", 1);
+    PVirtualNode sub = Add(row, "sub", 2);
+    PVirtualNode subHeading = Add(row, "sub heading", 0);
+    PVirtualNode top = Add(nullptr, "top", 3);
+    tree->SetFirstColumnSpanned(heading, true);
+    tree->SetFirstColumnSpanned(subHeading, true);
+    tree->FullExpand();
+    Show();
+    struct Case {
+        bool decorated;
+        QHeaderView::ResizeMode first;
+        int secondWidth;
+    };
+    for (const Case& c :
+         {Case{true, QHeaderView::Interactive, 100}, Case{false, QHeaderView::Interactive, 140},
+          Case{true, QHeaderView::Stretch, 100}, Case{false, QHeaderView::Stretch, 170}}) {
+        SCOPED_TRACE(std::to_string(c.decorated) + " " + std::to_string(c.first) + " " +
+                     std::to_string(c.secondWidth));
+        tree->setRootIsDecorated(c.decorated);
+        tree->header()->setSectionResizeMode(0, c.first);
+        tree->SetColumnWidth(1, c.secondWidth);
+        QApplication::processEvents();
+        for (PVirtualNode n : {heading, row, sub, subHeading, top}) {
+            SCOPED_TRACE(tree->Text(n, 0).toStdString());
+            const int columns = tree->FirstColumnSpanned(n) ? 1 : tree->ColumnCount();
+            for (int column = 0; column < columns; ++column) {
+                EXPECT_EQ(tree->CellWidth(n, column), tree->GetDisplayRect(n, column).width()) << column;
+                EXPECT_GT(tree->CellWidth(n, column), 0) << column;
+            }
+        }
+        // A spanned row has no cell but its first.
+        EXPECT_EQ(tree->CellWidth(heading, 1), 0);
+    }
+}
+
 struct SortCase {
     TSortDirection direction;
     std::vector<QString> expected;

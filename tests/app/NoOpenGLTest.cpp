@@ -1,0 +1,146 @@
+// The main window where OpenGL makes no context (a display without OpenGL integration, or the
+// offscreen platform): no OpenGL view enters the window, the drawing's place holds the note, and
+// everything else works: Calc, the overview, the short result, Save as and the report, which has
+// the note in place of the drawing's pictures.
+#include "tests/app/AppTestSupport.h"
+
+#include "drawing/Grafikanzeige.h"
+#include "platform/scene/GLSceneViewer.h"
+#include "platform/widgets/VirtualTrees.h"
+#include "project/ParamIds.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "report/PrintPreview.h"
+#include "report/ReportObjectNames.h"
+
+#include "platform/report/ReportObjects.h"
+#include "platform/report/ReportPreview.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QOpenGLWidget>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+class NoOpenGL : public ::testing::Test {
+protected:
+    void TearDown() override {
+        form.reset();
+        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
+    }
+    QAction* Action(const char* name) const { return FindChild<QAction>(form, name); }
+    QWidget* Page(const char* name) const { return FindChild<QWidget>(form, name); }
+    TVirtualStringTree* Tree(const char* name) const { return FindChild<TVirtualStringTree>(form, name); }
+    // Shows a page and lets the window paint it.
+    void Show(QTabWidget* pages, const char* page) {
+        pages->setCurrentWidget(Page(page));
+        form->repaint();
+        QApplication::processEvents();
+    }
+
+    TTestApplicationFirst application;
+    TTestInstallation installation;
+    TDialogAnswers answers;
+    std::vector<QString> notices;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+};
+
+} // namespace
+
+TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
+    ASSERT_FALSE(SceneOpenGLAvailable())
+        << "this suite runs where OpenGL makes no context (QT_XCB_GL_INTEGRATION=none, or offscreen)";
+    TMainFormServices services;
+    services.CalcNotice = [this](const QString& m) { notices.push_back(m); };
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true, std::move(services)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+
+    // No OpenGL view anywhere: the drawing's place holds the note, on the table page and on the
+    // graphic page, where a click on it and the view commands do nothing.
+    EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
+    auto* placeholder = FindChild<QLabel>(form, "ViewerPlaceholder");
+    const QString note = QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL));
+    EXPECT_EQ(placeholder->text(), note);
+    for (const char* page : {"tsTableInput", "tsGraphicInput"}) {
+        SCOPED_TRACE(page);
+        Show(pages, page);
+        EXPECT_TRUE(placeholder->isVisible());
+        EXPECT_GT(placeholder->width(), 0);
+    }
+    Screenshot(form.get(), "no_opengl_graphic_page");
+    QTest::mouseClick(placeholder, Qt::LeftButton, {}, placeholder->rect().center());
+    for (const char* command :
+         {"actZoomAlles", "actZoomAnkerplatte", "actZoomFenster", "actZoomIn", "actZoomOut",
+          "actZoomOriginal", "actZoomPan", "actZoomPan", "actZoomRotate", "actZoomRotate"})
+        Action(command)->trigger();
+    QTest::mouseClick(placeholder, Qt::LeftButton, {}, placeholder->rect().center());
+    Show(pages, "tsTableInput");
+
+    // Loads make the new project plausible; Calc lists the anchors and fills the short result.
+    TParameters& doc = *form->Parameters();
+    doc.Loads->SetPermanentN(10000);
+    doc.Loads->SetVariableVy(5000);
+    doc.Loads->SetVariableMy(1000000);
+    doc.LastChangedParameter = ParamId::VariableMy;
+    doc.SetModified(true);
+    ASSERT_TRUE(Action("actCalcProject")->isEnabled());
+    Action("actCalcProject")->trigger();
+    ASSERT_TRUE(WaitFor([&] { return pages->isTabVisible(pages->indexOf(Page("tsResultOverview"))); }));
+    Show(pages, "tsResultOverview");
+    EXPECT_GT(Tree("vstResultOverview")->Children(nullptr).size(), 1u);
+    ASSERT_NE(doc.SelectedAnchor, nullptr);
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(Page("tsShortResult"))));
+    Show(pages, "tsShortResult");
+    Screenshot(form.get(), "no_opengl_short_result");
+    EXPECT_GT(Tree("vstShortResult")->Children(nullptr).size(), 1u);
+    EXPECT_TRUE(notices.empty());
+
+    // Save as writes the project.
+    const std::filesystem::path file = installation.Path() / "without_opengl.rzq";
+    answers.ChooseFile(QString::fromStdString(file.string()));
+    Action("actSaveProjectAs")->trigger();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_GT(std::filesystem::file_size(file), 0u);
+    EXPECT_FALSE(doc.Modified());
+
+    // The report: its pages without the drawing's pictures.
+    int previewPages = 0;
+    bool notesInPlaceOfPictures = false;
+    answers.Add([&](QWidget* modal) {
+        auto* preview = qobject_cast<TFormPrintPreview*>(modal);
+        if (preview == nullptr) return false;
+        WaitFor([&] { return preview->Preview()->PageCount() > 0; });
+        previewPages = preview->Preview()->PageCount();
+        notesInPlaceOfPictures = true;
+        for (const char* name : {ReportObject::imgSystemBild, ReportObject::imgBelastungBild}) {
+            const auto* view = preview->Report()->Find<TfrxPictureView>(QString::fromLatin1(name));
+            notesInPlaceOfPictures =
+                notesInPlaceOfPictures && view != nullptr &&
+                view->Picture == NoteInPlaceOfPicture(static_cast<int32_t>(std::lround(view->Width)),
+                                                      static_cast<int32_t>(std::lround(view->Height)), note);
+        }
+        preview->resize(1000, 900);
+        for (int page = 1; page <= previewPages; ++page) {
+            preview->Preview()->SetPageNo(page);
+            Screenshot(preview, QStringLiteral("no_opengl_report_%1").arg(page).toUtf8().constData());
+        }
+        preview->reject();
+        return true;
+    });
+    ASSERT_TRUE(Action("actPrintPreview")->isEnabled());
+    Action("actPrintPreview")->trigger();
+    EXPECT_TRUE(answers.Done());
+    EXPECT_GE(previewPages, 1);
+    EXPECT_TRUE(notesInPlaceOfPictures);
+    EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
+    form->repaint();
+    QApplication::processEvents();
+}
