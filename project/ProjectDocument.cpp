@@ -322,7 +322,10 @@ void TParameters::UpdateMaxValues() {
 
 void TParameters::SetDesignLoads(bool value) {
     TBelastung& l = *Loads;
-    for (int i = 0; i < 6; ++i) {
+    // A switch the file held as another kind says neither which load set the engineer entered:
+    // the first choice only sets it, and both sets stay as the file holds them.
+    const bool switchOfOtherKind = l.HoldsOtherKind<TViewProp_Boolean>(TBelastung::IdDesignValuesEntered);
+    for (int i = 0; i < 6 && !switchOfOtherKind; ++i) {
         const auto c = static_cast<TLoadComponent>(i);
         const double combined = l.GetCombined(c, 0);
         if (value) {

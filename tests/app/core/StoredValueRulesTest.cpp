@@ -870,3 +870,24 @@ TEST_F(StoredValues, AnOptionalValueOfAnotherKindIsMarkedUntilItIsSet) {
         EXPECT_TRUE(StoredValueFaults(doc).empty());
     }
 }
+
+// The design-values switch held as another kind says neither which load set is the engineer's:
+// setting it keeps both sets as the file holds them, in place of converting one into the other.
+TEST_F(StoredValues, SettingADesignSwitchOfAnotherKindConvertsNoLoads) {
+    for (const bool design : {false, true}) {
+        SCOPED_TRACE(design ? "ticked" : "unticked");
+        SetUp();
+        doc.SetDesignLoads(false);
+        doc.Loads->SetPermanentN(8000);
+        doc.Loads->SetVariableN(2000);
+        doc.Loads->SetDesignN(20000);
+        drop(*doc.Loads, TBelastung::IdDesignValuesEntered);
+        doc.Loads->Object()->SetLongInt(0, TBelastung::IdDesignValuesEntered);
+        Reopen(doc);
+        doc.SetDesignLoads(design);
+        EXPECT_EQ(doc.Loads->GetDesignValuesEntered(), design);
+        EXPECT_EQ(doc.Loads->GetPermanentN(), 8000);
+        EXPECT_EQ(doc.Loads->GetVariableN(), 2000);
+        EXPECT_EQ(doc.Loads->GetDesignN(), 20000);
+    }
+}
