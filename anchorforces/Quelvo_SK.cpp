@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "anchorforces/SKCase.h"
+#include "calc/CalcCause.h"
 #include "calc/CalcStreamIO.h"
 #include "calc/QuelvoCalc.h"
 #include "dataobjects/UniObject.h"
@@ -18,17 +19,10 @@
 
 namespace {
 
-// Why the last call on this thread did not answer 0 (calc_cause).
-thread_local std::string LastCause;
-
 // Logs why the call ends with code, keeps it for calc_cause and answers code.
 int32_t Fail(int32_t code, const std::string& cause) {
     Win::LogFailure("Quelvo_SK.so: calc answers " + std::to_string(code) + ": " + cause);
-    try {
-        LastCause = cause;
-    } catch (...) {
-        LastCause.clear();
-    }
+    quelvo::calc::KeepLastCause(cause);
     return code;
 }
 
@@ -81,7 +75,7 @@ int32_t Calculate(TStreamRef** stream) {
 } // namespace
 
 extern "C" int32_t calc(TStreamRef** stream) {
-    LastCause.clear();
+    quelvo::calc::ClearLastCause();
     try {
         return Calculate(stream);
     } catch (...) {
@@ -94,5 +88,5 @@ extern "C" int32_t calc(TStreamRef** stream) {
 }
 
 extern "C" const char* calc_cause(void) {
-    return LastCause.c_str();
+    return quelvo::calc::LastCause();
 }

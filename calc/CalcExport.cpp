@@ -6,6 +6,7 @@
 
 #include "calc/CadTextBinder.h"
 #include "calc/CalcCase.h"
+#include "calc/CalcCause.h"
 #include "calc/CalcStreamIO.h"
 #include "calc/calc_EUR.h"
 
@@ -434,17 +435,10 @@ TStreamBytes CalculateTree(TStreamBytes& input) {
 
 namespace {
 
-// Why the last call on this thread did not answer 0 (calc_cause).
-thread_local std::string LastCause;
-
 // Logs why the call ends with code, keeps it for calc_cause and answers code.
 int32_t Fail(int32_t code, const std::string& cause) {
     Win::LogFailure("Quelvo_EURO.so: calc answers " + std::to_string(code) + ": " + cause);
-    try {
-        LastCause = cause;
-    } catch (...) {
-        LastCause.clear();
-    }
+    quelvo::calc::KeepLastCause(cause);
     return code;
 }
 
@@ -452,7 +446,7 @@ int32_t Fail(int32_t code, const std::string& cause) {
 
 extern "C" int32_t calc(TStreamRef** stream) {
     using namespace quelvo::calc;
-    LastCause.clear();
+    quelvo::calc::ClearLastCause();
     try {
         if (stream == nullptr || *stream == nullptr) return Fail(-1, "no stream was passed");
         const TStreamRef& ref = **stream;
@@ -481,5 +475,5 @@ extern "C" int32_t calc(TStreamRef** stream) {
 }
 
 extern "C" const char* calc_cause(void) {
-    return LastCause.c_str();
+    return quelvo::calc::LastCause();
 }

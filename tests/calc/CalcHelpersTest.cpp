@@ -1,6 +1,7 @@
 // Shared helpers of the design checks: maxima, points, near edges, projected areas,
 // product family, the shear towards an edge and the edge's projected area.
 
+#include "calc/CalcCause.h"
 #include "calc/calc_EUR.h"
 #include "calc/calc_EUR_Unit.h"
 #include "tests/calc/CalcHelperRows.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace quelvo::calc;
@@ -361,4 +363,29 @@ TEST(CalcHelpers, EdgeProjectedAreaSidePartsAndCode100) {
         EXPECT_NEAR(EdgeProjectedArea(c, 0, r.edge, 100, r.t, r.u, r.v, r.w), r.sides * 150 * 0.01, 1e-9)
             << r.what;
     }
+}
+
+// The cause kept for calc_cause: whole where it fits, else cut before the character that would
+// not fit whole, and empty once cleared.
+TEST(CalcLastCause, KeptWholeOrCutAtACharactersStart) {
+    using namespace quelvo::calc;
+    const std::string fits(LastCauseSize - 1, 'a');
+    const std::string umlautAtTheEnd = std::string(LastCauseSize - 2, 'a') + "\xC3\xA4";
+    struct Row {
+        const char* what;
+        std::string cause;
+        std::string kept;
+    } const rows[] = {
+        {"short", "the object is missing", "the object is missing"},
+        {"as long as the buffer holds", fits, fits},
+        {"longer", fits + "bc", fits},
+        {"a two-byte character across the end", umlautAtTheEnd, std::string(LastCauseSize - 2, 'a')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KeepLastCause(row.cause);
+        EXPECT_EQ(std::string(LastCause()), row.kept);
+    }
+    ClearLastCause();
+    EXPECT_STREQ(LastCause(), "");
 }
