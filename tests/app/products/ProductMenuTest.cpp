@@ -445,6 +445,7 @@ TEST_F(ProductMenu, ACustomRecordsTextsShowAsTheyAre) {
         {"short result header", ShownText(title), shownDesignation},
         {"status line", ShownText(statusLine), status},
         {"status line's tooltip", ShownText(statusLine->toolTip()), status},
+        // The cell paints its text as it stands: escaping it would show the escapes.
         {"anchor list cell", anchorList->Text(row, 0), QString::fromStdU16String(name)},
     };
     for (const auto& s : shown) EXPECT_EQ(s.Shown, s.Expected) << s.Where;
