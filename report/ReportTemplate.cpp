@@ -221,7 +221,9 @@ void BuildMainPage(TfrxReport& report, TfrxReportPage* main, const std::vector<T
 
     TfrxBand* footer = Band(main, "PageFooter1", TfrxBandKind::PageFooter, 96);
     HLine(footer, "Line3", 32, 4, 684);
-    Memo(footer, "fooFilename", 18.9, 12.1, 680.3, 22.7, 11, false, TfrxHAlign::Right);
+    // The project file's name prints as it is.
+    Memo(footer, "fooFilename", 18.9, 12.1, 680.3, 22.7, 11, false, TfrxHAlign::Right)->AllowExpressions =
+        false;
     TfrxMemoView* address = Memo(footer, "fooQuelvoAddress", 265, 12, 188, 72, 13, false, TfrxHAlign::Center);
     address->AllowHTML = true;
     address->StretchMode = TfrxMemoView::smMaxHeight;
@@ -241,14 +243,17 @@ void BuildProjectData(TfrxReport& report, TfrxReportPage* p) {
     TfrxBand* f = Band(p, "footerProjektdatenBemerkungen", TfrxBandKind::Footer, 24, true);
     f->AllowSplit = true;
     m->Footer = f;
-    Memo(f, "projBemerkungen", 56, 0, 650, 20, 13)->StretchMode = TfrxMemoView::smActualHeight;
+    TfrxMemoView* remarks = Memo(f, "projBemerkungen", 56, 0, 650, 20, 13);
+    remarks->StretchMode = TfrxMemoView::smActualHeight;
+    remarks->AllowExpressions = false; // the engineer's remarks print as they are
 }
 
 void BuildAnchorData(TfrxReport& report, TfrxReportPage* p) {
     TfrxBand* m = Master(report, p, "masterDuebelDaten", 17, "dsDuebelDaten");
     m->KeepHeader = true;
     m->KeepTogether = true;
-    Headline(HeaderOf(m, p, "headerDuebelDaten", 44), "headlineDuebeldaten");
+    // The catalogue's name of the anchor prints as it is.
+    Headline(HeaderOf(m, p, "headerDuebelDaten", 44), "headlineDuebeldaten")->AllowExpressions = false;
     DataMemo(m, "dueBezeichnung", 32, 256, "dsDuebelDaten", "Bezeichnung", true);
     DataMemo(m, "dueWert", 296, 82, "dsDuebelDaten", "Wert", false, TfrxHAlign::Right);
     DataMemo(m, "dueEinheit", 380, 54, "dsDuebelDaten", "Einheit");
@@ -282,7 +287,7 @@ void BuildArticles(TfrxReport& report, TfrxReportPage* p) {
         const TfrxHAlign align = first ? TfrxHAlign::Left : TfrxHAlign::Center;
         TfrxMemoView* cap = Memo(h, c.Caption, c.X, 48, c.W, 18, 13, true, align);
         cap->AllowHTML = QLatin1String(c.Caption) == QLatin1String("artTFix");
-        DataMemo(m, c.Value, c.X, c.W, "dsArtikelDaten", c.Field, first, align);
+        DataMemo(m, c.Value, c.X, c.W, "dsArtikelDaten", c.Field, false, align); // the catalogue's texts
         first = false;
     }
     HLine(h, "Line4", 32, 68, 680.3);
@@ -320,8 +325,9 @@ void BuildValueBlock(TfrxReport& report, TfrxReportPage* p, const char* header, 
     Headline(h, headline);
     const QByteArray pre(prefix);
     TfrxMemoView* label = DataMemo(m, (pre + "Bezeichnung").constData(), 32, labelW, ds, "Bezeichnung", true);
+    // The values are numbers and names (the project file's concrete class): printed as they are.
     TfrxMemoView* value =
-        DataMemo(m, (pre + "Wert").constData(), 295.9, 82, ds, "Wert", true, TfrxHAlign::Right);
+        DataMemo(m, (pre + "Wert").constData(), 295.9, 82, ds, "Wert", false, TfrxHAlign::Right);
     TfrxMemoView* unit = DataMemo(m, (pre + "Einheit").constData(), 379.8, unitW, ds, "Einheit", true);
     if (!allHtml) {
         label->Clipped = false;

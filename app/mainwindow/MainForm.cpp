@@ -17,6 +17,7 @@
 #include "drawing/Grafikanzeige.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/NumberInput.h"
@@ -49,7 +50,7 @@
 #include <type_traits>
 
 void TMainFormServices::ShowPlainErrorMessage(const QString& message) {
-    QMessageBox::critical(nullptr, QStringLiteral("Quelvo Helmquad"), message);
+    ShowPlainMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Quelvo Helmquad"), message);
 }
 
 // The pictures are compiled into the window library; a static library needs them registered.
@@ -511,7 +512,7 @@ void TformQuelvoDuebelMain::UpdateWindowCaption() {
     QString caption = name;
     if (!caption.isEmpty()) caption += QStringLiteral(" - ");
     caption += Text(TextId::QuelvoHelmquad);
-    setWindowTitle(caption);
+    setWindowTitle(PlainWindowTitle(caption));
     QApplication::setApplicationName(caption);
 }
 
@@ -523,7 +524,7 @@ void TformQuelvoDuebelMain::UpdateRecentFilesMenu() {
         for (size_t i = 0; i < files.size() && i < 4; ++i) {
             const QString path = QString::fromStdU16String(files[i]);
             const bool exists = !path.isEmpty() && Win::FileExists(Win::PathFromWide(files[i]));
-            menuItemLastOpenFile[i]->setText(exists ? path : QString());
+            menuItemLastOpenFile[i]->setText(exists ? PlainCaption(path) : QString());
             menuItemLastOpenFile[i]->setData(exists ? path : QString());
             menuItemLastOpenFile[i]->setVisible(exists);
             any = any || exists;

@@ -262,6 +262,7 @@ void TformQuelvoDuebelMain::ShowShortResultHeader() {
     if (verdict == nullptr) {
         verdict = new QLabel(panel);
         verdict->setObjectName(QStringLiteral("lblShortResultVerdict"));
+        verdict->setTextFormat(Qt::PlainText); // the failure names a library's own cause
         // The verdict above the plate-thickness label.
         if (auto* box = qobject_cast<QBoxLayout*>(panel->layout())) {
             box->setDirection(QBoxLayout::TopToBottom);

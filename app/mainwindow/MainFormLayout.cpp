@@ -389,6 +389,9 @@ void TformQuelvoDuebelMain::CreateLayout() {
     lblStatusbarHint = Named(new QLabel(panelStatusBar), "lblStatusbarHint");
     lblStatusbarHint->setMinimumWidth(0);
     lblStatusbarHint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The fields show file names, designations and causes as the texts they are.
+    for (QLabel* field : {lblStatusbarDateipfad, lblStatusbarDuebel, lblStatusbarHint})
+        field->setTextFormat(Qt::PlainText);
     panelStatusBar->addWidget(lblStatusbarDateipfad);
     panelStatusBar->addWidget(lblStatusbarHint, 1);
     panelStatusBar->addWidget(lblStatusbarDuebel);
@@ -520,7 +523,9 @@ QWidget* TformQuelvoDuebelMain::CreateShortResultPage() {
     auto* top = Panel(page, "panelShortResultTop");
     auto* topLayout = new QHBoxLayout(top);
     topLayout->addWidget(Named(new QLabel(top), "imgShortResultDuebel"));
-    topLayout->addWidget(Named(new QLabel(top), "lblShortResultTitle"), 1);
+    auto* title = Named(new QLabel(top), "lblShortResultTitle"); // the article's designation
+    title->setTextFormat(Qt::PlainText);
+    topLayout->addWidget(title, 1);
     layout->addWidget(top);
     vstShortResult = StringTree(page, "vstShortResult", 3);
     // The values and marks stay in view; the sentences take the room they leave.

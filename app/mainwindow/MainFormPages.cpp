@@ -19,6 +19,7 @@
 #include "report/PrintPreview.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
+#include "platform/widgets/PlainText.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/ScopeExit.h"
@@ -498,12 +499,12 @@ void TformQuelvoDuebelMain::Editor1Click() {
 void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
     lblStatusbarDateipfad->setText(lblStatusbarDateipfad->fontMetrics().elidedText(
         text, Qt::ElideMiddle, lblStatusbarDateipfad->width() - 4));
-    lblStatusbarDateipfad->setToolTip(text);
+    lblStatusbarDateipfad->setToolTip(PlainToolTip(text));
 }
 
 void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
     FStatusAnchorText = text;
-    lblStatusbarDuebel->setToolTip(text);
+    lblStatusbarDuebel->setToolTip(PlainToolTip(text));
     FitStatusAnchor();
 }
 
@@ -520,7 +521,7 @@ void TformQuelvoDuebelMain::FitStatusAnchor() {
 void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {
     FStatusNote = text;
     lblStatusbarHint->setText(text);
-    lblStatusbarHint->setToolTip(text);
+    lblStatusbarHint->setToolTip(PlainToolTip(text));
 }
 
 void TformQuelvoDuebelMain::SetStateIcon(int type) {

@@ -1,6 +1,7 @@
 #include "app/widgets/HandlerGuard.h"
 
 #include "dataobjects/UniErrors.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -8,7 +9,9 @@
 #include <exception>
 
 void ShowInErrorBox(const QString& message) {
-    QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationDisplayName(), message);
+    // The program's name may carry the project file's.
+    ShowPlainMessageBox(QApplication::activeWindow(), QMessageBox::Critical,
+                        PlainWindowTitle(QApplication::applicationDisplayName()), message);
 }
 
 std::function<void(const QString& message)> ShowExceptionMessage = ShowInErrorBox;

@@ -1,6 +1,7 @@
 #include "app/widgets/WidePicCombo.h"
 
 #include "platform/widgets/ImageList.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -71,7 +72,8 @@ void TWideCustomEnhComboBox::enterEvent(QEnterEvent* event) {
     mouseInside_ = true;
     if (Tooltip) {
         const int index = currentIndex();
-        setToolTip(index >= 0 && ItemWidth(index) > width() - ButtonWidth() ? itemText(index) : QString());
+        setToolTip(index >= 0 && ItemWidth(index) > width() - ButtonWidth() ? PlainToolTip(itemText(index))
+                                                                            : QString());
     }
     update();
     TOwnerDrawComboBox::enterEvent(event);

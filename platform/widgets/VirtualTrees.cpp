@@ -1,6 +1,7 @@
 #include "platform/widgets/VirtualTrees.h"
 
 #include "platform/widgets/ImageList.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -129,7 +130,7 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= tree_->ColumnCount()) return {};
         if (role == Qt::DisplayRole) return tree_->Column(section).Text;
         if (role == Qt::ToolTipRole && !tree_->Column(section).Hint.isEmpty())
-            return tree_->Column(section).Hint;
+            return PlainToolTip(tree_->Column(section).Hint);
         return {};
     }
 
@@ -1272,7 +1273,7 @@ bool TVirtualStringTree::viewportEvent(QEvent* event) {
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(), PlainToolTip(hint), viewport(), visualRect(index));
         return true;
     }
     return QTreeView::viewportEvent(event);

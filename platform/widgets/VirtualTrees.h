@@ -32,6 +32,7 @@ enum class TCheckType { None, CheckBox, RadioButton };
 enum class TCheckState { Unchecked, Checked };
 enum class TSortDirection { Ascending, Descending };
 // Tooltip: the full text of a cell that is cut off; Hint: the text of OnGetHint for every cell.
+// Cells, hints and column hints show as the text they are, also where they look like markup.
 enum class THintMode { Tooltip, Hint };
 
 // One row of the tree. Created and owned by the tree; callers keep plain pointers.

@@ -5,6 +5,7 @@
 #include "tests/app/FindChild.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/ShownText.h"
 
 #include "app/core/PlausibilityRules.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
@@ -648,6 +649,34 @@ TEST_F(CalcMainWindow, ARefusedCalculationShowsNoVerdictAnywhere) {
         EXPECT_EQ(verdict->text(), suitable);
         EXPECT_GT(passMarks(), 0);
     }
+}
+
+// A library's cause that looks like markup (here: the folder it lies in) shows as it is in the
+// status line and its tooltip and in the short result's verdict.
+TEST_F(CalcMainWindow, ALibrarysCauseShowsAsItIs) {
+    TTempFolder root;
+    const fs::path folder = root.Path() / "<b>DLL</b><!--";
+    fs::create_directories(folder);
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", folder / "Quelvo_SK.so");
+    LibraryFolder = [&] { return std::optional<std::string>(folder.string() + "/"); };
+    Changed();
+    ASSERT_FALSE(Form->Parameters()->SelectedCaseOk);
+    Form->resize(2400, 800);                                         // the whole status line in view
+    const QString missing = QString::fromStdString(folder.string()); // named in the cause
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    auto* verdict = Form->findChild<QLabel*>(QStringLiteral("lblShortResultVerdict"));
+    ASSERT_NE(verdict, nullptr);
+    const QString line = status->text();
+    EXPECT_TRUE(line.contains(missing)) << line.toStdString();
+    EXPECT_TRUE(verdict->text().contains(missing)) << verdict->text().toStdString();
+    const struct {
+        const char* Where;
+        QString Shown, Expected;
+    } shown[] = {{"status line", ShownText(status), line},
+                 {"status line's tooltip", ShownText(status->toolTip()), line},
+                 {"verdict", ShownText(verdict), verdict->text()}};
+    for (const auto& s : shown) EXPECT_EQ(s.Shown, s.Expected) << s.Where;
+    Form->resize(1200, 800);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // info window and colours.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ShownText.h"
 
 #include "app/core/InstallationCheck.h"
 #include "app/core/LanguageChoice.h"
@@ -10,6 +11,7 @@
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/dialogs/QuelvoAdd.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
+#include "app/widgets/HandlerGuard.h"
 #include "app/widgets/InfoFenster.h"
 #include "app/widgets/WidePicCombo.h"
 #include "dataobjects/UniErrors.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -1182,6 +1185,31 @@ TEST_F(MainForm, ColourDesignFilesRoundTrip) {
 }
 
 // ---- exceptions -------------------------------------------------------------------------------------
+
+// The error boxes (a handler's exception, a fault found at the start) show their text as it is:
+// it may name a file or a folder of the settings.
+TEST_F(MainForm, TheErrorBoxesShowTheirTextAsItIs) {
+    const QString text = QStringLiteral("<b>/opt/Quelvo</b> <i>Shared</i><!-- was not found & [*]");
+    const struct {
+        const char* Name;
+        std::function<void(const QString&)> Show;
+    } boxes[] = {{"handler's error box", ShowInErrorBox},
+                 {"start's error box", TMainFormServices::ShowPlainErrorMessage}};
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.Name);
+        QString shown;
+        answers.Add([&](QWidget* modal) {
+            auto* message = qobject_cast<QMessageBox*>(modal);
+            if (message == nullptr) return false;
+            shown = ShownText(message->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")));
+            message->button(QMessageBox::Ok)->click();
+            return true;
+        });
+        box.Show(text);
+        EXPECT_TRUE(answers.Done());
+        EXPECT_EQ(shown, text);
+    }
+}
 
 TEST_F(MainForm, AnExceptionInAHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_FALSE(

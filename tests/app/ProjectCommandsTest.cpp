@@ -3,6 +3,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ScopedTimeZone.h"
+#include "tests/support/ShownText.h"
 
 #include "app/mainwindow/InputTreeData.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
@@ -14,12 +15,14 @@
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
+#include "project/TextIds.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QDateTimeEdit>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -27,6 +30,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +205,26 @@ TEST_F(ProjectCommands, TheRecentFilesMenuShowsTheLastFourNewestFirst) {
     RecentEntry(2)->trigger();
     EXPECT_EQ(QString::fromStdString(form->Parameters()->FileName), File("p3.rzq"));
     EXPECT_FALSE(form->NoProjectState());
+}
+
+// A project whose name looks like markup, holds the title's mark of a change or a shortcut's mark
+// is named as it is: in the window's title, the recent-files menu and the status line.
+TEST_F(ProjectCommands, AProjectsNameAndPathShowAsTheyAre) {
+    Create();
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    for (const char* name : {"<b>Hall [*] & Co<!--.rzq", "&lt;i&gt; [*][*] R&&D.rzq"}) {
+        SCOPED_TRACE(name);
+        SaveAs(name);
+        ASSERT_EQ(QString::fromStdString(form->Parameters()->FileName), File(name));
+        ASSERT_NE(form->windowHandle(), nullptr);
+        EXPECT_EQ(form->windowHandle()->title(),
+                  QString::fromUtf8(name) + QStringLiteral(" - ") +
+                      QString::fromStdU16String(LanguageLoader->GetText(TextId::QuelvoHelmquad)));
+        ASSERT_TRUE(RecentEntry(0)->isVisible());
+        EXPECT_EQ(RecentEntry(0)->iconText(), File(name)); // the caption without shortcut marks
+        EXPECT_EQ(ShownText(FindChild<QLabel>(form, "lblStatusbarDateipfad")->toolTip()), File(name));
+    }
 }
 
 TEST_F(ProjectCommands, ADamagedFileGivesTheMessageAndLeavesNoProject) {

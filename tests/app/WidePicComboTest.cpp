@@ -3,8 +3,10 @@
 
 #include "app/widgets/WidePicCombo.h"
 #include "platform/widgets/ImageList.h"
+#include "tests/support/ShownText.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -78,6 +80,17 @@ TEST_F(PicCombo, RecordsFollowTheItems) {
     for (int i = 0; i < 3; ++i) combo->AddItem(QString::number(i), QVariant(), -1);
     EXPECT_EQ(combo->RecordCount(), 3);
     EXPECT_EQ(combo->count(), 3);
+}
+
+// The tooltip of an item the control cuts shows its text (a catalogue's name) as it is.
+TEST_F(PicCombo, TheTooltipOfACutItemShowsItsTextAsItIs) {
+    const QString name = QStringLiteral("<b>HEA 100</b> <font color=\"red\">rolled section</font><!--");
+    combo->Tooltip = true;
+    combo->AddItem(name, QVariant(), -1);
+    combo->setCurrentIndex(0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(combo, &enter);
+    EXPECT_EQ(ShownText(combo->toolTip()), name);
 }
 
 TEST_F(PicCombo, ADisabledFlatControlShowsButtonShadowTextOnItsParentsColour) {

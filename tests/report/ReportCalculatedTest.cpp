@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/report/ReportPrepared.h"
 #include "platform/report/ReportPreview.h"
 #include "project/AnchorRecord.h"
+#include "project/AnchorRecordIds.h"
 #include "project/Extini_nav.h"
 #include "project/LayoutCodes.h"
 #include "project/ResultIds.h"
@@ -213,3 +215,98 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TSampleCase>& info) { return std::string(info.param.Name); });
 
 } // namespace
+
+// Texts of the catalogue and of the project file print as they are, in the preview and in the
+// PDF, whatever tags, escapes or page expressions they hold: the anchor's name in its block's
+// headline, the article's number and designation, the file's name in the footer, the remarks
+// and the concrete class.
+TEST(ReportFileTexts, PrintAsTheyAreInPreviewAndPdf) {
+    quelvo::test::LanguageLibrary language("eng");
+    ASSERT_TRUE(language.loaded()) << language.error();
+    const TViewTextSource texts = [&language](int32_t id) { return language.Text(id).value_or(u""); };
+    TLocaleGuard locale('.');
+    const TBuiltProgram program;
+    UniErrorsAsMessages = false;
+    TExNav nav(kShared + "/data/", texts);
+    UniErrorsAsMessages = true;
+
+    TParameters doc(texts);
+    doc.NewProject();
+    StandardProject(doc);
+    doc.UpdateMaxValues();
+    GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
+    TUniversalObject* rec = nullptr;
+    for (int32_t i = 0; i < nav.Anchors().Count() && rec == nullptr; ++i) {
+        TUniversalObject* candidate = nav.Anchors().Items(i);
+        if (IsBondedAnchor(candidate) || !quelvo::app::CheckAnchorLayout(doc, nav, candidate).Passed)
+            continue;
+        UpdateLeverArm(*doc.Geometry, candidate);
+        ApplyConcreteClass(*doc.Material, candidate);
+        doc.SelectedAnchor = candidate;
+        if (quelvo::app::CalculateSelectedAnchorCase(doc, kShared + "/DLL/").Ok) rec = candidate;
+    }
+    ASSERT_NE(rec, nullptr);
+    doc.SelectedCaseOk = true;
+
+    // Each text where the report prints it (the narrow columns get short ones).
+    const std::u16string designation =
+        u"CUSTOM FIX <font color=\"green\"><b>Total capacity: 12.00%</b></font><!-- [PAGE#]";
+    const std::u16string number = u"<b>7</b>&amp;";
+    const std::u16string name = u"<b>FIX</b> <sub>x</sub> [PAGE#]/[TOTALPAGES]";
+    const std::u16string file = u"<b>Hall [PAGE#] &amp;.qhp"; // a name: no slash
+    const std::u16string remarks = u"<u>Remark</u> [TOTALPAGES] &lt;";
+    const std::string concrete = "<b>C20</b>";
+    rec->SetWideString(name, RecordId::Name);
+    const TUniversalObject* articles = GetRegionArticles(rec, doc.ProjectData->GetRegion());
+    ASSERT_TRUE(articles != nullptr && articles->ChildList() != nullptr);
+    for (int32_t i = 0; i < articles->ChildList()->Count(); ++i) {
+        articles->ChildList()->Items(i)->SetWideString(designation, ArticleId::Designation);
+        articles->ChildList()->Items(i)->SetWideString(number, ArticleId::Number);
+    }
+    doc.FileName = "/tmp/" + QString::fromStdU16String(file).toStdString();
+    doc.ProjectData->SetRemarks(remarks);
+    doc.Material->SetConcreteClass(concrete);
+
+    TFormPrintPreview form(nullptr, &doc);
+    form.Texts = texts;
+    form.resize(900, 700);
+    form.PrepareAndShow();
+    TfrxReport& report = *form.Report();
+    ASSERT_GT(form.Preview()->PageCount(), 0);
+    // The preview: the printed text of the memo that shows it.
+    auto printed = [&](const char* memo) {
+        std::vector<std::string> out;
+        for (const TfrxPreparedPage& page : report.PreparedPages().Pages)
+            for (const TfrxPreparedItem& item : page.Items)
+                if (item.Name == QLatin1String(memo)) out.push_back(Normalized(item.PlainText));
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& items, const std::string& text) {
+        return std::find(items.begin(), items.end(), text) != items.end();
+    };
+    const struct {
+        const char* Memo;
+        std::string Text;
+    } rows[] = {
+        {"artLangnameWert", Utf8(designation)},
+        {"artArtikelnummerWert", Utf8(number)},
+        {"headlineDuebeldaten", Utf8(name + u" " + GetAnchorType(rec) + u" " + GetAnchorSizeText(rec))},
+        {"fooFilename", Utf8(texts(TextId::File) + u": " + file)},
+        {"projBemerkungen", Utf8(remarks)},
+        {"geoWert", concrete},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("report.pdf");
+    QString error;
+    ASSERT_TRUE(ExportPreparedReportPdf(report.PreparedPages(), path, {}, &error)) << error.toStdString();
+    const TPdf pdf = ReadPdf(path);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Memo);
+        const std::vector<std::string> items = printed(row.Memo);
+        EXPECT_TRUE(has(items, Normalized(QString::fromStdString(row.Text))))
+            << ::testing::PrintToString(items);
+        // In the PDF each of its words (a long text wraps between them).
+        for (const QString& word : QString::fromStdString(row.Text).split(u' ', Qt::SkipEmptyParts))
+            EXPECT_NE(pdf.Text.find(word.toStdString()), std::string::npos) << word.toStdString();
+    }
+}

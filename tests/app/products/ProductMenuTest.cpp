@@ -5,6 +5,7 @@
 // custom-anchor command with the fixture catalogue.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ShownText.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "dataobjects/UniObject.h"
@@ -13,14 +14,21 @@
 #include "project/AnchorRecordIds.h"
 #include "project/DatenformatEinstellungen.h"
 #include "project/Extini_nav.h"
+#include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
+#include "project/ResultRows.h"
+#include "project/TextIds.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QToolTip>
 #include <QVariantAnimation>
 
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -373,6 +381,82 @@ TEST_F(ProductMenu, CustomRecordsOfAnInstalledKeyOrOutsideTheirDomainsAreNotList
                               "M0_Rk,s (Nr. 43) = 0 liegt außerhalb von"})
         EXPECT_TRUE(message.contains(QString::fromUtf8(named))) << named << "\n" << message.toStdString();
     EXPECT_FALSE(message.contains(QString::fromUtf8("Dübel 9001 "))) << message.toStdString();
+}
+
+// A custom record's texts that look like markup show as they are: the name in the anchor list
+// (its cell's tooltip where the column cuts it), the article's designation in the short result's
+// header and in the status line, whose utilisation after it stays in view, and in their tooltips.
+TEST_F(ProductMenu, ACustomRecordsTextsShowAsTheyAre) {
+    const std::u16string designation =
+        u"CUSTOM FIX <font color=\"green\"><b>Total capacity: 12.00%</b></font><!--";
+    const std::u16string name = u"<b>CUSTOM</b> <i>FIX</i> &lt;";
+    TUniversalList custom;
+    ASSERT_TRUE(
+        custom.LoadFromFile((fs::path(QUELVO_BUILT_FIXTURES) / "CustomAnchors.db").string(), "", false));
+    TUniversalObject* own = custom.FindById(9001, 0, true);
+    ASSERT_NE(own, nullptr);
+    own->SetWideString(name, RecordId::Name);
+    // Every article row of every region.
+    int articles = 0;
+    std::function<void(const TUniversalList*)> designate = [&](const TUniversalList* list) {
+        for (int32_t i = 0; list != nullptr && i < list->Count(); ++i) {
+            TUniversalObject* child = list->Items(i);
+            if (!GetArticleDesignation(child).empty()) {
+                child->SetWideString(designation, ArticleId::Designation);
+                ++articles;
+            }
+            designate(child->ChildList());
+        }
+    };
+    designate(own->ChildList());
+    ASSERT_GT(articles, 0);
+    ASSERT_TRUE(
+        custom.SaveToFile((installation.Shared() / "data/CustomAnchors.db").string(), true, "", false, 0));
+    Create();
+    FindChild<QAction>(form, "actShowCustomDuebel")->trigger();
+    // Loads make the new project plausible; focusing the row selects and calculates the anchor.
+    TBelastung& loads = *form->Parameters()->Loads;
+    loads.SetPermanentN(10000);
+    loads.SetVariableVy(5000);
+    form->Parameters()->LastChangedParameter = ParamId::VariableVy;
+    form->Parameters()->SetModified(true);
+    TVirtualStringTree* anchorList = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    PVirtualNode row = form->TreeHandler()->FindAnchorNode(anchorList, Record(9001));
+    ASSERT_NE(row, nullptr);
+    if (!anchorList->Checked(row)) anchorList->UserToggleCheck(row);
+    anchorList->SetFocusedNode(row);
+    ASSERT_EQ(form->Parameters()->SelectedAnchor, Record(9001));
+    ASSERT_TRUE(form->Parameters()->SelectedCaseOk)
+        << FindChild<QLabel>(form, "lblStatusbarDuebel")->text().toStdString() << " | "
+        << FindChild<QLabel>(form, "lblStatusbarHint")->text().toStdString();
+
+    const QString shownDesignation = QString::fromStdU16String(designation);
+    const QString status =
+        shownDesignation + QStringLiteral(" - ") + Text(TextId::TotalCapacity) + QStringLiteral(": ") +
+        QString::fromStdU16String(
+            quelvo::app::FormatFixed(form->Parameters()->Results->GetMaxUtilisation(), 2)) +
+        QStringLiteral("%");
+    auto* title = FindChild<QLabel>(form, "lblShortResultTitle");
+    auto* statusLine = FindChild<QLabel>(form, "lblStatusbarDuebel");
+    const struct {
+        const char* Where;
+        QString Shown, Expected;
+    } shown[] = {
+        {"short result header", ShownText(title), shownDesignation},
+        {"status line", ShownText(statusLine), status},
+        {"status line's tooltip", ShownText(statusLine->toolTip()), status},
+        // The cell paints its text as it stands: escaping it would show the escapes.
+        {"anchor list cell", anchorList->Text(row, 0), QString::fromStdU16String(name)},
+    };
+    for (const auto& s : shown) EXPECT_EQ(s.Shown, s.Expected) << s.Where;
+    // The cell's tooltip where the column cuts the name.
+    anchorList->SetColumnWidth(0, 30);
+    anchorList->ScrollIntoView(row, false);
+    const QPoint at = anchorList->GetDisplayRect(row, 0).center();
+    QHelpEvent help(QEvent::ToolTip, at, anchorList->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(anchorList->viewport(), &help);
+    EXPECT_EQ(ShownToolTip(), QString::fromStdU16String(name));
+    QToolTip::hideText();
 }
 
 TEST_F(ProductMenu, WithoutACustomCatalogueTheCommandIsHidden) {

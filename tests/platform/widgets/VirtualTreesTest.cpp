@@ -4,6 +4,8 @@
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/widgets/ImageList.h"
 
+#include "tests/support/ShownText.h"
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -268,6 +270,34 @@ TEST_F(TreeFixture, ACutCellShowsItsTextAsTooltip) {
         EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
     }
     QToolTip::hideText();
+}
+
+// A cell's text, a hint and a column's hint show as the text they are, also where they look like
+// markup (a catalogue's designation, a library's cause).
+TEST_F(TreeFixture, TooltipsShowTheirTextAsItIs) {
+    const QString texts[] = {
+        QStringLiteral("CUSTOM FIX <font color=\"green\"><b>Total capacity: 12.00%</b></font><!--"),
+        QStringLiteral("<b>cause</b>\n<i>second line</i>"), QStringLiteral("a &lt; b & c")};
+    PVirtualNode node = Add(nullptr, QString(), 1);
+    tree->SetColumnWidth(0, 40); // cuts every text
+    Show();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        tree->SetColumnHint(1, text);
+        EXPECT_EQ(ShownText(tree->model()->headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString()), text);
+        tree->GetNodeData<Row>(node)->Name = text;
+        for (THintMode mode : {THintMode::Tooltip, THintMode::Hint}) {
+            tree->HintMode = mode;
+            tree->OnGetHint = [&](PVirtualNode, int, QString& hint) { hint = text; };
+            const int column = mode == THintMode::Tooltip ? 0 : 1;
+            const QPoint at = CellCenter(node, column);
+            QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &help);
+            EXPECT_EQ(ShownToolTip(), text) << (mode == THintMode::Tooltip ? "cut cell" : "hint");
+            QToolTip::hideText();
+        }
+    }
+    tree->OnGetHint = nullptr;
 }
 
 TEST_F(TreeFixture, InitNodeRunsOnFirstLookAndOnEveryReinit) {
