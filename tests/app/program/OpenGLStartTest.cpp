@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,21 +29,48 @@ public:
     TDisplayWindows() : FConnection(xcb_connect(nullptr, nullptr)) {
         if (xcb_connection_has_error(FConnection)) return;
         FRoot = xcb_setup_roots_iterator(xcb_get_setup(FConnection)).data->root;
-        const char name[] = "_NET_WM_PID";
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            FConnection, xcb_intern_atom(FConnection, 0, sizeof name - 1, name), nullptr);
-        if (atom) FPidAtom = atom->atom;
-        std::free(atom);
+        FPidAtom = Atom("_NET_WM_PID");
+        FProtocolsAtom = Atom("WM_PROTOCOLS");
+        FDeleteAtom = Atom("WM_DELETE_WINDOW");
     }
     ~TDisplayWindows() { xcb_disconnect(FConnection); }
     bool Connected() const { return !xcb_connection_has_error(FConnection) && FPidAtom != XCB_ATOM_NONE; }
 
+    // How many mapped top-level windows have the process's _NET_WM_PID.
+    int ShownBy(qint64 pid) const { return static_cast<int>(WindowsOf(pid).size()); }
+
+    // Asks every shown window of the process to close, as its close button does (a window that a
+    // modal one blocks stays).
+    void AskToClose(qint64 pid) const {
+        for (const xcb_window_t window : WindowsOf(pid)) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = window;
+            event.type = FProtocolsAtom;
+            event.data.data32[0] = FDeleteAtom;
+            event.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(FConnection, 0, window, XCB_EVENT_MASK_NO_EVENT,
+                           reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(FConnection);
+    }
+
+private:
+    xcb_atom_t Atom(const char* name) const {
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            FConnection, xcb_intern_atom(FConnection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t found = atom ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(atom);
+        return found;
+    }
     // The mapped top-level windows whose _NET_WM_PID is the process's.
-    int ShownBy(qint64 pid) const {
-        int shown = 0;
+    std::vector<xcb_window_t> WindowsOf(qint64 pid) const {
+        std::vector<xcb_window_t> shown;
         xcb_query_tree_reply_t* tree =
             xcb_query_tree_reply(FConnection, xcb_query_tree(FConnection, FRoot), nullptr);
-        if (!tree) return 0;
+        if (!tree) return shown;
         const xcb_window_t* children = xcb_query_tree_children(tree);
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
             xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
@@ -55,17 +83,18 @@ public:
                 nullptr);
             if (property && xcb_get_property_value_length(property) == 4 &&
                 *static_cast<const uint32_t*>(xcb_get_property_value(property)) == static_cast<uint32_t>(pid))
-                ++shown;
+                shown.push_back(children[i]);
             std::free(property);
         }
         std::free(tree);
         return shown;
     }
 
-private:
     xcb_connection_t* FConnection;
     xcb_window_t FRoot = XCB_WINDOW_NONE;
     xcb_atom_t FPidAtom = XCB_ATOM_NONE;
+    xcb_atom_t FProtocolsAtom = XCB_ATOM_NONE;
+    xcb_atom_t FDeleteAtom = XCB_ATOM_NONE;
 };
 
 // The built program with a configuration and runtime folder of the test's own, with or without
@@ -119,6 +148,17 @@ protected:
         EXPECT_TRUE(run.Process->waitForFinished(-1));
         run.Errors += run.Process->readAllStandardError().toStdString();
     }
+    // Closes the program's windows as the engineer does (the note first, then the main window)
+    // and tells whether it then ended normally.
+    bool ClosesNormally(TRun& run) {
+        for (;;) {
+            windows_.AskToClose(run.Process->processId());
+            const bool ended = run.Process->waitForFinished(10);
+            run.Errors += run.Process->readAllStandardError().toStdString();
+            if (ended)
+                return run.Process->exitStatus() == QProcess::NormalExit && run.Process->exitCode() == 0;
+        }
+    }
     void Stop() {
         if (!run_.Process) return;
         run_.Process->kill();
@@ -150,6 +190,7 @@ TEST_F(ProgramOpenGLStart, ACrashingDriverEndsOneStartAndTheMendedDriverBringsTh
     TRun& second = Start(true);
     ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
     EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
+    EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
     EXPECT_TRUE(GuardPresent());
     // And so again, as long as the driver crashes.
     TRun& third = Start(true);
@@ -161,13 +202,16 @@ TEST_F(ProgramOpenGLStart, ACrashingDriverEndsOneStartAndTheMendedDriverBringsTh
     TRun& mended = Start(false);
     ASSERT_TRUE(ShowsWindows(mended, 1)) << mended.Errors;
     EXPECT_FALSE(GuardPresent());
+    EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
     EXPECT_FALSE(Says(mended, "OpenGL off")) << mended.Errors;
+    EXPECT_FALSE(GuardPresent());
 }
 
 TEST_F(ProgramOpenGLStart, TheSwitchStartsWithoutOpenGLOnACrashingDriverFromTheFirstStart) {
     TRun& run = Start(true, {QString::fromLatin1(kNoOpenGLSwitch.data(), kNoOpenGLSwitch.size())});
     ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
     EXPECT_TRUE(Says(run, kOffAsked)) << run.Errors;
+    EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
     EXPECT_FALSE(GuardPresent());
 }
 
