@@ -776,9 +776,7 @@ void TGrafikanzeige::ZoomToPlate() {
 
 QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
-    if (!view->Viewer) // no OpenGL: the note instead
-        return NoteInPlaceOfPicture(
-            Width, Height, Texts ? QString::fromStdU16String(Texts(TextId::DrawingNeedsOpenGL)) : QString());
+    if (!view->Viewer) return QImage(); // no OpenGL: no picture (the report prints its note instead)
     view->BeginUpdate();
     QColor old;
     {
@@ -795,22 +793,6 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     picture.fill(Qt::white);
     Document->RenderToMetafile(picture, 1.0);
     view->SetClientAreaColor(old);
-    return picture;
-}
-
-QImage NoteInPlaceOfPicture(int32_t Width, int32_t Height, const QString& Text) {
-    QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    picture.setDotsPerMeterX(11811); // 300 pixels per inch
-    picture.setDotsPerMeterY(11811);
-    QPainter painter(&picture);
-    QFont font = QApplication::font();
-    font.setPixelSize(42); // 10 points at 300 pixels per inch
-    painter.setFont(font);
-    painter.setPen(Qt::darkGray);
-    const int32_t margin = picture.width() / 10;
-    painter.drawText(picture.rect().adjusted(margin, margin, -margin, -margin),
-                     Qt::AlignCenter | Qt::TextWordWrap, Text);
     return picture;
 }
 

@@ -75,8 +75,7 @@ public:
     void RequestEdit(int32_t ParamId);
     // The report's picture: the whole drawing rebuilt on white, zoomed to its extents and by
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored. Where the view has
-    // no OpenGL viewer, the note in the picture's place (NoteInPlaceOfPicture) in the language of
-    // Texts.
+    // no OpenGL viewer, no picture (a null image).
     QImage RenderPicture(int32_t Width, int32_t Height);
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
@@ -153,7 +152,3 @@ private:
     TConcreteTop FConcreteTop;
     void ForgetKeptEntities();
 };
-
-// What the report shows where a picture of the drawing cannot be drawn: the text, centred and
-// wrapped, on white, 3w x 3h at 300 pixels per inch as a drawn picture.
-QImage NoteInPlaceOfPicture(int32_t Width, int32_t Height, const QString& Text);

@@ -115,11 +115,13 @@ void RenderPictures(TReportContext& ctx) {
     if (!ctx.Report || !ctx.Project || !ctx.OnRenderPicture) return;
     struct TView {
         const char* Name;
+        const char* Note; // the memo in its frame that holds the note where there is no picture
         bool Loads;
         bool Dimensions;
     };
-    for (const TView& v : {TView{ReportObject::imgSystemBild, false, true},
-                           TView{ReportObject::imgBelastungBild, true, false}}) {
+    for (const TView& v :
+         {TView{ReportObject::imgSystemBild, ReportObject::memoSystemBildHinweis, false, true},
+          TView{ReportObject::imgBelastungBild, ReportObject::memoBelastungBildHinweis, true, false}}) {
         auto* view = ctx.Report->Find<TfrxPictureView>(QString::fromLatin1(v.Name));
         if (!view) continue;
         TProjektParameter& data = *ctx.Project->ProjectData;
@@ -130,6 +132,12 @@ void RenderPictures(TReportContext& ctx) {
         ctx.OnRenderPicture(static_cast<int>(std::lround(view->Width)),
                             static_cast<int>(std::lround(view->Height)), buffer);
         view->Picture = buffer;
+        // Without OpenGL the drawing gives no picture: the note is printed as text in its frame, so
+        // that it is read (and found) like the report's other text.
+        const QString note = QString::fromLatin1(v.Note);
+        SetMemoText(*ctx.Report, note,
+                    buffer.isNull() ? ctx.Text(TextId::DrawingNeedsOpenGL) : std::u16string());
+        SetObjectVisible(*ctx.Report, note, buffer.isNull());
     }
 }
 

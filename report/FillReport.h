@@ -63,7 +63,9 @@ int32_t ReportStartPage(TParameters& project);
 // names a file that lies in the picture folder (CatalogueFilePath); clears it otherwise.
 void LoadArticlePicture(TReportContext& ctx);
 // imgSystemBild and imgBelastungBild through OnRenderPicture (nothing when it is unset),
-// switching the project's show-loads and show-dimensions flags and restoring them.
+// switching the project's show-loads and show-dimensions flags and restoring them. Where it gives
+// no picture (the drawing has no OpenGL) the memo in the picture's frame prints the note
+// DrawingNeedsOpenGL as text instead.
 void RenderPictures(TReportContext& ctx);
 // Row counts of the masters from their tables, the headlines and srProjektdaten's visibility.
 void SetRowCountsAndHeadlines(TReportContext& ctx);

@@ -66,6 +66,8 @@
     X(memoNachweiseZusammenfassung1)                                                                         \
     X(memoNachweiseZusammenfassung2)                                                                         \
     X(memoNachweiseZusammenfassung3)                                                                         \
+    X(memoBelastungBildHinweis)                                                                              \
+    X(memoSystemBildHinweis)                                                                                 \
     X(MemoNachweisShortAbetaN)                                                                               \
     X(MemoNachweisShortAbetaN1)                                                                              \
     X(MemoNachweisShortAbetaV)                                                                               \

@@ -1,6 +1,7 @@
 #include "report/ReportTemplate.h"
 
 #include <cmath>
+#include <tuple>
 
 // ---- tables -------------------------------------------------------------------------------
 std::u16string TReportTable::Cell(int col, int row) const {
@@ -303,12 +304,20 @@ void BuildGeometryAndLoads(TfrxReportPage* p, TfrxReportPage* geo, TfrxReportPag
     TfrxBand* c3 = Band(p, "ChildBelastung", TfrxBandKind::Child, 24, true);
     Sub(c3, "srBelastung", loads, 0, 0, 716, 16);
     TfrxBand* c4 = Band(p, "ChildBelastungBild", TfrxBandKind::Child, 483.8);
-    for (auto [band, name] : {std::pair{c2, "imgSystemBild"}, std::pair{c4, "imgBelastungBild"}}) {
+    for (auto [band, name, note] : {std::tuple{c2, "imgSystemBild", "memoSystemBildHinweis"},
+                                    std::tuple{c4, "imgBelastungBild", "memoBelastungBildHinweis"}}) {
         TfrxPictureView* pic =
             Picture(band, name, 76.5, 16.2, ReportDrawingPictureWidth, ReportDrawingPictureHeight);
         pic->Center = true;
         pic->Frame.SetAll(true);
         pic->Frame.DropShadow = true;
+        // The note printed as text inside the picture's frame where the drawing gives no picture.
+        TfrxMemoView* m =
+            Memo(band, note, 76.5 + ReportDrawingPictureWidth / 10, 16.2, ReportDrawingPictureWidth * 0.8,
+                 ReportDrawingPictureHeight, 13, false, TfrxHAlign::Center);
+        m->VAlign = TfrxVAlign::Center;
+        m->AllowExpressions = false;
+        m->Visible = false;
     }
     m->Child = c1;
     c1->Child = c2;

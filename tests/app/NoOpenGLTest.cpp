@@ -14,17 +14,18 @@
 #include "report/ReportObjectNames.h"
 
 #include "platform/report/ReportObjects.h"
+#include "platform/report/ReportOutput.h"
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QOpenGLWidget>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 
 namespace {
@@ -73,7 +74,18 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
         SCOPED_TRACE(page);
         Show(pages, page);
         EXPECT_TRUE(placeholder->isVisible());
-        EXPECT_GT(placeholder->width(), 0);
+        // The note fills the drawing's place: all of its view but the panels at its right and
+        // bottom edge (scroll bars and buttons, where shown).
+        const QWidget* view = placeholder->parentWidget();
+        int right = 0, bottom = 0;
+        for (const QWidget* panel : view->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (panel != placeholder && panel->isVisible()) {
+                if (panel->objectName() == "RightPanel") right = panel->width();
+                if (panel->objectName() == "BottomPanel") bottom = panel->height();
+            }
+        EXPECT_GT(view->width(), 200);
+        EXPECT_GT(view->height(), 100);
+        EXPECT_EQ(placeholder->geometry(), QRect(0, 0, view->width() - right, view->height() - bottom));
     }
     Screenshot(form.get(), "no_opengl_graphic_page");
     QTest::mouseClick(placeholder, Qt::LeftButton, {}, placeholder->rect().center());
@@ -111,22 +123,29 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     EXPECT_GT(std::filesystem::file_size(file), 0u);
     EXPECT_FALSE(doc.Modified());
 
-    // The report: its pages without the drawing's pictures.
+    // The report: its pages without the drawing's pictures, whose frames hold the note as text,
+    // which a search of the exported PDF's text finds.
     int previewPages = 0;
-    bool notesInPlaceOfPictures = false;
+    bool framesWithoutPictures = false;
+    QString pdfText;
     answers.Add([&](QWidget* modal) {
         auto* preview = qobject_cast<TFormPrintPreview*>(modal);
         if (preview == nullptr) return false;
         WaitFor([&] { return preview->Preview()->PageCount() > 0; });
         previewPages = preview->Preview()->PageCount();
-        notesInPlaceOfPictures = true;
+        framesWithoutPictures = true;
         for (const char* name : {ReportObject::imgSystemBild, ReportObject::imgBelastungBild}) {
             const auto* view = preview->Report()->Find<TfrxPictureView>(QString::fromLatin1(name));
-            notesInPlaceOfPictures =
-                notesInPlaceOfPictures && view != nullptr &&
-                view->Picture == NoteInPlaceOfPicture(static_cast<int32_t>(std::lround(view->Width)),
-                                                      static_cast<int32_t>(std::lround(view->Height)), note);
+            framesWithoutPictures = framesWithoutPictures && view != nullptr && view->Picture.isNull();
         }
+        const QString pdf = QString::fromStdString((installation.Path() / "without_opengl.pdf").string());
+        QString error;
+        if (ExportPreparedReportPdf(preview->Report()->PreparedPages(), pdf, {}, &error)) {
+            QProcess tool;
+            tool.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+            if (tool.waitForFinished(-1)) pdfText = QString::fromUtf8(tool.readAllStandardOutput());
+        }
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         preview->resize(1000, 900);
         for (int page = 1; page <= previewPages; ++page) {
             preview->Preview()->SetPageNo(page);
@@ -139,7 +158,9 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     Action("actPrintPreview")->trigger();
     EXPECT_TRUE(answers.Done());
     EXPECT_GE(previewPages, 1);
-    EXPECT_TRUE(notesInPlaceOfPictures);
+    EXPECT_TRUE(framesWithoutPictures);
+    // Once in each picture's frame (the text wrapped into lines there).
+    EXPECT_EQ(pdfText.simplified().count(note.simplified()), 2) << pdfText.toStdString();
     EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
     form->repaint();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "project/AnchorRecord.h"
+#include "project/TextIds.h"
 #include "project/ui/LinkHelpers.h"
 #include "report/FillReport.h"
 #include "tests/report/ReportTestSupport.h"
@@ -195,6 +196,32 @@ TEST_F(FillReportTest, DrawingFlagsAreRestoredAfterAFailureAndNothingHappensWith
     ctx_.OnRenderPicture = nullptr;
     RenderPictures(ctx_);
     EXPECT_TRUE(report_->Find<TfrxPictureView>("imgSystemBild")->Picture.isNull());
+}
+
+// Where the drawing gives no picture (no OpenGL), the memo in each picture's frame prints the note
+// as text; where it gives pictures, the memos stay hidden.
+TEST_F(FillReportTest, WithoutPicturesTheNoteIsPrintedAsTextInTheirFrames) {
+    const std::u16string note = ctx_.Text(TextId::DrawingNeedsOpenGL);
+    ASSERT_FALSE(note.empty());
+    struct TRow {
+        bool Pictures;
+    };
+    for (const TRow r : {TRow{false}, TRow{true}, TRow{false}}) {
+        SCOPED_TRACE(r.Pictures);
+        ctx_.OnRenderPicture = [&](int w, int h, QImage& target) {
+            if (r.Pictures) target = QImage(w, h, QImage::Format_RGB32);
+        };
+        RenderPictures(ctx_);
+        for (auto [picture, memo] : {std::pair{"imgSystemBild", "memoSystemBildHinweis"},
+                                     std::pair{"imgBelastungBild", "memoBelastungBildHinweis"}}) {
+            SCOPED_TRACE(memo);
+            EXPECT_EQ(report_->Find<TfrxPictureView>(picture)->Picture.isNull(), !r.Pictures);
+            const auto* m = report_->Find<TfrxMemoView>(memo);
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->Visible, !r.Pictures);
+            EXPECT_EQ(m->Text, r.Pictures ? QString() : QString::fromStdU16String(note));
+        }
+    }
 }
 
 TEST_F(FillReportTest, RowCountsComeFromTheTables) {
