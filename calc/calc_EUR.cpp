@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <string>
 
 namespace quelvo::calc {
 
@@ -120,6 +121,25 @@ void TDesignChecks::PutBool(int32_t id, bool value) {
 void TDesignChecks::RaiseMax(double utilisation) {
     const double current = Get(ResultId::MaxUtilisation);
     Put(ResultId::MaxUtilisation, current > utilisation ? current : utilisation);
+}
+
+bool TDesignChecks::AnyAnchorLoaded(int k, TLoadedBy by) const {
+    if (k < 0 || k > 2) return false;
+    for (const auto& a : Data.Anchors)
+        if ((by == TLoadedBy::Tension ? a.Tension[k] : a.Shear[k]) > 0.0) return true;
+    return false;
+}
+
+double TDesignChecks::ConcreteUtilisation(int k, TLoadedBy by, double load, double resistance, double gamma,
+                                          const char* resistanceName) {
+    if (std::fabs(resistance) > 1e-6) return UtilisationKn(load, resistance, gamma);
+    if (load == 0.0 || !AnyAnchorLoaded(k, by)) return 0.0;
+    if (resistance > 0.0) {
+        const double u = std::fabs(load) * 0.1 / CheckedDiv(resistance, gamma, "R / gamma");
+        if (u > 0.0 && std::isfinite(u)) return u;
+    }
+    throw ECalcError(std::string("The resistance ") + resistanceName +
+                     " vanishes under a load the check must carry, so the check cannot be passed.");
 }
 
 double TDesignChecks::EvaluateThreeCombinations(const std::function<double(int)>& evaluate) {
@@ -310,10 +330,9 @@ TPoint2D TDesignChecks::WriteTensionPoints(int k) {
     return eN;
 }
 
-double TDesignChecks::ConeResult() {
-    const double nrkc = Get(ResultId::ConeNRkc);
-    if (std::fabs(nrkc) <= 1e-6) return 0.0;
-    return UtilisationKn(Get(ResultId::GroupTension), nrkc, Product.GammaMc);
+double TDesignChecks::ConeResult(int k) {
+    return ConcreteUtilisation(k, TLoadedBy::Tension, Get(ResultId::GroupTension), Get(ResultId::ConeNRkc),
+                               Product.GammaMc, "N_Rk,c");
 }
 
 void TDesignChecks::CheckConeFailure() {
@@ -359,7 +378,7 @@ double TDesignChecks::ConeUtilisationStandard(int k) {
             Get(ResultId::ConePsiSN) * Get(ResultId::ConePsiReN) * Get(ResultId::ConePsiEcN) *
             Get(ResultId::ConePsiUcrN) * m.ConePsiC);
     Put(ResultId::PryoutNRkc0, Get(ResultId::ConeNRkc0));
-    return ConeResult();
+    return ConeResult(k);
 }
 
 double TDesignChecks::ConeUtilisationBonded(int k) {
@@ -421,7 +440,7 @@ double TDesignChecks::ConeUtilisationFamily(int k, bool wzq) {
     Put(ResultId::ConeNRkc, w.NRk);
     Put(ResultId::ConePsiReN, psiRe);
     Put(ResultId::ConePsiUcrN, 1.0);
-    return ConeResult();
+    return ConeResult(k);
 }
 
 // --- splitting -------------------------------------------------------------------------
@@ -487,9 +506,8 @@ double TDesignChecks::SplittingUtilisationFamily(int k, bool bonded) {
         CheckedDiv(Get(ResultId::SplitAcN), Get(ResultId::SplitAcN0), "A_c,N / A0_c,N") *
             Get(ResultId::SplitNRkc0) * Get(ResultId::SplitPsiSN) * Get(ResultId::SplitPsiReN) *
             Get(ResultId::SplitPsiEcN) * Get(ResultId::SplitPsiUcrN) * Get(ResultId::SplitPsiHsp));
-    const double nrksp = Get(ResultId::SplitNRksp);
-    if (std::fabs(nrksp) <= 1e-6) return 0.0;
-    return UtilisationKn(Get(ResultId::GroupTension), nrksp, Product.GammaMsp);
+    return ConcreteUtilisation(k, TLoadedBy::Tension, Get(ResultId::GroupTension), Get(ResultId::SplitNRksp),
+                               Product.GammaMsp, "N_Rk,sp");
 }
 
 // --- pry-out ---------------------------------------------------------------------------
@@ -527,9 +545,10 @@ double TDesignChecks::PryOutUtilisation(int k) {
             Get(ResultId::PryoutPsiSN) * Get(ResultId::ConePsiReN) * Get(ResultId::ConePsiUcrN) *
             Data.Material.ConePsiC);
     Put(ResultId::PryoutVRkcp, Product.Kcp * Get(ResultId::PryoutNRkc));
-    const double vrkcp = Get(ResultId::PryoutVRkcp);
-    if (std::fabs(vrkcp) <= 1e-6) return 0.0;
-    return UtilisationKn(Get(ResultId::PryoutVSd), vrkcp, Product.GammaMcp);
+    // A pry-out factor of 0 is the catalogue's word that pry-out does not apply to the anchor.
+    if (Product.Kcp == 0.0) return 0.0;
+    return ConcreteUtilisation(k, TLoadedBy::Shear, Get(ResultId::PryoutVSd), Get(ResultId::PryoutVRkcp),
+                               Product.GammaMcp, "V_Rk,cp");
 }
 
 // --- concrete edge ---------------------------------------------------------------------

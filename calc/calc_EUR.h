@@ -151,7 +151,21 @@ private:
     // Writes the tension points of k, reads them back and answers e_N.
     TPoint2D WriteTensionPoints(int k);
     double ConeUtilisationFamily(int k, bool wzq);
-    double ConeResult();
+    double ConeResult(int k);
+    // Whether an anchor carries the force `by` in combination k.
+    bool AnyAnchorLoaded(int k, TLoadedBy by) const;
+    // Utilisation in percent of a concrete check (cone, bond, splitting, pry-out) of combination
+    // k under `load` (N; tension or shear as `by` says) against the resistance (kN) that the
+    // geometry and the factors build. A resistance within 1e-6 kN of 0 means one of two things:
+    // - the check does not apply: no anchor carries the force the check is about, or there is no
+    //   load (the loaded area, and so the resistance, is then 0 as well); or a catalogue value
+    //   says so, which the caller answers with 0 before asking (a pry-out factor of 0): 0 %;
+    // - the check applies and its resistance has shrunk towards nothing under a load it must
+    //   carry: a positive resistance gives its utilisation, however large (overloaded); a
+    //   resistance that is not there at all, or a utilisation beyond the numbers, fails the case
+    //   and names the resistance. Never 0 %, which would read as a check that is not decisive.
+    double ConcreteUtilisation(int k, TLoadedBy by, double load, double resistance, double gamma,
+                               const char* resistanceName);
     // (s_sp, c_sp): the alternative set when loads 40 is set and both values are above 0.
     std::pair<double, double> SplittingCriticalValues();
     double SplittingUtilisationFamily(int k, bool bonded);

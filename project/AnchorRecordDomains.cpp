@@ -1,6 +1,7 @@
 #include "project/AnchorRecordDomains.h"
 
 #include <cmath>
+#include <map>
 #include <string_view>
 
 #include "dataobjects/UniErrors.h"
@@ -132,6 +133,34 @@ std::vector<TRecordField> MakeTable() {
     return rows;
 }
 
+// The relations. The design method sets c_cr,N = 1.5 h_ef and s_cr,N = 2 c_cr,N for the cone
+// (3 h_ef), and s_cr,sp = 2 c_cr,sp for splitting; approvals give c_cr,sp from about 1 h_ef
+// (bonded anchors in thick members) to about 2.5 h_ef (expansion anchors), and bonded anchors a
+// c_cr,Np from about 0.4 h_ef (weak bond, deep anchorage) up to 1.5 h_ef. The bounds are generous
+// around that: the critical spacings half to twice their method's factor 2 of the edge distance;
+// c_cr,N from 0.25 h_ef to twice the method's 1.5 h_ef; c_cr,sp from 0.5 h_ef to 5 h_ef. Every
+// anchor of the sample catalogue (c_cr,N = 1.5 h_ef, s_cr,N = 2 c_cr,N, c_cr,sp = 1.5 or 2 h_ef,
+// s_cr,sp = 2 c_cr,sp) lies well within them, and so do the per-value lower bounds all at once
+// (20 mm each).
+constexpr double kSpacingPerEdgeMin = 1;
+constexpr double kSpacingPerEdgeMax = 4;
+
+std::vector<TRecordRelation> MakeRelations() {
+    return {
+        {Id::ConeEdgeDistance, Id::EmbedmentDepth, 0.25, 3},
+        {Id::ConeSpacing, Id::ConeEdgeDistance, kSpacingPerEdgeMin, kSpacingPerEdgeMax},
+        {Id::SplittingEdgeDistance, Id::EmbedmentDepth, 0.5, 5},
+        {Id::SplittingSpacing, Id::SplittingEdgeDistance, kSpacingPerEdgeMin, kSpacingPerEdgeMax},
+        {Id::SplittingEdgeDistanceAlt, Id::EmbedmentDepth, 0.5, 5, true},
+        {Id::SplittingSpacingAlt, Id::SplittingEdgeDistanceAlt, kSpacingPerEdgeMin, kSpacingPerEdgeMax, true},
+    };
+}
+
+// "3 h_ef", "h_ef" for a factor of 1.
+std::string Multiple(double factor, const char* symbol) {
+    return factor == 1 ? std::string(symbol) : UniFormatGeneral(factor) + " " + symbol;
+}
+
 // Whether the design library takes the record for a bonded or an undercut anchor, whose cone and
 // splitting checks read the pull-out resistance of the alternative set as the bond resistance:
 // there 0 names no value set but a resistance that is not there.
@@ -155,6 +184,21 @@ const TRecordField* FindAnchorRecordField(int32_t id) {
     return nullptr;
 }
 
+const std::vector<TRecordRelation>& AnchorRecordRelationTable() {
+    static const std::vector<TRecordRelation> table = MakeRelations();
+    return table;
+}
+
+bool InRecordRelation(const TRecordRelation& relation, double value, double other) {
+    return value >= relation.Min * other && value <= relation.Max * other;
+}
+
+std::string RecordRelationText(const TRecordRelation& relation) {
+    const char* symbol = FindAnchorRecordField(relation.Id)->Symbol;
+    const char* other = FindAnchorRecordField(relation.OtherId)->Symbol;
+    return Multiple(relation.Min, other) + " <= " + symbol + " <= " + Multiple(relation.Max, other);
+}
+
 bool InRecordDomain(const TRecordDomain& domain, double value) {
     if (domain.ZeroNone && value == 0) return true;
     if (!std::isfinite(value) || value > domain.Max) return false;
@@ -174,12 +218,16 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, c
     if (rec == nullptr) return faults;
     const bool cracked = IsApprovedCracked(rec);
     const bool uncracked = IsApprovedUncracked(rec);
+    const auto nameOf = [&texts](const TRecordField& field) {
+        return SayCauseUtf8(texts, CauseText::ValueName, {field.Symbol, std::to_string(field.Id)});
+    };
+    // The values within their domains, for the relations.
+    std::map<int32_t, double> inDomain;
     for (const TRecordField& field : AnchorRecordFieldTable()) {
         if ((field.Read == TRecordRead::WhileApprovedCracked && !cracked) ||
             (field.Read == TRecordRead::WhileApprovedUncracked && !uncracked))
             continue;
-        const std::string name =
-            SayCauseUtf8(texts, CauseText::ValueName, {field.Symbol, std::to_string(field.Id)});
+        const std::string name = nameOf(field);
         // As the accessors read it: the id's kind, 0 when missing.
         double value = 0;
         bool ofKind = true;
@@ -203,6 +251,26 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, c
             faults.push_back(SayCauseUtf8(texts,
                                           ofKind ? CauseText::ValueOutside : CauseText::MissingValueOutside,
                                           {name, UniFormatGeneral(value), RecordDomainText(checked)}));
+        else if (ofKind)
+            inDomain[field.Id] = value;
+    }
+    for (const TRecordRelation& relation : AnchorRecordRelationTable()) {
+        const auto value = inDomain.find(relation.Id);
+        const auto other = inDomain.find(relation.OtherId);
+        if (value == inDomain.end() || other == inDomain.end()) continue;
+        if (relation.AlternativeSet) {
+            const auto spacing = inDomain.find(Id::SplittingSpacingAlt);
+            const auto edge = inDomain.find(Id::SplittingEdgeDistanceAlt);
+            if (spacing == inDomain.end() || edge == inDomain.end() || !(spacing->second > 0) ||
+                !(edge->second > 0))
+                continue;
+        }
+        if (InRecordRelation(relation, value->second, other->second)) continue;
+        faults.push_back(
+            SayCauseUtf8(texts, CauseText::ValueOutsideRelation,
+                         {nameOf(*FindAnchorRecordField(relation.Id)), UniFormatGeneral(value->second),
+                          RecordRelationText(relation), nameOf(*FindAnchorRecordField(relation.OtherId)),
+                          UniFormatGeneral(other->second)}));
     }
     return faults;
 }

@@ -61,11 +61,36 @@ bool InRecordDomain(const TRecordDomain& domain, double value);
 // The domain as a text, "1 <= M0_Rk,s <= 100000 Nm", "N_Rk,p = 0 or 0.1 <= N_Rk,p <= 10000 kN".
 std::string RecordDomainText(const TRecordField& field);
 
+// Values of the record that the design method relates to another value of it: the critical
+// edge distances against the anchorage depth, the critical spacings against their edge distance.
+// A record whose values each lie in their domain but not in these relations describes no anchor
+// that an approval gives, and would let the narrow-member rule and the projected areas shrink a
+// resistance to nothing. Bound: Min x Other <= value <= Max x Other.
+struct TRecordRelation {
+    int32_t Id;      // the value bounded
+    int32_t OtherId; // the value it is bounded by
+    double Min, Max;
+    // Of the alternative splitting set: related only while both of its values are above 0, as
+    // only then the design library reads the set.
+    bool AlternativeSet = false;
+};
+
+// Every relation, in the order they are checked.
+const std::vector<TRecordRelation>& AnchorRecordRelationTable();
+
+// Whether a value lies within its relation to the other value.
+bool InRecordRelation(const TRecordRelation& relation, double value, double other);
+
+// The relation as a text, "0.25 h_ef <= c_cr,N <= 3 h_ef", "c_cr,N <= s_cr,N <= 4 c_cr,N".
+std::string RecordRelationText(const TRecordRelation& relation);
+
 // The pull-out resistance of the alternative set names no value set when 0, except for a record the
 // design library takes for a bonded or undercut anchor (AnchorFamilyMarks.h), which reads it as its
 // bond resistance: there it lies in the domain's range.
 //
 // The values of the record outside their domain, one text each in the language of texts (UTF-8;
 // English without: "M0_Rk,s (id 43) = 0 is outside 1 <= M0_Rk,s <= 100000 Nm"), in table order;
-// empty when the record lies within the table (also for no record).
+// then the values outside their relation to another value ("c_cr,N (id 39) = 10000 is outside
+// 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"), in relation order, each only where both
+// values lie in their domains; empty when the record lies within both tables (also for no record).
 std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts = {});

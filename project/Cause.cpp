@@ -48,6 +48,7 @@ const std::map<int32_t, const char16_t*>& EnglishCauses() {
         {ValueNotDecimal, u"%s is held as another kind than a decimal number"},
         {ValueOutside, u"%s = %s is outside %s"},
         {MissingValueOutside, u"%s = %s (missing) is outside %s"},
+        {ValueOutsideRelation, u"%s = %s is outside %s for %s = %s"},
         {ValueName, u"%s (id %s)"},
         {RecordMissing, u"The installation record %s is missing."},
         {RecordTooLarge, u"The installation record %s is larger than any record the installation writes."},

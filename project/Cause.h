@@ -51,6 +51,7 @@ enum : int32_t {
     ValueNotDecimal = TextId::CauseValueNotDecimal,
     ValueOutside = TextId::CauseValueOutside,
     MissingValueOutside = TextId::CauseMissingValueOutside,
+    ValueOutsideRelation = TextId::CauseValueOutsideRelation,
     ValueName = TextId::CauseValueName,
     RecordMissing = TextId::CauseRecordMissing,
     RecordTooLarge = TextId::CauseRecordTooLarge,

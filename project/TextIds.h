@@ -226,6 +226,7 @@
     X(CauseRecordUnreadable, 80047)                          /* The installation record %s canno... */       \
     X(CauseRecordWithoutEntry, 80048)                        /* The installation record %s is em... */       \
     X(CauseRecordUnknownKey, 80049)                          /* %s is not added: it carries key ... */       \
+    X(CauseValueOutsideRelation, 80050)                      /* %s = %s is outside %s for %s = %s */         \
     X(DrawingNeedsOpenGL, 80090)                             /* The drawing and the report's pictu... */     \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \

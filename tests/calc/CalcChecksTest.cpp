@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace quelvo::calc;
@@ -661,5 +662,144 @@ TEST(CalcChecks, InputsThatAreNotFiniteFailTheCaseBeforeAnythingIsWritten) {
         TDesignChecks checks(c, p, r);
         EXPECT_THROW(checks.Calculate(), ECalcError) << row.what;
         EXPECT_TRUE(r.Values.empty()) << row.what;
+    }
+}
+
+// A custom record with every value inside its bounds (h_ef = l_f = 20 mm, s_cr,N = 20 mm,
+// c_cr,N = 10000 mm) in a member with four edges at 80 mm under tension with a moment: the
+// narrow-member rule shrinks the cone resistance to about 1.5e-7 kN. The check applies (three
+// anchors carry tension), so the fastening is overloaded, and so are the interaction and the
+// whole case: never 0 %, which reads as "not decisive".
+TEST(CalcChecks, AConeThatTheNarrowMemberRuleShrinksToNothingIsOverloaded) {
+    const TCalcCase c = FourAnchorsInANarrowMember();
+    const TCalcProduct p = ConeShrinkingProduct();
+    TCalcResultMap r;
+    TDesignChecks checks(c, p, r);
+    checks.Calculate();
+    const double nrkc = ConeShrinkingResistance();
+    ASSERT_LT(nrkc, 1e-6);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeNRkc), nrkc, 1e-9 * nrkc);
+    const double u = 15000 * 0.1 / (nrkc / 1.5);
+    EXPECT_NEAR(r.GetResult(ResultId::ConeUtilisation), u, 1e-9 * u);
+    EXPECT_GT(r.GetResult(ResultId::TensionUtilisation), 100.0);
+    EXPECT_GT(r.GetResult(ResultId::InteractionUtilisation), 100.0);
+    EXPECT_NEAR(r.GetResult(ResultId::MaxUtilisation), u, 1e-9 * u);
+    // The other steps stay what they are: steel 9 kN / (60 / 1.5), pull-out 9 kN / (40 / 1.5).
+    EXPECT_NEAR(r.GetResult(ResultId::SteelTensionUtilisation), 22.5, 1e-9);
+    EXPECT_NEAR(r.GetResult(ResultId::PullOutUtilisation), 33.75, 1e-9);
+}
+
+// A concrete check whose resistance lies within 1e-6 kN of 0: 0 % only where the check does not
+// apply (no anchor carries its force, or the catalogue's pry-out factor is 0); where it applies a
+// positive resistance gives its utilisation, however large, and no resistance at all fails the
+// case, naming the resistance.
+TEST(CalcChecks, AResistanceThatVanishesIsZeroOnlyWhereItsCheckDoesNotApply) {
+    enum TVerdict { NotApplicable, Overloaded, NoVerdict };
+    struct Row {
+        const char* what;
+        TCalcCase data;
+        std::function<void(TCalcProduct&, TCalcResultMap&)> arrange;
+        void (TDesignChecks::*check)();
+        int32_t utilisation;
+        TVerdict verdict;
+        double expected;   // Overloaded: the utilisation by hand
+        const char* named; // NoVerdict: the resistance the cause names
+    };
+    const auto shrinking = [](TCalcProduct& p, TCalcResultMap&) { p = ConeShrinkingProduct(); };
+    const auto noConcrete = [](TCalcCase c) {
+        c.Material.ConePsiC = 0;
+        return c;
+    };
+    const auto bonded = [](double nBond) {
+        return [nBond](TCalcProduct& p, TCalcResultMap&) {
+            p.Name = u"YQZ - VE - TILP";
+            p.NRkpAlt = nBond;
+        };
+    };
+    // One anchor under 12 kN in a member thin enough for splitting to apply.
+    TCalcCase tension = OneAnchor();
+    tension.Anchors[0].Tension[0] = 12000;
+    tension.Geometry.MemberThickness = 200;
+    tension.Material.CrackWidthLimited = false;
+    TCalcCase compression = tension;
+    compression.Anchors[0].Tension[0] = -12000;
+    TCalcCase narrowCompression = FourAnchorsInANarrowMember();
+    for (auto& a : narrowCompression.Anchors) a.Tension[0] = -a.Tension[0];
+    // Two anchors 100 mm apart, 10 kN shear on each (the pry-out example: A = 1200, A0 = 900).
+    TCalcCase shear = BaseCase(2, {Anchor(1, -50, 0), Anchor(2, 50, 0)});
+    shear.Loads.Vy[0] = 20000;
+    for (auto& a : shear.Anchors) a.Shear[0] = 10000;
+    TCalcCase shearOnNoAnchor = shear;
+    for (auto& a : shearOnNoAnchor.Anchors) a.Shear[0] = 0;
+    const auto pryoutBasis = [](double n0, double kcp) {
+        return [n0, kcp](TCalcProduct& p, TCalcResultMap& r) {
+            p.Kcp = kcp;
+            r.Values[ResultId::PryoutNRkc0] = n0;
+            r.Values[ResultId::ConePsiReN] = 1;
+            r.Values[ResultId::ConePsiUcrN] = 1;
+        };
+    };
+    const auto none = [](TCalcProduct&, TCalcResultMap&) {};
+    const Row rows[] = {
+        // The check applies.
+        {"cone narrowed to nothing under tension", FourAnchorsInANarrowMember(), shrinking,
+         &TDesignChecks::CheckConeFailure, ResultId::ConeUtilisation, Overloaded,
+         15000 * 0.1 / (ConeShrinkingResistance() / 1.5), ""},
+        {"cone without concrete factor under tension", noConcrete(tension), none,
+         &TDesignChecks::CheckConeFailure, ResultId::ConeUtilisation, NoVerdict, 0, "N_Rk,c"},
+        {"bond resistance of 1e-7 kN under tension", tension, bonded(1e-7), &TDesignChecks::CheckConeFailure,
+         ResultId::ConeUtilisation, Overloaded, 12000 * 0.1 / (1e-7 / 1.5), ""},
+        {"bond resistance 0 under tension", tension, bonded(0), &TDesignChecks::CheckConeFailure,
+         ResultId::ConeUtilisation, NoVerdict, 0, "N_Rk,c"},
+        {"splitting with a bond resistance of 1e-7 kN under tension", tension, bonded(1e-7),
+         &TDesignChecks::CheckSplitting, ResultId::SplittingUtilisation, Overloaded,
+         12000 * 0.1 / (1e-7 / 1.5), ""},
+        {"splitting with bond resistance 0 under tension", tension, bonded(0), &TDesignChecks::CheckSplitting,
+         ResultId::SplittingUtilisation, NoVerdict, 0, "N_Rk,sp"},
+        {"pry-out of a basic resistance of 1e-7 kN under shear", shear, pryoutBasis(1e-7, 2),
+         &TDesignChecks::CheckPryOut, ResultId::PryOutUtilisation, Overloaded,
+         20000 * 0.1 / (2 * 1e-7 * 1200 / 900 / 1.5), ""},
+        {"pry-out of no basic resistance under shear", shear, pryoutBasis(0, 2), &TDesignChecks::CheckPryOut,
+         ResultId::PryOutUtilisation, NoVerdict, 0, "V_Rk,cp"},
+        // The check does not apply.
+        {"cone narrowed to nothing, no anchor in tension", narrowCompression, shrinking,
+         &TDesignChecks::CheckConeFailure, ResultId::ConeUtilisation, NotApplicable, 0, ""},
+        {"cone without concrete factor, no anchor in tension", noConcrete(compression), none,
+         &TDesignChecks::CheckConeFailure, ResultId::ConeUtilisation, NotApplicable, 0, ""},
+        {"bond resistance 0, no anchor in tension", compression, bonded(0), &TDesignChecks::CheckConeFailure,
+         ResultId::ConeUtilisation, NotApplicable, 0, ""},
+        {"splitting with bond resistance 0, no anchor in tension", compression, bonded(0),
+         &TDesignChecks::CheckSplitting, ResultId::SplittingUtilisation, NotApplicable, 0, ""},
+        {"pry-out factor 0 under shear", shear, pryoutBasis(36, 0), &TDesignChecks::CheckPryOut,
+         ResultId::PryOutUtilisation, NotApplicable, 0, ""},
+        {"pry-out of no basic resistance, no anchor in shear", shearOnNoAnchor, pryoutBasis(0, 2),
+         &TDesignChecks::CheckPryOut, ResultId::PryOutUtilisation, NotApplicable, 0, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TCalcProduct p = BaseProduct();
+        TCalcResultMap r;
+        row.arrange(p, r);
+        TDesignChecks checks(row.data, p, r);
+        if (row.verdict == NoVerdict) {
+            try {
+                (checks.*row.check)();
+                ADD_FAILURE() << "the case did not fail";
+            } catch (const ECalcError& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string("resistance ") + row.named + " vanishes"),
+                          std::string::npos)
+                    << e.what();
+            }
+            continue;
+        }
+        EXPECT_NO_THROW((checks.*row.check)());
+        const double u = r.GetResult(row.utilisation);
+        if (row.verdict == NotApplicable) {
+            EXPECT_EQ(u, 0.0);
+        } else {
+            EXPECT_GT(u, 100.0);
+            EXPECT_NEAR(u, row.expected, 1e-9 * row.expected);
+            EXPECT_EQ(r.GetResult(ResultId::MaxUtilisation), u);
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace quelvo::calc;
@@ -865,6 +866,39 @@ TEST(CalcLibrary, PryOut) {
     EXPECT_FALSE(ResultFlag(*CaseList(*tree, 0, 0), ResultId::PryoutSingleAnchor));
     tree = CalculateOne(rows[1].Data, rows[1].Product);
     EXPECT_TRUE(ResultFlag(*CaseList(*tree, 0, 0), ResultId::PryoutSingleAnchor));
+}
+
+// Through the export: a cone resistance that the narrow-member rule shrinks to about 1.5e-7 kN
+// under the tension it must carry leaves the case overloaded; a cone resistance that is not there
+// at all under tension leaves no verdict: the library refuses the case, names the resistance in
+// its cause and leaves the stream as it came.
+TEST(CalcLibrary, AConeResistanceThatVanishesUnderTensionIsNoNotDecisive) {
+    auto tree = CalculateOne(FourAnchorsInANarrowMember(), ConeShrinkingProduct());
+    TUniversalList* caseList = CaseList(*tree, 0, 0);
+    ASSERT_NE(caseList, nullptr);
+    const double u = 15000 * 0.1 / (ConeShrinkingResistance() / 1.5);
+    EXPECT_NEAR(ResultValue(*caseList, ResultId::ConeUtilisation), u, 1e-9 * u);
+    EXPECT_NEAR(ResultValue(*caseList, ResultId::InteractionUtilisation), u, 1e-9 * u);
+    CheckOverall(*caseList, "narrow member");
+
+    TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+    c.Anchors[0].Tension[0] = 12000;
+    c.Material.ConePsiC = 0;
+    TTreeContent content{SteelProduct(), {{c}}};
+    const std::vector<uint8_t> input = SaveTree(*BuildTree(content));
+    TTestStream stream(input);
+    TStreamRef* ref = &stream.Ref;
+    ASSERT_NE(LibraryCalc(), nullptr);
+    EXPECT_EQ(LibraryCalc()(&ref), CalcInputInvalid);
+    EXPECT_EQ(stream.Bytes, input);
+    void* handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    auto cause = reinterpret_cast<TCalcCauseFunction>(dlsym(handle, "calc_cause"));
+    ASSERT_NE(cause, nullptr);
+    EXPECT_NE(std::string(cause()).find("N_Rk,c vanishes under a load the check must carry"),
+              std::string::npos)
+        << cause();
+    dlclose(handle);
 }
 
 TEST(CalcLibrary, EdgeFailureForEachEdgeAndLoadAngle) {

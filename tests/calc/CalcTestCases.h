@@ -70,4 +70,38 @@ inline TCalcProduct BaseProduct() {
     return p;
 }
 
+// Four anchors 100 mm apart (layout 6) with an edge 80 mm from them on every side, under a
+// tension with a moment about both axes: 9, 3 and 3 kN on anchors 1 to 3, none on anchor 4.
+inline TCalcCase FourAnchorsInANarrowMember() {
+    TCalcCase c =
+        BaseCase(6, {Anchor(1, -50, 50), Anchor(2, 50, 50), Anchor(3, -50, -50), Anchor(4, 50, -50)});
+    for (int edge = 0; edge < 4; ++edge) SetEdge(c, edge, 80);
+    c.Anchors[0].Tension[0] = 9000;
+    c.Anchors[1].Tension[0] = 3000;
+    c.Anchors[2].Tension[0] = 3000;
+    return c;
+}
+
+// A standard product whose cone values scale to almost nothing in a narrow member: h_ef = l_f =
+// 20 mm, s_cr,N = 20 mm, c_cr,N = 10000 mm. Pull-out is far from decisive.
+inline TCalcProduct ConeShrinkingProduct() {
+    TCalcProduct p = BaseProduct();
+    p.Hef = 20;
+    p.Lf = 20;
+    p.ConeSpacing = 20;
+    p.ConeEdge = 10000;
+    p.NRkpCracked = 40;
+    return p;
+}
+
+// N_Rk,c of that product in that member (kN): four edges within c_cr,N, c_max = 80, so
+// h' = s' = 20 x 80 / 10000 = 0.16 mm; N0 = 0.0072 sqrt(25) 0.16^1.5; A / A0 = 3 (three loaded
+// squares apart); psi_s = 1; psi_re = 0.5 + 20 / 200 = 0.6 (dense reinforcement); e_N = 40 / 3 mm
+// in y and z (resultant (-30, 30), centroid of anchors 1 to 3 (-50 / 3, 50 / 3)), so
+// psi_ec = (1 / (1 + 2 (40 / 3) / 0.16))^2; cracked.
+inline double ConeShrinkingResistance() {
+    const double psiEc1 = 1.0 / (1.0 + 2.0 * (40.0 / 3.0) / 0.16);
+    return 0.0072 * 5.0 * 0.064 * 3.0 * 1.0 * 0.6 * psiEc1 * psiEc1;
+}
+
 } // namespace quelvo::calc::test

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <optional>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -662,6 +663,108 @@ TEST(ExNavCatalogues, ACustomRecordWithAValueOutsideItsDomainIsRefusedAndNamed) 
         EXPECT_NE(report.find(" M12\" is not added and not calculated: "), std::string::npos) << report;
         EXPECT_EQ(report.find("Anchor 9001"), std::string::npos) << report;
         for (const char* named : row.named) EXPECT_NE(report.find(named), std::string::npos) << report;
+    }
+}
+
+// Values each within its domain are refused too when they do not match each other where the
+// design method relates them: c_cr,N from 0.25 h_ef to 3 h_ef, s_cr,N from c_cr,N to 4 c_cr,N,
+// c_cr,sp from 0.5 h_ef to 5 h_ef, s_cr,sp from c_cr,sp to 4 c_cr,sp, the alternative splitting
+// set alike where both its values are set. A record at a bound is added, one a step outside
+// refused and named with the value it is related to.
+TEST(ExNavCatalogues, ACustomRecordWhoseValuesDoNotMatchEachOtherIsRefusedAndNamed) {
+    struct TRow {
+        const char* what;
+        std::vector<std::pair<int32_t, double>> values; // on the sample record: h_ef 70,
+                                                        // s_cr,N 210, c_cr,N 105, s_cr,sp 280, c_cr,sp 140
+        std::vector<const char*> named;                 // none: the record is added
+        std::vector<const char*> notNamed = {};
+    };
+    const double up = std::numeric_limits<double>::infinity();
+    const auto above = [up](double bound) { return std::nextafter(bound, up); };
+    const auto below = [](double bound) { return std::nextafter(bound, 0.0); };
+    const char* coneEdge = "is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = ";
+    const TRow rows[] = {
+        // The record of a narrow-member fastening whose cone resistance vanished.
+        {"h_ef 20 mm, s_cr,N 20 mm, c_cr,N 10000 mm",
+         {{8, 20}, {47, 20}, {38, 20}, {39, 10000}, {29, 80}, {30, 40}},
+         {"c_cr,N (id 39) = 10000 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20",
+          "; s_cr,N (id 38) = 20 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = 10000"}},
+        {"c_cr,N at 3 h_ef", {{39, 210}, {38, 420}}, {}},
+        {"c_cr,N a step above 3 h_ef", {{39, above(210)}, {38, 420}}, {"c_cr,N (id 39) = ", coneEdge}},
+        {"c_cr,N at 0.25 h_ef", {{8, 100}, {39, 25}, {38, 50}, {29, 100}, {30, 50}}, {}},
+        {"c_cr,N a step below 0.25 h_ef",
+         {{8, 100}, {39, below(25)}, {38, 50}, {29, 100}, {30, 50}},
+         {coneEdge}},
+        {"s_cr,N at c_cr,N", {{38, 105}}, {}},
+        {"s_cr,N a step below c_cr,N",
+         {{38, below(105)}},
+         {"s_cr,N (id 38) = ", "is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = 105"}},
+        {"s_cr,N at 4 c_cr,N", {{38, 420}}, {}},
+        {"s_cr,N a step above 4 c_cr,N", {{38, above(420)}}, {"is outside c_cr,N <= s_cr,N <= 4 c_cr,N"}},
+        {"c_cr,sp at 0.5 h_ef", {{30, 35}, {29, 70}}, {}},
+        {"c_cr,sp a step below 0.5 h_ef",
+         {{30, below(35)}, {29, 70}},
+         {"c_cr,sp (id 30) = ", "is outside 0.5 h_ef <= c_cr,sp <= 5 h_ef for h_ef (id 8) = 70"}},
+        {"c_cr,sp at 5 h_ef", {{30, 350}, {29, 700}}, {}},
+        {"c_cr,sp a step above 5 h_ef", {{30, above(350)}, {29, 700}}, {"0.5 h_ef <= c_cr,sp <= 5 h_ef"}},
+        {"s_cr,sp at c_cr,sp", {{29, 140}}, {}},
+        {"s_cr,sp a step below c_cr,sp",
+         {{29, below(140)}},
+         {"s_cr,sp (id 29) = ", "is outside c_cr,sp <= s_cr,sp <= 4 c_cr,sp for c_cr,sp (id 30) = 140"}},
+        {"s_cr,sp at 4 c_cr,sp", {{29, 560}}, {}},
+        {"s_cr,sp a step above 4 c_cr,sp", {{29, above(560)}}, {"c_cr,sp <= s_cr,sp <= 4 c_cr,sp"}},
+        {"alternative splitting set at its bounds", {{33, 350}, {32, 1400}}, {}},
+        {"alternative c_cr,sp a step above 5 h_ef",
+         {{33, above(350)}, {32, 700}},
+         {"c_cr,sp (alternative set) (id 33) = ",
+          "is outside 0.5 h_ef <= c_cr,sp (alternative set) <= 5 h_ef for h_ef (id 8) = 70"}},
+        {"alternative s_cr,sp a step above 4 c_cr,sp",
+         {{33, 350}, {32, above(1400)}},
+         {"s_cr,sp (alternative set) (id 32) = ", "is outside c_cr,sp (alternative set) <= s_cr,sp "
+                                                  "(alternative set) <= 4 c_cr,sp (alternative set) for "
+                                                  "c_cr,sp (alternative set) (id 33) = 350"}},
+        // The library reads the alternative set only with both its values: one alone relates to nothing.
+        {"alternative c_cr,sp alone", {{33, 5000}}, {}},
+        {"alternative s_cr,sp alone", {{32, 5000}}, {}},
+        // A value outside its own domain is named for that alone.
+        {"h_ef outside its domain",
+         {{8, 19}},
+         {"h_ef (id 8) = 19 is outside 20 <= h_ef"},
+         {"for h_ef (id 8)"}},
+        {"c_cr,N outside its domain",
+         {{39, 1}},
+         {"c_cr,N (id 39) = 1 is outside 20 <= c_cr,N"},
+         {"for c_cr,N (id 39)", "for h_ef (id 8)"}},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        TTempFolder folder;
+        const std::string dir = folder.Path().string() + "/";
+        TUniversalList list;
+        AddRecord(list, 9001)->Key = TExNav::CustomAnchorKey;
+        TUniversalObject* changed = AddRecord(list, 9002);
+        changed->Key = TExNav::CustomAnchorKey;
+        changed->SetWideString(u"M12", 3);
+        for (const auto& [id, value] : row.values) changed->SetDouble(value, id);
+        ASSERT_TRUE(list.SaveToFile(dir + "CustomAnchors.db", true, "", false, 0));
+        TStoreMessages messages;
+        TExNav nav(dir);
+        const bool refused = !row.named.empty();
+        const std::vector<int32_t> added =
+            refused ? std::vector<int32_t>{9001} : std::vector<int32_t>{9001, 9002};
+        EXPECT_EQ(Ids(nav.Anchors()), added);
+        if (!refused) {
+            EXPECT_TRUE(nav.CustomAnchorCatalogueError.empty()) << nav.CustomAnchorCatalogueError;
+            continue;
+        }
+        const std::string report = CustomReport(messages.Texts);
+        EXPECT_EQ(report, nav.CustomAnchorCatalogueError);
+        EXPECT_NE(report.find("Anchor 9002 \"Sample anchor SA M12\" is not added and not calculated: "),
+                  std::string::npos)
+            << report;
+        for (const char* named : row.named) EXPECT_NE(report.find(named), std::string::npos) << report;
+        for (const char* notNamed : row.notNamed)
+            EXPECT_EQ(report.find(notNamed), std::string::npos) << report;
     }
 }
 
