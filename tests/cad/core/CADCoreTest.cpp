@@ -333,6 +333,25 @@ TEST_F(CADDoc, LineWidthsBySelectionHighlightAndListKind) {
     }
 }
 
+// A line weight is in logical pixels: on a screen of a higher device pixel ratio the frame sets
+// the line as many device pixels wide, so that it keeps its thickness on the screen.
+TEST_F(CADDoc, LineWeightsKeepTheirThicknessAtEachDevicePixelRatio) {
+    Line({0, 0, 0}, {10, 0, 0}, 1);
+    Line({0, 5, 0}, {10, 5, 0}, 3);
+    Doc->Zoom->ZoomExtents();
+    struct Row {
+        double Ratio;
+        std::vector<double> Widths;
+    } rows[] = {{1, {1, 3}}, {1.5, {1.5, 4.5}}, {2, {2, 6}}};
+    for (const Row& r : rows) {
+        Rec.Clear();
+        View->Viewer->Buffer.Render(Rec, 96, r.Ratio);
+        std::vector<double> widths;
+        for (const TGLRecord& w : Rec.All("LineWidth")) widths.push_back(w.Args.at(0));
+        EXPECT_EQ(widths, r.Widths) << r.Ratio;
+    }
+}
+
 TEST_F(CADDoc, RenderWithDrawStateThreeKeepsStateAndZeroResets) {
     Line({0, 0, 0}, {1, 0, 0});
     TRenderContextInfo rci(&Rec);
