@@ -316,7 +316,7 @@ void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {
         }
         if (Elements & feStreaks) {
             gl.Enable(GL_LINE_SMOOTH);
-            gl.LineWidth(StreakWidth);
+            gl.LineWidth(DeviceLineWidth(StreakWidth, rci.DevicePixelRatio));
             gl.Begin(GL_LINES);
             for (int32_t i = 0; i < NumStreaks; ++i) {
                 const double a = StreakAngle * kPi / 180 + i * 2 * kPi / NumStreaks;

@@ -111,6 +111,14 @@ TEST_F(LensFlareTest, GlowAndStreaksAroundThePixelOfThePoint) {
     EXPECT_EQ(GL.Count("Begin"), 2);
     EXPECT_EQ(GL.Count("PushAttrib"), GL.Count("PopAttrib"));
     EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
+    EXPECT_EQ(GL.All("LineWidth").back().Args, (std::vector<double>{2})); // the streaks'
+    // On a frame buffer of two device pixels to a logical one the streaks keep their width on the
+    // screen; the flare keeps its place in logical pixels.
+    Rci.DevicePixelRatio = 2;
+    Frame(f, 0.01);
+    EXPECT_EQ(GL.All("LineWidth").back().Args, (std::vector<double>{4}));
+    EXPECT_EQ(GL.All("Translated")[0].Args, (std::vector<double>{20, 10, 0}));
+    Rci.DevicePixelRatio = 1;
     // Behind the camera nothing is drawn.
     f->SetPosition({10, 5, 200});
     Frame(f, 0.01);
