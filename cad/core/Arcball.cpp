@@ -2,6 +2,7 @@
 #include "cad/core/Arcball.h"
 
 #include "dataobjects/UniObject.h"
+#include "platform/scene/DevicePixels.h"
 
 #include <cmath>
 
@@ -143,8 +144,8 @@ void TArcball::Draw(TRenderContextInfo& rci) const {
     gl.MatrixMode(GL_MODELVIEW);
     gl.Disable(GL_LIGHTING);
     gl.Color4f(0.5f, 0.5f, 1.0f, 0.0f);
-    gl.LineWidth(3);
-    gl.PointSize(10);
+    gl.LineWidth(DeviceLineWidth(3, rci.DevicePixelRatio));
+    gl.PointSize(DeviceLineWidth(10, rci.DevicePixelRatio));
     gl.Begin(GL_LINE_LOOP);
     for (int i = 0; i < 64; ++i) {
         const double t = 2 * 3.14159265358979323846 * i / 64;

@@ -3,6 +3,7 @@
 #include "cad/core/CADDocument.h"
 #include "cad/core/CADObjectTree.h"
 #include "cad/core/CAD_View.h"
+#include "platform/scene/DevicePixels.h"
 #include "platform/scene/SwallowedFailures.h"
 
 #include <algorithm>
@@ -293,7 +294,7 @@ void DrawSnapMarker(TRenderContextInfo& rci, int32_t Mode, int32_t X, int32_t Y,
     gl.Enable(GL_COLOR_LOGIC_OP);
     gl.LogicOp(GL_EQUIV);
     gl.Color4f(0.0f, 0.0f, 1.0f, 1.0f);
-    gl.LineWidth(1);
+    gl.LineWidth(DeviceLineWidth(1, rci.DevicePixelRatio));
     // Pixel centres in normalised device coordinates.
     const auto v = [&](double x, double y) {
         gl.Vertex3d(2.0 * (x + 0.5) / W - 1, 1 - 2.0 * (y + 0.5) / H, 0);

@@ -5,6 +5,7 @@
 #include "cad/core/CADEntityList.h"
 #include "cad/core/NuvResXPlorer.h"
 #include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/DevicePixels.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/win/ScopeExit.h"
 
@@ -198,7 +199,8 @@ void TCAD_Entity::ApplyColor(TRenderContextInfo& rci) {
 
 void TCAD_Entity::ApplyLineWidth(TRenderContextInfo& rci, uint8_t Mode) {
     const uint8_t w = Owner ? Owner->LineWidthFor(this, Mode) : LineWeight;
-    rci.GL->LineWidth(w);
+    // The weight is in logical pixels: as thick on a screen of a higher device pixel ratio.
+    rci.GL->LineWidth(DeviceLineWidth(w, rci.DevicePixelRatio));
 }
 
 void TCAD_Entity::DrawExtrudedEdge(TRenderContextInfo& rci, const TPoint3D& A0, const TPoint3D& B0,

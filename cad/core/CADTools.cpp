@@ -2,6 +2,7 @@
 #include "cad/core/CADTools.h"
 
 #include "cad/core/CADDocument.h"
+#include "platform/scene/DevicePixels.h"
 
 #include <QToolButton>
 
@@ -46,8 +47,8 @@ void TZoomrect::Draw(TRenderContextInfo& rci, int32_t W, int32_t H) const {
     TGLCalls& gl = *rci.GL;
     const TPixelOverlay overlay(gl);
     gl.Color4f(0.5f, 0.5f, 1.0f, 0.0f);
-    gl.LineWidth(1);
-    gl.PointSize(10);
+    gl.LineWidth(DeviceLineWidth(1, rci.DevicePixelRatio));
+    gl.PointSize(DeviceLineWidth(10, rci.DevicePixelRatio));
     auto v = [&](int32_t x, int32_t y) { gl.Vertex3d(2.0 * x / W - 1, 1 - 2.0 * y / H, 0); };
     gl.Begin(GL_LINE_LOOP);
     v(StartX, StartY);

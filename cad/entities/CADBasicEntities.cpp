@@ -4,6 +4,7 @@
 #include "cad/core/CADDocument.h"
 #include "geometry/CADPolygons.h"
 #include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/DevicePixels.h"
 
 #include <cmath>
 
@@ -128,7 +129,7 @@ void TPoint_::BuildList(TRenderContextInfo& rci, uint8_t) {
         };
         switch (F) {
         case 0:
-            rci.GL->PointSize(1);
+            rci.GL->PointSize(DeviceLineWidth(1, rci.DevicePixelRatio));
             rci.GL->Begin(GL_POINTS);
             rci.GL->Vertex3d(0, 0, 0);
             rci.GL->End();

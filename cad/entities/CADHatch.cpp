@@ -5,6 +5,7 @@
 #include "cad/entities/CADShapeHelpers.h"
 #include "cad/entities/CADSpline.h"
 #include "geometry/CADPolygons.h"
+#include "platform/scene/DevicePixels.h"
 
 #include <GL/glu.h>
 
@@ -152,7 +153,7 @@ void THatch_::BuildList(TRenderContextInfo& rci, uint8_t) {
         for (const auto& item : PatternEntities->Items) {
             if (item->Kind == ekPoint) {
                 const TPoint3D& p = static_cast<TPoint_*>(item.get())->Position;
-                gl.PointSize(1);
+                gl.PointSize(DeviceLineWidth(1, rci.DevicePixelRatio));
                 gl.Begin(GL_POINTS);
                 gl.Vertex3d(p.x, p.y, 0);
                 gl.End();

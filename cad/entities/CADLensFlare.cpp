@@ -1,6 +1,7 @@
 #include "cad/entities/CADLensFlare.h"
 
 #include "cad/core/CADDocument.h"
+#include "platform/scene/DevicePixels.h"
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/win/ScopeExit.h"
 
@@ -90,10 +91,13 @@ void TLensFlare_::PreRender(TRenderContextInfo& rci) {
     if (RaysTexture || !rci.Buffer || rci.Buffer->Width <= 0 || rci.Buffer->Height <= 0) return;
     TGLCalls& gl = *rci.GL;
     const int32_t side = RaysTextureSide(Size, gl.MaxTextureSize());
-    // A 2D projection of the buffer's size, one unit a pixel from the lower left corner.
+    // A 2D projection of the frame buffer's size, one unit a device pixel from the lower left
+    // corner: the rays are copied from its pixels.
+    const TDeviceRect frame = DeviceViewport(rci.Buffer->Width, rci.Buffer->Height, rci.DevicePixelRatio);
+    if (frame.Width <= 0 || frame.Height <= 0) return;
     std::array<float, 16> ortho{};
-    ortho[0] = 2.0f / rci.Buffer->Width;
-    ortho[5] = 2.0f / rci.Buffer->Height;
+    ortho[0] = 2.0f / static_cast<float>(frame.Width);
+    ortho[5] = 2.0f / static_cast<float>(frame.Height);
     ortho[10] = 1;
     ortho[12] = -1;
     ortho[13] = -1;
@@ -240,7 +244,8 @@ void TLensFlare_::OcclusionTest(TRenderContextInfo& rci, double X, double Y, dou
     }
     // The depth buffer under the flare, as a distance along the view, against the flare's own.
     TGLSceneBuffer* b = rci.Buffer;
-    const float depth = gl.ReadDepth(static_cast<int32_t>(X), static_cast<int32_t>(b->Height - Y));
+    const TDevicePixel under = DevicePixelAt(X, b->Height - Y, rci.DevicePixelRatio);
+    const float depth = gl.ReadDepth(under.X, under.Y);
     const TMatrix4x4 P = b->Camera->ProjectionMatrix(b->Width, b->Height);
     const double zn = 2.0 * depth - 1.0;
     const double den = zn * P.m[2][3] - P.m[2][2];
@@ -311,7 +316,7 @@ void TLensFlare_::DrawFlare(TRenderContextInfo& rci, double cx, double cy) {
         }
         if (Elements & feStreaks) {
             gl.Enable(GL_LINE_SMOOTH);
-            gl.LineWidth(StreakWidth);
+            gl.LineWidth(DeviceLineWidth(StreakWidth, rci.DevicePixelRatio));
             gl.Begin(GL_LINES);
             for (int32_t i = 0; i < NumStreaks; ++i) {
                 const double a = StreakAngle * kPi / 180 + i * 2 * kPi / NumStreaks;

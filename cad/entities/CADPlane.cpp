@@ -2,6 +2,7 @@
 
 #include "cad/core/CADDocument.h"
 #include "cad/entities/CADShapeHelpers.h"
+#include "platform/scene/DevicePixels.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/scene/GLShadows.h"
@@ -204,7 +205,10 @@ void TShadowPlane_::DoRender(TRenderContextInfo& rci, bool RenderSelf, bool, uin
                  std::min(r.Bottom + 1, rci.ViewportHeight)};
             if (r.Right < r.Left) r.Right = r.Left;
             if (r.Bottom < r.Top) r.Bottom = r.Top;
-            gl.Scissor(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+            // The box in logical pixels, the scissor test on the frame buffer's device pixels.
+            const TDeviceRect box =
+                DeviceRectCovering(r.Left, r.Top, r.Right, r.Bottom, rci.DevicePixelRatio);
+            gl.Scissor(box.X, box.Y, box.Width, box.Height);
             rci.Cache.Enable(GL_SCISSOR_TEST);
         }
         if (ShadowOptions & soStencil) {

@@ -57,10 +57,11 @@ struct TRenderContextInfo {
     TGLStateCache Cache;
     bool IgnoreMaterials = false;
     bool IgnoreBlendingRequests = false;
-    bool DrawDirect = true; // the scene graph's direct-draw style (no lists for scene objects)
-    int32_t ViewportWidth = 0;
+    bool DrawDirect = true;    // the scene graph's direct-draw style (no lists for scene objects)
+    int32_t ViewportWidth = 0; // logical pixels
     int32_t ViewportHeight = 0;
     double PixelsPerInch = 96;
+    double DevicePixelRatio = 1;      // device pixels of the frame buffer to each logical pixel
     TGLSceneBuffer* Buffer = nullptr; // the scene buffer drawing the frame (none: a bare recorder)
     bool ProxySubObject = false;      // set while an object draws others on its behalf
 };

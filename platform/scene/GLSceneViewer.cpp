@@ -2,6 +2,7 @@
 #include "platform/scene/GLSceneViewer.h"
 
 #include "geometry/CADUtilitiesGL.h"
+#include "platform/scene/DevicePixels.h"
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLSupport.h"
 #include "platform/scene/SwallowedFailures.h"
@@ -120,15 +121,19 @@ std::array<float, 16> TGLSceneBuffer::BaseProjectionMatrix() const {
     return ToFloats(IdentityMatrix4x4);
 }
 
-void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch) {
+void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch, double devicePixelRatio) {
     TRenderContextInfo rci(&gl);
     rci.Buffer = this;
     FModelViews.clear();
     rci.ViewportWidth = Width;
     rci.ViewportHeight = Height;
     rci.PixelsPerInch = pixelsPerInch;
+    rci.DevicePixelRatio = SceneDevicePixelRatio(devicePixelRatio);
     FlushDeferredListDeletes(gl);
-    gl.Viewport(0, 0, Width, Height);
+    // The projection and everything else of the frame work in logical pixels; the viewport
+    // covers the frame buffer's device pixels.
+    const TDeviceRect viewport = DeviceViewport(Width, Height, rci.DevicePixelRatio);
+    gl.Viewport(viewport.X, viewport.Y, viewport.Width, viewport.Height);
     gl.ClearColor(static_cast<float>(BackgroundColor.redF()), static_cast<float>(BackgroundColor.greenF()),
                   static_cast<float>(BackgroundColor.blueF()), 1);
     gl.ClearStencil(0);
@@ -446,7 +451,8 @@ void TGLSceneViewer::paintGL() {
     if (Buffer.Locked()) return; // keep the last frame
     Buffer.SetViewport(width(), height());
     try {
-        Buffer.Render(RealGL(), logicalDpiX());
+        // The widget's frame buffer has the screen's device pixels.
+        Buffer.Render(RealGL(), logicalDpiX(), devicePixelRatioF());
     } catch (...) {
         // The window keeps whatever the frame drew before the failure.
         LogSwallowedFailure("Scene frame not drawn");

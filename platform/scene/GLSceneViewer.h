@@ -30,7 +30,7 @@ public:
     TGLScene* Scene = nullptr;
     TGLCamera* Camera = nullptr;
     QColor BackgroundColor = Qt::white;
-    int32_t Width = 0, Height = 0;      // the viewport in pixels
+    int32_t Width = 0, Height = 0;      // the viewport in logical pixels
     std::function<void()> OnInvalidate; // asks one repaint
     // Called before the objects are drawn, after the frame is cleared (for tests and hooks).
     std::function<void(TRenderContextInfo&)> OnBeforeRender;
@@ -74,14 +74,16 @@ public:
     // neither picks nor tiles through the projection.
     std::array<float, 16> BaseProjectionMatrix() const;
 
-    // One frame on gl into the current viewport.
-    void Render(TGLCalls& gl, double pixelsPerInch = 96);
+    // One frame on gl into the whole frame buffer of the viewport, which has devicePixelRatio
+    // device pixels to each logical pixel (DevicePixels.h).
+    void Render(TGLCalls& gl, double pixelsPerInch = 96, double devicePixelRatio = 1);
     // Renders the scene off screen into a w x h picture, in the frame buffer of that size (depth
     // and stencil, kept with the viewer's context) of the context of the first viewer that has
     // drawn a frame and is still there, so that the picture's states are compiled already; with
     // no such viewer, in one context of the shared group kept with one frame buffer per size
-    // until the application goes. The caller's context is current again afterwards. A null
-    // picture when no context can be made.
+    // until the application goes. A picture pixel is a logical pixel, whatever the screens' device
+    // pixel ratio. The caller's context is current again afterwards. A null picture when no
+    // context can be made.
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
 
 private:

@@ -333,6 +333,31 @@ TEST_F(CADDoc, LineWidthsBySelectionHighlightAndListKind) {
     }
 }
 
+// A line weight and a point's dot are in logical pixels: on a screen of a higher device pixel
+// ratio the frame sets them as many device pixels wide, so that they keep their size on the
+// screen.
+TEST_F(CADDoc, LineWeightsAndDotsKeepTheirSizeAtEachDevicePixelRatio) {
+    Line({0, 0, 0}, {10, 0, 0}, 1);
+    Line({0, 5, 0}, {10, 5, 0}, 3);
+    Doc->Globals->SetPointMode(0); // a dot
+    List->AddPoint(false, ZAxis3D, 0, 0, 0, {5, 2, 0});
+    Doc->Zoom->ZoomExtents();
+    struct Row {
+        double Ratio;
+        std::vector<double> Widths;
+        double Dot;
+    } rows[] = {{1, {1, 3, 1}, 1}, {1.5, {1.5, 4.5, 1.5}, 1.5}, {2, {2, 6, 2}, 2}};
+    for (const Row& r : rows) {
+        Rec.Clear();
+        View->Viewer->Buffer.Render(Rec, 96, r.Ratio);
+        std::vector<double> widths;
+        for (const TGLRecord& w : Rec.All("LineWidth")) widths.push_back(w.Args.at(0));
+        EXPECT_EQ(widths, r.Widths) << r.Ratio;
+        ASSERT_EQ(Rec.Count("PointSize"), 1) << r.Ratio;
+        EXPECT_EQ(Rec.All("PointSize")[0].Args.at(0), r.Dot) << r.Ratio;
+    }
+}
+
 TEST_F(CADDoc, RenderWithDrawStateThreeKeepsStateAndZeroResets) {
     Line({0, 0, 0}, {1, 0, 0});
     TRenderContextInfo rci(&Rec);

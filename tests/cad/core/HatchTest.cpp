@@ -222,6 +222,14 @@ TEST_F(HatchTest, ZeroDashIsAPointPerPeriod) {
     }
     Draw(h);
     EXPECT_GT(Primitives(GL_POINTS).size(), 0u);
+    // A dot is a logical pixel: two device pixels wide where the frame buffer has two to one.
+    for (const double ratio : {1.0, 1.5, 2.0}) {
+        Rci.DevicePixelRatio = ratio;
+        Draw(h);
+        ASSERT_GE(GL.Find("PointSize"), 0) << ratio;
+        for (const TGLRecord& r : GL.All("PointSize")) EXPECT_EQ(r.Args.at(0), ratio);
+    }
+    Rci.DevicePixelRatio = 1;
 }
 
 TEST_F(HatchTest, IslandStylesAndTheHole) {

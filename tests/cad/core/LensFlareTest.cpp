@@ -111,6 +111,14 @@ TEST_F(LensFlareTest, GlowAndStreaksAroundThePixelOfThePoint) {
     EXPECT_EQ(GL.Count("Begin"), 2);
     EXPECT_EQ(GL.Count("PushAttrib"), GL.Count("PopAttrib"));
     EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
+    EXPECT_EQ(GL.All("LineWidth").back().Args, (std::vector<double>{2})); // the streaks'
+    // On a frame buffer of two device pixels to a logical one the streaks keep their width on the
+    // screen; the flare keeps its place in logical pixels.
+    Rci.DevicePixelRatio = 2;
+    Frame(f, 0.01);
+    EXPECT_EQ(GL.All("LineWidth").back().Args, (std::vector<double>{4}));
+    EXPECT_EQ(GL.All("Translated")[0].Args, (std::vector<double>{20, 10, 0}));
+    Rci.DevicePixelRatio = 1;
     // Behind the camera nothing is drawn.
     f->SetPosition({10, 5, 200});
     Frame(f, 0.01);
@@ -178,6 +186,10 @@ TEST_F(LensFlareTest, WithoutQueriesTheDepthBufferDecides) {
         EXPECT_EQ(f->FlareIsNotOccluded, r.notOccluded) << r.surface;
     }
     EXPECT_EQ(GL.All("ReadDepth")[0].Args, (std::vector<double>{100, 50}));
+    // Two device pixels to a logical one: the depth is read where the flare's point is drawn.
+    Rci.DevicePixelRatio = 2;
+    Frame(f, 0.01);
+    EXPECT_EQ(GL.All("ReadDepth").back().Args, (std::vector<double>{200, 100}));
 }
 
 TEST_F(LensFlareTest, RaysArePreRenderedOnceIntoATexture) {
@@ -201,6 +213,22 @@ TEST_F(LensFlareTest, RaysArePreRenderedOnceIntoATexture) {
     GL.Clear();
     point->Render(Rci); // once only
     EXPECT_EQ(GL.Count("GenTexture"), 0);
+    // The rays are drawn one unit a device pixel, where the texture copies them from: on a frame
+    // buffer of two device pixels to a logical one the projection spans twice as many units.
+    for (const double ratio : {1.0, 2.0}) {
+        auto again = std::make_unique<TGLRenderPoint>();
+        TLensFlare_* g = Add(Origin3D);
+        g->SetPreRenderPoint(again.get());
+        GL.Clear();
+        Rci.DevicePixelRatio = ratio;
+        again->Render(Rci);
+        const std::vector<double> ortho = GL.All("LoadMatrixf").at(0).Args;
+        EXPECT_FLOAT_EQ(static_cast<float>(ortho.at(0)), static_cast<float>(2 / (200 * ratio))) << ratio;
+        EXPECT_FLOAT_EQ(static_cast<float>(ortho.at(5)), static_cast<float>(2 / (100 * ratio))) << ratio;
+        EXPECT_EQ(GL.All("CopyTexImage2D").at(0).Args, (std::vector<double>{2, 2, 128, 128})) << ratio;
+        g->SetPreRenderPoint(nullptr);
+    }
+    Rci.DevicePixelRatio = 1;
     // The frame shows the texture in place of the rays.
     f->Dynamic = false;
     f->SetAutoZTest(false);

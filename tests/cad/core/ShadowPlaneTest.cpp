@@ -99,6 +99,11 @@ TEST_F(ShadowPlaneTest, WithoutLightThePlaneWritesTheStencilOnly) {
     EXPECT_EQ(Index("Vertex3d", {1, 0, 5}), -1); // no casters drawn
     EXPECT_EQ(GL.Count("PushAttrib"), GL.Count("PopAttrib"));
     EXPECT_EQ(GL.Count("PushMatrix"), GL.Count("PopMatrix"));
+    // On a frame buffer of two device pixels to a logical one, the box covers the same part of it.
+    Rci.DevicePixelRatio = 2;
+    Draw(p);
+    EXPECT_GE(Index("Scissor", {158, 78, 84, 44}), 0);
+    Rci.DevicePixelRatio = 1;
     // Options 0: neither scissor nor stencil.
     p->ShadowOptions = 0;
     Draw(p);
