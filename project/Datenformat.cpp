@@ -241,6 +241,7 @@ void TProjektParameter::EnsureDefaults() {
         SetShowAllCategories(true);
 }
 
-bool IsOptionalProjectValue(int32_t propertyId) {
-    return propertyId == TBelastung::IdDesignValuesEntered || propertyId == TGeometrie::IdLayerThickness;
+bool IsOptionalProjectValue(int32_t objectTypeId, int32_t propertyId) {
+    return (objectTypeId == DatenIdBelastung && propertyId == TBelastung::IdDesignValuesEntered) ||
+           (objectTypeId == DatenIdGeometrie && propertyId == TGeometrie::IdLayerThickness);
 }

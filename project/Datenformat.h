@@ -310,8 +310,9 @@ public:
 // a loads object without the design-values switch (an older file) has design input, a geometry
 // without the intermediate layer (the anchor bending dialog writes it first) has none. Held as
 // another kind, such a value is kept as the file holds it (ProjectDocument.h): read as absent, it
-// would turn the fastening into another one without a word.
-bool IsOptionalProjectValue(int32_t propertyId);
+// would turn the fastening into another one without a word. Named by the object's type id
+// (DatenId...) and the property id: the same id in another object is not such a value.
+bool IsOptionalProjectValue(int32_t objectTypeId, int32_t propertyId);
 
 // The number-list block of a diameter filter holding the given values.
 TMemoryStream MakeDiameterStream(const std::vector<double>& values);

@@ -197,7 +197,7 @@ bool TParameters::LoadProject(const std::string& fileName) {
         view.ListOtherKinds(ids);
         std::vector<int32_t> dropped;
         for (int32_t id : ids)
-            if (!IsOptionalProjectValue(id)) dropped.push_back(id);
+            if (!IsOptionalProjectValue(view.TypeId(), id)) dropped.push_back(id);
         view.DropProperties(dropped);
         IgnoredValueIds.insert(IgnoredValueIds.end(), ids.begin(), ids.end());
     };

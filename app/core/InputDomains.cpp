@@ -196,7 +196,7 @@ std::vector<TStoredInput> MakeTable() {
     rows.insert(rows.end(), rest.begin(), rest.end());
     // A value a file may lack reads as its absent value (held as another kind, the file's value is
     // kept and marked).
-    for (TStoredInput& row : rows) row.AbsentAllowed = IsOptionalProjectValue(row.Property);
+    for (TStoredInput& row : rows) row.AbsentAllowed = IsOptionalProjectValue(row.Object, row.Property);
     return rows;
 }
 

@@ -351,6 +351,9 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusOut && watched->parent() != nullptr &&
                FindProjectTextField(watched->objectName().toStdString()) != nullptr) {
         Guarded([this, watched] { edBauvorhabenBezeichnungExit(watched); });
+    } else if (watched == vstShortResult && event->type() == QEvent::FontChange && FTreeHandler) {
+        // The short result's labels wrap in the tree's new font: its rows take their new heights.
+        Guarded([this] { FTreeHandler->FitShortResultRows(vstShortResult); });
     } else if ((watched == pageControlMain || watched == tsTableInput) && event->type() == QEvent::Resize) {
         // The table page takes its size after the page control.
         Guarded([this] { pageControlMainResize(); });

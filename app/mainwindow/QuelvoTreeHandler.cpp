@@ -437,17 +437,25 @@ void TQuelvoTreeHandler::SetShortResultRowHeights(TVirtualStringTree* Tree, int 
     std::vector<std::pair<PVirtualNode, int>> heights;
     for (PVirtualNode n = Tree->GetFirst(); n; n = Tree->GetNext(n)) {
         const int width = Tree->CellWidth(n, 0) + LabelColumnGrowth - 2 * margin;
-        if (width <= 0) continue;
+        // A cell without room for its text past the margins shows none: one line, whatever
+        // height the row had at an earlier width or in an earlier font.
+        if (width <= 0) {
+            heights.emplace_back(n, line);
+            continue;
+        }
         QFont font = base;
         ShortResultPaintText(Tree, n, font);
         const QString text = Tree->Text(n, 0);
         const TShortResultFitKey key{text, width, font.bold()};
         auto known = FShortResultHeights.find(key);
         if (known == FShortResultHeights.end()) {
+            // The lines and the row's padding above a line of text, at least one line: a font
+            // higher than the row's default line gets rows as high as its lines.
             const QFontMetrics metrics(font);
             const QRect lines =
                 metrics.boundingRect(QRect(0, 0, width, QWIDGETSIZE_MAX), Qt::TextWordWrap, text);
-            known = FShortResultHeights.emplace(key, std::max(line, lines.height() + line - metrics.height()))
+            known = FShortResultHeights
+                        .emplace(key, std::max(line, lines.height() + std::max(0, line - metrics.height())))
                         .first;
         }
         heights.emplace_back(n, known->second);

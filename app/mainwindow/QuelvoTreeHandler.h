@@ -107,10 +107,11 @@ public:
 
     // ---- short result ----
     void FillShortResult(TVirtualStringTree* Tree);
-    // Gives each short-result row the height of its label wrapped in the label's cell; a row whose
-    // text and cell width are as at the last fitting keeps its height. LabelColumnWidth: the width
-    // the header is giving the label column (it reports a resize before the column holds it);
-    // -1: the column's present width.
+    // Gives each short-result row the height of its label wrapped in the label's cell (one line
+    // where the cell has no room for text); a label of a text, cell width and font measured
+    // before is not measured again. The window calls it when the label column's width or the
+    // tree's font changes. LabelColumnWidth: the width the header is giving the label column (it
+    // reports a resize before the column holds it); -1: the column's present width.
     void FitShortResultRows(TVirtualStringTree* Tree, int LabelColumnWidth = -1);
     void ShortResultGetText(TVirtualStringTree* Tree, PVirtualNode Node, int Column, QString& Text) const;
     void ShortResultGetImageIndex(TVirtualStringTree* Tree, PVirtualNode Node, int Column,

@@ -27,6 +27,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
@@ -102,6 +103,32 @@ protected:
     void Changed() {
         Form->Parameters()->LastChangedParameter = ParamId::VariableMy;
         Form->Parameters()->SetModified(true);
+    }
+    // The short result's rows, each checked to be as high as its label's lines wrapped in the
+    // label's cell in the label's font (the padding of the tree's line above one line of text,
+    // at least one line; one line where the cell has no room for text). Answers how many labels
+    // wrap.
+    int ExpectShortResultRowsFitted() const {
+        TVirtualStringTree* tree = Tree("vstShortResult");
+        const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+        const int line = tree->DefaultNodeHeight();
+        int wrapped = 0;
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n)) {
+            const QModelIndex label = tree->IndexFromNode(n, 0);
+            const QString text = tree->Text(n, 0);
+            const QFontMetrics metrics(tree->model()->data(label, Qt::FontRole).value<QFont>());
+            const QRect cell = tree->visualRect(label);
+            const int room = cell.width() - 2 * margin;
+            if (room <= 0) {
+                EXPECT_EQ(cell.height(), line) << text.toStdString();
+                continue;
+            }
+            const QRect lines = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text);
+            EXPECT_EQ(cell.height(), std::max(line, lines.height() + std::max(0, line - metrics.height())))
+                << text.toStdString() << " in a cell of " << cell.width();
+            wrapped += lines.height() > metrics.height();
+        }
+        return wrapped;
     }
     // The status line as the hand rule gives it for the selected anchor.
     QString ExpectedStatus() const {
@@ -390,6 +417,95 @@ TEST_F(CalcMainWindow, TheShortResultRowsRefitToNewTextsAndANewColumnWidth) {
             }
         }
     }
+}
+
+// A new font of the tree (the desktop's, or one set on it) gives the short result's rows the
+// heights of their labels in that font at the same column widths: larger, smaller, and back.
+TEST_F(CalcMainWindow, TheShortResultRowsRefitToANewFontOfTheTree) {
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* page = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    TVirtualStringTree* tree = Tree("vstShortResult");
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+    // German labels at 1024 pixels: some wrap.
+    Form->findChild<QAction*>(QStringLiteral("actSpracheDeutsch"))->trigger();
+    Form->resize(1024, 768);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Form->width() == 1024; }));
+    pages->setCurrentWidget(page);
+    QApplication::processEvents();
+    const QFont original = tree->font();
+    const int column = tree->header()->sectionSize(0);
+    EXPECT_GT(ExpectShortResultRowsFitted(), 0);
+    QFont large = original;
+    large.setPixelSize(24); // higher than the tree's line
+    QFont small = original;
+    small.setPixelSize(9);
+    for (const QFont& font : {large, small, original}) {
+        SCOPED_TRACE(font.key().toStdString());
+        tree->setFont(font);
+        QApplication::processEvents();
+        // The columns keep their widths: only the font tells the rows apart from before.
+        ASSERT_EQ(tree->header()->sectionSize(0), column);
+        const int wrapped = ExpectShortResultRowsFitted();
+        if (font != small) {
+            EXPECT_GT(wrapped, 0);
+        }
+    }
+}
+
+// A label column narrower than 200 pixels (the anchor pane widened to most of the window) still
+// has every row fitted to its label, down to the narrowest the header gives the column, where some
+// cells have no room left for text; a label cut off there shows whole as the cell's tooltip. The
+// rows fit again when the column widens.
+TEST_F(CalcMainWindow, TheShortResultRowsFitALabelColumnNarrowerThan200) {
+    auto* pages = Form->findChild<QTabWidget*>(QStringLiteral("pageControlMain"));
+    QWidget* page = Form->findChild<QWidget*>(QStringLiteral("tsShortResult"));
+    TVirtualStringTree* tree = Tree("vstShortResult");
+    auto* splitter = Form->findChild<QSplitter*>(QStringLiteral("splitterMainPageControl"));
+    ASSERT_NE(splitter, nullptr);
+    Form->findChild<QAction*>(QStringLiteral("actSpracheDeutsch"))->trigger();
+    ASSERT_TRUE(pages->isTabVisible(pages->indexOf(page)));
+    pages->setCurrentWidget(page);
+    QApplication::processEvents();
+    // The page narrowed or widened (the anchor pane widened or narrowed) by what takes the label
+    // column to the width.
+    const auto labelColumn = [&](int width) {
+        const QList<int> sizes = splitter->sizes();
+        const int by = tree->header()->sectionSize(0) - width;
+        splitter->setSizes({sizes[0] + by, sizes[1] - by});
+        QApplication::processEvents();
+    };
+    const int margin = tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1;
+    int previous = tree->header()->sectionSize(0);
+    bool roomless = false;
+    // 1: as narrow as the header makes it; then wider again.
+    for (int width : {190, 130, 80, 1, 190}) {
+        labelColumn(width);
+        const int column = tree->header()->sectionSize(0);
+        SCOPED_TRACE("label column " + std::to_string(column));
+        ASSERT_LT(column, 200);
+        EXPECT_NE(column, previous); // each step a new width
+        previous = column;
+        ExpectShortResultRowsFitted();
+        for (PVirtualNode n = tree->GetFirst(); n; n = tree->GetNext(n))
+            roomless = roomless || tree->visualRect(tree->IndexFromNode(n, 0)).width() <= 2 * margin;
+    }
+    EXPECT_TRUE(roomless) << "the narrowest column leaves some cell without room";
+    // At a narrow column a label wider than its cell shows whole as its tooltip.
+    labelColumn(80);
+    PVirtualNode cut = nullptr;
+    for (PVirtualNode n = tree->GetFirst(); n && !cut; n = tree->GetNext(n))
+        if (tree->IsFullyVisible(n) && tree->GetNodeLevel(n) > 0 &&
+            tree->fontMetrics().horizontalAdvance(tree->Text(n, 0)) >
+                tree->visualRect(tree->IndexFromNode(n, 0)).width())
+            cut = n;
+    ASSERT_NE(cut, nullptr);
+    tree->ScrollIntoView(cut, false);
+    QApplication::processEvents();
+    const QPoint at = tree->visualRect(tree->IndexFromNode(cut, 0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), tree->Text(cut, 0));
+    QToolTip::hideText();
 }
 
 TEST_F(CalcMainWindow, TickingUntickingAndFocusingRecalculateTheSelectedAnchor) {

@@ -12,6 +12,8 @@
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
 
+#include <QStyle>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -310,6 +312,45 @@ TEST_F(TreeHandlerTest, TheShortResultIsFilledExpandedWithBoldTopRows) {
     Handler->FillShortResult(&Short);
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(Short.RootNodeCount(), 0);
+}
+
+// The short result's rows as the label column narrows and widens: a label wraps into the lines its
+// cell needs, and a row whose cell has no room for text past its margins is one line high, not as
+// high as it was at the width before.
+TEST_F(TreeHandlerTest, TheShortResultRowsFitTheirLabelsAtEveryColumnWidth) {
+    const std::u16string heading = u"Checks";
+    const std::u16string label = u"Concrete failure on the side away from the load (pry-out)";
+    PVirtualNode top = Short.AddChild(nullptr);
+    Short.SetNodeData(top, TShortResultNodeData{heading, u"", -1});
+    Short.SetFirstColumnSpanned(top, true);
+    PVirtualNode row = Short.AddChild(top);
+    Short.SetNodeData(row, TShortResultNodeData{label, u"45.00  %", 11});
+    Short.FullExpand();
+    const int margin = Short.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &Short) + 1;
+    const int line = Short.DefaultNodeHeight();
+    const int indent = Short.indentation() * (Short.rootIsDecorated() ? 2 : 1);
+    // The height of the label in a cell of that much room, as the view wraps it.
+    const auto fitted = [&](int room) {
+        if (room <= 0) return line;
+        const QFontMetrics metrics(Short.font());
+        const QRect lines = metrics.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap,
+                                                 QString::fromStdU16String(label));
+        return std::max(line, lines.height() + std::max(0, line - metrics.height()));
+    };
+    ASSERT_GT(fitted(120 - indent - 2 * margin), line); // wraps at 120
+    struct Step {
+        int Column;  // the label column's width
+        bool NoRoom; // the row's cell has no room for text
+    };
+    for (const Step step : {Step{600, false}, Step{120, false}, Step{indent + 2 * margin, true},
+                            Step{indent / 2, true}, Step{120, false}, Step{600, false}}) {
+        SCOPED_TRACE(step.Column);
+        Short.SetColumnWidth(0, step.Column);
+        Handler->FitShortResultRows(&Short);
+        const int room = Short.CellWidth(row, 0) - 2 * margin;
+        EXPECT_EQ(room <= 0, step.NoRoom);
+        EXPECT_EQ(Short.NodeHeight(row), step.NoRoom ? line : fitted(step.Column - indent - 2 * margin));
+    }
 }
 
 } // namespace

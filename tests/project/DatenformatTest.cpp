@@ -679,6 +679,41 @@ TEST(DatenformatProjectData, AllAccessorsRoundTrip) {
     EXPECT_TRUE(view.GetShowDimensions());
 }
 
+// ---- values a file may lack ---------------------------------------------------------------------
+
+// The loads' design-values switch and the geometry's intermediate layer are the values a file may
+// lack; their ids name other values, or none yet, in the other objects, which are not optional.
+TEST(DatenformatOptionalValue, OnlyTheObjectsOwnValueOfTheIdIsOptional) {
+    struct Row {
+        int32_t Object;
+        int32_t Property;
+        bool Optional;
+    };
+    const int32_t designValues = TBelastung::IdDesignValuesEntered;
+    const int32_t layer = TGeometrie::IdLayerThickness;
+    const Row rows[] = {
+        {DatenIdBelastung, designValues, true},
+        {DatenIdGeometrie, layer, true},
+        // the same ids in another object
+        {DatenIdGeometrie, designValues, false},
+        {DatenIdMaterial, designValues, false},
+        {DatenIdAnschlussprofil, designValues, false},
+        {DatenIdErgebnis, designValues, false},
+        {DatenIdProjektParameter, designValues, false},
+        {DatenIdBelastung, layer, false},
+        {DatenIdMaterial, layer, false},
+        {DatenIdAnschlussprofil, layer, false},
+        {DatenIdErgebnis, layer, false},
+        {DatenIdProjektParameter, layer, false},
+        // other values of the same objects
+        {DatenIdBelastung, TBelastung::IdDesignN, false},
+        {DatenIdGeometrie, TGeometrie::IdPlateThickness, false},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(IsOptionalProjectValue(row.Object, row.Property), row.Optional)
+            << "object " << row.Object << ", property " << row.Property;
+}
+
 // ---- text conversions ---------------------------------------------------------------------------
 
 TEST(DatenformatText, ConversionsRoundTrip) {

@@ -290,6 +290,32 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
     }
 }
 
+// A picture buffer made while another context was current belongs to that one: the viewer frees it
+// with its own context current, and the count of buffers freed outside their context tells it,
+// once. The viewer and its other buffers count as freed in their context.
+TEST_F(SceneGL, APictureBufferFreedOutsideItsContextIsCounted) {
+    auto drawn = std::make_unique<TGLSceneViewer>();
+    drawn->resize(100, 100);
+    drawn->Buffer.Scene = &scene;
+    drawn->Buffer.Camera = &cam;
+    ASSERT_FALSE(drawn->grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    const TPictureBufferCounts before = PictureBufferCounts();
+    drawn->makeCurrent();
+    ASSERT_NE(drawn->PictureBuffer(64, 32), nullptr); // in the viewer's context
+    drawn->doneCurrent();
+    TSharedContext other;
+    ASSERT_TRUE(other.Create());
+    ASSERT_TRUE(other.MakeCurrent());
+    ASSERT_NE(drawn->PictureBuffer(32, 32), nullptr); // in the other context
+    other.Context.doneCurrent();
+    ASSERT_EQ(drawn->PictureBufferCount(), 2u);
+    ASSERT_EQ(PictureBufferCounts().Live, before.Live + 2);
+    EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
+    drawn.reset();
+    EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+    EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext + 1);
+}
+
 // On a display with OpenGL the probe finds that scenes can be drawn, and the caller's context
 // stays current.
 TEST(SceneOpenGLProbe, ADisplayWithOpenGLDrawsScenesAndTheCallersContextStays) {
