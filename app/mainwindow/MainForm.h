@@ -215,7 +215,9 @@ private:
     bool FHeldClick = false;         // the rest of a click held for a refused entry is dropped
 
     // ---- start-up and shutdown ----
-    bool CheckInstallation();
+    // Checks the installation (with languageOnly, only the steps before any language is loaded);
+    // false after its message.
+    bool CheckInstallation(bool languageOnly);
     void RestoreWindowPlacement();
     void UpdateLanguageCommands(QAction* command);
     // The close query; false keeps the window open.
