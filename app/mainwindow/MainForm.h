@@ -484,6 +484,7 @@ private:
     int32_t FSelectedCalcResult = 0;
     // The library that could not be run for the selected anchor or answered its code, and why.
     std::string FSelectedCalcFaultLibrary;
+    std::string FSelectedCalcWords; // that library's own words on its answer
     TCause FSelectedCalcFault;
     QString FStatusAnchorText; // the anchor's status text, whole
     std::optional<std::string> CalcLibraries() const;
