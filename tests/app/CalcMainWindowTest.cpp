@@ -3,6 +3,7 @@
 #include "app/mainwindow/MainForm.h"
 
 #include "tests/app/FindChild.h"
+#include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/Screenshot.h"
 
@@ -15,6 +16,7 @@
 #include "project/Datenformat.h"
 #include "project/DatenformatErgebnis.h"
 #include "project/GetResources.h"
+#include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
@@ -36,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -583,6 +586,81 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
               Text(60015) + QStringLiteral(" (") + missing + QStringLiteral(")"));
     QApplication::processEvents();
     Screenshot(Form.get(), "calc_missing_library_german");
+}
+
+// A design library that answers a code of its own (a stand-in, installed and recorded beside a
+// copy of the program's record): whatever the code, the status line and the Calc notice name the
+// library that answered and give its own words on the answer; a code with a text says itself as
+// well, and the overview's rows give the words in their tooltip.
+TEST_F(CalcMainWindow, ALibrarysAnswerIsNamedWithTheLibraryAndItsWords) {
+    TTempFolder program, libraries;
+    fs::copy_file(fs::path(QUELVO_BIN_DIR) / kInstallationRecordName,
+                  program.Path() / kInstallationRecordName);
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    fs::copy_file(FAKE_ANSWER_DESIGN_LIBRARY, libraries.Path() / "Quelvo_EURO.so");
+    ASSERT_TRUE(damaged_libraries::RecordAs(program.Path() / kInstallationRecordName,
+                                            libraries.Path() / "Quelvo_EURO.so", "Quelvo_EURO.so"));
+    // The running window keeps the languages and catalogues it checked; the calculation reads the
+    // record beside the program anew.
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = program.Path() / "QuelvoHelmquad";
+    locations.UserConfigFolder = Config.Path();
+    locations.DocumentsFolder = Config.Path();
+    Win::SetPlatformLocations(locations);
+    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    TVirtualStringTree* overview = Tree("vstResultOverview");
+    const QString library = QStringLiteral("Quelvo_EURO.so");
+    const struct {
+        const char* answer;
+        int32_t shown; // the text the notice starts with
+    } rows[] = {
+        {"4711", CalcInitError}, // a code without a text
+        {"-2", CalcInitError},   // a negative code other than -1
+        {"60004", TextId::InputInvalid},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        ASSERT_EQ(setenv("QUELVO_FAKE_ANSWER", row.answer, 1), 0);
+        const QString words = QStringLiteral("stand-in cause of ") + QString::fromUtf8(row.answer);
+        Notices.clear();
+        Changed();
+        EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+        // The status line names the library at its start, and says its words (whole in its tooltip).
+        const QString line = status->toolTip();
+        EXPECT_TRUE(line.startsWith(Text(row.shown) + QStringLiteral(" (") + library)) << line.toStdString();
+        EXPECT_TRUE(status->text().startsWith(Text(row.shown) + QStringLiteral(" (") + library))
+            << status->text().toStdString();
+        EXPECT_TRUE(line.contains(words)) << line.toStdString();
+        Calc();
+        ASSERT_EQ(Notices.size(), 1u);
+        EXPECT_TRUE(Notices[0].startsWith(Text(row.shown) + QStringLiteral("\n\n")))
+            << Notices[0].toStdString();
+        EXPECT_TRUE(Notices[0].contains(library)) << Notices[0].toStdString();
+        EXPECT_TRUE(Notices[0].contains(words)) << Notices[0].toStdString();
+        if (row.shown == CalcInitError) {
+            EXPECT_TRUE(Notices[0].contains(QString::fromUtf8(row.answer))) << Notices[0].toStdString();
+        }
+        int rowsNotCalculated = 0;
+        for (PVirtualNode node : overview->Children(nullptr)) {
+            if (overview->Text(node, 5) != QStringLiteral("-")) continue;
+            ++rowsNotCalculated;
+            if (row.shown == CalcInitError) {
+                EXPECT_TRUE(overview->Text(node, 6).contains(library))
+                    << overview->Text(node, 6).toStdString();
+            }
+            overview->HintMode = THintMode::Hint;
+            QString hint = overview->Text(node, 6);
+            ASSERT_TRUE(overview->OnGetHint);
+            overview->OnGetHint(node, 6, hint);
+            EXPECT_TRUE(hint.startsWith(Text(row.shown))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(library + QStringLiteral(" "))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(words)) << hint.toStdString();
+        }
+        EXPECT_GT(rowsNotCalculated, 0);
+    }
+    unsetenv("QUELVO_FAKE_ANSWER");
+    LibraryFolder = {};
 }
 
 // A calculation that a library refused or failed never shows a verdict: the short result's
