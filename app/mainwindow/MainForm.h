@@ -277,6 +277,12 @@ private:
     void actInternetUpdateExecute();
     void actShowAboutDialogExecute();
     void actPrintPreviewExecute();
+    // Why Print preview has nothing to print while a project is open (no anchor selected, an
+    // input not valid, the selected anchor not approved or not calculated); empty when it has.
+    QString NothingToPrintReason() const;
+    // A click on the greyed Print preview command (its tool button or menu entry) is answered
+    // with the reason: true when the event was such a click.
+    bool AsksForNothingToPrint(QObject* watched, QEvent* event);
     void cbBemessungswerteClick();
     void cbLastenAnzeigenClick();
     void cbMaszeAnzeigenClick();

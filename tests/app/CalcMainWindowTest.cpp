@@ -5,6 +5,7 @@
 #include "tests/app/FindChild.h"
 #include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/Screenshot.h"
 
 #include "app/core/PlausibilityRules.h"
@@ -28,11 +29,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
@@ -661,6 +664,117 @@ TEST_F(CalcMainWindow, ALibrarysAnswerIsNamedWithTheLibraryAndItsWords) {
     }
     unsetenv("QUELVO_FAKE_ANSWER");
     LibraryFolder = {};
+}
+
+// With nothing to print, a click on the greyed Print preview (its tool button, its menu entry)
+// opens nothing but says why in the program's language: no anchor selected, the selected anchor
+// not approved for the fastening, its calculation refused by a library.
+TEST_F(CalcMainWindow, PrintPreviewWithNothingToPrintSaysWhy) {
+    QAction* preview = Form->findChild<QAction*>(QStringLiteral("actPrintPreview"));
+    auto* toolbar = Form->findChild<QToolBar*>(QStringLiteral("toolbarMain"));
+    auto* menu = Form->findChild<QMenu*>(QStringLiteral("menuItemProject"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(menu, nullptr);
+    TVirtualStringTree* anchors = Tree("vstDuebel");
+    TParameters& doc = *Form->Parameters();
+    TTempFolder libraries;
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    TUniversalObject* first = doc.SelectedAnchor;
+    ASSERT_NE(first, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<QString()> reason;
+        std::function<void()> undo;
+        const char* names; // what the reason names, where the row knows it
+    } rows[] = {
+        {"a refused library",
+         [&] {
+             LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+             Changed();
+         },
+         [&] { return Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->toolTip(); },
+         [&] {
+             LibraryFolder = {};
+             Changed();
+         },
+         "Quelvo_EURO.so"},
+        {"no anchor selected",
+         [&] { anchors->UserToggleCheck(Form->TreeHandler()->FindAnchorNode(anchors, first)); },
+         [&] { return Text(TextId::NothingToPrintNoAnchor); },
+         [&] {
+             // Ticked again and focused, coming from another row.
+             PVirtualNode row = Form->TreeHandler()->FindAnchorNode(anchors, first);
+             anchors->UserToggleCheck(row);
+             for (PVirtualNode r : anchors->Children(nullptr))
+                 if (r != row && anchors->IsVisible(r)) {
+                     anchors->SetFocusedNode(r);
+                     break;
+                 }
+             anchors->SetFocusedNode(row);
+         },
+         nullptr},
+        {"an anchor not approved for the fastening selected",
+         [&] {
+             // A member thinner than the deeper anchors need: their rows fail the pre-check.
+             doc.Geometry->SetMemberThickness(100);
+             Form->Parameters()->LastChangedParameter = ParamId::VariableMy;
+             Form->Parameters()->SetModified(true);
+             for (PVirtualNode r : anchors->Children(nullptr)) {
+                 const auto* data = anchors->GetNodeData<TAnchorNodeData>(r);
+                 if (data != nullptr && !data->Passed && anchors->IsVisible(r) && anchors->Checked(r)) {
+                     anchors->SetFocusedNode(r);
+                     break;
+                 }
+             }
+         },
+         [&] {
+             const auto* data = anchors->GetNodeData<TAnchorNodeData>(anchors->FocusedNode());
+             return data != nullptr ? QString::fromStdU16String(data->LayoutMessage) : QString();
+         },
+         [&] {}, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(preview->isEnabled());
+        row.make();
+        ASSERT_FALSE(preview->isEnabled());
+        const QString reason = row.reason();
+        ASSERT_FALSE(reason.isEmpty());
+        const QString expected = Text(TextId::NothingToPrint) + QStringLiteral(" ") + reason;
+        if (row.names != nullptr) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(row.names))) << reason.toStdString();
+        }
+        // The tool button and the menu entry alike.
+        for (const bool viaMenu : {false, true}) {
+            SCOPED_TRACE(viaMenu ? "menu" : "tool button");
+            // Every modal window shown: only the message, no preview.
+            std::vector<QString> said;
+            int modals = 0;
+            TModalWindowWatch watch([&](QWidget* modal) {
+                ++modals;
+                auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"));
+                said.push_back(label != nullptr ? label->text() : QStringLiteral("(no message)"));
+                modal->close();
+            });
+            if (viaMenu) {
+                menu->popup(Form->mapToGlobal(QPoint(10, 10)));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(preview).center());
+            } else {
+                QWidget* button = toolbar->widgetForAction(preview);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            }
+            QApplication::processEvents();
+            EXPECT_FALSE(menu->isVisible());
+            EXPECT_EQ(modals, 1);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], expected);
+        }
+        row.undo();
+    }
 }
 
 // A calculation that a library refused or failed never shows a verdict: the short result's
