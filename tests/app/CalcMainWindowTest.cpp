@@ -681,6 +681,7 @@ TEST_F(CalcMainWindow, PrintPreviewWithNothingToPrintSaysWhy) {
     fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
     TUniversalObject* first = doc.SelectedAnchor;
     ASSERT_NE(first, nullptr);
+    const auto margin = doc.Geometry->GetPlateMarginY1();
     const struct {
         const char* what;
         std::function<void()> make;
@@ -712,6 +713,19 @@ TEST_F(CalcMainWindow, PrintPreviewWithNothingToPrintSaysWhy) {
                      break;
                  }
              anchors->SetFocusedNode(row);
+         },
+         nullptr},
+        {"an input value not valid",
+         [&] {
+             doc.Geometry->SetPlateMarginY1(-5);
+             Form->Parameters()->LastChangedParameter = ParamId::PlateMarginSyr1;
+             Form->Parameters()->SetModified(true);
+         },
+         [&] { return Text(TextId::NothingToPrintInputInvalid); },
+         [&] {
+             doc.Geometry->SetPlateMarginY1(margin);
+             Form->Parameters()->LastChangedParameter = ParamId::PlateMarginSyr1;
+             Form->Parameters()->SetModified(true);
          },
          nullptr},
         {"an anchor not approved for the fastening selected",
