@@ -213,6 +213,21 @@ std::string RecordDomainText(const TRecordField& field) {
     return text;
 }
 
+namespace {
+
+// A value as a fault names it: as short as the bounds are written, unless that text would read
+// as a bound the value is not (2.9999999999999996 is no "3"); then with every digit that tells
+// the two apart.
+std::string RecordValueText(double value, const TRecordDomain& domain) {
+    const std::string shortText = UniFormatGeneral(value);
+    for (const double bound : {domain.Min, domain.Max})
+        if (std::isfinite(bound) && value != bound && shortText == UniFormatGeneral(bound))
+            return UniFormatGeneral(value, 17);
+    return shortText;
+}
+
+} // namespace
+
 std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts) {
     std::vector<std::string> faults;
     if (rec == nullptr) return faults;
@@ -248,9 +263,9 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, c
         TRecordField checked = field;
         if (field.Id == Id::PulloutResistanceAlt && ReadsBondResistance(rec)) checked.Domain.ZeroNone = false;
         if (!InRecordDomain(checked.Domain, value))
-            faults.push_back(SayCauseUtf8(texts,
-                                          ofKind ? CauseText::ValueOutside : CauseText::MissingValueOutside,
-                                          {name, UniFormatGeneral(value), RecordDomainText(checked)}));
+            faults.push_back(
+                SayCauseUtf8(texts, ofKind ? CauseText::ValueOutside : CauseText::MissingValueOutside,
+                             {name, RecordValueText(value, checked.Domain), RecordDomainText(checked)}));
         else if (ofKind)
             inDomain[field.Id] = value;
     }

@@ -11,9 +11,21 @@ int32_t TCalcObjectOutcome::FailureTextId() const {
     return CalcInitError;
 }
 
+int32_t TCalcObjectOutcome::FailureCode() const {
+    if (ForcesRun && ForcesResult != 0) return ForcesResult;
+    if (DesignRun && DesignResult != 0) return DesignResult;
+    return CalcInitError;
+}
+
 std::string TCalcObjectOutcome::FailureLibrary() const {
-    if (ForcesRun && ForcesResult > 0) return kAnchorForceLibrary;
-    if (DesignRun && DesignResult > 0) return kDesignLibrary;
+    if (ForcesRun && ForcesResult != 0) return kAnchorForceLibrary;
+    if (DesignRun && DesignResult != 0) return kDesignLibrary;
+    return {};
+}
+
+std::string TCalcObjectOutcome::FailureWords() const {
+    if (ForcesRun && ForcesResult != 0) return ForcesWords;
+    if (DesignRun && DesignResult != 0) return DesignWords;
     return {};
 }
 
@@ -25,27 +37,36 @@ int32_t CalcMessageTextId(int32_t code, const std::function<bool(int32_t)>& hasT
 }
 
 TCause CalcFailureCause(int32_t code, const std::string& library, const TCause& fault,
-                        const std::function<bool(int32_t)>& hasText) {
+                        const std::function<bool(int32_t)>& hasText, const std::string& words) {
     if (!fault.Empty()) return fault;
-    if (code > 0 && !hasText(code) && !library.empty())
-        return TCause(CauseText::CodeWithoutText, {library, std::to_string(code)});
-    return {};
+    if (library.empty()) return {};
+    TCause cause;
+    if (code != 0 && !(code > 0 && hasText(code)))
+        cause = TCause(CauseText::CodeWithoutText, {library, std::to_string(code)});
+    if (!words.empty()) cause.Then(CauseText::LibrarySays, {library, words});
+    return cause;
 }
 
 std::u16string CalcFailureLine(int32_t code, const std::string& library, const TCause& fault,
-                               const TCauseTexts& texts) {
+                               const TCauseTexts& texts, const std::string& words) {
     const auto hasText = [&](int32_t t) { return texts && !texts(t).empty(); };
     const auto text = [&](int32_t t) { return texts ? texts(t) : std::u16string(); };
     const int32_t id = CalcMessageTextId(code, hasText);
-    if (id != CalcInitError) return text(id) + u" " + text(TextId::PleaseReengineerTheSystem);
-    const TCause cause = CalcFailureCause(code, library, fault, hasText);
+    if (id != CalcInitError) {
+        // The code says itself; the library's words say which of its input it refused.
+        std::u16string line = text(id);
+        const TCause said = CalcFailureCause(code, library, {}, hasText, words);
+        if (!said.Empty()) line += u" (" + said.Say(texts) + u")";
+        return line + u" " + text(TextId::PleaseReengineerTheSystem);
+    }
+    const TCause cause = CalcFailureCause(code, library, fault, hasText, words);
     if (!cause.Empty()) return text(id) + u" (" + cause.Say(texts) + u")";
     if (!library.empty()) return text(id) + u" (" + Win::Utf8ToUtf16(library) + u")";
     return text(id) + u" " + text(TextId::PleaseReengineerTheSystem);
 }
 
 TCause TCalcRunOutcome::ResultCause(const std::function<bool(int32_t)>& hasText) const {
-    return CalcFailureCause(Result, ResultLibrary, Fault, hasText);
+    return CalcFailureCause(Result, ResultLibrary, Fault, hasText, ResultWords);
 }
 
 bool TCalcRunOutcome::AllCalculated() const {

@@ -28,14 +28,21 @@ struct TCalcObjectOutcome {
     int32_t ForcesResult = 0;
     bool DesignRun = false; // the same for the design library
     int32_t DesignResult = 0;
+    // The library's own words (calc_cause) after an answer other than 0; empty without.
+    std::string ForcesWords = {};
+    std::string DesignWords = {};
 
     // Both libraries ran over the object and returned 0.
     bool Calculated() const { return ForcesRun && DesignRun && ForcesResult == 0 && DesignResult == 0; }
     // The text identifier that says why the object was not calculated: the first non-zero
     // positive value a library returned for it, else the initialisation error.
     int32_t FailureTextId() const;
-    // The file name of the library that returned that value; empty for the initialisation error.
+    // The first answer other than 0 a library returned for it, else the initialisation error.
+    int32_t FailureCode() const;
+    // The file name of the library that returned that answer; empty when none did.
     std::string FailureLibrary() const;
+    // That library's own words on the answer; empty when it gave none.
+    std::string FailureWords() const;
 };
 
 struct TCalcRunOutcome {
@@ -52,6 +59,7 @@ struct TCalcRunOutcome {
     TCause Fault;
     std::string FaultLibrary;  // the file name of that library ("Quelvo_EURO.so")
     std::string ResultLibrary; // the file name of the library whose calc gave Result
+    std::string ResultWords;   // that library's own words on Result (calc_cause), empty after 0
     // What the engineer is told of the run's fault and of a Result without a text of its own
     // (CalcFailureCause); empty when there is nothing to tell.
     TCause ResultCause(const std::function<bool(int32_t)>& hasText) const;
@@ -64,17 +72,18 @@ struct TCalcRunOutcome {
 // library answered is not lost behind the initialisation error's message.
 int32_t CalcMessageTextId(int32_t code, const std::function<bool(int32_t)>& hasText);
 
-// What is told with the initialisation error of a code (CalcMessageTextId): the fault when there
-// is one; else for a positive code without a text the library that answered it and the code;
-// else nothing (a code with a text of its own says itself).
+// What is told with the message of a code (CalcMessageTextId): the fault when there is one;
+// else for a code other than 0 without a text of its own (positive or negative) the library that
+// answered it and the code, and the library's own words on its answer (words, calc_cause) where
+// it gave any; else nothing (a code with a text of its own and without words says itself).
 TCause CalcFailureCause(int32_t code, const std::string& library, const TCause& fault,
-                        const std::function<bool(int32_t)>& hasText);
+                        const std::function<bool(int32_t)>& hasText, const std::string& words = {});
 
 // The line of a case that was not calculated, as the status line and the results overview show
-// it: the code's own text with the request to change the fastening; or the initialisation error
-// with its cause in parentheses (CalcFailureCause), or with the library's name when nothing
-// more is known.
+// it: the code's own text (with the library's words on it in parentheses) and the request to
+// change the fastening; or the initialisation error with its cause in parentheses
+// (CalcFailureCause), or with the library's name when nothing more is known.
 std::u16string CalcFailureLine(int32_t code, const std::string& library, const TCause& fault,
-                               const TCauseTexts& texts);
+                               const TCauseTexts& texts, const std::string& words = {});
 
 } // namespace quelvo::app

@@ -54,6 +54,8 @@ const std::map<int32_t, const char16_t*>& EnglishCauses() {
         {RecordTooLarge, u"The installation record %s is larger than any record the installation writes."},
         {RecordUnreadable, u"The installation record %s cannot be read."},
         {RecordWithoutEntry, u"The installation record %s is empty or damaged: it names no file."},
+        {CustomRecordsRefused, u"Not every anchor of %s is added:"},
+        {LibrarySays, u"%s gives as the cause: %s"},
     };
     return texts;
 }

@@ -57,6 +57,8 @@ enum : int32_t {
     RecordTooLarge = TextId::CauseRecordTooLarge,
     RecordUnreadable = TextId::CauseRecordUnreadable,
     RecordWithoutEntry = TextId::CauseRecordWithoutEntry,
+    CustomRecordsRefused = TextId::CauseCustomRecordsRefused,
+    LibrarySays = TextId::CauseLibrarySays,
 };
 } // namespace CauseText
 

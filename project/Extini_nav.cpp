@@ -322,7 +322,8 @@ void TExNav::LoadCatalogues() {
                 refused += "\r\n" + why;
         }
         if (!refused.empty()) {
-            CustomAnchorCatalogueError = UniFormat(UniText::FileLoadFailed, file.c_str()) + refused;
+            CustomAnchorCatalogueError =
+                SayCauseUtf8(Texts, CauseText::CustomRecordsRefused, {file}) + refused;
             UniReportError(CustomAnchorCatalogueError, umtError, UniButtonOK, 0);
         }
     }

@@ -222,13 +222,17 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             FillRecordColumns(row, rec, texts);
             const TCalcObjectOutcome& o = outcome->Objects[static_cast<size_t>(i)];
             const std::string codeLibrary = o.FailureLibrary();
+            const std::string library = codeLibrary.empty() ? outcome->FaultLibrary : codeLibrary;
             row.Texts[5] = u"-";
             // A library that is missing or failed is named (the Calc notice gives the cause), as is
             // one that answered a code without a text; a refusal of the case's data asks for
             // another fastening.
-            row.Texts[6] =
-                CalcFailureLine(o.FailureTextId(), codeLibrary.empty() ? outcome->FaultLibrary : codeLibrary,
-                                TCause(), texts.Text);
+            row.Texts[6] = CalcFailureLine(o.FailureCode(), library, TCause(), texts.Text);
+            // The tooltip adds the cause: the library's words on its answer, or the run's fault
+            // where no answer of the object's own names a library.
+            row.Hint =
+                CalcFailureLine(o.FailureCode(), library, codeLibrary.empty() ? outcome->Fault : TCause(),
+                                texts.Text, o.FailureWords());
             rows.push_back(std::move(row));
         }
     }
@@ -249,6 +253,21 @@ bool IsOverviewNumberColumn(int column) {
 void SetOverviewNumbers(TUniversalObject& rowObject, const TOverviewRow& row) {
     if (std::isfinite(row.DrillHole)) rowObject.SetDouble(row.DrillHole, OverviewNumberId(3));
     if (std::isfinite(row.Utilisation)) rowObject.SetDouble(row.Utilisation, OverviewNumberId(5));
+}
+
+namespace {
+// The row object's property id of the hint.
+constexpr int32_t OverviewHintId = 200;
+} // namespace
+
+void SetOverviewHint(TUniversalObject& rowObject, const TOverviewRow& row) {
+    if (!row.Hint.empty()) rowObject.SetWideString(row.Hint, OverviewHintId);
+}
+
+std::u16string OverviewHint(const TUniversalObject& rowObject) {
+    std::u16string hint;
+    rowObject.GetWideString(OverviewHintId, hint);
+    return hint;
 }
 
 double OverviewNumber(const TUniversalObject& rowObject, int column) {

@@ -47,6 +47,9 @@ struct TOverviewRow {
     bool HasResult = false;               // the row carries a calculated utilisation
     TUniversalObject* Result = nullptr;   // the result object shown (not owned)
     std::vector<std::u16string> Messages; // child rows (column 6), one per pre-check message
+    // The whole reason of a row that was not calculated, with its cause (the library's own words
+    // on its answer, the run's fault of that library), for the row's tooltip; empty otherwise.
+    std::u16string Hint;
     // The numbers the number columns show (3 drill hole, 5 utilisation), NaN where the column
     // shows none: the overview sorts by these, never by their texts.
     double DrillHole = std::numeric_limits<double>::quiet_NaN();
@@ -74,6 +77,9 @@ bool IsOverviewNumberColumn(int column);
 // property for a column without a number), and read back: NaN when the column has none.
 void SetOverviewNumbers(TUniversalObject& rowObject, const TOverviewRow& row);
 double OverviewNumber(const TUniversalObject& rowObject, int column);
+// The row's hint (TOverviewRow::Hint) on the row object, and read back (empty without).
+void SetOverviewHint(TUniversalObject& rowObject, const TOverviewRow& row);
+std::u16string OverviewHint(const TUniversalObject& rowObject);
 // Three-way comparison of two numbers of a number column; NaN (no number) counts as +infinity
 // while the sort is ascending and as -infinity while it is descending, so such rows stay last.
 int CompareOverviewNumbers(double a, double b, bool descending);

@@ -228,6 +228,11 @@
     X(CauseRecordUnknownKey, 80049)                          /* %s is not added: it carries key ... */       \
     X(CauseValueOutsideRelation, 80050)                      /* %s = %s is outside %s for %s = %s */         \
     X(DrawingNeedsOpenGL, 80090)                             /* The drawing and the report's pictu... */     \
+    X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
+    X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
+    X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \
+    X(NothingToPrintNoAnchor, 80094)                         /* no anchor is selected. */                    \
+    X(NothingToPrintInputInvalid, 80095)                     /* an input value is not valid; it i... */      \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

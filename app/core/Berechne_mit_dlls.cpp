@@ -162,7 +162,7 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             if (module == nullptr) fault = TCause::Verbatim(why);
         }
         auto* calc = reinterpret_cast<TCalcFunction>(Win::GetProcAddress(module, "calc"));
-        // Optional: the library's own words on a call that failed.
+        // Optional: the library's own words on a call that did not answer 0.
         auto* cause = reinterpret_cast<TCalcCauseFunction>(Win::GetProcAddress(module, "calc_cause"));
         if (module != nullptr && calc == nullptr) fault = TCause(CauseText::NoCalcFunction, {name});
         if (calc == nullptr) {
@@ -184,13 +184,16 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
                 throw ECalcStep{TCause(CauseText::ObjectNotWritten)};
             TStreamRef* ref = &stream.Ref;
             const int32_t result = calc(&ref);
+            // After any answer other than 0 the library's words say why (which input it refused,
+            // what failed); they are asked for at once, before its next call replaces them.
+            const char* said = result != 0 && cause != nullptr ? cause() : nullptr;
+            const std::string words = said != nullptr ? std::string(said) : std::string();
             outcome.Result = result;
             outcome.ResultLibrary = name;
-            if (result == -1) { // the library caught a failure of its own; its words say which
-                const char* said = cause != nullptr ? cause() : nullptr;
-                throw ECalcStep{said != nullptr && *said != 0 ? TCause(CauseText::LibraryFailedWith, {said})
-                                                              : TCause(CauseText::LibraryFailedSilently)};
-            }
+            outcome.ResultWords = words;
+            if (result == -1) // the library caught a failure of its own; its words say which
+                throw ECalcStep{!words.empty() ? TCause(CauseText::LibraryFailedWith, {words})
+                                               : TCause(CauseText::LibraryFailedSilently)};
             TMemoryStream back(BytesOf(ref, stream));
             held = TStreamBytes(); // the list is cleared now, as if it had held the kept tree
             object->Children()->Clear();
@@ -209,6 +212,7 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             TCalcObjectOutcome& o = outcome.Objects[static_cast<size_t>(i)];
             (forces ? o.ForcesRun : o.DesignRun) = true;
             (forces ? o.ForcesResult : o.DesignResult) = result;
+            (forces ? o.ForcesWords : o.DesignWords) = words;
             if (progress) progress();
         }
     } catch (...) {

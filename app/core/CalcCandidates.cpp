@@ -45,6 +45,7 @@ TSelectedCalcResult CalculateSelectedAnchorCase(TParameters& doc,
     r.Fault = outcome.Fault;
     r.FaultLibrary = outcome.FaultLibrary;
     r.ResultLibrary = outcome.ResultLibrary;
+    r.ResultWords = outcome.ResultWords;
     r.Calculated = !outcome.Objects.empty() && outcome.Objects[0].Calculated();
     bool written = false;
     if (TUniversalList* caseList = SelectedAnchorCase(*tree)) {

@@ -32,6 +32,7 @@ struct TSelectedCalcResult {
     TCause Fault;              // why a library could not be run or gave no results (TCalcRunOutcome::Fault)
     std::string FaultLibrary;  // and its file name
     std::string ResultLibrary; // the library whose calc gave Result (TCalcRunOutcome::ResultLibrary)
+    std::string ResultWords;   // its own words on Result (TCalcRunOutcome::ResultWords)
 };
 // Builds the tree of the selected anchor, runs the driver on it without progress and copies
 // the returned case over the project (the project stays as it was when the tree lacks it).

@@ -11,9 +11,14 @@ bool IsFile(const std::filesystem::path& path) {
 
 } // namespace
 
-std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts) {
+std::optional<std::u16string> CheckInstallationLanguage(const TInstallationFacts& facts) {
     if (!facts.RecordFault.empty()) return facts.RecordFault + u" " + kUntrustedInstallationMessage;
     if (!facts.LanguageInstalled) return std::u16string(kNoLanguageMessage);
+    return std::nullopt;
+}
+
+std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts) {
+    if (auto message = CheckInstallationLanguage(facts)) return message;
     const std::filesystem::path& common = facts.CommonFilesFolder;
     if (common.empty() || !common.is_absolute()) return std::u16string(kNoDatabaseMessage);
     const std::filesystem::path shared = common / "Quelvo Shared";

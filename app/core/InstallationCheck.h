@@ -33,6 +33,10 @@ struct TInstallationFacts {
     TCauseTexts Texts;
 };
 
+// The steps that come before any language is loaded: the installation record and a language
+// library. The message of the first failing one; nullopt when both pass.
+std::optional<std::u16string> CheckInstallationLanguage(const TInstallationFacts& facts);
+
 // The message of the first failing step; nullopt when the installation is complete. An unusable
 // record comes first (it names the record): every language library would count as missing
 // without it. A missing common-files folder fails the catalogue step (nothing under it can be

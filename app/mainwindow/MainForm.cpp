@@ -166,7 +166,9 @@ void TformQuelvoDuebelMain::FormCreate() {
     CreateLayout();
     ConnectProjectPage();
 
-    if (!CheckInstallation()) return;
+    // The installation record and a language library first: the rest of the installation is
+    // checked in the program's language, once the settings name it.
+    if (!CheckInstallation(true)) return;
 
     // The first installed language that loads.
     const int32_t first =
@@ -190,9 +192,16 @@ void TformQuelvoDuebelMain::FormCreate() {
     const TSettingsLanguageChoice choice =
         ChooseSettingsLanguage(FParameters->Settings->GetLanguage(), FParameters->SetupLanguage(),
                                [](int32_t n) { return LanguageLoader->LanguageAvailable(n); });
-    if (choice.ShowNote) {
+    if (choice.ShowNote) FParameters->Settings->SetLanguage(choice.Language);
+    // Everything said from here on (the note, the rest of the installation check, the
+    // catalogues' refusals) is said in the settings' language; when its library does not load,
+    // the loaded one stays (and the settings take it below).
+    LanguageLoader->SelectLanguage(FParameters->Settings->GetLanguage());
+    if (choice.ShowNote)
         LocalizedMessageDlg(QString::fromStdU16String(kLanguageFallbackNote), mtWarning, {mbOK}, 0);
-        FParameters->Settings->SetLanguage(choice.Language);
+    if (!CheckInstallation(false)) {
+        FParameters.reset();
+        return;
     }
 
     FExNav = std::make_unique<TExNav>([](int32_t id) { return LanguageLoader->GetText(id); });
@@ -249,13 +258,13 @@ void TformQuelvoDuebelMain::FormCreate() {
     }
 }
 
-bool TformQuelvoDuebelMain::CheckInstallation() {
+bool TformQuelvoDuebelMain::CheckInstallation(bool languageOnly) {
     TInstallationFacts facts;
     facts.RecordFault = Win::Utf8ToUtf16(LanguageLoader->Record().Fault());
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
     facts.Texts = [](int32_t id) { return LanguageLoader->GetText(id); };
-    const auto message = CheckInstallationFacts(facts);
+    const auto message = languageOnly ? CheckInstallationLanguage(facts) : CheckInstallationFacts(facts);
     if (!message) return true;
     FServices.PlainErrorMessage(QString::fromStdU16String(*message));
     return false;

@@ -215,7 +215,9 @@ private:
     bool FHeldClick = false;         // the rest of a click held for a refused entry is dropped
 
     // ---- start-up and shutdown ----
-    bool CheckInstallation();
+    // Checks the installation (with languageOnly, only the steps before any language is loaded);
+    // false after its message.
+    bool CheckInstallation(bool languageOnly);
     void RestoreWindowPlacement();
     void UpdateLanguageCommands(QAction* command);
     // The close query; false keeps the window open.
@@ -275,6 +277,12 @@ private:
     void actInternetUpdateExecute();
     void actShowAboutDialogExecute();
     void actPrintPreviewExecute();
+    // Why Print preview has nothing to print while a project is open (no anchor selected, an
+    // input not valid, the selected anchor not approved or not calculated); empty when it has.
+    QString NothingToPrintReason() const;
+    // A click on the greyed Print preview command (its tool button or menu entry) is answered
+    // with the reason: true when the event was such a click.
+    bool AsksForNothingToPrint(QObject* watched, QEvent* event);
     void cbBemessungswerteClick();
     void cbLastenAnzeigenClick();
     void cbMaszeAnzeigenClick();
@@ -482,6 +490,7 @@ private:
     int32_t FSelectedCalcResult = 0;
     // The library that could not be run for the selected anchor or answered its code, and why.
     std::string FSelectedCalcFaultLibrary;
+    std::string FSelectedCalcWords; // that library's own words on its answer
     TCause FSelectedCalcFault;
     QString FStatusAnchorText; // the anchor's status text, whole
     std::optional<std::string> CalcLibraries() const;

@@ -163,6 +163,7 @@ int32_t TformQuelvoDuebelMain::CalculateSelectedAnchor() {
     FSelectedCalcResult = r.Result;
     FSelectedCalcFault = r.Fault;
     FSelectedCalcFaultLibrary = r.FaultLibrary.empty() ? r.ResultLibrary : r.FaultLibrary;
+    FSelectedCalcWords = FSelectedCalcFaultLibrary == r.ResultLibrary ? r.ResultWords : std::string();
     // The sheet shows a calculated case only: result 0 from both libraries and no error mark
     // 1102 in the case. Its tab is the refresh's.
     SetSheetVisible(tsShortResult, r.Ok);
@@ -201,7 +202,7 @@ QString TformQuelvoDuebelMain::SelectedCalcFailure() const {
     // A library that could not be run, gave no results or answered a code without a text is
     // named with its cause, not answered with a request to change the fastening.
     return Q(CalcFailureLine(FSelectedCalcResult, FSelectedCalcFaultLibrary, FSelectedCalcFault,
-                             WindowTexts().Text));
+                             WindowTexts().Text, FSelectedCalcWords));
 }
 
 void TformQuelvoDuebelMain::RefreshAfterChange() {

@@ -15,6 +15,7 @@
 #include "project/Paths.h"
 #include "project/ProjectDocument.h"
 #include "project/ui/LinkHelpers.h"
+#include "project/ui/MyTntDialogs.h"
 #include "project/ui/PictureHelpers.h"
 #include "report/PrintPreview.h"
 
@@ -337,6 +338,11 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
         Guarded([&] { held = TakesFocusFromRefusedEntry(watched, event); });
         if (held) return true;
     }
+    if (type == QEvent::MouseButtonRelease) {
+        bool asked = false;
+        Guarded([&] { asked = AsksForNothingToPrint(watched, event); });
+        if (asked) return true;
+    }
     DrawingViewerEvent(watched, event);
     if (event->type() == QEvent::Wheel) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -455,6 +461,37 @@ void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     }
     // The print options may have set the project date: the project page shows it at once.
     ShowProjectDate();
+}
+
+QString TformQuelvoDuebelMain::NothingToPrintReason() const {
+    if (FNoProject || !FParameters || actPrintPreview->isEnabled()) return QString();
+    const TUniversalObject* anchor = FParameters->SelectedAnchor;
+    QString reason;
+    if (anchor == nullptr || !anchor->IsChecked())
+        reason = Text(TextId::NothingToPrintNoAnchor);
+    else if (!actCalcProject->isEnabled())
+        reason = Text(TextId::NothingToPrintInputInvalid);
+    else // the status line says why the selected anchor has no result: its layout or its calculation
+        reason = FStatusAnchorText.isEmpty() ? SelectedCalcFailure() : FStatusAnchorText;
+    return Text(TextId::NothingToPrint) + QLatin1Char(' ') + reason;
+}
+
+bool TformQuelvoDuebelMain::AsksForNothingToPrint(QObject* watched, QEvent* event) {
+    if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+    bool onCommand = false;
+    if (auto* button = qobject_cast<QToolButton*>(watched))
+        onCommand = button->defaultAction() == actPrintPreview && button->window() == this;
+    else if (auto* menu = qobject_cast<QMenu*>(watched))
+        onCommand = menu->actionAt(static_cast<QMouseEvent*>(event)->position().toPoint()) == actPrintPreview;
+    if (!onCommand || !actPrintPreview->isVisible()) return false;
+    const QString reason = NothingToPrintReason();
+    if (reason.isEmpty()) return false;
+    // A disabled entry leaves its menu open: it closes before the message comes.
+    if (auto* menu = qobject_cast<QMenu*>(watched)) menu->close();
+    QMetaObject::invokeMethod(
+        this, [this, reason] { Guarded([&] { LocalizedMessageDlg(reason, mtInformation, {mbOK}, 0); }); },
+        Qt::QueuedConnection);
+    return true;
 }
 
 // ---- colours ------------------------------------------------------------------------------------

@@ -115,6 +115,19 @@ void TQuelvoTreeHandler::BindOverviewTree(TVirtualStringTree* Tree) {
     };
     Tree->OnHeaderClick = [this, Tree](int C) { OverviewHeaderClick(Tree, C); };
     Tree->OnFocusChanged = [this, Tree](PVirtualNode N, int) { OverviewFocusChanged(Tree, N); };
+    // A row that was not calculated says why, with the cause, in every cell's tooltip; the other
+    // rows show a cell's text where it is cut.
+    Tree->OnGetHint = [Tree](PVirtualNode N, int, QString& H) {
+        const TOverviewNodeData* data = Tree->GetNodeData<TOverviewNodeData>(N);
+        if (data != nullptr && data->Row != nullptr && !OverviewHint(*data->Row).empty())
+            H = Q(OverviewHint(*data->Row));
+    };
+    Tree->OnMouseMove = [Tree](int X, int Y) {
+        const TOverviewNodeData* data = Tree->GetNodeData<TOverviewNodeData>(Tree->GetNodeAt(X, Y));
+        Tree->HintMode = data != nullptr && data->Row != nullptr && !OverviewHint(*data->Row).empty()
+                             ? THintMode::Hint
+                             : THintMode::Tooltip;
+    };
     QObject::connect(Tree, &QAbstractItemView::doubleClicked, Tree, [this, Tree](const QModelIndex& index) {
         OverviewDoubleClick(Tree, Tree->NodeFromIndex(index));
     });
@@ -502,6 +515,7 @@ void TQuelvoTreeHandler::FillResultOverview(TVirtualStringTree* Tree, const TCal
             for (int c = 0; c < OverviewColumns; ++c)
                 object->SetWideString(row.Texts[static_cast<size_t>(c)], c);
             SetOverviewNumbers(*object, row);
+            SetOverviewHint(*object, row);
             object->SetChecked(row.Acceptable);
             object->SetHasResult(row.HasResult);
             PVirtualNode node = Tree->AddChild(nullptr);

@@ -166,6 +166,9 @@ TNumberReadings NumberGroupingReadings(const TNumberField& field, std::u16string
     TNumberReadings readings;
     TGroupedNumber number;
     if (!SplitGroupedNumber(field, text, number)) return readings;
+    // A grouped number holds one to three digits in front of its first group: "1234,567" is
+    // refused for its separator, but it is no grouped number and has no reading.
+    if (number.Front.size() > 3) return readings;
     std::u16string grouped = number.Minus ? u"-" : u"";
     grouped += number.Front;
     for (const std::u16string_view group : number.Groups) grouped += group;

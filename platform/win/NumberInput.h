@@ -55,7 +55,8 @@ char16_t ShownDecimalSeparator(std::u16string_view localeSeparator);
 // without its group separators, and, for a single group without decimals, the number with the
 // field's own separator ("1000" and "1,000" for "1.000" where the field shows "12,5"; "1000000"
 // alone for "1.000.000", "1000,5" alone for "1.000,5"); each with the unit. Both are empty for a
-// text that is no grouped number.
+// text that is no grouped number, also for one refused as grouped that holds more than three
+// digits in front of its first group ("1234.567" where the field shows "12,5").
 struct TNumberReadings {
     std::u16string Grouped;
     std::u16string Decimal; // empty where the text has no decimal reading

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 
 #include <algorithm>
@@ -33,9 +34,28 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(q);
 }
 
+// The part of the screen a window may take (without task bars and docks).
 QRect ScreenGeometry() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->geometry();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
     return QRect(0, 0, 1024, 768);
+}
+
+// The form moved so that the whole of it, with its frame (whose top left corner a window's
+// position places), lies on the screen; where it cannot, its title bar stays on it.
+void KeepOnScreen(QWidget& form, int frameHeight) {
+    const QRect screen = ScreenGeometry();
+    const int right = screen.left() + screen.width() - form.width();
+    const int bottom = screen.top() + screen.height() - form.height() - frameHeight;
+    const int x = std::max(screen.left(), std::min(form.x(), right));
+    const int y = std::max(screen.top(), std::min(form.y(), bottom));
+    form.move(x, y);
+}
+
+// What the window frame adds above the client area (title bar and borders), estimated from the
+// style and the font before the frame exists.
+int FrameHeight(const QWidget& form, int lineHeight) {
+    return std::max(form.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &form), lineHeight) +
+           lineHeight;
 }
 
 // The system icon of a message type; none for the custom type.
@@ -159,8 +179,17 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
     const QRect screen = ScreenGeometry();
     const QRect textRect =
         fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Msg);
-    const int textWidth = textRect.width();
-    const int textHeight = textRect.height();
+    // A text taller than the screen leaves it: it is shown in a scrolled box that takes the
+    // screen's height beside the title bar, the margins and the buttons, so that the buttons
+    // stay on the screen and the text can be read to its end.
+    const int frameHeight = FrameHeight(*form, cy);
+    const int roomForText =
+        std::max(cy, screen.height() - frameHeight - (vertSpacing + buttonHeight + 2 * vertMargin));
+    const bool scrolled = textRect.height() > roomForText;
+    const int scrollBarWidth =
+        scrolled ? form->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, form.get()) : 0;
+    const int textWidth = textRect.width() + scrollBarWidth;
+    const int textHeight = scrolled ? roomForText : textRect.height();
 
     bool hasIcon = false;
     const QStyle::StandardPixmap icon = IconOf(DlgType, hasIcon);
@@ -177,6 +206,7 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
     form->setFixedSize(clientWidth, clientHeight);
     form->move(screen.left() + screen.width() / 2 - clientWidth / 2,
                screen.top() + screen.height() / 2 - clientHeight / 2);
+    KeepOnScreen(*form, frameHeight);
 
     const bool rightToLeft = form->layoutDirection() == Qt::RightToLeft;
     if (hasIcon) {
@@ -188,6 +218,15 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
         image->setGeometry(left, vertMargin, 32, 32);
     }
 
+    QScrollArea* scroll = nullptr;
+    if (scrolled) {
+        scroll = new QScrollArea(form.get());
+        scroll->setObjectName(QStringLiteral("MessageScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(false);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
     form->Message = new QLabel(form.get());
     form->Message->setObjectName(QStringLiteral("Message"));
     form->Message->setTextFormat(Qt::PlainText);
@@ -195,7 +234,13 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
     form->Message->setText(Msg);
     int messageLeft = iconTextWidth - textWidth + horzMargin;
     if (rightToLeft) messageLeft = clientWidth - messageLeft - textWidth;
-    form->Message->setGeometry(messageLeft, vertMargin, textWidth, textHeight);
+    if (scroll != nullptr) {
+        scroll->setGeometry(messageLeft, vertMargin, textWidth, textHeight);
+        form->Message->resize(textRect.width(), textRect.height());
+        scroll->setWidget(form->Message);
+    } else {
+        form->Message->setGeometry(messageLeft, vertMargin, textWidth, textHeight);
+    }
 
     const TMsgDlgBtn defaultBtn = Buttons.Contains(mbOK) ? mbOK : Buttons.Contains(mbYes) ? mbYes : mbRetry;
     const TMsgDlgBtn cancelBtn = Buttons.Contains(mbCancel) ? mbCancel : Buttons.Contains(mbNo) ? mbNo : mbOK;
@@ -240,6 +285,7 @@ int LocalizedMessageDlgPosHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
         form->move(screen.left() + (screen.width() - form->width()) / 2,
                    screen.top() + (screen.height() - form->height()) / 2);
     }
+    KeepOnScreen(*form, FrameHeight(*form, QFontMetrics(form->font()).height()));
     return form->exec();
 }
 

@@ -3,7 +3,9 @@
 #include "app/mainwindow/MainForm.h"
 
 #include "tests/app/FindChild.h"
+#include "tests/languages/DamagedLibraries.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/ModalWindows.h"
 #include "tests/support/Screenshot.h"
 #include "tests/support/ShownText.h"
 
@@ -16,6 +18,7 @@
 #include "project/Datenformat.h"
 #include "project/DatenformatErgebnis.h"
 #include "project/GetResources.h"
+#include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
@@ -27,17 +30,20 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolTip>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -700,6 +706,206 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
               Text(60015) + QStringLiteral(" (") + missing + QStringLiteral(")"));
     QApplication::processEvents();
     Screenshot(Form.get(), "calc_missing_library_german");
+}
+
+// A design library that answers a code of its own (a stand-in, installed and recorded beside a
+// copy of the program's record): whatever the code, the status line and the Calc notice name the
+// library that answered and give its own words on the answer; a code with a text says itself as
+// well, and the overview's rows give the words in their tooltip.
+TEST_F(CalcMainWindow, ALibrarysAnswerIsNamedWithTheLibraryAndItsWords) {
+    TTempFolder program, libraries;
+    fs::copy_file(fs::path(QUELVO_BIN_DIR) / kInstallationRecordName,
+                  program.Path() / kInstallationRecordName);
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    fs::copy_file(FAKE_ANSWER_DESIGN_LIBRARY, libraries.Path() / "Quelvo_EURO.so");
+    ASSERT_TRUE(damaged_libraries::RecordAs(program.Path() / kInstallationRecordName,
+                                            libraries.Path() / "Quelvo_EURO.so", "Quelvo_EURO.so"));
+    // The running window keeps the languages and catalogues it checked; the calculation reads the
+    // record beside the program anew.
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = program.Path() / "QuelvoHelmquad";
+    locations.UserConfigFolder = Config.Path();
+    locations.DocumentsFolder = Config.Path();
+    Win::SetPlatformLocations(locations);
+    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    TVirtualStringTree* overview = Tree("vstResultOverview");
+    const QString library = QStringLiteral("Quelvo_EURO.so");
+    const struct {
+        const char* answer;
+        int32_t shown; // the text the notice starts with
+    } rows[] = {
+        {"4711", CalcInitError}, // a code without a text
+        {"-2", CalcInitError},   // a negative code other than -1
+        {"60004", TextId::InputInvalid},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        ASSERT_EQ(setenv("QUELVO_FAKE_ANSWER", row.answer, 1), 0);
+        const QString words = QStringLiteral("stand-in cause of ") + QString::fromUtf8(row.answer);
+        Notices.clear();
+        Changed();
+        EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+        // The status line names the library at its start, and says its words (whole in its tooltip).
+        const QString line = status->toolTip();
+        EXPECT_TRUE(line.startsWith(Text(row.shown) + QStringLiteral(" (") + library)) << line.toStdString();
+        EXPECT_TRUE(status->text().startsWith(Text(row.shown) + QStringLiteral(" (") + library))
+            << status->text().toStdString();
+        EXPECT_TRUE(line.contains(words)) << line.toStdString();
+        Calc();
+        ASSERT_EQ(Notices.size(), 1u);
+        EXPECT_TRUE(Notices[0].startsWith(Text(row.shown) + QStringLiteral("\n\n")))
+            << Notices[0].toStdString();
+        EXPECT_TRUE(Notices[0].contains(library)) << Notices[0].toStdString();
+        EXPECT_TRUE(Notices[0].contains(words)) << Notices[0].toStdString();
+        if (row.shown == CalcInitError) {
+            EXPECT_TRUE(Notices[0].contains(QString::fromUtf8(row.answer))) << Notices[0].toStdString();
+        }
+        int rowsNotCalculated = 0;
+        for (PVirtualNode node : overview->Children(nullptr)) {
+            if (overview->Text(node, 5) != QStringLiteral("-")) continue;
+            ++rowsNotCalculated;
+            if (row.shown == CalcInitError) {
+                EXPECT_TRUE(overview->Text(node, 6).contains(library))
+                    << overview->Text(node, 6).toStdString();
+            }
+            overview->HintMode = THintMode::Hint;
+            QString hint = overview->Text(node, 6);
+            ASSERT_TRUE(overview->OnGetHint);
+            overview->OnGetHint(node, 6, hint);
+            EXPECT_TRUE(hint.startsWith(Text(row.shown))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(library + QStringLiteral(" "))) << hint.toStdString();
+            EXPECT_TRUE(hint.contains(words)) << hint.toStdString();
+        }
+        EXPECT_GT(rowsNotCalculated, 0);
+    }
+    unsetenv("QUELVO_FAKE_ANSWER");
+    LibraryFolder = {};
+}
+
+// With nothing to print, a click on the greyed Print preview (its tool button, its menu entry)
+// opens nothing but says why in the program's language: no anchor selected, the selected anchor
+// not approved for the fastening, its calculation refused by a library.
+TEST_F(CalcMainWindow, PrintPreviewWithNothingToPrintSaysWhy) {
+    QAction* preview = Form->findChild<QAction*>(QStringLiteral("actPrintPreview"));
+    auto* toolbar = Form->findChild<QToolBar*>(QStringLiteral("toolbarMain"));
+    auto* menu = Form->findChild<QMenu*>(QStringLiteral("menuItemProject"));
+    ASSERT_NE(toolbar, nullptr);
+    ASSERT_NE(menu, nullptr);
+    TVirtualStringTree* anchors = Tree("vstDuebel");
+    TParameters& doc = *Form->Parameters();
+    TTempFolder libraries;
+    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
+    TUniversalObject* first = doc.SelectedAnchor;
+    ASSERT_NE(first, nullptr);
+    const auto margin = doc.Geometry->GetPlateMarginY1();
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        std::function<QString()> reason;
+        std::function<void()> undo;
+        const char* names; // what the reason names, where the row knows it
+    } rows[] = {
+        {"a refused library",
+         [&] {
+             LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+             Changed();
+         },
+         [&] { return Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"))->toolTip(); },
+         [&] {
+             LibraryFolder = {};
+             Changed();
+         },
+         "Quelvo_EURO.so"},
+        {"no anchor selected",
+         [&] { anchors->UserToggleCheck(Form->TreeHandler()->FindAnchorNode(anchors, first)); },
+         [&] { return Text(TextId::NothingToPrintNoAnchor); },
+         [&] {
+             // Ticked again and focused, coming from another row.
+             PVirtualNode row = Form->TreeHandler()->FindAnchorNode(anchors, first);
+             anchors->UserToggleCheck(row);
+             for (PVirtualNode r : anchors->Children(nullptr))
+                 if (r != row && anchors->IsVisible(r)) {
+                     anchors->SetFocusedNode(r);
+                     break;
+                 }
+             anchors->SetFocusedNode(row);
+         },
+         nullptr},
+        {"an input value not valid",
+         [&] {
+             doc.Geometry->SetPlateMarginY1(-5);
+             Form->Parameters()->LastChangedParameter = ParamId::PlateMarginSyr1;
+             Form->Parameters()->SetModified(true);
+         },
+         [&] { return Text(TextId::NothingToPrintInputInvalid); },
+         [&] {
+             doc.Geometry->SetPlateMarginY1(margin);
+             Form->Parameters()->LastChangedParameter = ParamId::PlateMarginSyr1;
+             Form->Parameters()->SetModified(true);
+         },
+         nullptr},
+        {"an anchor not approved for the fastening selected",
+         [&] {
+             // A member thinner than the deeper anchors need: their rows fail the pre-check.
+             doc.Geometry->SetMemberThickness(100);
+             Form->Parameters()->LastChangedParameter = ParamId::VariableMy;
+             Form->Parameters()->SetModified(true);
+             for (PVirtualNode r : anchors->Children(nullptr)) {
+                 const auto* data = anchors->GetNodeData<TAnchorNodeData>(r);
+                 if (data != nullptr && !data->Passed && anchors->IsVisible(r) && anchors->Checked(r)) {
+                     anchors->SetFocusedNode(r);
+                     break;
+                 }
+             }
+         },
+         [&] {
+             const auto* data = anchors->GetNodeData<TAnchorNodeData>(anchors->FocusedNode());
+             return data != nullptr ? QString::fromStdU16String(data->LayoutMessage) : QString();
+         },
+         [&] {}, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(preview->isEnabled());
+        row.make();
+        ASSERT_FALSE(preview->isEnabled());
+        const QString reason = row.reason();
+        ASSERT_FALSE(reason.isEmpty());
+        const QString expected = Text(TextId::NothingToPrint) + QStringLiteral(" ") + reason;
+        if (row.names != nullptr) {
+            EXPECT_TRUE(reason.contains(QString::fromUtf8(row.names))) << reason.toStdString();
+        }
+        // The tool button and the menu entry alike.
+        for (const bool viaMenu : {false, true}) {
+            SCOPED_TRACE(viaMenu ? "menu" : "tool button");
+            // Every modal window shown: only the message, no preview.
+            std::vector<QString> said;
+            int modals = 0;
+            TModalWindowWatch watch([&](QWidget* modal) {
+                ++modals;
+                auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"));
+                said.push_back(label != nullptr ? label->text() : QStringLiteral("(no message)"));
+                modal->close();
+            });
+            if (viaMenu) {
+                menu->popup(Form->mapToGlobal(QPoint(10, 10)));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+                QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                  menu->actionGeometry(preview).center());
+            } else {
+                QWidget* button = toolbar->widgetForAction(preview);
+                ASSERT_NE(button, nullptr);
+                QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+            }
+            QApplication::processEvents();
+            EXPECT_FALSE(menu->isVisible());
+            EXPECT_EQ(modals, 1);
+            ASSERT_EQ(said.size(), 1u);
+            EXPECT_EQ(said[0], expected);
+        }
+        row.undo();
+    }
 }
 
 // A calculation that a library refused or failed never shows a verdict: the short result's

@@ -17,6 +17,7 @@
 #include "dataobjects/UniErrors.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "platform/win/Registry.h"
+#include "project/Cause.h"
 #include "project/ColorParameters.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
@@ -202,6 +203,68 @@ TEST_F(MainForm, MissingCommonFilesFolderIsNotInstalled) {
     EXPECT_FALSE(form->Started());
     ASSERT_EQ(recorder.plain.size(), 1u);
     EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(kNoDatabaseMessage));
+}
+
+// What the start says of the installation and of the custom catalogue is said in the settings'
+// language (its caption too), not in that of the first language library that loads (German).
+TEST_F(MainForm, TheStartsMessagesAreInTheSettingsLanguage) {
+    const std::filesystem::path design = installation.Shared() / "DLL" / "Quelvo_EURO.so";
+    const std::filesystem::path custom = installation.Shared() / "data" / "CustomAnchors.db";
+    {
+        // A user-defined anchor that claims the installed anchors' key is refused at the start.
+        TUniversalList list;
+        TUniversalObject* rec = list.Add(11, 0, 0, "record 11");
+        rec->Key = 0;
+        rec->SetWideString(u"Custom anchor", 1);
+        rec->SetBoolean(true, 64);
+        ASSERT_TRUE(list.SaveToFile(custom.string(), true, "", false, 0));
+    }
+    const auto texts = [](int32_t id) { return LanguageLoader->GetText(id); };
+    for (const int language : {7, 3, 5}) {
+        SCOPED_TRACE(language);
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(language);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        // A missing calculation library stops the start: named in the settings' language.
+        std::filesystem::rename(design, design.string() + ".kept");
+        recorder.plain.clear();
+        Create();
+        EXPECT_FALSE(form->Started());
+        EXPECT_EQ(form->Parameters(), nullptr);
+        EXPECT_EQ(LanguageLoader->LanguageCode(), language - 1);
+        ASSERT_EQ(recorder.plain.size(), 1u);
+        EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(
+                                         kNoCalcModuleMessage + std::u16string(u"\n") +
+                                         SayCause(texts, CauseText::LibraryMissing,
+                                                  {"Quelvo_EURO.so", (design.parent_path() / "").string()})));
+        EXPECT_FALSE(recorder.plain[0].contains(QStringLiteral("fehlt"))) << recorder.plain[0].toStdString();
+        form.reset();
+        std::filesystem::rename(design.string() + ".kept", design);
+
+        // The custom catalogue's refusal, under the error caption of that language.
+        QString caption, message;
+        answers.Add([&](QWidget* modal) {
+            auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("OK"));
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"));
+            if (ok == nullptr || label == nullptr) return false;
+            caption = modal->windowTitle();
+            message = label->text();
+            ok->click();
+            return true;
+        });
+        Create();
+        ASSERT_TRUE(form->Started());
+        EXPECT_TRUE(answers.Done());
+        EXPECT_EQ(LanguageLoader->LanguageCode(), language - 1);
+        EXPECT_EQ(caption, QString::fromStdU16String(LanguageLoader->GetText(TextId::CaptionError)));
+        const std::string title = SayCauseUtf8(texts, CauseText::AnchorTitle, {"11", "Custom anchor"});
+        EXPECT_EQ(message, QString::fromStdU16String(
+                               SayCause(texts, CauseText::CustomRecordsRefused, {custom.string()}) + u"\r\n" +
+                               SayCause(texts, CauseText::RecordInstalledKey, {title, "0", "1"})));
+        form.reset();
+    }
 }
 
 // ---- language choice ----------------------------------------------------------------------------

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -583,6 +584,46 @@ TEST_F(TypedEntry, TheOwnTreesScrollBarAndTheStatusBarTakeClicksBesideARefusedEn
         if (by == TBy::ScrollBar || by == TBy::Wheel) {
             EXPECT_GT(bar->value(), bar->minimum());
         }
+        ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+        EXPECT_EQ(editor->text(), QStringLiteral("43.5"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(loads->IsEditing());
+        EXPECT_EQ(doc->Geometry->GetPlateWidthY(), 420);
+    }
+}
+
+// While an entry is refused, a click on the scroll bar of a view that does not hold it (the anchor
+// list, the left pane around it) is held as any other click there: the view does not scroll, and
+// the editor keeps the entry and the keyboard focus.
+TEST_F(TypedEntry, AnotherViewsScrollBarIsHeldBesideARefusedEntry) {
+    form->resize(1024, 560);
+    QApplication::processEvents();
+    const struct {
+        const char* what;
+        QScrollBar* bar;
+    } rows[] = {
+        {"the anchor list", FindChild<TVirtualStringTree>(form, "vstDuebel")->verticalScrollBar()},
+        {"the left pane", FindChild<QScrollArea>(form, "scrollboxMainLeft")->verticalScrollBar()},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QScrollBar* bar = row.bar;
+        doc->Geometry->SetPlateWidthY(420);
+        TValidateEdit* editor = TypeWidth("43.");
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(bar->isVisible());
+        ASSERT_GT(bar->maximum(), bar->minimum());
+        bar->setValue(bar->minimum());
+        QApplication::processEvents();
+        TEventCount presses(bar, QEvent::MouseButtonPress);
+        // Below the slider: a page down, were the click let through.
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(bar->width() / 2, bar->height() - bar->width() - 4));
+        QApplication::processEvents();
+        EXPECT_EQ(presses.Count(), 0);
+        EXPECT_EQ(bar->value(), bar->minimum());
         ASSERT_NO_FATAL_FAILURE(ExpectHeld(editor, "43."));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
         EXPECT_EQ(editor->text(), QStringLiteral("43.5"));

@@ -40,8 +40,8 @@ private:
     std::string error_;
 };
 
-// The 596 identifiers every library defines: groups 2..27 without 25 and 26, numbered from 1
-// without gaps except 70007, 140007 and 220001, and 80090 apart from its group's run.
+// The 601 identifiers every library defines: groups 2..27 without 25 and 26, numbered from 1
+// without gaps except 70007, 140007 and 220001, and 80090 to 80095 apart from its group's run.
 const std::set<int32_t>& ExpectedIds();
 
 // A text as UTF-8, for failure messages.

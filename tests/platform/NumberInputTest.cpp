@@ -162,6 +162,20 @@ TEST(NumberInput, AGroupedNumberNamesTheReadingsOfTheWholeText) {
         // Refused as grouped exactly where it has a reading.
         EXPECT_EQ(ParseNumberInput(r.field, r.text).Refusal == TNumberRefusal::Grouping, !r.grouped.empty());
     }
+    // More than three digits in front of the first group make no grouped number: the text is
+    // refused for the separator the field does not show, without a reading.
+    const Row ungrouped[] = {
+        {Point, u"1234,567", u"kN", u"", u""},   {Point, u"12345,678,901", u"kN", u"", u""},
+        {Point, u"1234,567.5", u"kN", u"", u""}, {PointSigned, u"-1234,567", u"kNm", u"", u""},
+        {Comma, u"1234.567", u"kN", u"", u""},
+    };
+    for (const Row& r : ungrouped) {
+        SCOPED_TRACE(std::string(r.text.begin(), r.text.end()));
+        EXPECT_EQ(ParseNumberInput(r.field, r.text).Refusal, TNumberRefusal::Grouping);
+        const TNumberReadings readings = NumberGroupingReadings(r.field, r.text, r.unit);
+        EXPECT_EQ(readings.Grouped, u"");
+        EXPECT_EQ(readings.Decimal, u"");
+    }
 }
 
 // The separator the program writes under each system locale (as the window toolkit names the

@@ -40,6 +40,7 @@ TEST(CalcFailureLine, TheCodesTextOrTheInitialisationErrorWithItsCause) {
         if (id == CauseText::CodeWithoutText) return u"%s antwortete %s, ein Code ohne Text.";
         if (id == CauseText::FailedOnObject) return u"%s ist bei Objekt %s gescheitert:";
         if (id == CauseText::LibraryFailedWith) return u"die Bibliothek antwortete -1: %s";
+        if (id == CauseText::LibrarySays) return u"%s nennt als Ursache: %s";
         const std::string t = "T" + std::to_string(id);
         return std::u16string(t.begin(), t.end());
     };
@@ -49,6 +50,7 @@ TEST(CalcFailureLine, TheCodesTextOrTheInitialisationErrorWithItsCause) {
         const char* library;
         TCause fault;
         const char16_t* line;
+        const char* words = ""; // the library's own words on its answer
     } rows[] = {
         {"a refused case", TextId::InputInvalid, "", {}, u"T60004 T200035"},
         {"a refused case, with the run's fault", TextId::InputInvalid, kDesignLibrary,
@@ -68,10 +70,39 @@ TEST(CalcFailureLine, TheCodesTextOrTheInitialisationErrorWithItsCause) {
          u"T60015 (Quelvo_SK.so antwortete 4711, ein Code ohne Text.)"},
         {"a library named without a cause", CalcInitError, kDesignLibrary, {}, u"T60015 (Quelvo_EURO.so)"},
         {"nothing known", CalcInitError, "", {}, u"T60015 T200035"},
+        // The library's words on its answer come with the code's own text, or with the
+        // initialisation error's cause; a negative answer is a code without a text.
+        {"a refused case with the library's words",
+         TextId::InputInvalid,
+         kDesignLibrary,
+         {},
+         u"T60004 (Quelvo_EURO.so nennt als Ursache: h_ef below the approval) T200035",
+         "h_ef below the approval"},
+        {"a code without a text, with words",
+         4711,
+         kAnchorForceLibrary,
+         {},
+         u"T60015 (Quelvo_SK.so antwortete 4711, ein Code ohne Text. Quelvo_SK.so nennt als Ursache: no "
+         u"case)",
+         "no case"},
+        {"a negative answer",
+         -2,
+         kDesignLibrary,
+         {},
+         u"T60015 (Quelvo_EURO.so antwortete -2, ein Code ohne Text.)"},
+        {"a negative answer with words",
+         -2,
+         kDesignLibrary,
+         {},
+         u"T60015 (Quelvo_EURO.so antwortete -2, ein Code ohne Text. Quelvo_EURO.so nennt als Ursache: x)",
+         "x"},
+        {"the run's fault goes before words", 0, kDesignLibrary,
+         TCause(CauseText::NoResultsWritten, {kDesignLibrary}),
+         u"T60015 (Quelvo_EURO.so hat geantwortet, ohne die Ergebnisse zu schreiben.)", "x"},
     };
     for (const Row& r : rows) {
         const TFailureLogCapture log;
-        EXPECT_EQ(CalcFailureLine(r.code, r.library, r.fault, texts), r.line) << r.what;
+        EXPECT_EQ(CalcFailureLine(r.code, r.library, r.fault, texts, r.words), r.line) << r.what;
     }
 }
 

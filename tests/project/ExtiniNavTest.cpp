@@ -16,6 +16,7 @@
 #include "platform/win/TextConvert.h"
 #include "platform/win/WideText.h"
 #include "project/AnchorRecord.h"
+#include "project/AnchorRecordDomains.h"
 #include "project/Extini_nav.h"
 #include "project/InstallationRecord.h"
 #include "project/LayoutCodes.h"
@@ -765,6 +766,35 @@ TEST(ExNavCatalogues, ACustomRecordWhoseValuesDoNotMatchEachOtherIsRefusedAndNam
         for (const char* named : row.named) EXPECT_NE(report.find(named), std::string::npos) << report;
         for (const char* notNamed : row.notNamed)
             EXPECT_EQ(report.find(notNamed), std::string::npos) << report;
+    }
+}
+
+// A value one step beyond a bound is named with the digits that tell it from the bound; any
+// other value as short as the bounds are written.
+TEST(ExNavCatalogues, AValueBesideItsBoundIsNamedSoThatItDiffersFromTheBound) {
+    const struct {
+        int32_t id;
+        double value;
+        const char* named;
+    } rows[] = {
+        {4, std::nextafter(3.0, 0.0), "d (id 4) = 2.9999999999999996 is outside 3 <= d <= "},
+        {8, std::nextafter(2000.0, 3000.0),
+         "h_ef (id 8) = 2000.0000000000002 is outside 20 <= h_ef <= 2000 mm"},
+        {45, std::nextafter(10.0, 11.0), "k (id 45) = 10.000000000000002 is outside 1 <= k <= 10"},
+        {43, std::nextafter(1.0, 0.0), "M0_Rk,s (id 43) = 0.99999999999999989 is outside 1 <= M0_Rk,s"},
+        {8, 2000.5, "h_ef (id 8) = 2000.5 is outside"},
+        {4, 2.9, "d (id 4) = 2.9 is outside"},
+        {43, 1e-300, "M0_Rk,s (id 43) = 1E-300 is outside"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.named);
+        TUniversalList list;
+        TUniversalObject* rec = AddRecord(list, 9002);
+        ASSERT_TRUE(AnchorRecordDomainFaults(rec).empty());
+        rec->SetDouble(row.value, row.id);
+        const std::vector<std::string> faults = AnchorRecordDomainFaults(rec);
+        ASSERT_EQ(faults.size(), 1u);
+        EXPECT_EQ(faults[0].find(row.named), 0u) << faults[0];
     }
 }
 

@@ -325,6 +325,64 @@ TEST_F(OverviewRowsTest, ACodeWithoutATextIsNamedWithItsLibrary) {
     }
 }
 
+// A row that was not calculated gives in its tooltip what its cell leaves out: the words of the
+// library on its answer (a refused input, a code without a text, a negative answer), or the run's
+// fault of the library that could not run; a calculated row has no tooltip of its own.
+TEST_F(OverviewRowsTest, ARowNotCalculatedGivesItsCauseInItsHint) {
+    const TCause missing(CauseText::LibraryMissing, {"Quelvo_EURO.so", "/x/"});
+    struct Row {
+        const char* what;
+        TCalcObjectOutcome object;
+        TCause fault;
+        const char16_t* cell;
+        const char16_t* hint;
+    } rows[] = {
+        {"the design refused the case's data with its words",
+         {true, 0, true, 60004, "", "h_ef = 20 mm is below the anchorage depth of the approval"},
+         {},
+         u"T60004 T200035",
+         u"T60004 ([Quelvo_EURO.so gives as the cause: h_ef = 20 mm is below the anchorage depth of the "
+         u"approval]) T200035"},
+        {"a code without a text, with words",
+         {true, 4711, false, 0, "no such case", ""},
+         {},
+         u"T60015 ([Quelvo_SK.so answered 4711, a code without a text.])",
+         u"T60015 ([Quelvo_SK.so answered 4711, a code without a text.] [Quelvo_SK.so gives as the cause: no "
+         u"such case])"},
+        {"a negative answer names its library",
+         {true, 0, true, -2, "", ""},
+         {},
+         u"T60015 ([Quelvo_EURO.so answered -2, a code without a text.])",
+         u"T60015 ([Quelvo_EURO.so answered -2, a code without a text.])"},
+        {"the design library missing",
+         {true, 0, false, 0},
+         missing,
+         u"T60015 (Quelvo_EURO.so)",
+         u"T60015 ([Quelvo_EURO.so is missing from /x/.])"},
+        {"calculated", {true, 0, true, 0}, {}, u"", u""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Doc.ResultList->Clear();
+        AddCase(10);
+        TCalcRunOutcome outcome;
+        outcome.Objects.assign(1, r.object);
+        outcome.Fault = r.fault;
+        outcome.FaultLibrary = r.fault.Empty() ? "" : kDesignLibrary;
+        const std::vector<TOverviewRow> built = BuildOverviewRows(Doc, Nav, &outcome, Texts());
+        ASSERT_EQ(built.size(), 1u);
+        if (*r.cell != 0) {
+            EXPECT_EQ(built[0].Texts[6], r.cell);
+        }
+        EXPECT_EQ(built[0].Hint, r.hint);
+        // Kept on the row object the overview shows.
+        TUniversalList list;
+        TUniversalObject* object = list.Add(1, 0, 0, "row");
+        SetOverviewHint(*object, built[0]);
+        EXPECT_EQ(OverviewHint(*object), r.hint);
+    }
+}
+
 TEST_F(OverviewRowsTest, AResultObjectWithACaseGroupButNoCaseGivesNoRow) {
     TUniversalObject* r = AddResultObject(*Doc.ResultList, Rec, 0);
     r->Children()->Add(50, 0, 2, "Lastfaelle ");

@@ -236,6 +236,53 @@ TEST_F(CalcWithDllsTest, MinusOneIsAFailureThatLeavesTheObjectInProgressAsItCame
     EXPECT_FALSE(o.Objects[2].ForcesRun);
 }
 
+// After every answer other than 0 the library's own words are asked for and kept with the answer,
+// for the object and for the run's last answer; after 0 there are none.
+TEST_F(CalcWithDllsTest, TheLibrarysWordsAreKeptWithEveryAnswerOtherThan0) {
+    const struct {
+        int32_t design;
+        std::string words;
+    } rows[] = {
+        {60004, "fake cause of 60004"},
+        {4711, "fake cause of 4711"},
+        {-2, "fake cause of -2"},
+        {0, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.design);
+        TearDown();
+        SetUp();
+        List.Clear();
+        InstallBoth();
+        Forces.Script({0, 0});
+        Design.Script({0, row.design});
+        MakeObjects(2);
+        const TCalcRunOutcome o = Run();
+        EXPECT_EQ(o.Result, row.design);
+        EXPECT_EQ(o.ResultLibrary, kDesignLibrary);
+        EXPECT_EQ(o.ResultWords, row.words);
+        EXPECT_TRUE(o.Fault.Empty());
+        EXPECT_EQ(o.Objects[0].DesignWords, "");
+        EXPECT_EQ(o.Objects[1].DesignResult, row.design);
+        EXPECT_EQ(o.Objects[1].DesignWords, row.words);
+        EXPECT_EQ(o.Objects[1].FailureWords(), row.words);
+        EXPECT_EQ(o.Objects[1].FailureLibrary(), row.design != 0 ? kDesignLibrary : "");
+        EXPECT_EQ(o.Objects[1].FailureCode(), row.design != 0 ? row.design : CalcInitError);
+    }
+    // The anchor-force library's words on its answer.
+    TearDown();
+    SetUp();
+    List.Clear();
+    InstallBoth();
+    Forces.Script({7});
+    MakeObjects(1);
+    const TCalcRunOutcome o = Run();
+    EXPECT_EQ(o.Result, 7);
+    EXPECT_EQ(o.ResultWords, "fake cause of 7");
+    EXPECT_EQ(o.Objects[0].FailureLibrary(), kAnchorForceLibrary);
+    EXPECT_EQ(o.Objects[0].FailureWords(), "fake cause of 7");
+}
+
 TEST_F(CalcWithDllsTest, AnExceptionFromTheLibraryIsCaught) {
     InstallBoth();
     Design.Script({0, FakeThrow});

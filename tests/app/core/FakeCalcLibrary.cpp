@@ -1,17 +1,20 @@
 // A stand-in calculation library for the driver's tests. The test scripts what each calc call
 // does (by call number) through the state the test program keeps for the library's role
 // (FakeCalcState.h); every call is counted there. Built once for each role and once without the
-// export calc.
+// export calc; and once as a design library for the window tests, which answers every call with
+// the value of the environment's QUELVO_FAKE_ANSWER (FAKE_ANSWER_FROM_ENVIRONMENT).
 #include "calc/QuelvoCalc.h"
 #include "tests/app/core/FakeCalcState.h"
 
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
-#ifndef FAKE_NO_CALC
+#if !defined(FAKE_NO_CALC) && !defined(FAKE_ANSWER_FROM_ENVIRONMENT)
 namespace {
 
 // The role's state in the test program.
@@ -28,21 +31,38 @@ extern "C" {
 
 // Actions by call number (calls past the script return 0): a value >= 0 echoes the stream
 // (or writes the reply, when one is set) and returns the value; -1 leaves the stream and
-// returns -1 (calc_cause then says "fake cause"); FakeThrow raises a C++ exception; FakeGarbage writes three
+// returns -1 (calc_cause then says "fake cause"; after any other value but 0 "fake cause of <value>");
+// FakeThrow raises a C++ exception; FakeGarbage writes three
 // bytes and returns 0; FakeAppend writes three bytes after the stream's contents without clearing it first
 // and returns 0.
 enum { FakeThrow = 1000001, FakeGarbage = 1000002, FakeAppend = 1000003 };
 
-#ifndef FAKE_NO_CALC
-// What calc_cause answers: "fake cause" after a call that returned -1, else empty.
-static const char* LastCause = "";
+#ifdef FAKE_ANSWER_FROM_ENVIRONMENT
+static std::string LastCause;
+
+// Leaves the stream as it came and answers QUELVO_FAKE_ANSWER (0 without); calc_cause then says
+// "stand-in cause of <value>", empty after 0.
+int32_t calc(TStreamRef**) {
+    const char* answer = std::getenv("QUELVO_FAKE_ANSWER");
+    const int32_t value = answer != nullptr ? static_cast<int32_t>(std::strtol(answer, nullptr, 10)) : 0;
+    LastCause = value == 0 ? "" : "stand-in cause of " + std::to_string(value);
+    return value;
+}
+
+const char* calc_cause(void) {
+    return LastCause.c_str();
+}
+#elif !defined(FAKE_NO_CALC)
+// What calc_cause answers: "fake cause" after a call that returned -1, "fake cause of <value>"
+// after one that returned another value but 0, else empty.
+static std::string LastCause;
 
 int32_t calc(TStreamRef** stream) {
     TFakeCalcState& state = State();
     const int32_t call = state.Calls++;
     const int32_t action =
         call < static_cast<int32_t>(state.Script.size()) ? state.Script[static_cast<size_t>(call)] : 0;
-    LastCause = action == -1 ? "fake cause" : "";
+    LastCause = action == -1 ? "fake cause" : action == 0 ? "" : "fake cause of " + std::to_string(action);
     if (action == -1) return -1;
     if (action == FakeThrow) throw std::runtime_error("fake failure");
     TStreamRef* ref = *stream;
@@ -65,7 +85,7 @@ int32_t calc(TStreamRef** stream) {
 }
 
 const char* calc_cause(void) {
-    return LastCause;
+    return LastCause.c_str();
 }
 #else
 // Something to export besides: the library is otherwise sound.

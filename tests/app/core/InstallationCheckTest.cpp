@@ -89,4 +89,25 @@ TEST(InstallationCheck, AFolderInPlaceOfAFileIsMissing) {
                                       U16((folder.Path() / "Quelvo Shared" / "DLL").string()) + u"/."));
 }
 
+// Before any language is loaded only the record and the language libraries are checked: what
+// else is missing is named later, in the program's language.
+TEST(InstallationCheck, TheLanguageStepsLookAtTheRecordAndTheLanguagesOnly) {
+    TTempFolder folder; // holds no file of the installation
+    const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
+    const struct {
+        bool LanguageInstalled;
+        std::u16string RecordFault;
+        std::optional<std::u16string> Expected;
+    } rows[] = {
+        {true, u"", std::nullopt},
+        {false, u"", std::u16string(kNoLanguageMessage)},
+        {false, fault, fault + u" " + kUntrustedInstallationMessage},
+    };
+    for (const auto& row : rows) {
+        const TInstallationFacts facts{row.LanguageInstalled, folder.Path(), row.RecordFault, {}};
+        EXPECT_EQ(CheckInstallationLanguage(facts), row.Expected);
+        EXPECT_TRUE(CheckInstallationFacts(facts).has_value());
+    }
+}
+
 } // namespace

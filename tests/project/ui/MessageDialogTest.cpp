@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <utility>
 #include <vector>
@@ -298,6 +300,65 @@ TEST_F(MessageDialogTest, LongTextWrapsAndTheDialogGrowsInHeightOnly) {
     EXPECT_LE(wider->width(), screen.width() / 2 + frame) << "the text wraps at half the screen width";
     EXPECT_GT(wider->height(), wide->height());
     EXPECT_GT(wide->height(), small->height());
+}
+
+// A message taller than the screen (a library's cause of thousands of lines, hundreds of refused
+// records) keeps its title bar and buttons on the screen and scrolls its whole text; a message
+// that fits is laid out as before, without the scrolled box.
+TEST_F(MessageDialogTest, AMessageTallerThanTheScreenFitsItAndScrollsToItsEnd) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QString lines, records;
+    for (int i = 1; i <= 3000; ++i) lines += QStringLiteral("line %1\n").arg(i);
+    lines += QStringLiteral("the last line");
+    for (int i = 1; i <= 600; ++i)
+        records +=
+            QStringLiteral("Anchor %1 \"Custom anchor M12\" is not added and not calculated: h_ef (id 8) = "
+                           "19 is outside 20 <= h_ef <= 2000 mm\n")
+                .arg(i);
+    records += QStringLiteral("the last line");
+    struct TRow {
+        const char* What;
+        QString Text;
+        bool Scrolled;
+    };
+    const std::vector<TRow> rows = {{"3000 lines", lines, true},
+                                    {"600 wrapped records", records, true},
+                                    {"one line", QStringLiteral("Disk full"), false}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        bool shown = false;
+        const auto modalAction = WhenModalShown([&](QWidget* modal) {
+            shown = true;
+            // The whole frame on the screen, the OK button inside the form.
+            EXPECT_TRUE(screen.contains(modal->frameGeometry()))
+                << modal->frameGeometry().y() << " " << modal->frameGeometry().height();
+            EXPECT_LE(modal->height(), screen.height());
+            auto* ok = modal->findChild<QPushButton*>(QStringLiteral("OK"));
+            ASSERT_NE(ok, nullptr);
+            EXPECT_TRUE(modal->rect().contains(ok->geometry()));
+            auto* message = modal->findChild<QLabel*>(QStringLiteral("Message"));
+            ASSERT_NE(message, nullptr);
+            EXPECT_EQ(message->text(), row.Text);
+            // The label holds the whole text, laid out at its width.
+            EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+            auto* scroll = modal->findChild<QScrollArea*>(QStringLiteral("MessageScroll"));
+            EXPECT_EQ(scroll != nullptr, row.Scrolled);
+            if (scroll != nullptr) {
+                EXPECT_TRUE(modal->rect().contains(scroll->geometry()));
+                EXPECT_LT(scroll->geometry().bottom(), ok->y());
+                // Scrolled to its end, the text's last line is in view.
+                QScrollBar* bar = scroll->verticalScrollBar();
+                EXPECT_GT(bar->maximum(), 0);
+                bar->setValue(bar->maximum());
+                const int bottom = message->mapTo(scroll->viewport(), QPoint(0, message->height())).y();
+                EXPECT_LE(bottom, scroll->viewport()->height());
+                EXPECT_GT(bottom, scroll->viewport()->height() - 2 * message->fontMetrics().height());
+            }
+            ok->click();
+        });
+        EXPECT_EQ(LocalizedMessageDlg(row.Text, mtError, {mbOK}, 0), mrOk);
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(MessageDialogTest, ButtonsShareOneWidthAndStandCentredBelowTheText) {
