@@ -374,13 +374,14 @@ TEST_F(ProductMenu, CustomRecordsOfAnInstalledKeyOrOutsideTheirDomainsAreNotList
         EXPECT_EQ(rows.count(9003) + rows.count(9004), 0u);
         EXPECT_EQ(rows.count(1001), 1u);
     }
-    // Named at the start, in the program's language (German here).
+    // Named at the start, in the program's language (English here, as the settings name no other).
     ASSERT_EQ(answers.Messages().size(), 1u);
     const QString message = answers.Messages()[0];
-    for (const char* named : {"CustomAnchors.db", "Dübel 1001 ", "Dübel 9003 ", "Dübel 9004 ",
-                              "M0_Rk,s (Nr. 43) = 0 liegt außerhalb von"})
+    for (const char* named : {"CustomAnchors.db", "Anchor 1001 ", "Anchor 9003 ", "Anchor 9004 ",
+                              "M0_Rk,s (id 43) = 0 is outside"})
         EXPECT_TRUE(message.contains(QString::fromUtf8(named))) << named << "\n" << message.toStdString();
-    EXPECT_FALSE(message.contains(QString::fromUtf8("Dübel 9001 "))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QString::fromUtf8("Anchor 9001 "))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QString::fromUtf8("Dübel"))) << message.toStdString();
 }
 
 // A custom record's texts that look like markup show as they are: the name in the anchor list
