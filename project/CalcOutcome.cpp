@@ -69,6 +69,17 @@ TCause TCalcRunOutcome::ResultCause(const std::function<bool(int32_t)>& hasText)
     return CalcFailureCause(Result, ResultLibrary, Fault, hasText, ResultWords);
 }
 
+TCalcRunOutcome::TNotice TCalcRunOutcome::Notice(const std::function<bool(int32_t)>& hasText) const {
+    if (Result == 0 && Fault.Empty())
+        for (const TCalcObjectOutcome& o : Objects) {
+            if (o.FailureLibrary().empty()) continue;
+            const int32_t code = o.FailureCode();
+            return {CalcMessageTextId(code, hasText),
+                    CalcFailureCause(code, o.FailureLibrary(), {}, hasText, o.FailureWords())};
+        }
+    return {CalcMessageTextId(Result, hasText), ResultCause(hasText)};
+}
+
 bool TCalcRunOutcome::AllCalculated() const {
     for (const TCalcObjectOutcome& o : Objects)
         if (!o.Calculated()) return false;

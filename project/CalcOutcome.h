@@ -64,6 +64,14 @@ struct TCalcRunOutcome {
     // (CalcFailureCause); empty when there is nothing to tell.
     TCause ResultCause(const std::function<bool(int32_t)>& hasText) const;
     bool AllCalculated() const;
+    // What the run's notice tells: the text of its code and its cause. The code is Result with
+    // its library's words; where the last call answered 0 after a library refused an earlier
+    // object, the first such refusal, so that the notice names the library and its words.
+    struct TNotice {
+        int32_t TextId = 0;
+        TCause Cause;
+    };
+    TNotice Notice(const std::function<bool(int32_t)>& hasText) const;
 };
 
 // The text identifier of the message shown for a calculation's result or an object's failure

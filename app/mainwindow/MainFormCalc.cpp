@@ -148,11 +148,10 @@ void TformQuelvoDuebelMain::CalculateAllAnchors() {
     // Told once per run when a candidate could not be calculated.
     if (!outcome.AllCalculated()) {
         const auto hasText = [this](int32_t t) { return !Text(t).isEmpty(); };
-        const int32_t id = CalcMessageTextId(outcome.Result, hasText);
-        QString notice = Text(id);
+        const TCalcRunOutcome::TNotice said = outcome.Notice(hasText);
+        QString notice = Text(said.TextId);
         // The cause in the program's language: the library's own words on a failure among it.
-        const TCause cause = outcome.ResultCause(hasText);
-        if (!cause.Empty()) notice += QStringLiteral("\n\n") + Q(cause.Say(WindowTexts().Text));
+        if (!said.Cause.Empty()) notice += QStringLiteral("\n\n") + Q(said.Cause.Say(WindowTexts().Text));
         if (FServices.CalcNotice) FServices.CalcNotice(notice);
     }
 }

@@ -126,3 +126,55 @@ TEST(Cause, SaidInTheLanguageOfTheTextsWithEnglishWhereATextIsMissing) {
     EXPECT_EQ(SayCause({}, CauseText::FileNotUsed, {"A", "B"}), u"A is not used.");
     EXPECT_TRUE(TCause().Say(french).empty());
 }
+
+// The run's notice: the text of the run's code with its cause; where the last call answered 0
+// after a library refused an earlier object, that refusal with its library and its words.
+TEST(CalcRunNotice, TheRunsCodeElseTheFirstRefusalOfAnObject) {
+    const auto hasText = [](int32_t id) { return id == TextId::InputInvalid || id == CalcInitError; };
+    const auto said = [](const TCause& cause) {
+        const TCauseTexts texts = [](int32_t id) -> std::u16string {
+            if (id == CauseText::CodeWithoutText) return u"%s answered %s.";
+            if (id == CauseText::LibrarySays) return u"%s says: %s";
+            if (id == CauseText::NoResultsWritten) return u"%s wrote no results.";
+            return {};
+        };
+        return cause.Say(texts);
+    };
+    TCalcObjectOutcome done;
+    done.ForcesRun = done.DesignRun = true;
+    TCalcObjectOutcome refused = done;
+    refused.DesignResult = TextId::InputInvalid;
+    refused.DesignWords = "h_ef below the approval";
+    TCalcObjectOutcome negative = done;
+    negative.ForcesResult = -2;
+    const auto run = [](int32_t result, std::vector<TCalcObjectOutcome> objects, TCause fault = {}) {
+        TCalcRunOutcome r;
+        r.Result = result;
+        r.Objects = std::move(objects);
+        r.Fault = std::move(fault);
+        if (result != 0) r.ResultLibrary = kDesignLibrary;
+        return r;
+    };
+    struct Row {
+        const char* what;
+        TCalcRunOutcome run;
+        int32_t textId;
+        const char16_t* cause;
+    } rows[] = {
+        {"every object calculated", run(0, {done, done}), CalcInitError, u""},
+        {"the last call refused", run(TextId::InputInvalid, {done, refused}), TextId::InputInvalid, u""},
+        {"an earlier object refused, the last answered 0", run(0, {done, refused, done}),
+         TextId::InputInvalid, u"Quelvo_EURO.so says: h_ef below the approval"},
+        {"the first of two refusals", run(0, {negative, refused, done}), CalcInitError,
+         u"Quelvo_SK.so answered -2."},
+        {"the run's fault goes first",
+         run(0, {refused}, TCause(CauseText::NoResultsWritten, {kDesignLibrary})), CalcInitError,
+         u"Quelvo_EURO.so wrote no results."},
+    };
+    for (const Row& r : rows) {
+        const TFailureLogCapture log;
+        const TCalcRunOutcome::TNotice notice = r.run.Notice(hasText);
+        EXPECT_EQ(notice.TextId, r.textId) << r.what;
+        EXPECT_EQ(said(notice.Cause), r.cause) << r.what;
+    }
+}
