@@ -154,11 +154,20 @@ function(quelvo_register_suite name locale)
     list(APPEND environment "QT_QPA_PLATFORM=${platform}")
   endif()
   # Sanitized: the leak check skips what system libraries keep for good (the file names them),
-  # added to the developer's own LSAN_OPTIONS.
+  # added to the developer's own LSAN_OPTIONS. intercept_tls_get_addr=0: the sanitizer does not
+  # note each thread's blocks of the thread-local variables of libraries loaded with dlopen (the
+  # calculation and language libraries, the OpenGL driver's LLVM). GCC 12's sanitizer reads the
+  # bounds of a block that starts 16 bytes into a page from the 16 bytes before it, as an old C
+  # library laid them out; in its own allocator those hold the block's header, so its leak check
+  # then searches from a small address that is no memory and its tracer dies at the program's end
+  # ("Tracer caught signal 11"), after every test passed. Every other such block it notes as
+  # empty. The leak check still searches these blocks: the loader allocates them on the heap and
+  # keeps them in a table of each thread, and the check reaches them through it
+  # (tests/cmake/SanitizedLeakCheckTest.cpp).
   set(sanitizer "")
   if(QUELVO_SANITIZE)
     set(sanitizer ENVIRONMENT_MODIFICATION
-      "LSAN_OPTIONS=string_append::suppressions=\"${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.txt\"")
+      "LSAN_OPTIONS=string_append::suppressions=\"${CMAKE_SOURCE_DIR}/tests/support/LeakSuppressions.txt\":intercept_tls_get_addr=0")
   endif()
   if(left_out)
     return()
@@ -178,15 +187,8 @@ function(quelvo_register_suite name locale)
   if(locale)
     set(environment "LC_ALL=${locale}")
   endif()
-  # Sanitized: the single-instance window test passes, but in about one run of four the leak
-  # checker's own tracer then faults at the program's end, reading a thread's dynamic
-  # thread-local storage; the normal build runs it.
-  set(filter "")
-  if(QUELVO_SANITIZE)
-    set(filter TEST_FILTER "-SingleInstanceWindow.*")
-  endif()
   string(MAKE_C_IDENTIFIER "${name}${suffix}" list)
-  gtest_discover_tests(${name} ${filter}
+  gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
