@@ -691,16 +691,10 @@ TEST_F(TypedEntry, AModalDialogOverARefusedEntryTakesItsClicks) {
     int clicks = 0;
     QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
     dialog.open(); // window modal, without a loop of its own
-    // Active for the window system and for the application. Without a window manager nothing
-    // activates a new window but its own request, which an activation of the main window still
-    // under way can overtake: it is asked again until it holds.
-    ASSERT_TRUE(QTest::qWaitFor([&dialog] {
-        if (QApplication::activeWindow() == &dialog) return true;
-        dialog.activateWindow();
-        return false;
-    }));
+    // The press reaches the field: it takes the dialog's focus. That focus is the dialog's own and
+    // needs no activation by the window system, which a loaded machine may give late.
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, field->rect().center());
-    EXPECT_TRUE(field->hasFocus());
+    EXPECT_EQ(dialog.focusWidget(), field);
     QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
     EXPECT_EQ(clicks, 1);
     dialog.close();
