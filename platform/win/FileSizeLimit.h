@@ -24,7 +24,7 @@ bool IsReadableFileSize(const std::filesystem::path& path);
 // the refusals of ReadWholeFile below: for a check that needs a few parts of a large file.
 class TOpenedFile {
 public:
-    TOpenedFile(const std::filesystem::path& path, uint64_t Limit = MaxReadFileSize);
+    explicit TOpenedFile(const std::filesystem::path& path, uint64_t Limit = MaxReadFileSize);
     ~TOpenedFile();
     TOpenedFile(const TOpenedFile&) = delete;
     TOpenedFile& operator=(const TOpenedFile&) = delete;
