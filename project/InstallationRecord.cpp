@@ -113,6 +113,17 @@ std::string TInstallationRecord::Digest(const std::string& name) const {
     return entry == digests_.end() ? std::string() : entry->second;
 }
 
+TCause TInstallationRecord::Refusal(const std::filesystem::path& path, const std::string& name,
+                                    const std::string& digest) const {
+    TCause refused(CauseText::FileNotUsed, {path.string()});
+    if (!Usable()) return refused.Then(FaultCause());
+    const std::string expected = Digest(name);
+    if (Contradicts(name)) return refused.Then(CauseText::RecordListsTwice, {path_.string(), name});
+    if (expected.empty()) return refused.Then(CauseText::RecordListsNone, {path_.string(), name});
+    if (digest != expected) return refused.Then(CauseText::NotTheRecordedFile, {name, path_.string()});
+    return {};
+}
+
 bool TInstallationRecord::ReadTrusted(const std::filesystem::path& path, const std::string& name,
                                       std::string& Bytes, std::string* Reason, TCause* Cause) const {
     Bytes.clear();
@@ -124,13 +135,8 @@ bool TInstallationRecord::ReadTrusted(const std::filesystem::path& path, const s
     };
     std::string why;
     if (!Win::ReadWholeFile(path, Bytes, &why)) return refuse(TCause::Verbatim(why + "."));
-    TCause refused(CauseText::FileNotUsed, {path.string()});
-    if (!Usable()) return refuse(refused.Then(FaultCause()));
-    const std::string expected = Digest(name);
-    if (Contradicts(name)) return refuse(refused.Then(CauseText::RecordListsTwice, {path_.string(), name}));
-    if (expected.empty()) return refuse(refused.Then(CauseText::RecordListsNone, {path_.string(), name}));
-    if (Win::Sha256Hex(Bytes) != expected)
-        return refuse(refused.Then(CauseText::NotTheRecordedFile, {name, path_.string()}));
+    const TCause refused = Refusal(path, name, Usable() ? Win::Sha256Hex(Bytes) : std::string());
+    if (!refused.Empty()) return refuse(refused);
     return true;
 }
 
@@ -138,13 +144,30 @@ std::unique_ptr<Win::TSealedModuleImage> TInstallationRecord::SealTrusted(const 
                                                                           const std::string& name,
                                                                           std::string* Reason,
                                                                           TCause* Cause) const {
-    std::string bytes;
-    if (!ReadTrusted(path, name, bytes, Reason, Cause)) return nullptr;
+    const auto refuse = [&](const TCause& why) -> std::unique_ptr<Win::TSealedModuleImage> {
+        if (Reason) *Reason = why.English();
+        if (Cause) *Cause = why;
+        return nullptr;
+    };
     std::string why;
-    std::unique_ptr<Win::TSealedModuleImage> image = Win::TSealedModuleImage::Create(bytes, name, &why);
-    if (!image) {
-        if (Reason) *Reason = why;
-        if (Cause) *Cause = TCause::Verbatim(why);
-    }
+    std::unique_ptr<Win::TModuleImageWriter> writer = Win::TModuleImageWriter::Open(name, &why);
+    if (!writer) return refuse(TCause::Verbatim(why));
+    // Each piece is hashed and put into the sealed memory as it comes: a library of many
+    // megabytes takes no block of its size, whose release would move the allocator's threshold
+    // for blocks of their own mapping above the window's buffers.
+    Win::TSha256 hash;
+    bool held = true;
+    const bool read = Win::ReadFileInPieces(
+        path,
+        [&](std::string_view piece) {
+            hash.Update(piece);
+            return held = writer->Append(piece, &why);
+        },
+        &why);
+    if (!read) return refuse(TCause::Verbatim(held ? why + "." : why));
+    const TCause refused = Refusal(path, name, hash.FinalHex());
+    if (!refused.Empty()) return refuse(refused);
+    std::unique_ptr<Win::TSealedModuleImage> image = writer->Seal(&why);
+    if (!image) return refuse(TCause::Verbatim(why));
     return image;
 }

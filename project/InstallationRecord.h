@@ -69,8 +69,10 @@ public:
     bool ReadTrusted(const std::filesystem::path& path, const std::string& name, std::string& Bytes,
                      std::string* Reason = nullptr, TCause* Cause = nullptr) const;
 
-    // A library read as ReadTrusted reads it, held sealed in memory to be loaded from (never from
-    // its file); null with Reason set as ReadTrusted sets it, or when the bytes are no library.
+    // A library checked as ReadTrusted checks it, held sealed in memory to be loaded from (never
+    // from its file); null with Reason set as ReadTrusted sets it, or when the bytes are no
+    // library. The file is read through a small buffer straight into the sealed memory and
+    // checked on the way: it is never held whole on the heap.
     // The image tells which library its version record names (RecordedName), for a caller that
     // must know it is the library it loads.
     std::unique_ptr<Win::TSealedModuleImage> SealTrusted(const std::filesystem::path& path,
@@ -79,6 +81,11 @@ public:
                                                          TCause* Cause = nullptr) const;
 
 private:
+    // Why the file at path, whose bytes have the digest given, is not trusted under name; empty
+    // when it is.
+    TCause Refusal(const std::filesystem::path& path, const std::string& name,
+                   const std::string& digest) const;
+
     std::filesystem::path path_;
     TState state_ = TState::Missing;
     std::map<std::string, std::string> digests_;

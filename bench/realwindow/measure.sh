@@ -5,12 +5,16 @@
 #
 # e.g. bench/realwindow/measure.sh /work/old/build/bin build/bin 3
 #
-# Runs bench/realwindow/measure.py on each installation in turn (A, B, A, B, ...; each run on its
-# own Xvfb display, a fresh user configuration and the project corner_six.rzq beside this script),
-# records the machine's load before each run, and prints every run's figures and then one table:
-# the median of each figure over the rounds for A and B and B / A. The goals it is read against:
+# Runs bench/realwindow/measure.py on each installation in turn (each run on its own Xvfb display,
+# a fresh user configuration and the project corner_six.rzq beside this script), A first in odd
+# rounds and B first in even ones (A, B, B, A, A, B, ...), so that neither side keeps the lower
+# load while the machine's load moves; records the load before each run, and prints every run's
+# figures and then one table: the median of each figure over the rounds for A and B and B / A.
+# The goals it is read against:
 # input change, language switch, Calc -> overview <= 1.10 x A; the RSS figures <= A's;
 # startLongestWaitMs <= 100; previewFirstMs <= 1.5 x previewLaterMs. Times in ms, memory in MB.
+# Exits non-zero when a tool or library it needs is missing (before any run), and when a run
+# failed (after the table of the runs that did not).
 #
 # Needs (Debian): xvfb python3-xlib (apt-get install xvfb python3-xlib). Not part of CI.
 # corner_six.rzq was written by the program's project code: build/bench/mainwindow_bench
@@ -18,42 +22,90 @@
 # Extra arguments of measure.py (e.g. --changes 40 --previews 10) go through MEASURE_ARGS.
 set -eu
 if [ $# -lt 2 ]; then
-    sed -n '2,20p' "$0"
+    sed -n '2,22p' "$0"
     exit 2
 fi
 here=$(cd "$(dirname "$0")" && pwd)
 a=$1
 b=$2
 rounds=${3:-3}
+
+missing() {
+    echo "measure.sh: $*" >&2
+    exit 3
+}
+# What every run needs, checked once before the first: a run without it fails after its start.
+[ -x /usr/bin/python3 ] || missing "/usr/bin/python3 is missing (apt-get install python3)"
+/usr/bin/python3 -c 'import Xlib.ext.damage, Xlib.ext.xtest' 2>/dev/null ||
+    missing "the Python X library is missing (apt-get install python3-xlib)"
+command -v Xvfb >/dev/null 2>&1 || missing "Xvfb is missing (apt-get install xvfb)"
+for bin in "$a" "$b"; do
+    [ -x "$bin/QuelvoHelmquad" ] || missing "no program $bin/QuelvoHelmquad"
+    unresolved=$(ldd "$bin/QuelvoHelmquad" 2>&1 | grep 'not found' || true)
+    [ -z "$unresolved" ] || missing "$bin/QuelvoHelmquad lacks libraries: $unresolved"
+    ls "$bin"/QuelvoResources_*.so >/dev/null 2>&1 || missing "no language library in $bin"
+    [ -f "$bin/QuelvoResources.sha256" ] || missing "no installation record $bin/QuelvoResources.sha256"
+    # The calculation libraries lie under the common-files folder that the machine hive names.
+    common=$(sed -n 's/^"CommonFilesDir"="\(.*\)"\r*$/\1/p' "$bin/machine.reg" 2>/dev/null | sed 's/\\\\/\\/g')
+    [ -n "$common" ] || missing "$bin/machine.reg names no common-files folder"
+    for library in Quelvo_EURO.so Quelvo_SK.so; do
+        [ -f "$common/Quelvo Shared/DLL/$library" ] || missing "no calculation library $common/Quelvo Shared/DLL/$library"
+    done
+done
+
 out=$(mktemp -d /tmp/quelvo_realwindow.XXXXXX)
+trap 'rm -rf "$out"' EXIT
+trap 'exit 130' INT TERM
 display=$((90 + $$ % 50))
+failed=""
 i=1
 while [ "$i" -le "$rounds" ]; do
-    for side in A B; do
+    if [ $((i % 2)) -eq 1 ]; then order="A B"; else order="B A"; fi
+    for side in $order; do
         if [ "$side" = A ]; then bin=$a; else bin=$b; fi
         echo "== round $i $side ($bin) load: $(cut -d' ' -f1-3 /proc/loadavg)"
         # shellcheck disable=SC2086
-        /usr/bin/python3 "$here/measure.py" "$bin" --display "$display" ${MEASURE_ARGS:-} | tee "$out/$side.$i"
+        if /usr/bin/python3 "$here/measure.py" "$bin" --display "$display" ${MEASURE_ARGS:-} >"$out/$side.$i" 2>&1; then
+            cat "$out/$side.$i"
+        else
+            cat "$out/$side.$i"
+            echo "== round $i $side failed"
+            failed="$failed $side.$i"
+            mv "$out/$side.$i" "$out/failed.$side.$i"
+        fi
     done
     i=$((i + 1))
 done
 echo
 /usr/bin/python3 - "$out" "$rounds" "$a" "$b" <<'PY'
-import statistics, sys
+import os, statistics, sys
 out, rounds, a, b = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
 def read(side):
     runs = {}
     for i in range(1, rounds + 1):
-        for line in open("%s/%s.%d" % (out, side, i)):
+        path = "%s/%s.%d" % (out, side, i)
+        if not os.path.exists(path):
+            continue  # a failed run
+        for line in open(path):
             name, _, value = line.partition(" ")
-            if name != "error":
+            try:
                 runs.setdefault(name, []).append(float(value))
+            except ValueError:
+                pass  # not a figure
     return runs
 A, B = read("A"), read("B")
-print("A = %s\nB = %s\nmedian over %d rounds" % (a, b, rounds))
+if not A or not B:
+    print("no figures: every run of %s failed" % (" and ".join(s for s, r in (("A", A), ("B", B)) if not r)))
+    sys.exit(0)
+print("A = %s\nB = %s\nmedian over the rounds (A: %d runs, B: %d runs)" % (
+    a, b, len(next(iter(A.values()))), len(next(iter(B.values())))))
 print("%-22s %10s %10s %8s" % ("figure", "A", "B", "B/A"))
 for name in A:
     if name in B:
         ma, mb = statistics.median(A[name]), statistics.median(B[name])
         print("%-22s %10.1f %10.1f %8.2f" % (name, ma, mb, mb / ma if ma else float("nan")))
 PY
+if [ -n "$failed" ]; then
+    echo "measure.sh: runs failed:$failed" >&2
+    exit 1
+fi

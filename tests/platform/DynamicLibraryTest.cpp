@@ -28,9 +28,22 @@ TEST(DynamicLibrary, RefusesPathsThatAreNotAbsolute) {
 TEST(DynamicLibrary, FailuresGiveNoHandle) {
     TTempFolder temp;
     WriteTextFile(temp.Path() / "QuelvoResources_eng.so", "this is not a library\n");
+    // A library cut short, a pipe (its read would wait) and a file beyond the read limit: judged
+    // from their headers and sizes without reading them whole.
+    const std::string library =
+        ReadTextFile(std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoResources_eng.so");
+    ASSERT_GT(library.size(), 4096u);
+    WriteTextFile(temp.Path() / "cut.so", library.substr(0, 4096));
+    ASSERT_EQ(::mkfifo((temp.Path() / "pipe.so").c_str(), 0600), 0);
+    WriteSparseFile(temp.Path() / "huge.so", library.substr(0, 4096), MaxReadFileSize + 1);
     struct Row {
         std::filesystem::path path;
-    } rows[] = {{temp.Path() / "QuelvoResources_eng.so"}, {temp.Path() / "missing.so"}, {temp.Path()}};
+    } rows[] = {{temp.Path() / "QuelvoResources_eng.so"},
+                {temp.Path() / "missing.so"},
+                {temp.Path()},
+                {temp.Path() / "cut.so"},
+                {temp.Path() / "pipe.so"},
+                {temp.Path() / "huge.so"}};
     for (const Row& r : rows) {
         std::string error;
         EXPECT_EQ(LoadModule(r.path, &error), nullptr) << r.path;
@@ -173,6 +186,45 @@ TEST(DynamicLibrary, ASealedImageLoadsAgainAfterItWasUnloaded) {
     }
     EXPECT_EQ(TSealedModuleImage::Create("not a library\n", "text", &error), nullptr);
     EXPECT_FALSE(error.empty());
+}
+
+// An image written piece by piece is the same library as one made from its bytes at once; the
+// writer takes no bytes once it has sealed them, and bytes that are no library give no image.
+TEST(DynamicLibrary, AnImageWrittenInPiecesIsTheLibrary) {
+    std::string english;
+    ASSERT_TRUE(ReadWholeFile(BuiltLanguage("eng"), english));
+    ASSERT_GT(english.size(), FilePieceSize); // more than one piece
+    std::string error;
+    std::unique_ptr<TModuleImageWriter> writer = TModuleImageWriter::Open("eng", &error);
+    ASSERT_NE(writer, nullptr) << error;
+    for (size_t at = 0; at < english.size(); at += FilePieceSize)
+        ASSERT_TRUE(writer->Append(std::string_view(english).substr(at, FilePieceSize), &error)) << error;
+    const std::unique_ptr<TSealedModuleImage> sealed = writer->Seal(&error);
+    ASSERT_NE(sealed, nullptr) << error;
+    EXPECT_EQ(sealed->RecordedName(), "QuelvoResources_eng.so");
+    TModuleHandle lib = sealed->Load(&error);
+    ASSERT_NE(lib, nullptr) << error;
+    EXPECT_EQ(TextOf(lib, 140028), u"&Yes");
+    FreeModule(lib);
+    error.clear();
+    EXPECT_FALSE(writer->Append("more", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(writer->Seal(), nullptr);
+
+    struct Row {
+        const char* what;
+        std::vector<std::string> pieces;
+    } rows[] = {{"nothing", {}},
+                {"text", {"not a ", "library\n"}},
+                {"cut short", {english.substr(0, 4096), english.substr(4096, 4096)}}};
+    for (const Row& r : rows) {
+        std::unique_ptr<TModuleImageWriter> other = TModuleImageWriter::Open("other");
+        ASSERT_NE(other, nullptr);
+        for (const std::string& piece : r.pieces) ASSERT_TRUE(other->Append(piece)) << r.what;
+        error.clear();
+        EXPECT_EQ(other->Seal(&error), nullptr) << r.what;
+        EXPECT_FALSE(error.empty()) << r.what;
+    }
 }
 
 TEST(DynamicLibrary, ImagesThatAreNoLoadableLibraryGiveNoHandle) {

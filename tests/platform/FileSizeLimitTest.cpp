@@ -1,10 +1,13 @@
-// The one size limit of files the program reads, judged from the size alone.
+// The one size limit of files the program reads, judged from the size alone, and the reads that
+// keep to it.
 #include "platform/win/FileSizeLimit.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <string>
 
 using namespace Win;
 
@@ -41,6 +44,67 @@ TEST(FileSizeLimit, JudgedFromTheSizeAndTheKindOfFile) {
     EXPECT_FALSE(IsReadableFileSize(link));
     std::filesystem::create_symlink(temp.Path() / "small", temp.Path() / "link2");
     EXPECT_TRUE(IsReadableFileSize(temp.Path() / "link2"));
+}
+
+// A file read in pieces is refused as a whole read refuses it, with the same reason, before
+// anything of it is handed over; a pipe does not block the read.
+TEST(FileSizeLimit, AFileReadInPiecesIsRefusedAsAWholeRead) {
+    TTempFolder temp;
+    const std::filesystem::path pipe = temp.Path() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    WriteSparseFile(temp.Path() / "beyond", "", MaxReadFileSize + 1);
+    WriteTextFile(temp.Path() / "hundred", std::string(100, 'x'));
+    struct Row {
+        const char* what;
+        std::filesystem::path path;
+        uint64_t limit;
+    } rows[] = {
+        {"no file", temp.Path() / "missing", MaxReadFileSize},
+        {"a folder", temp.Path(), MaxReadFileSize},
+        {"a pipe", pipe, MaxReadFileSize},
+        {"one byte beyond the limit", temp.Path() / "beyond", MaxReadFileSize},
+        {"beyond the caller's limit", temp.Path() / "hundred", 99},
+    };
+    for (const Row& r : rows) {
+        int pieces = 0;
+        std::string reason, wholeReason, bytes;
+        EXPECT_FALSE(ReadFileInPieces(
+            r.path,
+            [&](std::string_view) {
+                ++pieces;
+                return true;
+            },
+            &reason, r.limit))
+            << r.what;
+        EXPECT_EQ(pieces, 0) << r.what;
+        EXPECT_FALSE(ReadWholeFile(r.path, bytes, &wholeReason, r.limit)) << r.what;
+        EXPECT_FALSE(reason.empty()) << r.what;
+        EXPECT_EQ(reason, wholeReason) << r.what;
+    }
+    // At the caller's limit the file is read.
+    std::string read;
+    EXPECT_TRUE(ReadFileInPieces(
+        temp.Path() / "hundred",
+        [&](std::string_view piece) {
+            read += piece;
+            return true;
+        },
+        nullptr, 100));
+    EXPECT_EQ(read, std::string(100, 'x'));
+}
+
+// A piece that is refused ends the read: no later piece is handed over, and the reason is the
+// refusing piece's to give.
+TEST(FileSizeLimit, ARefusedPieceEndsTheRead) {
+    TTempFolder temp;
+    const std::filesystem::path file = temp.Path() / "file";
+    WriteTextFile(file, std::string(3 * FilePieceSize + 5, 'y'));
+    int pieces = 0;
+    std::string reason = "the piece's own";
+    EXPECT_FALSE(ReadFileInPieces(
+        file, [&](std::string_view) { return ++pieces < 2; }, &reason));
+    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(reason, "the piece's own");
 }
 
 // The store's limit of a file it loads is this one limit.
