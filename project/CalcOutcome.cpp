@@ -5,27 +5,9 @@
 
 namespace quelvo::app {
 
-int32_t TCalcObjectOutcome::FailureTextId() const {
-    if (ForcesRun && ForcesResult > 0) return ForcesResult;
-    if (DesignRun && DesignResult > 0) return DesignResult;
-    return CalcInitError;
-}
-
-int32_t TCalcObjectOutcome::FailureCode() const {
-    if (ForcesRun && ForcesResult != 0) return ForcesResult;
-    if (DesignRun && DesignResult != 0) return DesignResult;
-    return CalcInitError;
-}
-
-std::string TCalcObjectOutcome::FailureLibrary() const {
-    if (ForcesRun && ForcesResult != 0) return kAnchorForceLibrary;
-    if (DesignRun && DesignResult != 0) return kDesignLibrary;
-    return {};
-}
-
-std::string TCalcObjectOutcome::FailureWords() const {
-    if (ForcesRun && ForcesResult != 0) return ForcesWords;
-    if (DesignRun && DesignResult != 0) return DesignWords;
+TCalcObjectOutcome::TFailure TCalcObjectOutcome::Failure() const {
+    if (ForcesRun && ForcesResult != 0) return {ForcesResult, kAnchorForceLibrary, ForcesWords};
+    if (DesignRun && DesignResult != 0) return {DesignResult, kDesignLibrary, DesignWords};
     return {};
 }
 
@@ -72,10 +54,10 @@ TCause TCalcRunOutcome::ResultCause(const std::function<bool(int32_t)>& hasText)
 TCalcRunOutcome::TNotice TCalcRunOutcome::Notice(const std::function<bool(int32_t)>& hasText) const {
     if (Result == 0 && Fault.Empty())
         for (const TCalcObjectOutcome& o : Objects) {
-            if (o.FailureLibrary().empty()) continue;
-            const int32_t code = o.FailureCode();
-            return {CalcMessageTextId(code, hasText),
-                    CalcFailureCause(code, o.FailureLibrary(), {}, hasText, o.FailureWords())};
+            const TCalcObjectOutcome::TFailure f = o.Failure();
+            if (f.Library.empty()) continue;
+            return {CalcMessageTextId(f.Code, hasText),
+                    CalcFailureCause(f.Code, f.Library, {}, hasText, f.Words)};
         }
     return {CalcMessageTextId(Result, hasText), ResultCause(hasText)};
 }

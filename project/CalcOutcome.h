@@ -34,15 +34,15 @@ struct TCalcObjectOutcome {
 
     // Both libraries ran over the object and returned 0.
     bool Calculated() const { return ForcesRun && DesignRun && ForcesResult == 0 && DesignResult == 0; }
-    // The text identifier that says why the object was not calculated: the first non-zero
-    // positive value a library returned for it, else the initialisation error.
-    int32_t FailureTextId() const;
-    // The first answer other than 0 a library returned for it, else the initialisation error.
-    int32_t FailureCode() const;
-    // The file name of the library that returned that answer; empty when none did.
-    std::string FailureLibrary() const;
-    // That library's own words on the answer; empty when it gave none.
-    std::string FailureWords() const;
+    // Why the object was not calculated: the first answer other than 0 a library gave for it
+    // (the anchor-force library's before the design library's), that library's file name and its
+    // own words on the answer; without such an answer the initialisation error and no library.
+    struct TFailure {
+        int32_t Code = CalcInitError;
+        std::string Library;
+        std::string Words;
+    };
+    TFailure Failure() const;
 };
 
 struct TCalcRunOutcome {

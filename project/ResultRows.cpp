@@ -220,19 +220,18 @@ std::vector<TOverviewRow> BuildOverviewRows(TParameters& doc, const TExNav& nav,
             if (rec == nullptr) rec = nav.Anchors().FindById(r->Id, 0, true);
             if (rec == nullptr) continue;
             FillRecordColumns(row, rec, texts);
-            const TCalcObjectOutcome& o = outcome->Objects[static_cast<size_t>(i)];
-            const std::string codeLibrary = o.FailureLibrary();
-            const std::string library = codeLibrary.empty() ? outcome->FaultLibrary : codeLibrary;
+            const TCalcObjectOutcome::TFailure failure = outcome->Objects[static_cast<size_t>(i)].Failure();
+            const std::string library = failure.Library.empty() ? outcome->FaultLibrary : failure.Library;
             row.Texts[5] = u"-";
             // A library that is missing or failed is named (the Calc notice gives the cause), as is
             // one that answered a code without a text; a refusal of the case's data asks for
             // another fastening.
-            row.Texts[6] = CalcFailureLine(o.FailureCode(), library, TCause(), texts.Text);
+            row.Texts[6] = CalcFailureLine(failure.Code, library, TCause(), texts.Text);
             // The tooltip adds the cause: the library's words on its answer, or the run's fault
             // where no answer of the object's own names a library.
             row.Hint =
-                CalcFailureLine(o.FailureCode(), library, codeLibrary.empty() ? outcome->Fault : TCause(),
-                                texts.Text, o.FailureWords());
+                CalcFailureLine(failure.Code, library, failure.Library.empty() ? outcome->Fault : TCause(),
+                                texts.Text, failure.Words);
             rows.push_back(std::move(row));
         }
     }

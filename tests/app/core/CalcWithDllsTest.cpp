@@ -149,8 +149,8 @@ TEST_F(CalcWithDllsTest, WithoutTheAnchorForceLibraryTheDesignLibraryRunsAndNoth
     ASSERT_EQ(o.Objects.size(), 2u);
     EXPECT_FALSE(o.Objects[0].Calculated());
     EXPECT_TRUE(o.Objects[0].DesignRun);
-    EXPECT_EQ(o.Objects[0].FailureTextId(), CalcInitError);
-    EXPECT_EQ(o.Objects[1].FailureTextId(), 9);
+    EXPECT_EQ(o.Objects[0].Failure().Code, CalcInitError);
+    EXPECT_EQ(o.Objects[1].Failure().Code, 9);
 }
 
 TEST_F(CalcWithDllsTest, TrySKFalseSkipsTheAnchorForceLibrary) {
@@ -217,7 +217,7 @@ TEST_F(CalcWithDllsTest, OnlyTheLastValueOfTheAnchorForceRunDecidesWhetherTheDes
         EXPECT_EQ(o.Result, c.result);
         EXPECT_EQ(Design.Calls(), c.designCalls);
         EXPECT_FALSE(o.Objects[0].Calculated() && o.Objects[1].Calculated());
-        EXPECT_EQ(o.Objects[0].FailureTextId(), c.forces[0] ? c.forces[0] : CalcInitError);
+        EXPECT_EQ(o.Objects[0].Failure().Code, c.forces[0] ? c.forces[0] : CalcInitError);
     }
 }
 
@@ -265,9 +265,9 @@ TEST_F(CalcWithDllsTest, TheLibrarysWordsAreKeptWithEveryAnswerOtherThan0) {
         EXPECT_EQ(o.Objects[0].DesignWords, "");
         EXPECT_EQ(o.Objects[1].DesignResult, row.design);
         EXPECT_EQ(o.Objects[1].DesignWords, row.words);
-        EXPECT_EQ(o.Objects[1].FailureWords(), row.words);
-        EXPECT_EQ(o.Objects[1].FailureLibrary(), row.design != 0 ? kDesignLibrary : "");
-        EXPECT_EQ(o.Objects[1].FailureCode(), row.design != 0 ? row.design : CalcInitError);
+        EXPECT_EQ(o.Objects[1].Failure().Words, row.words);
+        EXPECT_EQ(o.Objects[1].Failure().Library, row.design != 0 ? kDesignLibrary : "");
+        EXPECT_EQ(o.Objects[1].Failure().Code, row.design != 0 ? row.design : CalcInitError);
     }
     // The anchor-force library's words on its answer.
     TearDown();
@@ -279,8 +279,8 @@ TEST_F(CalcWithDllsTest, TheLibrarysWordsAreKeptWithEveryAnswerOtherThan0) {
     const TCalcRunOutcome o = Run();
     EXPECT_EQ(o.Result, 7);
     EXPECT_EQ(o.ResultWords, "fake cause of 7");
-    EXPECT_EQ(o.Objects[0].FailureLibrary(), kAnchorForceLibrary);
-    EXPECT_EQ(o.Objects[0].FailureWords(), "fake cause of 7");
+    EXPECT_EQ(o.Objects[0].Failure().Library, kAnchorForceLibrary);
+    EXPECT_EQ(o.Objects[0].Failure().Words, "fake cause of 7");
 }
 
 TEST_F(CalcWithDllsTest, AnExceptionFromTheLibraryIsCaught) {
