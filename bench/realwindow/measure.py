@@ -21,6 +21,8 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
   previewFirstMs       the first print preview: from the click until the preview has painted
                        (quiet); previewLaterMs the median of the later ones
   rssAfterPreviewsMB   VmRSS after 20 previews; hwmAfterPreviewsMB VmHWM then
+  openLongestWaitMs    the longest wait for an answer to a ping in the 3 s after the long
+                       session's first Open (the project chosen in the open dialog)
   rssLongSessionMB     VmRSS after the long session (100 input changes, 20 previews, 5 Opens in
                        all); hwmLongSessionMB VmHWM then
 An input change must damage the small drawing (the lower left of the window) and change the
@@ -429,6 +431,10 @@ def main():
             shot("open_dialog")
             s.type(project)
             s.key("Return")
+            if i == 0:
+                # The window's answers while the opened project settles, as after the start.
+                longest, _ = ping_phase(s, window, 3.0)
+                print("openLongestWaitMs %.1f" % longest, flush=True)
             s.quiet_after(time.monotonic() - 0.001, timeout=10)
             s.pump(time.monotonic() + 0.5)
         shot("end")
