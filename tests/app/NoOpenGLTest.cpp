@@ -1,7 +1,8 @@
 // The main window where OpenGL makes no context (a display without OpenGL integration, or the
 // offscreen platform): no OpenGL view enters the window, the drawing's place holds the note, and
 // everything else works: Calc, the overview, the short result, Save as and the report, which has
-// the note in place of the drawing's pictures.
+// the note in place of the drawing's pictures. The graphic page's check boxes show the project's
+// switches as they do with the drawing, and nothing of the project moves for the drawing's absence.
 #include "tests/app/AppTestSupport.h"
 
 #include "drawing/Grafikanzeige.h"
@@ -18,6 +19,7 @@
 #include "platform/report/ReportPreview.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QOpenGLWidget>
 #include <QProcess>
@@ -164,4 +166,78 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
     form->repaint();
     QApplication::processEvents();
+}
+
+// A project saved with its switches, started with on the command line: the graphic page's check
+// boxes show the switches; Calc, the report (without pictures) and a turn away and back leave them
+// and the project's switches as they were.
+TEST_F(NoOpenGL, TheGraphicPageShowsTheProjectsSwitches) {
+    ASSERT_FALSE(SceneOpenGLAvailable());
+    struct Row {
+        const char* name;
+        bool design, symmetric, loads, dimensions;
+    };
+    const Row rows[] = {
+        {"design values, all boxes on", true, true, true, true},
+        {"characteristic values, loads only", false, false, true, false},
+        {"design values, dimensions only", true, false, false, true},
+        {"characteristic values, symmetric only", false, true, false, false},
+    };
+    const std::filesystem::path file = installation.Path() / "switches.rzq";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        {
+            // The project as the engineer saved it.
+            ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true));
+            TParameters& doc = *form->Parameters();
+            // Loads that make the project plausible, so that Calc gives the report a result.
+            doc.Loads->SetDesignValuesEntered(r.design);
+            doc.Loads->SetDesignN(12500);
+            doc.Loads->SetPermanentN(10000);
+            doc.Loads->SetVariableVy(5000);
+            doc.Loads->SetVariableMy(1000000);
+            doc.ProjectData->SetSymmetricLayout(r.symmetric);
+            doc.ProjectData->SetShowLoads(r.loads);
+            doc.ProjectData->SetShowDimensions(r.dimensions);
+            ASSERT_TRUE(doc.SaveProject(file.string()));
+            form.reset();
+        }
+        TMainFormServices services;
+        services.CommandLineArguments = {QString::fromStdString(file.string())};
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, false, std::move(services)));
+        ASSERT_FALSE(form->NoProjectState());
+        auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
+        const auto expectBoxes = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(FindChild<QCheckBox>(form, "cbBemessungswerte")->isChecked(), r.design);
+            EXPECT_EQ(FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->isChecked(), r.symmetric);
+            EXPECT_EQ(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked(), r.loads);
+            EXPECT_EQ(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked(), r.dimensions);
+        };
+        Show(pages, "tsGraphicInput");
+        expectBoxes("turned to the page");
+        Screenshot(form.get(), "no_opengl_graphic_page_switches");
+
+        Action("actCalcProject")->trigger();
+        ASSERT_TRUE(WaitFor([&] { return Action("actPrintPreview")->isEnabled(); }));
+        answers.Add([](QWidget* modal) {
+            auto* preview = qobject_cast<TFormPrintPreview*>(modal);
+            if (preview == nullptr) return false;
+            WaitFor([&] { return preview->Preview()->PageCount() > 0; });
+            preview->reject();
+            return true;
+        });
+        Action("actPrintPreview")->trigger();
+        EXPECT_TRUE(answers.Done());
+        Show(pages, "tsTableInput");
+        Show(pages, "tsGraphicInput");
+        expectBoxes("after the report and a turn away and back");
+
+        TParameters& doc = *form->Parameters();
+        EXPECT_EQ(doc.Loads->GetDesignValuesEntered(), r.design);
+        EXPECT_EQ(doc.ProjectData->GetSymmetricLayout(), r.symmetric);
+        EXPECT_EQ(doc.ProjectData->GetShowLoads(), r.loads);
+        EXPECT_EQ(doc.ProjectData->GetShowDimensions(), r.dimensions);
+        form.reset();
+    }
 }
