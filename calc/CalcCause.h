@@ -4,13 +4,15 @@
 // is unloaded leaves no memory of it behind (a thread_local string would be freed only when its
 // thread ends, after the library's code is gone).
 
+#include "calc/QuelvoCalc.h"
+
 #include <cstddef>
 #include <cstring>
 #include <string_view>
 
 namespace quelvo::calc {
 
-inline constexpr std::size_t LastCauseSize = 1024;
+inline constexpr std::size_t LastCauseSize = CalcCauseSize;
 
 inline char* LastCauseBuffer() {
     thread_local char buffer[LastCauseSize] = {};

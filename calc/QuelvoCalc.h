@@ -35,8 +35,11 @@ typedef int32_t (*TCalcFunction)(TStreamRef** stream);
 
 /* Optional: why the library's last calc call on this thread did not answer 0 (UTF-8, the
    library's own words, never null), kept until its next call; empty after 0. A caller that
-   finds no calc_cause in a library knows the code alone. */
+   finds no calc_cause in a library knows the code alone. The words and their terminating 0 lie
+   within CalcCauseSize bytes: a caller reads no further, whatever the library holds there. */
 __attribute__((visibility("default"))) const char* calc_cause(void);
+
+enum { CalcCauseSize = 1024 };
 
 typedef const char* (*TCalcCauseFunction)(void);
 

@@ -132,12 +132,15 @@ bool TDesignChecks::AnyAnchorLoaded(int k, TLoadedBy by) const {
 
 double TDesignChecks::ConcreteUtilisation(int k, TLoadedBy by, double load, double resistance, double gamma,
                                           const char* resistanceName) {
-    if (std::fabs(resistance) > 1e-6) return UtilisationKn(load, resistance, gamma);
+    if (resistance > 1e-6) return UtilisationKn(load, resistance, gamma);
     if (load == 0.0 || !AnyAnchorLoaded(k, by)) return 0.0;
     if (resistance > 0.0) {
         const double u = std::fabs(load) * 0.1 / CheckedDiv(resistance, gamma, "R / gamma");
         if (u > 0.0 && std::isfinite(u)) return u;
     }
+    if (resistance < -1e-6)
+        throw ECalcError(std::string("The resistance ") + resistanceName +
+                         " is negative under a load the check must carry, so the check cannot be passed.");
     throw ECalcError(std::string("The resistance ") + resistanceName +
                      " vanishes under a load the check must carry, so the check cannot be passed.");
 }

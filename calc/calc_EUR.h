@@ -164,6 +164,8 @@ private:
     //   carry: a positive resistance gives its utilisation, however large (overloaded); a
     //   resistance that is not there at all, or a utilisation beyond the numbers, fails the case
     //   and names the resistance. Never 0 %, which would read as a check that is not decisive.
+    // A negative resistance is none either: under a load it fails the case as well, named as
+    // negative; it never gives a utilisation.
     double ConcreteUtilisation(int k, TLoadedBy by, double load, double resistance, double gamma,
                                const char* resistanceName);
     // (s_sp, c_sp): the alternative set when loads 40 is set and both values are above 0.

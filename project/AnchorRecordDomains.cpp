@@ -1,8 +1,11 @@
 #include "project/AnchorRecordDomains.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <string_view>
+#include <utility>
 
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
@@ -189,8 +192,83 @@ const std::vector<TRecordRelation>& AnchorRecordRelationTable() {
     return table;
 }
 
+namespace {
+
+// A finite number as its shortest text that reads back as the same double gives it (the decimal
+// it was written as, for every value written with up to 15 digits): (-1)^Negative x Digits x
+// 10^Exponent. Products of two such numbers are held exactly too (at most 34 digits).
+struct TWrittenDecimal {
+    bool Negative = false;
+    unsigned __int128 Digits = 0;
+    int Exponent = 0;
+};
+
+TWrittenDecimal Written(double value) {
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text - 1, value, std::chars_format::scientific);
+    *end.ptr = '\0';
+    TWrittenDecimal d;
+    const char* at = text;
+    if (*at == '-') d.Negative = true, ++at;
+    int fractionDigits = 0;
+    bool fraction = false;
+    for (; at < end.ptr && *at != 'e'; ++at) {
+        if (*at == '.') {
+            fraction = true;
+            continue;
+        }
+        d.Digits = d.Digits * 10 + static_cast<unsigned>(*at - '0');
+        if (fraction) ++fractionDigits;
+    }
+    d.Exponent = (at < end.ptr ? std::atoi(at + 1) : 0) - fractionDigits;
+    return d;
+}
+
+TWrittenDecimal Times(const TWrittenDecimal& a, const TWrittenDecimal& b) {
+    return {a.Negative != b.Negative, a.Digits * b.Digits, a.Exponent + b.Exponent};
+}
+
+int DigitCount(unsigned __int128 digits) {
+    int n = 0;
+    for (; digits != 0; digits /= 10) ++n;
+    return n;
+}
+
+// -1, 0 or 1 as a is below, equal to or above b.
+int Compare(const TWrittenDecimal& a, const TWrittenDecimal& b) {
+    const bool aZero = a.Digits == 0, bZero = b.Digits == 0;
+    if (aZero && bZero) return 0;
+    const int aSign = aZero ? 0 : a.Negative ? -1 : 1;
+    const int bSign = bZero ? 0 : b.Negative ? -1 : 1;
+    if (aSign != bSign) return aSign < bSign ? -1 : 1;
+    // Equal signs, both not zero: compare the magnitudes, then turn for negative numbers.
+    const int aCount = DigitCount(a.Digits), bCount = DigitCount(b.Digits);
+    int magnitude = 0;
+    if (aCount + a.Exponent != bCount + b.Exponent) {
+        magnitude = aCount + a.Exponent < bCount + b.Exponent ? -1 : 1;
+    } else {
+        // The same number of digits before the point: align the digits (at most 34 each).
+        unsigned __int128 x = a.Digits, y = b.Digits;
+        for (int i = aCount; i < bCount; ++i) x *= 10;
+        for (int i = bCount; i < aCount; ++i) y *= 10;
+        magnitude = x < y ? -1 : x > y ? 1 : 0;
+    }
+    return aSign * magnitude;
+}
+
+} // namespace
+
 bool InRecordRelation(const TRecordRelation& relation, double value, double other) {
-    return value >= relation.Min * other && value <= relation.Max * other;
+    // The bounds are compared as the values are written, not as their binary products round:
+    // 3 x 20.2 is 60.599999999999994 in binary, yet c_cr,N = 60.6 is 3 h_ef for h_ef = 20.2.
+    // The decimals differ from the doubles by less than half a unit in their last place, which
+    // is all the allowance made; a value a step beside an exact bound (3 x 46 = 138) is outside.
+    if (!std::isfinite(value) || !std::isfinite(other))
+        return value >= relation.Min * other && value <= relation.Max * other;
+    const TWrittenDecimal v = Written(value), o = Written(other);
+    return Compare(v, Times(Written(relation.Min), o)) >= 0 &&
+           Compare(v, Times(Written(relation.Max), o)) <= 0;
 }
 
 std::string RecordRelationText(const TRecordRelation& relation) {
@@ -215,6 +293,22 @@ std::string RecordDomainText(const TRecordField& field) {
 
 namespace {
 
+// A value with every digit that tells it from its neighbours (2.9999999999999996).
+std::string AllDigitsText(double value) {
+    return UniFormatGeneral(value, 17);
+}
+
+// The number the text UniFormatGeneral gives a value reads as.
+double ShortTextReads(double value) {
+    if (!std::isfinite(value)) return value;
+    char text[64];
+    const std::to_chars_result end =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 14);
+    double back = 0;
+    std::from_chars(text, end.ptr, back);
+    return back;
+}
+
 // A value as a fault names it: as short as the bounds are written, unless that text would read
 // as a bound the value is not (2.9999999999999996 is no "3"); then with every digit that tells
 // the two apart.
@@ -222,8 +316,21 @@ std::string RecordValueText(double value, const TRecordDomain& domain) {
     const std::string shortText = UniFormatGeneral(value);
     for (const double bound : {domain.Min, domain.Max})
         if (std::isfinite(bound) && value != bound && shortText == UniFormatGeneral(bound))
-            return UniFormatGeneral(value, 17);
+            return AllDigitsText(value);
     return shortText;
+}
+
+// The value and the one it is related to as a fault names them: as short as written, unless the
+// short texts read as a pair within the relation (c_cr,N = 138.00000000000003 is no "138", 3 h_ef
+// for h_ef = 46); then the value with every digit, and the other value too where its short text
+// still reads as a pair within.
+std::pair<std::string, std::string> RelationValueTexts(const TRecordRelation& relation, double value,
+                                                       double other) {
+    if (!InRecordRelation(relation, ShortTextReads(value), ShortTextReads(other)))
+        return {UniFormatGeneral(value), UniFormatGeneral(other)};
+    if (!InRecordRelation(relation, value, ShortTextReads(other)))
+        return {AllDigitsText(value), UniFormatGeneral(other)};
+    return {AllDigitsText(value), AllDigitsText(other)};
 }
 
 } // namespace
@@ -281,11 +388,11 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, c
                 continue;
         }
         if (InRecordRelation(relation, value->second, other->second)) continue;
-        faults.push_back(
-            SayCauseUtf8(texts, CauseText::ValueOutsideRelation,
-                         {nameOf(*FindAnchorRecordField(relation.Id)), UniFormatGeneral(value->second),
-                          RecordRelationText(relation), nameOf(*FindAnchorRecordField(relation.OtherId)),
-                          UniFormatGeneral(other->second)}));
+        const auto [valueText, otherText] = RelationValueTexts(relation, value->second, other->second);
+        faults.push_back(SayCauseUtf8(texts, CauseText::ValueOutsideRelation,
+                                      {nameOf(*FindAnchorRecordField(relation.Id)), valueText,
+                                       RecordRelationText(relation),
+                                       nameOf(*FindAnchorRecordField(relation.OtherId)), otherText}));
     }
     return faults;
 }

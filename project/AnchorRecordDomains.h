@@ -78,7 +78,10 @@ struct TRecordRelation {
 // Every relation, in the order they are checked.
 const std::vector<TRecordRelation>& AnchorRecordRelationTable();
 
-// Whether a value lies within its relation to the other value.
+// Whether a value lies within its relation to the other value, both read as they are written
+// (their shortest decimal texts): a value written at a bound is within it (c_cr,N = 60.6 for
+// h_ef = 20.2, though 3 x 20.2 rounds to 60.599999999999994 in binary), one a step beside an
+// exact bound is not.
 bool InRecordRelation(const TRecordRelation& relation, double value, double other);
 
 // The relation as a text, "0.25 h_ef <= c_cr,N <= 3 h_ef", "c_cr,N <= s_cr,N <= 4 c_cr,N".

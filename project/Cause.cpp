@@ -56,6 +56,11 @@ const std::map<int32_t, const char16_t*>& EnglishCauses() {
         {RecordWithoutEntry, u"The installation record %s is empty or damaged: it names no file."},
         {CustomRecordsRefused, u"Not every anchor of %s is added:"},
         {LibrarySays, u"%s gives as the cause: %s"},
+        {NoDatabase, u"Could not find database. Please perform an update or a new installation."},
+        {NoCalcModule, u"Could not find calculation module. Please perform an update or a new installation."},
+        {UntrustedInstallation,
+         u"No library or catalogue of the installation can be trusted without it. Please "
+         u"perform an update or a new installation."},
     };
     return texts;
 }

@@ -59,6 +59,9 @@ enum : int32_t {
     RecordWithoutEntry = TextId::CauseRecordWithoutEntry,
     CustomRecordsRefused = TextId::CauseCustomRecordsRefused,
     LibrarySays = TextId::CauseLibrarySays,
+    NoDatabase = TextId::CauseNoDatabase,
+    NoCalcModule = TextId::CauseNoCalcModule,
+    UntrustedInstallation = TextId::CauseUntrustedInstallation,
 };
 } // namespace CauseText
 

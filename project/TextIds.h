@@ -233,6 +233,9 @@
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \
     X(NothingToPrintNoAnchor, 80094)                         /* no anchor is selected. */                    \
     X(NothingToPrintInputInvalid, 80095)                     /* an input value is not valid; it i... */      \
+    X(CauseNoDatabase, 80130)                                /* Could not find database. Please ... */       \
+    X(CauseNoCalcModule, 80131)                              /* Could not find calculation modul... */       \
+    X(CauseUntrustedInstallation, 80132)                     /* No library or catalogue of the i... */       \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

@@ -20,6 +20,17 @@ namespace quelvo::app {
 
 namespace {
 
+// A library's words (calc_cause), read no further than its buffer reaches: to their terminating
+// 0 within CalcCauseSize bytes; without one, as much as the buffer holds beside a terminator, cut
+// at a character's start.
+std::string LibraryWords(const char* said) {
+    size_t n = strnlen(said, CalcCauseSize);
+    if (n == CalcCauseSize)
+        while (n > 0 && (static_cast<unsigned char>(said[--n]) & 0xC0) == 0x80) {
+        }
+    return std::string(said, n);
+}
+
 // The driver's memory stream as the libraries see it. It may start on bytes it does not own
 // (Source): they are read where they are and copied only when the library writes without
 // clearing first, so they are never changed.
@@ -187,7 +198,7 @@ bool RunLibrary(const std::string& folder, const char* name, const TInstallation
             // After any answer other than 0 the library's words say why (which input it refused,
             // what failed); they are asked for at once, before its next call replaces them.
             const char* said = result != 0 && cause != nullptr ? cause() : nullptr;
-            const std::string words = said != nullptr ? std::string(said) : std::string();
+            const std::string words = said != nullptr ? LibraryWords(said) : std::string();
             outcome.Result = result;
             outcome.ResultLibrary = name;
             outcome.ResultWords = words;

@@ -12,7 +12,8 @@ bool IsFile(const std::filesystem::path& path) {
 } // namespace
 
 std::optional<std::u16string> CheckInstallationLanguage(const TInstallationFacts& facts) {
-    if (!facts.RecordFault.empty()) return facts.RecordFault + u" " + kUntrustedInstallationMessage;
+    if (!facts.RecordFault.empty())
+        return facts.RecordFault + u" " + SayCause(facts.Texts, CauseText::UntrustedInstallation);
     if (!facts.LanguageInstalled) return std::u16string(kNoLanguageMessage);
     return std::nullopt;
 }
@@ -20,16 +21,17 @@ std::optional<std::u16string> CheckInstallationLanguage(const TInstallationFacts
 std::optional<std::u16string> CheckInstallationFacts(const TInstallationFacts& facts) {
     if (auto message = CheckInstallationLanguage(facts)) return message;
     const std::filesystem::path& common = facts.CommonFilesFolder;
-    if (common.empty() || !common.is_absolute()) return std::u16string(kNoDatabaseMessage);
+    const std::u16string noDatabase = SayCause(facts.Texts, CauseText::NoDatabase);
+    if (common.empty() || !common.is_absolute()) return noDatabase;
     const std::filesystem::path shared = common / "Quelvo Shared";
     if (!IsFile(shared / "data" / "QuelvoAnchors.db") || !IsFile(shared / "data" / "profiles.db"))
-        return std::u16string(kNoDatabaseMessage);
+        return noDatabase;
     // Intended: both libraries required although the driver can skip Quelvo_SK: an installation ships both.
     std::u16string missing;
     for (const char* library : {"Quelvo_SK.so", "Quelvo_EURO.so"})
         if (!IsFile(shared / "DLL" / library))
             missing += u"\n" + SayCause(facts.Texts, CauseText::LibraryMissing,
                                         {library, (shared / "DLL").string() + "/"});
-    if (!missing.empty()) return kNoCalcModuleMessage + missing;
+    if (!missing.empty()) return SayCause(facts.Texts, CauseText::NoCalcModule) + missing;
     return std::nullopt;
 }

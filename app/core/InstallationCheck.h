@@ -8,18 +8,11 @@
 #include <optional>
 #include <string>
 
-// The fixed English messages of the check.
+// The message of a start that finds no language library: said in English, as no language can be.
 inline constexpr char16_t kNoLanguageMessage[] =
     u"Could not find any language. Please perform an update or a new installation.";
-inline constexpr char16_t kNoDatabaseMessage[] =
-    u"Could not find database. Please perform an update or a new installation.";
-inline constexpr char16_t kNoCalcModuleMessage[] =
-    u"Could not find calculation module. Please perform an update or a new installation.";
-// Follows what is wrong with the installation record.
-inline constexpr char16_t kUntrustedInstallationMessage[] =
-    u"No library or catalogue of the installation can be trusted without it. Please perform an update or a "
-    u"new "
-    u"installation.";
+// The other messages are said in the language of the facts' texts (CauseText::NoDatabase,
+// NoCalcModule, and UntrustedInstallation after what is wrong with the installation record).
 
 // What the check looks at: whether a language library is installed and the common-files folder
 // (empty when the installation names none).
@@ -28,8 +21,8 @@ struct TInstallationFacts {
     std::filesystem::path CommonFilesFolder;
     // What is wrong with the installation record (TInstallationRecord::Fault); empty when usable.
     std::u16string RecordFault;
-    // The language library's texts, for the causes added to the fixed messages (their English
-    // wording without).
+    // The language library's texts, for the messages and the causes added to them (their
+    // English wording without).
     TCauseTexts Texts;
 };
 

@@ -51,7 +51,7 @@ struct TProductFile {
 TProductFile ResolveProductFile(const std::filesystem::path& CommonFilesFolder, TProductFileKind Kind,
                                 const std::u16string& Name);
 
-// The message shown for a refused name (a fixed English text, like the installation messages).
+// The message shown for a refused name (a fixed English text).
 std::u16string RefusedProductFileMessage(const std::u16string& Name);
 
 // The MIME type of a drawing kind ("image/vnd.dxf", "image/vnd.dwg"); empty for the others.

@@ -125,10 +125,12 @@ TEST_F(MainForm, EachMissingFileStopsTheStartWithItsMessage) {
         const char16_t* Message;
         const char* Library; // a calculation library is named below the message with its folder
     };
-    const TCase cases[] = {{"data/QuelvoAnchors.db", kNoDatabaseMessage, nullptr},
-                           {"data/profiles.db", kNoDatabaseMessage, nullptr},
-                           {"DLL/Quelvo_SK.so", kNoCalcModuleMessage, "Quelvo_SK.so"},
-                           {"DLL/Quelvo_EURO.so", kNoCalcModuleMessage, "Quelvo_EURO.so"}};
+    const std::u16string noDatabase = CauseEnglish(CauseText::NoDatabase);
+    const std::u16string noCalcModule = CauseEnglish(CauseText::NoCalcModule);
+    const TCase cases[] = {{"data/QuelvoAnchors.db", noDatabase.c_str(), nullptr},
+                           {"data/profiles.db", noDatabase.c_str(), nullptr},
+                           {"DLL/Quelvo_SK.so", noCalcModule.c_str(), "Quelvo_SK.so"},
+                           {"DLL/Quelvo_EURO.so", noCalcModule.c_str(), "Quelvo_EURO.so"}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Removed);
         const std::filesystem::path file = installation.Shared() / c.Removed;
@@ -189,7 +191,8 @@ TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
         ASSERT_EQ(recorder.plain.size(), 1u);
         EXPECT_TRUE(recorder.plain[0].contains(QString::fromStdString(installation.Record().string())))
             << recorder.plain[0].toStdString();
-        EXPECT_TRUE(recorder.plain[0].endsWith(QString::fromStdU16String(kUntrustedInstallationMessage)))
+        EXPECT_TRUE(recorder.plain[0].endsWith(
+            QString::fromStdU16String(CauseEnglish(CauseText::UntrustedInstallation))))
             << recorder.plain[0].toStdString();
         form.reset();
         WriteTextFile(installation.Record(), record);
@@ -202,7 +205,7 @@ TEST_F(MainForm, MissingCommonFilesFolderIsNotInstalled) {
     Create();
     EXPECT_FALSE(form->Started());
     ASSERT_EQ(recorder.plain.size(), 1u);
-    EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(kNoDatabaseMessage));
+    EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(CauseEnglish(CauseText::NoDatabase)));
 }
 
 // What the start says of the installation and of the custom catalogue is said in the settings'
@@ -236,10 +239,15 @@ TEST_F(MainForm, TheStartsMessagesAreInTheSettingsLanguage) {
         EXPECT_EQ(LanguageLoader->LanguageCode(), language - 1);
         ASSERT_EQ(recorder.plain.size(), 1u);
         EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(
-                                         kNoCalcModuleMessage + std::u16string(u"\n") +
+                                         SayCause(texts, CauseText::NoCalcModule) + u"\n" +
                                          SayCause(texts, CauseText::LibraryMissing,
                                                   {"Quelvo_EURO.so", (design.parent_path() / "").string()})));
         EXPECT_FALSE(recorder.plain[0].contains(QStringLiteral("fehlt"))) << recorder.plain[0].toStdString();
+        // The headline too: English only under English settings.
+        EXPECT_EQ(
+            recorder.plain[0].startsWith(QString::fromStdU16String(CauseEnglish(CauseText::NoCalcModule))),
+            language == 3)
+            << recorder.plain[0].toStdString();
         form.reset();
         std::filesystem::rename(design.string() + ".kept", design);
 

@@ -881,23 +881,30 @@ TEST(CalcLibrary, AConeResistanceThatVanishesUnderTensionIsNoNotDecisive) {
     EXPECT_NEAR(ResultValue(*caseList, ResultId::InteractionUtilisation), u, 1e-9 * u);
     CheckOverall(*caseList, "narrow member");
 
-    TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
-    c.Anchors[0].Tension[0] = 12000;
-    c.Material.ConePsiC = 0;
-    TTreeContent content{SteelProduct(), {{c}}};
-    const std::vector<uint8_t> input = SaveTree(*BuildTree(content));
-    TTestStream stream(input);
-    TStreamRef* ref = &stream.Ref;
-    ASSERT_NE(LibraryCalc(), nullptr);
-    EXPECT_EQ(LibraryCalc()(&ref), CalcInputInvalid);
-    EXPECT_EQ(stream.Bytes, input);
+    // A negative resistance is none either: never a (negative) utilisation.
+    const struct {
+        double psiC;
+        const char* cause;
+    } rows[] = {{0, "N_Rk,c vanishes under a load the check must carry"},
+                {-1, "N_Rk,c is negative under a load the check must carry"}};
     void* handle = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     auto cause = reinterpret_cast<TCalcCauseFunction>(dlsym(handle, "calc_cause"));
     ASSERT_NE(cause, nullptr);
-    EXPECT_NE(std::string(cause()).find("N_Rk,c vanishes under a load the check must carry"),
-              std::string::npos)
-        << cause();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.psiC);
+        TCalcCase c = BaseCase(1, {Anchor(1, 0, 0)});
+        c.Anchors[0].Tension[0] = 12000;
+        c.Material.ConePsiC = row.psiC;
+        TTreeContent content{SteelProduct(), {{c}}};
+        const std::vector<uint8_t> input = SaveTree(*BuildTree(content));
+        TTestStream stream(input);
+        TStreamRef* ref = &stream.Ref;
+        ASSERT_NE(LibraryCalc(), nullptr);
+        EXPECT_EQ(LibraryCalc()(&ref), CalcInputInvalid);
+        EXPECT_EQ(stream.Bytes, input);
+        EXPECT_NE(std::string(cause()).find(row.cause), std::string::npos) << cause();
+    }
     dlclose(handle);
 }
 

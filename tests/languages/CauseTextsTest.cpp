@@ -2,11 +2,15 @@
 // text is there, translated, and takes the same values; the English library's text is the
 // wording the program falls back to without a library.
 
+#include "dataobjects/UniObject.h"
+#include "project/AnchorRecordDomains.h"
 #include "project/Cause.h"
 #include "tests/languages/LanguageLibrary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace quelvo::test {
@@ -26,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, CauseTextsTest, ::testing::ValuesIn(AllLa
 TEST_P(CauseTextsTest, EveryCauseIsTranslatedWithItsValues) {
     const LanguageLibrary library(GetParam());
     ASSERT_TRUE(library.loaded()) << library.error();
-    ASSERT_EQ(CauseTextIds().size(), 40u);
+    ASSERT_EQ(CauseTextIds().size(), 43u);
     for (int32_t id : CauseTextIds()) {
         SCOPED_TRACE(id);
         const std::u16string english = CauseEnglish(id);
@@ -47,6 +51,24 @@ TEST_P(CauseTextsTest, EveryCauseIsTranslatedWithItsValues) {
             EXPECT_NE(said.find(std::u16string(value.begin(), value.end())), std::u16string::npos)
                 << Utf8(said);
     }
+}
+
+// A value a step beside its relation bound is told from the bound in every language:
+// 138.00000000000003 is no "138" for c_cr,N <= 3 h_ef with h_ef = 46.
+TEST_P(CauseTextsTest, ARelationFaultTellsTheValueFromItsBound) {
+    const LanguageLibrary library(GetParam());
+    ASSERT_TRUE(library.loaded()) << library.error();
+    const TCauseTexts texts = [&](int32_t t) { return library.Text(t).value_or(u""); };
+    TUniversalList list;
+    TUniversalObject* rec = list.Add(1, 0, 0, "record 1");
+    rec->SetDouble(46, 8);                             // h_ef
+    rec->SetDouble(std::nextafter(138.0, 1000.0), 39); // c_cr,N a step above 3 h_ef
+    const std::string fault = SayCauseUtf8(texts, CauseText::ValueOutsideRelation,
+                                           {SayCauseUtf8(texts, CauseText::ValueName, {"c_cr,N", "39"}),
+                                            "138.00000000000003", "0.25 h_ef <= c_cr,N <= 3 h_ef",
+                                            SayCauseUtf8(texts, CauseText::ValueName, {"h_ef", "8"}), "46"});
+    const std::vector<std::string> faults = AnchorRecordDomainFaults(rec, texts);
+    EXPECT_NE(std::find(faults.begin(), faults.end(), fault), faults.end()) << fault;
 }
 
 } // namespace

@@ -25,7 +25,9 @@ TEST(DynamicLibrary, RefusesPathsThatAreNotAbsolute) {
     EXPECT_EQ(LoadModule("./" QUELVO_TEST_NOEXPORT_LIB), nullptr);
 }
 
-TEST(DynamicLibrary, FailuresGiveNoHandle) {
+// Each failure gives no handle and a reason that names what is wrong: a file that cannot be
+// opened is named with the system's reason, not judged by bytes that were never read.
+TEST(DynamicLibrary, FailuresGiveNoHandleAndTheirReason) {
     TTempFolder temp;
     WriteTextFile(temp.Path() / "QuelvoResources_eng.so", "this is not a library\n");
     // A library cut short, a pipe (its read would wait) and a file beyond the read limit: judged
@@ -36,18 +38,30 @@ TEST(DynamicLibrary, FailuresGiveNoHandle) {
     WriteTextFile(temp.Path() / "cut.so", library.substr(0, 4096));
     ASSERT_EQ(::mkfifo((temp.Path() / "pipe.so").c_str(), 0600), 0);
     WriteSparseFile(temp.Path() / "huge.so", library.substr(0, 4096), MaxReadFileSize + 1);
+    // A whole library that its owner may not read (the super-user reads it all the same).
+    const std::filesystem::path unreadable = temp.Path() / "unreadable.so";
+    WriteTextFile(unreadable, library);
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
+    const bool unreadableReads = ::access(unreadable.c_str(), R_OK) == 0;
+    const std::string missing = (temp.Path() / "missing.so").string();
+    const std::string inMissingFolder = (temp.Path() / "gone" / "Quelvo_EURO.so").string();
     struct Row {
         std::filesystem::path path;
-    } rows[] = {{temp.Path() / "QuelvoResources_eng.so"},
-                {temp.Path() / "missing.so"},
-                {temp.Path()},
-                {temp.Path() / "cut.so"},
-                {temp.Path() / "pipe.so"},
-                {temp.Path() / "huge.so"}};
+        std::string reason;
+    } rows[] = {{temp.Path() / "QuelvoResources_eng.so",
+                 (temp.Path() / "QuelvoResources_eng.so").string() + " is not a shared library"},
+                {missing, "cannot open " + missing + ": " + std::strerror(ENOENT)},
+                {inMissingFolder, "cannot open " + inMissingFolder + ": " + std::strerror(ENOENT)},
+                {temp.Path(), temp.Path().string() + " is not a file"},
+                {temp.Path() / "cut.so", (temp.Path() / "cut.so").string() + " is incomplete"},
+                {temp.Path() / "pipe.so", (temp.Path() / "pipe.so").string() + " is not a file"},
+                {temp.Path() / "huge.so", (temp.Path() / "huge.so").string() + " is too large"},
+                {unreadable, "cannot open " + unreadable.string() + ": " + std::strerror(EACCES)}};
     for (const Row& r : rows) {
+        if (r.path == unreadable && unreadableReads) continue; // nothing to refuse for the super-user
         std::string error;
         EXPECT_EQ(LoadModule(r.path, &error), nullptr) << r.path;
-        EXPECT_FALSE(error.empty()) << r.path;
+        EXPECT_EQ(error, r.reason);
     }
     EXPECT_EQ(GetProcAddress(nullptr, "GetWRes"), nullptr);
     FreeModule(nullptr);

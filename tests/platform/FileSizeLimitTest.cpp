@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 using namespace Win;
@@ -105,6 +108,38 @@ TEST(FileSizeLimit, ARefusedPieceEndsTheRead) {
         file, [&](std::string_view) { return ++pieces < 2; }, &reason));
     EXPECT_EQ(pieces, 2);
     EXPECT_EQ(reason, "the piece's own");
+}
+
+// A file that grows or shrinks while it is read in pieces is refused once its pieces are read, as
+// the whole read refuses it: it is being replaced. The file is changed from the first piece's hook.
+TEST(FileSizeLimit, AFileThatChangesWhileReadInPiecesIsRefused) {
+    TTempFolder temp;
+    const std::filesystem::path file = temp.Path() / "file";
+    const std::string content(2 * FilePieceSize + 5, 'z');
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool refused;
+    } rows[] = {
+        {"unchanged", [] {}, false},
+        {"grows", [&] { std::ofstream(file, std::ios::binary | std::ios::app) << "more"; }, true},
+        {"shrinks", [&] { std::filesystem::resize_file(file, FilePieceSize); }, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteTextFile(file, content);
+        int pieces = 0;
+        std::string reason;
+        const bool read = ReadFileInPieces(
+            file,
+            [&](std::string_view) {
+                if (pieces++ == 0) row.change();
+                return true;
+            },
+            &reason);
+        EXPECT_EQ(read, !row.refused);
+        EXPECT_EQ(reason, row.refused ? file.string() + " changed while it was read" : "");
+    }
 }
 
 // The store's limit of a file it loads is this one limit.

@@ -14,6 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -281,6 +285,46 @@ TEST_F(CalcWithDllsTest, TheLibrarysWordsAreKeptWithEveryAnswerOtherThan0) {
     EXPECT_EQ(o.ResultWords, "fake cause of 7");
     EXPECT_EQ(o.Objects[0].Failure().Library, kAnchorForceLibrary);
     EXPECT_EQ(o.Objects[0].Failure().Words, "fake cause of 7");
+}
+
+// Words without their terminating 0 within the buffer the calculation interface grants them are
+// read no further than it: here the buffer ends where the readable memory does.
+TEST_F(CalcWithDllsTest, TheLibrarysWordsAreReadNoFurtherThanTheirBuffer) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    ASSERT_GE(page, size_t(CalcCauseSize));
+    void* pages = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(pages, MAP_FAILED);
+    ASSERT_EQ(::mprotect(static_cast<char*>(pages) + page, page, PROT_NONE), 0);
+    char* buffer = static_cast<char*>(pages) + page - CalcCauseSize;
+    const struct {
+        const char* what;
+        std::string held;  // the buffer's bytes
+        std::string words; // as read
+    } rows[] = {
+        {"terminated at the buffer's end", std::string(CalcCauseSize - 1, 'a') + '\0',
+         std::string(CalcCauseSize - 1, 'a')},
+        {"no terminator", std::string(CalcCauseSize, 'b'), std::string(CalcCauseSize - 1, 'b')},
+        {"no terminator, a character across the end", std::string(CalcCauseSize - 2, 'c') + "\xC3\xA4",
+         std::string(CalcCauseSize - 2, 'c')},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        List.Clear();
+        ASSERT_EQ(row.held.size(), size_t(CalcCauseSize));
+        std::memcpy(buffer, row.held.data(), row.held.size());
+        InstallBoth();
+        Forces.Script({0});
+        Design.Script({CalcInputInvalid});
+        Design.State().Cause = buffer;
+        MakeObjects(1);
+        const TCalcRunOutcome o = Run();
+        EXPECT_EQ(o.Result, CalcInputInvalid);
+        EXPECT_EQ(o.ResultWords, row.words);
+        EXPECT_EQ(o.Objects[0].DesignWords, row.words);
+    }
+    ::munmap(pages, 2 * page);
 }
 
 TEST_F(CalcWithDllsTest, AnExceptionFromTheLibraryIsCaught) {

@@ -85,7 +85,7 @@ int32_t calc(TStreamRef** stream) {
 }
 
 const char* calc_cause(void) {
-    return LastCause.c_str();
+    return State().Cause != nullptr ? State().Cause : LastCause.c_str();
 }
 #else
 // Something to export besides: the library is otherwise sound.

@@ -10,8 +10,25 @@ namespace {
 struct TCheckCase {
     const char* Removed; // relative to "Quelvo Shared", or "" for none
     bool LanguageInstalled;
-    const char16_t* Expected; // nullptr: the check passes
-    const char* Library;      // the calculation library named below the message, or nullptr
+    int32_t Message;     // the message's text; 0: the check passes; kNoLanguage: kNoLanguageMessage
+    const char* Library; // the calculation library named below the message, or nullptr
+};
+constexpr int32_t kNoLanguage = -1;
+
+// A language library's texts of the check (German).
+const TCauseTexts kGerman = [](int32_t id) -> std::u16string {
+    switch (id) {
+    case CauseText::LibraryMissing:
+        return u"%s fehlt in %s.";
+    case CauseText::NoDatabase:
+        return u"Die Datenbank wurde nicht gefunden.";
+    case CauseText::NoCalcModule:
+        return u"Das Berechnungsmodul wurde nicht gefunden.";
+    case CauseText::UntrustedInstallation:
+        return u"Ohne dieses Verzeichnis kann nichts vertraut werden.";
+    default:
+        return u"";
+    }
 };
 
 const char* const kRequired[] = {"data/QuelvoAnchors.db", "data/profiles.db", "DLL/Quelvo_SK.so",
@@ -22,21 +39,23 @@ std::u16string U16(const std::string& s) {
 }
 
 // Each missing file gives its step's message; a missing calculation library is named below it with
-// the folder it is missing from, in the language of the texts (English without).
+// the folder it is missing from; both in the language of the texts (English without), but for the
+// start without any language library.
 TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
     const TCheckCase cases[] = {
-        {"", true, nullptr, nullptr},
-        {"", false, kNoLanguageMessage, nullptr},
-        {"data/QuelvoAnchors.db", true, kNoDatabaseMessage, nullptr},
-        {"data/profiles.db", true, kNoDatabaseMessage, nullptr},
-        {"DLL/Quelvo_SK.so", true, kNoCalcModuleMessage, "Quelvo_SK.so"},
-        {"DLL/Quelvo_EURO.so", true, kNoCalcModuleMessage, "Quelvo_EURO.so"},
+        {"", true, 0, nullptr},
+        {"", false, kNoLanguage, nullptr},
+        {"data/QuelvoAnchors.db", true, CauseText::NoDatabase, nullptr},
+        {"data/profiles.db", true, CauseText::NoDatabase, nullptr},
+        {"DLL/Quelvo_SK.so", true, CauseText::NoCalcModule, "Quelvo_SK.so"},
+        {"DLL/Quelvo_EURO.so", true, CauseText::NoCalcModule, "Quelvo_EURO.so"},
         // the language step comes first, whatever else is missing
-        {"data/profiles.db", false, kNoLanguageMessage, nullptr},
+        {"data/profiles.db", false, kNoLanguage, nullptr},
     };
-    const TCauseTexts german = [](int32_t id) {
-        return id == CauseText::LibraryMissing ? std::u16string(u"%s fehlt in %s.") : std::u16string();
-    };
+    EXPECT_EQ(CauseEnglish(CauseText::NoCalcModule),
+              u"Could not find calculation module. Please perform an update or a new installation.");
+    EXPECT_EQ(CauseEnglish(CauseText::NoDatabase),
+              u"Could not find database. Please perform an update or a new installation.");
     for (const TCheckCase& c : cases) {
         for (bool translated : {false, true}) {
             SCOPED_TRACE(std::string(c.Removed) + (translated ? " (German)" : ""));
@@ -44,13 +63,15 @@ TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
             for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
             if (*c.Removed) std::filesystem::remove(folder.Path() / "Quelvo Shared" / c.Removed);
             TInstallationFacts facts{c.LanguageInstalled, folder.Path(), {}, {}};
-            if (translated) facts.Texts = german;
+            if (translated) facts.Texts = kGerman;
             const auto message = CheckInstallationFacts(facts);
-            if (c.Expected == nullptr) {
+            if (c.Message == 0) {
                 EXPECT_FALSE(message.has_value());
                 continue;
             }
-            std::u16string expected = c.Expected;
+            std::u16string expected = c.Message == kNoLanguage ? std::u16string(kNoLanguageMessage)
+                                      : translated             ? kGerman(c.Message)
+                                                               : CauseEnglish(c.Message);
             if (c.Library != nullptr)
                 expected += u"\n" + U16(c.Library) + (translated ? u" fehlt in " : u" is missing from ") +
                             U16((folder.Path() / "Quelvo Shared" / "DLL").string()) + u"/.";
@@ -67,7 +88,10 @@ TEST(InstallationCheck, AnUnusableRecordIsNamedFirst) {
     const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
     for (bool languageInstalled : {true, false}) {
         EXPECT_EQ(CheckInstallationFacts({languageInstalled, folder.Path(), fault, {}}).value_or(u"(passed)"),
-                  fault + u" " + kUntrustedInstallationMessage);
+                  fault + u" " + CauseEnglish(CauseText::UntrustedInstallation));
+        EXPECT_EQ(
+            CheckInstallationFacts({languageInstalled, folder.Path(), fault, kGerman}).value_or(u"(passed)"),
+            fault + u" " + kGerman(CauseText::UntrustedInstallation));
     }
 }
 
@@ -75,7 +99,7 @@ TEST(InstallationCheck, NoOrRelativeCommonFilesFolderIsNotInstalled) {
     for (const char* folder : {"", "relative/common"}) {
         SCOPED_TRACE(folder);
         EXPECT_EQ(CheckInstallationFacts({true, folder, {}, {}}).value_or(u"(passed)"),
-                  std::u16string(kNoDatabaseMessage));
+                  CauseEnglish(CauseText::NoDatabase));
     }
 }
 
@@ -85,8 +109,9 @@ TEST(InstallationCheck, AFolderInPlaceOfAFileIsMissing) {
     std::filesystem::remove(folder.Path() / "Quelvo Shared/DLL/Quelvo_EURO.so");
     std::filesystem::create_directory(folder.Path() / "Quelvo Shared/DLL/Quelvo_EURO.so");
     EXPECT_EQ(CheckInstallationFacts({true, folder.Path(), {}, {}}).value_or(u"(passed)"),
-              kNoCalcModuleMessage + (u"\nQuelvo_EURO.so is missing from " +
-                                      U16((folder.Path() / "Quelvo Shared" / "DLL").string()) + u"/."));
+              CauseEnglish(CauseText::NoCalcModule) +
+                  (u"\nQuelvo_EURO.so is missing from " +
+                   U16((folder.Path() / "Quelvo Shared" / "DLL").string()) + u"/."));
 }
 
 // Before any language is loaded only the record and the language libraries are checked: what
@@ -101,7 +126,7 @@ TEST(InstallationCheck, TheLanguageStepsLookAtTheRecordAndTheLanguagesOnly) {
     } rows[] = {
         {true, u"", std::nullopt},
         {false, u"", std::u16string(kNoLanguageMessage)},
-        {false, fault, fault + u" " + kUntrustedInstallationMessage},
+        {false, fault, fault + u" " + CauseEnglish(CauseText::UntrustedInstallation)},
     };
     for (const auto& row : rows) {
         const TInstallationFacts facts{row.LanguageInstalled, folder.Path(), row.RecordFault, {}};
