@@ -61,6 +61,9 @@ const std::map<int32_t, const char16_t*>& EnglishCauses() {
         {UntrustedInstallation,
          u"No library or catalogue of the installation can be trusted without it. Please "
          u"perform an update or a new installation."},
+        {ProductFileRefused,
+         u"The catalogue names the product file \"%s\", which does not lie in the installation's "
+         u"product folder. The file is not opened."},
     };
     return texts;
 }

@@ -62,6 +62,7 @@ enum : int32_t {
     NoDatabase = TextId::CauseNoDatabase,
     NoCalcModule = TextId::CauseNoCalcModule,
     UntrustedInstallation = TextId::CauseUntrustedInstallation,
+    ProductFileRefused = TextId::CauseProductFileRefused,
 };
 } // namespace CauseText
 

@@ -236,6 +236,7 @@
     X(CauseNoDatabase, 80130)                                /* Could not find database. Please ... */       \
     X(CauseNoCalcModule, 80131)                              /* Could not find calculation modul... */       \
     X(CauseUntrustedInstallation, 80132)                     /* No library or catalogue of the i... */       \
+    X(CauseProductFileRefused, 80133)                        /* The catalogue names the product f... */      \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

@@ -65,9 +65,8 @@ TProductFile ResolveProductFile(const fs::path& CommonFilesFolder, TProductFileK
     return result;
 }
 
-std::u16string RefusedProductFileMessage(const std::u16string& Name) {
-    return u"The catalogue names the product file \"" + Name +
-           u"\", which does not lie in the installation's product folder. The file is not opened.";
+std::u16string RefusedProductFileMessage(const TCauseTexts& Texts, const std::u16string& Name) {
+    return SayCause(Texts, CauseText::ProductFileRefused, {Win::Utf16ToUtf8(Name)});
 }
 
 std::string DrawingMimeType(TProductFileKind Kind) {

@@ -4,6 +4,8 @@
 // at all, whether the desktop has a program for a CAD drawing, and the copy of a drawing that
 // never replaces an existing file. Qt-free; the main window shows the menus and the dialogs.
 
+#include "project/Cause.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -51,8 +53,8 @@ struct TProductFile {
 TProductFile ResolveProductFile(const std::filesystem::path& CommonFilesFolder, TProductFileKind Kind,
                                 const std::u16string& Name);
 
-// The message shown for a refused name (a fixed English text).
-std::u16string RefusedProductFileMessage(const std::u16string& Name);
+// The message shown for a refused name, in the language of texts (English where it has none).
+std::u16string RefusedProductFileMessage(const TCauseTexts& Texts, const std::u16string& Name);
 
 // The MIME type of a drawing kind ("image/vnd.dxf", "image/vnd.dwg"); empty for the others.
 std::string DrawingMimeType(TProductFileKind Kind);

@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(AllLanguages, CauseTextsTest, ::testing::ValuesIn(AllLa
 TEST_P(CauseTextsTest, EveryCauseIsTranslatedWithItsValues) {
     const LanguageLibrary library(GetParam());
     ASSERT_TRUE(library.loaded()) << library.error();
-    ASSERT_EQ(CauseTextIds().size(), 43u);
+    ASSERT_EQ(CauseTextIds().size(), 44u);
     for (int32_t id : CauseTextIds()) {
         SCOPED_TRACE(id);
         const std::u16string english = CauseEnglish(id);

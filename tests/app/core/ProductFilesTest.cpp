@@ -179,7 +179,17 @@ TEST(ProductFiles, ResolveKeepsTheFileInsideItsFolder) {
     EXPECT_EQ(ResolveProductFile("", TProductFileKind::Document, u"eta.pdf").Status, S::Missing);
     EXPECT_EQ(ResolveProductFile("relative", TProductFileKind::Document, u"eta.pdf").Status, S::Missing);
     EXPECT_EQ(ResolveProductFile("", TProductFileKind::Document, u"../eta.pdf").Status, S::Refused);
-    EXPECT_NE(RefusedProductFileMessage(u"../x.pdf").find(u"\"../x.pdf\""), std::u16string::npos);
+    EXPECT_NE(RefusedProductFileMessage({}, u"../x.pdf").find(u"\"../x.pdf\""), std::u16string::npos);
+}
+
+TEST(ProductFiles, TheRefusalIsSaidInTheLanguageOfTheTexts) {
+    const TCauseTexts german = [](int32_t id) {
+        return id == CauseText::ProductFileRefused
+                   ? std::u16string(u"Die Produktdatei \"%s\" wird nicht geöffnet.")
+                   : std::u16string();
+    };
+    EXPECT_EQ(RefusedProductFileMessage(german, u"../ü.pdf"),
+              u"Die Produktdatei \"../ü.pdf\" wird nicht geöffnet.");
 }
 
 TEST(ProductFiles, CopyNeverReplacesAnExistingFile) {
