@@ -5,6 +5,7 @@
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/scene/GLStart.h"
 #include "platform/win/FailureLog.h"
+#include "platform/win/HeapSettings.h"
 #include "platform/win/Process.h"
 #include "platform/win/SingleInstance.h"
 #include "platform/win/SpecialFolders.h"
@@ -42,6 +43,7 @@ TGLChildProbe ProbeOpenGLInChild(const std::vector<std::string>& arguments) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareHeapForRepaints();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const TOpenGLSwitches switches = ReadOpenGLSwitches(arguments);
     if (switches.ProbeOpenGL) return ProbeOpenGLInThisProcess(argc, argv);

@@ -13,7 +13,9 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
   rssStartMB           VmRSS after those 3 s
   inputChangeMs        an input change on the table input page: the design normal force's value
                        cell clicked, the value typed, Return pressed; from Return until the
-                       screen has been quiet for 150 ms (the last damage), median of the changes
+                       screen has been quiet for 150 ms (the last damage), median of the changes;
+                       inputChangeFaults and inputChangeCpuMs the window thread's page faults and
+                       CPU time over one change (from the click on the cell until quiet), medians
   languageSwitchMs     the language menu's German, then English: from the choice until quiet,
                        median of the switches
   calcOverviewMs       Calc from the table input page until the overview has painted (quiet),
@@ -21,8 +23,10 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
   previewFirstMs       the first print preview: from the click until the preview has painted
                        (quiet); previewLaterMs the median of the later ones
   rssAfterPreviewsMB   VmRSS after 20 previews; hwmAfterPreviewsMB VmHWM then
-  openLongestWaitMs    the longest wait for an answer to a ping in the 3 s after the long
-                       session's first Open (the project chosen in the open dialog)
+  openMs               the long session's first Open (the project chosen in the open dialog):
+                       from Return until quiet
+  afterOpenLongestWaitMs  the longest wait for a ping answer in the 3 s after that Open has
+                       painted (the screen quiet)
   rssLongSessionMB     VmRSS after the long session (100 input changes, 20 previews, 5 Opens in
                        all); hwmLongSessionMB VmHWM then
 An input change must damage the small drawing (the lower left of the window) and change the
@@ -197,9 +201,23 @@ def rss(pid):
     return values["VmRSS"], values["VmHWM"]
 
 
-def find_window(s, pid, timeout=60):
+def thread_counters(pid):
+    """The window thread's (the main thread's) page faults (minor and major) and CPU time in ms."""
+    with open("/proc/%d/task/%d/stat" % (pid, pid)) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as f:
+        cpu_ns = int(f.read().split()[0])
+    # After the name: state is field 3 of stat(5); minflt is field 10, majflt field 12.
+    return int(fields[7]) + int(fields[9]), cpu_ns / 1e6
+
+
+def find_window(s, proc, timeout=60):
+    """The program's main window; fails at once when the program has ended without one."""
+    pid = proc.pid
     end = time.monotonic() + timeout
     while time.monotonic() < end:
+        if proc.poll() is not None:
+            fail("the program ended (exit code %d) before its main window appeared" % proc.returncode)
         for w in s.root.query_tree().children:
             try:
                 attrs = w.get_attributes()
@@ -308,7 +326,7 @@ def main():
         env.pop("QT_QPA_PLATFORM", None)
         proc = subprocess.Popen([program, project], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
-        window = find_window(s, proc.pid)
+        window = find_window(s, proc)
         s.window = window
         longest, pings = ping_phase(s, window, 3.0)
         print("startLongestWaitMs %.1f" % longest)
@@ -335,8 +353,11 @@ def main():
         nx, ny, nw, nh = boxes[-6]
         cell = (nx + nw // 2, ny + nh // 2)
 
+        counters = []  # per input change: the window thread's page faults and CPU ms
+
         def change(value):
             before = s.pixels(nx, ny, nw, nh)
+            faults0, cpu0 = thread_counters(proc.pid)
             s.click(*cell)
             s.pump(time.monotonic() + 0.15)
             s.key("a", ("Control_L",))
@@ -353,6 +374,8 @@ def main():
             s.pump(time.monotonic() + 0.05)
             if s.pixels(nx, ny, nw, nh) == before:
                 fail("the input change did not change the value cell")
+            faults1, cpu1 = thread_counters(proc.pid)
+            counters.append((faults1 - faults0, cpu1 - cpu0))
             return (last - start) * 1000
 
         def command(x, y, then=None, mapped=False):
@@ -395,7 +418,9 @@ def main():
 
         values = ["32.5", "30"]
         changes = [change(values[i % 2]) for i in range(20)]
-        print("inputChangeMs %.1f" % statistics.median(changes[2:]), flush=True)
+        print("inputChangeMs %.1f" % statistics.median(changes[2:]))
+        print("inputChangeFaults %.0f" % statistics.median(c[0] for c in counters[2:]))
+        print("inputChangeCpuMs %.1f" % statistics.median(c[1] for c in counters[2:]), flush=True)
         # German: the first of the menu's languages; English: the second.
         switches = []
         for i in range(a.switches):
@@ -430,12 +455,16 @@ def main():
             s.pump(time.monotonic() + 1.0)
             shot("open_dialog")
             s.type(project)
+            start = time.monotonic()
             s.key("Return")
+            last = s.quiet_after(start)
             if i == 0:
-                # The window's answers while the opened project settles, as after the start.
+                if last is None:
+                    fail("the Open showed nothing")
+                print("openMs %.1f" % ((last - start) * 1000))
+                # The window's answers once the opened project has painted, as after the start.
                 longest, _ = ping_phase(s, window, 3.0)
-                print("openLongestWaitMs %.1f" % longest, flush=True)
-            s.quiet_after(time.monotonic() - 0.001, timeout=10)
+                print("afterOpenLongestWaitMs %.1f" % longest, flush=True)
             s.pump(time.monotonic() + 0.5)
         shot("end")
         r, h = rss(proc.pid)

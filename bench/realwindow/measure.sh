@@ -12,7 +12,8 @@
 # figures and then one table: the median of each figure over the rounds for A and B and B / A.
 # The goals it is read against:
 # input change, language switch, Calc -> overview <= 1.10 x A; the RSS figures <= A's;
-# startLongestWaitMs and openLongestWaitMs <= 100; previewFirstMs <= 1.5 x previewLaterMs.
+# inputChangeFaults <= 3 x A's; startLongestWaitMs and afterOpenLongestWaitMs <= 100;
+# previewFirstMs <= 1.5 x previewLaterMs.
 # Times in ms, memory in MB.
 # Exits non-zero when a tool or library it needs is missing (before any run), and when a run
 # failed (after the table of the runs that did not).
