@@ -322,7 +322,7 @@ TEST(SceneOpenGLProbe, ADisplayWithOpenGLDrawsScenesAndTheCallersContextStays) {
     TSharedContext caller;
     ASSERT_TRUE(caller.Create());
     ASSERT_TRUE(caller.MakeCurrent());
-    SetSceneOpenGLAvailable(std::nullopt); // probed again
+    SetSceneOpenGL(std::nullopt); // probed again
     EXPECT_TRUE(SceneOpenGLAvailable());
     EXPECT_EQ(QOpenGLContext::currentContext(), &caller.Context);
     caller.Context.doneCurrent();
