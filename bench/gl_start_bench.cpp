@@ -45,9 +45,9 @@ void GuardedStart(benchmark::State& state) {
         benchmark::DoNotOptimize(steps.Begin(TGLStartSteps::TStep::Contexts));
         watchdog.Arm("making the first OpenGL context");
         watchdog.Disarm();
-        steps.Begin(TGLStartSteps::TStep::WindowFrame);
+        steps.Begin(TGLStartSteps::TStep::WindowComposed);
         steps.End(TGLStartSteps::TStep::Contexts);
-        steps.End(TGLStartSteps::TStep::WindowFrame);
+        steps.End(TGLStartSteps::TStep::WindowComposed);
     }
     std::filesystem::remove_all(BenchFolder());
 }

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "project/DatenformatBase.h"
-#include "report/ReportTemplate.h"
 #include "project/TextIds.h"
+#include "report/ReportTemplate.h"
 
 class TParameters;
 class TUniversalObject;

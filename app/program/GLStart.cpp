@@ -4,10 +4,10 @@
 #include "platform/win/FailureLog.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -70,7 +70,8 @@ std::vector<std::filesystem::path> TGLStartGuard::FilesIn(const std::filesystem:
                                                           const std::filesystem::path& CacheFolder,
                                                           const std::filesystem::path& RuntimeFolder) {
     std::vector<std::filesystem::path> files;
-    const std::filesystem::path inProgramFolder = std::filesystem::path(".quelvo") / "Helmquad" / "OpenGLStart.guard";
+    const std::filesystem::path inProgramFolder =
+        std::filesystem::path(".quelvo") / "Helmquad" / "OpenGLStart.guard";
     for (const std::filesystem::path& folder : {ConfigFolder, CacheFolder, RuntimeFolder})
         if (!folder.empty()) files.push_back(folder / inProgramFolder);
     return files;
@@ -89,9 +90,6 @@ std::vector<std::filesystem::path> TGLStartGuard::FilesOfThisUser(const std::fil
     return FilesIn(ConfigFolder, cache, absolute(std::getenv("XDG_RUNTIME_DIR")));
 }
 
-Helmquad" / "OpenGLStart.guard";
-}
-
 namespace {
 
 // Writes the guard atomically: beside it under a name of this process, then renamed over it.
@@ -101,7 +99,8 @@ bool WriteGuardFile(const std::filesystem::path& File) {
     std::filesystem::create_directories(File.parent_path(), ec);
     const std::filesystem::path temporary =
         File.parent_path() / (File.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-    const std::string text = "An OpenGL context is being made or drawn with by process " + std::to_string(getpid()) +
+    const std::string text = "An OpenGL context is being made or drawn with by process " +
+                             std::to_string(getpid()) +
                              ". A start that finds this file runs without OpenGL and asks whether the "
                              "graphics driver still ends the program.\n";
     const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -140,7 +139,8 @@ bool TGLStartGuard::Write() const {
         if (WriteGuardFile(file)) return true;
         failures += " " + file.string() + ": " + std::strerror(errno) + ";";
     }
-    Win::LogFailure("OpenGL start guard not written:" + (failures.empty() ? std::string(" no folder for it") : failures));
+    Win::LogFailure("OpenGL start guard not written:" +
+                    (failures.empty() ? std::string(" no folder for it") : failures));
     return false;
 }
 
@@ -170,7 +170,8 @@ void TGLStartSteps::End(TStep Step) {
     if (!AnyOpen()) FGuard.Remove();
 }
 
-TStallWatchdog::TStallWatchdog(std::chrono::milliseconds Limit) : FLimit(Limit), FThread([this] { Watch(); }) {}
+TStallWatchdog::TStallWatchdog(std::chrono::milliseconds Limit)
+    : FLimit(Limit), FThread([this] { Watch(); }) {}
 
 TStallWatchdog::~TStallWatchdog() {
     {
@@ -210,7 +211,8 @@ void TStallWatchdog::Watch() {
         if (FChanged.wait_until(lock, FDeadline) == std::cv_status::timeout && FArmed && !FStopping &&
             std::chrono::steady_clock::now() >= FDeadline) {
             Win::LogFailure("OpenGL start stalled in the graphics driver while " + FWhat + " for " +
-                            std::to_string(FLimit.count()) + " ms: the start ends, and the next one runs without OpenGL");
+                            std::to_string(FLimit.count()) +
+                            " ms: the start ends, and the next one runs without OpenGL");
             std::_Exit(kStalledInDriver);
         }
     }

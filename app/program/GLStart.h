@@ -4,16 +4,17 @@
 // A graphics driver that fails while it makes a context, or at the first frame drawn with one,
 // takes the whole process down before any window could say why. A start that uses OpenGL
 // therefore writes a guard file before its first context (Qt makes its shared context while the
-// application object is built) and keeps it until the window's first frame with the drawing has
-// reached the screen; the first picture drawn off screen is guarded the same way, and a normal
-// end of the program removes the guard too. A guard still there at the next start tells that a
-// start ended inside: that start runs without OpenGL, and a child process (the program itself
-// with the probe switch) makes a context and draws with it beside it. When the child does so
-// without a crash the driver has been mended: the guard goes, and the next start uses OpenGL.
+// application object is built) and keeps it until the window's first frame has been composed
+// through OpenGL; the drawing's first frame and the first picture drawn off screen are guarded
+// the same way, and a normal end of the program removes the guard. A guard still there at the
+// next start tells that a start ended inside: that start runs without OpenGL, and a child
+// process (the program itself with the probe switch) makes a context and draws with it beside
+// it. When the child does so without a crash the driver has been mended: the guard goes, and
+// the next start uses OpenGL.
 //
-// A start that stalls in the driver while it makes its first context or draws its first frame is
-// ended by a watchdog after a limit, leaving the guard; a child that stalls is ended after the
-// same limit.
+// A start that stalls in the driver while it makes its first context, paints the drawing's
+// first frame or draws the first picture is ended by a watchdog after a limit, leaving the
+// guard; a child that stalls is ended after the same limit.
 
 #include "platform/scene/SceneOpenGL.h"
 #include "platform/win/Process.h"
@@ -113,13 +114,14 @@ private:
     std::vector<std::filesystem::path> FFiles;
 };
 
-// What the guard covers at a time: the start's first contexts, the window's first frame with the
-// drawing, the first picture drawn off screen. The guard is written when the first of them
-// begins and removed when the last one open is done; a normal end of the program (this object
-// going) removes it too.
+// What the guard covers at a time: the start's first contexts, the window's first frame composed
+// through OpenGL, the drawing's first frame (its multisampled frame buffer, its paint, the window
+// composed with it), the first picture drawn off screen. The guard is written when the first of
+// them begins and removed when the last one open is done; a normal end of the program (this
+// object going) removes it too.
 class TGLStartSteps {
 public:
-    enum class TStep { Contexts, WindowFrame, Picture };
+    enum class TStep { Contexts, WindowComposed, DrawingFrame, Picture };
     explicit TGLStartSteps(const TGLStartGuard& Guard) : FGuard(Guard) {}
     ~TGLStartSteps();
     TGLStartSteps(const TGLStartSteps&) = delete;
@@ -130,9 +132,9 @@ public:
     bool Open(TStep Step) const { return FOpen[static_cast<int>(Step)]; }
 
 private:
-    bool AnyOpen() const { return FOpen[0] || FOpen[1] || FOpen[2]; }
+    bool AnyOpen() const { return FOpen[0] || FOpen[1] || FOpen[2] || FOpen[3]; }
     const TGLStartGuard& FGuard;
-    bool FOpen[3] = {false, false, false};
+    bool FOpen[4] = {false, false, false, false};
 };
 
 // Ends the process when a step stays armed longer than the limit: the step's name goes to the

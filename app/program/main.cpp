@@ -18,9 +18,11 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <QWindow>
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +101,44 @@ private:
     bool FTimedOut = false;
 };
 
+// Calls done once the window has been exposed and its first frame composed: the window system's
+// first expose is handled (the frame painted, composed and flushed) before the queued call runs.
+class TFirstExposure final : public QObject {
+public:
+    TFirstExposure(QWindow* window, std::function<void()> done) : QObject(window), FDone(std::move(done)) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    deleteLater();
+                    FDone();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FDone;
+};
+
+void AfterFirstExposure(QWindow* window, std::function<void()> done) {
+    if (window) new TFirstExposure(window, std::move(done));
+}
+
 // A note over the window once it is on screen, after the start picture and any note of the
 // opened project.
 void NoteWhenShown(TformQuelvoDuebelMain& form, const char* name, int32_t text) {
     form.ShowWhenOnScreen(name, [text] {
         if (LanguageLoader)
-            LocalizedMessageDlg(QString::fromStdU16String(LanguageLoader->GetText(text)), mtWarning, {mbOK}, 0);
+            LocalizedMessageDlg(QString::fromStdU16String(LanguageLoader->GetText(text)), mtWarning, {mbOK},
+                                0);
     });
 }
 
@@ -139,28 +173,30 @@ int main(int argc, char** argv) {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     } else {
         SetSceneOpenGL(plan.OpenGL);
-        Win::LogFailure(plan.OpenGL == TSceneOpenGL::SwitchedOff
-                            ? "OpenGL off at this start: asked for on the command line"
-                            : "OpenGL off at this start: a start ended while the graphics driver made or drew "
-                              "OpenGL, and no probe since has shown otherwise");
+        Win::LogFailure(
+            plan.OpenGL == TSceneOpenGL::SwitchedOff
+                ? "OpenGL off at this start: asked for on the command line"
+                : "OpenGL off at this start: a start ended while the graphics driver made or drew "
+                  "OpenGL, and no probe since has shown otherwise");
     }
     QApplication application(argc, argv);
     if (plan.OpenGL == TSceneOpenGL::Used) {
         // The probe: its context stood (or was refused) without a crash. Where it can draw, the
         // guard stays over the window's first frame with the drawing and the first picture.
         if (SceneOpenGLAvailable()) {
-            glSteps.Begin(TGLStartSteps::TStep::WindowFrame);
+            glSteps.Begin(TGLStartSteps::TStep::WindowComposed);
+            auto step = [](TSceneFirstUse use) {
+                return use == TSceneFirstUse::Picture ? TGLStartSteps::TStep::Picture
+                                                      : TGLStartSteps::TStep::DrawingFrame;
+            };
             TSceneFirstUseWatch watch;
-            watch.Begin = [&](TSceneFirstUse use) {
-                if (use == TSceneFirstUse::Picture) glSteps.Begin(TGLStartSteps::TStep::Picture);
+            watch.Begin = [&, step](TSceneFirstUse use) {
+                glSteps.Begin(step(use));
                 watchdog.Arm(use == TSceneFirstUse::Picture ? "drawing the first picture off screen"
-                                                            : "drawing the window's first frame");
+                                                            : "painting the drawing's first frame");
             };
             watch.Painted = [&](TSceneFirstUse) { watchdog.Disarm(); };
-            watch.Done = [&](TSceneFirstUse use) {
-                glSteps.End(use == TSceneFirstUse::Picture ? TGLStartSteps::TStep::Picture
-                                                           : TGLStartSteps::TStep::WindowFrame);
-            };
+            watch.Done = [&, step](TSceneFirstUse use) { glSteps.End(step(use)); };
             WatchSceneFirstUses(std::move(watch));
         }
         watchdog.Disarm();
@@ -190,5 +226,7 @@ int main(int argc, char** argv) {
         NoteWhenShown(form, "OpenGLNoteWhenShown", DrawingWithoutOpenGLText());
     if (unguarded) NoteWhenShown(form, "OpenGLUnguardedNoteWhenShown", TextId::OpenGLStartUnguarded);
     form.show();
+    if (glSteps.Open(TGLStartSteps::TStep::WindowComposed))
+        AfterFirstExposure(form.windowHandle(), [&] { glSteps.End(TGLStartSteps::TStep::WindowComposed); });
     return application.exec();
 }

@@ -290,6 +290,32 @@ private:
     QSurface* FSurface;
 };
 
+// Who is told about the first uses, and how far each has come in this process.
+struct TFirstUses {
+    TSceneFirstUseWatch Watch;
+    int Reached[2] = {0, 0}; // 0 nothing, 1 begun, 2 painted, 3 done
+};
+TFirstUses& FirstUses() {
+    static TFirstUses uses;
+    return uses;
+}
+// Moves the use on to the step when it stands just before it, and tells the watch.
+void FirstUseStep(TSceneFirstUse use, int step, const std::function<void(TSceneFirstUse)>& tell) {
+    int& reached = FirstUses().Reached[static_cast<int>(use)];
+    if (reached != step - 1) return;
+    reached = step;
+    if (tell) tell(use);
+}
+void FirstUseBegins(TSceneFirstUse use) {
+    FirstUseStep(use, 1, FirstUses().Watch.Begin);
+}
+void FirstUsePainted(TSceneFirstUse use) {
+    FirstUseStep(use, 2, FirstUses().Watch.Painted);
+}
+void FirstUseDone(TSceneFirstUse use) {
+    FirstUseStep(use, 3, FirstUses().Watch.Done);
+}
+
 // The viewers whose context has drawn a frame, in the order they first drew.
 std::vector<TGLSceneViewer*>& DrawnViewers() {
     static std::vector<TGLSceneViewer*> viewers;
@@ -376,33 +402,6 @@ TGLProbe ProbeOpenGL() {
     probe.FrameBuffers = QOpenGLFramebufferObject::hasOpenGLFramebufferObjects();
     context.doneCurrent();
     return probe;
-}
-
-// Who is told about the first uses, and which have begun and been done in this process.
-struct TFirstUses {
-    TSceneFirstUseWatch Watch;
-    bool Begun[2] = {false, false};
-    bool Painted[2] = {false, false};
-    bool Done[2] = {false, false};
-};
-TFirstUses& FirstUses() {
-    static TFirstUses uses;
-    return uses;
-}
-void FirstUseStep(TSceneFirstUse use, bool TFirstUses::*step, const std::function<void(TSceneFirstUse)>& tell) {
-    bool& done = (FirstUses().*step)[static_cast<int>(use)];
-    if (done) return;
-    done = true;
-    if (tell) tell(use);
-}
-void FirstUseBegins(TSceneFirstUse use) {
-    FirstUseStep(use, &TFirstUses::Begun, FirstUses().Watch.Begin);
-}
-void FirstUsePainted(TSceneFirstUse use) {
-    if (FirstUses().Begun[static_cast<int>(use)]) FirstUseStep(use, &TFirstUses::Painted, FirstUses().Watch.Painted);
-}
-void FirstUseDone(TSceneFirstUse use) {
-    if (FirstUses().Painted[static_cast<int>(use)]) FirstUseStep(use, &TFirstUses::Done, FirstUses().Watch.Done);
 }
 
 } // namespace
@@ -539,9 +538,10 @@ void TGLSceneViewer::initializeGL() {
     // makes the viewer a new one where contexts are not shared and it moves to another window).
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers,
             Qt::UniqueConnection);
-    // The window's first frame with the drawing is done once the window has composed it.
-    connect(this, &QOpenGLWidget::frameSwapped, this, [] { FirstUseDone(TSceneFirstUse::WindowFrame); },
-            Qt::UniqueConnection);
+    // The drawing's first frame is done once the window has composed it.
+    connect(
+        this, &QOpenGLWidget::frameSwapped, this, [] { FirstUseDone(TSceneFirstUse::DrawingFrame); },
+        Qt::UniqueConnection);
 }
 
 void TGLSceneViewer::resizeGL(int, int) {
@@ -551,7 +551,7 @@ void TGLSceneViewer::resizeGL(int, int) {
 void TGLSceneViewer::paintGL() {
     if (Buffer.Locked()) return; // keep the last frame
     const bool drawing = Buffer.Scene != nullptr;
-    if (drawing) FirstUseBegins(TSceneFirstUse::WindowFrame);
+    if (drawing) FirstUseBegins(TSceneFirstUse::DrawingFrame);
     Buffer.SetViewport(width(), height());
     try {
         // The widget's frame buffer has the screen's device pixels.
@@ -561,7 +561,7 @@ void TGLSceneViewer::paintGL() {
         LogSwallowedFailure("Scene frame not drawn");
     }
     if (FrameCount++ == 0) DrawnViewers().push_back(this);
-    if (drawing) FirstUsePainted(TSceneFirstUse::WindowFrame);
+    if (drawing) FirstUsePainted(TSceneFirstUse::DrawingFrame);
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {

@@ -95,7 +95,6 @@ private:
     TMatrix4x4 FullMatrix() const;
 };
 
-
 // The frame buffers made for pictures drawn off screen, by the viewers and the shared off-screen
 // context together: how many are there, and how many were freed while their own context was not
 // current (their names then went to another context, or to none).

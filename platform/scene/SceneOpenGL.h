@@ -15,21 +15,21 @@ enum class TSceneOpenGL {
 
 // This start's answer: the one set, or else the probe's, made once on the first ask: Used when a
 // context of the scenes' format can be made, made current on an off-screen surface and has frame
-// buffer objects (a GUI application must exist; without one the answer is NoContext). Where it is not Used, no scene
-// viewer may enter a window: the window would fall when it is composed.
+// buffer objects (a GUI application must exist; without one the answer is NoContext). Where it is not Used,
+// no scene viewer may enter a window: the window would fall when it is composed.
 TSceneOpenGL SceneOpenGL();
 // SceneOpenGL() == TSceneOpenGL::Used.
 bool SceneOpenGLAvailable();
 // Sets the answer instead of the probe; nullopt probes again on the next ask.
 void SetSceneOpenGL(std::optional<TSceneOpenGL> Answer);
 
-// The first uses of OpenGL in a process after its contexts stand, each of which a graphics driver
-// can fail in: the window's first frame with the drawing (the drawing's multisampled frame buffer,
-// its paint, the window composed through OpenGL) and the first picture drawn off screen.
-enum class TSceneFirstUse { WindowFrame, Picture };
+// The first uses of the drawing's OpenGL in a process after its contexts stand, each of which a
+// graphics driver can fail in: the drawing's first frame in a window (its multisampled frame
+// buffer, its paint, the window composed with it) and the first picture drawn off screen.
+enum class TSceneFirstUse { DrawingFrame, Picture };
 // Told about each first use: Begin when it starts, Painted when the drawing's own part of it is
 // done (its paint, or the picture) and Done once all of it has reached the screen or the caller.
-// For the window's frame the composition comes between Painted and Done; for a picture the two
+// For the drawing's frame the composition comes between Painted and Done; for a picture the two
 // come together. Each is called at most once per use, on the thread that uses OpenGL.
 struct TSceneFirstUseWatch {
     std::function<void(TSceneFirstUse)> Begin, Painted, Done;

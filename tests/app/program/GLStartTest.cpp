@@ -1,34 +1,42 @@
-// Whether a start may make OpenGL contexts: the switches, the plan from the guard and the child's
-// probe, and the guard file.
-#include "platform/scene/GLStart.h"
+// Whether a start may make OpenGL contexts: the switches, the plan from the guard, the child's
+// verdict, the guard file and the steps it covers.
+#include "app/program/GLStart.h"
 #include "platform/win/FailureLog.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <cstdlib>
 
 namespace {
 
+// The probe switch counts only with the marker a start sets for its child: typed by the engineer
+// it leaves an ordinary start (and is no project to open).
 TEST(GLStart, SwitchesAreReadAndToldApartFromTheProject) {
     struct TRow {
         std::vector<std::string> Arguments;
+        const char* Marker;
         bool NoOpenGL;
         bool Probe;
+        bool ProbeIgnored;
     };
     const TRow rows[] = {
-        {{}, false, false},
-        {{"/home/e/plate.rzq"}, false, false},
-        {{"--no-opengl"}, true, false},
-        {{"/home/e/plate.rzq", "--no-opengl"}, true, false},
-        {{"--probe-opengl", "/home/e/plate.rzq"}, false, true},
-        {{"--no-openGL", "-no-opengl", "no-opengl", "--probe"}, false, false},
+        {{}, nullptr, false, false, false},
+        {{"/home/e/plate.rzq"}, nullptr, false, false, false},
+        {{"--no-opengl"}, nullptr, true, false, false},
+        {{"/home/e/plate.rzq", "--no-opengl"}, nullptr, true, false, false},
+        {{"--probe-opengl", "/home/e/plate.rzq"}, "4711", false, true, false},
+        {{"--probe-opengl", "/home/e/plate.rzq"}, nullptr, false, false, true},
+        {{"--probe-opengl"}, "", false, false, true},
+        {{"/home/e/plate.rzq"}, "4711", false, false, false},
+        {{"--no-openGL", "-no-opengl", "no-opengl", "--probe"}, "4711", false, false, false},
     };
     for (const TRow& r : rows) {
-        SCOPED_TRACE(::testing::PrintToString(r.Arguments));
-        const TOpenGLSwitches s = ReadOpenGLSwitches(r.Arguments);
+        SCOPED_TRACE(::testing::PrintToString(r.Arguments) + " marker " + (r.Marker ? r.Marker : "unset"));
+        const TOpenGLSwitches s = ReadOpenGLSwitches(r.Arguments, r.Marker);
         EXPECT_EQ(s.NoOpenGL, r.NoOpenGL);
         EXPECT_EQ(s.ProbeOpenGL, r.Probe);
+        EXPECT_EQ(s.ProbeSwitchIgnored, r.ProbeIgnored);
     }
     EXPECT_TRUE(IsOpenGLSwitch("--no-opengl"));
     EXPECT_TRUE(IsOpenGLSwitch("--probe-opengl"));
@@ -36,96 +44,202 @@ TEST(GLStart, SwitchesAreReadAndToldApartFromTheProject) {
     EXPECT_FALSE(IsOpenGLSwitch(""));
 }
 
-// The plan from the switch, the guard and the child's probe: only a guard asks the child; a child
-// that made (or was refused) its context without a crash brings OpenGL back under a new guard; a
-// child that crashed, hung or could not be started keeps the start without OpenGL.
-TEST(GLStart, PlanFromTheGuardAndTheChildsProbe) {
-    using C = TGLChildProbe;
-    using R = TGLOffReason;
+TEST(GLStart, StallLimitFromTheVariable) {
+    using std::chrono::milliseconds;
+    struct TRow {
+        const char* Value;
+        milliseconds Limit;
+    };
+    const TRow rows[] = {
+        {nullptr, kDefaultStallLimit}, {"", kDefaultStallLimit},
+        {"1500", milliseconds(1500)},  {"0", kDefaultStallLimit},
+        {"-5", kDefaultStallLimit},    {"12s", kDefaultStallLimit},
+        {" 20", kDefaultStallLimit},   {"99999999999999999999", kDefaultStallLimit},
+    };
+    for (const TRow& r : rows) EXPECT_EQ(StallLimitFrom(r.Value), r.Limit) << (r.Value ? r.Value : "unset");
+}
+
+// The plan from the switch and the guard: the switch starts without OpenGL; a guard found starts
+// without OpenGL at once and has the driver probed beside the start; otherwise OpenGL under a
+// guard of this start's own.
+TEST(GLStart, PlanFromTheSwitchAndTheGuard) {
+    using O = TSceneOpenGL;
     struct TRow {
         bool Switch;
         bool Guard;
-        C Child;
-        bool AskChild;
-        bool UseOpenGL;
+        O OpenGL;
         bool WriteGuard;
-        R Reason;
+        bool ProbeBeside;
     };
     const TRow rows[] = {
-        {false, false, C::NotRun, false, true, true, R::None},
-        {false, true, C::ContextMade, true, true, true, R::None},
-        {false, true, C::NoContext, true, true, true, R::None},
-        {false, true, C::Crashed, true, false, false, R::DriverCrashed},
-        {false, true, C::NotStarted, true, false, false, R::DriverCrashed},
-        {false, true, C::NotRun, true, false, false, R::DriverCrashed},
-        {true, false, C::NotRun, false, false, false, R::Asked},
-        {true, true, C::NotRun, false, false, false, R::Asked},
-        {true, true, C::ContextMade, false, false, false, R::Asked},
+        {false, false, O::Used, true, false},
+        {false, true, O::DriverEnded, false, true},
+        {true, false, O::SwitchedOff, false, false},
+        {true, true, O::SwitchedOff, false, false},
     };
     for (const TRow& r : rows) {
-        SCOPED_TRACE(::testing::Message() << "switch " << r.Switch << " guard " << r.Guard << " child "
-                                          << static_cast<int>(r.Child));
-        const TGLStartFacts facts{r.Switch, r.Guard, r.Child};
-        EXPECT_EQ(ChildProbeNeeded(facts), r.AskChild);
-        const TGLStartPlan plan = PlanOpenGLStart(facts);
-        EXPECT_EQ(plan.UseOpenGL, r.UseOpenGL);
+        SCOPED_TRACE(::testing::Message() << "switch " << r.Switch << " guard " << r.Guard);
+        const TGLStartPlan plan = PlanOpenGLStart({r.Switch, r.Guard});
+        EXPECT_EQ(plan.OpenGL, r.OpenGL);
         EXPECT_EQ(plan.WriteGuard, r.WriteGuard);
-        EXPECT_EQ(plan.Reason, r.Reason);
+        EXPECT_EQ(plan.ProbeBeside, r.ProbeBeside);
     }
 }
 
-TEST(GLStart, ChildsProbeFromHowItEnded) {
+// Only the child's own exit codes count: any other end, an exit status of a crash handler among
+// them, is a crash, and only a child that made its context (or was refused one) clears the guard.
+TEST(GLStart, ChildsVerdictFromHowItEnded) {
     using K = Win::TProgramEnd::TKind;
+    using C = TGLChildProbe;
     struct TRow {
         Win::TProgramEnd End;
-        TGLChildProbe Probe;
+        C Probe;
+        bool ClearsGuard;
     };
     const TRow rows[] = {
-        {{K::Exited, kProbeContextMade, 0}, TGLChildProbe::ContextMade},
-        {{K::Exited, kProbeNoContext, 0}, TGLChildProbe::NoContext},
-        {{K::Exited, 1, 0}, TGLChildProbe::NoContext},
-        {{K::Signalled, 0, 11}, TGLChildProbe::Crashed},
-        {{K::Signalled, 0, 6}, TGLChildProbe::Crashed},
-        {{K::TimedOut, 0, 0}, TGLChildProbe::Crashed},
-        {{K::NotStarted, 0, 0}, TGLChildProbe::NotStarted},
+        {{K::Exited, kProbeContextMade, 0}, C::ContextMade, true},
+        {{K::Exited, kProbeNoContext, 0}, C::NoContext, true},
+        {{K::Exited, 0, 0}, C::Crashed, false},
+        {{K::Exited, 1, 0}, C::Crashed, false}, // the address sanitizer's exit after a SIGSEGV
+        {{K::Exited, 127, 0}, C::Crashed, false},
+        {{K::Exited, kStalledInDriver, 0}, C::Crashed, false},
+        {{K::Signalled, 0, 11}, C::Crashed, false},
+        {{K::Signalled, 0, 6}, C::Crashed, false},
+        {{K::TimedOut, 0, 0}, C::Crashed, false},
+        {{K::NotStarted, 0, 0}, C::NotStarted, false},
     };
-    for (const TRow& r : rows)
-        EXPECT_EQ(ChildProbeFromEnd(r.End), r.Probe) << static_cast<int>(r.End.Kind) << " " << r.End.ExitCode;
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(::testing::Message() << static_cast<int>(r.End.Kind) << " " << r.End.ExitCode);
+        EXPECT_EQ(ChildProbeFromEnd(r.End), r.Probe);
+        EXPECT_EQ(ChildProbeClearsGuard(ChildProbeFromEnd(r.End)), r.ClearsGuard);
+    }
 }
 
+class GLStartGuard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous_ = Win::SetFailureSink([this](const std::string& line) { logged_.push_back(line); });
+    }
+    void TearDown() override { Win::SetFailureSink(previous_); }
+    static size_t FilesIn(const std::filesystem::path& folder) {
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
+        return files;
+    }
+    TTempFolder temp_;
+    std::vector<std::string> logged_;
+    Win::TFailureSink previous_;
+};
+
 // The guard is written whole in the program's configuration folder (made when missing), leaves no
-// temporary file, and goes again; a guard that cannot be written is logged, and nothing throws.
-TEST(GLStart, GuardIsWrittenWholeAndRemoved) {
-    TTempFolder temp;
-    const TGLStartGuard guard(TGLStartGuard::FileIn(temp.Path() / "config"));
-    EXPECT_EQ(guard.File(), temp.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
+// temporary file, and goes again.
+TEST_F(GLStartGuard, IsWrittenWholeAndRemoved) {
+    const TGLStartGuard guard(TGLStartGuard::FilesIn(temp_.Path() / "config", temp_.Path() / "cache"));
+    ASSERT_EQ(guard.Files().size(), 2u);
+    const std::filesystem::path file = temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard";
+    EXPECT_EQ(guard.Files()[0], file);
     EXPECT_FALSE(guard.Present());
     ASSERT_TRUE(guard.Write());
     EXPECT_TRUE(guard.Present());
-    EXPECT_NE(ReadTextFile(guard.File()).find("OpenGL context"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_NE(ReadTextFile(file).find("OpenGL"), std::string::npos);
     ASSERT_TRUE(guard.Write()); // over a guard already there
-    size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(guard.File().parent_path()))
-        ++files;
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(FilesIn(file.parent_path()), 1u);
+    EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "cache"));
     EXPECT_TRUE(guard.Remove());
     EXPECT_FALSE(guard.Present());
     EXPECT_TRUE(guard.Remove()); // gone already
+    EXPECT_TRUE(logged_.empty());
+}
 
-    // A configuration folder that is a file: nothing can be written there.
-    WriteTextFile(temp.Path() / "blocked", "a file where the folder would be");
-    std::vector<std::string> logged;
-    const Win::TFailureSink previous =
-        Win::SetFailureSink([&](const std::string& line) { logged.push_back(line); });
-    const TGLStartGuard blocked(TGLStartGuard::FileIn(temp.Path() / "blocked"));
-    EXPECT_FALSE(blocked.Write());
-    EXPECT_FALSE(blocked.Present());
-    const TGLStartGuard nowhere(TGLStartGuard::FileIn({}));
+// Where the program's configuration folder cannot be written (here it is a file), the guard goes
+// to the next folder, is found there and removed; where none can hold it, that is logged once.
+TEST_F(GLStartGuard, GoesWhereItCanBeWritten) {
+    WriteTextFile(temp_.Path() / "config" / ".quelvo" / "Helmquad", "a file where the folder would be");
+    const TGLStartGuard guard(
+        TGLStartGuard::FilesIn(temp_.Path() / "config", temp_.Path() / "cache", temp_.Path() / "runtime"));
+    ASSERT_TRUE(guard.Write());
+    EXPECT_TRUE(guard.Present());
+    EXPECT_TRUE(
+        std::filesystem::exists(temp_.Path() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
+    EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "runtime"));
+    EXPECT_TRUE(guard.Remove());
+    EXPECT_FALSE(guard.Present());
+    EXPECT_TRUE(logged_.empty());
+
+    WriteTextFile(temp_.Path() / "blocked", "a file where the folders would be");
+    const TGLStartGuard nowhere(TGLStartGuard::FilesIn(temp_.Path() / "blocked", temp_.Path() / "blocked"));
     EXPECT_FALSE(nowhere.Write());
     EXPECT_FALSE(nowhere.Present());
-    Win::SetFailureSink(previous);
-    ASSERT_EQ(logged.size(), 1u);
-    EXPECT_NE(logged[0].find("OpenGL start guard not written"), std::string::npos);
+    EXPECT_TRUE(nowhere.Remove());
+    const TGLStartGuard noFolder(TGLStartGuard::FilesIn({}));
+    EXPECT_FALSE(noFolder.Write());
+    ASSERT_EQ(logged_.size(), 2u);
+    EXPECT_NE(logged_[0].find("OpenGL start guard not written"), std::string::npos);
+    EXPECT_NE(logged_[0].find("blocked"), std::string::npos);
+}
+
+// The user's folders: configuration, cache ($XDG_CACHE_HOME, else $HOME/.cache) and runtime, each
+// only when absolute.
+TEST_F(GLStartGuard, FoldersOfThisUser) {
+    struct TRow {
+        const char* Cache;
+        const char* Home;
+        const char* Runtime;
+        std::vector<std::filesystem::path> Folders;
+    };
+    const TRow rows[] = {
+        {"/c", "/h", "/r", {"/conf", "/c", "/r"}},
+        {nullptr, "/h", "/r", {"/conf", "/h/.cache", "/r"}},
+        {"relative", "/h", nullptr, {"/conf", "/h/.cache"}},
+        {nullptr, nullptr, "relative", {"/conf"}},
+    };
+    const char* names[] = {"XDG_CACHE_HOME", "HOME", "XDG_RUNTIME_DIR"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names)
+        saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
+    for (const TRow& r : rows) {
+        const char* values[] = {r.Cache, r.Home, r.Runtime};
+        for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+        std::vector<std::filesystem::path> expected;
+        for (const std::filesystem::path& folder : r.Folders)
+            expected.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
+        EXPECT_EQ(TGLStartGuard::FilesOfThisUser("/conf"), expected);
+    }
+    for (int i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
+}
+
+// The guard stands from the first step that begins until the last open one ends, and a normal
+// end removes it while steps are open.
+TEST_F(GLStartGuard, StandsOverTheOpenSteps) {
+    using S = TGLStartSteps::TStep;
+    const TGLStartGuard guard(TGLStartGuard::FilesIn(temp_.Path() / "config"));
+    {
+        TGLStartSteps steps(guard);
+        EXPECT_TRUE(steps.Begin(S::Contexts));
+        EXPECT_TRUE(guard.Present());
+        EXPECT_TRUE(steps.Begin(S::WindowComposed));
+        steps.End(S::Contexts);
+        EXPECT_TRUE(guard.Present()) << "the window's first frame is still to come";
+        EXPECT_TRUE(steps.Begin(S::Picture));
+        steps.End(S::WindowComposed);
+        EXPECT_TRUE(guard.Present()) << "the first picture is still being drawn";
+        steps.End(S::Picture);
+        EXPECT_FALSE(guard.Present());
+        steps.End(S::Picture); // not open: nothing
+        EXPECT_FALSE(guard.Present());
+        // A later first use writes it again.
+        EXPECT_TRUE(steps.Begin(S::DrawingFrame));
+        EXPECT_TRUE(guard.Present());
+    }
+    EXPECT_FALSE(guard.Present()) << "a normal end removes the guard";
+
+    // Where the guard cannot be written, the step opens all the same and says so.
+    WriteTextFile(temp_.Path() / "blocked", "");
+    const TGLStartGuard blocked(TGLStartGuard::FilesIn(temp_.Path() / "blocked"));
+    TGLStartSteps steps(blocked);
+    EXPECT_FALSE(steps.Begin(S::Contexts));
+    EXPECT_TRUE(steps.Open(S::Contexts));
 }
 
 } // namespace
