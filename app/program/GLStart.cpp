@@ -40,9 +40,9 @@ std::chrono::milliseconds StallLimitFrom(const char* Value) {
 }
 
 TGLStartPlan PlanOpenGLStart(const TGLStartFacts& Facts) {
-    if (Facts.NoOpenGLSwitch) return {TSceneOpenGL::SwitchedOff, false, false};
-    if (!Facts.GuardFound) return {TSceneOpenGL::Used, true, false};
-    return {TSceneOpenGL::DriverEnded, false, true};
+    if (Facts.NoOpenGLSwitch) return {TSceneOpenGL::SwitchedOff, false};
+    if (!Facts.GuardFound) return {TSceneOpenGL::Used, false};
+    return {TSceneOpenGL::DriverEnded, true};
 }
 
 TGLChildProbe ChildProbeFromEnd(const Win::TProgramEnd& End) {

@@ -80,8 +80,8 @@ struct TGLStartFacts {
 
 struct TGLStartPlan {
     // Used: this process may make contexts (the probe in it still decides whether it can draw).
+    // A start that uses OpenGL writes the guard before its first context.
     TSceneOpenGL OpenGL = TSceneOpenGL::Used;
-    bool WriteGuard = true;   // a guard is written before the first context
     bool ProbeBeside = false; // a child probes the driver beside this start, for the next one
 };
 // The start's plan: the switch starts without OpenGL; a guard found starts without OpenGL and

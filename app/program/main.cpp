@@ -182,7 +182,8 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (plan.OpenGL == TSceneOpenGL::Used) {
         // The probe: its context stood (or was refused) without a crash. Where it can draw, the
-        // guard stays over the window's first frame with the drawing and the first picture.
+        // guard stays over the window's first composed frame, the drawing's first frame and the
+        // first picture.
         if (SceneOpenGLAvailable()) {
             glSteps.Begin(TGLStartSteps::TStep::WindowComposed);
             auto step = [](TSceneFirstUse use) {

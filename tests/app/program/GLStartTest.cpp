@@ -68,20 +68,18 @@ TEST(GLStart, PlanFromTheSwitchAndTheGuard) {
         bool Switch;
         bool Guard;
         O OpenGL;
-        bool WriteGuard;
         bool ProbeBeside;
     };
     const TRow rows[] = {
-        {false, false, O::Used, true, false},
-        {false, true, O::DriverEnded, false, true},
-        {true, false, O::SwitchedOff, false, false},
-        {true, true, O::SwitchedOff, false, false},
+        {false, false, O::Used, false},
+        {false, true, O::DriverEnded, true},
+        {true, false, O::SwitchedOff, false},
+        {true, true, O::SwitchedOff, false},
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(::testing::Message() << "switch " << r.Switch << " guard " << r.Guard);
         const TGLStartPlan plan = PlanOpenGLStart({r.Switch, r.Guard});
         EXPECT_EQ(plan.OpenGL, r.OpenGL);
-        EXPECT_EQ(plan.WriteGuard, r.WriteGuard);
         EXPECT_EQ(plan.ProbeBeside, r.ProbeBeside);
     }
 }
