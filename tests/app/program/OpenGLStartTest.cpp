@@ -229,6 +229,7 @@ protected:
 
 constexpr const char* kOffAfterCrash = "OpenGL off at this start: a start ended while the graphics driver";
 constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
+constexpr const char* kProbeVerdict = "OpenGL probe beside this start:";
 constexpr const char* kProbeStillFails = "the graphics driver still ends the child";
 constexpr const char* kProbeMended = "the next start uses OpenGL";
 constexpr const char* kStalled = "OpenGL start stalled in the graphics driver";
@@ -239,6 +240,10 @@ struct TFailingDriver {
     bool ExitsInstead;
     const char* Name;
 };
+
+void PrintTo(const TFailingDriver& driver, std::ostream* out) {
+    *out << driver.Name;
+}
 
 class ProgramOnAFailingDriver : public ProgramOpenGLStart,
                                 public ::testing::WithParamInterface<TFailingDriver> {};
@@ -260,15 +265,17 @@ TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBa
     TRun& second = Start(failing, {Project()});
     ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
     EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
-    EXPECT_TRUE(WaitsToSay(second, kProbeStillFails)) << second.Errors;
+    EXPECT_TRUE(WaitsToSay(second, kProbeVerdict)) << second.Errors;
+    EXPECT_TRUE(Says(second, kProbeStillFails)) << second.Errors;
     EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
-    EXPECT_TRUE(GuardPresent());
+    ASSERT_TRUE(GuardPresent());
 
     // The driver mended: this start still runs without OpenGL, its probe child draws, and the
     // guard goes.
     TRun& mended = Start({}, {Project()});
     ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
-    EXPECT_TRUE(WaitsToSay(mended, kProbeMended)) << mended.Errors;
+    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
+    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
     EXPECT_FALSE(GuardPresent());
     EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
 
@@ -309,7 +316,8 @@ TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdogAndNotWaitedForLate
 
     TRun& mended = Start({}, {Project()});
     ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
-    EXPECT_TRUE(WaitsToSay(mended, kProbeMended)) << mended.Errors;
+    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
+    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
     EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
     TRun& drawing = Start({}, {Project()});
     ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
