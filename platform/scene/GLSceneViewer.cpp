@@ -502,6 +502,8 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
     Buffer.OnInvalidate = [this] { update(); };
+    // The drawing's first frame is done once the window has composed it.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [] { FirstUseDone(TSceneFirstUse::DrawingFrame); });
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
@@ -538,10 +540,6 @@ void TGLSceneViewer::initializeGL() {
     // makes the viewer a new one where contexts are not shared and it moves to another window).
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers,
             Qt::UniqueConnection);
-    // The drawing's first frame is done once the window has composed it.
-    connect(
-        this, &QOpenGLWidget::frameSwapped, this, [] { FirstUseDone(TSceneFirstUse::DrawingFrame); },
-        Qt::UniqueConnection);
 }
 
 void TGLSceneViewer::resizeGL(int, int) {

@@ -173,6 +173,15 @@ protected:
             if (ended) return Says(run, text);
         }
     }
+    // Waits until the guard is gone while the program runs (true), or the program ends first.
+    bool GuardGoesWhileRunning(TRun& run) {
+        for (;;) {
+            if (!GuardPresent()) return run.Process->state() == QProcess::Running;
+            const bool ended = run.Process->waitForFinished(10);
+            run.Errors += run.Process->readAllStandardError().toStdString();
+            if (ended) return false;
+        }
+    }
     // Waits for the program's end, collecting its standard error.
     void WaitForEnd(TRun& run) {
         EXPECT_TRUE(run.Process->waitForFinished(-1));
@@ -279,9 +288,11 @@ TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBa
     EXPECT_FALSE(GuardPresent());
     EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
 
-    // The next start draws again, with the project open, and leaves no guard.
+    // The next start draws again, with the project open: once the drawing's first frame is on
+    // screen the guard goes, while the program runs.
     TRun& drawing = Start({}, {Project()});
     ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
+    EXPECT_TRUE(GuardGoesWhileRunning(drawing)) << drawing.Errors;
     EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
     EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
     EXPECT_FALSE(GuardPresent());
