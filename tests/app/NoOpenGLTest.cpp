@@ -183,6 +183,7 @@ TEST_F(NoOpenGL, TheDrawingsPlaceSaysWhyOpenGLIsOff) {
         EXPECT_EQ(DrawingWithoutOpenGLText(), r.Text);
         EXPECT_EQ(FindChild<QLabel>(form, "ViewerPlaceholder")->text(),
                   QString::fromStdU16String(LanguageLoader->GetText(r.Text)));
+        Screenshot(form.get(), ("opengl_off_" + std::to_string(r.Text)).c_str());
         form.reset();
     }
     SetSceneOpenGL(std::nullopt);
