@@ -4,13 +4,16 @@
 #include "platform/win/FailureLog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/time.h>
 #include <unistd.h>
 
 TOpenGLSwitches ReadOpenGLSwitches(const std::vector<std::string>& Arguments, const char* ProbeMarker) {
@@ -170,50 +173,51 @@ void TGLStartSteps::End(TStep Step) {
     if (!AnyOpen()) FGuard.Remove();
 }
 
-TStallWatchdog::TStallWatchdog(std::chrono::milliseconds Limit)
-    : FLimit(Limit), FThread([this] { Watch(); }) {}
+namespace {
 
-TStallWatchdog::~TStallWatchdog() {
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FStopping = true;
-    }
-    FChanged.notify_all();
-    FThread.join();
+std::atomic<const char*> StallingStep{nullptr};
+
+// The watchdog's SIGALRM: only async-signal-safe calls.
+void EndStalledStart(int) {
+    char line[512];
+    size_t n = 0;
+    auto add = [&](const char* text) {
+        while (text && *text && n < sizeof line - 1) line[n++] = *text++;
+    };
+    add("OpenGL start stalled in the graphics driver while ");
+    add(StallingStep.load());
+    add(": the start ends, and the next one runs without OpenGL\n");
+    ssize_t ignored = write(STDERR_FILENO, line, n);
+    (void)ignored;
+    _exit(kStalledInDriver);
 }
 
-void TStallWatchdog::Arm(std::string What) {
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FArmed = true;
-        FWhat = std::move(What);
-        FDeadline = std::chrono::steady_clock::now() + FLimit;
-    }
-    FChanged.notify_all();
+void SetStallTimer(std::chrono::milliseconds Limit) {
+    itimerval timer{};
+    timer.it_value.tv_sec = static_cast<time_t>(Limit.count() / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(Limit.count() % 1000 * 1000);
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+} // namespace
+
+TStallWatchdog::TStallWatchdog(std::chrono::milliseconds Limit) : FLimit(Limit) {
+    struct sigaction action {};
+    action.sa_handler = EndStalledStart;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGALRM, &action, nullptr);
+}
+
+TStallWatchdog::~TStallWatchdog() {
+    Disarm();
+    signal(SIGALRM, SIG_DFL);
+}
+
+void TStallWatchdog::Arm(const char* What) {
+    StallingStep.store(What);
+    SetStallTimer(FLimit);
 }
 
 void TStallWatchdog::Disarm() {
-    {
-        const std::lock_guard<std::mutex> lock(FMutex);
-        FArmed = false;
-    }
-    FChanged.notify_all();
-}
-
-void TStallWatchdog::Watch() {
-    std::unique_lock<std::mutex> lock(FMutex);
-    for (;;) {
-        if (FStopping) return;
-        if (!FArmed) {
-            FChanged.wait(lock);
-            continue;
-        }
-        if (FChanged.wait_until(lock, FDeadline) == std::cv_status::timeout && FArmed && !FStopping &&
-            std::chrono::steady_clock::now() >= FDeadline) {
-            Win::LogFailure("OpenGL start stalled in the graphics driver while " + FWhat + " for " +
-                            std::to_string(FLimit.count()) +
-                            " ms: the start ends, and the next one runs without OpenGL");
-            std::_Exit(kStalledInDriver);
-        }
-    }
+    SetStallTimer(std::chrono::milliseconds(0));
 }

@@ -20,13 +20,9 @@
 #include "platform/win/Process.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <functional>
-#include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 // The program's switches on OpenGL.
@@ -137,26 +133,21 @@ private:
     bool FOpen[4] = {false, false, false, false};
 };
 
-// Ends the process when a step stays armed longer than the limit: the step's name goes to the
-// failure log and the process exits with kStalledInDriver, leaving the guard. The clock starts
-// anew at each Arm; Disarm stops it.
+// Ends the process when a step stays armed longer than the limit: the step's name goes to
+// standard error (the failure log) and the process exits with kStalledInDriver, leaving the guard.
+// The clock starts anew at each Arm; Disarm stops it. One watchdog at a time: it takes the
+// process's real-time interval timer and its SIGALRM (no thread, so a start pays only for the
+// timer's calls).
 class TStallWatchdog {
 public:
     explicit TStallWatchdog(std::chrono::milliseconds Limit);
     ~TStallWatchdog();
     TStallWatchdog(const TStallWatchdog&) = delete;
     TStallWatchdog& operator=(const TStallWatchdog&) = delete;
-    void Arm(std::string What);
+    // What is a text that lives as long as the program (a literal).
+    void Arm(const char* What);
     void Disarm();
 
 private:
-    void Watch();
     std::chrono::milliseconds FLimit;
-    std::mutex FMutex;
-    std::condition_variable FChanged;
-    bool FArmed = false;
-    bool FStopping = false;
-    std::string FWhat;
-    std::chrono::steady_clock::time_point FDeadline;
-    std::thread FThread;
 };
