@@ -10,6 +10,7 @@
 #include "cad/entities/CADLWPolyline.h"
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"
+#include "platform/scene/SceneOpenGL.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
@@ -109,13 +110,26 @@ TGrafikanzeige::TGrafikanzeige(TParameters* Params, const TGLMaterialLibrary* Ma
     PlateOutline = std::make_unique<TPoint3DList>();
 }
 
+int32_t DrawingWithoutOpenGLText() {
+    switch (SceneOpenGL()) {
+    case TSceneOpenGL::SwitchedOff:
+        return TextId::DrawingSwitchedOff;
+    case TSceneOpenGL::DriverEnded:
+        return TextId::DrawingDriverEndedStart;
+    case TSceneOpenGL::Used:
+    case TSceneOpenGL::NoContext:
+        break;
+    }
+    return TextId::DrawingNeedsOpenGL;
+}
+
 void TGrafikanzeige::ApplyButtonTexts() {
     static const int32_t textIds[9] = {TextId::ZoomAll,  TextId::ZoomPrevious, TextId::ZoomWindow,
                                        TextId::ZoomIn,   TextId::ZoomOut,      TextId::Pan,
                                        TextId::Rotation, TextId::ZoomOriginal, TextId::ZoomAnchorPlate};
     if (!Texts) return;
     if (QLabel* placeholder = Document->View->ViewerPlaceholder)
-        placeholder->setText(QString::fromStdU16String(Texts(TextId::DrawingNeedsOpenGL)));
+        placeholder->setText(QString::fromStdU16String(Texts(DrawingWithoutOpenGLText())));
     for (int32_t i = 0; i < 9; ++i)
         if (QToolButton* b = Document->View->ZoomButton(i)) {
             // The buttons show only pictures: the text is their hint, their status line text and

@@ -28,6 +28,10 @@ class TParameters;
 class TSolid_;
 class TUniversalCADObject;
 
+// The text that takes the drawing's place (and its pictures' place in the report) where this
+// start draws no scenes with OpenGL: why not, in the words of SceneOpenGL()'s answer.
+int32_t DrawingWithoutOpenGLText();
+
 class TGrafikanzeige : public QObject {
     Q_OBJECT
 public:

@@ -228,6 +228,9 @@
     X(CauseRecordUnknownKey, 80049)                          /* %s is not added: it carries key ... */       \
     X(CauseValueOutsideRelation, 80050)                      /* %s = %s is outside %s for %s = %s */         \
     X(DrawingNeedsOpenGL, 80090)                             /* The drawing and the report's pictu... */     \
+    X(DrawingDriverEndedStart, 80100)                        /* The graphics driver ended an ea... */        \
+    X(DrawingSwitchedOff, 80101)                             /* The drawing and the report's pi... */        \
+    X(OpenGLStartUnguarded, 80102)                           /* The program could not write the... */        \
     X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
     X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \

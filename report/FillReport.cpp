@@ -135,8 +135,7 @@ void RenderPictures(TReportContext& ctx) {
         // Without OpenGL the drawing gives no picture: the note is printed as text in its frame, so
         // that it is read (and found) like the report's other text.
         const QString note = QString::fromLatin1(v.Note);
-        SetMemoText(*ctx.Report, note,
-                    buffer.isNull() ? ctx.Text(TextId::DrawingNeedsOpenGL) : std::u16string());
+        SetMemoText(*ctx.Report, note, buffer.isNull() ? ctx.Text(ctx.NoPictureText) : std::u16string());
         SetObjectVisible(*ctx.Report, note, buffer.isNull());
     }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "project/DatenformatBase.h"
+#include "project/TextIds.h"
 #include "report/ReportTemplate.h"
 
 class TParameters;
@@ -33,6 +34,8 @@ struct TReportContext {
     std::string ProgramVersion;          // "major.minor.release.build", or empty
     std::u16string ImagesFolder;         // ".../Quelvo Shared/products/images/" (ends in '/'), or empty
     TRenderPictureEvent OnRenderPicture; // unset: the drawing pictures stay empty
+    // The text printed in a drawing picture's frame where the drawing gives no picture.
+    int32_t NoPictureText = TextId::DrawingNeedsOpenGL;
 
     std::u16string Text(int32_t id) const { return Texts ? Texts(id) : std::u16string(); }
 };
@@ -65,7 +68,7 @@ void LoadArticlePicture(TReportContext& ctx);
 // imgSystemBild and imgBelastungBild through OnRenderPicture (nothing when it is unset),
 // switching the project's show-loads and show-dimensions flags and restoring them. Where it gives
 // no picture (the drawing has no OpenGL) the memo in the picture's frame prints the note
-// DrawingNeedsOpenGL as text instead.
+// NoPictureText as text instead.
 void RenderPictures(TReportContext& ctx);
 // Row counts of the masters from their tables, the headlines and srProjektdaten's visibility.
 void SetRowCountsAndHeadlines(TReportContext& ctx);

@@ -368,6 +368,7 @@ void TFormPrintPreview::FillReport() {
     ctx.Tables = &tables_;
     ctx.ProgramVersion = ProgramVersion ? ProgramVersion() : std::string();
     ctx.ImagesFolder = ImagesFolder ? ImagesFolder() : std::u16string();
+    ctx.NoPictureText = NoPictureText;
     if (OnRenderPicture) {
         ctx.OnRenderPicture = [this](int w, int h, QImage& target) {
             pictureBuffer_ = QImage();

@@ -41,6 +41,8 @@ public:
 
     // Renders the plate drawing for the report's two drawing pictures; unset: they stay empty.
     TRenderPictureEvent OnRenderPicture;
+    // The text in a drawing picture's frame where the drawing gives no picture.
+    int32_t NoPictureText = TextId::DrawingNeedsOpenGL;
 
     // ---- environment (replaceable in tests) ----
     TViewTextSource Texts;                        // the language's texts

@@ -457,6 +457,7 @@ void TformQuelvoDuebelMain::actPrintPreviewExecute() {
         ShowPrintPreview(
             this, FParameters.get(), [this](int w, int h, QImage& image) { DrawPlatePicture(w, h, image); },
             [this](TFormPrintPreview& form) {
+                form.NoPictureText = DrawingWithoutOpenGLText();
                 if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
             });
     }

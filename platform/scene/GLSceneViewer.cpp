@@ -290,6 +290,32 @@ private:
     QSurface* FSurface;
 };
 
+// Who is told about the first uses, and how far each has come in this process.
+struct TFirstUses {
+    TSceneFirstUseWatch Watch;
+    int Reached[2] = {0, 0}; // 0 nothing, 1 begun, 2 painted, 3 done
+};
+TFirstUses& FirstUses() {
+    static TFirstUses uses;
+    return uses;
+}
+// Moves the use on to the step when it stands just before it, and tells the watch.
+void FirstUseStep(TSceneFirstUse use, int step, const std::function<void(TSceneFirstUse)>& tell) {
+    int& reached = FirstUses().Reached[static_cast<int>(use)];
+    if (reached != step - 1) return;
+    reached = step;
+    if (tell) tell(use);
+}
+void FirstUseBegins(TSceneFirstUse use) {
+    FirstUseStep(use, 1, FirstUses().Watch.Begin);
+}
+void FirstUsePainted(TSceneFirstUse use) {
+    FirstUseStep(use, 2, FirstUses().Watch.Painted);
+}
+void FirstUseDone(TSceneFirstUse use) {
+    FirstUseStep(use, 3, FirstUses().Watch.Done);
+}
+
 // The viewers whose context has drawn a frame, in the order they first drew.
 std::vector<TGLSceneViewer*>& DrawnViewers() {
     static std::vector<TGLSceneViewer*> viewers;
@@ -315,6 +341,13 @@ QImage TGLSceneBuffer::RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPe
 
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
     if (w <= 0 || h <= 0) return {};
+    FirstUseBegins(TSceneFirstUse::Picture);
+    struct TPictureDone {
+        ~TPictureDone() {
+            FirstUsePainted(TSceneFirstUse::Picture);
+            FirstUseDone(TSceneFirstUse::Picture);
+        }
+    } pictureDone;
     const TCurrentContextGuard previous;
     // A context that has drawn a frame has made what the driver makes for the drawing's states
     // (the software renderer compiles them on a context's first frames): the picture is drawn
@@ -339,8 +372,8 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
 
 namespace {
 
-std::optional<bool>& KnownAvailability() {
-    static std::optional<bool> known;
+std::optional<TSceneOpenGL>& KnownAnswer() {
+    static std::optional<TSceneOpenGL> known;
     return known;
 }
 
@@ -373,17 +406,81 @@ TGLProbe ProbeOpenGL() {
 
 } // namespace
 
-bool SceneOpenGLAvailable() {
-    std::optional<bool>& known = KnownAvailability();
+TSceneOpenGL SceneOpenGL() {
+    std::optional<TSceneOpenGL>& known = KnownAnswer();
     if (!known) {
         const TCurrentContextGuard previous;
-        known = SceneDrawable(ProbeOpenGL());
+        known = SceneDrawable(ProbeOpenGL()) ? TSceneOpenGL::Used : TSceneOpenGL::NoContext;
     }
     return *known;
 }
 
-void SetSceneOpenGLAvailable(std::optional<bool> Available) {
-    KnownAvailability() = Available;
+bool SceneOpenGLAvailable() {
+    return SceneOpenGL() == TSceneOpenGL::Used;
+}
+
+void SetSceneOpenGL(std::optional<TSceneOpenGL> Answer) {
+    KnownAnswer() = Answer;
+}
+
+void WatchSceneFirstUses(TSceneFirstUseWatch Watch) {
+    FirstUses() = TFirstUses{};
+    FirstUses().Watch = std::move(Watch);
+}
+
+bool DrawTestFrame() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    const TCurrentContextGuard previous;
+    QOpenGLContext context;
+    QSurfaceFormat format = TGLSceneViewer::SceneFormat();
+    format.setSamples(0);
+    context.setFormat(format);
+    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context.setShareContext(share);
+    if (!context.create()) return false;
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
+    bool drawn = false;
+    {
+        // The drawing's view draws into a frame buffer of its samples and resolves it for the
+        // window: the same calls here, at a size of a few pixels.
+        constexpr int kSize = 8;
+        QOpenGLFramebufferObjectFormat multisampled;
+        multisampled.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        multisampled.setSamples(TGLSceneViewer::SceneFormat().samples());
+        QOpenGLFramebufferObject drawnInto(kSize, kSize, multisampled);
+        QOpenGLFramebufferObject resolved(kSize, kSize);
+        if (drawnInto.isValid() && resolved.isValid() && drawnInto.bind()) {
+            glViewport(0, 0, kSize, kSize);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            glLoadIdentity();
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            glColor3f(1, 0, 0);
+            // The left half with immediate calls, the right half from a vertex array.
+            glBegin(GL_QUADS);
+            glVertex2f(-1, -1);
+            glVertex2f(0, -1);
+            glVertex2f(0, 1);
+            glVertex2f(-1, 1);
+            glEnd();
+            static const GLfloat right[] = {0, -1, 1, -1, 1, 1, 0, 1};
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glVertexPointer(2, GL_FLOAT, 0, right);
+            glDrawArrays(GL_QUADS, 0, 4);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            drawnInto.release();
+            QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawnInto);
+            const QImage image = resolved.toImage();
+            drawn = !image.isNull() && image.pixel(1, kSize / 2) == qRgb(255, 0, 0) &&
+                    image.pixel(kSize - 2, kSize / 2) == qRgb(255, 0, 0);
+        }
+    }
+    context.doneCurrent();
+    return drawn;
 }
 
 TPictureBufferCounts PictureBufferCounts() {
@@ -405,6 +502,8 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
     Buffer.OnInvalidate = [this] { update(); };
+    // The drawing's first frame is done once the window has composed it.
+    connect(this, &QOpenGLWidget::frameSwapped, this, [] { FirstUseDone(TSceneFirstUse::DrawingFrame); });
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
@@ -449,6 +548,8 @@ void TGLSceneViewer::resizeGL(int, int) {
 
 void TGLSceneViewer::paintGL() {
     if (Buffer.Locked()) return; // keep the last frame
+    const bool drawing = Buffer.Scene != nullptr;
+    if (drawing) FirstUseBegins(TSceneFirstUse::DrawingFrame);
     Buffer.SetViewport(width(), height());
     try {
         // The widget's frame buffer has the screen's device pixels.
@@ -458,6 +559,7 @@ void TGLSceneViewer::paintGL() {
         LogSwallowedFailure("Scene frame not drawn");
     }
     if (FrameCount++ == 0) DrawnViewers().push_back(this);
+    if (drawing) FirstUsePainted(TSceneFirstUse::DrawingFrame);
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {

@@ -3,6 +3,7 @@
 // scene and screen, frame rendering, render to image) and the OpenGL widget that shows it.
 
 #include "platform/scene/GLScene.h"
+#include "platform/scene/SceneOpenGL.h"
 
 #include <QColor>
 #include <QImage>
@@ -93,14 +94,6 @@ private:
     int32_t FUpdateCount = 0;
     TMatrix4x4 FullMatrix() const;
 };
-
-// Whether this process can draw scenes with OpenGL: a context of the scenes' format can be made,
-// made current on an off-screen surface and has frame buffer objects. Probed once, on the first
-// ask (a GUI application must exist; without one the answer is false). Where it is false, no
-// scene viewer may enter a window: the window would fall when it is composed.
-bool SceneOpenGLAvailable();
-// Sets the answer instead of the probe; nullopt probes again on the next ask.
-void SetSceneOpenGLAvailable(std::optional<bool> Available);
 
 // The frame buffers made for pictures drawn off screen, by the viewers and the shared off-screen
 // context together: how many are there, and how many were freed while their own context was not

@@ -32,50 +32,59 @@ int ReadExecFailure(int fd) {
     return n == 0 ? 0 : (err != 0 ? err : EIO);
 }
 
+// A child forked to execute the program, and whether it was executed.
+struct TSpawned {
+    pid_t Child = -1; // -1: no child was made
+    bool Executed = false;
+};
+
+// Forks and executes the program file with the argument vector, without a shell; a failed exec is
+// told back through a pipe that a successful exec closes. Detached, the child forks once more and
+// ends at once: the grandchild, in a session of its own, executes the program and is adopted by
+// init, so nobody has to wait for it. Everything the children need is prepared before fork: after
+// it only async-signal-safe calls are made.
+TSpawned Spawn(std::vector<char*>& argv, bool detached) {
+    TSpawned spawned;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return spawned;
+    spawned.Child = fork();
+    if (spawned.Child < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return spawned;
+    }
+    if (spawned.Child == 0) {
+        close(fds[0]);
+        const pid_t executing = detached ? fork() : 0;
+        if (executing == 0) {
+            if (detached) setsid();
+            execv(argv[0], argv.data());
+        }
+        if (executing > 0) _exit(0);
+        // The exec failed (or the grandchild could not be made).
+        const int err = errno;
+        ssize_t ignored = write(fds[1], &err, sizeof err);
+        (void)ignored;
+        _exit(127);
+    }
+    close(fds[1]);
+    spawned.Executed = ReadExecFailure(fds[0]) == 0;
+    close(fds[0]);
+    return spawned;
+}
+
 } // namespace
 
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments) {
     if (!program.is_absolute()) return false;
-    // Everything the children need is prepared before fork: after it only async-signal-safe
-    // calls are made.
     const std::string file = program.string();
     std::vector<char*> argv = ArgumentVector(file, arguments);
-
-    // The grandchild reports a failed exec through the pipe; a successful exec closes it.
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        // The grandchild is adopted by init, so nobody has to wait for it.
-        const pid_t grandchild = fork();
-        if (grandchild == 0) {
-            setsid();
-            execv(argv[0], argv.data());
-            const int err = errno;
-            ssize_t ignored = write(fds[1], &err, sizeof err);
-            (void)ignored;
-            _exit(127);
-        }
-        if (grandchild < 0) {
-            const int err = errno;
-            ssize_t ignored = write(fds[1], &err, sizeof err);
-            (void)ignored;
-        }
-        _exit(0);
-    }
-    close(fds[1]);
+    const TSpawned spawned = Spawn(argv, true);
+    if (spawned.Child < 0) return false;
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    while (waitpid(spawned.Child, &status, 0) < 0 && errno == EINTR) {
     }
-    const int err = ReadExecFailure(fds[0]);
-    close(fds[0]);
-    return err == 0;
+    return spawned.Executed;
 }
 
 TProgramEnd RunProgram(const std::filesystem::path& program, const std::vector<std::string>& arguments,
@@ -84,25 +93,10 @@ TProgramEnd RunProgram(const std::filesystem::path& program, const std::vector<s
     if (!program.is_absolute()) return end;
     const std::string file = program.string();
     std::vector<char*> argv = ArgumentVector(file, arguments);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return end;
-    const pid_t child = fork();
-    if (child < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        return end;
-    }
-    if (child == 0) {
-        close(fds[0]);
-        execv(argv[0], argv.data());
-        const int err = errno;
-        ssize_t ignored = write(fds[1], &err, sizeof err);
-        (void)ignored;
-        _exit(127);
-    }
-    close(fds[1]);
-    const bool executed = ReadExecFailure(fds[0]) == 0;
-    close(fds[0]);
+    const TSpawned spawned = Spawn(argv, false);
+    if (spawned.Child < 0) return end;
+    const pid_t child = spawned.Child;
+    const bool executed = spawned.Executed;
 
     // The child is asked for its end every millisecond until the time is up: a probe that ends
     // at once is not kept waiting for a coarser step.

@@ -241,3 +241,26 @@ TEST_F(NoOpenGL, TheGraphicPageShowsTheProjectsSwitches) {
         form.reset();
     }
 }
+
+// The drawing's place says why OpenGL is off, in the words of this start's one answer: switched
+// off by the engineer, ended by the driver at an earlier start, or not to be had here.
+TEST_F(NoOpenGL, TheDrawingsPlaceSaysWhyOpenGLIsOff) {
+    struct TRow {
+        TSceneOpenGL Answer;
+        int32_t Text;
+    };
+    for (const TRow r : {TRow{TSceneOpenGL::SwitchedOff, TextId::DrawingSwitchedOff},
+                         TRow{TSceneOpenGL::DriverEnded, TextId::DrawingDriverEndedStart},
+                         TRow{TSceneOpenGL::NoContext, TextId::DrawingNeedsOpenGL}}) {
+        SCOPED_TRACE(r.Text);
+        SetSceneOpenGL(r.Answer);
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true));
+        EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
+        EXPECT_EQ(DrawingWithoutOpenGLText(), r.Text);
+        EXPECT_EQ(FindChild<QLabel>(form, "ViewerPlaceholder")->text(),
+                  QString::fromStdU16String(LanguageLoader->GetText(r.Text)));
+        Screenshot(form.get(), ("opengl_off_" + std::to_string(r.Text)).c_str());
+        form.reset();
+    }
+    SetSceneOpenGL(std::nullopt);
+}

@@ -199,15 +199,19 @@ TEST_F(FillReportTest, DrawingFlagsAreRestoredAfterAFailureAndNothingHappensWith
 }
 
 // Where the drawing gives no picture (no OpenGL), the memo in each picture's frame prints the note
-// as text; where it gives pictures, the memos stay hidden.
+// the context names (why OpenGL is off) as text; where it gives pictures, the memos stay hidden.
 TEST_F(FillReportTest, WithoutPicturesTheNoteIsPrintedAsTextInTheirFrames) {
-    const std::u16string note = ctx_.Text(TextId::DrawingNeedsOpenGL);
-    ASSERT_FALSE(note.empty());
     struct TRow {
         bool Pictures;
+        int32_t Note;
     };
-    for (const TRow r : {TRow{false}, TRow{true}, TRow{false}}) {
-        SCOPED_TRACE(r.Pictures);
+    for (const TRow r :
+         {TRow{false, TextId::DrawingNeedsOpenGL}, TRow{true, TextId::DrawingNeedsOpenGL},
+          TRow{false, TextId::DrawingSwitchedOff}, TRow{false, TextId::DrawingDriverEndedStart}}) {
+        SCOPED_TRACE(::testing::Message() << r.Pictures << " " << r.Note);
+        ctx_.NoPictureText = r.Note;
+        const std::u16string note = ctx_.Text(r.Note);
+        ASSERT_FALSE(note.empty());
         ctx_.OnRenderPicture = [&](int w, int h, QImage& target) {
             if (r.Pictures) target = QImage(w, h, QImage::Format_RGB32);
         };

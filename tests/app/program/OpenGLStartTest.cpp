@@ -1,9 +1,11 @@
-// The real program on a graphics driver that crashes in every context creation (a preloaded
-// stand-in): a start ends at most once, the next starts run without the drawing and with its
-// note, and once the driver is mended (no stand-in) the drawing comes back by itself. The switch
-// starts without OpenGL from the first start.
+// The real program on a graphics driver that fails (a preloaded stand-in): while it makes a
+// context, at the first draw, on a multisampled frame buffer, with an exit of a crash handler
+// instead of the signal, or hanging. A start ends at most once, the next starts run without the
+// drawing and with its note, and once the driver is mended (no stand-in) the drawing comes back
+// by itself within two starts. The switch starts without OpenGL from the first start.
 
-#include "platform/scene/GLStart.h"
+#include "app/program/GLStart.h"
+#include "project/ProjectDocument.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <QProcess>
@@ -17,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -97,8 +101,8 @@ private:
     xcb_atom_t FDeleteAtom = XCB_ATOM_NONE;
 };
 
-// The built program with a configuration and runtime folder of the test's own, with or without
-// the crashing stand-in preloaded.
+// The built program with a configuration, cache and runtime folder of the test's own, with or
+// without the faulty stand-in preloaded, and a project to open.
 class ProgramOpenGLStart : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -108,22 +112,39 @@ protected:
         std::filesystem::permissions(folder_.Path() / "runtime", std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
         ASSERT_TRUE(windows_.Connected()) << "the suite runs on a display";
+        TParameters project;
+        project.NewProject();
+        ASSERT_TRUE(project.SaveProject(Project().toStdString()));
     }
     void TearDown() override { Stop(); }
+
+    QString Project() const { return QString::fromStdString((folder_.Path() / "plate.rzq").string()); }
 
     struct TRun {
         std::unique_ptr<QProcess> Process;
         std::string Errors; // its standard error so far
     };
-    TRun& Start(bool crashingDriver, const QStringList& arguments = {}) {
+    struct TDriver {
+        const char* Fault = nullptr; // the stand-in's failure; null: the real driver
+        bool ExitsInstead = false;   // the stand-in exits with status 1 where it would crash
+        const char* StallLimitMs = nullptr;
+    };
+    TRun& Start(const TDriver& driver, const QStringList& arguments) {
         Stop();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_.Path() / "config").string()));
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_.Path() / "runtime").string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString((folder_.Path() / "cache").string()));
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("QT_XCB_GL_INTEGRATION");
-        environment.remove("LD_PRELOAD");
-        if (crashingDriver) environment.insert("LD_PRELOAD", QUELVO_TEST_CRASHING_GL_DRIVER);
+        for (const char* name : {"QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "QUELVO_TEST_GL_FAULT",
+                                 "QUELVO_TEST_GL_FAULT_EXIT", kStallLimitVariable, kProbeMarkerVariable})
+            environment.remove(name);
+        if (driver.Fault) {
+            environment.insert("LD_PRELOAD", QUELVO_TEST_FAULTY_GL_DRIVER);
+            environment.insert("QUELVO_TEST_GL_FAULT", driver.Fault);
+            if (driver.ExitsInstead) environment.insert("QUELVO_TEST_GL_FAULT_EXIT", "1");
+        }
+        if (driver.StallLimitMs) environment.insert(kStallLimitVariable, driver.StallLimitMs);
         run_.Process = std::make_unique<QProcess>();
         run_.Errors.clear();
         run_.Process->setProcessEnvironment(environment);
@@ -141,6 +162,24 @@ protected:
             run.Errors += run.Process->readAllStandardError().toStdString();
             if (ended) return false;
             if (windows_.ShownBy(run.Process->processId()) >= count) return true;
+        }
+    }
+    // Waits until the program has said the text (true) or ends first (false).
+    bool WaitsToSay(TRun& run, const char* text) {
+        for (;;) {
+            if (Says(run, text)) return true;
+            const bool ended = run.Process->waitForFinished(10);
+            run.Errors += run.Process->readAllStandardError().toStdString();
+            if (ended) return Says(run, text);
+        }
+    }
+    // Waits until the guard is gone while the program runs (true), or the program ends first.
+    bool GuardGoesWhileRunning(TRun& run) {
+        for (;;) {
+            if (!GuardPresent()) return run.Process->state() == QProcess::Running;
+            const bool ended = run.Process->waitForFinished(10);
+            run.Errors += run.Process->readAllStandardError().toStdString();
+            if (ended) return false;
         }
     }
     // Waits for the program's end, collecting its standard error.
@@ -166,7 +205,29 @@ protected:
         run_.Process.reset();
     }
     bool GuardPresent() const {
-        return TGLStartGuard(TGLStartGuard::FileIn(folder_.Path() / "config")).Present();
+        return TGLStartGuard(TGLStartGuard::FilesIn(folder_.Path() / "config", folder_.Path() / "cache",
+                                                    folder_.Path() / "runtime"))
+            .Present();
+    }
+    // Whether a probe child of the process is running (its command line has the probe switch).
+    static bool ProbeChildRunning(qint64 pid) {
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string text;
+            if (!std::getline(stat, text)) continue;
+            const size_t close = text.rfind(')');
+            if (close == std::string::npos) continue;
+            std::istringstream rest(text.substr(close + 2));
+            std::string state;
+            qint64 parent = 0;
+            rest >> state >> parent;
+            if (parent != pid || state == "Z") continue;
+            std::ifstream cmdline(entry.path() / "cmdline");
+            const std::string line((std::istreambuf_iterator<char>(cmdline)),
+                                   std::istreambuf_iterator<char>());
+            if (line.find(kProbeOpenGLSwitch) != std::string::npos) return true;
+        }
+        return false;
     }
     static bool Says(const TRun& run, const char* text) { return run.Errors.find(text) != std::string::npos; }
 
@@ -177,42 +238,147 @@ protected:
 
 constexpr const char* kOffAfterCrash = "OpenGL off at this start: a start ended while the graphics driver";
 constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
+constexpr const char* kProbeVerdict = "OpenGL probe beside this start:";
+constexpr const char* kProbeStillFails = "the graphics driver still ends the child";
+constexpr const char* kProbeMended = "the next start uses OpenGL";
+constexpr const char* kStalled = "OpenGL start stalled in the graphics driver";
 
-TEST_F(ProgramOpenGLStart, ACrashingDriverEndsOneStartAndTheMendedDriverBringsTheDrawingBack) {
-    // The stand-in crashes the start that makes the contexts in its own process; its guard stays.
-    TRun& first = Start(true);
+// Where the driver fails, and how the first start ends there.
+struct TFailingDriver {
+    const char* Fault;
+    bool ExitsInstead;
+    const char* Name;
+};
+
+void PrintTo(const TFailingDriver& driver, std::ostream* out) {
+    *out << driver.Name;
+}
+
+class ProgramOnAFailingDriver : public ProgramOpenGLStart,
+                                public ::testing::WithParamInterface<TFailingDriver> {};
+
+TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBackWithinTwoStarts) {
+    const TDriver failing{GetParam().Fault, GetParam().ExitsInstead};
+    // The stand-in ends the start that uses OpenGL, with the project open; its guard stays.
+    TRun& first = Start(failing, {Project()});
     WaitForEnd(first);
-    EXPECT_EQ(first.Process->exitStatus(), QProcess::CrashExit) << first.Errors;
+    if (GetParam().ExitsInstead)
+        EXPECT_EQ(first.Process->exitCode(), 1) << first.Errors;
+    else
+        EXPECT_EQ(first.Process->exitStatus(), QProcess::CrashExit) << first.Errors;
     EXPECT_TRUE(GuardPresent());
 
-    // The next start finds the guard, its probe child crashes too: the window comes without the
-    // drawing, with the note over it (a second window of the program), and the guard stays.
-    TRun& second = Start(true);
+    // The next start finds the guard: the window comes without the drawing, with the note over
+    // it (a second window of the program); the probe child beside it fails too, and the guard
+    // stays.
+    TRun& second = Start(failing, {Project()});
     ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
     EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
+    EXPECT_TRUE(WaitsToSay(second, kProbeVerdict)) << second.Errors;
+    EXPECT_TRUE(Says(second, kProbeStillFails)) << second.Errors;
     EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
-    EXPECT_TRUE(GuardPresent());
-    // And so again, as long as the driver crashes.
-    TRun& third = Start(true);
-    ASSERT_TRUE(ShowsWindows(third, 2)) << third.Errors;
-    EXPECT_TRUE(Says(third, kOffAfterCrash)) << third.Errors;
+    ASSERT_TRUE(GuardPresent());
 
-    // The driver mended: the probe child makes its context, this start makes its own, the guard
-    // goes, and the drawing is back.
-    TRun& mended = Start(false);
-    ASSERT_TRUE(ShowsWindows(mended, 1)) << mended.Errors;
+    // The driver mended: this start still runs without OpenGL, its probe child draws, and the
+    // guard goes.
+    TRun& mended = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
+    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
+    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
     EXPECT_FALSE(GuardPresent());
     EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
-    EXPECT_FALSE(Says(mended, "OpenGL off")) << mended.Errors;
+
+    // The next start draws again, with the project open: once the drawing's first frame is on
+    // screen the guard goes, while the program runs.
+    TRun& drawing = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
+    EXPECT_TRUE(GuardGoesWhileRunning(drawing)) << drawing.Errors;
+    EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
+    EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
     EXPECT_FALSE(GuardPresent());
 }
 
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ProgramOnAFailingDriver,
+    ::testing::Values(TFailingDriver{"context", false, "CrashWhileMakingAContext"},
+                      TFailingDriver{"draw", false, "CrashAtTheFirstDraw"},
+                      TFailingDriver{"multisample", false, "CrashOnAMultisampledFrameBuffer"},
+                      TFailingDriver{"draw", true, "ExitOfACrashHandlerAtTheFirstDraw"}),
+    [](const ::testing::TestParamInfo<TFailingDriver>& info) { return std::string(info.param.Name); });
+
+// A driver that hangs while it makes a context: the watchdog ends the first start after its
+// limit, leaving the guard; the next start comes up without OpenGL while its probe child still
+// hangs, and once the driver is mended the drawing is back within two starts.
+TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdogAndNotWaitedForLater) {
+    TRun& first = Start({"hang", false, "1500"}, {Project()});
+    WaitForEnd(first);
+    EXPECT_EQ(first.Process->exitStatus(), QProcess::NormalExit) << first.Errors;
+    EXPECT_EQ(first.Process->exitCode(), kStalledInDriver) << first.Errors;
+    EXPECT_TRUE(Says(first, kStalled)) << first.Errors;
+    EXPECT_TRUE(GuardPresent());
+
+    // The watchdog's full limit: the window is there while the child still hangs in the driver.
+    TRun& second = Start({"hang"}, {Project()});
+    ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
+    EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
+    EXPECT_TRUE(ProbeChildRunning(second.Process->processId()));
+    EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
+    EXPECT_TRUE(GuardPresent());
+
+    TRun& mended = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
+    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
+    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
+    EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
+    TRun& drawing = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
+    EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
+    EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
+    EXPECT_FALSE(GuardPresent());
+}
+
+// The program's folder in the configuration folder is a file: the guard goes to the cache folder,
+// and a crashing driver still ends one start only. Where no folder can hold it, the start says so.
+TEST_F(ProgramOpenGLStart, TheGuardGoesWhereItCanBeWrittenOrTheStartSaysItRunsUnguarded) {
+    WriteTextFile(folder_.Path() / "config" / ".quelvo" / "Helmquad", "a file where the folder would be");
+    TRun& first = Start({"context"}, {});
+    WaitForEnd(first);
+    EXPECT_EQ(first.Process->exitStatus(), QProcess::CrashExit) << first.Errors;
+    EXPECT_TRUE(
+        std::filesystem::exists(folder_.Path() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
+    TRun& second = Start({"context"}, {});
+    ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
+    EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
+    EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
+    std::filesystem::remove_all(folder_.Path() / "cache");
+
+    // Neither the cache nor the runtime folder can hold it either: the note says so over the
+    // window.
+    WriteTextFile(folder_.Path() / "cache" / ".quelvo" / "Helmquad", "a file");
+    WriteTextFile(folder_.Path() / "runtime" / ".quelvo" / "Helmquad", "a file");
+    TRun& unguarded = Start({}, {});
+    ASSERT_TRUE(ShowsWindows(unguarded, 2)) << unguarded.Errors;
+    EXPECT_TRUE(Says(unguarded, "OpenGL start guard not written")) << unguarded.Errors;
+    EXPECT_FALSE(Says(unguarded, "OpenGL off")) << unguarded.Errors;
+    EXPECT_TRUE(ClosesNormally(unguarded)) << unguarded.Errors;
+}
+
 TEST_F(ProgramOpenGLStart, TheSwitchStartsWithoutOpenGLOnACrashingDriverFromTheFirstStart) {
-    TRun& run = Start(true, {QString::fromLatin1(kNoOpenGLSwitch.data(), kNoOpenGLSwitch.size())});
+    TRun& run = Start({"context"}, {QString::fromLatin1(kNoOpenGLSwitch.data(), kNoOpenGLSwitch.size())});
     ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
     EXPECT_TRUE(Says(run, kOffAsked)) << run.Errors;
     EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
     EXPECT_FALSE(GuardPresent());
+}
+
+// The probe switch typed by the engineer starts the program as usual (and says that the switch is
+// the program's own).
+TEST_F(ProgramOpenGLStart, TheProbeSwitchTypedByTheEngineerStartsAsUsual) {
+    TRun& run = Start({}, {QString::fromLatin1(kProbeOpenGLSwitch.data(), kProbeOpenGLSwitch.size())});
+    ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
+    EXPECT_TRUE(Says(run, "is the program's own switch")) << run.Errors;
+    EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
+    EXPECT_FALSE(Says(run, "OpenGL off")) << run.Errors;
 }
 
 } // namespace

@@ -12,6 +12,6 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    SetSceneOpenGLAvailable(true);
+    SetSceneOpenGL(TSceneOpenGL::Used);
     return RUN_ALL_TESTS();
 }

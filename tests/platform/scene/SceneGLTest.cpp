@@ -129,6 +129,39 @@ TEST_F(SceneGL, AFrameThatFailsIsLoggedOnceAndTheViewerGoesOn) {
     EXPECT_EQ(v.grabFramebuffer().pixelColor(100, 100), QColor(255, 0, 0));
 }
 
+// The first picture and the drawing's first frame shown in a window are told once each: begun,
+// painted, and done (the frame once the window composed it), whatever is drawn later.
+TEST_F(SceneGL, TheFirstPictureAndTheDrawingsFirstFrameAreToldOnceEach) {
+    std::vector<std::string> told;
+    auto tell = [&told](const char* step) {
+        return [&told, step](TSceneFirstUse use) {
+            told.push_back(std::string(step) + (use == TSceneFirstUse::Picture ? " picture" : " frame"));
+        };
+    };
+    WatchSceneFirstUses({tell("begin"), tell("painted"), tell("done")});
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.SetViewport(50, 50);
+    ASSERT_FALSE(b.RenderToImage(30, 20).isNull()) << "no OpenGL context: run under xvfb-run";
+    b.RenderToImage(40, 20);
+    EXPECT_EQ(told, (std::vector<std::string>{"begin picture", "painted picture", "done picture"}));
+
+    told.clear();
+    TGLSceneViewer v;
+    v.resize(100, 100);
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    v.show();
+    // However slow the window system, only the suite's timeout limits the wait.
+    while (told.size() < 3) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    v.update();
+    v.grabFramebuffer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, (std::vector<std::string>{"begin frame", "painted frame", "done frame"}));
+    WatchSceneFirstUses({});
+}
+
 TEST_F(SceneGL, RenderToImageOffScreen) {
     TGLSceneBuffer b;
     b.Scene = &scene;
@@ -322,7 +355,7 @@ TEST(SceneOpenGLProbe, ADisplayWithOpenGLDrawsScenesAndTheCallersContextStays) {
     TSharedContext caller;
     ASSERT_TRUE(caller.Create());
     ASSERT_TRUE(caller.MakeCurrent());
-    SetSceneOpenGLAvailable(std::nullopt); // probed again
+    SetSceneOpenGL(std::nullopt); // probed again
     EXPECT_TRUE(SceneOpenGLAvailable());
     EXPECT_EQ(QOpenGLContext::currentContext(), &caller.Context);
     caller.Context.doneCurrent();

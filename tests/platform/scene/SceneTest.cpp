@@ -310,9 +310,9 @@ TEST(SceneOpenGL, DrawableOnlyWhenEveryStepOfTheProbeSucceeded) {
 // is taken back.
 TEST(SceneOpenGL, NoApplicationMeansNoOpenGLAndASetAnswerHolds) {
     EXPECT_FALSE(SceneOpenGLAvailable());
-    SetSceneOpenGLAvailable(true);
+    SetSceneOpenGL(TSceneOpenGL::Used);
     EXPECT_TRUE(SceneOpenGLAvailable());
-    SetSceneOpenGLAvailable(std::nullopt);
+    SetSceneOpenGL(std::nullopt);
     EXPECT_FALSE(SceneOpenGLAvailable());
 }
 
