@@ -549,16 +549,44 @@ std::vector<int32_t> MarkedInputs(const std::unique_ptr<TformQuelvoDuebelMain>& 
     return marked;
 }
 
+// How many anchors the anchor list shows of each family (expansion, bonded, undercut): the design
+// library tells the families apart and applies a class's values to each in its own way.
+std::vector<int> ShownAnchorsPerFamily(const std::unique_ptr<TformQuelvoDuebelMain>& form) {
+    auto* anchors = FindChild<TVirtualStringTree>(form, "vstDuebel");
+    std::vector<int> shown;
+    for (bool (*family)(const TUniversalObject*) : {IsExpansionAnchor, IsBondedAnchor, IsUndercutAnchor}) {
+        shown.push_back(0);
+        for (PVirtualNode row : anchors->Children(nullptr))
+            if (const auto* data = anchors->GetNodeData<TAnchorNodeData>(row);
+                data && anchors->IsVisible(row))
+                shown.back() += family(data->Record);
+    }
+    return shown;
+}
+
 } // namespace
 
 // A project opens with its stored concrete class: each class the calculation knows opens
-// unmarked with Calc enabled and calculates; a class it does not know is marked and Calc stays
-// off.
+// unmarked with Calc enabled and calculates an anchor of each family; a class it does not know is
+// marked and Calc stays off.
 TEST_F(ProjectCommands, StoredConcreteClassesTheCalculationKnowsOpenAndCalculate) {
     Create();
     form->show();
     FindChild<QAction>(form, "actNewProject")->trigger();
     form->Parameters()->Loads->SetPermanentN(10000);
+    // What a class calculates shows on an anchor of each family; the whole catalogue adds nothing
+    // to it. The project's own anchor filters, stored with it, leave the galvanized M12 anchors.
+    {
+        TParameters& doc = *form->Parameters();
+        doc.ProjectData->SetShowStainlessAnchors(false);
+        doc.ProjectData->SetShowHcrAnchors(false);
+        auto* anchors = FindChild<TVirtualStringTree>(form, "vstDuebel");
+        doc.RemoveDiameterFilter(0);
+        for (PVirtualNode row : anchors->Children(nullptr))
+            if (const double d = GetAnchorDiameter(anchors->GetNodeData<TAnchorNodeData>(row)->Record);
+                d != 12)
+                doc.RemoveDiameterFilter(d);
+    }
     QAction* calc = FindChild<QAction>(form, "actCalcProject");
     auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
     QWidget* overview = FindChild<QWidget>(form, "tsResultOverview");
@@ -593,13 +621,14 @@ TEST_F(ProjectCommands, StoredConcreteClassesTheCalculationKnowsOpenAndCalculate
             continue;
         }
         EXPECT_TRUE(MarkedInputs(form).empty());
+        ASSERT_EQ(ShownAnchorsPerFamily(form), (std::vector<int>{1, 1, 1}));
         ASSERT_TRUE(calc->isEnabled());
         calc->trigger();
         EXPECT_EQ(pages->currentWidget(), overview);
-        int calculated = 0;
+        ASSERT_EQ(rows->ChildCount(nullptr), 3);
         for (PVirtualNode node : rows->Children(nullptr))
-            calculated += quelvo::app::ParseNumber(rows->Text(node, 5).toStdU16String()).has_value();
-        EXPECT_GT(calculated, 0);
+            EXPECT_TRUE(quelvo::app::ParseNumber(rows->Text(node, 5).toStdU16String()).has_value())
+                << rows->Text(node, 0).toStdString() << ": " << rows->Text(node, 5).toStdString();
         EXPECT_TRUE(recorder.errors.empty());
     }
 }
