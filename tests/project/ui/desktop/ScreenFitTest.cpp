@@ -16,10 +16,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
+
+#include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <string>
@@ -70,18 +73,48 @@ void ScreenPicture(QWidget* window, const std::string& name) {
                                          QString::fromStdString(name) + QStringLiteral(".png"));
 }
 
-// Waits until the window manager has framed the window (its title bar known to the program).
+// The frame the window manager put around a window, in screen coordinates, as the display has it:
+// the window's outermost ancestor below the root window. The window itself while it is not
+// framed.
+QRect FrameOnDisplay(const QWidget* window) {
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    QRect frame;
+    if (xcb_connection_has_error(connection) == 0) {
+        xcb_window_t current = static_cast<xcb_window_t>(window->winId());
+        for (int depth = 0; depth < 16; ++depth) {
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
+            if (tree == nullptr) break;
+            const bool top = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
+            const xcb_window_t parent = tree->parent;
+            std::free(tree);
+            if (top) break;
+            current = parent;
+        }
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr);
+        if (geometry != nullptr) {
+            const int border = geometry->border_width;
+            frame =
+                QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
+            std::free(geometry);
+        }
+    }
+    xcb_disconnect(connection);
+    return frame;
+}
+
+// Waits until the window manager has framed the window.
 void WaitForFrame(QWidget* window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().height() > window->height(); }, 60000))
-        << "the window manager framed no window " << window->frameGeometry().height() << " "
-        << window->height() << " " << window->isVisible();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnDisplay(window).height() > window->height(); }, 60000))
+        << "the window manager framed no window";
 }
 
 // A window's frame and the given buttons lie within the screen's free area.
 void ExpectWithinFreeArea(QWidget* window, const std::vector<QWidget*>& buttons) {
     const QRect area = FreeArea(window);
-    const QRect frame = window->frameGeometry();
+    const QRect frame = FrameOnDisplay(window);
     EXPECT_TRUE(area.contains(frame))
         << "frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
         << " in the free area " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
@@ -157,7 +190,9 @@ TEST_F(ScreenFitTest, ATreeTooltipOfAVeryLongWordOrManyLinesIsCutToTheScreenVisi
     window.setGeometry(area.left() + 50, area.bottom() - 250, 400, 200);
     tree->setGeometry(0, 0, 400, 200);
     window.show();
-    WaitForFrame(&window);
+    // Active before its tooltip shows: a tooltip goes when its window is activated.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
     for (const TText& row : Texts()) {
         SCOPED_TRACE(row.What);
         hint = row.Text;
@@ -165,11 +200,12 @@ TEST_F(ScreenFitTest, ATreeTooltipOfAVeryLongWordOrManyLinesIsCutToTheScreenVisi
         QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
         QApplication::sendEvent(tree->viewport(), &help);
         ASSERT_TRUE(QToolTip::isVisible());
-        QWidget* tip = nullptr;
+        QPointer<QWidget> tip;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
         ASSERT_NE(tip, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 60000));
+        ASSERT_TRUE(tip && tip->isVisible()) << "the tooltip went";
         EXPECT_TRUE(area.contains(tip->geometry()))
             << tip->x() << "," << tip->y() << " " << tip->width() << "x" << tip->height();
         // Its first characters as they are (wrapped), the cut marked at its end.
