@@ -105,8 +105,10 @@ QString FitToRoom(const QString& text, const QFont& font, QSize room) {
     const int lineHeight = std::max(1, QFontMetrics(font).lineSpacing());
     const int maxLines = std::max(1, room.height() / lineHeight);
     const int paragraphs = static_cast<int>(Paragraphs(text).size());
-    if (lines.size() == paragraphs && lines.size() <= maxLines) return text;
-    if (lines.size() <= maxLines) return lines.join(QLatin1Char('\n'));
+    // A text that fits in height keeps its lines; only a word wider than the room is broken, the
+    // rest wraps between words where it is shown.
+    if (lines.size() <= maxLines)
+        return lines.size() == paragraphs ? text : BreakLongWords(text, font, room.width());
     QStringList kept = lines.mid(0, std::max(0, maxLines - 1));
     kept.push_back(QString(kEllipsis));
     return kept.join(QLatin1Char('\n'));

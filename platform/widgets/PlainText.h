@@ -21,9 +21,9 @@ class QWidget;
 
 // The tooltip that shows `text` as it is: unchanged where Qt reads it as plain text and it fits
 // the free area of `screen` (the primary screen when null), otherwise escaped in a paragraph that
-// keeps its spaces and line breaks. A text that does not fit is wrapped at the screen's width (a
-// word wider than it anywhere) and cut to the lines the screen's height takes, a last line "…"
-// marking the cut.
+// keeps its spaces and line breaks. A word wider than the screen is broken; a text taller than the
+// screen is wrapped at its width and cut to the lines its height takes, a last line "…" marking
+// the cut.
 QString PlainToolTip(const QString& text, const QScreen* screen = nullptr);
 
 // The window title that shows `text` as it is: each "[*]" in it doubled.
@@ -43,8 +43,9 @@ QStringList WrappedLines(const QString& text, const QFont& font, int width);
 // that wraps between words would let it run past its width; everything else stays as it is.
 QString BreakLongWords(const QString& text, const QFont& font, int width);
 
-// The first lines of `text` wrapped at `room`'s width that its height takes, in `font`, with a
-// last line "…" where lines were left out; `text` itself when it fits.
+// `text` fitted to `room` in `font`: where its lines wrapped at the room's width take more than the
+// room's height, the first of them with a last line "…" marking the cut; otherwise `text` with
+// only its words wider than the room broken (BreakLongWords).
 QString FitToRoom(const QString& text, const QFont& font, QSize room);
 
 // A modal message box whose text shows as it is (the static functions of QMessageBox read it as

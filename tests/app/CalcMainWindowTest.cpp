@@ -798,14 +798,18 @@ TEST_F(CalcMainWindow, ALibrarysWordsOfManyLinesKeepTheStatusLineOneLine) {
     auto* bar = Form->findChild<QStatusBar*>(QStringLiteral("panelStatusBar"));
     auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
     ASSERT_NE(bar, nullptr);
-    QApplication::processEvents();
-    const int barHeight = bar->height();
-    const int windowHeight = Form->height();
     TTempFolder program, libraries;
     UseAnsweringDesignLibrary(program, libraries);
+    Form->resize(2400, 800); // room for the words' start in the status line
     QString words;
     for (int i = 1; i <= 300; ++i) words += QStringLiteral("line %1\n").arg(i);
     ASSERT_EQ(setenv("QUELVO_FAKE_ANSWER", "4711", 1), 0);
+    // The same answer with words of one line first: the status line's height with it.
+    ASSERT_EQ(setenv("QUELVO_FAKE_CAUSE", "one line", 1), 0);
+    Changed();
+    QApplication::processEvents();
+    const int barHeight = bar->height();
+    const int windowHeight = Form->height();
     ASSERT_EQ(setenv("QUELVO_FAKE_CAUSE", words.toUtf8().constData(), 1), 0);
     Changed();
     unsetenv("QUELVO_FAKE_CAUSE");
@@ -825,6 +829,7 @@ TEST_F(CalcMainWindow, ALibrarysWordsOfManyLinesKeepTheStatusLineOneLine) {
     EXPECT_TRUE(tip.contains(QStringLiteral("line 1\nline 2\n"))) << tip.toStdString();
     EXPECT_TRUE(tip.endsWith(QChar(0x2026))) << tip.right(40).toStdString();
     Screenshot(Form.get(), "calc_words_of_many_lines");
+    Form->resize(1200, 800);
     LibraryFolder = {};
 }
 

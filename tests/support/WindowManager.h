@@ -12,16 +12,19 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 class TWindowManager {
 public:
@@ -40,6 +43,7 @@ public:
             return false;
         }
         const xcb_window_t root = Root(connection, screenNumber);
+        rootProperties_ = Properties(connection, root);
         const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
         const xcb_atom_t workArea = Atom(connection, "_NET_WORKAREA");
         std::array<char, 64> home{};
@@ -50,6 +54,11 @@ public:
             return false;
         }
         home_ = home.data();
+        // No background: fluxbox would set its style's picture with a helper that, without a
+        // picture viewer, leaves a window of its own on the display.
+        std::filesystem::create_directories(home_ + "/.fluxbox");
+        std::ofstream(home_ + "/.fluxbox/overlay") << "background: none\n";
+        std::ofstream(home_ + "/.fluxbox/init") << "session.styleOverlay: " << home_ << "/.fluxbox/overlay\n";
         const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
@@ -69,7 +78,7 @@ public:
         bool announced = false;
         bool exited = false;
         for (int i = 0; i < 1200 && !announced; ++i) {
-            announced = HasProperty(connection, root, check) && HasProperty(connection, root, workArea);
+            announced = Announced(connection, root, check) && HasProperty(connection, root, workArea);
             if (announced) break;
             int status = 0;
             if (!exited && pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
@@ -89,6 +98,7 @@ public:
             kill(pid_, SIGTERM);
             int status = 0;
             waitpid(pid_, &status, 0);
+            ForgetRootProperties();
         }
         std::error_code ignored;
         if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
@@ -108,6 +118,47 @@ private:
         std::free(reply);
         return atom;
     }
+    static std::vector<xcb_atom_t> Properties(xcb_connection_t* connection, xcb_window_t window) {
+        std::vector<xcb_atom_t> atoms;
+        xcb_list_properties_reply_t* reply =
+            xcb_list_properties_reply(connection, xcb_list_properties(connection, window), nullptr);
+        if (reply != nullptr) {
+            const xcb_atom_t* list = xcb_list_properties_atoms(reply);
+            atoms.assign(list, list + xcb_list_properties_atoms_length(reply));
+        }
+        std::free(reply);
+        return atoms;
+    }
+    // The properties the window manager left on the root window (its free area, its check
+    // window) are taken away, so that the programs after this one find the display as it was.
+    void ForgetRootProperties() const {
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection) == 0) {
+            const xcb_window_t root = Root(connection, screenNumber);
+            for (xcb_atom_t atom : Properties(connection, root))
+                if (std::find(rootProperties_.begin(), rootProperties_.end(), atom) == rootProperties_.end())
+                    xcb_delete_property(connection, root, atom);
+            xcb_flush(connection);
+        }
+        xcb_disconnect(connection);
+    }
+    // Whether a running window manager names its check window on the root window (a window
+    // manager that ended may have left the name of a window that is gone).
+    static bool Announced(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t check) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (reply != nullptr && xcb_get_property_value_length(reply) == 4)
+            std::memcpy(&window, xcb_get_property_value(reply), 4);
+        std::free(reply);
+        if (window == XCB_WINDOW_NONE) return false;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        const bool exists = geometry != nullptr;
+        std::free(geometry);
+        return exists;
+    }
     static bool HasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
         xcb_get_property_reply_t* reply = xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
@@ -120,4 +171,5 @@ private:
 
     pid_t pid_ = -1;
     std::string home_;
+    std::vector<xcb_atom_t> rootProperties_; // those on the root window before the start
 };
