@@ -12,7 +12,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   zlib1g-dev libjpeg-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libxcb1-dev poppler-utils fonts-dejavu-core fonts-liberation2 locales
+  xvfb xauth libxcb1-dev poppler-utils fonts-dejavu-core fonts-liberation2 locales fluxbox
 )
 
 missing=()

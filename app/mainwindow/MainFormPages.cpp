@@ -316,7 +316,7 @@ bool TformQuelvoDuebelMain::event(QEvent* event) {
     // status line with it.
     if (event->type() == QEvent::StatusTip) {
         const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
-        if (lblStatusbarHint) lblStatusbarHint->setText(tip.isEmpty() ? FStatusNote : tip);
+        if (lblStatusbarHint) lblStatusbarHint->setText(OneLine(tip.isEmpty() ? FStatusNote : tip));
         return true;
     }
     return QMainWindow::event(event);
@@ -542,13 +542,13 @@ void TformQuelvoDuebelMain::Editor1Click() {
 
 void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
     lblStatusbarDateipfad->setText(lblStatusbarDateipfad->fontMetrics().elidedText(
-        text, Qt::ElideMiddle, lblStatusbarDateipfad->width() - 4));
-    lblStatusbarDateipfad->setToolTip(PlainToolTip(text));
+        OneLine(text), Qt::ElideMiddle, lblStatusbarDateipfad->width() - 4));
+    lblStatusbarDateipfad->setToolTip(PlainToolTip(text, screen()));
 }
 
 void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
     FStatusAnchorText = text;
-    lblStatusbarDuebel->setToolTip(PlainToolTip(text));
+    lblStatusbarDuebel->setToolTip(PlainToolTip(text, screen()));
     FitStatusAnchor();
 }
 
@@ -556,16 +556,17 @@ void TformQuelvoDuebelMain::FitStatusAnchor() {
     // The room the file field, the state icon and the status bar's spacing leave.
     const int room =
         std::max(100, width() - lblStatusbarDateipfad->width() - imgStatusBarState->width() - 32);
+    // One line: a cause of many lines shows as one, cut where the room ends; the tooltip has it whole.
     const QFontMetrics metrics(lblStatusbarDuebel->font());
-    lblStatusbarDuebel->setText(metrics.horizontalAdvance(FStatusAnchorText) <= room
-                                    ? FStatusAnchorText
-                                    : metrics.elidedText(FStatusAnchorText, Qt::ElideRight, room));
+    const QString line = OneLine(FStatusAnchorText);
+    lblStatusbarDuebel->setText(
+        metrics.horizontalAdvance(line) <= room ? line : metrics.elidedText(line, Qt::ElideRight, room));
 }
 
 void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {
     FStatusNote = text;
-    lblStatusbarHint->setText(text);
-    lblStatusbarHint->setToolTip(PlainToolTip(text));
+    lblStatusbarHint->setText(OneLine(text));
+    lblStatusbarHint->setToolTip(PlainToolTip(text, screen()));
 }
 
 void TformQuelvoDuebelMain::SetStateIcon(int type) {

@@ -5,15 +5,26 @@
 // "[*]" as the place of its modified mark and a menu caption's "&" as its shortcut. A label that
 // shows such a text is set to Qt::PlainText; where it needs bold or colour, the text goes in
 // escaped (QString::toHtmlEscaped). The rest goes through these.
+//
+// Such a text may be of any length: a word of thousands of characters without a space, thousands
+// of lines. What shows it stays on the screen: a message breaks a word wider than its text
+// anywhere, a tooltip is cut to the screen with a visible mark, a status field keeps one line.
 
 #include <QMessageBox>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
+class QFont;
+class QScreen;
 class QWidget;
 
-// The tooltip that shows `text` as it is: unchanged where Qt reads it as plain text, otherwise
-// escaped in a paragraph that keeps its spaces and line breaks.
-QString PlainToolTip(const QString& text);
+// The tooltip that shows `text` as it is: unchanged where Qt reads it as plain text and it fits
+// the free area of `screen` (the primary screen when null), otherwise escaped in a paragraph that
+// keeps its spaces and line breaks. A word wider than the screen is broken; a text taller than the
+// screen is wrapped at its width and cut to the lines its height takes, a last line "…" marking
+// the cut.
+QString PlainToolTip(const QString& text, const QScreen* screen = nullptr);
 
 // The window title that shows `text` as it is: each "[*]" in it doubled.
 QString PlainWindowTitle(const QString& text);
@@ -21,8 +32,26 @@ QString PlainWindowTitle(const QString& text);
 // The menu or button caption that shows `text` as it is: each "&" doubled, so it marks no shortcut.
 QString PlainCaption(const QString& text);
 
+// `text` as one line, for a field of one line (a status field): each line break a space.
+QString OneLine(const QString& text);
+
+// The lines `text` takes in `font` wrapped at `width` pixels: at its line breaks, between words,
+// and within a word wider than `width`.
+QStringList WrappedLines(const QString& text, const QFont& font, int width);
+
+// `text` with a line break put into each word wider than `width` pixels in `font`, where a label
+// that wraps between words would let it run past its width; everything else stays as it is.
+QString BreakLongWords(const QString& text, const QFont& font, int width);
+
+// `text` fitted to `room` in `font`: where its lines wrapped at the room's width take more than the
+// room's height, the first of them with a last line "…" marking the cut; otherwise `text` with
+// only its words wider than the room broken (BreakLongWords).
+QString FitToRoom(const QString& text, const QFont& font, QSize room);
+
 // A modal message box whose text shows as it is (the static functions of QMessageBox read it as
-// markup where it looks like markup). Returns the button pressed.
+// markup where it looks like markup). Returns the button pressed. A word wider than the box is
+// broken; a text taller than half the screen's free area shows its first lines and a "…", the
+// whole text in the box's details.
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);

@@ -1273,7 +1273,9 @@ bool TVirtualStringTree::viewportEvent(QEvent* event) {
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), PlainToolTip(hint), viewport(), visualRect(index));
+            QToolTip::showText(help->globalPos(),
+                               PlainToolTip(hint, QGuiApplication::screenAt(help->globalPos())), viewport(),
+                               visualRect(index));
         return true;
     }
     return QTreeView::viewportEvent(event);

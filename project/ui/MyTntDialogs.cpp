@@ -1,5 +1,7 @@
 #include "project/ui/MyTntDialogs.h"
 
+#include "platform/widgets/PlainText.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -133,8 +135,8 @@ QString TTntMessageForm::ClipboardText() const {
         caption.remove(QLatin1Char('&'));
         buttonCaptions += caption + QStringLiteral("   ");
     }
-    return rule + windowTitle() + lineBreak + rule + (Message ? Message->text() : QString()) + lineBreak +
-           rule + buttonCaptions + lineBreak + rule;
+    return rule + windowTitle() + lineBreak + rule + text_ + lineBreak + rule + buttonCaptions + lineBreak +
+           rule;
 }
 
 // ---- building and showing ----------------------------------------------------------------------
@@ -176,9 +178,12 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
         buttonWidth = std::max(buttonWidth, w);
     }
 
+    // The text wraps at half the screen's width; a word wider than that (a path or a designation
+    // of thousands of characters) is broken, so that it wraps too.
     const QRect screen = ScreenGeometry();
+    const QString shown = BreakLongWords(Msg, form->font(), screen.width() / 2);
     const QRect textRect =
-        fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, Msg);
+        fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, shown);
     // A text taller than the screen leaves it: it is shown in a scrolled box that takes the
     // screen's height beside the title bar, the margins and the buttons, so that the buttons
     // stay on the screen and the text can be read to its end.
@@ -231,7 +236,8 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
     form->Message->setObjectName(QStringLiteral("Message"));
     form->Message->setTextFormat(Qt::PlainText);
     form->Message->setWordWrap(true);
-    form->Message->setText(Msg);
+    form->Message->setText(shown);
+    form->text_ = Msg;
     int messageLeft = iconTextWidth - textWidth + horzMargin;
     if (rightToLeft) messageLeft = clientWidth - messageLeft - textWidth;
     if (scroll != nullptr) {

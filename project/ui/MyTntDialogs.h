@@ -71,7 +71,7 @@ class TTntMessageForm : public QDialog {
 public:
     explicit TTntMessageForm(QWidget* parent = nullptr);
 
-    QLabel* Message = nullptr; // the message text, object name "Message"
+    QLabel* Message = nullptr; // the message text, object name "Message"; a word wider than it broken
     int HelpContext = 0;
     QString HelpFile;
 
@@ -93,6 +93,7 @@ public slots:
 private:
     friend std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString&, TMsgDlgType,
                                                                          TMsgDlgButtons);
+    QString text_; // the message as given (the label's may have a long word broken)
     std::vector<QPushButton*> buttons_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

@@ -105,6 +105,27 @@ protected:
         return static_cast<TUniversalObject*>(data->Row->AttachedObject)->Id;
     }
     void Calc() { Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger(); }
+    // The stand-in design library that answers QUELVO_FAKE_ANSWER with the words
+    // QUELVO_FAKE_CAUSE, installed in `libraries` and recorded beside a copy of the program's
+    // record in `program`.
+    void UseAnsweringDesignLibrary(const TTempFolder& program, const TTempFolder& libraries) {
+        fs::copy_file(fs::path(QUELVO_BIN_DIR) / kInstallationRecordName,
+                      program.Path() / kInstallationRecordName);
+        fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so",
+                      libraries.Path() / "Quelvo_SK.so");
+        fs::copy_file(FAKE_ANSWER_DESIGN_LIBRARY, libraries.Path() / "Quelvo_EURO.so");
+        ASSERT_TRUE(damaged_libraries::RecordAs(program.Path() / kInstallationRecordName,
+                                                libraries.Path() / "Quelvo_EURO.so", "Quelvo_EURO.so"));
+        // The running window keeps the languages and catalogues it checked; the calculation reads
+        // the record beside the program anew.
+        Win::TPlatformLocations locations;
+        locations.ProgramFile = program.Path() / "QuelvoHelmquad";
+        locations.UserConfigFolder = Config.Path();
+        locations.DocumentsFolder = Config.Path();
+        Win::SetPlatformLocations(locations);
+        const std::string folder = libraries.Path().string() + "/";
+        LibraryFolder = [folder] { return std::optional<std::string>(folder); };
+    }
     // The project's change notification, as an edit of a load sends it.
     void Changed() {
         Form->Parameters()->LastChangedParameter = ParamId::VariableMy;
@@ -714,20 +735,7 @@ TEST_F(CalcMainWindow, WithoutTheDesignLibraryTheRowsSayNotCalculatedAndTheUserI
 // well, and the overview's rows give the words in their tooltip.
 TEST_F(CalcMainWindow, ALibrarysAnswerIsNamedWithTheLibraryAndItsWords) {
     TTempFolder program, libraries;
-    fs::copy_file(fs::path(QUELVO_BIN_DIR) / kInstallationRecordName,
-                  program.Path() / kInstallationRecordName);
-    fs::copy_file(fs::path(QUELVO_SHARED_DIR) / "DLL" / "Quelvo_SK.so", libraries.Path() / "Quelvo_SK.so");
-    fs::copy_file(FAKE_ANSWER_DESIGN_LIBRARY, libraries.Path() / "Quelvo_EURO.so");
-    ASSERT_TRUE(damaged_libraries::RecordAs(program.Path() / kInstallationRecordName,
-                                            libraries.Path() / "Quelvo_EURO.so", "Quelvo_EURO.so"));
-    // The running window keeps the languages and catalogues it checked; the calculation reads the
-    // record beside the program anew.
-    Win::TPlatformLocations locations;
-    locations.ProgramFile = program.Path() / "QuelvoHelmquad";
-    locations.UserConfigFolder = Config.Path();
-    locations.DocumentsFolder = Config.Path();
-    Win::SetPlatformLocations(locations);
-    LibraryFolder = [&] { return std::optional<std::string>(libraries.Path().string() + "/"); };
+    UseAnsweringDesignLibrary(program, libraries);
     auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
     TVirtualStringTree* overview = Tree("vstResultOverview");
     const QString library = QStringLiteral("Quelvo_EURO.so");
@@ -780,6 +788,48 @@ TEST_F(CalcMainWindow, ALibrarysAnswerIsNamedWithTheLibraryAndItsWords) {
         EXPECT_GT(rowsNotCalculated, 0);
     }
     unsetenv("QUELVO_FAKE_ANSWER");
+    LibraryFolder = {};
+}
+
+// A library's words of many lines: the status line stays one line as tall as before, the words
+// run on in it; its tooltip shows them from their start as far as the screen takes them, the cut
+// marked.
+TEST_F(CalcMainWindow, ALibrarysWordsOfManyLinesKeepTheStatusLineOneLine) {
+    auto* bar = Form->findChild<QStatusBar*>(QStringLiteral("panelStatusBar"));
+    auto* status = Form->findChild<QLabel*>(QStringLiteral("lblStatusbarDuebel"));
+    ASSERT_NE(bar, nullptr);
+    TTempFolder program, libraries;
+    UseAnsweringDesignLibrary(program, libraries);
+    Form->resize(2400, 800); // room for the words' start in the status line
+    QString words;
+    for (int i = 1; i <= 300; ++i) words += QStringLiteral("line %1\n").arg(i);
+    ASSERT_EQ(setenv("QUELVO_FAKE_ANSWER", "4711", 1), 0);
+    // The same answer with words of one line first: the status line's height with it.
+    ASSERT_EQ(setenv("QUELVO_FAKE_CAUSE", "one line", 1), 0);
+    Changed();
+    QApplication::processEvents();
+    const int barHeight = bar->height();
+    const int windowHeight = Form->height();
+    ASSERT_EQ(setenv("QUELVO_FAKE_CAUSE", words.toUtf8().constData(), 1), 0);
+    Changed();
+    unsetenv("QUELVO_FAKE_CAUSE");
+    unsetenv("QUELVO_FAKE_ANSWER");
+    EXPECT_FALSE(Form->Parameters()->SelectedCaseOk);
+    QApplication::processEvents();
+    const QString line = status->text();
+    EXPECT_TRUE(line.startsWith(Text(CalcInitError) + QStringLiteral(" (Quelvo_EURO.so")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("line 1 line 2 line 3"))) << line.toStdString();
+    EXPECT_FALSE(line.contains(QLatin1Char('\n')));
+    EXPECT_EQ(bar->height(), barHeight);
+    EXPECT_EQ(Form->height(), windowHeight);
+    const QString tip = ShownText(status->toolTip());
+    EXPECT_TRUE(tip.startsWith(Text(CalcInitError) + QStringLiteral(" (Quelvo_EURO.so")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("line 1\nline 2\n"))) << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(QChar(0x2026))) << tip.right(40).toStdString();
+    Screenshot(Form.get(), "calc_words_of_many_lines");
+    Form->resize(1200, 800);
     LibraryFolder = {};
 }
 

@@ -41,11 +41,12 @@ enum { FakeThrow = 1000001, FakeGarbage = 1000002, FakeAppend = 1000003 };
 static std::string LastCause;
 
 // Leaves the stream as it came and answers QUELVO_FAKE_ANSWER (0 without); calc_cause then says
-// "stand-in cause of <value>", empty after 0.
+// QUELVO_FAKE_CAUSE where it is set, else "stand-in cause of <value>", and nothing after 0.
 int32_t calc(TStreamRef**) {
     const char* answer = std::getenv("QUELVO_FAKE_ANSWER");
+    const char* cause = std::getenv("QUELVO_FAKE_CAUSE");
     const int32_t value = answer != nullptr ? static_cast<int32_t>(std::strtol(answer, nullptr, 10)) : 0;
-    LastCause = value == 0 ? "" : "stand-in cause of " + std::to_string(value);
+    LastCause = value == 0 ? "" : cause != nullptr ? cause : "stand-in cause of " + std::to_string(value);
     return value;
 }
 

@@ -89,4 +89,42 @@ TEST(PlainText, AMessageBoxShowsTheTextAsItIs) {
     }
 }
 
+// A text of any length keeps to the room it is given: a word wider than the room is broken into
+// pieces that fit, and nothing else changes; a text taller than the room keeps its first lines and
+// ends in a line "…"; a status field's text is one line.
+TEST(PlainText, LongWordsAreBrokenAndTallTextsCutVisibly) {
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const int width = 40 * metrics.horizontalAdvance(QLatin1Char('0'));
+    const QString word(400, QLatin1Char('0'));
+    QString many;
+    for (int i = 1; i <= 500; ++i) many += QStringLiteral("line %1\n").arg(i);
+    struct TRow {
+        const char* What;
+        QString Text;
+        bool Broken; // BreakLongWords changes the text
+    };
+    const TRow rows[] = {
+        {"short", QStringLiteral("Disk full"), false},
+        {"long with spaces", QString(QStringLiteral("word ")).repeated(200), false},
+        {"a word of 400 digits", QStringLiteral("Anchor ") + word + QStringLiteral(" refused"), true},
+        {"line breaks kept", QStringLiteral("a\r\n") + word + QStringLiteral("\nb"), true}};
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.What);
+        const QString broken = BreakLongWords(row.Text, font, width);
+        EXPECT_EQ(broken != row.Text, row.Broken);
+        EXPECT_EQ(QString(broken).remove(QLatin1Char('\n')), QString(row.Text).remove(QLatin1Char('\n')));
+        for (const QString& line : WrappedLines(broken, font, width))
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << line.toStdString();
+    }
+    const QSize room(width, 20 * metrics.lineSpacing());
+    EXPECT_EQ(FitToRoom(QStringLiteral("line 1\nline 2"), font, room), QStringLiteral("line 1\nline 2"));
+    const QStringList cut = FitToRoom(many, font, room).split(QLatin1Char('\n'));
+    EXPECT_EQ(cut.size(), 20);
+    EXPECT_EQ(cut.front(), QStringLiteral("line 1"));
+    EXPECT_EQ(cut[18], QStringLiteral("line 19"));
+    EXPECT_EQ(cut.back(), QString(QChar(0x2026)));
+    EXPECT_EQ(OneLine(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a b c d"));
+}
+
 } // namespace

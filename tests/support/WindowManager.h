@@ -1,0 +1,175 @@
+#pragma once
+// A window manager on the test's display, for the tests of what a user sees of a window's frame
+// (title bar, borders) and of the screen's free area, which only a window manager gives. The test
+// program starts fluxbox (scripts/deps.sh installs it) before its application object, which reads
+// what the window manager supports when it connects, and waits until the window manager has
+// announced itself on the display. Fluxbox keeps a tool bar along the screen's bottom edge, out of
+// the free area, as a desktop's task bar is, and places a window where the program asks, as many
+// window managers do (others move a dialog onto the screen themselves, which would hide where the
+// program put it). Its settings go to a folder of its own, removed afterwards. Where another
+// window manager already runs, fluxbox leaves and that one serves. The window manager started
+// here ends with the program, also when the program dies.
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <array>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+class TWindowManager {
+public:
+    TWindowManager() = default;
+    TWindowManager(const TWindowManager&) = delete;
+    TWindowManager& operator=(const TWindowManager&) = delete;
+
+    // Starts the window manager and waits for it (a loaded machine starts one in well under the
+    // minute allowed); false, with why in `error`, when none announced itself.
+    bool Start(std::string& error) {
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection) != 0) {
+            xcb_disconnect(connection);
+            error = "no display";
+            return false;
+        }
+        const xcb_window_t root = Root(connection, screenNumber);
+        rootProperties_ = Properties(connection, root);
+        const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK");
+        const xcb_atom_t workArea = Atom(connection, "_NET_WORKAREA");
+        std::array<char, 64> home{};
+        std::strcpy(home.data(), "/tmp/quelvo-window-manager-XXXXXX");
+        if (mkdtemp(home.data()) == nullptr) {
+            xcb_disconnect(connection);
+            error = "no folder for the window manager's settings";
+            return false;
+        }
+        home_ = home.data();
+        // No background: fluxbox would set its style's picture with a helper that, without a
+        // picture viewer, leaves a window of its own on the display.
+        std::filesystem::create_directories(home_ + "/.fluxbox");
+        std::ofstream(home_ + "/.fluxbox/overlay") << "background: none\n";
+        std::ofstream(home_ + "/.fluxbox/init") << "session.styleOverlay: " << home_ << "/.fluxbox/overlay\n";
+        const pid_t parent = getpid();
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Ends when the test program does.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent) _exit(1);
+            setenv("HOME", home.data(), 1);
+            // Its notes on settings it fills in itself are of no use to the test.
+            const int quiet = open("/dev/null", O_WRONLY);
+            if (quiet >= 0) {
+                dup2(quiet, STDOUT_FILENO);
+                dup2(quiet, STDERR_FILENO);
+            }
+            execlp("fluxbox", "fluxbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        bool announced = false;
+        bool exited = false;
+        for (int i = 0; i < 1200 && !announced; ++i) {
+            announced = Announced(connection, root, check) && HasProperty(connection, root, workArea);
+            if (announced) break;
+            int status = 0;
+            if (!exited && pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+                exited = true;
+                pid_ = -1;
+                if (WIFEXITED(status) && WEXITSTATUS(status) == 127) error = "fluxbox is not installed";
+            }
+            usleep(50 * 1000);
+        }
+        xcb_disconnect(connection);
+        if (!announced && error.empty()) error = "no window manager announced itself within a minute";
+        return announced;
+    }
+
+    ~TWindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            int status = 0;
+            waitpid(pid_, &status, 0);
+            ForgetRootProperties();
+        }
+        std::error_code ignored;
+        if (!home_.empty()) std::filesystem::remove_all(home_, ignored);
+    }
+
+private:
+    static xcb_window_t Root(xcb_connection_t* connection, int screenNumber) {
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
+        return it.data->root;
+    }
+    static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+    static std::vector<xcb_atom_t> Properties(xcb_connection_t* connection, xcb_window_t window) {
+        std::vector<xcb_atom_t> atoms;
+        xcb_list_properties_reply_t* reply =
+            xcb_list_properties_reply(connection, xcb_list_properties(connection, window), nullptr);
+        if (reply != nullptr) {
+            const xcb_atom_t* list = xcb_list_properties_atoms(reply);
+            atoms.assign(list, list + xcb_list_properties_atoms_length(reply));
+        }
+        std::free(reply);
+        return atoms;
+    }
+    // The properties the window manager left on the root window (its free area, its check
+    // window) are taken away, so that the programs after this one find the display as it was.
+    void ForgetRootProperties() const {
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection) == 0) {
+            const xcb_window_t root = Root(connection, screenNumber);
+            for (xcb_atom_t atom : Properties(connection, root))
+                if (std::find(rootProperties_.begin(), rootProperties_.end(), atom) == rootProperties_.end())
+                    xcb_delete_property(connection, root, atom);
+            xcb_flush(connection);
+        }
+        xcb_disconnect(connection);
+    }
+    // Whether a running window manager names its check window on the root window (a window
+    // manager that ended may have left the name of a window that is gone).
+    static bool Announced(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t check) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (reply != nullptr && xcb_get_property_value_length(reply) == 4)
+            std::memcpy(&window, xcb_get_property_value(reply), 4);
+        std::free(reply);
+        if (window == XCB_WINDOW_NONE) return false;
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        const bool exists = geometry != nullptr;
+        std::free(geometry);
+        return exists;
+    }
+    static bool HasProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property) {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1),
+            nullptr);
+        const bool has =
+            reply != nullptr && reply->type != XCB_ATOM_NONE && xcb_get_property_value_length(reply) > 0;
+        std::free(reply);
+        return has;
+    }
+
+    pid_t pid_ = -1;
+    std::string home_;
+    std::vector<xcb_atom_t> rootProperties_; // those on the root window before the start
+};
