@@ -173,6 +173,9 @@ protected:
             if (ended) return Says(run, text);
         }
     }
+    // Two starts after a driver is mended (defined below, beside the program's log lines).
+    void ExpectTheMendedDriverBringsTheDrawingBack();
+
     // Waits until the guard is gone while the program runs (true), or the program ends first.
     bool GuardGoesWhileRunning(TRun& run) {
         for (;;) {
@@ -243,6 +246,25 @@ constexpr const char* kProbeStillFails = "the graphics driver still ends the chi
 constexpr const char* kProbeMended = "the next start uses OpenGL";
 constexpr const char* kStalled = "OpenGL start stalled in the graphics driver";
 
+// The driver mended: the next start still runs without OpenGL, its probe child draws, and the
+// guard goes; the start after it draws again with the project open, and once the drawing's first
+// frame is on screen the guard goes, while the program runs.
+void ProgramOpenGLStart::ExpectTheMendedDriverBringsTheDrawingBack() {
+    TRun& mended = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
+    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
+    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
+    EXPECT_FALSE(GuardPresent());
+    EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
+
+    TRun& drawing = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
+    EXPECT_TRUE(GuardGoesWhileRunning(drawing)) << drawing.Errors;
+    EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
+    EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
+    EXPECT_FALSE(GuardPresent());
+}
+
 // Where the driver fails, and how the first start ends there.
 struct TFailingDriver {
     const char* Fault;
@@ -279,23 +301,7 @@ TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBa
     EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
     ASSERT_TRUE(GuardPresent());
 
-    // The driver mended: this start still runs without OpenGL, its probe child draws, and the
-    // guard goes.
-    TRun& mended = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
-    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
-    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
-    EXPECT_FALSE(GuardPresent());
-    EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
-
-    // The next start draws again, with the project open: once the drawing's first frame is on
-    // screen the guard goes, while the program runs.
-    TRun& drawing = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
-    EXPECT_TRUE(GuardGoesWhileRunning(drawing)) << drawing.Errors;
-    EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
-    EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
-    EXPECT_FALSE(GuardPresent());
+    ExpectTheMendedDriverBringsTheDrawingBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -325,16 +331,7 @@ TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdogAndNotWaitedForLate
     EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
     EXPECT_TRUE(GuardPresent());
 
-    TRun& mended = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
-    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
-    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
-    EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
-    TRun& drawing = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
-    EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
-    EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
-    EXPECT_FALSE(GuardPresent());
+    ExpectTheMendedDriverBringsTheDrawingBack();
 }
 
 // The program's folder in the configuration folder is a file: the guard goes to the cache folder,
