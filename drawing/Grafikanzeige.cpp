@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -804,10 +805,38 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     Document->Zoom->ZoomExtents();
     view->Zoom(1.15);
     QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    Document->RenderToMetafile(picture, 1.0);
+    // White only where nothing could be drawn: a drawn picture takes the image's place.
+    if (!Document->RenderToMetafile(picture, 1.0)) picture.fill(Qt::white);
     view->SetClientAreaColor(old);
     return picture;
+}
+
+void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height) {
+    TGLSceneViewer* viewer = Document->View->Viewer;
+    if (!viewer || Width <= 0 || Height <= 0 || !FPictureToPrepare.isEmpty()) return;
+    FPictureToPrepare = QSize(3 * Width, 3 * Height);
+    auto begin = [this, viewer] {
+        const QSize picture = FPictureToPrepare;
+        QTimer::singleShot(0, viewer, [this, picture] { PreparePictureStep(picture); });
+    };
+    if (viewer->FrameCount > 0)
+        begin();
+    else
+        connect(viewer, &QOpenGLWidget::frameSwapped, viewer, begin, Qt::SingleShotConnection);
+}
+
+void TGrafikanzeige::PreparePictureStep(QSize Picture) {
+    TGLSceneViewer* viewer = Document->View->Viewer;
+    if (!Picture.isEmpty()) {
+        // An empty size: the frame buffer stands, the few pixels come next.
+        const QSize next = PrepareScenePictureBuffer(Picture.width(), Picture.height()) ? Picture : QSize();
+        QTimer::singleShot(0, viewer, [this, next] { PreparePictureStep(next); });
+        return;
+    }
+    // A picture of a few pixels, drawn as the report's are, has the driver make its states for
+    // pictures (they differ from the view's, which has samples).
+    QImage few(8, 8, QImage::Format_RGB32);
+    Document->RenderToMetafile(few, 1.0);
 }
 
 void TGrafikanzeige::KeepCamera() {

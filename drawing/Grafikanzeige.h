@@ -8,6 +8,7 @@
 #include "geometry/CADPointLists.h"
 
 #include <QObject>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -81,6 +82,12 @@ public:
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored. Where the view has
     // no OpenGL viewer, no picture (a null image).
     QImage RenderPicture(int32_t Width, int32_t Height);
+    // Makes ahead, while the window is idle, what the first RenderPicture(Width, Height) would
+    // otherwise make inside the engineer's first request for it: the picture's frame buffer (two
+    // steps) and the driver's states for drawing a picture (a picture of a few pixels). Begins once
+    // the view has shown its first frame; each step runs on its own from the event loop, so the
+    // window answers between them. Once per drawing; nothing without an OpenGL viewer.
+    void PreparePictures(int32_t Width, int32_t Height);
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
     void RestoreCamera();
@@ -104,6 +111,8 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+    QSize FPictureToPrepare; // empty: none asked, or begun
+    void PreparePictureStep(QSize Picture);
     // Entity operations (current colour, current object node).
     TCAD_Entity* AddCircleEntity(int16_t Color, const TPoint3D& Centre, double Thickness, double Radius);
     TCAD_Entity* AddLineEntity(int16_t Color, const TPoint3D& Start, const TPoint3D& End);

@@ -111,6 +111,14 @@ void LoadArticlePicture(TReportContext& ctx) {
         view->Picture = picture;
 }
 
+QSize PictureRequest(double width, double height) {
+    return QSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
+}
+
+QSize DrawingPictureRequest() {
+    return PictureRequest(ReportDrawingPictureWidth, ReportDrawingPictureHeight);
+}
+
 void RenderPictures(TReportContext& ctx) {
     if (!ctx.Report || !ctx.Project || !ctx.OnRenderPicture) return;
     struct TView {
@@ -129,8 +137,8 @@ void RenderPictures(TReportContext& ctx) {
         data.SetShowLoads(v.Loads);
         data.SetShowDimensions(v.Dimensions);
         QImage buffer;
-        ctx.OnRenderPicture(static_cast<int>(std::lround(view->Width)),
-                            static_cast<int>(std::lround(view->Height)), buffer);
+        const QSize request = PictureRequest(view->Width, view->Height);
+        ctx.OnRenderPicture(request.width(), request.height(), buffer);
         view->Picture = buffer;
         // Without OpenGL the drawing gives no picture: the note is printed as text in its frame, so
         // that it is read (and found) like the report's other text.

@@ -4,6 +4,7 @@
 // the template, and FillReport, which runs them with the table fillers in the report's order.
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 #include <cstdint>
@@ -20,6 +21,11 @@ class TUniversalObject;
 
 // Renders the plate drawing into the target at about (width, height) report units.
 using TRenderPictureEvent = std::function<void(int width, int height, QImage& target)>;
+
+// The size in report units that RenderPictures asks OnRenderPicture for, of a picture frame of
+// width x height report units; and that of the template's two drawing pictures.
+QSize PictureRequest(double width, double height);
+QSize DrawingPictureRequest();
 
 // Everything a filler works on.
 struct TReportContext {

@@ -137,8 +137,9 @@ public:
     void Render(TRenderContextInfo& rci);
     void AfterRender(TRenderContextInfo& rci);
     // Renders the shown space off screen into Metafile (its size W x H set by the caller) at
-    // 300 pixels per inch, zoomed to the extents and scaled by Scale.
-    void RenderToMetafile(QImage& Metafile, double Scale);
+    // 300 pixels per inch, zoomed to the extents and scaled by Scale. False when nothing was drawn
+    // (no OpenGL, or no context for the picture): Metafile is then left as it is.
+    bool RenderToMetafile(QImage& Metafile, double Scale);
 
     // Shortcuts the entities use.
     TNuvCADColors* GetPalette() const { return View ? View->Palette.get() : nullptr; }

@@ -200,8 +200,9 @@ TPictureBufferCounts& Counts() {
 // context and counted while it lives. It must go while that context is current.
 class TPictureFrameBuffer : public QOpenGLFramebufferObject {
 public:
-    TPictureFrameBuffer(int32_t w, int32_t h)
-        : QOpenGLFramebufferObject(w, h, Format()), FContext(QOpenGLContext::currentContext()) {
+    // Without depth and stencil when asked: setAttachment adds them later.
+    TPictureFrameBuffer(int32_t w, int32_t h, bool depthAndStencil = true)
+        : QOpenGLFramebufferObject(w, h, Format(depthAndStencil)), FContext(QOpenGLContext::currentContext()) {
         ++Counts().Live;
     }
     ~TPictureFrameBuffer() override {
@@ -212,9 +213,10 @@ public:
     TPictureFrameBuffer& operator=(const TPictureFrameBuffer&) = delete;
 
 private:
-    static QOpenGLFramebufferObjectFormat Format() {
+    static QOpenGLFramebufferObjectFormat Format(bool depthAndStencil) {
         QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setAttachment(depthAndStencil ? QOpenGLFramebufferObject::CombinedDepthStencil
+                                             : QOpenGLFramebufferObject::NoAttachment);
         return format;
     }
     QPointer<QOpenGLContext> FContext;
@@ -309,6 +311,12 @@ void FirstUseStep(TSceneFirstUse use, int step, const std::function<void(TSceneF
 void FirstUseBegins(TSceneFirstUse use) {
     FirstUseStep(use, 1, FirstUses().Watch.Begin);
 }
+// A use whose earlier steps have painted but which is not done begins its next step.
+void FirstUseStepBegins(TSceneFirstUse use) {
+    int& reached = FirstUses().Reached[static_cast<int>(use)];
+    if (reached == 2) reached = 0;
+    FirstUseBegins(use);
+}
 void FirstUsePainted(TSceneFirstUse use) {
     FirstUseStep(use, 2, FirstUses().Watch.Painted);
 }
@@ -341,7 +349,7 @@ QImage TGLSceneBuffer::RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPe
 
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
     if (w <= 0 || h <= 0) return {};
-    FirstUseBegins(TSceneFirstUse::Picture);
+    FirstUseStepBegins(TSceneFirstUse::Picture);
     struct TPictureDone {
         ~TPictureDone() {
             FirstUsePainted(TSceneFirstUse::Picture);
@@ -368,6 +376,23 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     if (QOpenGLFramebufferObject* fbo = target->Bind(w, h)) img = RenderInto(*fbo, pixelsPerInch);
     target->DoneCurrent();
     return img;
+}
+
+bool PrepareScenePictureBuffer(int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return false;
+    for (TGLSceneViewer* viewer : DrawnViewers()) {
+        if (!viewer->isValid()) continue;
+        const TCurrentContextGuard previous;
+        FirstUseStepBegins(TSceneFirstUse::Picture);
+        struct TStepPainted {
+            ~TStepPainted() { FirstUsePainted(TSceneFirstUse::Picture); }
+        } painted;
+        viewer->makeCurrent();
+        const bool more = viewer->PreparePictureBuffer(w, h);
+        viewer->doneCurrent();
+        return more;
+    }
+    return false;
 }
 
 namespace {
@@ -519,12 +544,30 @@ TGLSceneViewer::~TGLSceneViewer() {
 QOpenGLFramebufferObject* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     std::unique_ptr<QOpenGLFramebufferObject>& fbo = FPictureBuffers[{w, h}];
     if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
+    // One made ahead may still lack its depth and stencil.
+    if (fbo->isValid() && fbo->attachment() != QOpenGLFramebufferObject::CombinedDepthStencil)
+        fbo->setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     if (!fbo->isValid() || !fbo->bind()) {
         fbo.reset();
         FPictureBuffers.erase({w, h});
         return nullptr;
     }
     return fbo.get();
+}
+
+bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
+    const auto found = FPictureBuffers.find({w, h});
+    if (found == FPictureBuffers.end()) {
+        auto colour = std::make_unique<TPictureFrameBuffer>(w, h, false);
+        if (!colour->isValid()) return false;
+        FPictureBuffers.emplace(std::pair{w, h}, std::move(colour));
+        return true;
+    }
+    QOpenGLFramebufferObject& fbo = *found->second;
+    if (fbo.isValid() && fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil)
+        fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    if (!fbo.isValid()) FPictureBuffers.erase(found);
+    return false;
 }
 
 void TGLSceneViewer::FreePictureBuffers() {

@@ -95,6 +95,13 @@ private:
     TMatrix4x4 FullMatrix() const;
 };
 
+// Makes ahead, one step per call, the frame buffer that RenderToImage draws a w x h picture into,
+// in the context of the first viewer that has drawn a frame: its colour, then its depth and
+// stencil (the driver clears a few megabytes for each). True while a step remains; false once the
+// buffer stands, or when no viewer has drawn yet or the buffer cannot be made (the picture then
+// makes what it needs). The caller's context is current again afterwards.
+bool PrepareScenePictureBuffer(int32_t w, int32_t h);
+
 // The frame buffers made for pictures drawn off screen, by the viewers and the shared off-screen
 // context together: how many are there, and how many were freed while their own context was not
 // current (their names then went to another context, or to none).
@@ -124,6 +131,9 @@ public:
     QOpenGLFramebufferObject* PictureBuffer(int32_t w, int32_t h);
     // How many picture frame buffers the viewer keeps.
     size_t PictureBufferCount() const { return FPictureBuffers.size(); }
+    // With the viewer's context current: one step of making the picture frame buffer of w x h
+    // ahead (PrepareScenePictureBuffer); true while a step remains.
+    bool PreparePictureBuffer(int32_t w, int32_t h);
 
 protected:
     void initializeGL() override;

@@ -30,7 +30,9 @@ enum class TSceneFirstUse { DrawingFrame, Picture };
 // Told about each first use: Begin when it starts, Painted when the drawing's own part of it is
 // done (its paint, or the picture) and Done once all of it has reached the screen or the caller.
 // For the drawing's frame the composition comes between Painted and Done; for a picture the two
-// come together. Each is called at most once per use, on the thread that uses OpenGL.
+// come together, unless its frame buffer was made ahead (PrepareScenePictureBuffer): each step of
+// that, and then the picture, is told Begin and Painted, and Done comes with the picture. Done is
+// called at most once per use, Begin and Painted once per step; all on the thread that uses OpenGL.
 struct TSceneFirstUseWatch {
     std::function<void(TSceneFirstUse)> Begin, Painted, Done;
 };

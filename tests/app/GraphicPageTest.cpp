@@ -18,10 +18,12 @@
 #include "cad/core/CAD_View.h"
 #include "drawing/DrawingRules.h"
 #include "drawing/Grafikanzeige.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
+#include "report/FillReport.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -859,4 +861,17 @@ TEST_F(GraphicPage, NothingCoversTheSmallDrawingAtAnySize) {
                 }
         }
     }
+}
+
+// At idle after the drawing's first frame the window makes the report's picture buffer ahead, of the
+// size the report asks for: the report's first picture then makes none.
+TEST_F(GraphicPage, TheReportsPictureBufferIsMadeAtIdle) {
+    TGLSceneViewer* viewer = form->Grafik()->Document->View->Viewer;
+    ASSERT_TRUE(WaitFor([viewer] { return viewer->PictureBufferCount() == 2; }))
+        << "the picture's buffer and the few pixels' one; " << viewer->PictureBufferCount() << " made";
+    const int live = PictureBufferCounts().Live;
+    const QSize request = DrawingPictureRequest();
+    const QImage picture = form->Grafik()->RenderPicture(request.width(), request.height());
+    EXPECT_EQ(PictureBufferCounts().Live, live);
+    EXPECT_EQ(picture.size(), 3 * request);
 }

@@ -16,12 +16,14 @@
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/GLRecorder.h"
 #include "platform/scene/GLRenderContext.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "project/LayoutCodes.h"
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -645,6 +647,33 @@ int CountNear(const QImage& img, TColor c, int tolerance) {
     return n;
 }
 } // namespace
+
+// The pictures are prepared at idle once the view has shown its first frame: the picture's frame
+// buffer and a picture of a few pixels. The first picture then makes no frame buffer, and is drawn
+// as any other.
+TEST_F(DrawingGL, PicturesPreparedAtIdleAreDrawnInTheBufferMadeAhead) {
+    TGLSceneViewer* viewer = Drawing->Document->View->Viewer;
+    ASSERT_NE(viewer, nullptr);
+    Drawing->PreparePictures(200, 150);
+    QElapsedTimer clock;
+    clock.start();
+    // However slow the window system, the wait is for its frame: two minutes only end a fault.
+    while ((viewer->FrameCount == 0 || viewer->PictureBufferCount() < 2) && clock.elapsed() < 120000)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_EQ(viewer->PictureBufferCount(), 2u) << "the picture's buffer and the few pixels' one";
+    const int live = PictureBufferCounts().Live;
+    Project.Loads->SetPermanentN(12500);
+    Drawing->RedrawAll();
+    Project.ProjectData->SetShowLoads(false);
+    const QImage system = Drawing->RenderPicture(200, 150);
+    EXPECT_EQ(PictureBufferCounts().Live, live);
+    ASSERT_EQ(system.size(), QSize(600, 450));
+    EXPECT_GT(CountNear(system, ACIColor(20), 8), 200); // the dimensions
+    // Once is enough: a second call prepares nothing more.
+    Drawing->PreparePictures(300, 150);
+    for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    EXPECT_EQ(viewer->PictureBufferCount(), 2u);
+}
 
 TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
     Project.Loads->SetPermanentN(12500);

@@ -61,6 +61,21 @@ private:
     TFontEntry* FEntry;
 };
 
+// A green square of 40 x 40 units about the origin, 10 units behind the red one, drawn unlit.
+class TSquareBehind : public TGLBaseSceneObject {
+public:
+    void DoRender(TRenderContextInfo& rci, bool, bool) override {
+        rci.Cache.Disable(GL_LIGHTING);
+        rci.GL->Color4f(0, 1, 0, 1);
+        rci.GL->Begin(GL_QUADS);
+        rci.GL->Vertex3d(-20, -20, -10);
+        rci.GL->Vertex3d(20, -20, -10);
+        rci.GL->Vertex3d(20, 20, -10);
+        rci.GL->Vertex3d(-20, 20, -10);
+        rci.GL->End();
+    }
+};
+
 // A context of the shared group, with an off-screen surface to make it current on.
 struct TSharedContext {
     QOpenGLContext Context;
@@ -320,6 +335,55 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
         drawn.reset();
         EXPECT_EQ(PictureBufferCounts().Live, before.Live);
         EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
+    }
+}
+
+// The picture buffer made ahead, a step per call, once a viewer has drawn: its colour, then its
+// depth and stencil. A picture of its size is drawn in it, with its depth (the green square drawn
+// after the red one but behind it stays hidden), also when only its colour was made ahead. Each
+// step is watched as a step of the first picture, which is done with the picture.
+TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
+    TSquareBehind behind;
+    scene.Add(&behind);
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.BackgroundColor = Qt::blue;
+    for (const int steps : {2, 1}) {
+        SCOPED_TRACE(steps == 2 ? "made ahead" : "only its colour made ahead");
+        std::vector<std::string> told;
+        auto tell = [&told](const char* step) {
+            return [&told, step](TSceneFirstUse use) {
+                if (use == TSceneFirstUse::Picture) told.push_back(step);
+            };
+        };
+        WatchSceneFirstUses({tell("begin"), tell("painted"), tell("done")});
+        const TPictureBufferCounts before = PictureBufferCounts();
+        EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // no viewer has drawn yet
+        EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+        TGLSceneViewer drawn;
+        drawn.resize(100, 100);
+        drawn.Buffer.Scene = &scene;
+        drawn.Buffer.Camera = &cam;
+        ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+        EXPECT_TRUE(PrepareScenePictureBuffer(300, 150));
+        EXPECT_EQ(drawn.PictureBufferCount(), 1u);
+        if (steps == 2) {
+            EXPECT_FALSE(PrepareScenePictureBuffer(300, 150));
+            EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // it stands
+        }
+        const QImage picture = b.RenderToImage(300, 150);
+        EXPECT_EQ(drawn.PictureBufferCount(), 1u);
+        EXPECT_EQ(PictureBufferCounts().Live, before.Live + 1);
+        ASSERT_EQ(picture.size(), QSize(300, 150));
+        EXPECT_EQ(picture.pixelColor(150, 75), QColor(255, 0, 0));
+        EXPECT_EQ(picture.pixelColor(150 + 45, 75), QColor(0, 255, 0));
+        EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
+        std::vector<std::string> expected;
+        for (int i = 0; i < (steps == 2 ? 3 : 1); ++i) expected.insert(expected.end(), {"begin", "painted"});
+        expected.insert(expected.end(), {"begin", "painted", "done"});
+        EXPECT_EQ(told, expected);
+        WatchSceneFirstUses({});
     }
 }
 
