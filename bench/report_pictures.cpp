@@ -3,10 +3,11 @@
 // the print preview itself, shown until its first page is painted. Needs a display (xvfb-run).
 //
 // The benchmarks run in their order, in one process, with the plate drawing on screen as the
-// engineer sees it before asking for the first preview (its view has drawn a frame). The first
-// call of each is what the engineer's first preview of a session meets, beside the later calls;
-// alone (--benchmark_filter=RenderReportPictures or ='^PrintPreview') it shows that cost with
-// nothing made before.
+// engineer sees it before asking for the first preview (its view has drawn a frame, and what the
+// window prepares at idle for the report's pictures is made). The first call of each is what the
+// engineer's first preview of a session meets, beside the later calls; alone
+// (--benchmark_filter=RenderReportPictures or ='^PrintPreview') it shows that cost with nothing
+// else made before.
 #include "bench/BenchDrawingProject.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
@@ -42,6 +43,11 @@ struct TBenchReport {
         for (int i = 0; i < 100 && viewer->FrameCount == 0; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         viewer->repaint();
+        // What the window prepares at idle: the pictures' frame buffer and a picture of a few pixels.
+        const QSize picture = DrawingPictureRequest();
+        Drawing.Drawing->PreparePictures(picture.width(), picture.height());
+        for (int i = 0; i < 1000 && viewer->PictureBufferCount() < 2; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
         Context.Project = &Drawing.Project;
         Context.Report = Report.get();
         Context.Tables = &Tables;
