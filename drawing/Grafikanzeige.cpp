@@ -804,9 +804,12 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     }
     Document->Zoom->ZoomExtents();
     view->Zoom(1.15);
-    QImage picture(std::max(1, 3 * Width), std::max(1, 3 * Height), QImage::Format_RGB32);
-    // White only where nothing could be drawn: a drawn picture takes the image's place.
-    if (!Document->RenderToMetafile(picture, 1.0)) picture.fill(Qt::white);
+    const int32_t w = std::max(1, 3 * Width), h = std::max(1, 3 * Height);
+    QImage picture = Document->RenderToMetafile(w, h, 1.0);
+    if (picture.isNull()) {
+        picture = QImage(w, h, QImage::Format_RGB32); // white where nothing could be drawn
+        picture.fill(Qt::white);
+    }
     view->SetClientAreaColor(old);
     return picture;
 }
@@ -835,8 +838,7 @@ void TGrafikanzeige::PreparePictureStep(QSize Picture) {
     }
     // A picture of a few pixels, drawn as the report's are, has the driver make its states for
     // pictures (they differ from the view's, which has samples).
-    QImage few(8, 8, QImage::Format_RGB32);
-    Document->RenderToMetafile(few, 1.0);
+    Document->RenderToMetafile(8, 8, 1.0);
 }
 
 void TGrafikanzeige::KeepCamera() {

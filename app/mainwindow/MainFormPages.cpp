@@ -23,7 +23,6 @@
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
-#include "platform/win/HeapSettings.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/TextIds.h"
@@ -461,8 +460,6 @@ void TformQuelvoDuebelMain::actPrintPreviewExecute() {
                 if (FParameters->Colors) ApplyColorScheme(*FParameters->Colors, &form);
             });
     }
-    // The preview's pages and pictures are gone: their memory goes back to the system.
-    GiveBackFreeHeap();
     // The print options may have set the project date: the project page shows it at once.
     ShowProjectDate();
 }

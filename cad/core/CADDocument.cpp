@@ -422,12 +422,11 @@ void TCAD_Document::AfterRender(TRenderContextInfo& rci) {
     Snap->Paint(rci, W, H);
 }
 
-bool TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
-    const int32_t W = Metafile.width(), H = Metafile.height();
-    // Without OpenGL there is no picture to draw: Metafile stays as it is.
-    if (W <= 0 || H <= 0 || !View || !View->Viewer) return false;
+QImage TCAD_Document::RenderToMetafile(int32_t W, int32_t H, double Scale) {
+    // Without OpenGL there is no picture to draw.
+    if (W <= 0 || H <= 0 || !View || !View->Viewer) return QImage();
     auto off = std::make_unique<TCAD_View>(nullptr);
-    if (!off->Viewer) return false;
+    if (!off->Viewer) return QImage();
     off->resize(W, H);
     off->SetScrollsVisible(false);
     off->SetVisibleZoomButtons(0);
@@ -462,12 +461,11 @@ bool TCAD_Document::RenderToMetafile(QImage& Metafile, double Scale) {
     off->ZoomExtents();
     off->Zoom(Scale);
     img = off->Viewer->Buffer.RenderToImage(W, H, 300);
-    if (img.isNull()) return false;
+    if (img.isNull()) return img;
     img.setDotsPerMeterX(11811); // 300 pixels per inch
     img.setDotsPerMeterY(11811);
     // Converted where it lies: a picture is a few megabytes, and fresh memory is paid in page faults.
-    Metafile = std::move(img).convertToFormat(QImage::Format_RGB32);
-    return true;
+    return std::move(img).convertToFormat(QImage::Format_RGB32);
 }
 
 // ---------------------------------------------------------------------------- tool dispatch

@@ -136,10 +136,10 @@ public:
     void GetExtents(bool All, TCAD_ViewDimensions* Extents);
     void Render(TRenderContextInfo& rci);
     void AfterRender(TRenderContextInfo& rci);
-    // Renders the shown space off screen into Metafile (its size W x H set by the caller) at
-    // 300 pixels per inch, zoomed to the extents and scaled by Scale. False when nothing was drawn
-    // (no OpenGL, or no context for the picture): Metafile is then left as it is.
-    bool RenderToMetafile(QImage& Metafile, double Scale);
+    // The shown space rendered off screen into a picture of W x H at 300 pixels per inch, zoomed to
+    // the extents and scaled by Scale. A null picture when nothing could be drawn (no OpenGL, or no
+    // context for the picture).
+    QImage RenderToMetafile(int32_t W, int32_t H, double Scale);
 
     // Shortcuts the entities use.
     TNuvCADColors* GetPalette() const { return View ? View->Palette.get() : nullptr; }

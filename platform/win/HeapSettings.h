@@ -16,7 +16,3 @@ inline constexpr std::size_t kHeapStartBlock = 8u << 20;
 // Below these thresholds the copies came from fresh pages at every repaint. Does nothing
 // where the C library adjusts no such thresholds.
 void PrepareHeapForRepaints();
-
-// Gives the heap's free pages back to the system (after a window that held large pictures has
-// gone). Does nothing where the C library cannot.
-void GiveBackFreeHeap();

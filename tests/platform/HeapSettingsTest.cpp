@@ -36,8 +36,7 @@ enum : int {
     kCopyMapped = 2,
     kHeapGivenBack = 3,
     kLargerStillMapped = 4,
-    kNotRaised = 5,
-    kKept = 6
+    kNotRaised = 5
 };
 
 // The repaints of a window of 1280 x 1024 pixels: the whole image and its repainted part copied,
@@ -74,20 +73,6 @@ int LargerBlocksStillRaiseTheThresholds() {
     return mapped ? kNotRaised : kHeld;
 }
 
-// The freed blocks the heap keeps (below its threshold for giving back its free top) go back to
-// the system.
-int FreedBlocksGoBack() {
-    PrepareHeapForRepaints();
-    const THeapState before = HeapState();
-    void* volatile blocks[6];
-    for (void* volatile& block : blocks) block = FilledBlock(1u << 20);
-    for (void* volatile& block : blocks) std::free(block);
-    const THeapState kept = HeapState();
-    if (kept.Mapped != before.Mapped || kept.Heap < before.Heap + (5u << 20)) return kCopyMapped;
-    GiveBackFreeHeap();
-    return HeapState().Heap + (5u << 20) <= kept.Heap ? kHeld : kKept;
-}
-
 } // namespace
 
 TEST(HeapSettings, RepaintCopiesOfALargeWindowStayInTheHeap) {
@@ -98,11 +83,6 @@ TEST(HeapSettings, RepaintCopiesOfALargeWindowStayInTheHeap) {
 TEST(HeapSettings, LargerBlocksStillRaiseTheThresholdsAsTheLibraryAdjustsThem) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(LargerBlocksStillRaiseTheThresholds()), testing::ExitedWithCode(kHeld), "");
-}
-
-TEST(HeapSettings, FreedBlocksGoBackToTheSystem) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(FreedBlocksGoBack()), testing::ExitedWithCode(kHeld), "");
 }
 
 #endif

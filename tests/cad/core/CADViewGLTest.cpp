@@ -151,11 +151,10 @@ TEST_F(CADViewGL, RenderToMetafileGivesThreeTimesThePictureOnWhite) {
     Show();
     AddScene();
     const int W = 120, H = 80;
-    QImage meta(3 * W, 3 * H, QImage::Format_RGB32);
     View->BeginUpdate();
     View->SetClientAreaColor(Qt::white);
     View->EndUpdate();
-    Doc->RenderToMetafile(meta, 1.0);
+    const QImage meta = Doc->RenderToMetafile(3 * W, 3 * H, 1.0);
     ASSERT_EQ(meta.width(), 3 * W);
     ASSERT_EQ(meta.height(), 3 * H);
     EXPECT_EQ(meta.pixelColor(0, 0), QColor(Qt::white));

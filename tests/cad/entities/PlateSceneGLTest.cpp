@@ -124,9 +124,8 @@ TEST_F(PlateSceneGL, ClicksPickWallLabelAndHole) {
 
 TEST_F(PlateSceneGL, OffScreenPictureShowsPlateAndLabel) {
     Frame();
-    QImage meta(3 * 300, 3 * 200, QImage::Format_RGB32);
-    meta.fill(Qt::white);
-    Doc->RenderToMetafile(meta, 1.0);
+    const QImage meta = Doc->RenderToMetafile(3 * 300, 3 * 200, 1.0);
+    ASSERT_EQ(meta.size(), QSize(3 * 300, 3 * 200));
     if (const char* shot = std::getenv("QUELVO_PLATE_META")) meta.save(shot);
     int blue = 0, dark = 0;
     for (int y = 0; y < meta.height(); ++y)
