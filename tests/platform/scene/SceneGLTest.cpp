@@ -8,6 +8,7 @@
 #include "tests/support/WarningCapture.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -24,19 +25,26 @@
 
 namespace {
 
-// A red square of 20 x 20 units about the origin, drawn unlit.
+// A square about the z axis, drawn unlit: by default red, 20 x 20 units, at the origin.
 class TSquare : public TGLBaseSceneObject {
 public:
+    TSquare() = default;
+    TSquare(QColor Colour, double Half, double Z) : FColour(Colour), FHalf(Half), FZ(Z) {}
     void DoRender(TRenderContextInfo& rci, bool, bool) override {
         rci.Cache.Disable(GL_LIGHTING);
-        rci.GL->Color4f(1, 0, 0, 1);
+        rci.GL->Color4f(static_cast<float>(FColour.redF()), static_cast<float>(FColour.greenF()),
+                        static_cast<float>(FColour.blueF()), 1);
         rci.GL->Begin(GL_QUADS);
-        rci.GL->Vertex3d(-10, -10, 0);
-        rci.GL->Vertex3d(10, -10, 0);
-        rci.GL->Vertex3d(10, 10, 0);
-        rci.GL->Vertex3d(-10, 10, 0);
+        rci.GL->Vertex3d(-FHalf, -FHalf, FZ);
+        rci.GL->Vertex3d(FHalf, -FHalf, FZ);
+        rci.GL->Vertex3d(FHalf, FHalf, FZ);
+        rci.GL->Vertex3d(-FHalf, FHalf, FZ);
         rci.GL->End();
     }
+
+private:
+    QColor FColour = Qt::red;
+    double FHalf = 10, FZ = 0;
 };
 
 // The glyph 'X' of a font entry from its display list, 60 units high and centred on the
@@ -59,21 +67,6 @@ public:
 
 private:
     TFontEntry* FEntry;
-};
-
-// A green square of 40 x 40 units about the origin, 10 units behind the red one, drawn unlit.
-class TSquareBehind : public TGLBaseSceneObject {
-public:
-    void DoRender(TRenderContextInfo& rci, bool, bool) override {
-        rci.Cache.Disable(GL_LIGHTING);
-        rci.GL->Color4f(0, 1, 0, 1);
-        rci.GL->Begin(GL_QUADS);
-        rci.GL->Vertex3d(-20, -20, -10);
-        rci.GL->Vertex3d(20, -20, -10);
-        rci.GL->Vertex3d(20, 20, -10);
-        rci.GL->Vertex3d(-20, 20, -10);
-        rci.GL->End();
-    }
 };
 
 // A context of the shared group, with an off-screen surface to make it current on.
@@ -343,7 +336,7 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
 // after the red one but behind it stays hidden), also when only its colour was made ahead. Each
 // step is watched as a step of the first picture, which is done with the picture.
 TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
-    TSquareBehind behind;
+    TSquare behind(Qt::green, 20, -10); // 40 x 40 units, 10 units behind the red square
     scene.Add(&behind);
     TGLSceneBuffer b;
     b.Scene = &scene;
