@@ -202,7 +202,8 @@ class TPictureFrameBuffer : public QOpenGLFramebufferObject {
 public:
     // Without depth and stencil when asked: setAttachment adds them later.
     TPictureFrameBuffer(int32_t w, int32_t h, bool depthAndStencil = true)
-        : QOpenGLFramebufferObject(w, h, Format(depthAndStencil)), FContext(QOpenGLContext::currentContext()) {
+        : QOpenGLFramebufferObject(w, h, Format(depthAndStencil)),
+          FContext(QOpenGLContext::currentContext()) {
         ++Counts().Live;
     }
     ~TPictureFrameBuffer() override {

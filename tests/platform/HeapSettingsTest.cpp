@@ -31,13 +31,7 @@ void* FilledBlock(size_t bytes) {
 
 // Exit codes of the checks below, run in a process of their own (the heap's thresholds are
 // state of the whole process, which the other tests of this binary move).
-enum : int {
-    kHeld = 0,
-    kCopyMapped = 2,
-    kHeapGivenBack = 3,
-    kLargerStillMapped = 4,
-    kNotRaised = 5
-};
+enum : int { kHeld = 0, kCopyMapped = 2, kHeapGivenBack = 3, kLargerStillMapped = 4, kNotRaised = 5 };
 
 // The repaints of a window of 1280 x 1024 pixels: the whole image and its repainted part copied,
 // then freed, again and again.
