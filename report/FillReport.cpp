@@ -111,9 +111,12 @@ void LoadArticlePicture(TReportContext& ctx) {
         view->Picture = picture;
 }
 
+namespace {
+// The size in report units asked for a picture frame of width x height report units.
 QSize PictureRequest(double width, double height) {
     return QSize(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height)));
 }
+} // namespace
 
 QSize DrawingPictureRequest() {
     return PictureRequest(ReportDrawingPictureWidth, ReportDrawingPictureHeight);

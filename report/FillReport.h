@@ -22,9 +22,8 @@ class TUniversalObject;
 // Renders the plate drawing into the target at about (width, height) report units.
 using TRenderPictureEvent = std::function<void(int width, int height, QImage& target)>;
 
-// The size in report units that RenderPictures asks OnRenderPicture for, of a picture frame of
-// width x height report units; and that of the template's two drawing pictures.
-QSize PictureRequest(double width, double height);
+// The size in report units that RenderPictures asks OnRenderPicture for, of the template's two
+// drawing pictures.
 QSize DrawingPictureRequest();
 
 // Everything a filler works on.

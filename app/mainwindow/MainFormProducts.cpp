@@ -50,12 +50,9 @@ std::optional<std::filesystem::path> ItemFile(QAction* item, TProductFileKind ki
     const std::u16string name = item->property(kFileNameProperty).toString().toStdU16String();
     const TProductFile file = ResolveProductFile(Win::CommonFilesFolder(), kind, name);
     if (file.Status == TProductFileStatus::Refused)
-        LocalizedMessageDlg(
-            QString::fromStdU16String(RefusedProductFileMessage(
-                LanguageLoader ? TCauseTexts([](int32_t id) { return LanguageLoader->GetText(id); })
-                               : TCauseTexts(),
-                name)),
-            mtError, {mbOK}, 0);
+        LocalizedMessageDlg(QString::fromStdU16String(RefusedProductFileMessage(
+                                [](int32_t id) { return LanguageText(id).toStdU16String(); }, name)),
+                            mtError, {mbOK}, 0);
     if (file.Status != TProductFileStatus::Found) return std::nullopt;
     return file.Path;
 }

@@ -223,6 +223,12 @@ private:
     QPointer<QOpenGLContext> FContext;
 };
 
+// Gives a valid picture frame buffer made without them its depth and stencil.
+void AddDepthAndStencil(QOpenGLFramebufferObject& fbo) {
+    if (fbo.isValid() && fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil)
+        fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+}
+
 // The off-screen target of RenderToImage: one context in the shared group with its surface, and
 // one frame buffer (depth and stencil) per picture size. Made on the first render and kept
 // until the application goes, so a render only draws and reads back.
@@ -545,9 +551,7 @@ TGLSceneViewer::~TGLSceneViewer() {
 QOpenGLFramebufferObject* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     std::unique_ptr<QOpenGLFramebufferObject>& fbo = FPictureBuffers[{w, h}];
     if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
-    // One made ahead may still lack its depth and stencil.
-    if (fbo->isValid() && fbo->attachment() != QOpenGLFramebufferObject::CombinedDepthStencil)
-        fbo->setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    AddDepthAndStencil(*fbo); // one made ahead may still lack them
     if (!fbo->isValid() || !fbo->bind()) {
         fbo.reset();
         FPictureBuffers.erase({w, h});
@@ -564,10 +568,8 @@ bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
         FPictureBuffers.emplace(std::pair{w, h}, std::move(colour));
         return true;
     }
-    QOpenGLFramebufferObject& fbo = *found->second;
-    if (fbo.isValid() && fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil)
-        fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    if (!fbo.isValid()) FPictureBuffers.erase(found);
+    AddDepthAndStencil(*found->second);
+    if (!found->second->isValid()) FPictureBuffers.erase(found);
     return false;
 }
 

@@ -17,6 +17,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -257,6 +258,26 @@ inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindow
 // Processes events until the condition holds. The time limit is only a safety net against a
 // condition that never comes (the test then fails instead of hanging): it is far beyond what a
 // loaded machine needs, and a condition that holds ends the wait at once.
+// The graphic page's four switches as a project holds them: the design values, the symmetric
+// layout, the loads and the dimensions shown, in combinations that tell each box from the others.
+struct TPageSwitches {
+    const char* name;
+    bool design, symmetric, loads, dimensions;
+};
+inline constexpr TPageSwitches kPageSwitchRows[] = {
+    {"design values, all boxes on", true, true, true, true},
+    {"characteristic values, loads only", false, false, true, false},
+    {"design values, dimensions only", true, false, false, true},
+    {"characteristic values, symmetric only", false, true, false, false},
+};
+// Expects the graphic page's check boxes to show the switches.
+inline void ExpectPageSwitchBoxes(const QObject* form, const TPageSwitches& r) {
+    EXPECT_EQ(FindChild<QCheckBox>(form, "cbBemessungswerte")->isChecked(), r.design);
+    EXPECT_EQ(FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->isChecked(), r.symmetric);
+    EXPECT_EQ(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked(), r.loads);
+    EXPECT_EQ(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked(), r.dimensions);
+}
+
 inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 120000) {
     QElapsedTimer clock;
     clock.start();

@@ -167,16 +167,7 @@ protected:
 // not the loads (switching the input to characteristic values would fold the variable loads
 // into the permanent ones), not a byte of the saved project.
 TEST_F(GraphicPage, TurningToThePageChangesNothing) {
-    struct Row {
-        const char* name;
-        bool design, symmetric, loads, dimensions;
-    };
-    const Row rows[] = {
-        {"design values, all boxes on", true, true, true, true},
-        {"characteristic values, loads only", false, false, true, false},
-        {"design values, dimensions only", true, false, false, true},
-    };
-    for (const Row& r : rows) {
+    for (const TPageSwitches& r : kPageSwitchRows) {
         SCOPED_TRACE(r.name);
         FindChild<QTabWidget>(form, "pageControlMain")
             ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
@@ -196,10 +187,7 @@ TEST_F(GraphicPage, TurningToThePageChangesNothing) {
         changes = 0;
 
         ToGraphicPage();
-        EXPECT_EQ(FindChild<QCheckBox>(form, "cbBemessungswerte")->isChecked(), r.design);
-        EXPECT_EQ(FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->isChecked(), r.symmetric);
-        EXPECT_EQ(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked(), r.loads);
-        EXPECT_EQ(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked(), r.dimensions);
+        ExpectPageSwitchBoxes(form.get(), r);
         EXPECT_FALSE(doc->Modified());
         EXPECT_EQ(changes, 0);
         EXPECT_EQ(doc->LastChangedParameter, 10001);

@@ -173,18 +173,8 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
 // and the project's switches as they were.
 TEST_F(NoOpenGL, TheGraphicPageShowsTheProjectsSwitches) {
     ASSERT_FALSE(SceneOpenGLAvailable());
-    struct Row {
-        const char* name;
-        bool design, symmetric, loads, dimensions;
-    };
-    const Row rows[] = {
-        {"design values, all boxes on", true, true, true, true},
-        {"characteristic values, loads only", false, false, true, false},
-        {"design values, dimensions only", true, false, false, true},
-        {"characteristic values, symmetric only", false, true, false, false},
-    };
     const std::filesystem::path file = installation.Path() / "switches.rzq";
-    for (const Row& r : rows) {
+    for (const TPageSwitches& r : kPageSwitchRows) {
         SCOPED_TRACE(r.name);
         {
             // The project as the engineer saved it.
@@ -209,10 +199,7 @@ TEST_F(NoOpenGL, TheGraphicPageShowsTheProjectsSwitches) {
         auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
         const auto expectBoxes = [&](const char* when) {
             SCOPED_TRACE(when);
-            EXPECT_EQ(FindChild<QCheckBox>(form, "cbBemessungswerte")->isChecked(), r.design);
-            EXPECT_EQ(FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->isChecked(), r.symmetric);
-            EXPECT_EQ(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked(), r.loads);
-            EXPECT_EQ(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked(), r.dimensions);
+            ExpectPageSwitchBoxes(form.get(), r);
         };
         Show(pages, "tsGraphicInput");
         expectBoxes("turned to the page");
