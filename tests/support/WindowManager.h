@@ -8,7 +8,11 @@
 // window managers do (others move a dialog onto the screen themselves, which would hide where the
 // program put it). Its settings go to a folder of its own, removed afterwards. Where another
 // window manager already runs, fluxbox leaves and that one serves. The window manager started
-// here ends with the program, also when the program dies.
+// here ends with the program, also when the program dies. It is killed, not asked to end: fluxbox
+// answers SIGTERM with calls to the X library from its signal handler, which wait forever when the
+// signal came while it was inside the library itself (its lock is held). It needs no orderly end:
+// the X server destroys its windows when its connection closes, and the program takes away what
+// it left on the root window.
 
 #include <xcb/xcb.h>
 
@@ -63,7 +67,7 @@ public:
         pid_ = fork();
         if (pid_ == 0) {
             // Ends when the test program does.
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(1);
             setenv("HOME", home.data(), 1);
             // Its notes on settings it fills in itself are of no use to the test.
@@ -95,7 +99,7 @@ public:
 
     ~TWindowManager() {
         if (pid_ > 0) {
-            kill(pid_, SIGTERM);
+            kill(pid_, SIGKILL);
             int status = 0;
             waitpid(pid_, &status, 0);
             ForgetRootProperties();
