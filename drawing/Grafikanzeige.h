@@ -111,7 +111,7 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    QSize FPictureToPrepare; // empty: none asked, or begun
+    QSize FPictureToPrepare; // the picture asked for ahead, once; empty until then
     void PreparePictureStep(QSize Picture);
     // Entity operations (current colour, current object node).
     TCAD_Entity* AddCircleEntity(int16_t Color, const TPoint3D& Centre, double Thickness, double Radius);

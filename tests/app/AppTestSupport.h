@@ -7,6 +7,7 @@
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/ModalWindows.h"
 #include "tests/support/Screenshot.h"
+#include "tests/support/WaitFor.h"
 
 #include "app/mainwindow/MainForm.h"
 #include "app/widgets/HandlerGuard.h"
@@ -19,7 +20,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -255,9 +255,6 @@ inline void OpenMainWindow(std::unique_ptr<TformQuelvoDuebelMain>& form, TWindow
     }
 }
 
-// Processes events until the condition holds. The time limit is only a safety net against a
-// condition that never comes (the test then fails instead of hanging): it is far beyond what a
-// loaded machine needs, and a condition that holds ends the wait at once.
 // The graphic page's four switches as a project holds them: the design values, the symmetric
 // layout, the loads and the dimensions shown, in combinations that tell each box from the others.
 struct TPageSwitches {
@@ -276,16 +273,6 @@ inline void ExpectPageSwitchBoxes(const QObject* form, const TPageSwitches& r) {
     EXPECT_EQ(FindChild<QCheckBox>(form, "cbForceSymDuebelanordnung")->isChecked(), r.symmetric);
     EXPECT_EQ(FindChild<QCheckBox>(form, "cbLastenAnzeigen")->isChecked(), r.loads);
     EXPECT_EQ(FindChild<QCheckBox>(form, "cbMaszeAnzeigen")->isChecked(), r.dimensions);
-}
-
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 120000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds) return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
 }
 
 // Sends a mouse event to a widget at a point in its own coordinates.

@@ -21,9 +21,9 @@
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
+#include "tests/support/WaitFor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -655,11 +655,7 @@ TEST_F(DrawingGL, PicturesPreparedAtIdleAreDrawnInTheBufferMadeAhead) {
     TGLSceneViewer* viewer = Drawing->Document->View->Viewer;
     ASSERT_NE(viewer, nullptr);
     Drawing->PreparePictures(200, 150);
-    QElapsedTimer clock;
-    clock.start();
-    // However slow the window system, the wait is for its frame: two minutes only end a fault.
-    while ((viewer->FrameCount == 0 || viewer->PictureBufferCount() < 2) && clock.elapsed() < 120000)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    WaitFor([viewer] { return viewer->FrameCount > 0 && viewer->PictureBufferCount() >= 2; });
     ASSERT_EQ(viewer->PictureBufferCount(), 2u) << "the picture's buffer and the few pixels' one";
     const int live = PictureBufferCounts().Live;
     Project.Loads->SetPermanentN(12500);

@@ -4,9 +4,9 @@
 #include "tests/project/ui/UiTestSupport.h"
 
 #include "project/ui/MyTntDialogs.h"
+#include "tests/support/WaitFor.h"
 
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -227,11 +227,8 @@ TEST(FileDialog, IncludeItemHidesRefusedFiles) {
         ASSERT_NE(view, nullptr);
         const QAbstractItemModel* model = view->model();
         // The folder is read in the background: wait until both files have been asked about and
-        // the one let in is listed. The time limit is only a safety net against a hang.
-        QElapsedTimer clock;
-        clock.start();
-        while ((asked.size() < 2 || model->rowCount(view->rootIndex()) < 1) && clock.elapsed() < 120000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        // the one let in is listed.
+        WaitFor([&] { return asked.size() >= 2 && model->rowCount(view->rootIndex()) >= 1; });
         for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
             listed << model->index(r, 0, view->rootIndex()).data().toString();
         qobject_cast<QDialog*>(modal)->reject();
