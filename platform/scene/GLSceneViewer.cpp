@@ -4,6 +4,7 @@
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/DevicePixels.h"
 #include "platform/scene/GLListHandle.h"
+#include "platform/scene/GLStartGuard.h"
 #include "platform/scene/GLSupport.h"
 #include "platform/scene/SwallowedFailures.h"
 
@@ -14,6 +15,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QPointer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,8 @@ TPictureBufferCounts& Counts() {
     return counts;
 }
 
+} // namespace
+
 // A frame buffer (depth and stencil) of w x h for pictures drawn off screen, made in the current
 // context and counted while it lives. It must go while that context is current.
 class TPictureFrameBuffer : public QOpenGLFramebufferObject {
@@ -212,6 +216,7 @@ public:
     }
     TPictureFrameBuffer(const TPictureFrameBuffer&) = delete;
     TPictureFrameBuffer& operator=(const TPictureFrameBuffer&) = delete;
+    bool Drawn = false; // a picture has been drawn into it
 
 private:
     static QOpenGLFramebufferObjectFormat Format(bool depthAndStencil) {
@@ -222,6 +227,8 @@ private:
     }
     QPointer<QOpenGLContext> FContext;
 };
+
+namespace {
 
 // Gives a valid picture frame buffer made without them its depth and stencil.
 void AddDepthAndStencil(QOpenGLFramebufferObject& fbo) {
@@ -251,9 +258,9 @@ public:
     }
 
     // Makes the context current and binds the frame buffer of w x h; null when that fails.
-    QOpenGLFramebufferObject* Bind(int32_t w, int32_t h) {
+    TPictureFrameBuffer* Bind(int32_t w, int32_t h) {
         if (!FContext.makeCurrent(&FSurface)) return nullptr;
-        std::unique_ptr<QOpenGLFramebufferObject>& fbo = FBuffers[{w, h}];
+        std::unique_ptr<TPictureFrameBuffer>& fbo = FBuffers[{w, h}];
         if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
         if (!fbo->isValid() || !fbo->bind()) {
             fbo.reset();
@@ -280,7 +287,7 @@ private:
     static inline TOffscreenTarget* FInstance = nullptr;
     QOpenGLContext FContext;
     QOffscreenSurface FSurface;
-    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<QOpenGLFramebufferObject>> FBuffers;
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FBuffers;
 };
 
 // Gives the context that was current before back on leaving.
@@ -299,38 +306,6 @@ private:
     QSurface* FSurface;
 };
 
-// Who is told about the first uses, and how far each has come in this process.
-struct TFirstUses {
-    TSceneFirstUseWatch Watch;
-    int Reached[2] = {0, 0}; // 0 nothing, 1 begun, 2 painted, 3 done
-};
-TFirstUses& FirstUses() {
-    static TFirstUses uses;
-    return uses;
-}
-// Moves the use on to the step when it stands just before it, and tells the watch.
-void FirstUseStep(TSceneFirstUse use, int step, const std::function<void(TSceneFirstUse)>& tell) {
-    int& reached = FirstUses().Reached[static_cast<int>(use)];
-    if (reached != step - 1) return;
-    reached = step;
-    if (tell) tell(use);
-}
-void FirstUseBegins(TSceneFirstUse use) {
-    FirstUseStep(use, 1, FirstUses().Watch.Begin);
-}
-// A use whose earlier steps have painted but which is not done begins its next step.
-void FirstUseStepBegins(TSceneFirstUse use) {
-    int& reached = FirstUses().Reached[static_cast<int>(use)];
-    if (reached == 2) reached = 0;
-    FirstUseBegins(use);
-}
-void FirstUsePainted(TSceneFirstUse use) {
-    FirstUseStep(use, 2, FirstUses().Watch.Painted);
-}
-void FirstUseDone(TSceneFirstUse use) {
-    FirstUseStep(use, 3, FirstUses().Watch.Done);
-}
-
 // The viewers whose context has drawn a frame, in the order they first drew.
 std::vector<TGLSceneViewer*>& DrawnViewers() {
     static std::vector<TGLSceneViewer*> viewers;
@@ -339,7 +314,11 @@ std::vector<TGLSceneViewer*>& DrawnViewers() {
 
 } // namespace
 
-QImage TGLSceneBuffer::RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPerInch) {
+QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch) {
+    // The first picture drawn into a frame buffer is a first use of the driver's.
+    std::optional<TGLGuardedSpan> firstUse;
+    if (!fbo.Drawn) firstUse.emplace(TGLSpan::Picture);
+    fbo.Drawn = true;
     const int32_t oldW = Width, oldH = Height;
     const bool oldCtx = HasRenderingContext;
     Width = fbo.width();
@@ -356,13 +335,6 @@ QImage TGLSceneBuffer::RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPe
 
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
     if (w <= 0 || h <= 0) return {};
-    FirstUseStepBegins(TSceneFirstUse::Picture);
-    struct TPictureDone {
-        ~TPictureDone() {
-            FirstUsePainted(TSceneFirstUse::Picture);
-            FirstUseDone(TSceneFirstUse::Picture);
-        }
-    } pictureDone;
     const TCurrentContextGuard previous;
     // A context that has drawn a frame has made what the driver makes for the drawing's states
     // (the software renderer compiles them on a context's first frames): the picture is drawn
@@ -374,13 +346,12 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
             TGLSceneViewer* Viewer;
             ~TDone() { Viewer->doneCurrent(); }
         } done{viewer};
-        if (QOpenGLFramebufferObject* fbo = viewer->PictureBuffer(w, h))
-            return RenderInto(*fbo, pixelsPerInch);
+        if (TPictureFrameBuffer* fbo = viewer->PictureBuffer(w, h)) return RenderInto(*fbo, pixelsPerInch);
     }
     TOffscreenTarget* target = TOffscreenTarget::Get();
     if (!target) return {};
     QImage img;
-    if (QOpenGLFramebufferObject* fbo = target->Bind(w, h)) img = RenderInto(*fbo, pixelsPerInch);
+    if (TPictureFrameBuffer* fbo = target->Bind(w, h)) img = RenderInto(*fbo, pixelsPerInch);
     target->DoneCurrent();
     return img;
 }
@@ -390,10 +361,8 @@ bool PrepareScenePictureBuffer(int32_t w, int32_t h) {
     for (TGLSceneViewer* viewer : DrawnViewers()) {
         if (!viewer->isValid()) continue;
         const TCurrentContextGuard previous;
-        FirstUseStepBegins(TSceneFirstUse::Picture);
-        struct TStepPainted {
-            ~TStepPainted() { FirstUsePainted(TSceneFirstUse::Picture); }
-        } painted;
+        // Each step makes driver objects for the first time.
+        const TGLGuardedSpan firstUse(TGLSpan::Picture);
         viewer->makeCurrent();
         const bool more = viewer->PreparePictureBuffer(w, h);
         viewer->doneCurrent();
@@ -432,6 +401,13 @@ TGLProbe ProbeOpenGL() {
     probe.MadeCurrent = context.makeCurrent(&surface);
     if (!probe.MadeCurrent) return probe;
     probe.FrameBuffers = QOpenGLFramebufferObject::hasOpenGLFramebufferObjects();
+    if (TGLStartGuard* guard = InstalledGLStartGuard()) {
+        auto text = [](GLenum name) {
+            const GLubyte* value = glGetString(name);
+            return value ? std::string(reinterpret_cast<const char*>(value)) : std::string("?");
+        };
+        guard->DriverStrings(text(GL_VENDOR) + " | " + text(GL_RENDERER) + " | " + text(GL_VERSION));
+    }
     context.doneCurrent();
     return probe;
 }
@@ -455,66 +431,6 @@ void SetSceneOpenGL(std::optional<TSceneOpenGL> Answer) {
     KnownAnswer() = Answer;
 }
 
-void WatchSceneFirstUses(TSceneFirstUseWatch Watch) {
-    FirstUses() = TFirstUses{};
-    FirstUses().Watch = std::move(Watch);
-}
-
-bool DrawTestFrame() {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
-    const TCurrentContextGuard previous;
-    QOpenGLContext context;
-    QSurfaceFormat format = TGLSceneViewer::SceneFormat();
-    format.setSamples(0);
-    context.setFormat(format);
-    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context.setShareContext(share);
-    if (!context.create()) return false;
-    QOffscreenSurface surface;
-    surface.setFormat(context.format());
-    surface.create();
-    if (!surface.isValid() || !context.makeCurrent(&surface)) return false;
-    bool drawn = false;
-    {
-        // The drawing's view draws into a frame buffer of its samples and resolves it for the
-        // window: the same calls here, at a size of a few pixels.
-        constexpr int kSize = 8;
-        QOpenGLFramebufferObjectFormat multisampled;
-        multisampled.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        multisampled.setSamples(TGLSceneViewer::SceneFormat().samples());
-        QOpenGLFramebufferObject drawnInto(kSize, kSize, multisampled);
-        QOpenGLFramebufferObject resolved(kSize, kSize);
-        if (drawnInto.isValid() && resolved.isValid() && drawnInto.bind()) {
-            glViewport(0, 0, kSize, kSize);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glMatrixMode(GL_MODELVIEW);
-            glLoadIdentity();
-            glClearColor(0, 0, 1, 1);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            glColor3f(1, 0, 0);
-            // The left half with immediate calls, the right half from a vertex array.
-            glBegin(GL_QUADS);
-            glVertex2f(-1, -1);
-            glVertex2f(0, -1);
-            glVertex2f(0, 1);
-            glVertex2f(-1, 1);
-            glEnd();
-            static const GLfloat right[] = {0, -1, 1, -1, 1, 1, 0, 1};
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glVertexPointer(2, GL_FLOAT, 0, right);
-            glDrawArrays(GL_QUADS, 0, 4);
-            glDisableClientState(GL_VERTEX_ARRAY);
-            drawnInto.release();
-            QOpenGLFramebufferObject::blitFramebuffer(&resolved, &drawnInto);
-            const QImage image = resolved.toImage();
-            drawn = !image.isNull() && image.pixel(1, kSize / 2) == qRgb(255, 0, 0) &&
-                    image.pixel(kSize - 2, kSize / 2) == qRgb(255, 0, 0);
-        }
-    }
-    context.doneCurrent();
-    return drawn;
-}
-
 TPictureBufferCounts PictureBufferCounts() {
     return Counts();
 }
@@ -534,11 +450,73 @@ TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
     setUpdateBehavior(QOpenGLWidget::PartialUpdate);
     setMouseTracking(true);
     Buffer.OnInvalidate = [this] { update(); };
-    // The drawing's first frame is done once the window has composed it.
-    connect(this, &QOpenGLWidget::frameSwapped, this, [] { FirstUseDone(TSceneFirstUse::DrawingFrame); });
+    // The first frame is done once the window has composed it.
+    connect(this, &QOpenGLWidget::frameSwapped, this, &TGLSceneViewer::EndFirstFrame);
+}
+
+void TGLSceneViewer::EndFirstFrame() {
+    if (!FFirstFrameOpen) return;
+    FFirstFrameOpen = false;
+    if (TGLStartGuard* guard = InstalledGLStartGuard()) guard->End(TGLSpan::WindowFrame);
+}
+
+namespace {
+
+// Tells the guard whether the window is shown (its spans on the window can make progress only
+// then), and guards the window's first frame composed through OpenGL: from its first exposure
+// until that exposure has been handled (painted, composed and flushed).
+class TWindowFrameWatch final : public QObject {
+public:
+    explicit TWindowFrameWatch(QWindow* window) : QObject(window) {
+        window->installEventFilter(this);
+        if (TGLStartGuard* guard = InstalledGLStartGuard()) guard->WindowShown(window->isExposed());
+    }
+    // Watches the window once, however many views it holds.
+    static void Watch(QWindow* window) {
+        if (window && !window->findChild<TWindowFrameWatch*>(QString(), Qt::FindDirectChildrenOnly))
+            new TWindowFrameWatch(window);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Expose) return false;
+        const bool exposed = static_cast<QWindow*>(watched)->isExposed();
+        TGLStartGuard* guard = InstalledGLStartGuard();
+        if (guard) guard->WindowShown(exposed);
+        if (exposed && !FFirstFrame && guard) {
+            FFirstFrame = true;
+            guard->Begin(TGLSpan::WindowFrame);
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    if (TGLStartGuard* g = InstalledGLStartGuard()) g->End(TGLSpan::WindowFrame);
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    bool FFirstFrame = false;
+};
+
+} // namespace
+
+void TGLSceneViewer::resizeEvent(QResizeEvent* e) {
+    // Before the first frame, a resize makes the view's context and multisampled frame buffer
+    // (and paints): a first use of the driver's.
+    std::optional<TGLGuardedSpan> firstUse;
+    if (FrameCount == 0) firstUse.emplace(TGLSpan::DrawingFrame);
+    QOpenGLWidget::resizeEvent(e);
+}
+
+void TGLSceneViewer::showEvent(QShowEvent* e) {
+    QOpenGLWidget::showEvent(e);
+    if (QWidget* top = window()) TWindowFrameWatch::Watch(top->windowHandle());
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
+    EndFirstFrame();
     std::erase(DrawnViewers(), this);
     Buffer.OnInvalidate = nullptr;
     if (QOpenGLContext* own = context()) disconnect(own, nullptr, this, nullptr);
@@ -548,8 +526,8 @@ TGLSceneViewer::~TGLSceneViewer() {
     doneCurrent();
 }
 
-QOpenGLFramebufferObject* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
-    std::unique_ptr<QOpenGLFramebufferObject>& fbo = FPictureBuffers[{w, h}];
+TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
+    std::unique_ptr<TPictureFrameBuffer>& fbo = FPictureBuffers[{w, h}];
     if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
     AddDepthAndStencil(*fbo); // one made ahead may still lack them
     if (!fbo->isValid() || !fbo->bind()) {
@@ -594,8 +572,17 @@ void TGLSceneViewer::resizeGL(int, int) {
 
 void TGLSceneViewer::paintGL() {
     if (Buffer.Locked()) return; // keep the last frame
-    const bool drawing = Buffer.Scene != nullptr;
-    if (drawing) FirstUseBegins(TSceneFirstUse::DrawingFrame);
+    // The first frame is a first use of the driver's: its paint, then its composition into the
+    // window, which waits for the window to be shown.
+    std::optional<TGLGuardedSpan> firstPaint;
+    if (FrameCount == 0) {
+        firstPaint.emplace(TGLSpan::DrawingFrame);
+        // A view drawn while hidden (a grab) is not composed: nothing waits.
+        if (TGLStartGuard* guard = InstalledGLStartGuard(); guard && !FFirstFrameOpen && isVisible()) {
+            FFirstFrameOpen = true;
+            guard->Begin(TGLSpan::WindowFrame);
+        }
+    }
     Buffer.SetViewport(width(), height());
     try {
         // The widget's frame buffer has the screen's device pixels.
@@ -605,7 +592,6 @@ void TGLSceneViewer::paintGL() {
         LogSwallowedFailure("Scene frame not drawn");
     }
     if (FrameCount++ == 0) DrawnViewers().push_back(this);
-    if (drawing) FirstUsePainted(TSceneFirstUse::DrawingFrame);
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QOpenGLFramebufferObject;
+class TPictureFrameBuffer;
 
 // A projection that cannot be computed (the point lies in the camera's eye plane).
 class EGLProjectionError : public std::runtime_error {
@@ -88,8 +89,9 @@ public:
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
 
 private:
-    // One frame into the bound fbo, read back; the fbo is released.
-    QImage RenderInto(QOpenGLFramebufferObject& fbo, double pixelsPerInch);
+    // One frame into the bound fbo, read back; the fbo is released. The first picture drawn into
+    // a frame buffer is guarded as a first use of the driver's.
+    QImage RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch);
     std::vector<std::array<float, 16>> FModelViews;
     int32_t FUpdateCount = 0;
     TMatrix4x4 FullMatrix() const;
@@ -128,7 +130,7 @@ public:
     // With the viewer's context current: its frame buffer (depth and stencil) of w x h for
     // pictures drawn off screen, made on the first call for that size and kept with the context
     // (freed when the context or the viewer goes); null when none can be made.
-    QOpenGLFramebufferObject* PictureBuffer(int32_t w, int32_t h);
+    TPictureFrameBuffer* PictureBuffer(int32_t w, int32_t h);
     // How many picture frame buffers the viewer keeps.
     size_t PictureBufferCount() const { return FPictureBuffers.size(); }
     // With the viewer's context current: one step of making the picture frame buffer of w x h
@@ -136,6 +138,8 @@ public:
     bool PreparePictureBuffer(int32_t w, int32_t h);
 
 protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void initializeGL() override;
     void resizeGL(int w, int h) override;
     void paintGL() override;
@@ -144,6 +148,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<QOpenGLFramebufferObject>> FPictureBuffers;
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
     void FreePictureBuffers();
+    // The first frame is painted and waits to be composed into the window (a guarded span).
+    bool FFirstFrameOpen = false;
+    void EndFirstFrame();
 };

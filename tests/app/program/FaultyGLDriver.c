@@ -5,7 +5,12 @@
  *   draw         glClear, glDrawArrays and glBegin raise SIGSEGV: a context stands, the first
  *                frame brings the crash;
  *   multisample  glRenderbufferStorageMultisample and glBlitFramebuffer (and their EXT names)
- *                raise SIGSEGV.
+ *                raise SIGSEGV;
+ *   swap         glXSwapBuffers raises SIGSEGV: the window's first composed frame;
+ *   swaphang     glXSwapBuffers sleeps for ten minutes;
+ *   texture      glTexSubImage2D raises SIGSEGV: a texture upload (the window's composition);
+ *   renderbuffer glRenderbufferStorage (and its EXT name) raises SIGSEGV: a render buffer without
+ *                samples (a picture buffer's depth and stencil).
  * With QUELVO_TEST_GL_FAULT_EXIT set, a failing call exits with status 1 instead of raising the
  * signal, as a crash handler does that does not re-raise it.
  * The function fails whether called by name or through the address that glXGetProcAddress(ARB)
@@ -23,13 +28,19 @@
 typedef void (*TFunction)(void);
 typedef TFunction (*TGetProcAddress)(const char* name);
 
-enum TFault { FaultContext, FaultHang, FaultDraw, FaultMultisample };
+enum TFault { FaultContext, FaultHang, FaultDraw, FaultMultisample, FaultSwap, FaultSwapHang, FaultTexture,
+              FaultRenderbuffer };
 
 static enum TFault Fault(void) {
+    static const struct {
+        const char* Name;
+        enum TFault Fault;
+    } faults[] = {{"hang", FaultHang},         {"draw", FaultDraw},         {"multisample", FaultMultisample},
+                  {"swap", FaultSwap},         {"swaphang", FaultSwapHang}, {"texture", FaultTexture},
+                  {"renderbuffer", FaultRenderbuffer}};
     const char* fault = getenv("QUELVO_TEST_GL_FAULT");
-    if (fault && strcmp(fault, "hang") == 0) return FaultHang;
-    if (fault && strcmp(fault, "draw") == 0) return FaultDraw;
-    if (fault && strcmp(fault, "multisample") == 0) return FaultMultisample;
+    for (size_t i = 0; fault && i < sizeof faults / sizeof faults[0]; ++i)
+        if (strcmp(fault, faults[i].Name) == 0) return faults[i].Fault;
     return FaultContext;
 }
 
@@ -114,6 +125,25 @@ DRAWING_CALL(FaultMultisample, glBlitFramebufferEXT,
              (int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1, unsigned mask, unsigned filter),
              (x0, y0, x1, y1, u0, v0, u1, v1, mask, filter))
 
+DRAWING_CALL(FaultTexture, glTexSubImage2D,
+             (unsigned target, int level, int x, int y, int width, int height, unsigned format, unsigned type,
+              const void* pixels),
+             (target, level, x, y, width, height, format, type, pixels))
+DRAWING_CALL(FaultRenderbuffer, glRenderbufferStorage, (unsigned target, unsigned format, int width, int height),
+             (target, format, width, height))
+DRAWING_CALL(FaultRenderbuffer, glRenderbufferStorageEXT,
+             (unsigned target, unsigned format, int width, int height), (target, format, width, height))
+
+void glXSwapBuffers(void* display, unsigned long drawable) {
+    if (Fault() == FaultSwap) Crash();
+    if (Fault() == FaultSwapHang) Hang();
+    typedef void (*TReal)(void*, unsigned long);
+    void* symbol = dlsym(RTLD_NEXT, "glXSwapBuffers");
+    TReal call;
+    memcpy(&call, &symbol, sizeof call);
+    if (call) call(display, drawable);
+}
+
 /* This stand-in's function of that name, or NULL. */
 static TFunction OwnFunction(const char* name) {
     static const struct {
@@ -131,6 +161,10 @@ static TFunction OwnFunction(const char* name) {
         {"glRenderbufferStorageMultisampleEXT", (TFunction)glRenderbufferStorageMultisampleEXT},
         {"glBlitFramebuffer", (TFunction)glBlitFramebuffer},
         {"glBlitFramebufferEXT", (TFunction)glBlitFramebufferEXT},
+        {"glTexSubImage2D", (TFunction)glTexSubImage2D},
+        {"glRenderbufferStorage", (TFunction)glRenderbufferStorage},
+        {"glRenderbufferStorageEXT", (TFunction)glRenderbufferStorageEXT},
+        {"glXSwapBuffers", (TFunction)glXSwapBuffers},
     };
     for (size_t i = 0; i < sizeof own / sizeof own[0]; ++i)
         if (strcmp(name, own[i].Name) == 0) return own[i].Function;

@@ -1,41 +1,40 @@
-// Whether a start may make OpenGL contexts: the switches, the plan from the guard, the child's
-// verdict, the guard file and the steps it covers.
+// Whether a start may make OpenGL contexts: the switches, the plan from the driver record's
+// verdict, the driver's identity, the record and its files, the guard's spans and its watchdog.
 #include "app/program/GLStart.h"
 #include "platform/win/FailureLog.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <thread>
 
 namespace {
 
-// The probe switch counts only with the marker a start sets for its child: typed by the engineer
-// it leaves an ordinary start (and is no project to open).
+// The switch of earlier releases is ignored (and is no project to open).
 TEST(GLStart, SwitchesAreReadAndToldApartFromTheProject) {
     struct TRow {
         std::vector<std::string> Arguments;
-        const char* Marker;
         bool NoOpenGL;
-        bool Probe;
         bool ProbeIgnored;
     };
     const TRow rows[] = {
-        {{}, nullptr, false, false, false},
-        {{"/home/e/plate.rzq"}, nullptr, false, false, false},
-        {{"--no-opengl"}, nullptr, true, false, false},
-        {{"/home/e/plate.rzq", "--no-opengl"}, nullptr, true, false, false},
-        {{"--probe-opengl", "/home/e/plate.rzq"}, "4711", false, true, false},
-        {{"--probe-opengl", "/home/e/plate.rzq"}, nullptr, false, false, true},
-        {{"--probe-opengl"}, "", false, false, true},
-        {{"/home/e/plate.rzq"}, "4711", false, false, false},
-        {{"--no-openGL", "-no-opengl", "no-opengl", "--probe"}, "4711", false, false, false},
+        {{}, false, false},
+        {{"/home/e/plate.rzq"}, false, false},
+        {{"--no-opengl"}, true, false},
+        {{"/home/e/plate.rzq", "--no-opengl"}, true, false},
+        {{"--probe-opengl", "/home/e/plate.rzq"}, false, true},
+        {{"--no-openGL", "-no-opengl", "no-opengl", "--probe"}, false, false},
     };
     for (const TRow& r : rows) {
-        SCOPED_TRACE(::testing::PrintToString(r.Arguments) + " marker " + (r.Marker ? r.Marker : "unset"));
-        const TOpenGLSwitches s = ReadOpenGLSwitches(r.Arguments, r.Marker);
+        SCOPED_TRACE(::testing::PrintToString(r.Arguments));
+        const TOpenGLSwitches s = ReadOpenGLSwitches(r.Arguments);
         EXPECT_EQ(s.NoOpenGL, r.NoOpenGL);
-        EXPECT_EQ(s.ProbeOpenGL, r.Probe);
         EXPECT_EQ(s.ProbeSwitchIgnored, r.ProbeIgnored);
     }
     EXPECT_TRUE(IsOpenGLSwitch("--no-opengl"));
@@ -59,58 +58,121 @@ TEST(GLStart, StallLimitFromTheVariable) {
     for (const TRow& r : rows) EXPECT_EQ(StallLimitFrom(r.Value), r.Limit) << (r.Value ? r.Value : "unset");
 }
 
-// The plan from the switch and the guard: the switch starts without OpenGL; a guard found starts
-// without OpenGL at once and has the driver probed beside the start; otherwise OpenGL under a
-// guard of this start's own.
-TEST(GLStart, PlanFromTheSwitchAndTheGuard) {
+// The switch starts without OpenGL whatever the record says; a verdict on this driver, or one that
+// cannot be read, starts without it; none, or one on a driver that has changed, uses it.
+TEST(GLStart, PlanFromTheSwitchAndTheVerdict) {
     using O = TSceneOpenGL;
+    using V = TGLVerdict;
     struct TRow {
         bool Switch;
-        bool Guard;
+        V Verdict;
         O OpenGL;
-        bool ProbeBeside;
     };
     const TRow rows[] = {
-        {false, false, O::Used, false},
-        {false, true, O::DriverEnded, true},
-        {true, false, O::SwitchedOff, false},
-        {true, true, O::SwitchedOff, false},
+        {false, V::None, O::Used},
+        {false, V::ThisDriver, O::DriverEnded},
+        {false, V::OtherDriver, O::Used},
+        {false, V::Unreadable, O::DriverEnded},
+        {true, V::None, O::SwitchedOff},
+        {true, V::ThisDriver, O::SwitchedOff},
+        {true, V::OtherDriver, O::SwitchedOff},
     };
     for (const TRow& r : rows) {
-        SCOPED_TRACE(::testing::Message() << "switch " << r.Switch << " guard " << r.Guard);
-        const TGLStartPlan plan = PlanOpenGLStart({r.Switch, r.Guard});
-        EXPECT_EQ(plan.OpenGL, r.OpenGL);
-        EXPECT_EQ(plan.ProbeBeside, r.ProbeBeside);
+        SCOPED_TRACE(::testing::Message()
+                     << "switch " << r.Switch << " verdict " << static_cast<int>(r.Verdict));
+        EXPECT_EQ(PlanOpenGLStart({r.Switch, r.Verdict}), r.OpenGL);
     }
 }
 
-// Only the child's own exit codes count: any other end, an exit status of a crash handler among
-// them, is a crash, and only a child that made its context (or was refused one) clears the guard.
-TEST(GLStart, ChildsVerdictFromHowItEnded) {
-    using K = Win::TProgramEnd::TKind;
-    using C = TGLChildProbe;
+TEST(GLStart, DriverLibrariesAreToldFromOthers) {
+    const std::pair<const char*, bool> rows[] = {
+        {"libGL.so.1", true},
+        {"libGLX.so.0", true},
+        {"libGLX_mesa.so.0", true},
+        {"libGLdispatch.so.0", true},
+        {"libEGL.so.1", true},
+        {"libEGL_nvidia.so.0", true},
+        {"libOpenGL.so.0", true},
+        {"swrast_dri.so", true},
+        {"libgallium-24.2.8.so", true},
+        {"libnvidia-glcore.so.550", true},
+        {"libdrm.so.2", true},
+        {"libLLVM-15.so.1", true},
+        {"libGLU.so.1", false},
+        {"libQt6OpenGL.so.6", false},
+        {"libc.so.6", false},
+        {"libqxcb-glx-integration.so", false},
+        {"quelvo_test_faulty_gl.so", false},
+        {"", false},
+    };
+    for (const auto& [name, driver] : rows) EXPECT_EQ(IsDriverLibrary(name), driver) << name;
+}
+
+TGLDriverFile File(const char* path, std::int64_t modified = 100) {
+    return {path, 1, 2, 3000, modified};
+}
+
+// The same selection and the same files, none added, changed or gone.
+TEST(GLStart, SameDriverOnlyWhenNothingOfItChanged) {
+    TGLDriverIdentity recorded;
+    recorded.Environment = {{"DISPLAY", ":0"}};
+    recorded.Files = {File("/usr/lib/libGL.so.1"), File("/usr/lib/dri/swrast_dri.so")};
+    recorded.Strings = "Mesa | llvmpipe | 4.5";
     struct TRow {
-        Win::TProgramEnd End;
-        C Probe;
-        bool ClearsGuard;
+        const char* What;
+        TGLDriverIdentity Now;
+        bool Same;
     };
+    TGLDriverIdentity same = recorded;
+    same.Strings.clear(); // not read by a start without a context
+    TGLDriverIdentity preload = same;
+    preload.Environment.emplace_back("LD_PRELOAD", "/opt/fault.so");
+    TGLDriverIdentity otherDisplay = same;
+    otherDisplay.Environment = {{"DISPLAY", ":1"}};
+    TGLDriverIdentity updated = same;
+    updated.Files[1].ModifiedNs = 200;
+    TGLDriverIdentity gone = same;
+    gone.Files.pop_back();
+    TGLDriverIdentity added = same;
+    added.Files.push_back(File("/opt/fault.so"));
     const TRow rows[] = {
-        {{K::Exited, kProbeContextMade, 0}, C::ContextMade, true},
-        {{K::Exited, kProbeNoContext, 0}, C::NoContext, true},
-        {{K::Exited, 0, 0}, C::Crashed, false},
-        {{K::Exited, 1, 0}, C::Crashed, false}, // the address sanitizer's exit after a SIGSEGV
-        {{K::Exited, 127, 0}, C::Crashed, false},
-        {{K::Exited, kStalledInDriver, 0}, C::Crashed, false},
-        {{K::Signalled, 0, 11}, C::Crashed, false},
-        {{K::Signalled, 0, 6}, C::Crashed, false},
-        {{K::TimedOut, 0, 0}, C::Crashed, false},
-        {{K::NotStarted, 0, 0}, C::NotStarted, false},
+        {"the same", same, true},
+        {"a preload", preload, false},
+        {"another display", otherDisplay, false},
+        {"an update", updated, false},
+        {"a file gone", gone, false},
+        {"a library added", added, false},
     };
-    for (const TRow& r : rows) {
-        SCOPED_TRACE(::testing::Message() << static_cast<int>(r.End.Kind) << " " << r.End.ExitCode);
-        EXPECT_EQ(ChildProbeFromEnd(r.End), r.Probe);
-        EXPECT_EQ(ChildProbeClearsGuard(ChildProbeFromEnd(r.End)), r.ClearsGuard);
-    }
+    for (const TRow& r : rows) EXPECT_EQ(SameDriver(recorded, r.Now), r.Same) << r.What;
+}
+
+// The record reads back as written, whatever its values hold; a text that is not one is told.
+TEST(GLStart, RecordReadsBackAndOtherTextsAreNone) {
+    TGLDriverRecord record;
+    record.OpenSpans = {TGLSpan::WindowFrame, TGLSpan::Picture};
+    record.Driver.Environment = {{"DISPLAY", ":0"}, {"QT_OPENGL", "a\\b\nc"}};
+    record.Driver.Files = {File("/usr/lib/with space/libGL.so.1", -5), File("/usr/lib/libGLX.so.0")};
+    record.Driver.Strings =
+        "Mesa | llvmpipe (LLVM 15.0.6, 256 bits) | 4.5 (Compatibility Profile) Mesa 22.3.6";
+    const std::optional<TGLDriverRecord> back = RecordFromText(RecordText(record));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->OpenSpans, record.OpenSpans);
+    EXPECT_EQ(back->Driver.Environment, record.Driver.Environment);
+    EXPECT_EQ(back->Driver.Files, record.Driver.Files);
+    EXPECT_EQ(back->Driver.Strings, record.Driver.Strings);
+
+    TGLDriverRecord clear;
+    ASSERT_TRUE(RecordFromText(RecordText(clear)));
+    EXPECT_TRUE(RecordFromText(RecordText(clear))->OpenSpans.empty());
+
+    const std::string good = RecordText(record);
+    const std::string heading = good.substr(0, good.find('\n') + 1);
+    for (const std::string& text :
+         {std::string(), std::string("An OpenGL context is being made or drawn with by process 12.\n"),
+          heading, heading + "open contexts\nopen\n", heading + "open sideways\n",
+          heading + "open\nfile 1 2 3 4 lib.so\n", heading + "open\nfile 1 2 x 4 /lib.so\n",
+          heading + "open\nenv =x\n", heading + "open\nsomething\n"})
+        EXPECT_FALSE(RecordFromText(text)) << text;
 }
 
 class GLStartGuard : public ::testing::Test {
@@ -119,6 +181,17 @@ protected:
         previous_ = Win::SetFailureSink([this](const std::string& line) { logged_.push_back(line); });
     }
     void TearDown() override { Win::SetFailureSink(previous_); }
+    std::vector<std::filesystem::path> Files() const {
+        return TGLRecordFiles::FilesIn(temp_.Path() / "config", temp_.Path() / "cache",
+                                       temp_.Path() / "runtime");
+    }
+    std::unique_ptr<TGLStartGuard> Guard(std::chrono::milliseconds limit = std::chrono::minutes(10)) const {
+        return std::make_unique<TGLStartGuard>(TGLRecordFiles(Files()), limit);
+    }
+    std::optional<TGLDriverRecord> Record() const {
+        const std::optional<std::string> text = TGLRecordFiles(Files()).Read();
+        return text ? RecordFromText(*text) : std::nullopt;
+    }
     static size_t FilesIn(const std::filesystem::path& folder) {
         size_t files = 0;
         for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
@@ -129,49 +202,75 @@ protected:
     Win::TFailureSink previous_;
 };
 
-// The guard is written whole in the program's configuration folder (made when missing), leaves no
-// temporary file, and goes again.
-TEST_F(GLStartGuard, IsWrittenWholeAndRemoved) {
-    const TGLStartGuard guard(TGLStartGuard::FilesIn(temp_.Path() / "config", temp_.Path() / "cache"));
-    ASSERT_EQ(guard.Files().size(), 2u);
-    const std::filesystem::path file = temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard";
-    EXPECT_EQ(guard.Files()[0], file);
-    EXPECT_FALSE(guard.Present());
-    ASSERT_TRUE(guard.Write());
-    EXPECT_TRUE(guard.Present());
-    EXPECT_TRUE(std::filesystem::exists(file));
-    EXPECT_NE(ReadTextFile(file).find("OpenGL"), std::string::npos);
-    ASSERT_TRUE(guard.Write()); // over a guard already there
-    EXPECT_EQ(FilesIn(file.parent_path()), 1u);
-    EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "cache"));
-    EXPECT_TRUE(guard.Remove());
-    EXPECT_FALSE(guard.Present());
-    EXPECT_TRUE(guard.Remove()); // gone already
-    EXPECT_TRUE(logged_.empty());
+// This process's identity: the selection variables set, its driver libraries, the preloaded files
+// and the files asked for, each as it is on disk now; a file that is gone is left out.
+TEST_F(GLStartGuard, IdentityOfThisProcess) {
+    const std::filesystem::path preloaded = temp_.Path() / "preloaded.so";
+    const std::filesystem::path asked = temp_.Path() / "asked_dri.so";
+    WriteTextFile(preloaded, "x");
+    WriteTextFile(asked, "xy");
+    const char* saved = std::getenv("LD_PRELOAD");
+    const std::string savedValue = saved ? saved : "";
+    setenv("LD_PRELOAD", (preloaded.string() + " libnothing.so").c_str(), 1);
+    const TGLDriverIdentity identity =
+        TGLDriverIdentity::OfThisProcess({asked.string(), (temp_.Path() / "gone.so").string()});
+    saved ? setenv("LD_PRELOAD", savedValue.c_str(), 1) : unsetenv("LD_PRELOAD");
+
+    auto has = [&](const std::filesystem::path& path) {
+        return std::any_of(identity.Files.begin(), identity.Files.end(),
+                           [&](const TGLDriverFile& f) { return f.Path == path.string(); });
+    };
+    EXPECT_TRUE(has(preloaded));
+    EXPECT_TRUE(has(asked));
+    EXPECT_FALSE(has(temp_.Path() / "gone.so"));
+    // libGL is linked into the program (and into this suite through the scene library).
+    EXPECT_TRUE(std::any_of(identity.Files.begin(), identity.Files.end(), [](const TGLDriverFile& f) {
+        return f.Path.find("libGL") != std::string::npos;
+    }));
+    EXPECT_TRUE(
+        std::is_sorted(identity.Files.begin(), identity.Files.end(),
+                       [](const TGLDriverFile& a, const TGLDriverFile& b) { return a.Path < b.Path; }));
+    ASSERT_FALSE(identity.Environment.empty());
+    EXPECT_EQ(identity.Environment.front().first, "LD_PRELOAD");
+    const std::optional<TGLDriverFile> file = DriverFileNow(asked.string());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->Size, 2u);
+    EXPECT_FALSE(DriverFileNow(temp_.Path().string())) << "a folder is no driver file";
 }
 
-// Where the program's configuration folder cannot be written (here it is a file), the guard goes
-// to the next folder, is found there and removed; where none can hold it, that is logged once.
-TEST_F(GLStartGuard, GoesWhereItCanBeWritten) {
-    WriteTextFile(temp_.Path() / "config" / ".quelvo" / "Helmquad", "a file where the folder would be");
-    const TGLStartGuard guard(
-        TGLStartGuard::FilesIn(temp_.Path() / "config", temp_.Path() / "cache", temp_.Path() / "runtime"));
-    ASSERT_TRUE(guard.Write());
-    EXPECT_TRUE(guard.Present());
-    EXPECT_TRUE(
-        std::filesystem::exists(temp_.Path() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
-    EXPECT_FALSE(std::filesystem::exists(temp_.Path() / "runtime"));
-    EXPECT_TRUE(guard.Remove());
-    EXPECT_FALSE(guard.Present());
+// The record goes to the first folder that can hold it, atomically and alone; where none can, the
+// failure is logged. Only a regular file counts: a folder or a pipe at its place is neither read
+// nor removed, and the record goes to the next folder.
+TEST_F(GLStartGuard, RecordFilesWhereTheyCanBeWrittenAndOnlyRegularOnes) {
+    const TGLRecordFiles files(Files());
+    ASSERT_EQ(files.Files().size(), 3u);
+    EXPECT_EQ(files.Files()[0], temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
+    EXPECT_FALSE(files.Read());
+    ASSERT_TRUE(files.Write("one"));
+    ASSERT_TRUE(files.Write("two"));
+    EXPECT_EQ(files.Read(), "two");
+    EXPECT_EQ(FilesIn(files.Files()[0].parent_path()), 1u) << "no temporary file is left";
+
+    // A folder at the record's place in the configuration folder, with a file of the user's in it.
+    EXPECT_TRUE(files.Remove());
+    std::filesystem::create_directories(files.Files()[0]);
+    WriteTextFile(files.Files()[0] / "mine.txt", "the user's");
+    // A pipe at its place in the cache folder: reading it would block.
+    std::filesystem::create_directories(files.Files()[1].parent_path());
+    ASSERT_EQ(mkfifo(files.Files()[1].c_str(), 0600), 0);
+    EXPECT_FALSE(files.Read());
+    ASSERT_TRUE(files.Write("three"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(files.Files()[2]));
+    EXPECT_EQ(files.Read(), "three");
+    EXPECT_TRUE(files.Remove());
+    EXPECT_FALSE(files.Read());
+    EXPECT_EQ(ReadTextFile(files.Files()[0] / "mine.txt"), "the user's");
+    EXPECT_TRUE(std::filesystem::is_fifo(files.Files()[1]));
     EXPECT_TRUE(logged_.empty());
 
     WriteTextFile(temp_.Path() / "blocked", "a file where the folders would be");
-    const TGLStartGuard nowhere(TGLStartGuard::FilesIn(temp_.Path() / "blocked", temp_.Path() / "blocked"));
-    EXPECT_FALSE(nowhere.Write());
-    EXPECT_FALSE(nowhere.Present());
-    EXPECT_TRUE(nowhere.Remove());
-    const TGLStartGuard noFolder(TGLStartGuard::FilesIn({}));
-    EXPECT_FALSE(noFolder.Write());
+    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")).Write("x"));
+    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).Write("x"));
     ASSERT_EQ(logged_.size(), 2u);
     EXPECT_NE(logged_[0].find("OpenGL start guard not written"), std::string::npos);
     EXPECT_NE(logged_[0].find("blocked"), std::string::npos);
@@ -202,42 +301,137 @@ TEST_F(GLStartGuard, FoldersOfThisUser) {
         std::vector<std::filesystem::path> expected;
         for (const std::filesystem::path& folder : r.Folders)
             expected.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-        EXPECT_EQ(TGLStartGuard::FilesOfThisUser("/conf"), expected);
+        EXPECT_EQ(TGLRecordFiles::FilesOfThisUser("/conf"), expected);
     }
     for (int i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
-// The guard stands from the first step that begins until the last open one ends, and a normal
-// end removes it while steps are open.
-TEST_F(GLStartGuard, StandsOverTheOpenSteps) {
-    using S = TGLStartSteps::TStep;
-    const TGLStartGuard guard(TGLStartGuard::FilesIn(temp_.Path() / "config"));
+// The record stands open from the first span that opens until the last one closes; a normal end
+// closes what is open. Before Activate nothing is guarded.
+TEST_F(GLStartGuard, RecordStandsOpenOverTheOpenSpans) {
+    using S = TGLSpan;
+    using St = TGLStartGuard::TState;
     {
-        TGLStartSteps steps(guard);
-        EXPECT_TRUE(steps.Begin(S::Contexts));
-        EXPECT_TRUE(guard.Present());
-        EXPECT_TRUE(steps.Begin(S::WindowComposed));
-        steps.End(S::Contexts);
-        EXPECT_TRUE(guard.Present()) << "the window's first frame is still to come";
-        EXPECT_TRUE(steps.Begin(S::Picture));
-        steps.End(S::WindowComposed);
-        EXPECT_TRUE(guard.Present()) << "the first picture is still being drawn";
-        steps.End(S::Picture);
-        EXPECT_FALSE(guard.Present());
-        steps.End(S::Picture); // not open: nothing
-        EXPECT_FALSE(guard.Present());
-        // A later first use writes it again.
-        EXPECT_TRUE(steps.Begin(S::DrawingFrame));
-        EXPECT_TRUE(guard.Present());
+        auto guard = Guard();
+        EXPECT_TRUE(guard->Begin(S::Contexts));
+        EXPECT_EQ(guard->State(), St::Idle);
+        EXPECT_FALSE(Record()) << "not guarding: nothing written";
+        guard->Activate();
+        EXPECT_EQ(guard->State(), St::Clear);
+        EXPECT_TRUE(guard->Begin(S::Contexts));
+        guard->DriverStrings("Mesa | llvmpipe | 4.5");
+        EXPECT_EQ(guard->State(), St::Open);
+        ASSERT_TRUE(Record());
+        EXPECT_EQ(Record()->OpenSpans, std::vector<S>{S::Contexts});
+        EXPECT_EQ(Record()->Driver.Strings, "Mesa | llvmpipe | 4.5");
+        EXPECT_TRUE(guard->Begin(S::Picture));
+        EXPECT_TRUE(guard->Begin(S::Picture));
+        guard->End(S::Contexts);
+        guard->End(S::Picture);
+        EXPECT_EQ(Record()->OpenSpans, std::vector<S>{S::Picture}) << "one picture is still drawn";
+        guard->End(S::Picture);
+        EXPECT_EQ(guard->State(), St::Clear);
+        ASSERT_TRUE(Record());
+        EXPECT_TRUE(Record()->OpenSpans.empty());
+        guard->End(S::Picture); // not open: nothing
+        EXPECT_EQ(guard->OpenCount(S::Picture), 0);
+        guard->Begin(S::DrawingFrame);
+        EXPECT_FALSE(Record()->OpenSpans.empty());
     }
-    EXPECT_FALSE(guard.Present()) << "a normal end removes the guard";
+    ASSERT_TRUE(Record());
+    EXPECT_TRUE(Record()->OpenSpans.empty()) << "a normal end closes the spans";
 
-    // Where the guard cannot be written, the step opens all the same and says so.
+    // Where the record cannot be written, the span opens all the same and says so.
     WriteTextFile(temp_.Path() / "blocked", "");
-    const TGLStartGuard blocked(TGLStartGuard::FilesIn(temp_.Path() / "blocked"));
-    TGLStartSteps steps(blocked);
-    EXPECT_FALSE(steps.Begin(S::Contexts));
-    EXPECT_TRUE(steps.Open(S::Contexts));
+    TGLStartGuard blocked(TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")),
+                          std::chrono::minutes(1));
+    blocked.Activate();
+    EXPECT_FALSE(blocked.Begin(S::Contexts));
+    EXPECT_EQ(blocked.State(), St::Unguarded);
+    blocked.End(S::Contexts);
+    EXPECT_EQ(blocked.State(), St::Clear);
+}
+
+// A record left open by a start on this driver is a verdict on it; once the driver's selection
+// changes, it is a verdict on another driver. An unreadable record becomes one on this driver.
+// A failure of the toolkit itself closes the spans.
+TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
+    EXPECT_EQ(Guard()->Verdict(), TGLVerdict::None);
+    {
+        auto ended = Guard();
+        ended->Activate();
+        ended->Begin(TGLSpan::WindowFrame);
+        ended->Begin(TGLSpan::DrawingFrame);
+        // The start would end here, leaving the record open.
+        auto later = Guard();
+        EXPECT_EQ(later->Verdict(), TGLVerdict::ThisDriver);
+        EXPECT_EQ(later->VerdictSpans(),
+                  "composing a first frame into the window, drawing a view's first frame");
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        EXPECT_EQ(Guard()->Verdict(), TGLVerdict::OtherDriver);
+        unsetenv("LIBGL_ALWAYS_SOFTWARE");
+        ended->NotTheDriver();
+        EXPECT_EQ(Guard()->Verdict(), TGLVerdict::None);
+    }
+    TGLRecordFiles(Files()).Write("An OpenGL context is being made or drawn with by process 12.\n");
+    {
+        auto start = Guard();
+        EXPECT_EQ(start->Verdict(), TGLVerdict::Unreadable);
+        start->KeepVerdict();
+    }
+    EXPECT_EQ(Guard()->Verdict(), TGLVerdict::ThisDriver);
+    EXPECT_TRUE(logged_.empty());
+}
+
+// The spans on the window are watched only while it is shown; the others whenever open.
+TEST_F(GLStartGuard, WatchedWhileASpanCanMakeProgress) {
+    auto guard = Guard();
+    guard->Activate();
+    guard->Begin(TGLSpan::WindowFrame);
+    EXPECT_FALSE(guard->Watched()) << "the window is not shown yet";
+    guard->WindowShown(true);
+    EXPECT_TRUE(guard->Watched());
+    guard->WindowShown(false);
+    EXPECT_FALSE(guard->Watched());
+    guard->Begin(TGLSpan::Picture);
+    EXPECT_TRUE(guard->Watched());
+    guard->End(TGLSpan::Picture);
+    guard->End(TGLSpan::WindowFrame);
+    guard->WindowShown(true);
+    EXPECT_FALSE(guard->Watched()) << "nothing open";
+}
+
+// A span that stalls past the limit ends the process with the watchdog's code, naming it; the
+// record stays open. A process whose spans have closed, or whose open span waits for a window
+// not shown, lives on past the limit. (Each runs in a process of its own; the waits are the
+// limit under test.)
+TEST_F(GLStartGuard, TheWatchdogEndsOnlyAStalledSpan) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
+    const auto limit = std::chrono::milliseconds(100);
+    EXPECT_EXIT(
+        {
+            auto guard = Guard(limit);
+            guard->Activate();
+            guard->Begin(TGLSpan::Picture);
+            std::this_thread::sleep_for(limit * 50);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(kStalledInDriver),
+        "stalled in the graphics driver while using a picture buffer");
+    ASSERT_TRUE(Record());
+    EXPECT_EQ(Record()->OpenSpans, std::vector<TGLSpan>{TGLSpan::Picture});
+
+    EXPECT_EXIT(
+        {
+            auto guard = Guard(limit);
+            guard->Activate();
+            guard->Begin(TGLSpan::Contexts);
+            guard->End(TGLSpan::Contexts);
+            guard->Begin(TGLSpan::WindowFrame); // the window is not shown
+            std::this_thread::sleep_for(limit * 5);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The real program on a graphics driver that fails (a preloaded stand-in): while it makes a
-// context, at the first draw, on a multisampled frame buffer, with an exit of a crash handler
+// context, at the first draw, on a multisampled frame buffer, at the window's first buffer swap,
+// at a texture upload, on a render buffer without samples, with an exit of a crash handler
 // instead of the signal, or hanging. A start ends at most once, the next starts run without the
 // drawing and with its note, and once the driver is mended (no stand-in) the drawing comes back
-// by itself within two starts. The switch starts without OpenGL from the first start.
+// at the next start. The switch starts without OpenGL from the first start. Only driver work is
+// guarded, and the watchdog ends nothing after it.
 
 #include "app/program/GLStart.h"
 #include "project/ProjectDocument.h"
@@ -19,9 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ protected:
         const char* Fault = nullptr; // the stand-in's failure; null: the real driver
         bool ExitsInstead = false;   // the stand-in exits with status 1 where it would crash
         const char* StallLimitMs = nullptr;
+        const char* Display = nullptr; // another display than the suite's
     };
     TRun& Start(const TDriver& driver, const QStringList& arguments) {
         Stop();
@@ -137,7 +139,7 @@ protected:
         environment.insert("XDG_CACHE_HOME", QString::fromStdString((folder_.Path() / "cache").string()));
         environment.insert("QT_QPA_PLATFORM", "xcb");
         for (const char* name : {"QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "QUELVO_TEST_GL_FAULT",
-                                 "QUELVO_TEST_GL_FAULT_EXIT", kStallLimitVariable, kProbeMarkerVariable})
+                                 "QUELVO_TEST_GL_FAULT_EXIT", kStallLimitVariable})
             environment.remove(name);
         if (driver.Fault) {
             environment.insert("LD_PRELOAD", QUELVO_TEST_FAULTY_GL_DRIVER);
@@ -145,6 +147,7 @@ protected:
             if (driver.ExitsInstead) environment.insert("QUELVO_TEST_GL_FAULT_EXIT", "1");
         }
         if (driver.StallLimitMs) environment.insert(kStallLimitVariable, driver.StallLimitMs);
+        if (driver.Display) environment.insert("DISPLAY", driver.Display);
         run_.Process = std::make_unique<QProcess>();
         run_.Errors.clear();
         run_.Process->setProcessEnvironment(environment);
@@ -164,16 +167,7 @@ protected:
             if (windows_.ShownBy(run.Process->processId()) >= count) return true;
         }
     }
-    // Waits until the program has said the text (true) or ends first (false).
-    bool WaitsToSay(TRun& run, const char* text) {
-        for (;;) {
-            if (Says(run, text)) return true;
-            const bool ended = run.Process->waitForFinished(10);
-            run.Errors += run.Process->readAllStandardError().toStdString();
-            if (ended) return Says(run, text);
-        }
-    }
-    // Two starts after a driver is mended (defined below, beside the program's log lines).
+    // The start after a driver is mended (defined below, beside the program's log lines).
     void ExpectTheMendedDriverBringsTheDrawingBack();
 
     // Waits until the guard is gone while the program runs (true), or the program ends first.
@@ -207,30 +201,15 @@ protected:
         run_.Process->waitForFinished(-1);
         run_.Process.reset();
     }
+    // Whether the driver record stands open: a start ended inside a span, or one is open now.
     bool GuardPresent() const {
-        return TGLStartGuard(TGLStartGuard::FilesIn(folder_.Path() / "config", folder_.Path() / "cache",
-                                                    folder_.Path() / "runtime"))
-            .Present();
-    }
-    // Whether a probe child of the process is running (its command line has the probe switch).
-    static bool ProbeChildRunning(qint64 pid) {
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            std::ifstream stat(entry.path() / "stat");
-            std::string text;
-            if (!std::getline(stat, text)) continue;
-            const size_t close = text.rfind(')');
-            if (close == std::string::npos) continue;
-            std::istringstream rest(text.substr(close + 2));
-            std::string state;
-            qint64 parent = 0;
-            rest >> state >> parent;
-            if (parent != pid || state == "Z") continue;
-            std::ifstream cmdline(entry.path() / "cmdline");
-            const std::string line((std::istreambuf_iterator<char>(cmdline)),
-                                   std::istreambuf_iterator<char>());
-            if (line.find(kProbeOpenGLSwitch) != std::string::npos) return true;
-        }
-        return false;
+        const std::optional<std::string> text =
+            TGLRecordFiles(TGLRecordFiles::FilesIn(folder_.Path() / "config", folder_.Path() / "cache",
+                                                   folder_.Path() / "runtime"))
+                .Read();
+        if (!text) return false;
+        const std::optional<TGLDriverRecord> record = RecordFromText(*text);
+        return !record || !record->OpenSpans.empty();
     }
     static bool Says(const TRun& run, const char* text) { return run.Errors.find(text) != std::string::npos; }
 
@@ -241,26 +220,17 @@ protected:
 
 constexpr const char* kOffAfterCrash = "OpenGL off at this start: a start ended while the graphics driver";
 constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
-constexpr const char* kProbeVerdict = "OpenGL probe beside this start:";
-constexpr const char* kProbeStillFails = "the graphics driver still ends the child";
-constexpr const char* kProbeMended = "the next start uses OpenGL";
+constexpr const char* kUsedAgain = "OpenGL used again at this start";
 constexpr const char* kStalled = "OpenGL start stalled in the graphics driver";
 
-// The driver mended: the next start still runs without OpenGL, its probe child draws, and the
-// guard goes; the start after it draws again with the project open, and once the drawing's first
-// frame is on screen the guard goes, while the program runs.
+// The driver mended: the next start uses OpenGL again, with the project open, and once its first
+// uses are done the record is clear while the program runs.
 void ProgramOpenGLStart::ExpectTheMendedDriverBringsTheDrawingBack() {
-    TRun& mended = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(mended, 2)) << mended.Errors;
-    EXPECT_TRUE(WaitsToSay(mended, kProbeVerdict)) << mended.Errors;
-    EXPECT_TRUE(Says(mended, kProbeMended)) << mended.Errors;
-    EXPECT_FALSE(GuardPresent());
-    EXPECT_TRUE(ClosesNormally(mended)) << mended.Errors;
-
     TRun& drawing = Start({}, {Project()});
     ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
     EXPECT_TRUE(GuardGoesWhileRunning(drawing)) << drawing.Errors;
     EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
+    EXPECT_TRUE(Says(drawing, kUsedAgain)) << drawing.Errors;
     EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
     EXPECT_FALSE(GuardPresent());
 }
@@ -279,9 +249,9 @@ void PrintTo(const TFailingDriver& driver, std::ostream* out) {
 class ProgramOnAFailingDriver : public ProgramOpenGLStart,
                                 public ::testing::WithParamInterface<TFailingDriver> {};
 
-TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBackWithinTwoStarts) {
+TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBackAtTheNext) {
     const TDriver failing{GetParam().Fault, GetParam().ExitsInstead};
-    // The stand-in ends the start that uses OpenGL, with the project open; its guard stays.
+    // The stand-in ends the start that uses OpenGL, with the project open; its record stays open.
     TRun& first = Start(failing, {Project()});
     WaitForEnd(first);
     if (GetParam().ExitsInstead)
@@ -290,16 +260,16 @@ TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBa
         EXPECT_EQ(first.Process->exitStatus(), QProcess::CrashExit) << first.Errors;
     EXPECT_TRUE(GuardPresent());
 
-    // The next start finds the guard: the window comes without the drawing, with the note over
-    // it (a second window of the program); the probe child beside it fails too, and the guard
-    // stays.
-    TRun& second = Start(failing, {Project()});
-    ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
-    EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
-    EXPECT_TRUE(WaitsToSay(second, kProbeVerdict)) << second.Errors;
-    EXPECT_TRUE(Says(second, kProbeStillFails)) << second.Errors;
-    EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
-    ASSERT_TRUE(GuardPresent());
+    // The next starts on the same driver: the window comes without the drawing, with the note over
+    // it (a second window of the program), and the verdict stays. Only one start was lost.
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        TRun& again = Start(failing, {Project()});
+        ASSERT_TRUE(ShowsWindows(again, 2)) << again.Errors;
+        EXPECT_TRUE(Says(again, kOffAfterCrash)) << again.Errors;
+        EXPECT_TRUE(ClosesNormally(again)) << again.Errors;
+        ASSERT_TRUE(GuardPresent());
+    }
 
     ExpectTheMendedDriverBringsTheDrawingBack();
 }
@@ -309,29 +279,59 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TFailingDriver{"context", false, "CrashWhileMakingAContext"},
                       TFailingDriver{"draw", false, "CrashAtTheFirstDraw"},
                       TFailingDriver{"multisample", false, "CrashOnAMultisampledFrameBuffer"},
+                      TFailingDriver{"swap", false, "CrashAtTheFirstBufferSwap"},
+                      TFailingDriver{"texture", false, "CrashAtATextureUpload"},
+                      TFailingDriver{"renderbuffer", false, "CrashOnARenderBufferWithoutSamples"},
                       TFailingDriver{"draw", true, "ExitOfACrashHandlerAtTheFirstDraw"}),
     [](const ::testing::TestParamInfo<TFailingDriver>& info) { return std::string(info.param.Name); });
 
-// A driver that hangs while it makes a context: the watchdog ends the first start after its
-// limit, leaving the guard; the next start comes up without OpenGL while its probe child still
-// hangs, and once the driver is mended the drawing is back within two starts.
-TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdogAndNotWaitedForLater) {
-    TRun& first = Start({"hang", false, "1500"}, {Project()});
+// A driver that hangs while it makes a context, or in the window's first buffer swap: the
+// watchdog ends the first start after its limit, leaving the record open; the next start comes up
+// without OpenGL, and once the driver is mended the drawing is back.
+TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdog) {
+    for (const char* fault : {"hang", "swaphang"}) {
+        SCOPED_TRACE(fault);
+        TRun& first = Start({fault, false, "1500"}, {Project()});
+        WaitForEnd(first);
+        EXPECT_EQ(first.Process->exitStatus(), QProcess::NormalExit) << first.Errors;
+        EXPECT_EQ(first.Process->exitCode(), kStalledInDriver) << first.Errors;
+        EXPECT_TRUE(Says(first, kStalled)) << first.Errors;
+        EXPECT_TRUE(GuardPresent());
+
+        TRun& second = Start({fault}, {Project()});
+        ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
+        EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
+        EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
+        EXPECT_TRUE(GuardPresent());
+
+        ExpectTheMendedDriverBringsTheDrawingBack();
+    }
+}
+
+// Once its first uses are done, a session lives past the watchdog's limit, and ends normally.
+TEST_F(ProgramOpenGLStart, ASessionLivesPastTheLimitAfterItsFirstUses) {
+    TRun& run = Start({nullptr, false, "1000"}, {Project()});
+    ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
+    ASSERT_TRUE(GuardGoesWhileRunning(run)) << run.Errors;
+    // The limit under test, three times over: the watchdog would have ended the program by then.
+    EXPECT_FALSE(run.Process->waitForFinished(3000)) << run.Errors;
+    EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
+    EXPECT_FALSE(Says(run, kStalled)) << run.Errors;
+}
+
+// A start that fails before the driver is reached (no display: the toolkit's platform ends it)
+// leaves no verdict: the next start uses OpenGL.
+TEST_F(ProgramOpenGLStart, AStartWithoutADisplayLeavesNoVerdict) {
+    TDriver noDisplay;
+    noDisplay.Display = ":4711";
+    TRun& first = Start(noDisplay, {Project()});
     WaitForEnd(first);
-    EXPECT_EQ(first.Process->exitStatus(), QProcess::NormalExit) << first.Errors;
-    EXPECT_EQ(first.Process->exitCode(), kStalledInDriver) << first.Errors;
-    EXPECT_TRUE(Says(first, kStalled)) << first.Errors;
-    EXPECT_TRUE(GuardPresent());
-
-    // The watchdog's full limit: the window is there while the child still hangs in the driver.
-    TRun& second = Start({"hang"}, {Project()});
-    ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
-    EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
-    EXPECT_TRUE(ProbeChildRunning(second.Process->processId()));
-    EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
-    EXPECT_TRUE(GuardPresent());
-
-    ExpectTheMendedDriverBringsTheDrawingBack();
+    EXPECT_NE(first.Process->exitCode(), 0) << first.Errors;
+    EXPECT_FALSE(GuardPresent()) << first.Errors;
+    TRun& next = Start({}, {Project()});
+    ASSERT_TRUE(ShowsWindows(next, 1)) << next.Errors;
+    EXPECT_TRUE(ClosesNormally(next)) << next.Errors;
+    EXPECT_FALSE(Says(next, "OpenGL off")) << next.Errors;
 }
 
 // The program's folder in the configuration folder is a file: the guard goes to the cache folder,
@@ -368,12 +368,11 @@ TEST_F(ProgramOpenGLStart, TheSwitchStartsWithoutOpenGLOnACrashingDriverFromTheF
     EXPECT_FALSE(GuardPresent());
 }
 
-// The probe switch typed by the engineer starts the program as usual (and says that the switch is
-// the program's own).
+// The switch of earlier releases typed by the engineer starts the program as usual.
 TEST_F(ProgramOpenGLStart, TheProbeSwitchTypedByTheEngineerStartsAsUsual) {
     TRun& run = Start({}, {QString::fromLatin1(kProbeOpenGLSwitch.data(), kProbeOpenGLSwitch.size())});
     ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
-    EXPECT_TRUE(Says(run, "is the program's own switch")) << run.Errors;
+    EXPECT_TRUE(Says(run, "is a switch of earlier releases")) << run.Errors;
     EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
     EXPECT_FALSE(Says(run, "OpenGL off")) << run.Errors;
 }

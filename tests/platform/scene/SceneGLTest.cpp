@@ -4,7 +4,10 @@
 #include "platform/scene/GLFontManager.h"
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLSceneViewer.h"
+#include "platform/scene/GLStartGuard.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/WaitFor.h"
 #include "tests/support/WarningCapture.h"
 
 #include <QApplication>
@@ -13,9 +16,11 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QWidget>
+#include <QWindow>
 
 #include <GL/gl.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -137,37 +142,59 @@ TEST_F(SceneGL, AFrameThatFailsIsLoggedOnceAndTheViewerGoesOn) {
     EXPECT_EQ(v.grabFramebuffer().pixelColor(100, 100), QColor(255, 0, 0));
 }
 
-// The first picture and the drawing's first frame shown in a window are told once each: begun,
-// painted, and done (the frame once the window composed it), whatever is drawn later.
-TEST_F(SceneGL, TheFirstPictureAndTheDrawingsFirstFrameAreToldOnceEach) {
-    std::vector<std::string> told;
-    auto tell = [&told](const char* step) {
-        return [&told, step](TSceneFirstUse use) {
-            told.push_back(std::string(step) + (use == TSceneFirstUse::Picture ? " picture" : " frame"));
-        };
-    };
-    WatchSceneFirstUses({tell("begin"), tell("painted"), tell("done")});
+// A guard of the test's own over the spans the scene opens, its record in a folder of the test's.
+class TInstalledGuard {
+public:
+    TInstalledGuard()
+        : Guard(TGLRecordFiles(TGLRecordFiles::FilesIn(FFolder.Path())), std::chrono::minutes(10)) {
+        Guard.Activate();
+        InstallGLStartGuard(&Guard);
+    }
+    ~TInstalledGuard() { InstallGLStartGuard(nullptr); }
+    TTempFolder FFolder;
+    TGLStartGuard Guard;
+};
+
+// The first picture drawn into each picture buffer, and each view's first frame until the window
+// has composed it, are guarded spans; later pictures and frames are not. Once they are done, the
+// guard stands clear.
+TEST_F(SceneGL, FirstPicturesAndFirstFramesAreGuardedSpans) {
+    TInstalledGuard installed;
+    TGLStartGuard& guard = installed.Guard;
+    std::vector<int> open;
     TGLSceneBuffer b;
     b.Scene = &scene;
     b.Camera = &cam;
     b.SetViewport(50, 50);
+    b.OnBeforeRender = [&](TRenderContextInfo&) { open.push_back(guard.OpenCount(TGLSpan::Picture)); };
     ASSERT_FALSE(b.RenderToImage(30, 20).isNull()) << "no OpenGL context: run under xvfb-run";
+    b.RenderToImage(30, 20);
     b.RenderToImage(40, 20);
-    EXPECT_EQ(told, (std::vector<std::string>{"begin picture", "painted picture", "done picture"}));
+    EXPECT_EQ(open, (std::vector<int>{1, 0, 1}));
+    EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
 
-    told.clear();
+    std::vector<std::pair<int, int>> frames; // the view's own span, and the composition's
     TGLSceneViewer v;
     v.resize(100, 100);
     v.Buffer.Scene = &scene;
     v.Buffer.Camera = &cam;
+    v.Buffer.OnBeforeRender = [&](TRenderContextInfo&) {
+        frames.emplace_back(guard.OpenCount(TGLSpan::DrawingFrame), guard.OpenCount(TGLSpan::WindowFrame));
+    };
     v.show();
-    // However slow the window system, only the suite's timeout limits the wait.
-    while (told.size() < 3) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(WaitFor([&] {
+        return v.FrameCount > 0 && v.windowHandle()->isExposed() &&
+               guard.State() == TGLStartGuard::TState::Clear;
+    }));
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(frames.front().first, 1);
+    frames.clear();
     v.update();
     v.grabFramebuffer();
     QCoreApplication::processEvents();
-    EXPECT_EQ(told, (std::vector<std::string>{"begin frame", "painted frame", "done frame"}));
-    WatchSceneFirstUses({});
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames.back(), std::make_pair(0, 0));
+    EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
 }
 
 TEST_F(SceneGL, RenderToImageOffScreen) {
@@ -334,7 +361,7 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
 // The picture buffer made ahead, a step per call, once a viewer has drawn: its colour, then its
 // depth and stencil. A picture of its size is drawn in it, with its depth (the green square drawn
 // after the red one but behind it stays hidden), also when only its colour was made ahead. Each
-// step is watched as a step of the first picture, which is done with the picture.
+// step, and the first picture drawn into it, is a guarded span.
 TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
     TSquare behind(Qt::green, 20, -10); // 40 x 40 units, 10 units behind the red square
     scene.Add(&behind);
@@ -344,13 +371,7 @@ TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
     b.BackgroundColor = Qt::blue;
     for (const int steps : {2, 1}) {
         SCOPED_TRACE(steps == 2 ? "made ahead" : "only its colour made ahead");
-        std::vector<std::string> told;
-        auto tell = [&told](const char* step) {
-            return [&told, step](TSceneFirstUse use) {
-                if (use == TSceneFirstUse::Picture) told.push_back(step);
-            };
-        };
-        WatchSceneFirstUses({tell("begin"), tell("painted"), tell("done")});
+        TInstalledGuard installed;
         const TPictureBufferCounts before = PictureBufferCounts();
         EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // no viewer has drawn yet
         EXPECT_EQ(PictureBufferCounts().Live, before.Live);
@@ -365,18 +386,20 @@ TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
             EXPECT_FALSE(PrepareScenePictureBuffer(300, 150));
             EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // it stands
         }
+        int openWhileDrawn = -1;
+        b.OnBeforeRender = [&](TRenderContextInfo&) {
+            openWhileDrawn = installed.Guard.OpenCount(TGLSpan::Picture);
+        };
         const QImage picture = b.RenderToImage(300, 150);
+        b.OnBeforeRender = nullptr;
+        EXPECT_EQ(openWhileDrawn, 1) << "the buffer made ahead had not been drawn into";
         EXPECT_EQ(drawn.PictureBufferCount(), 1u);
         EXPECT_EQ(PictureBufferCounts().Live, before.Live + 1);
         ASSERT_EQ(picture.size(), QSize(300, 150));
         EXPECT_EQ(picture.pixelColor(150, 75), QColor(255, 0, 0));
         EXPECT_EQ(picture.pixelColor(150 + 45, 75), QColor(0, 255, 0));
         EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
-        std::vector<std::string> expected;
-        for (int i = 0; i < (steps == 2 ? 3 : 1); ++i) expected.insert(expected.end(), {"begin", "painted"});
-        expected.insert(expected.end(), {"begin", "painted", "done"});
-        EXPECT_EQ(told, expected);
-        WatchSceneFirstUses({});
+        EXPECT_EQ(installed.Guard.State(), TGLStartGuard::TState::Clear);
     }
 }
 
