@@ -510,6 +510,13 @@ void TGLSceneViewer::resizeEvent(QResizeEvent* e) {
     QOpenGLWidget::resizeEvent(e);
 }
 
+bool TGLSceneViewer::event(QEvent* e) {
+    // So may the view's being shown, where no resize comes with it.
+    std::optional<TGLGuardedSpan> firstUse;
+    if (FrameCount == 0 && e->type() == QEvent::Show) firstUse.emplace(TGLSpan::DrawingFrame);
+    return QOpenGLWidget::event(e);
+}
+
 void TGLSceneViewer::showEvent(QShowEvent* e) {
     QOpenGLWidget::showEvent(e);
     if (QWidget* top = window()) TWindowFrameWatch::Watch(top->windowHandle());

@@ -138,6 +138,7 @@ public:
     bool PreparePictureBuffer(int32_t w, int32_t h);
 
 protected:
+    bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void initializeGL() override;
