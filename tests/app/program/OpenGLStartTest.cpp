@@ -163,7 +163,7 @@ protected:
         for (;;) {
             const bool ended = run.Process->waitForFinished(10);
             run.Errors += run.Process->readAllStandardError().toStdString();
-            if (ended) return false;
+            if (ended || run.Process->state() == QProcess::NotRunning) return false; // ended, or never began
             if (windows_.ShownBy(run.Process->processId()) >= count) return true;
         }
     }
