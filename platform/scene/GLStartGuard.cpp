@@ -513,7 +513,14 @@ void TGLStartGuard::WriteRecord(bool open) {
     const TGLDriverIdentity now = TGLDriverIdentity::OfThisProcess(FKnownFiles);
     record.Driver.Environment = now.Environment;
     record.Driver.Files = now.Files;
-    const bool written = FFiles.Write(RecordText(record));
+    // The same record as the last one written stands already.
+    std::string text = RecordText(record);
+    if (FWritten && *FWritten == text) return;
+    const bool written = FFiles.Write(text);
+    if (written)
+        FWritten = std::move(text);
+    else
+        FWritten.reset();
     std::lock_guard lock(FMutex);
     FUnguarded = open && !written;
     for (const TGLDriverFile& f : record.Driver.Files)

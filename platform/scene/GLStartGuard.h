@@ -184,6 +184,7 @@ private:
     bool FUnguarded = false;
     std::string FStrings;
     std::vector<std::string> FKnownFiles; // driver files of the record found or written
+    std::optional<std::string> FWritten;  // the record this start wrote last
 
     mutable std::mutex FMutex;
     std::condition_variable FWake;
