@@ -46,6 +46,9 @@ struct TBenchReport {
         // What the window prepares at idle: the pictures' frame buffer and a picture of a few pixels.
         const QSize picture = DrawingPictureRequest();
         Drawing.Drawing->PreparePictures(picture.width(), picture.height());
+        // The view has drawn: the window's delay before the preparation runs out at once here.
+        if (auto* delay = Drawing.Drawing->findChild<QTimer*>(QStringLiteral("picturePreparationTimer")))
+            delay->setInterval(0);
         for (int i = 0; i < 1000 && viewer->PictureBufferCount() < 2; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         Context.Project = &Drawing.Project;

@@ -818,14 +818,22 @@ void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height) {
     TGLSceneViewer* viewer = Document->View->Viewer;
     if (!viewer || Width <= 0 || Height <= 0 || !FPictureToPrepare.isEmpty()) return;
     FPictureToPrepare = QSize(3 * Width, 3 * Height);
-    auto begin = [this, viewer] {
-        const QSize picture = FPictureToPrepare;
-        QTimer::singleShot(0, viewer, [this, picture] { PreparePictureStep(picture); });
-    };
+    // The steps begin a while after the view's first frame: the command that brought that frame
+    // (an Open that shows the drawing) has painted the whole window by then, and the steps come
+    // after it instead of inside it.
+    auto* delay = new QTimer(this);
+    delay->setObjectName(QStringLiteral("picturePreparationTimer"));
+    delay->setSingleShot(true);
+    delay->setInterval(kPicturePreparationDelayMs);
+    connect(delay, &QTimer::timeout, viewer, [this, delay] {
+        delay->deleteLater();
+        PreparePictureStep(FPictureToPrepare);
+    });
     if (viewer->FrameCount > 0)
-        begin();
+        delay->start();
     else
-        connect(viewer, &QOpenGLWidget::frameSwapped, viewer, begin, Qt::SingleShotConnection);
+        connect(viewer, &QOpenGLWidget::frameSwapped, delay, qOverload<>(&QTimer::start),
+                Qt::SingleShotConnection);
 }
 
 void TGrafikanzeige::PreparePictureStep(QSize Picture) {

@@ -84,10 +84,13 @@ public:
     QImage RenderPicture(int32_t Width, int32_t Height);
     // Makes ahead, while the window is idle, what the first RenderPicture(Width, Height) would
     // otherwise make inside the engineer's first request for it: the picture's frame buffer (two
-    // steps) and the driver's states for drawing a picture (a picture of a few pixels). Begins once
-    // the view has shown its first frame; each step runs on its own from the event loop, so the
-    // window answers between them. Once per drawing; nothing without an OpenGL viewer.
+    // steps) and the driver's states for drawing a picture (a picture of a few pixels). Begins
+    // kPicturePreparationDelayMs after the view has shown its first frame (the single-shot timer
+    // "picturePreparationTimer", a child of this object, until then); each step runs on its own
+    // from the event loop, so the window answers between them. Once per drawing; nothing without
+    // an OpenGL viewer.
     void PreparePictures(int32_t Width, int32_t Height);
+    static constexpr int kPicturePreparationDelayMs = 1000;
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
     void RestoreCamera();

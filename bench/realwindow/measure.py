@@ -2,6 +2,7 @@
 """One run of the program in a real window, measured from outside as the engineer feels it.
 
     /usr/bin/python3 bench/realwindow/measure.py <installation bin folder> [--display N] [--project F]
+                                                 [--screen WxH [--scale N]]
 
 Starts <bin>/QuelvoHelmquad on the project (by default corner_six.rzq beside this script) on its
 own Xvfb display with an empty user configuration, and stamps what the X server sees of the
@@ -15,27 +16,40 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
                        cell clicked, the value typed, Return pressed; from Return until the
                        screen has been quiet for 150 ms (the last damage), median of the changes;
                        inputChangeFaults and inputChangeCpuMs the window thread's page faults and
-                       CPU time over one change (from the click on the cell until quiet), medians
+                       CPU time over one change (from the click on the cell until quiet), medians;
+                       inputChangeFaultsMax the most faults of any one change
   languageSwitchMs     the language menu's German, then English: from the choice until quiet,
-                       median of the switches
+                       median of the switches; languageSwitchFaults and languageSwitchCpuMs the
+                       window thread's page faults and CPU time over one switch (from the click on
+                       the menu's button until quiet), medians; languageSwitchFaultsMax the most
+                       faults of any one switch
   calcOverviewMs       Calc from the table input page until the overview has painted (quiet),
                        median
   previewFirstMs       the first print preview: from the click until the preview has painted
                        (quiet); previewLaterMs the median of the later ones
   rssAfterPreviewsMB   VmRSS after 20 previews; hwmAfterPreviewsMB VmHWM then
   openMs               the long session's first Open (the project chosen in the open dialog):
-                       from Return until quiet
+                       from Return until quiet; openFaults and openCpuMs the window thread's page
+                       faults and CPU time over it
   afterOpenLongestWaitMs  the longest wait for a ping answer in the 3 s after that Open has
                        painted (the screen quiet)
   rssLongSessionMB     VmRSS after the long session (100 input changes, 20 previews, 5 Opens in
                        all); hwmLongSessionMB VmHWM then
+  firstOpenMs          the program ended and started again without a project (its window shows
+                       no drawing yet), then its first Open from the open dialog: from Return
+                       until quiet; firstOpenFaults and firstOpenCpuMs the window thread's page
+                       faults and CPU time over it; afterFirstOpenLongestWaitMs the longest wait
+                       for a ping answer in the 3 s after it has painted
 An input change must damage the small drawing (the lower left of the window) and change the
 value cell; otherwise the run stops with an error instead of timing a click that changed nothing.
 
 The window is placed at 0,0 and sized 1280 x 1000 (the screen is 1600 x 1200): at the program's
-default 1024 x 768 some builds keep the load tree's value column off screen. The cells are found
-on the screen (the value boxes of the load tree, counted from the bottom), the commands
-through the tool bar's buttons, which sit at the same place in every language.
+default 1024 x 768 some builds keep the load tree's value column off screen. With --screen WxH the
+screen has that size and the window fills it, as a window maximised on it (there is no window
+manager: the window is given the screen's size); with --scale N too the program runs with
+QT_SCALE_FACTOR=N (all figures of the window in device pixels, its layout in N times fewer). The
+cells are found on the screen (the value boxes of the load tree, counted from the bottom), the
+commands through the tool bar's buttons, which sit at the same place in every language.
 
 Needs (Debian): xvfb, python3-xlib (apt-get install xvfb python3-xlib). Not run by CI.
 bench/realwindow/measure.sh alternates two installations.
@@ -53,7 +67,9 @@ from Xlib.ext import damage, xtest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 QUIET_S = 0.150
+SCREEN_W, SCREEN_H = 1600, 1200
 WINDOW_W, WINDOW_H = 1280, 1000
+SCALE = 1  # device pixels per pixel of the window's layout
 
 
 def fail(message):
@@ -249,7 +265,8 @@ def ping_phase(s, window, seconds):
 
 def value_boxes(s):
     """The value boxes of the right input tree, top to bottom: (x, y, w, h) inside their black
-    frame (a frame's top line at least 40 px long with the box's fill below it)."""
+    frame (a frame's top line at least 40 px long with the box's fill below it; lengths and the
+    frame's width in device pixels, SCALE times the layout's)."""
     x0 = WINDOW_W * 55 // 100
     width = WINDOW_W - x0
     img = s.pixels(x0, 0, width, WINDOW_H)
@@ -259,8 +276,9 @@ def value_boxes(s):
         return img[o:o + 3]
 
     black = bytes((0, 0, 0))
+    f = SCALE  # the frame's width
     boxes = []
-    for y in range(60, WINDOW_H - 80):
+    for y in range(60 * f, WINDOW_H - 80 * f):
         x = 0
         while x < width:
             if at(x, y) != black:
@@ -269,13 +287,15 @@ def value_boxes(s):
             start = x
             while x < width and at(x, y) == black:
                 x += 1
-            if x - start < 40 or at(start + 2, y + 1) == black or at(start, y + 1) != black:
+            if x - start < 40 * f or at(start + 2 * f, y + f) == black or at(start, y + f) != black:
                 continue
-            bottom = y + 1
-            while bottom < WINDOW_H - 1 and at(start, bottom) == black and at(start + 2, bottom) != black:
+            if f > 1 and at(start + 2 * f, y - 1) == black:
+                continue  # a lower row of a frame's top line that is more than a pixel wide
+            bottom = y + f
+            while bottom < WINDOW_H - 1 and at(start, bottom) == black and at(start + 2 * f, bottom) != black:
                 bottom += 1
-            if at(start + 2, bottom) == black and 8 <= bottom - y <= 30:
-                boxes.append((x0 + start + 1, y + 1, x - start - 2, bottom - y - 1))
+            if at(start + 2 * f, bottom) == black and 8 * f <= bottom - y <= 30 * f:
+                boxes.append((x0 + start + f, y + f, x - start - 2 * f, bottom - y - f))
     return sorted(boxes, key=lambda b: b[1])
 
 
@@ -289,7 +309,19 @@ def main():
     p.add_argument("--switches", type=int, default=10)
     p.add_argument("--calcs", type=int, default=10)
     p.add_argument("--shots", help="a folder for screenshots of the steps (to check where they click)")
+    p.add_argument("--screen", help="WxH: a screen of that size, the window maximised on it")
+    p.add_argument("--scale", type=int, default=1, help="QT_SCALE_FACTOR of the program (with --screen)")
     a = p.parse_args()
+    global SCREEN_W, SCREEN_H, WINDOW_W, WINDOW_H, SCALE
+    if a.scale != 1 and not a.screen:
+        fail("--scale needs --screen")
+    if a.screen:
+        try:
+            SCREEN_W, SCREEN_H = (int(v) for v in a.screen.lower().split("x"))
+        except ValueError:
+            fail("--screen takes WxH, e.g. 1920x1200")
+        WINDOW_W, WINDOW_H = SCREEN_W, SCREEN_H
+        SCALE = a.scale
 
     def shot(name):
         if a.shots:
@@ -304,7 +336,7 @@ def main():
     # A display of its own: the first free number from --display on (never another's server).
     while os.path.exists("/tmp/.X%d-lock" % a.display) or os.path.exists("/tmp/.X11-unix/X%d" % a.display):
         a.display += 1
-    xvfb = subprocess.Popen(["Xvfb", ":%d" % a.display, "-screen", "0", "1600x1200x24", "-noreset",
+    xvfb = subprocess.Popen(["Xvfb", ":%d" % a.display, "-screen", "0", "%dx%dx24" % (SCREEN_W, SCREEN_H), "-noreset",
                              "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     proc = None
     try:
@@ -324,6 +356,10 @@ def main():
         env = dict(os.environ, HOME=work, DISPLAY=":%d" % a.display, XDG_RUNTIME_DIR=work,
                    XDG_CONFIG_HOME=os.path.join(work, ".config"), LC_ALL="C.UTF-8")
         env.pop("QT_QPA_PLATFORM", None)
+        for name in ("QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_AUTO_SCREEN_SCALE_FACTOR"):
+            env.pop(name, None)
+        if SCALE != 1:
+            env["QT_SCALE_FACTOR"] = str(SCALE)
         proc = subprocess.Popen([program, project], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         window = find_window(s, proc)
@@ -337,9 +373,10 @@ def main():
         s.d.sync()
         s.quiet_after(time.monotonic() - 0.001, timeout=10)
         # The tool bar: Calc and the print preview, the language menu's button.
-        bar_y = 30
-        calc_x, preview_x, language_x = 121, 146, 178
-        table_tab = (414, 58)  # the second tab, "Numeric input" in English
+        # (In the layout's pixels, SCALE device pixels each.)
+        bar_y = 30 * SCALE
+        calc_x, preview_x, language_x = 121 * SCALE, 146 * SCALE, 178 * SCALE
+        table_tab = (414 * SCALE, 58 * SCALE)  # the second tab, "Numeric input" in English
         drawing = (0, WINDOW_H // 2, WINDOW_W // 4, WINDOW_H - 60)
 
         shot("start")
@@ -378,9 +415,12 @@ def main():
             counters.append((faults1 - faults0, cpu1 - cpu0))
             return (last - start) * 1000
 
-        def command(x, y, then=None, mapped=False):
+        def command(x, y, then=None, mapped=False, counted=None):
             """A click at x, y (and the keys `then` in the menu it opened): from the click (from
-            the last key) until the screen is quiet (and, with `mapped`, a window was mapped)."""
+            the last key) until the screen is quiet (and, with `mapped`, a window was mapped).
+            `counted`: a list that gets the window thread's page faults and CPU ms from the click
+            until quiet."""
+            faults0, cpu0 = thread_counters(proc.pid)
             start = time.monotonic()
             s.click(x, y)
             if then:
@@ -407,6 +447,9 @@ def main():
             last = s.quiet_after(start)
             if last is None:
                 fail("a command showed nothing")
+            if counted is not None:
+                faults1, cpu1 = thread_counters(proc.pid)
+                counted.append((faults1 - faults0, cpu1 - cpu0))
             return (last - start) * 1000
 
         def preview():
@@ -420,12 +463,17 @@ def main():
         changes = [change(values[i % 2]) for i in range(20)]
         print("inputChangeMs %.1f" % statistics.median(changes[2:]))
         print("inputChangeFaults %.0f" % statistics.median(c[0] for c in counters[2:]))
-        print("inputChangeCpuMs %.1f" % statistics.median(c[1] for c in counters[2:]), flush=True)
+        print("inputChangeCpuMs %.1f" % statistics.median(c[1] for c in counters[2:]))
+        print("inputChangeFaultsMax %.0f" % max(c[0] for c in counters[2:]), flush=True)
         # German: the first of the menu's languages; English: the second.
-        switches = []
+        switches, switch_counters = [], []
         for i in range(a.switches):
-            switches.append(command(language_x, bar_y, ["Down"] + (["Down"] if i % 2 else []) + ["Return"]))
-        print("languageSwitchMs %.1f" % statistics.median(switches), flush=True)
+            switches.append(command(language_x, bar_y, ["Down"] + (["Down"] if i % 2 else []) + ["Return"],
+                                    counted=switch_counters))
+        print("languageSwitchMs %.1f" % statistics.median(switches))
+        print("languageSwitchFaults %.0f" % statistics.median(c[0] for c in switch_counters))
+        print("languageSwitchCpuMs %.1f" % statistics.median(c[1] for c in switch_counters))
+        print("languageSwitchFaultsMax %.0f" % max(c[0] for c in switch_counters), flush=True)
         calcs = []
         for _ in range(a.calcs):
             calcs.append(command(calc_x, bar_y))
@@ -447,7 +495,8 @@ def main():
             for _ in range((a.changes - done) // 5):
                 change(values[done % 2])
                 done += 1
-            s.click(640, 850)  # the window active again after the preview (an empty spot of a tree)
+            # The window active again after the preview: an empty spot of the middle tree.
+            s.click(WINDOW_W // 2, WINDOW_H * 85 // 100)
             s.pump(time.monotonic() + 0.1)
             s.key("s", ("Control_L",))
             s.quiet_after(time.monotonic() - 0.001, timeout=10)
@@ -455,13 +504,17 @@ def main():
             s.pump(time.monotonic() + 1.0)
             shot("open_dialog")
             s.type(project)
+            faults0, cpu0 = thread_counters(proc.pid)
             start = time.monotonic()
             s.key("Return")
             last = s.quiet_after(start)
             if i == 0:
                 if last is None:
                     fail("the Open showed nothing")
+                faults1, cpu1 = thread_counters(proc.pid)
                 print("openMs %.1f" % ((last - start) * 1000))
+                print("openFaults %d" % (faults1 - faults0))
+                print("openCpuMs %.1f" % (cpu1 - cpu0))
                 # The window's answers once the opened project has painted, as after the start.
                 longest, _ = ping_phase(s, window, 3.0)
                 print("afterOpenLongestWaitMs %.1f" % longest, flush=True)
@@ -470,6 +523,37 @@ def main():
         r, h = rss(proc.pid)
         print("rssLongSessionMB %.1f" % r)
         print("hwmLongSessionMB %.1f" % h, flush=True)
+
+        # The program ended and started again without a project (the window shows no drawing),
+        # then its first Open through the open dialog, which brings the drawing's first frame.
+        proc.kill()
+        proc.wait()
+        proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        window = find_window(s, proc)
+        s.window = window
+        ping_phase(s, window, 3.0)
+        window.configure(x=0, y=0, width=WINDOW_W, height=WINDOW_H)
+        s.d.sync()
+        s.quiet_after(time.monotonic() - 0.001, timeout=10)
+        s.click(WINDOW_W // 2, WINDOW_H * 60 // 100)  # the window active (an empty spot)
+        s.pump(time.monotonic() + 0.3)
+        s.key("o", ("Control_L",))
+        s.pump(time.monotonic() + 1.0)
+        shot("first_open_dialog")
+        s.type(project)
+        faults0, cpu0 = thread_counters(proc.pid)
+        start = time.monotonic()
+        s.key("Return")
+        last = s.quiet_after(start)
+        if last is None:
+            fail("the first Open after a start without a project showed nothing")
+        faults1, cpu1 = thread_counters(proc.pid)
+        shot("first_open")
+        print("firstOpenMs %.1f" % ((last - start) * 1000))
+        print("firstOpenFaults %d" % (faults1 - faults0))
+        print("firstOpenCpuMs %.1f" % (cpu1 - cpu0))
+        longest, _ = ping_phase(s, window, 3.0)
+        print("afterFirstOpenLongestWaitMs %.1f" % longest, flush=True)
     finally:
         if proc:
             proc.kill()

@@ -1,20 +1,30 @@
 #!/bin/sh
 # The program in a real window, two installations side by side:
 #
-#   bench/realwindow/measure.sh <installA/bin> <installB/bin> [rounds=3]
+#   bench/realwindow/measure.sh [--screen WxH [--scale N]] <installA/bin> <installB/bin> [rounds=3]
 #
 # e.g. bench/realwindow/measure.sh /work/old/build/bin build/bin 3
+#      bench/realwindow/measure.sh --screen 2560x1600 --scale 2 /work/old/build/bin build/bin 3
 #
 # Runs bench/realwindow/measure.py on each installation in turn (each run on its own Xvfb display,
 # a fresh user configuration and the project corner_six.rzq beside this script), A first in odd
 # rounds and B first in even ones (A, B, B, A, A, B, ...), so that neither side keeps the lower
 # load while the machine's load moves; records the load before each run, and prints every run's
-# figures and then one table: the median of each figure over the rounds for A and B and B / A.
+# figures and then one table: the median of each figure over the rounds for A and B, each with its
+# range (the largest minus the smallest of the rounds, in % of the median), and B / A.
+# Without --screen, the window is 1280 x 1000 on a screen of 1600 x 1200; with --screen WxH, the
+# screen has that size and the window fills it (maximised); --scale N runs the programs with
+# QT_SCALE_FACTOR=N. A window image above 8 MiB (1920 x 1200 and larger, or 2560 x 1600 at
+# scale 2) is where the heap's handling of the repaint copies shows.
 # The goals it is read against:
-# input change, language switch, Calc -> overview <= 1.10 x A; the RSS figures <= A's;
-# inputChangeFaults <= 3 x A's; startLongestWaitMs and afterOpenLongestWaitMs <= 100;
+# input change, language switch, Calc -> overview, both Opens (openMs, firstOpenMs) <= 1.10 x A;
+# the RSS figures <= A's;
+# inputChangeFaults, languageSwitchFaults and their Max (the worst single change or switch)
+# <= 3 x A's, their CpuMs <= 1.10 x A; startLongestWaitMs and afterOpenLongestWaitMs <= 100;
 # previewFirstMs <= 1.5 x previewLaterMs.
-# Times in ms, memory in MB.
+# Times in ms, memory in MB. Wall times move with the machine's load between runs of the same
+# build (by 1.3 to 2.5 x under a load of 35-42): read them with their range, and let the page
+# faults and the window thread's CPU times, which load moves little, decide where they disagree.
 # Exits non-zero when a tool or library it needs is missing (before any run), and when a run
 # failed (after the table of the runs that did not).
 #
@@ -23,10 +33,22 @@
 # --write_project=bench/realwindow/corner_six.rzq (the main-window benchmark's project).
 # Extra arguments of measure.py (e.g. --changes 40 --previews 10) go through MEASURE_ARGS.
 set -eu
-if [ $# -lt 2 ]; then
-    sed -n '2,22p' "$0"
+screen=""
+scale=1
+while [ $# -ge 2 ]; do
+    case $1 in
+    --screen) screen=$2 ;;
+    --scale) scale=$2 ;;
+    *) break ;;
+    esac
+    shift 2
+done
+if [ $# -lt 2 ] || { [ "$scale" != 1 ] && [ -z "$screen" ]; }; then
+    sed -n '2,34p' "$0"
     exit 2
 fi
+size_args=""
+[ -z "$screen" ] || size_args="--screen $screen --scale $scale"
 here=$(cd "$(dirname "$0")" && pwd)
 a=$1
 b=$2
@@ -67,7 +89,7 @@ while [ "$i" -le "$rounds" ]; do
         if [ "$side" = A ]; then bin=$a; else bin=$b; fi
         echo "== round $i $side ($bin) load: $(cut -d' ' -f1-3 /proc/loadavg)"
         # shellcheck disable=SC2086
-        if /usr/bin/python3 "$here/measure.py" "$bin" --display "$display" ${MEASURE_ARGS:-} >"$out/$side.$i" 2>&1; then
+        if /usr/bin/python3 "$here/measure.py" "$bin" --display "$display" $size_args ${MEASURE_ARGS:-} >"$out/$side.$i" 2>&1; then
             cat "$out/$side.$i"
         else
             cat "$out/$side.$i"
@@ -79,9 +101,9 @@ while [ "$i" -le "$rounds" ]; do
     i=$((i + 1))
 done
 echo
-/usr/bin/python3 - "$out" "$rounds" "$a" "$b" <<'PY'
+/usr/bin/python3 - "$out" "$rounds" "$a" "$b" "${screen:-1280x1000 window}" "$scale" <<'PY'
 import os, statistics, sys
-out, rounds, a, b = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4]
+out, rounds, a, b, screen, scale = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6]
 def read(side):
     runs = {}
     for i in range(1, rounds + 1):
@@ -99,13 +121,17 @@ A, B = read("A"), read("B")
 if not A or not B:
     print("no figures: every run of %s failed" % (" and ".join(s for s, r in (("A", A), ("B", B)) if not r)))
     sys.exit(0)
-print("A = %s\nB = %s\nmedian over the rounds (A: %d runs, B: %d runs)" % (
-    a, b, len(next(iter(A.values()))), len(next(iter(B.values())))))
-print("%-22s %10s %10s %8s" % ("figure", "A", "B", "B/A"))
+print("A = %s\nB = %s\nscreen %s, scale %s\nmedian over the rounds (A: %d runs, B: %d runs), "
+      "range: largest - smallest in %% of the median" % (
+    a, b, screen, scale, len(next(iter(A.values()))), len(next(iter(B.values())))))
+def spread(values, median):
+    return "%5.0f%%" % (100.0 * (max(values) - min(values)) / median) if median else "     -"
+print("%-24s %10s %6s %10s %6s %8s" % ("figure", "A", "range", "B", "range", "B/A"))
 for name in A:
     if name in B:
         ma, mb = statistics.median(A[name]), statistics.median(B[name])
-        print("%-22s %10.1f %10.1f %8.2f" % (name, ma, mb, mb / ma if ma else float("nan")))
+        print("%-24s %10.1f %6s %10.1f %6s %8.2f" % (name, ma, spread(A[name], ma), mb, spread(B[name], mb),
+                                                 mb / ma if ma else float("nan")))
 PY
 if [ -n "$failed" ]; then
     echo "measure.sh: runs failed:$failed" >&2

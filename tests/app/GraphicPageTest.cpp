@@ -5,6 +5,7 @@
 // separator, the wheel does not zoom while the editor is open).
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/PicturePreparation.h"
 #include "tests/support/ProcessLocale.h"
 
 #include "app/widgets/InfoFenster.h"
@@ -855,6 +856,7 @@ TEST_F(GraphicPage, NothingCoversTheSmallDrawingAtAnySize) {
 // size the report asks for: the report's first picture then makes none.
 TEST_F(GraphicPage, TheReportsPictureBufferIsMadeAtIdle) {
     TGLSceneViewer* viewer = form->Grafik()->Document->View->Viewer;
+    ASSERT_TRUE(BeginPicturePreparationNow(form->Grafik()));
     ASSERT_TRUE(WaitFor([viewer] { return viewer->PictureBufferCount() == 2; }))
         << "the picture's buffer and the few pixels' one; " << viewer->PictureBufferCount() << " made";
     const int live = PictureBufferCounts().Live;

@@ -1,7 +1,8 @@
 // The drawing of the real main window on a screen of more device pixels than logical ones (the
 // suite's program sets the scale): the small drawing and the graphic page's drawing fill their
 // place, a click on a load's label where the engineer sees it opens its quick editor and the
-// pointer over it shows its hint, and the report's picture fills its own.
+// pointer over it shows its hint, the report's picture fills its own, and the heap is made ready
+// for the window's image in device pixels.
 
 #include "tests/app/AppTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "drawing/DrawingRules.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/widgets/ValidateEdit.h"
+#include "platform/win/HeapSettings.h"
 #include "project/ProjectDocument.h"
 
 #include <QImage>
@@ -157,4 +159,18 @@ TEST_F(HighResolution, TheReportsPictureFillsItsPixels) {
     const QImage picture = form->Grafik()->RenderPicture(300, 200);
     ASSERT_EQ(picture.size(), QSize(900, 600));
     ExpectFillsItsPlace(picture, "report picture");
+}
+
+// The window's image has its size in device pixels: a window of 1280 x 800 here is an image of
+// 2560 x 1600 pixels (16 MB), and the heap's thresholds keep both of its repaint copies once the
+// window has that size.
+TEST_F(HighResolution, TheHeapIsMadeReadyForTheWindowsImageInDevicePixels) {
+    ASSERT_EQ(form->devicePixelRatioF(), 2.0) << "the suite's scale";
+    form->resize(1280, 800);
+    ASSERT_TRUE(WaitFor([this] { return form->size() == QSize(1280, 800); }));
+    QApplication::processEvents();
+    const std::size_t image = WindowImageBytes(2560, 1600);
+    const THeapThresholds now = HeapThresholdsSetSoFar();
+    EXPECT_GT(now.MappedAbove, image + 4096) << "a copy comes from the heap";
+    EXPECT_GE(now.TrimAbove, 2 * image) << "both copies stay in it when freed";
 }

@@ -21,10 +21,12 @@
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
+#include "tests/support/PicturePreparation.h"
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -648,14 +650,20 @@ int CountNear(const QImage& img, TColor c, int tolerance) {
 }
 } // namespace
 
-// The pictures are prepared at idle once the view has shown its first frame: the picture's frame
-// buffer and a picture of a few pixels. The first picture then makes no frame buffer, and is drawn
-// as any other.
+// The pictures are prepared at idle a while after the view has shown its first frame: the
+// picture's frame buffer and a picture of a few pixels. Nothing is made with that frame. The first
+// picture then makes no frame buffer, and is drawn as any other.
 TEST_F(DrawingGL, PicturesPreparedAtIdleAreDrawnInTheBufferMadeAhead) {
     TGLSceneViewer* viewer = Drawing->Document->View->Viewer;
     ASSERT_NE(viewer, nullptr);
     Drawing->PreparePictures(200, 150);
-    WaitFor([viewer] { return viewer->FrameCount > 0 && viewer->PictureBufferCount() >= 2; });
+    const QTimer* delay = Drawing->findChild<QTimer*>(QStringLiteral("picturePreparationTimer"));
+    ASSERT_NE(delay, nullptr);
+    ASSERT_TRUE(WaitFor([viewer, delay] { return viewer->FrameCount > 0 && delay->isActive(); }));
+    EXPECT_EQ(delay->interval(), TGrafikanzeige::kPicturePreparationDelayMs);
+    EXPECT_EQ(viewer->PictureBufferCount(), 0u) << "nothing made with the first frame";
+    ASSERT_TRUE(BeginPicturePreparationNow(Drawing.get()));
+    WaitFor([viewer] { return viewer->PictureBufferCount() >= 2; });
     ASSERT_EQ(viewer->PictureBufferCount(), 2u) << "the picture's buffer and the few pixels' one";
     const int live = PictureBufferCounts().Live;
     Project.Loads->SetPermanentN(12500);
