@@ -293,8 +293,18 @@ std::string RecordDomainText(const TRecordField& field) {
 
 namespace {
 
-// A value with every digit that tells it from its neighbours (2.9999999999999996).
-std::string AllDigitsText(double value) {
+// The shortest text that reads back as the value itself (2.9999999999999996, 60.6): it tells the
+// value from every other, a bound too, and it is the value as it was written.
+std::string ExactText(double value) {
+    if (!std::isfinite(value)) return UniFormatGeneral(value);
+    for (int digits = 15; digits < 17; ++digits) {
+        char text[64];
+        const std::to_chars_result end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
+        double back = 0;
+        std::from_chars(text, end.ptr, back);
+        if (back == value) return UniFormatGeneral(value, digits);
+    }
     return UniFormatGeneral(value, 17);
 }
 
@@ -311,26 +321,26 @@ double ShortTextReads(double value) {
 
 // A value as a fault names it: as short as the bounds are written, unless that text would read
 // as a bound the value is not (2.9999999999999996 is no "3"); then with every digit that tells
-// the two apart.
+// the two apart (the shortest text that reads back as the value).
 std::string RecordValueText(double value, const TRecordDomain& domain) {
     const std::string shortText = UniFormatGeneral(value);
     for (const double bound : {domain.Min, domain.Max})
         if (std::isfinite(bound) && value != bound && shortText == UniFormatGeneral(bound))
-            return AllDigitsText(value);
+            return ExactText(value);
     return shortText;
 }
 
 // The value and the one it is related to as a fault names them: as short as written, unless the
 // short texts read as a pair within the relation (c_cr,N = 138.00000000000003 is no "138", 3 h_ef
-// for h_ef = 46); then the value with every digit, and the other value too where its short text
-// still reads as a pair within.
+// for h_ef = 46); then the value exactly (the shortest text that reads back as it), and the other
+// value exactly too where its short text still reads as a pair within.
 std::pair<std::string, std::string> RelationValueTexts(const TRecordRelation& relation, double value,
                                                        double other) {
     if (!InRecordRelation(relation, ShortTextReads(value), ShortTextReads(other)))
         return {UniFormatGeneral(value), UniFormatGeneral(other)};
     if (!InRecordRelation(relation, value, ShortTextReads(other)))
-        return {AllDigitsText(value), UniFormatGeneral(other)};
-    return {AllDigitsText(value), AllDigitsText(other)};
+        return {ExactText(value), UniFormatGeneral(other)};
+    return {ExactText(value), ExactText(other)};
 }
 
 } // namespace

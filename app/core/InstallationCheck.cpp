@@ -11,9 +11,28 @@ bool IsFile(const std::filesystem::path& path) {
 
 } // namespace
 
+std::u16string UntrustedInstallationText(int32_t language) {
+    switch (language) {
+    case 2:
+        return u"Ohne dieses Verzeichnis kann keiner Bibliothek und keinem Katalog der Installation vertraut "
+               u"werden. Bitte führen Sie ein Update oder eine Neuinstallation durch.";
+    case 5:
+        return u"Ilman sitä mihinkään asennuksen kirjastoon tai luetteloon ei voi luottaa. Päivitä ohjelma "
+               u"tai asenna se uudelleen.";
+    case 7:
+        return u"Bez niego nie można ufać żadnej bibliotece ani katalogowi instalacji. Należy przeprowadzić "
+               u"aktualizację lub nową instalację.";
+    case 8:
+        return u"Sans lui, aucune bibliothèque ni aucun catalogue de l'installation n'est digne de "
+               u"confiance. Veuillez effectuer une mise à jour ou une nouvelle installation.";
+    default:
+        return CauseEnglish(CauseText::UntrustedInstallation);
+    }
+}
+
 std::optional<std::u16string> CheckInstallationLanguage(const TInstallationFacts& facts) {
     if (!facts.RecordFault.empty())
-        return facts.RecordFault + u" " + SayCause(facts.Texts, CauseText::UntrustedInstallation);
+        return facts.RecordFault + u" " + UntrustedInstallationText(facts.Language);
     if (!facts.LanguageInstalled) return std::u16string(kNoLanguageMessage);
     return std::nullopt;
 }

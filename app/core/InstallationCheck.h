@@ -4,6 +4,7 @@
 
 #include "project/Cause.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -12,7 +13,9 @@
 inline constexpr char16_t kNoLanguageMessage[] =
     u"Could not find any language. Please perform an update or a new installation.";
 // The other messages are said in the language of the facts' texts (CauseText::NoDatabase,
-// NoCalcModule, and UntrustedInstallation after what is wrong with the installation record).
+// NoCalcModule), but for the untrusted installation: no language library can be trusted without
+// the installation record, so what follows the record's fault is said in the text built into the
+// program for the settings' language (UntrustedInstallationText).
 
 // What the check looks at: whether a language library is installed and the common-files folder
 // (empty when the installation names none).
@@ -24,7 +27,15 @@ struct TInstallationFacts {
     // The language library's texts, for the messages and the causes added to them (their
     // English wording without).
     TCauseTexts Texts;
+    // The settings' language number (kLanguageOrder), read without a language library; -1 when
+    // none is known.
+    int32_t Language = -1;
 };
+
+// The words that follow an unusable installation record's fault (text 80132 of the language
+// libraries), in the language numbered `language`: built into the program for German, English,
+// Finnish, Polish and French; English for any other number.
+std::u16string UntrustedInstallationText(int32_t language);
 
 // The steps that come before any language is loaded: the installation record and a language
 // library. The message of the first failing one; nullopt when both pass.

@@ -7,8 +7,8 @@ namespace {
 void CentreDefault(TWindowPlacement& p, const TScreenFacts& s) {
     p.Width = kDefaultWindowWidth;
     p.Height = kDefaultWindowHeight;
-    p.Left = (s.Width - kDefaultWindowWidth) / 2;
-    p.Top = (s.Height - s.TaskBar - kDefaultWindowHeight) / 2;
+    p.Left = std::max(0, (s.Width - kDefaultWindowWidth) / 2);
+    p.Top = std::max(0, (s.Height - s.TaskBar - kDefaultWindowHeight) / 2);
 }
 
 } // namespace

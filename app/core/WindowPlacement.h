@@ -11,6 +11,7 @@ struct TScreenFacts {
     int32_t PixelsPerInch = 96; // the window's own pixels per inch
 };
 
+// The window's outer bounds, its frame (title bar and borders) included, in the screen's pixels.
 struct TWindowPlacement {
     int32_t Left = 0;
     int32_t Top = 0;
@@ -22,9 +23,11 @@ struct TWindowPlacement {
 inline constexpr int32_t kDefaultWindowWidth = 1024;
 inline constexpr int32_t kDefaultWindowHeight = 768;
 
-// The placement the window opens with: a stored maximised state gives a centred 1024 x 768
-// window that is then maximised; a stored window partly off the screen becomes 1024 x 768
-// centred; a window larger than the screen at the window's pixels per inch is maximised.
+// The placement the window opens with, frame included: a stored maximised state gives a centred
+// 1024 x 768 window that is then maximised; a stored window partly off the screen's free area
+// becomes 1024 x 768 centred; a window larger than the free area at the window's pixels per inch
+// is maximised. A centred window taller or wider than the free area starts at its top or left
+// edge, so that its title bar is on the screen once it is restored from maximised.
 TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, const TScreenFacts& Screen);
 
 // The width of the geometry tree's panel on the table-input page (the load tree takes the rest):

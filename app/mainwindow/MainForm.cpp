@@ -18,6 +18,7 @@
 #include "drawing/Grafikanzeige.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/widgets/FramePlacement.h"
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -266,6 +267,13 @@ bool TformQuelvoDuebelMain::CheckInstallation(bool languageOnly) {
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
     facts.Texts = [](int32_t id) { return LanguageLoader->GetText(id); };
+    // Without the record no language library can be trusted: its message is said in the
+    // settings' language from the texts built into the program.
+    if (!facts.RecordFault.empty()) {
+        TParameters settings([](int32_t) { return std::u16string(); });
+        settings.LoadSettings();
+        facts.Language = settings.Settings->GetLanguage();
+    }
     const auto message = languageOnly ? CheckInstallationLanguage(facts) : CheckInstallationFacts(facts);
     if (!message) return true;
     FServices.PlainErrorMessage(QString::fromStdU16String(*message));
@@ -277,22 +285,26 @@ void TformQuelvoDuebelMain::UpdateLanguageCommands(QAction* command) {
 }
 
 void TformQuelvoDuebelMain::RestoreWindowPlacement() {
+    // The stored bounds are the frame's, checked against the screen's free area (its origin is
+    // the placement's).
     const QScreen* screen = QGuiApplication::primaryScreen();
     TScreenFacts facts;
+    QPoint origin;
     if (screen != nullptr) {
-        facts.Width = screen->geometry().width();
-        facts.Height = screen->geometry().height();
-        facts.TaskBar = screen->geometry().height() - screen->availableGeometry().height();
+        const QRect free = screen->availableGeometry();
+        origin = free.topLeft();
+        facts.Width = free.width();
+        facts.Height = free.height();
         facts.PixelsPerInch = int32_t(screen->logicalDotsPerInch() + 0.5);
     }
     TWindowPlacement stored;
-    stored.Top = FParameters->Settings->GetWindowTop();
-    stored.Left = FParameters->Settings->GetWindowLeft();
+    stored.Top = FParameters->Settings->GetWindowTop() - origin.y();
+    stored.Left = FParameters->Settings->GetWindowLeft() - origin.x();
     stored.Width = FParameters->Settings->GetWindowWidth();
     stored.Height = FParameters->Settings->GetWindowHeight();
     stored.Maximized = FParameters->Settings->GetWindowMaximized();
     const TWindowPlacement p = RestoredPlacement(stored, facts);
-    setGeometry(p.Left, p.Top, p.Width, p.Height);
+    PlaceByOuterBounds(*this, QRect(origin.x() + p.Left, origin.y() + p.Top, p.Width, p.Height));
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
@@ -358,7 +370,7 @@ bool TformQuelvoDuebelMain::TntFormCloseQuery() {
         TformQuelvoDuebelMain* Form;
         ~TStoreSettings() {
             TParameters& p = *Form->FParameters;
-            const QRect g = Form->geometry();
+            const QRect g = OuterBounds(*Form);
             p.Settings->SetWindowTop(g.top());
             p.Settings->SetWindowLeft(g.left());
             p.Settings->SetWindowWidth(g.width());

@@ -72,8 +72,9 @@ void TWideCustomEnhComboBox::enterEvent(QEnterEvent* event) {
     mouseInside_ = true;
     if (Tooltip) {
         const int index = currentIndex();
-        setToolTip(index >= 0 && ItemWidth(index) > width() - ButtonWidth() ? PlainToolTip(itemText(index))
-                                                                            : QString());
+        setToolTip(index >= 0 && ItemWidth(index) > width() - ButtonWidth()
+                       ? PlainToolTip(itemText(index), screen())
+                       : QString());
     }
     update();
     TOwnerDrawComboBox::enterEvent(event);

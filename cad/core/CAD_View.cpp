@@ -9,13 +9,16 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -137,6 +140,60 @@ TCAD_View::~TCAD_View() {
     LockWaiters = 0;
 }
 
+QString SwitchesKeptWhole(const QString& text, const QFont& font, int width) {
+    static const QRegularExpression kSwitch(QStringLiteral("(?<![\\w-])--\\w[\\w-]*"));
+    QString shown = text;
+    for (int round = 0; round < 64; ++round) {
+        int at = -1;
+        for (int from = 0; from <= shown.size() && at < 0;) {
+            int end = shown.indexOf(QLatin1Char('\n'), from);
+            if (end < 0) end = static_cast<int>(shown.size());
+            const QString paragraph = shown.mid(from, end - from);
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            std::vector<int> starts;
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(std::max(1, width));
+                starts.push_back(line.textStart());
+            }
+            layout.endLayout();
+            for (auto m = kSwitch.globalMatch(paragraph); m.hasNext() && at < 0;) {
+                const QRegularExpressionMatch match = m.next();
+                for (size_t l = 1; l < starts.size() && at < 0; ++l)
+                    if (starts[l] > match.capturedStart() && starts[l] < match.capturedEnd() &&
+                        starts[l - 1] < match.capturedStart())
+                        at = from + static_cast<int>(match.capturedStart());
+            }
+            from = end + 1;
+        }
+        if (at < 0) break;
+        shown.insert(at, QLatin1Char('\n'));
+    }
+    return shown;
+}
+
+namespace {
+
+// The label in the viewer's place: its text wrapped between words, a command-line switch in it
+// kept whole on one line.
+class TViewerPlaceholder : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect room = contentsRect().marginsRemoved(QMargins(margin(), margin(), margin(), margin()));
+        style()->drawItemText(&painter, room, static_cast<int>(alignment()) | Qt::TextWordWrap, palette(),
+                              isEnabled(), SwitchesKeptWhole(text(), font(), room.width()), foregroundRole());
+    }
+};
+
+} // namespace
+
 void TCAD_View::CreateViewer() {
     // An OpenGL view in a window whose context cannot be made takes the window down when it is
     // composed: where there is none, a plain label takes the viewer's place.
@@ -144,7 +201,7 @@ void TCAD_View::CreateViewer() {
         Viewer = new TGLSceneViewer(this);
         Viewer->setObjectName("Viewer");
     } else {
-        ViewerPlaceholder = new QLabel(this);
+        ViewerPlaceholder = new TViewerPlaceholder(this);
         ViewerPlaceholder->setObjectName("ViewerPlaceholder");
         ViewerPlaceholder->setAlignment(Qt::AlignCenter);
         ViewerPlaceholder->setWordWrap(true);

@@ -1,9 +1,14 @@
 #include "platform/widgets/PlainText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QCursor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBoundaryFinder>
@@ -43,12 +48,31 @@ std::vector<int> LineStarts(const QString& paragraph, const QFont& font, int wid
     return starts;
 }
 
+// The first of `lines` with a last line "…" marking the cut, `maxLines` in all.
+QString CutToLines(const QStringList& lines, int maxLines) {
+    QStringList kept = lines.mid(0, std::max(0, maxLines - 1));
+    kept.push_back(QString(kEllipsis));
+    return kept.join(QLatin1Char('\n'));
+}
+
 QRect FreeArea(const QScreen* screen) {
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) screen = MessageScreen(nullptr);
     return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
 } // namespace
+
+QScreen* MessageScreen(const QWidget* window) {
+    if (window != nullptr && window->window()->isVisible()) return window->window()->screen();
+    if (const QWidget* active = QApplication::activeWindow()) return active->screen();
+    if (window != nullptr) return window->window()->screen();
+    // Between two windows being active: the program's shown window.
+    for (const QWidget* shown : QApplication::topLevelWidgets())
+        if (shown->isVisible() && (shown->windowType() == Qt::Window || shown->windowType() == Qt::Dialog))
+            return shown->screen();
+    if (QScreen* under = QGuiApplication::screenAt(QCursor::pos())) return under;
+    return QGuiApplication::primaryScreen();
+}
 
 QStringList WrappedLines(const QString& text, const QFont& font, int width) {
     QStringList lines;
@@ -109,9 +133,7 @@ QString FitToRoom(const QString& text, const QFont& font, QSize room) {
     // rest wraps between words where it is shown.
     if (lines.size() <= maxLines)
         return lines.size() == paragraphs ? text : BreakLongWords(text, font, room.width());
-    QStringList kept = lines.mid(0, std::max(0, maxLines - 1));
-    kept.push_back(QString(kEllipsis));
-    return kept.join(QLatin1Char('\n'));
+    return CutToLines(lines, maxLines);
 }
 
 QString PlainToolTip(const QString& text, const QScreen* screen) {
@@ -120,11 +142,25 @@ QString PlainToolTip(const QString& text, const QScreen* screen) {
                           ? QApplication::style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth)
                           : 1;
     const QFont font = QToolTip::font();
+    const QFontMetrics metrics(font);
     const int pad = 2 * (frame + 1 + 4);
     const QRect area = FreeArea(screen);
-    const QSize room(area.width() - pad, area.height() - pad - QFontMetrics(font).lineSpacing());
-    const QString fitted = FitToRoom(text, font, room);
+    const QSize room(area.width() - pad, area.height() - pad - metrics.lineSpacing());
+    QString fitted = FitToRoom(text, font, room);
+    // Qt wraps a plain tooltip wider than the screen itself.
     if (!Qt::mightBeRichText(fitted)) return fitted;
+    int widest = 0;
+    for (const QString& paragraph : Paragraphs(text))
+        widest = std::max(widest, metrics.horizontalAdvance(paragraph));
+    if (widest > room.width()) {
+        // The escaped text keeps its lines as they are: one wider than the screen is wrapped here,
+        // at the width Qt wraps a plain tooltip at, and the lines counted for the screen's height
+        // are the lines shown.
+        const int width = std::min(room.width(), 80 * metrics.averageCharWidth());
+        const QStringList lines = WrappedLines(text, font, width);
+        const int maxLines = std::max(1, room.height() / std::max(1, metrics.lineSpacing()));
+        fitted = lines.size() <= maxLines ? lines.join(QLatin1Char('\n')) : CutToLines(lines, maxLines);
+    }
     QString escaped = fitted.toHtmlEscaped();
     escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return QStringLiteral("<p style='white-space:pre'>") + escaped + QStringLiteral("</p>");
@@ -148,21 +184,77 @@ QString OneLine(const QString& text) {
     return line;
 }
 
+namespace {
+
+// A message box whose Ctrl+C copies what it says, whole.
+class TPlainMessageBox : public QMessageBox {
+public:
+    TPlainMessageBox(QMessageBox::Icon icon, const QString& title, QMessageBox::StandardButtons buttons,
+                     QWidget* parent)
+        : QMessageBox(icon, title, QString(), buttons, parent) {}
+    QString Text;                      // as given; the label's may be cut or have a long word broken
+    QAbstractButton* Hidden = nullptr; // a button not shown (the box adds its buttons again when shown)
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (Hidden != nullptr) Hidden->hide();
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->matches(QKeySequence::Copy)) {
+            QGuiApplication::clipboard()->setText(ClipboardText());
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+private:
+    // As the program's own message form puts it on the clipboard.
+    QString ClipboardText() const {
+        const QString lineBreak = QStringLiteral("\r\n");
+        const QString rule = QString(27, QLatin1Char('-')) + lineBreak;
+        QString captions;
+        for (const QAbstractButton* b : buttons()) {
+            if (!b->isVisibleTo(this)) continue;
+            QString caption = b->text();
+            caption.remove(QLatin1Char('&'));
+            captions += caption + QStringLiteral("   ");
+        }
+        return rule + windowTitle() + lineBreak + rule + Text + lineBreak + rule + captions + lineBreak +
+               rule;
+    }
+};
+
+} // namespace
+
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                 const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, QString(), buttons, parent);
+    // Without a window of its own, the box speaks of the active one and goes on its screen.
+    if (parent == nullptr) parent = QApplication::activeWindow();
+    TPlainMessageBox box(icon, title, buttons, parent);
+    box.setScreen(MessageScreen(parent));
+    box.Text = text;
     box.setTextFormat(Qt::PlainText);
     // The box wraps its text at half the screen's width at most (500 pixels or less); a word wider
-    // than that is broken, and a text taller than half the screen shows its head, the whole in the
-    // details, whose box scrolls.
-    const QRect area = FreeArea(parent != nullptr ? parent->screen() : nullptr);
+    // than that is broken, and a text taller than half the screen shows its head, the whole in a
+    // box below that scrolls.
+    const QRect area = FreeArea(MessageScreen(parent));
     const QFont font = QApplication::font("QMessageBoxLabel");
     const int width = std::min(area.width() / 2, 500);
     const QString shown = BreakLongWords(text, font, width);
     const int room = area.height() / 2;
     if (WrappedLines(shown, font, width).size() * QFontMetrics(font).lineSpacing() > room) {
         box.setText(FitToRoom(shown, font, QSize(width, room)));
+        // Qt's box of details, open from the start; its button, whose texts are Qt's own (in no
+        // language of the program), is not shown.
         box.setDetailedText(text);
+        for (QAbstractButton* b : box.buttons())
+            if (box.buttonRole(b) == QMessageBox::ActionRole &&
+                box.standardButton(b) == QMessageBox::NoButton) {
+                b->click();
+                box.Hidden = b;
+            }
     } else {
         box.setText(shown);
     }

@@ -19,11 +19,18 @@ class QFont;
 class QScreen;
 class QWidget;
 
+// The screen a message or a tooltip of `window` goes on: that window's; without one (or for a
+// window not shown yet), the active window's, where the engineer works; else a shown window's of
+// the program; else the screen under the mouse pointer; else the primary screen.
+QScreen* MessageScreen(const QWidget* window);
+
 // The tooltip that shows `text` as it is: unchanged where Qt reads it as plain text and it fits
-// the free area of `screen` (the primary screen when null), otherwise escaped in a paragraph that
-// keeps its spaces and line breaks. A word wider than the screen is broken; a text taller than the
-// screen is wrapped at its width and cut to the lines its height takes, a last line "…" marking
-// the cut.
+// the free area of `screen` (MessageScreen(nullptr) when null), otherwise escaped in a paragraph
+// that keeps its spaces and line breaks. A word wider than the screen is broken; a text taller
+// than the screen is cut to the lines its height takes, a last line "…" marking the cut. An
+// escaped text with a line wider than the screen is wrapped here (between words, a word wider than
+// the screen anywhere) at the width Qt wraps a plain tooltip at, as its paragraph never wraps:
+// whatever the text looks like, the tooltip stays within the screen's free area.
 QString PlainToolTip(const QString& text, const QScreen* screen = nullptr);
 
 // The window title that shows `text` as it is: each "[*]" in it doubled.
@@ -49,9 +56,11 @@ QString BreakLongWords(const QString& text, const QFont& font, int width);
 QString FitToRoom(const QString& text, const QFont& font, QSize room);
 
 // A modal message box whose text shows as it is (the static functions of QMessageBox read it as
-// markup where it looks like markup). Returns the button pressed. A word wider than the box is
-// broken; a text taller than half the screen's free area shows its first lines and a "…", the
-// whole text in the box's details.
+// markup where it looks like markup), on the screen of `parent` (MessageScreen). Returns the
+// button pressed. A word wider than the box is broken; a text taller than half the screen's free
+// area shows in a box of its own that scrolls. Ctrl+C copies the title, the whole text and the
+// buttons, as the program's own message form does. It shows no button of Qt's own texts (which
+// follow no language of the program), only the given ones.
 QMessageBox::StandardButton ShowPlainMessageBox(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                                 const QString& text,
                                                 QMessageBox::StandardButtons buttons = QMessageBox::Ok);

@@ -130,7 +130,7 @@ public:
         if (orientation != Qt::Horizontal || section < 0 || section >= tree_->ColumnCount()) return {};
         if (role == Qt::DisplayRole) return tree_->Column(section).Text;
         if (role == Qt::ToolTipRole && !tree_->Column(section).Hint.isEmpty())
-            return PlainToolTip(tree_->Column(section).Hint);
+            return PlainToolTip(tree_->Column(section).Hint, tree_->screen());
         return {};
     }
 

@@ -36,21 +36,23 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(q);
 }
 
-// The part of the screen a window may take (without task bars and docks).
-QRect ScreenGeometry() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
-    return QRect(0, 0, 1024, 768);
-}
-
 // The form moved so that the whole of it, with its frame (whose top left corner a window's
-// position places), lies on the screen; where it cannot, its title bar stays on it.
+// position places), lies in the free area of its screen (without task bars and docks); where it
+// cannot, its title bar stays on it.
 void KeepOnScreen(QWidget& form, int frameHeight) {
-    const QRect screen = ScreenGeometry();
+    const QRect screen = form.screen()->availableGeometry();
     const int right = screen.left() + screen.width() - form.width();
     const int bottom = screen.top() + screen.height() - form.height() - frameHeight;
     const int x = std::max(screen.left(), std::min(form.x(), right));
     const int y = std::max(screen.top(), std::min(form.y(), bottom));
     form.move(x, y);
+}
+
+// The form centred in the free area of its screen.
+void CentreOnScreen(QWidget& form) {
+    const QRect screen = form.screen()->availableGeometry();
+    form.move(screen.left() + (screen.width() - form.width()) / 2,
+              screen.top() + (screen.height() - form.height()) / 2);
 }
 
 // What the window frame adds above the client area (title bar and borders), estimated from the
@@ -152,6 +154,8 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
             captions[static_cast<size_t>(b)] = GetButtonCaption(b);
 
     auto form = std::make_unique<TTntMessageForm>();
+    // Sized to and shown on the screen of the window it speaks of.
+    form->setScreen(MessageScreen(nullptr));
     form->setWindowTitle(caption);
     const QFontMetrics fm(form->font());
 
@@ -180,7 +184,7 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
 
     // The text wraps at half the screen's width; a word wider than that (a path or a designation
     // of thousands of characters) is broken, so that it wraps too.
-    const QRect screen = ScreenGeometry();
+    const QRect screen = form->screen()->availableGeometry();
     const QString shown = BreakLongWords(Msg, form->font(), screen.width() / 2);
     const QRect textRect =
         fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), Qt::TextWordWrap | Qt::TextExpandTabs, shown);
@@ -209,8 +213,7 @@ std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg
     const int clientWidth = std::max(iconTextWidth, groupWidth) + 2 * horzMargin;
     const int clientHeight = iconTextHeight + vertSpacing + buttonHeight + 2 * vertMargin;
     form->setFixedSize(clientWidth, clientHeight);
-    form->move(screen.left() + screen.width() / 2 - clientWidth / 2,
-               screen.top() + screen.height() / 2 - clientHeight / 2);
+    CentreOnScreen(*form);
     KeepOnScreen(*form, frameHeight);
 
     const bool rightToLeft = form->layoutDirection() == Qt::RightToLeft;
@@ -285,11 +288,12 @@ int LocalizedMessageDlgPosHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
     form->HelpContext = HelpCtx;
     form->HelpFile = HelpFileName;
     if (X >= 0 || Y >= 0) {
-        form->move(X >= 0 ? X : form->x(), Y >= 0 ? Y : form->y());
+        const QPoint at(X >= 0 ? X : form->x(), Y >= 0 ? Y : form->y());
+        // Kept on the screen of the place asked for.
+        if (QScreen* screen = QGuiApplication::screenAt(at)) form->setScreen(screen);
+        form->move(at);
     } else {
-        const QRect screen = ScreenGeometry();
-        form->move(screen.left() + (screen.width() - form->width()) / 2,
-                   screen.top() + (screen.height() - form->height()) / 2);
+        CentreOnScreen(*form);
     }
     KeepOnScreen(*form, FrameHeight(*form, QFontMetrics(form->font()).height()));
     return form->exec();

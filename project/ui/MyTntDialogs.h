@@ -99,11 +99,13 @@ private:
     QPushButton* cancelButton_ = nullptr;
 };
 
-// Builds the message form (not shown); the caller owns it.
+// Builds the message form (not shown), for the screen of the active window; the caller owns it.
 std::unique_ptr<TTntMessageForm> CreateLocalizedMessageDialog(const QString& Msg, TMsgDlgType DlgType,
                                                               TMsgDlgButtons Buttons);
 // Shows the message form modally and returns the modal result of the pressed button. X and Y
-// place its left and top edge when 0 or more; with both negative it is centred on the screen.
+// place its left and top edge when 0 or more (kept on the screen there); with both negative it is
+// centred on the screen of the window it speaks of (MessageScreen: the active window's). Sized to
+// that screen's free area, it stays within it.
 int LocalizedMessageDlgPosHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx,
                                int X, int Y, const QString& HelpFileName);
 // The same, centred, without help file.

@@ -170,20 +170,27 @@ TEST_F(MainForm, NoLanguageLibraryStopsTheStart) {
 }
 
 // An installation record that vouches for nothing (missing, empty, oversized, all garbage) stops
-// the start with a message that names it, though every library is intact.
+// the start with a message that names it, though every library is intact, said in the settings'
+// language though no language library can be trusted.
 TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
     const std::string record = ReadTextFile(installation.Record());
     struct TRow {
         const char* what;
+        int32_t language; // the settings'
         std::function<void()> spoil;
     } rows[] = {
-        {"missing", [&] { std::filesystem::remove(installation.Record()); }},
-        {"empty", [&] { WriteTextFile(installation.Record(), ""); }},
-        {"all garbage", [&] { WriteTextFile(installation.Record(), "garbage\n"); }},
-        {"250 MB", [&] { WriteSparseFile(installation.Record(), record, uintmax_t(250) << 20); }},
+        {"missing", 8, [&] { std::filesystem::remove(installation.Record()); }},
+        {"empty", 3, [&] { WriteTextFile(installation.Record(), ""); }},
+        {"all garbage", 7, [&] { WriteTextFile(installation.Record(), "garbage\n"); }},
+        {"250 MB", 2, [&] { WriteSparseFile(installation.Record(), record, uintmax_t(250) << 20); }},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.what);
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(row.language);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
         row.spoil();
         recorder.plain.clear();
         Create();
@@ -191,9 +198,10 @@ TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
         ASSERT_EQ(recorder.plain.size(), 1u);
         EXPECT_TRUE(recorder.plain[0].contains(QString::fromStdString(installation.Record().string())))
             << recorder.plain[0].toStdString();
-        EXPECT_TRUE(recorder.plain[0].endsWith(
-            QString::fromStdU16String(CauseEnglish(CauseText::UntrustedInstallation))))
+        const std::u16string said = UntrustedInstallationText(row.language);
+        EXPECT_TRUE(recorder.plain[0].endsWith(QString::fromStdU16String(said)))
             << recorder.plain[0].toStdString();
+        EXPECT_EQ(said == CauseEnglish(CauseText::UntrustedInstallation), row.language == 3);
         form.reset();
         WriteTextFile(installation.Record(), record);
     }

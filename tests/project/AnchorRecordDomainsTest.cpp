@@ -112,9 +112,9 @@ TEST(AnchorRecordRelation, EveryOneDecimalAnchorageDepthAtEachFactorIsWithinItsB
     EXPECT_EQ(binaryOutside, 227);
 }
 
-// A value a step beside its bound is named with the digits that tell it from the bound, the
-// value it is related to too where its short text would read as a pair within; a value far
-// beyond keeps its short text.
+// A value a step beside its bound is named exactly, with the shortest text that reads back as it
+// (which tells it from the bound and is the value as written), the value it is related to too
+// where its short text would read as a pair within; a value far beyond keeps its short text.
 TEST(AnchorRecordRelation, AFaultTellsTheValueFromItsBound) {
     const struct {
         const char* what;
@@ -128,10 +128,14 @@ TEST(AnchorRecordRelation, AFaultTellsTheValueFromItsBound) {
          "100"},
         {"138 for h_ef a step below 46", Below(46), 138,
          "c_cr,N (id 39) = 138 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = "
-         "45.999999999999993"},
+         "45.99999999999999"},
         {"a step above 3 x 20.2", 20.2, Above(60.6),
-         "c_cr,N (id 39) = 60.600000000000009 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = "
+         "c_cr,N (id 39) = 60.60000000000001 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = "
          "20.2"},
+        // As written: 60.6, not 60.600000000000001.
+        {"60.6 for h_ef a step below 20.2", Below(20.2), 60.6,
+         "c_cr,N (id 39) = 60.6 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = "
+         "20.199999999999996"},
         {"far beyond", 20, 10000,
          "c_cr,N (id 39) = 10000 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"},
         {"60.6 at 3 x 20.2", 20.2, 60.6, ""},

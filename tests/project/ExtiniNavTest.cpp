@@ -781,7 +781,7 @@ TEST(ExNavCatalogues, AValueBesideItsBoundIsNamedSoThatItDiffersFromTheBound) {
         {8, std::nextafter(2000.0, 3000.0),
          "h_ef (id 8) = 2000.0000000000002 is outside 20 <= h_ef <= 2000 mm"},
         {45, std::nextafter(10.0, 11.0), "k (id 45) = 10.000000000000002 is outside 1 <= k <= 10"},
-        {43, std::nextafter(1.0, 0.0), "M0_Rk,s (id 43) = 0.99999999999999989 is outside 1 <= M0_Rk,s"},
+        {43, std::nextafter(1.0, 0.0), "M0_Rk,s (id 43) = 0.9999999999999999 is outside 1 <= M0_Rk,s"},
         {8, 2000.5, "h_ef (id 8) = 2000.5 is outside"},
         {4, 2.9, "d (id 4) = 2.9 is outside"},
         {43, 1e-300, "M0_Rk,s (id 43) = 1E-300 is outside"},

@@ -2,7 +2,12 @@
 
 #include "tests/platform/PlatformTestSupport.h"
 
+#include "platform/win/WideText.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
 
 namespace {
 
@@ -81,17 +86,49 @@ TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
 }
 
 // An installation record that cannot vouch for any file is named before everything else: without
-// it every language library would count as missing.
-TEST(InstallationCheck, AnUnusableRecordIsNamedFirst) {
+// it every language library would count as missing. What follows its fault is said in the
+// settings' language from the texts built into the program, whatever a library's texts say.
+TEST(InstallationCheck, AnUnusableRecordIsNamedFirstInTheSettingsLanguage) {
     TTempFolder folder;
     for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
     const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
-    for (bool languageInstalled : {true, false}) {
-        EXPECT_EQ(CheckInstallationFacts({languageInstalled, folder.Path(), fault, {}}).value_or(u"(passed)"),
-                  fault + u" " + CauseEnglish(CauseText::UntrustedInstallation));
-        EXPECT_EQ(
-            CheckInstallationFacts({languageInstalled, folder.Path(), fault, kGerman}).value_or(u"(passed)"),
-            fault + u" " + kGerman(CauseText::UntrustedInstallation));
+    const std::u16string german = u"Ohne dieses Verzeichnis kann keiner Bibliothek und keinem Katalog der "
+                                  u"Installation vertraut werden. Bitte führen Sie ein Update oder eine "
+                                  u"Neuinstallation durch.";
+    const struct {
+        int32_t Language;
+        std::u16string Said;
+    } rows[] = {{2, german},
+                {3, CauseEnglish(CauseText::UntrustedInstallation)},
+                // Russian has no text of its own; none known
+                {4, CauseEnglish(CauseText::UntrustedInstallation)},
+                {-1, CauseEnglish(CauseText::UntrustedInstallation)}};
+    for (const auto& row : rows)
+        for (bool languageInstalled : {true, false})
+            for (const TCauseTexts& texts : {TCauseTexts{}, kGerman}) {
+                SCOPED_TRACE(row.Language);
+                TInstallationFacts facts{languageInstalled, folder.Path(), fault, texts};
+                facts.Language = row.Language;
+                EXPECT_EQ(CheckInstallationFacts(facts).value_or(u"(passed)"), fault + u" " + row.Said);
+            }
+}
+
+// The built-in texts are the language libraries' text 80132, word for word.
+TEST(InstallationCheck, TheBuiltInUntrustedInstallationTextsAreTheLibrariesTexts) {
+    const struct {
+        int32_t Language;
+        const char* Code;
+    } rows[] = {{2, "deu"}, {3, "eng"}, {5, "fin"}, {7, "pol"}, {8, "fra"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Code);
+        std::ifstream file(std::filesystem::path(QUELVO_FIXTURES) / ".." / ".." / "languages" / "texts" /
+                           (std::string(row.Code) + ".txt"));
+        ASSERT_TRUE(file.is_open());
+        std::string text;
+        for (std::string line; std::getline(file, line);)
+            if (line.rfind("80132\t", 0) == 0) text = line.substr(6);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(UntrustedInstallationText(row.Language), Win::Utf8ToUtf16(text));
     }
 }
 
@@ -127,6 +164,7 @@ TEST(InstallationCheck, TheLanguageStepsLookAtTheRecordAndTheLanguagesOnly) {
         {true, u"", std::nullopt},
         {false, u"", std::u16string(kNoLanguageMessage)},
         {false, fault, fault + u" " + CauseEnglish(CauseText::UntrustedInstallation)},
+        {true, fault, fault + u" " + CauseEnglish(CauseText::UntrustedInstallation)},
     };
     for (const auto& row : rows) {
         const TInstallationFacts facts{row.LanguageInstalled, folder.Path(), row.RecordFault, {}};

@@ -34,6 +34,18 @@ TEST(WindowPlacement, RestoredFromTheSettings) {
         {"120 dpi fits", {0, 0, 1280, 720, false}, {1920, 1080, 40, 120}, {0, 0, 1280, 720, false}},
         // 1000 x 700 on 1024 x 768 at 96 dpi fits; at 120 dpi 1250 > 1024: maximised
         {"small screen, 120 dpi", {0, 0, 1000, 700, false}, {1024, 768, 0, 120}, {0, 0, 1000, 700, true}},
+        // The frame of 1024 x 768 is taller than the 748 pixels beside the task bar: its title bar
+        // stays on the screen, at the top, and it is maximised.
+        {"1024 x 768 with a task bar", {-1, -1, 0, 0, false}, {1024, 768, 20, 96}, {0, 0, 1024, 768, true}},
+        {"1024 x 768 with a task bar, maximised",
+         {0, 0, 0, 0, true},
+         {1024, 768, 20, 96},
+         {0, 0, 1024, 768, true}},
+        {"1024 x 768 without a task bar",
+         {-1, -1, 0, 0, false},
+         {1024, 768, 0, 96},
+         {0, 0, 1024, 768, false}},
+        {"800 x 600 at 0, 0 on 1280 x 1024", {0, 0, 800, 600, false}, sxga, {0, 0, 800, 600, false}},
     };
     for (const TPlacementCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QMessageBox>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 
@@ -1227,4 +1228,38 @@ TEST(CADMessageBox, ShowsTheUtf8TextAndItsKind) {
         EXPECT_EQ(text, QStringLiteral(u"Ungültiger Index"));
         EXPECT_EQ(icon, row.Icon);
     }
+}
+
+// The viewer's stand-in label keeps a command-line switch ("--no-opengl") of its text whole: at
+// every width from one that holds the switch, no line of the text wrapped between words breaks
+// it at a hyphen, and only line breaks were added to the text.
+TEST(ViewerPlaceholder, ASwitchIsNeverBrokenAtItsHyphens) {
+    const QString text = QStringLiteral(
+        "The drawing and the report's pictures are not shown: OpenGL was switched off for this start "
+        "with --no-opengl. Everything else works as usual.");
+    const QFont font = QApplication::font();
+    int movedWidths = 0;
+    for (int width = 100; width <= 800; width += 3) {
+        SCOPED_TRACE(width);
+        const QString shown = SwitchesKeptWhole(text, font, width);
+        if (shown != text) ++movedWidths;
+        EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')), text);
+        bool whole = false;
+        for (const QString& paragraph : shown.split(QLatin1Char('\n'))) {
+            QTextLayout layout(paragraph, font);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                whole = whole || paragraph.mid(line.textStart(), line.textLength())
+                                     .contains(QStringLiteral("--no-opengl"));
+            }
+            layout.endLayout();
+        }
+        EXPECT_TRUE(whole);
+    }
+    // Qt's own wrapping breaks the switch at some of these widths.
+    EXPECT_GT(movedWidths, 0);
 }

@@ -619,3 +619,34 @@ TEST(ReportEngine, DataSetCallbackAnswersEveryRow) {
 }
 
 } // namespace
+
+// A command-line switch in a wrapped text ("--no-opengl") is never broken at its hyphens, which
+// would leave "--" or "--no-" at a line's end: at every width the line that holds it holds it
+// whole, and the text is as it was written, only its lines differ.
+TEST(ReportText, ASwitchIsNeverBrokenAtItsHyphens) {
+    const QString text = QStringLiteral(
+        "The drawing and the report's pictures are not shown: OpenGL was switched off for this start "
+        "with --no-opengl. Everything else works as usual.");
+    TfrxMemoView memo(QStringLiteral("note"));
+    memo.Font.SizePx = 13;
+    int wrappedWidths = 0;
+    // From a width that holds the switch (a narrower line breaks it anywhere, as any word).
+    for (int width = 100; width <= 700; width += 3) {
+        SCOPED_TRACE(width);
+        const TfrxTextLayout layout = LayoutMemoText(memo, text, width);
+        const QTextBlock block = layout.Document->begin();
+        QString lines;
+        bool whole = false;
+        for (int l = 0; l < block.layout()->lineCount(); ++l) {
+            const QTextLine line = block.layout()->lineAt(l);
+            const QString shown = block.text().mid(line.textStart(), line.textLength());
+            whole = whole || shown.contains(QStringLiteral("--no-opengl"));
+            lines += shown;
+        }
+        EXPECT_TRUE(whole);
+        if (block.layout()->lineCount() > 1) ++wrappedWidths;
+        EXPECT_EQ(lines.remove(QChar::LineSeparator), text);
+        EXPECT_EQ(layout.PlainText, text);
+    }
+    EXPECT_GT(wrappedWidths, 100);
+}

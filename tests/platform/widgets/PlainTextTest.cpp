@@ -9,8 +9,11 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 #include <QWindow>
 
@@ -86,6 +89,42 @@ TEST(PlainText, AMessageBoxShowsTheTextAsItIs) {
                   QMessageBox::Ok);
         EXPECT_EQ(answered, 1);
         EXPECT_EQ(shown, text);
+    }
+}
+
+// The box's Ctrl+C copies its title, its whole text (also one too tall for the box, which it shows
+// in a box of its own that scrolls) and its buttons; the box shows no button but those asked for,
+// as Qt's own buttons speak no language of the program.
+TEST(PlainText, AMessageBoxCopiesItsWholeTextAndShowsOnlyItsButtons) {
+    QString tall = QStringLiteral("Cause <b>1</b>");
+    for (int i = 2; i <= 600; ++i) tall += QStringLiteral("\nline %1").arg(i);
+    for (const QString& text : {QStringLiteral("Disk full"), tall}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        QString copied;
+        QStringList shownButtons;
+        TModalWindowWatch watch([&](QWidget* window) {
+            auto* box = qobject_cast<QMessageBox*>(window);
+            ASSERT_NE(box, nullptr);
+            for (const QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                if (b->isVisible()) shownButtons.push_back(b->text());
+            // A text too tall is there whole, to be scrolled through.
+            const auto* whole = box->findChild<QTextEdit*>();
+            if (text != QStringLiteral("Disk full")) {
+                ASSERT_NE(whole, nullptr);
+                EXPECT_TRUE(whole->isVisible());
+                EXPECT_EQ(whole->toPlainText(), text);
+            }
+            QApplication::clipboard()->clear();
+            QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+            copied = QApplication::clipboard()->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        EXPECT_EQ(ShowPlainMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Title"), text),
+                  QMessageBox::Ok);
+        EXPECT_EQ(shownButtons, QStringList{QStringLiteral("OK")});
+        const QString rule = QString(27, QLatin1Char('-')) + QStringLiteral("\r\n");
+        EXPECT_EQ(copied, rule + QStringLiteral("Title\r\n") + rule + text + QStringLiteral("\r\n") + rule +
+                              QStringLiteral("OK   \r\n") + rule);
     }
 }
 

@@ -5,6 +5,7 @@
 // screen with a mark that shows the cut.
 
 #include "tests/project/ui/UiTestSupport.h"
+#include "tests/project/ui/desktop/DesktopTestSupport.h"
 
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -59,56 +60,6 @@ std::vector<TText> Texts() {
 // The screen's free area (without the panels a window manager keeps free).
 QRect FreeArea(const QWidget* window) {
     return window->screen()->availableGeometry();
-}
-
-// The whole screen, frames and all, for a look by eye: saved only when QUELVO_SCREENSHOTS names a
-// folder.
-void ScreenPicture(QWidget* window, const std::string& name) {
-    const char* folder = std::getenv("QUELVO_SCREENSHOTS");
-    if (folder == nullptr) return;
-    // Painted and sent to the display before the display is read.
-    window->repaint();
-    QApplication::processEvents();
-    window->screen()->grabWindow(0).save(QString::fromUtf8(folder) + QLatin1Char('/') +
-                                         QString::fromStdString(name) + QStringLiteral(".png"));
-}
-
-// The frame the window manager put around a window, in screen coordinates, as the display has it:
-// the window's outermost ancestor below the root window. The window itself while it is not
-// framed.
-QRect FrameOnDisplay(const QWidget* window) {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    QRect frame;
-    if (xcb_connection_has_error(connection) == 0) {
-        xcb_window_t current = static_cast<xcb_window_t>(window->winId());
-        for (int depth = 0; depth < 16; ++depth) {
-            xcb_query_tree_reply_t* tree =
-                xcb_query_tree_reply(connection, xcb_query_tree(connection, current), nullptr);
-            if (tree == nullptr) break;
-            const bool top = tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE;
-            const xcb_window_t parent = tree->parent;
-            std::free(tree);
-            if (top) break;
-            current = parent;
-        }
-        xcb_get_geometry_reply_t* geometry =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, current), nullptr);
-        if (geometry != nullptr) {
-            const int border = geometry->border_width;
-            frame =
-                QRect(geometry->x, geometry->y, geometry->width + 2 * border, geometry->height + 2 * border);
-            std::free(geometry);
-        }
-    }
-    xcb_disconnect(connection);
-    return frame;
-}
-
-// Waits until the window manager has framed the window.
-void WaitForFrame(QWidget* window) {
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnDisplay(window).height() > window->height(); }, 60000))
-        << "the window manager framed no window";
 }
 
 // A window's frame and the given buttons lie within the screen's free area.
@@ -216,6 +167,44 @@ TEST_F(ScreenFitTest, ATreeTooltipOfAVeryLongWordOrManyLinesIsCutToTheScreenVisi
             << shown.left(40).toStdString();
         EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.right(40).toStdString();
         ScreenPicture(tip, std::string("tooltip, ") + row.What);
+        QToolTip::hideText();
+    }
+}
+
+// A tooltip whose text looks like markup (a project folder named "<b>Plans …", a library's words
+// that begin "<b>Cause</b>") and is far wider than the screen wraps within the screen's free area,
+// every word of it shown as it is.
+TEST_F(ScreenFitTest, ATooltipThatLooksLikeMarkupWrapsWithinTheScreen) {
+    QString path = QStringLiteral("/home/engineer/<b>Plans</b> 2026");
+    for (int i = 0; i < 40; ++i) path += QStringLiteral("/Project folder %1").arg(i);
+    const QString words = QStringLiteral("<b>Cause</b> ") +
+                          QString(QStringLiteral("the anchor plate is too thin ")).repeated(60);
+    QWidget window;
+    auto* label = new QLabel(QStringLiteral("path"), &window);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    window.setGeometry(area.left() + 50, area.top() + 50, 400, 200);
+    label->setGeometry(0, 0, 400, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, 60000));
+    for (const QString& text : {path, words}) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        label->setToolTip(PlainToolTip(text, label->screen()));
+        const QPoint at(200, 100);
+        QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
+        QApplication::sendEvent(label, &help);
+        ASSERT_TRUE(QToolTip::isVisible());
+        QPointer<QWidget> tip;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
+        ASSERT_NE(tip, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 60000));
+        EXPECT_TRUE(area.contains(tip->geometry()))
+            << tip->x() << "," << tip->y() << " " << tip->width() << "x" << tip->height();
+        // Wrapped at spaces or after a "/": every character but the spaces as it is.
+        EXPECT_EQ(ShownToolTip().simplified().remove(QLatin1Char(' ')),
+                  QString(text).remove(QLatin1Char(' ')));
+        ScreenPicture(tip, "tooltip that looks like markup");
         QToolTip::hideText();
     }
 }

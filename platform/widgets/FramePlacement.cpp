@@ -1,0 +1,100 @@
+#include "platform/widgets/FramePlacement.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QStyle>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+QMargins FrameOf(const QWidget& window) {
+    const QWindow* handle = window.windowHandle();
+    return handle != nullptr && window.isVisible() ? handle->frameMargins() : QMargins();
+}
+
+// What the window manager will put around a window: as around another framed window of the
+// program, else a title bar of the style's height (at least a line of the title's font) and thin
+// borders; nothing where no window gets a frame.
+QMargins EstimatedFrame(const QWidget& window) {
+    // Platforms that draw no frames.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return QMargins();
+    for (const QWidget* other : QApplication::topLevelWidgets()) {
+        if (other == &window) continue;
+        const QMargins frame = FrameOf(*other);
+        if (!frame.isNull()) return frame;
+    }
+    const int border = 4;
+    const int title = std::max(window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window),
+                               QFontMetrics(QApplication::font()).height() + 8);
+    return QMargins(border, title + border, border, border);
+}
+
+// Sets the window's size and place again once the window manager has framed it.
+class TOuterBoundsFit : public QObject {
+public:
+    TOuterBoundsFit(QWidget& window, const QRect& outer) : QObject(&window), window_(&window), outer_(outer) {
+        setObjectName(QStringLiteral("OuterBoundsFit"));
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_) return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) Fit(false);
+        // A window painted while still without a frame is on screen: no window manager frames it
+        // (one that does has framed it before mapping it), and the estimate is taken back.
+        if (type == QEvent::Paint && window_->windowHandle() && window_->windowHandle()->isExposed())
+            Fit(true);
+        return false;
+    }
+
+private:
+    void Fit(bool onScreen) {
+        const QMargins frame = FrameOf(*window_);
+        if (frame.isNull() && !onScreen) return;
+        window_->removeEventFilter(this);
+        deleteLater();
+        if ((window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) !=
+            0)
+            return;
+        window_->resize(outer_.width() - frame.left() - frame.right(),
+                        outer_.height() - frame.top() - frame.bottom());
+        // A shown window's position places its frame.
+        window_->move(outer_.topLeft());
+    }
+
+    QPointer<QWidget> window_;
+    QRect outer_;
+};
+
+} // namespace
+
+void PlaceByOuterBounds(QWidget& window, const QRect& outer) {
+    const QMargins frame =
+        window.isVisible() && !FrameOf(window).isNull() ? FrameOf(window) : EstimatedFrame(window);
+    window.resize(std::max(1, outer.width() - frame.left() - frame.right()),
+                  std::max(1, outer.height() - frame.top() - frame.bottom()));
+    // Before the window is shown its position places its frame too (Qt asks the window manager
+    // for that).
+    window.move(outer.topLeft());
+    for (QObject* earlier :
+         window.findChildren<QObject*>(QStringLiteral("OuterBoundsFit"), Qt::FindDirectChildrenOnly)) {
+        window.removeEventFilter(earlier);
+        earlier->deleteLater();
+    }
+    if (!window.isVisible() || FrameOf(window).isNull()) new TOuterBoundsFit(window, outer);
+}
+
+QRect OuterBounds(const QWidget& window) {
+    const QMargins frame = FrameOf(window);
+    if (window.isMaximized() || window.isFullScreen()) return window.normalGeometry().marginsAdded(frame);
+    return window.geometry().marginsAdded(frame);
+}
