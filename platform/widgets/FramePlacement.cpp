@@ -36,10 +36,12 @@ QMargins EstimatedFrame(const QWidget& window) {
     return QMargins(border, title + border, border, border);
 }
 
-// Sets the window's size and place again once the window manager has framed it.
+// Sets the window's size and place again once the window manager has framed it, or once it is on
+// screen without a frame; not when its size was changed otherwise in between.
 class TOuterBoundsFit : public QObject {
 public:
-    TOuterBoundsFit(QWidget& window, const QRect& outer) : QObject(&window), window_(&window), outer_(outer) {
+    TOuterBoundsFit(QWidget& window, const QRect& outer)
+        : QObject(&window), window_(&window), outer_(outer), placed_(window.size()) {
         setObjectName(QStringLiteral("OuterBoundsFit"));
         window.installEventFilter(this);
     }
@@ -63,7 +65,8 @@ private:
         window_->removeEventFilter(this);
         deleteLater();
         if ((window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) !=
-            0)
+                0 ||
+            window_->size() != placed_)
             return;
         window_->resize(outer_.width() - frame.left() - frame.right(),
                         outer_.height() - frame.top() - frame.bottom());
@@ -73,6 +76,7 @@ private:
 
     QPointer<QWidget> window_;
     QRect outer_;
+    QSize placed_; // the size the estimate gave
 };
 
 } // namespace

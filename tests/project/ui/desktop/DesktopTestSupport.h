@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -54,6 +55,18 @@ inline QRect FrameOnDisplay(const QWidget* window) {
     }
     xcb_disconnect(connection);
     return frame;
+}
+
+// Shows the tooltip that `widget` gives at `at` (its own coordinates), as a hover there does, and
+// returns the tooltip's window once the display has exposed it; null when none is shown.
+inline QWidget* ShowToolTip(QWidget* widget, QPoint at) {
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+    if (!QToolTip::isVisible()) return nullptr;
+    QWidget* tip = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
+    return tip != nullptr && QTest::qWaitForWindowExposed(tip, 60000) ? tip : nullptr;
 }
 
 // Waits until the window manager has framed the window.

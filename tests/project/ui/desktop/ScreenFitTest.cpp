@@ -148,14 +148,8 @@ TEST_F(ScreenFitTest, ATreeTooltipOfAVeryLongWordOrManyLinesIsCutToTheScreenVisi
         SCOPED_TRACE(row.What);
         hint = row.Text;
         const QPoint at = tree->GetDisplayRect(node, 0).center();
-        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &help);
-        ASSERT_TRUE(QToolTip::isVisible());
-        QPointer<QWidget> tip;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
+        QPointer<QWidget> tip = ShowToolTip(tree->viewport(), at);
         ASSERT_NE(tip, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 60000));
         ASSERT_TRUE(tip && tip->isVisible()) << "the tooltip went";
         EXPECT_TRUE(area.contains(tip->geometry()))
             << tip->x() << "," << tip->y() << " " << tip->width() << "x" << tip->height();
@@ -191,14 +185,8 @@ TEST_F(ScreenFitTest, ATooltipThatLooksLikeMarkupWrapsWithinTheScreen) {
         SCOPED_TRACE(text.left(20).toStdString());
         label->setToolTip(PlainToolTip(text, label->screen()));
         const QPoint at(200, 100);
-        QHelpEvent help(QEvent::ToolTip, at, label->mapToGlobal(at));
-        QApplication::sendEvent(label, &help);
-        ASSERT_TRUE(QToolTip::isVisible());
-        QPointer<QWidget> tip;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
+        QPointer<QWidget> tip = ShowToolTip(label, at);
         ASSERT_NE(tip, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 60000));
         EXPECT_TRUE(area.contains(tip->geometry()))
             << tip->x() << "," << tip->y() << " " << tip->width() << "x" << tip->height();
         // Wrapped at spaces or after a "/": every character but the spaces as it is.

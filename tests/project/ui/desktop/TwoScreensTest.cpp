@@ -153,14 +153,8 @@ TEST_F(TwoScreens, TooltipsOfAWindowOnTheSecondScreenStayOnIt) {
         SCOPED_TRACE(text.left(20).toStdString());
         hint = text;
         const QPoint at = tree->GetDisplayRect(node, 0).center();
-        QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &help);
-        ASSERT_TRUE(QToolTip::isVisible());
-        QPointer<QWidget> tip;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
+        QPointer<QWidget> tip = ShowToolTip(tree->viewport(), at);
         ASSERT_NE(tip, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(tip, 60000));
         EXPECT_TRUE(area.contains(tip->geometry())) << Text(tip->geometry()) << " in " << Text(area);
         // Every word shown, wrapped.
         EXPECT_EQ(ShownToolTip().simplified(), text.simplified());
