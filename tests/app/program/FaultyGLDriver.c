@@ -10,7 +10,8 @@
  *   swaphang     glXSwapBuffers sleeps for ten minutes;
  *   texture      glTexSubImage2D raises SIGSEGV: a texture upload (the window's composition);
  *   renderbuffer glRenderbufferStorage (and its EXT name) raises SIGSEGV: a render buffer without
- *                samples (a picture buffer's depth and stencil).
+ *                samples (a picture buffer's depth and stencil);
+ *   drawhang     glClear sleeps for ten minutes: the first frame or picture hangs.
  * With QUELVO_TEST_GL_FAULT_EXIT set, a failing call exits with status 1 instead of raising the
  * signal, as a crash handler does that does not re-raise it.
  * The function fails whether called by name or through the address that glXGetProcAddress(ARB)
@@ -29,7 +30,7 @@ typedef void (*TFunction)(void);
 typedef TFunction (*TGetProcAddress)(const char* name);
 
 enum TFault { FaultContext, FaultHang, FaultDraw, FaultMultisample, FaultSwap, FaultSwapHang, FaultTexture,
-              FaultRenderbuffer };
+              FaultRenderbuffer, FaultDrawHang };
 
 static enum TFault Fault(void) {
     static const struct {
@@ -37,7 +38,7 @@ static enum TFault Fault(void) {
         enum TFault Fault;
     } faults[] = {{"hang", FaultHang},         {"draw", FaultDraw},         {"multisample", FaultMultisample},
                   {"swap", FaultSwap},         {"swaphang", FaultSwapHang}, {"texture", FaultTexture},
-                  {"renderbuffer", FaultRenderbuffer}};
+                  {"renderbuffer", FaultRenderbuffer}, {"drawhang", FaultDrawHang}};
     const char* fault = getenv("QUELVO_TEST_GL_FAULT");
     for (size_t i = 0; fault && i < sizeof faults / sizeof faults[0]; ++i)
         if (strcmp(fault, faults[i].Name) == 0) return faults[i].Fault;
@@ -109,7 +110,15 @@ void* eglCreateContext(void* display, void* config, void* share, const int* attr
         if (call) call arguments;                                                                              \
     }
 
-DRAWING_CALL(FaultDraw, glClear, (unsigned mask), (mask))
+void glClear(unsigned mask) {
+    if (Fault() == FaultDraw) Crash();
+    if (Fault() == FaultDrawHang) Hang();
+    typedef void (*TReal)(unsigned);
+    TFunction real = Real("glClear");
+    TReal call;
+    memcpy(&call, &real, sizeof call);
+    if (call) call(mask);
+}
 DRAWING_CALL(FaultDraw, glDrawArrays, (unsigned mode, int first, int count), (mode, first, count))
 DRAWING_CALL(FaultDraw, glBegin, (unsigned mode), (mode))
 DRAWING_CALL(FaultMultisample, glRenderbufferStorageMultisample,

@@ -285,11 +285,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TFailingDriver{"draw", true, "ExitOfACrashHandlerAtTheFirstDraw"}),
     [](const ::testing::TestParamInfo<TFailingDriver>& info) { return std::string(info.param.Name); });
 
-// A driver that hangs while it makes a context, or in the window's first buffer swap: the
+// A driver that hangs while it makes a context, at its first clear (a view's first frame or the
+// window's composition) or in the window's first buffer swap: the
 // watchdog ends the first start after its limit, leaving the record open; the next start comes up
 // without OpenGL, and once the driver is mended the drawing is back.
 TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdog) {
-    for (const char* fault : {"hang", "swaphang"}) {
+    for (const char* fault : {"hang", "drawhang", "swaphang"}) {
         SCOPED_TRACE(fault);
         TRun& first = Start({fault, false, "1500"}, {Project()});
         WaitForEnd(first);
