@@ -309,13 +309,16 @@ TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdog) {
     }
 }
 
-// Once its first uses are done, a session lives past the watchdog's limit, and ends normally.
+// Once its first uses are done, a session lives past the watchdog's limit, and ends normally. The
+// limit leaves a loaded machine room for the spans that come after the first frame (the report's
+// picture buffer is made a while after it).
 TEST_F(ProgramOpenGLStart, ASessionLivesPastTheLimitAfterItsFirstUses) {
-    TRun& run = Start({nullptr, false, "1000"}, {Project()});
+    TRun& run = Start({nullptr, false, "4000"}, {Project()});
     ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
     ASSERT_TRUE(GuardGoesWhileRunning(run)) << run.Errors;
-    // The limit under test, three times over: the watchdog would have ended the program by then.
-    EXPECT_FALSE(run.Process->waitForFinished(3000)) << run.Errors;
+    // The limit under test, three times over: a watchdog that never disarmed would have ended the
+    // program by then.
+    EXPECT_FALSE(run.Process->waitForFinished(12000)) << run.Errors;
     EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
     EXPECT_FALSE(Says(run, kStalled)) << run.Errors;
 }
