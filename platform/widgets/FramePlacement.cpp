@@ -36,8 +36,8 @@ QMargins EstimatedFrame(const QWidget& window) {
     return QMargins(border, title + border, border, border);
 }
 
-// Sets the window's size and place again once the window manager has framed it, or once it is on
-// screen without a frame; not when its size was changed otherwise in between.
+// Sets the window's size and place again once the window manager has framed it; not when its size
+// was changed otherwise in between (its minimum size, the engineer).
 class TOuterBoundsFit : public QObject {
 public:
     TOuterBoundsFit(QWidget& window, const QRect& outer)
