@@ -340,17 +340,6 @@ bool TGLRecordFiles::Write(const std::string& Text) const {
     return false;
 }
 
-bool TGLRecordFiles::Remove() const {
-    bool gone = true;
-    for (const std::filesystem::path& file : FFiles) {
-        if (!IsRegularFile(file)) continue;
-        if (unlink(file.c_str()) == 0 || errno == ENOENT) continue;
-        Win::LogFailure("OpenGL start guard not removed: " + file.string() + ": " + std::strerror(errno));
-        gone = false;
-    }
-    return gone;
-}
-
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit)
     : FFiles(std::move(Files)), FLimit(Limit) {}
 

@@ -103,8 +103,6 @@ public:
     // making the folder when missing, and removes the record's other files; false when none could
     // hold it (logged).
     bool Write(const std::string& Text) const;
-    // Removes the record's regular files; true when none is left.
-    bool Remove() const;
 
 private:
     std::vector<std::filesystem::path> FFiles;

@@ -240,7 +240,7 @@ TEST_F(GLStartGuard, IdentityOfThisProcess) {
 
 // The record goes to the first folder that can hold it, atomically and alone; where none can, the
 // failure is logged. Only a regular file counts: a folder or a pipe at its place is neither read
-// nor removed, and the record goes to the next folder.
+// nor replaced, and the record goes to the next folder.
 TEST_F(GLStartGuard, RecordFilesWhereTheyCanBeWrittenAndOnlyRegularOnes) {
     const TGLRecordFiles files(Files());
     ASSERT_EQ(files.Files().size(), 3u);
@@ -252,7 +252,7 @@ TEST_F(GLStartGuard, RecordFilesWhereTheyCanBeWrittenAndOnlyRegularOnes) {
     EXPECT_EQ(FilesIn(files.Files()[0].parent_path()), 1u) << "no temporary file is left";
 
     // A folder at the record's place in the configuration folder, with a file of the user's in it.
-    EXPECT_TRUE(files.Remove());
+    std::filesystem::remove(files.Files()[0]);
     std::filesystem::create_directories(files.Files()[0]);
     WriteTextFile(files.Files()[0] / "mine.txt", "the user's");
     // A pipe at its place in the cache folder: reading it would block.
@@ -262,8 +262,8 @@ TEST_F(GLStartGuard, RecordFilesWhereTheyCanBeWrittenAndOnlyRegularOnes) {
     ASSERT_TRUE(files.Write("three"));
     EXPECT_TRUE(std::filesystem::is_regular_file(files.Files()[2]));
     EXPECT_EQ(files.Read(), "three");
-    EXPECT_TRUE(files.Remove());
-    EXPECT_FALSE(files.Read());
+    ASSERT_TRUE(files.Write("four")); // over the record in the runtime folder, the others left as they are
+    EXPECT_EQ(files.Read(), "four");
     EXPECT_EQ(ReadTextFile(files.Files()[0] / "mine.txt"), "the user's");
     EXPECT_TRUE(std::filesystem::is_fifo(files.Files()[1]));
     EXPECT_TRUE(logged_.empty());

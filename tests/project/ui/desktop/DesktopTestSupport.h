@@ -8,6 +8,8 @@
 #include <QToolTip>
 #include <QWidget>
 
+#include "platform/widgets/VirtualTrees.h"
+
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
@@ -67,6 +69,16 @@ inline QWidget* ShowToolTip(QWidget* widget, QPoint at) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
     return tip != nullptr && QTest::qWaitForWindowExposed(tip, 60000) ? tip : nullptr;
+}
+
+// Gives the tree one row "cause" whose tooltip (hint) is `hint`, as a library's cause in the
+// overview is; returns the row.
+inline PVirtualNode RowWithHint(TVirtualStringTree& tree, QString& hint) {
+    tree.AddColumn(QStringLiteral("Cause"), 300);
+    tree.HintMode = THintMode::Hint;
+    tree.OnGetText = [](PVirtualNode, int, QString& text) { text = QStringLiteral("cause"); };
+    tree.OnGetHint = [&hint](PVirtualNode, int, QString& text) { text = hint; };
+    return tree.AddChild(nullptr);
 }
 
 // Waits until the window manager has framed the window.

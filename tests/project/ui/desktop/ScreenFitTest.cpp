@@ -131,12 +131,8 @@ TEST_F(ScreenFitTest, APlainMessageBoxWithAVeryLongWordOrManyLinesKeepsItsFrameA
 TEST_F(ScreenFitTest, ATreeTooltipOfAVeryLongWordOrManyLinesIsCutToTheScreenVisibly) {
     QWidget window;
     auto* tree = new TVirtualStringTree(&window);
-    tree->AddColumn(QStringLiteral("Cause"), 300);
-    tree->HintMode = THintMode::Hint;
     QString hint;
-    tree->OnGetText = [](PVirtualNode, int, QString& text) { text = QStringLiteral("cause"); };
-    tree->OnGetHint = [&](PVirtualNode, int, QString& text) { text = hint; };
-    const PVirtualNode node = tree->AddChild(nullptr);
+    const PVirtualNode node = RowWithHint(*tree, hint);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     window.setGeometry(area.left() + 50, area.bottom() - 250, 400, 200);
     tree->setGeometry(0, 0, 400, 200);

@@ -141,12 +141,8 @@ TEST_F(TwoScreens, TooltipsOfAWindowOnTheSecondScreenStayOnIt) {
     TWindowOnSecondScreen second;
     ASSERT_TRUE(QTest::qWaitForWindowActive(&second.Window, 60000));
     TVirtualStringTree* tree = second.Tree;
-    tree->AddColumn(QStringLiteral("Cause"), 300);
-    tree->HintMode = THintMode::Hint;
     QString hint;
-    tree->OnGetText = [](PVirtualNode, int, QString& text) { text = QStringLiteral("cause"); };
-    tree->OnGetHint = [&](PVirtualNode, int, QString& text) { text = hint; };
-    const PVirtualNode node = tree->AddChild(nullptr);
+    const PVirtualNode node = RowWithHint(*tree, hint);
     const QRect area = SecondScreen()->availableGeometry();
     for (const QString& text :
          {QStringLiteral("<b>Cause</b> ") + QString(QStringLiteral("word ")).repeated(300)}) {
