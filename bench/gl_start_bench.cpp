@@ -43,11 +43,10 @@ void GuardedStart(benchmark::State& state) {
         guard.Activate();
         benchmark::DoNotOptimize(guard.Begin(TGLSpan::Contexts));
         guard.End(TGLSpan::Contexts);
-        guard.WindowShown(true);
-        guard.Begin(TGLSpan::WindowFrame);
         guard.Begin(TGLSpan::DrawingFrame);
         guard.End(TGLSpan::DrawingFrame);
-        guard.End(TGLSpan::WindowFrame);
+        guard.Begin(TGLSpan::Picture);
+        guard.End(TGLSpan::Picture);
     }
     std::filesystem::remove_all(BenchFolder());
 }

@@ -30,7 +30,6 @@
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
-#include "platform/win/HeapSettings.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/Datenformat.h"
 #include "project/LayoutCodes.h"
@@ -354,7 +353,6 @@ int main(int argc, char** argv) {
         return WriteProject(argv[1] + 16) ? 0 : 1;
     for (int i = 1; i < argc; ++i) gBrief = gBrief || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
     // As the program starts.
-    PrepareHeapForRepaints();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);

@@ -42,6 +42,7 @@ struct TBenchReport {
         TGLSceneViewer* viewer = Drawing.Drawing->Document->View->Viewer;
         for (int i = 0; i < 100 && viewer->FrameCount == 0; ++i)
             QApplication::processEvents(QEventLoop::AllEvents, 50);
+        viewer->Redraw();
         viewer->repaint();
         // What the window prepares at idle: the pictures' frame buffer and a picture of a few pixels.
         const QSize picture = DrawingPictureRequest();

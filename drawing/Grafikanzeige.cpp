@@ -832,7 +832,7 @@ void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height) {
     if (viewer->FrameCount > 0)
         delay->start();
     else
-        connect(viewer, &QOpenGLWidget::frameSwapped, delay, qOverload<>(&QTimer::start),
+        connect(viewer, &TGLSceneViewer::FrameShown, delay, qOverload<>(&QTimer::start),
                 Qt::SingleShotConnection);
 }
 

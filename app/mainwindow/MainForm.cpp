@@ -10,7 +10,6 @@
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/dialogs/QuelvoAdd.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
-#include "app/mainwindow/WindowImageHeap.h"
 #include "app/widgets/HandlerGuard.h"
 #include "app/widgets/InfoFenster.h"
 #include "dataobjects/UniErrors.h"
@@ -112,7 +111,6 @@ void DetachTree(TVirtualStringTree& tree) {
 TformQuelvoDuebelMain::TformQuelvoDuebelMain(TMainFormServices services, QWidget* parent)
     : QMainWindow(parent), FServices(std::move(services)) {
     setObjectName(QStringLiteral("formQuelvoDuebelMain"));
-    FollowWindowImageSize(this); // the heap ready for the repaints of the window's image
     Guarded([this] { FormCreate(); });
 }
 

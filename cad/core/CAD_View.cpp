@@ -274,7 +274,7 @@ void TCAD_View::RootRender(TRenderContextInfo& rci, bool RenderSelf, bool Render
 
 void TCAD_View::Invalidate() {
     ++InvalidateCount;
-    if (Viewer) Viewer->update();
+    if (Viewer) Viewer->Redraw();
 }
 
 void TCAD_View::BeginUpdate() {

@@ -11,6 +11,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QOpenGLFunctions>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -445,92 +448,168 @@ QSurfaceFormat TGLSceneViewer::SceneFormat() {
     return f;
 }
 
-TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QOpenGLWidget(parent) {
-    setFormat(SceneFormat());
-    setUpdateBehavior(QOpenGLWidget::PartialUpdate);
+TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
+    // Every pixel is painted from the frame: no background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    Buffer.OnInvalidate = [this] { update(); };
-    // The first frame is done once the window has composed it.
-    connect(this, &QOpenGLWidget::frameSwapped, this, &TGLSceneViewer::EndFirstFrame);
+    Buffer.OnInvalidate = [this] { Redraw(); };
 }
 
-void TGLSceneViewer::EndFirstFrame() {
-    if (!FFirstFrameOpen) return;
-    FFirstFrameOpen = false;
-    if (TGLStartGuard* guard = InstalledGLStartGuard()) guard->End(TGLSpan::WindowFrame);
-}
-
-namespace {
-
-// Tells the guard whether the window is shown (its spans on the window can make progress only
-// then), and guards the window's first frame composed through OpenGL: from its first exposure
-// until that exposure has been handled (painted, composed and flushed).
-class TWindowFrameWatch final : public QObject {
-public:
-    explicit TWindowFrameWatch(QWindow* window) : QObject(window) {
-        window->installEventFilter(this);
-        if (TGLStartGuard* guard = InstalledGLStartGuard()) guard->WindowShown(window->isExposed());
-    }
-    // Watches the window once, however many views it holds.
-    static void Watch(QWindow* window) {
-        if (window && !window->findChild<TWindowFrameWatch*>(QString(), Qt::FindDirectChildrenOnly))
-            new TWindowFrameWatch(window);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Expose) return false;
-        const bool exposed = static_cast<QWindow*>(watched)->isExposed();
-        TGLStartGuard* guard = InstalledGLStartGuard();
-        if (guard) guard->WindowShown(exposed);
-        if (exposed && !FFirstFrame && guard) {
-            FFirstFrame = true;
-            guard->Begin(TGLSpan::WindowFrame);
-            QMetaObject::invokeMethod(
-                this,
-                [] {
-                    if (TGLStartGuard* g = InstalledGLStartGuard()) g->End(TGLSpan::WindowFrame);
-                },
-                Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    bool FFirstFrame = false;
-};
-
-} // namespace
-
-void TGLSceneViewer::resizeEvent(QResizeEvent* e) {
-    // Before the first frame, a resize makes the view's context and multisampled frame buffer
-    // (and paints): a first use of the driver's.
-    std::optional<TGLGuardedSpan> firstUse;
-    if (FrameCount == 0) firstUse.emplace(TGLSpan::DrawingFrame);
-    QOpenGLWidget::resizeEvent(e);
-}
-
-bool TGLSceneViewer::event(QEvent* e) {
-    // So may the view's being shown, where no resize comes with it.
-    std::optional<TGLGuardedSpan> firstUse;
-    if (FrameCount == 0 && e->type() == QEvent::Show) firstUse.emplace(TGLSpan::DrawingFrame);
-    return QOpenGLWidget::event(e);
-}
-
-void TGLSceneViewer::showEvent(QShowEvent* e) {
-    QOpenGLWidget::showEvent(e);
-    if (QWidget* top = window()) TWindowFrameWatch::Watch(top->windowHandle());
+void TGLSceneViewer::Redraw() {
+    FDue = true;
+    update();
 }
 
 TGLSceneViewer::~TGLSceneViewer() {
-    EndFirstFrame();
     std::erase(DrawnViewers(), this);
     Buffer.OnInvalidate = nullptr;
-    if (QOpenGLContext* own = context()) disconnect(own, nullptr, this, nullptr);
+    if (!FContext) return;
+    disconnect(FContext.get(), nullptr, this, nullptr);
     makeCurrent();
     FPictureBuffers.clear();
+    FreeTargets();
     FlushDeferredListDeletes(RealGL());
     doneCurrent();
+}
+
+bool TGLSceneViewer::isValid() const {
+    return FContext && FContext->isValid();
+}
+
+QOpenGLContext* TGLSceneViewer::context() const {
+    return FContext.get();
+}
+
+void TGLSceneViewer::makeCurrent() {
+    if (!isValid() || !FContext->makeCurrent(FSurface.get())) return;
+    if (FTarget) FTarget->bind();
+}
+
+void TGLSceneViewer::doneCurrent() {
+    if (FContext && QOpenGLContext::currentContext() == FContext.get()) FContext->doneCurrent();
+}
+
+bool TGLSceneViewer::MakeContext() {
+    if (FContext) return FContext->isValid();
+    if (FContextFailed) return false;
+    auto context = std::make_unique<QOpenGLContext>();
+    // The samples are the frame buffer's: the context's surface draws nothing.
+    QSurfaceFormat format = SceneFormat();
+    format.setSamples(0);
+    context->setFormat(format);
+    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context->setShareContext(share);
+    auto surface = std::make_unique<QOffscreenSurface>();
+    if (context->create()) {
+        surface->setFormat(context->format());
+        surface->create();
+    }
+    if (!context->isValid() || !surface->isValid()) {
+        FContextFailed = true; // tried once: a viewer without a context shows its background
+        LogSwallowedFailure("Scene view has no OpenGL context");
+        return false;
+    }
+    FContext = std::move(context);
+    FSurface = std::move(surface);
+    Buffer.HasRenderingContext = true;
+    // The picture buffers belong to this context: they go before it does.
+    connect(FContext.get(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers);
+    return true;
+}
+
+bool TGLSceneViewer::MakeTargets(QSize Device) {
+    if (FTarget && FTarget->size() == Device) return true;
+    FreeTargets();
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(SceneFormat().samples());
+    FTarget = std::make_unique<QOpenGLFramebufferObject>(Device, format);
+    if (!FTarget->isValid()) {
+        // A driver without multisampled frame buffers draws without samples.
+        format.setSamples(0);
+        FTarget = std::make_unique<QOpenGLFramebufferObject>(Device, format);
+    }
+    if (FTarget->isValid() && FTarget->format().samples() > 0) {
+        FResolved = std::make_unique<QOpenGLFramebufferObject>(Device);
+        if (!FResolved->isValid()) FResolved.reset();
+    }
+    if (!FTarget->isValid() || (FTarget->format().samples() > 0 && !FResolved)) {
+        FreeTargets();
+        return false;
+    }
+    return true;
+}
+
+void TGLSceneViewer::FreeTargets() {
+    FTarget.reset();
+    FResolved.reset();
+}
+
+bool TGLSceneViewer::DrawFrame() {
+    const double ratio = SceneDevicePixelRatio(devicePixelRatioF());
+    const TDeviceRect viewport = DeviceViewport(width(), height(), ratio);
+    const QSize device(viewport.Width, viewport.Height);
+    if (device.isEmpty()) return false;
+    if (!FDue && FFrame.size() == device) return false;
+    if (Buffer.Locked()) return false; // the last frame stays until the update ends
+    // The first frame is a first use of the driver's: the context, the frame buffers (the
+    // multisampled one), the paint and the read back.
+    std::optional<TGLGuardedSpan> firstUse;
+    if (FrameCount == 0) firstUse.emplace(TGLSpan::DrawingFrame);
+    const TCurrentContextGuard previous;
+    if (!MakeContext() || !FContext->makeCurrent(FSurface.get())) return false;
+    struct TDone {
+        TGLSceneViewer* Viewer;
+        ~TDone() { Viewer->doneCurrent(); }
+    } done{this};
+    if (!MakeTargets(device)) return false;
+    FTarget->bind();
+    Buffer.SetViewport(width(), height());
+    try {
+        Buffer.Render(RealGL(), logicalDpiX(), ratio);
+    } catch (...) {
+        // The frame shows whatever it drew before the failure.
+        LogSwallowedFailure("Scene frame not drawn");
+    }
+    QOpenGLFramebufferObject* read = FTarget.get();
+    if (FResolved) {
+        QOpenGLFramebufferObject::blitFramebuffer(FResolved.get(), FTarget.get());
+        read = FResolved.get();
+    }
+    if (FFrame.size() != device || FFrame.format() != QImage::Format_RGB32)
+        FFrame = QImage(device, QImage::Format_RGB32);
+    read->bind();
+    // Rows from the bottom, as the image's from the top: mirrored once read. Four bytes a pixel
+    // in the image's own order (blue, green, red, alpha as one 32-bit word).
+    QOpenGLFunctions* gl = FContext->functions();
+    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    gl->glReadPixels(0, 0, device.width(), device.height(), GL_BGRA, GL_UNSIGNED_BYTE, FFrame.bits());
+    FFrame.mirror();
+    FFrame.setDevicePixelRatio(ratio);
+    FTarget->bind();
+    FDue = false;
+    if (FrameCount++ == 0) DrawnViewers().push_back(this);
+    return true;
+}
+
+QImage TGLSceneViewer::grabFramebuffer() {
+    DrawFrame();
+    return FFrame;
+}
+
+void TGLSceneViewer::paintEvent(QPaintEvent* e) {
+    const bool drawn = DrawFrame();
+    QPainter painter(this);
+    if (FFrame.isNull())
+        painter.fillRect(e->rect(), Buffer.BackgroundColor);
+    else
+        painter.drawImage(QPointF(0, 0), FFrame);
+    painter.end();
+    if (drawn) emit FrameShown();
+}
+
+void TGLSceneViewer::resizeEvent(QResizeEvent* e) {
+    Buffer.SetViewport(width(), height());
+    QWidget::resizeEvent(e);
 }
 
 TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
@@ -563,42 +642,6 @@ void TGLSceneViewer::FreePictureBuffers() {
     makeCurrent();
     FPictureBuffers.clear();
     doneCurrent();
-}
-
-void TGLSceneViewer::initializeGL() {
-    Buffer.HasRenderingContext = true;
-    // The picture buffers belong to this context: they go before it does (the window system
-    // makes the viewer a new one where contexts are not shared and it moves to another window).
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers,
-            Qt::UniqueConnection);
-}
-
-void TGLSceneViewer::resizeGL(int, int) {
-    Buffer.SetViewport(width(), height());
-}
-
-void TGLSceneViewer::paintGL() {
-    if (Buffer.Locked()) return; // keep the last frame
-    // The first frame is a first use of the driver's: its paint, then its composition into the
-    // window, which waits for the window to be shown.
-    std::optional<TGLGuardedSpan> firstPaint;
-    if (FrameCount == 0) {
-        firstPaint.emplace(TGLSpan::DrawingFrame);
-        // A view drawn while hidden (a grab) is not composed: nothing waits.
-        if (TGLStartGuard* guard = InstalledGLStartGuard(); guard && !FFirstFrameOpen && isVisible()) {
-            FFirstFrameOpen = true;
-            guard->Begin(TGLSpan::WindowFrame);
-        }
-    }
-    Buffer.SetViewport(width(), height());
-    try {
-        // The widget's frame buffer has the screen's device pixels.
-        Buffer.Render(RealGL(), logicalDpiX(), devicePixelRatioF());
-    } catch (...) {
-        // The window keeps whatever the frame drew before the failure.
-        LogSwallowedFailure("Scene frame not drawn");
-    }
-    if (FrameCount++ == 0) DrawnViewers().push_back(this);
 }
 
 void TGLSceneViewer::mousePressEvent(QMouseEvent* e) {

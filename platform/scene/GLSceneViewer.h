@@ -1,13 +1,14 @@
 #pragma once
 // The scene viewer: a scene buffer (camera, background, update bracket, projection between
-// scene and screen, frame rendering, render to image) and the OpenGL widget that shows it.
+// scene and screen, frame rendering, render to image) and the widget that shows it.
 
 #include "platform/scene/GLScene.h"
 #include "platform/scene/SceneOpenGL.h"
 
 #include <QColor>
 #include <QImage>
-#include <QOpenGLWidget>
+#include <QSurfaceFormat>
+#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -18,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+class QOffscreenSurface;
+class QOpenGLContext;
 class QOpenGLFramebufferObject;
 class TPictureFrameBuffer;
 
@@ -113,9 +116,13 @@ struct TPictureBufferCounts {
 };
 TPictureBufferCounts PictureBufferCounts();
 
-// The OpenGL widget (compatibility profile, depth 24, stencil 8, 4 samples). Paints the
-// buffer's frame unless the buffer is locked.
-class TGLSceneViewer : public QOpenGLWidget {
+// The widget that shows the buffer's frames: drawn with OpenGL off screen (a context of its own,
+// compatibility profile, into a frame buffer of the view's device pixels with depth 24, stencil
+// 8 and 4 samples where the driver has them), read back and painted as an image. The window
+// holding it stays a plain widget window: its repaints compose nothing through OpenGL. A frame is
+// drawn when one was asked (update through the buffer) or the size changed, unless the buffer is
+// locked; every other repaint shows the last frame again.
+class TGLSceneViewer : public QWidget {
     Q_OBJECT
 public:
     explicit TGLSceneViewer(QWidget* parent = nullptr);
@@ -127,6 +134,19 @@ public:
     // The format every viewer and off-screen context uses.
     static QSurfaceFormat SceneFormat();
 
+    // Whether the viewer's context has been made (on its first frame).
+    bool isValid() const;
+    QOpenGLContext* context() const;
+    // Makes the viewer's context current with its frame buffer bound (nothing before the first
+    // frame); doneCurrent releases it.
+    void makeCurrent();
+    void doneCurrent();
+    // Asks a new frame: drawn at the next repaint (QWidget::update alone shows the last one again).
+    void Redraw();
+    // The frame as shown, in device pixels: drawn now when one is due, hidden or not; null when
+    // no frame can be drawn (no context).
+    QImage grabFramebuffer();
+
     // With the viewer's context current: its frame buffer (depth and stencil) of w x h for
     // pictures drawn off screen, made on the first call for that size and kept with the context
     // (freed when the context or the viewer goes); null when none can be made.
@@ -137,21 +157,33 @@ public:
     // ahead (PrepareScenePictureBuffer); true while a step remains.
     bool PreparePictureBuffer(int32_t w, int32_t h);
 
+signals:
+    // A frame has been drawn and painted into the window.
+    void FrameShown();
+
 protected:
-    bool event(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
+    // Draws a frame when one is due; true when it drew one.
+    bool DrawFrame();
+    // The context and its surface, made on the first frame; false when they cannot be made.
+    bool MakeContext();
+    // With the context current: the frame buffers for a frame of that many device pixels.
+    bool MakeTargets(QSize Device);
+    void FreeTargets();
     void FreePictureBuffers();
-    // The first frame is painted and waits to be composed into the window (a guarded span).
-    bool FFirstFrameOpen = false;
-    void EndFirstFrame();
+
+    std::unique_ptr<QOpenGLContext> FContext;
+    std::unique_ptr<QOffscreenSurface> FSurface;
+    bool FContextFailed = false;
+    std::unique_ptr<QOpenGLFramebufferObject> FTarget;  // drawn into (multisampled where it can be)
+    std::unique_ptr<QOpenGLFramebufferObject> FResolved; // the samples resolved, read from
+    QImage FFrame;      // the last frame read back
+    bool FDue = true;   // a frame was asked since the last one
+    std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

@@ -24,7 +24,6 @@ struct TSpanNames {
 };
 constexpr std::array<TSpanNames, kGLSpanCount> kSpans = {{
     {TGLSpan::Contexts, "contexts", "making the first OpenGL contexts"},
-    {TGLSpan::WindowFrame, "window-frame", "composing a first frame into the window"},
     {TGLSpan::DrawingFrame, "drawing-frame", "drawing a view's first frame"},
     {TGLSpan::Picture, "picture", "using a picture buffer for the first time"},
 }};
@@ -44,6 +43,8 @@ const char* GLSpanText(TGLSpan Span) {
 std::optional<TGLSpan> GLSpanNamed(std::string_view Name) {
     for (const TSpanNames& s : kSpans)
         if (Name == s.Name) return s.Span;
+    // Earlier releases composed the view's first frame into the window as a span of its own.
+    if (Name == "window-frame") return TGLSpan::DrawingFrame;
     return std::nullopt;
 }
 
@@ -408,10 +409,8 @@ TGLStartGuard::TState TGLStartGuard::State() const {
 }
 
 std::optional<TGLSpan> TGLStartGuard::WatchedSpanLocked() const {
-    // The window's composition waits for the window to be shown; the others run on their own.
     for (const TSpanNames& s : kSpans)
-        if (FOpen[static_cast<int>(s.Span)] > 0 && (s.Span != TGLSpan::WindowFrame || FWindowShown))
-            return s.Span;
+        if (FOpen[static_cast<int>(s.Span)] > 0) return s.Span;
     return std::nullopt;
 }
 
@@ -456,13 +455,6 @@ void TGLStartGuard::End(TGLSpan Span) {
         ArmOrDisarm(lock);
     }
     WriteRecord(!nowClear);
-}
-
-void TGLStartGuard::WindowShown(bool Shown) {
-    std::unique_lock lock(FMutex);
-    if (FWindowShown == Shown) return;
-    FWindowShown = Shown;
-    ArmOrDisarm(lock);
 }
 
 void TGLStartGuard::DriverStrings(std::string Strings) {

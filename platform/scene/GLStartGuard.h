@@ -4,8 +4,7 @@
 //
 // A graphics driver that fails while it makes a context, or at a first use of one, takes the
 // whole process down before any window could say why. Each such first use is a span: making the
-// start's contexts, composing the window's first frame, a view's first frame, a picture buffer's
-// first use. While a span is open, the driver record (a small file) says so, names the open spans
+// start's contexts, a view's first frame, a picture buffer's first use. While a span is open, the driver record (a small file) says so, names the open spans
 // and the driver's identity; a span that stalls while it can make progress is ended by the
 // watchdog after a limit. A start that finds the record open found the verdict of a start that
 // ended inside a span: while the driver is the same one, starts run without OpenGL; once it has
@@ -32,11 +31,10 @@
 // The guarded first uses of the driver.
 enum class TGLSpan {
     Contexts,     // the start's first contexts (the toolkit's shared one and the probe's)
-    WindowFrame,  // a first frame composed into the window through OpenGL: the window's, each view's
-    DrawingFrame, // a view's first frame: its context, its multisampled frame buffer, its paint
+    DrawingFrame, // a view's first frame: its context, its frame buffers, its paint and read back
     Picture,      // a picture buffer's first use: made ahead a step at a time, or its first picture
 };
-inline constexpr int kGLSpanCount = 4;
+inline constexpr int kGLSpanCount = 3;
 // The span as the log and the record name it ("while ..."), and back (nullopt: no span's name).
 const char* GLSpanText(TGLSpan Span);
 const char* GLSpanName(TGLSpan Span);
@@ -121,9 +119,9 @@ enum class TGLVerdict {
 // States of the whole: Idle (not guarding: the start uses no OpenGL, or has not begun), Clear
 // (guarding, no span open, the record says so), Open (a span open, the record stands open) and
 // Unguarded (a span open, but no folder could hold the record). Each span counts how often it is
-// open; WindowFrame is watched only while the window is shown (its composition can make no
-// progress otherwise), the others whenever open. The watchdog is a thread of its own that runs
-// while a watched span is open: when the limit passes with no span closing, it writes which span
+// open; every open span is work of the driver's that runs on its own, so it is watched. The
+// watchdog is a thread of its own that runs while a span is open: when the limit passes with no
+// span opening or closing, it writes which span
 // stalled to standard error (the failure log) and ends the process with kStalledInDriver, leaving
 // the record open.
 class TGLStartGuard {
@@ -156,8 +154,6 @@ public:
     bool Begin(TGLSpan Span);
     // Closes one opening of the span: the record names the spans still open, or none.
     void End(TGLSpan Span);
-    // Whether the window is shown (at first: not yet).
-    void WindowShown(bool Shown);
     // The driver's strings, read by a context; written with the record from now on.
     void DriverStrings(std::string Strings);
     // The window toolkit failed on its own (no display, no platform): the spans open now were
@@ -186,8 +182,7 @@ private:
 
     mutable std::mutex FMutex;
     std::condition_variable FWake;
-    int FOpen[kGLSpanCount] = {0, 0, 0, 0};
-    bool FWindowShown = false;
+    int FOpen[kGLSpanCount] = {0, 0, 0};
     std::optional<std::chrono::steady_clock::time_point> FDeadline;
     bool FStopping = false;
     std::thread FWatchdog;

@@ -1,8 +1,8 @@
 // The drawing of the real main window on a screen of more device pixels than logical ones (the
 // suite's program sets the scale): the small drawing and the graphic page's drawing fill their
 // place, a click on a load's label where the engineer sees it opens its quick editor and the
-// pointer over it shows its hint, the report's picture fills its own, and the heap is made ready
-// for the window's image in device pixels.
+// pointer over it shows its hint, the report's picture fills its own, and the window stays a
+// plain widget window that shows the drawing in its own image.
 
 #include "tests/app/AppTestSupport.h"
 
@@ -11,13 +11,15 @@
 #include "cad/core/CAD_View.h"
 #include "drawing/DrawingRules.h"
 #include "drawing/Grafikanzeige.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/ValidateEdit.h"
-#include "platform/win/HeapSettings.h"
 #include "project/ProjectDocument.h"
 
 #include <QImage>
 #include <QRect>
+#include <QSurface>
 #include <QTabWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -161,16 +163,17 @@ TEST_F(HighResolution, TheReportsPictureFillsItsPixels) {
     ExpectFillsItsPlace(picture, "report picture");
 }
 
-// The window's image has its size in device pixels: a window of 1280 x 800 here is an image of
-// 2560 x 1600 pixels (16 MB), and the heap's thresholds keep both of its repaint copies once the
-// window has that size.
-TEST_F(HighResolution, TheHeapIsMadeReadyForTheWindowsImageInDevicePixels) {
+// The drawing is painted into the window as an image: the window is never switched to composing
+// itself through OpenGL (which copies its whole image at each repaint), and its own image holds
+// the drawing at the device pixels of the view's place.
+TEST_F(HighResolution, TheWindowStaysAPlainWidgetWindowAndShowsTheDrawing) {
+    ToPage("tsGraphicInput");
     ASSERT_EQ(form->devicePixelRatioF(), 2.0) << "the suite's scale";
-    form->resize(1280, 800);
-    ASSERT_TRUE(WaitFor([this] { return form->size() == QSize(1280, 800); }));
-    QApplication::processEvents();
-    const std::size_t image = WindowImageBytes(2560, 1600);
-    const THeapThresholds now = HeapThresholdsSetSoFar();
-    EXPECT_GT(now.MappedAbove, image + 4096) << "a copy comes from the heap";
-    EXPECT_GE(now.TrimAbove, 2 * image) << "both copies stay in it when freed";
+    ASSERT_NE(form->windowHandle(), nullptr);
+    EXPECT_EQ(form->windowHandle()->surfaceType(), QSurface::RasterSurface);
+    TGLSceneViewer* viewer = View()->Viewer;
+    const QImage place =
+        form->grab(QRect(viewer->mapTo(form.get(), QPoint(0, 0)), viewer->size())).toImage();
+    EXPECT_EQ(place.size(), viewer->size() * 2);
+    ExpectFillsItsPlace(place, "the window's image of the drawing");
 }

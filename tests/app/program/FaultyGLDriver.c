@@ -6,9 +6,8 @@
  *                frame brings the crash;
  *   multisample  glRenderbufferStorageMultisample and glBlitFramebuffer (and their EXT names)
  *                raise SIGSEGV;
- *   swap         glXSwapBuffers raises SIGSEGV: the window's first composed frame;
- *   swaphang     glXSwapBuffers sleeps for ten minutes;
- *   texture      glTexSubImage2D raises SIGSEGV: a texture upload (the window's composition);
+ *   read         glReadPixels raises SIGSEGV: a frame or a picture read back;
+ *   readhang     glReadPixels sleeps for ten minutes;
  *   renderbuffer glRenderbufferStorage (and its EXT name) raises SIGSEGV: a render buffer without
  *                samples (a picture buffer's depth and stencil);
  *   drawhang     glClear sleeps for ten minutes: the first frame or picture hangs.
@@ -29,15 +28,15 @@
 typedef void (*TFunction)(void);
 typedef TFunction (*TGetProcAddress)(const char* name);
 
-enum TFault { FaultContext, FaultHang, FaultDraw, FaultMultisample, FaultSwap, FaultSwapHang, FaultTexture,
-              FaultRenderbuffer, FaultDrawHang };
+enum TFault { FaultContext, FaultHang, FaultDraw, FaultMultisample, FaultRead, FaultReadHang, FaultRenderbuffer,
+              FaultDrawHang };
 
 static enum TFault Fault(void) {
     static const struct {
         const char* Name;
         enum TFault Fault;
     } faults[] = {{"hang", FaultHang},         {"draw", FaultDraw},         {"multisample", FaultMultisample},
-                  {"swap", FaultSwap},         {"swaphang", FaultSwapHang}, {"texture", FaultTexture},
+                  {"read", FaultRead},         {"readhang", FaultReadHang},
                   {"renderbuffer", FaultRenderbuffer}, {"drawhang", FaultDrawHang}};
     const char* fault = getenv("QUELVO_TEST_GL_FAULT");
     for (size_t i = 0; fault && i < sizeof faults / sizeof faults[0]; ++i)
@@ -134,23 +133,19 @@ DRAWING_CALL(FaultMultisample, glBlitFramebufferEXT,
              (int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1, unsigned mask, unsigned filter),
              (x0, y0, x1, y1, u0, v0, u1, v1, mask, filter))
 
-DRAWING_CALL(FaultTexture, glTexSubImage2D,
-             (unsigned target, int level, int x, int y, int width, int height, unsigned format, unsigned type,
-              const void* pixels),
-             (target, level, x, y, width, height, format, type, pixels))
 DRAWING_CALL(FaultRenderbuffer, glRenderbufferStorage, (unsigned target, unsigned format, int width, int height),
              (target, format, width, height))
 DRAWING_CALL(FaultRenderbuffer, glRenderbufferStorageEXT,
              (unsigned target, unsigned format, int width, int height), (target, format, width, height))
 
-void glXSwapBuffers(void* display, unsigned long drawable) {
-    if (Fault() == FaultSwap) Crash();
-    if (Fault() == FaultSwapHang) Hang();
-    typedef void (*TReal)(void*, unsigned long);
-    void* symbol = dlsym(RTLD_NEXT, "glXSwapBuffers");
+void glReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels) {
+    if (Fault() == FaultRead) Crash();
+    if (Fault() == FaultReadHang) Hang();
+    typedef void (*TReal)(int, int, int, int, unsigned, unsigned, void*);
+    TFunction real = Real("glReadPixels");
     TReal call;
-    memcpy(&call, &symbol, sizeof call);
-    if (call) call(display, drawable);
+    memcpy(&call, &real, sizeof call);
+    if (call) call(x, y, width, height, format, type, pixels);
 }
 
 /* This stand-in's function of that name, or NULL. */
@@ -170,10 +165,9 @@ static TFunction OwnFunction(const char* name) {
         {"glRenderbufferStorageMultisampleEXT", (TFunction)glRenderbufferStorageMultisampleEXT},
         {"glBlitFramebuffer", (TFunction)glBlitFramebuffer},
         {"glBlitFramebufferEXT", (TFunction)glBlitFramebufferEXT},
-        {"glTexSubImage2D", (TFunction)glTexSubImage2D},
         {"glRenderbufferStorage", (TFunction)glRenderbufferStorage},
         {"glRenderbufferStorageEXT", (TFunction)glRenderbufferStorageEXT},
-        {"glXSwapBuffers", (TFunction)glXSwapBuffers},
+        {"glReadPixels", (TFunction)glReadPixels},
     };
     for (size_t i = 0; i < sizeof own / sizeof own[0]; ++i)
         if (strcmp(name, own[i].Name) == 0) return own[i].Function;

@@ -149,7 +149,7 @@ TEST(GLStart, SameDriverOnlyWhenNothingOfItChanged) {
 // The record reads back as written, whatever its values hold; a text that is not one is told.
 TEST(GLStart, RecordReadsBackAndOtherTextsAreNone) {
     TGLDriverRecord record;
-    record.OpenSpans = {TGLSpan::WindowFrame, TGLSpan::Picture};
+    record.OpenSpans = {TGLSpan::DrawingFrame, TGLSpan::Picture};
     record.Driver.Environment = {{"DISPLAY", ":0"}, {"QT_OPENGL", "a\\b\nc"}};
     record.Driver.Files = {File("/usr/lib/with space/libGL.so.1", -5), File("/usr/lib/libGLX.so.0")};
     record.Driver.Strings =
@@ -160,6 +160,12 @@ TEST(GLStart, RecordReadsBackAndOtherTextsAreNone) {
     EXPECT_EQ(back->Driver.Environment, record.Driver.Environment);
     EXPECT_EQ(back->Driver.Files, record.Driver.Files);
     EXPECT_EQ(back->Driver.Strings, record.Driver.Strings);
+    // Earlier releases named the view's first frame composed into the window apart.
+    std::string earlier = RecordText(record);
+    earlier.replace(earlier.find("drawing-frame"), 13, "window-frame");
+    const std::optional<TGLDriverRecord> earlierBack = RecordFromText(earlier);
+    ASSERT_TRUE(earlierBack);
+    EXPECT_EQ(earlierBack->OpenSpans, record.OpenSpans);
 
     TGLDriverRecord clear;
     ASSERT_TRUE(RecordFromText(RecordText(clear)));
@@ -360,13 +366,13 @@ TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
     {
         auto ended = Guard();
         ended->Activate();
-        ended->Begin(TGLSpan::WindowFrame);
+        ended->Begin(TGLSpan::Contexts);
         ended->Begin(TGLSpan::DrawingFrame);
         // The start would end here, leaving the record open.
         auto later = Guard();
         EXPECT_EQ(later->Verdict(), TGLVerdict::ThisDriver);
         EXPECT_EQ(later->VerdictSpans(),
-                  "composing a first frame into the window, drawing a view's first frame");
+                  "making the first OpenGL contexts, drawing a view's first frame");
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         EXPECT_EQ(Guard()->Verdict(), TGLVerdict::OtherDriver);
         unsetenv("LIBGL_ALWAYS_SOFTWARE");
@@ -383,27 +389,24 @@ TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
     EXPECT_TRUE(logged_.empty());
 }
 
-// The spans on the window are watched only while it is shown; the others whenever open.
-TEST_F(GLStartGuard, WatchedWhileASpanCanMakeProgress) {
+// Every open span is watched, until the last opening of each has closed.
+TEST_F(GLStartGuard, WatchedWhileASpanIsOpen) {
     auto guard = Guard();
-    guard->Activate();
-    guard->Begin(TGLSpan::WindowFrame);
-    EXPECT_FALSE(guard->Watched()) << "the window is not shown yet";
-    guard->WindowShown(true);
-    EXPECT_TRUE(guard->Watched());
-    guard->WindowShown(false);
     EXPECT_FALSE(guard->Watched());
+    guard->Activate();
     guard->Begin(TGLSpan::Picture);
     EXPECT_TRUE(guard->Watched());
+    guard->Begin(TGLSpan::DrawingFrame);
+    guard->Begin(TGLSpan::DrawingFrame);
     guard->End(TGLSpan::Picture);
-    guard->End(TGLSpan::WindowFrame);
-    guard->WindowShown(true);
+    guard->End(TGLSpan::DrawingFrame);
+    EXPECT_TRUE(guard->Watched()) << "one opening left";
+    guard->End(TGLSpan::DrawingFrame);
     EXPECT_FALSE(guard->Watched()) << "nothing open";
 }
 
 // A span that stalls past the limit ends the process with the watchdog's code, naming it; the
-// record stays open. A process whose spans have closed, or whose open span waits for a window
-// not shown, lives on past the limit. (Each runs in a process of its own; the waits are the
+// record stays open. A process whose spans have closed lives on past the limit. (Each runs in a process of its own; the waits are the
 // limit under test.)
 TEST_F(GLStartGuard, TheWatchdogEndsOnlyAStalledSpan) {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
@@ -427,7 +430,6 @@ TEST_F(GLStartGuard, TheWatchdogEndsOnlyAStalledSpan) {
             guard->Activate();
             guard->Begin(TGLSpan::Contexts);
             guard->End(TGLSpan::Contexts);
-            guard->Begin(TGLSpan::WindowFrame); // the window is not shown
             std::this_thread::sleep_for(limit * 5);
             std::exit(0);
         },

@@ -1,6 +1,6 @@
 // The real program on a graphics driver that fails (a preloaded stand-in): while it makes a
-// context, at the first draw, on a multisampled frame buffer, at the window's first buffer swap,
-// at a texture upload, on a render buffer without samples, with an exit of a crash handler
+// context, at the first draw, on a multisampled frame buffer, on a render buffer without samples,
+// when a frame is read back, with an exit of a crash handler
 // instead of the signal, or hanging. A start ends at most once, the next starts run without the
 // drawing and with its note, and once the driver is mended (no stand-in) the drawing comes back
 // at the next start. The switch starts without OpenGL from the first start. Only driver work is
@@ -279,18 +279,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TFailingDriver{"context", false, "CrashWhileMakingAContext"},
                       TFailingDriver{"draw", false, "CrashAtTheFirstDraw"},
                       TFailingDriver{"multisample", false, "CrashOnAMultisampledFrameBuffer"},
-                      TFailingDriver{"swap", false, "CrashAtTheFirstBufferSwap"},
-                      TFailingDriver{"texture", false, "CrashAtATextureUpload"},
                       TFailingDriver{"renderbuffer", false, "CrashOnARenderBufferWithoutSamples"},
+                      TFailingDriver{"read", false, "CrashWhenAFrameIsReadBack"},
                       TFailingDriver{"draw", true, "ExitOfACrashHandlerAtTheFirstDraw"}),
     [](const ::testing::TestParamInfo<TFailingDriver>& info) { return std::string(info.param.Name); });
 
-// A driver that hangs while it makes a context, at its first clear (a view's first frame or the
-// window's composition) or in the window's first buffer swap: the
-// watchdog ends the first start after its limit, leaving the record open; the next start comes up
+// A driver that hangs while it makes a context, at its first clear (a view's first frame) or when
+// the first frame is read back: the watchdog ends the first start after its limit, leaving the record open; the next start comes up
 // without OpenGL, and once the driver is mended the drawing is back.
 TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdog) {
-    for (const char* fault : {"hang", "drawhang", "swaphang"}) {
+    for (const char* fault : {"hang", "drawhang", "readhang"}) {
         SCOPED_TRACE(fault);
         TRun& first = Start({fault, false, "1500"}, {Project()});
         WaitForEnd(first);

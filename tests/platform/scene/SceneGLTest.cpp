@@ -111,8 +111,15 @@ TEST_F(SceneGL, HiddenViewerDrawsItsFrameWithDepthAndStencil) {
     v.Buffer.Camera = &cam;
     const QImage img = v.grabFramebuffer();
     ASSERT_FALSE(img.isNull()) << "no OpenGL context: run under xvfb-run";
-    EXPECT_GE(v.format().stencilBufferSize(), 8);
-    EXPECT_GE(v.format().depthBufferSize(), 24);
+    // The frame buffer bound with the viewer's context has them.
+    v.makeCurrent();
+    ASSERT_EQ(QOpenGLContext::currentContext(), v.context());
+    GLint depth = 0, stencil = 0;
+    v.context()->functions()->glGetIntegerv(GL_DEPTH_BITS, &depth);
+    v.context()->functions()->glGetIntegerv(GL_STENCIL_BITS, &stencil);
+    v.doneCurrent();
+    EXPECT_GE(stencil, 8);
+    EXPECT_GE(depth, 24);
     EXPECT_EQ(img.pixelColor(100, 100), QColor(255, 0, 0));
     EXPECT_EQ(img.pixelColor(10, 10), QColor(255, 255, 255));
     EXPECT_GE(v.FrameCount, 1);
@@ -134,11 +141,13 @@ TEST_F(SceneGL, AFrameThatFailsIsLoggedOnceAndTheViewerGoesOn) {
     TWarningCapture capture;
     ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
     const int frames = v.FrameCount;
+    v.Redraw();
     v.grabFramebuffer();
     EXPECT_EQ(v.FrameCount, frames + 1);
     EXPECT_EQ(capture.Warnings, std::vector<std::string>{"Scene frame not drawn: no lights"});
     // Once the failure is gone the frame is drawn again.
     v.Buffer.OnBeforeRender = nullptr;
+    v.Redraw();
     EXPECT_EQ(v.grabFramebuffer().pixelColor(100, 100), QColor(255, 0, 0));
 }
 
@@ -155,8 +164,8 @@ public:
     TGLStartGuard Guard;
 };
 
-// The first picture drawn into each picture buffer, and each view's first frame until the window
-// has composed it, are guarded spans; later pictures and frames are not. Once they are done, the
+// The first picture drawn into each picture buffer, and each view's first frame, are guarded
+// spans; later pictures and frames are not. Once they are done, the
 // guard stands clear.
 TEST_F(SceneGL, FirstPicturesAndFirstFramesAreGuardedSpans) {
     TInstalledGuard installed;
@@ -173,13 +182,13 @@ TEST_F(SceneGL, FirstPicturesAndFirstFramesAreGuardedSpans) {
     EXPECT_EQ(open, (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
 
-    std::vector<std::pair<int, int>> frames; // the view's own span, and the composition's
+    std::vector<int> frames; // the view's span open while each frame draws
     TGLSceneViewer v;
     v.resize(100, 100);
     v.Buffer.Scene = &scene;
     v.Buffer.Camera = &cam;
     v.Buffer.OnBeforeRender = [&](TRenderContextInfo&) {
-        frames.emplace_back(guard.OpenCount(TGLSpan::DrawingFrame), guard.OpenCount(TGLSpan::WindowFrame));
+        frames.push_back(guard.OpenCount(TGLSpan::DrawingFrame));
     };
     v.show();
     ASSERT_TRUE(WaitFor([&] {
@@ -187,13 +196,13 @@ TEST_F(SceneGL, FirstPicturesAndFirstFramesAreGuardedSpans) {
                guard.State() == TGLStartGuard::TState::Clear;
     }));
     ASSERT_FALSE(frames.empty());
-    EXPECT_GE(frames.front().first, 1);
+    EXPECT_EQ(frames.front(), 1);
     frames.clear();
-    v.update();
+    v.Redraw();
     v.grabFramebuffer();
     QCoreApplication::processEvents();
     ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.back(), std::make_pair(0, 0));
+    EXPECT_EQ(frames.back(), 0);
     EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
 }
 
