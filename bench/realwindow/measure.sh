@@ -14,8 +14,7 @@
 # range (the largest minus the smallest of the rounds, in % of the median), and B / A.
 # Without --screen, the window is 1280 x 1000 on a screen of 1600 x 1200; with --screen WxH, the
 # screen has that size and the window fills it (maximised); --scale N runs the programs with
-# QT_SCALE_FACTOR=N. A window image above 8 MiB (1920 x 1200 and larger, or 2560 x 1600 at
-# scale 2) is where the heap's handling of the repaint copies shows.
+# QT_SCALE_FACTOR=N: a large window shows what a whole repaint costs at its size.
 # The goals it is read against:
 # input change, language switch, Calc -> overview, both Opens (openMs, firstOpenMs) <= 1.10 x A;
 # the RSS figures <= A's;
@@ -44,7 +43,7 @@ while [ $# -ge 2 ]; do
     shift 2
 done
 if [ $# -lt 2 ] || { [ "$scale" != 1 ] && [ -z "$screen" ]; }; then
-    sed -n '2,34p' "$0"
+    sed -n '2,33p' "$0"
     exit 2
 fi
 size_args=""
