@@ -14,8 +14,8 @@
 // run until the window has been quiet for 40 ms, the time ends at the last repaint.
 // Each case runs a fixed number of changes in each of several repetitions and reports the median
 // of the repetitions, so that its spread stays well under a difference of a third of a change's
-// time. The counters: the CPU time of the window's thread per change (ms; a window that holds an
-// OpenGL view is composed through the software GL driver on that thread at every repaint), the
+// time. The counters: the CPU time of the window's thread per change (ms; the drawing's frames are
+// drawn by the software GL driver on that thread and read back), the
 // window's repaints (flushes), the widgets' paint events and the area they painted (thousands of
 // pixels) per change, the short result's rows and the window's size.
 // A run given --benchmark_min_time (the test script's brief run) times each case once, briefly;
@@ -30,6 +30,7 @@
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
+#include "platform/win/HeapSettings.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/Datenformat.h"
 #include "project/LayoutCodes.h"
@@ -63,7 +64,7 @@ class TPaintCounter : public QObject {
 public:
     int64_t Paints = 0;
     int64_t Area = 0;
-    int64_t Flushes = 0; // the window's repaints (each one composes the whole window)
+    int64_t Flushes = 0; // the window's repaints (flushes of its image to the display)
     QWidget* Watched = nullptr;
     int64_t WatchedPaints = 0; // the paint events of one widget (the overview's list)
 
@@ -353,6 +354,7 @@ int main(int argc, char** argv) {
         return WriteProject(argv[1] + 16) ? 0 : 1;
     for (int i = 1; i < argc; ++i) gBrief = gBrief || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
     // As the program starts.
+    PrepareHeapForRepaints();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);

@@ -6,6 +6,7 @@
 #include "geometry/DoubleMatrix.h"
 #include "platform/scene/SceneOpenGL.h"
 #include "platform/win/FailureLog.h"
+#include "platform/win/HeapSettings.h"
 #include "platform/win/SingleInstance.h"
 #include "platform/win/SpecialFolders.h"
 #include "project/GetResources.h"
@@ -43,6 +44,7 @@ void NoteWhenShown(TformQuelvoDuebelMain& form, const char* name, int32_t text) 
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareHeapForRepaints();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const TOpenGLSwitches switches = ReadOpenGLSwitches(arguments);
     if (switches.ProbeSwitchIgnored)

@@ -195,8 +195,7 @@ protected:
 } // namespace
 
 void TCAD_View::CreateViewer() {
-    // An OpenGL view in a window whose context cannot be made takes the window down when it is
-    // composed: where there is none, a plain label takes the viewer's place.
+    // Where no context can be made, a plain label takes the viewer's place and says why.
     if (SceneOpenGLAvailable()) {
         Viewer = new TGLSceneViewer(this);
         Viewer->setObjectName("Viewer");

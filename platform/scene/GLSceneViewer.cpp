@@ -384,8 +384,8 @@ std::optional<TSceneOpenGL>& KnownAnswer() {
 TGLProbe ProbeOpenGL() {
     TGLProbe probe;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return probe;
-    probe.WindowsComposed = PlatformComposesWithOpenGL(QGuiApplication::platformName().toStdString());
-    if (!probe.WindowsComposed) return probe;
+    probe.OnADisplay = PlatformShowsOpenGLViews(QGuiApplication::platformName().toStdString());
+    if (!probe.OnADisplay) return probe;
     QOpenGLContext context;
     // The scenes' format without multisampling: whether a context can be made at all is the
     // question (a viewer takes fewer samples where the driver has none), and choosing a

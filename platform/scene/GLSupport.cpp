@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <array>
 
-bool PlatformComposesWithOpenGL(std::string_view Platform) {
+bool PlatformShowsOpenGLViews(std::string_view Platform) {
     static constexpr std::array<std::string_view, 4> inMemoryOnly = {"offscreen", "minimal", "linuxfb",
                                                                      "vnc"};
     return !Platform.empty() &&
@@ -12,6 +12,6 @@ bool PlatformComposesWithOpenGL(std::string_view Platform) {
 }
 
 bool SceneDrawable(const TGLProbe& Probe) {
-    return Probe.WindowsComposed && Probe.ContextMade && Probe.SurfaceMade && Probe.MadeCurrent &&
+    return Probe.OnADisplay && Probe.ContextMade && Probe.SurfaceMade && Probe.MadeCurrent &&
            Probe.FrameBuffers;
 }

@@ -6,19 +6,18 @@
 
 // The steps of the probe, each only tried when the ones before it succeeded.
 struct TGLProbe {
-    bool WindowsComposed = false; // the window system composes widget windows through OpenGL
+    bool OnADisplay = false; // the window system shows its windows on a display (not only in memory)
     bool ContextMade = false;     // a context of the scenes' format was made
     bool SurfaceMade = false;     // an off-screen surface for it was made
     bool MadeCurrent = false;     // the context was made current on that surface
     bool FrameBuffers = false;    // the context has frame buffer objects (the pictures are drawn into them)
 };
 
-// Whether windows on the window-system platform of that name can hold an OpenGL view: the
-// platforms that draw into memory only (offscreen, minimal, the frame buffer device, VNC) cannot,
+// Whether windows on the window-system platform of that name are given an OpenGL view: the
+// platforms that draw into memory only (offscreen, minimal, the frame buffer device, VNC) are not,
 // even where they can make a context through the display.
-bool PlatformComposesWithOpenGL(std::string_view Platform);
+bool PlatformShowsOpenGLViews(std::string_view Platform);
 
 // The scenes can be drawn (the drawing's view, the report's pictures) only when every step
-// succeeded: an OpenGL view on a machine that cannot make its context takes the window down with
-// it when the window is composed.
+// succeeded: elsewhere the drawing's place says why instead of staying empty.
 bool SceneDrawable(const TGLProbe& Probe);

@@ -15,7 +15,7 @@ enum class TSceneOpenGL {
 // This start's answer: the one set, or else the probe's, made once on the first ask: Used when a
 // context of the scenes' format can be made, made current on an off-screen surface and has frame
 // buffer objects (a GUI application must exist; without one the answer is NoContext). Where it is not Used,
-// no scene viewer may enter a window: the window would fall when it is composed.
+// no scene viewer enters a window (the drawing's place says why instead).
 TSceneOpenGL SceneOpenGL();
 // SceneOpenGL() == TSceneOpenGL::Used.
 bool SceneOpenGLAvailable();

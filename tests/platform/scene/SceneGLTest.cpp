@@ -206,6 +206,30 @@ TEST_F(SceneGL, FirstPicturesAndFirstFramesAreGuardedSpans) {
     EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
 }
 
+// A shown view draws a frame when one is asked or its size changes; any other repaint (a window
+// over it, a language switch) paints the last frame again without drawing.
+TEST_F(SceneGL, AViewDrawsOnlyWhenAFrameIsAskedOrItsSizeChanges) {
+    TGLSceneViewer v;
+    v.resize(120, 90);
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    v.show();
+    ASSERT_TRUE(WaitFor([&] { return v.FrameCount > 0; })) << "no OpenGL context: run under xvfb-run";
+    const int first = v.FrameCount;
+    v.repaint();
+    EXPECT_EQ(v.FrameCount, first) << "a plain repaint shows the last frame";
+    v.Buffer.Invalidate();
+    v.repaint();
+    EXPECT_EQ(v.FrameCount, first + 1) << "a frame asked";
+    v.resize(150, 90);
+    v.repaint();
+    EXPECT_EQ(v.FrameCount, first + 2) << "a new size";
+    EXPECT_EQ(v.grabFramebuffer().size(), QSize(150, 90) * v.devicePixelRatio());
+    EXPECT_EQ(v.FrameCount, first + 2) << "the grab shows the frame drawn";
+    // A window's own image holds the frame where the view is.
+    EXPECT_EQ(v.grab().toImage().convertToFormat(QImage::Format_RGB32).pixelColor(75, 45), QColor(255, 0, 0));
+}
+
 TEST_F(SceneGL, RenderToImageOffScreen) {
     TGLSceneBuffer b;
     b.Scene = &scene;

@@ -292,18 +292,18 @@ TEST(SceneOpenGL, DrawableOnlyWhenEveryStepOfTheProbeSucceeded) {
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(::testing::Message()
-                     << r.Probe.WindowsComposed << r.Probe.ContextMade << r.Probe.SurfaceMade
+                     << r.Probe.OnADisplay << r.Probe.ContextMade << r.Probe.SurfaceMade
                      << r.Probe.MadeCurrent << r.Probe.FrameBuffers);
         EXPECT_EQ(SceneDrawable(r.Probe), r.Drawable);
     }
     struct TPlatform {
         const char* Name;
-        bool Composes;
+        bool Shows;
     };
     for (const TPlatform& p : {TPlatform{"xcb", true}, TPlatform{"wayland", true}, TPlatform{"eglfs", true},
                                TPlatform{"offscreen", false}, TPlatform{"minimal", false},
                                TPlatform{"linuxfb", false}, TPlatform{"vnc", false}, TPlatform{"", false}})
-        EXPECT_EQ(PlatformComposesWithOpenGL(p.Name), p.Composes) << p.Name;
+        EXPECT_EQ(PlatformShowsOpenGLViews(p.Name), p.Shows) << p.Name;
 }
 
 // Without a GUI application there is no context to probe: no OpenGL. A set answer holds until it
