@@ -11,12 +11,12 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
-#include <QOpenGLFunctions>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QWindow>
 

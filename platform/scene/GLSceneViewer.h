@@ -181,9 +181,9 @@ private:
     std::unique_ptr<QOpenGLContext> FContext;
     std::unique_ptr<QOffscreenSurface> FSurface;
     bool FContextFailed = false;
-    std::unique_ptr<QOpenGLFramebufferObject> FTarget;  // drawn into (multisampled where it can be)
+    std::unique_ptr<QOpenGLFramebufferObject> FTarget;   // drawn into (multisampled where it can be)
     std::unique_ptr<QOpenGLFramebufferObject> FResolved; // the samples resolved, read from
-    QImage FFrame;      // the last frame read back
-    bool FDue = true;   // a frame was asked since the last one
+    QImage FFrame;                                       // the last frame read back
+    bool FDue = true;                                    // a frame was asked since the last one
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

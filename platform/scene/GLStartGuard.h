@@ -2,15 +2,15 @@
 // The OpenGL start guard: what the graphics driver did to earlier starts, and the guard over its
 // first uses in this one. Free of the window toolkit.
 //
-// A graphics driver that fails while it makes a context, or at a first use of one, takes the
-// whole process down before any window could say why. Each such first use is a span: making the
-// start's contexts, a view's first frame, a picture buffer's first use. While a span is open, the driver record (a small file) says so, names the open spans
-// and the driver's identity; a span that stalls while it can make progress is ended by the
-// watchdog after a limit. A start that finds the record open found the verdict of a start that
-// ended inside a span: while the driver is the same one, starts run without OpenGL; once it has
-// changed (another driver library, another driver chosen in the environment), the next start uses
-// OpenGL again, guarded anew. So a driver that fails at the same first use at every start costs
-// one start, whichever first use it is.
+// A graphics driver that fails while it makes a context, or at a first use of one, takes the whole
+// process down before any window could say why. Each such first use is a span: making the start's
+// contexts, a view's first frame, a picture buffer's first use. While a span is open, the driver
+// record (a small file) says so, names the open spans and the driver's identity; a span that stalls
+// while it can make progress is ended by the watchdog after a limit. A start that finds the record
+// open found the verdict of a start that ended inside a span: while the driver is the same one,
+// starts run without OpenGL; once it has changed (another driver library, another driver chosen in
+// the environment), the next start uses OpenGL again, guarded anew. So a driver that fails at the
+// same first use at every start costs one start, whichever first use it is.
 //
 // Only driver work is guarded: the rest of a start (the installation check, opening a project)
 // is outside every span, and a failure of the window toolkit itself (no display) closes the span

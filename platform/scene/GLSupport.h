@@ -6,11 +6,11 @@
 
 // The steps of the probe, each only tried when the ones before it succeeded.
 struct TGLProbe {
-    bool OnADisplay = false; // the window system shows its windows on a display (not only in memory)
-    bool ContextMade = false;     // a context of the scenes' format was made
-    bool SurfaceMade = false;     // an off-screen surface for it was made
-    bool MadeCurrent = false;     // the context was made current on that surface
-    bool FrameBuffers = false;    // the context has frame buffer objects (the pictures are drawn into them)
+    bool OnADisplay = false;   // the window system shows its windows on a display (not only in memory)
+    bool ContextMade = false;  // a context of the scenes' format was made
+    bool SurfaceMade = false;  // an off-screen surface for it was made
+    bool MadeCurrent = false;  // the context was made current on that surface
+    bool FrameBuffers = false; // the context has frame buffer objects (the pictures are drawn into them)
 };
 
 // Whether windows on the window-system platform of that name are given an OpenGL view: the

@@ -172,8 +172,7 @@ TEST_F(HighResolution, TheWindowStaysAPlainWidgetWindowAndShowsTheDrawing) {
     ASSERT_NE(form->windowHandle(), nullptr);
     EXPECT_EQ(form->windowHandle()->surfaceType(), QSurface::RasterSurface);
     TGLSceneViewer* viewer = View()->Viewer;
-    const QImage place =
-        form->grab(QRect(viewer->mapTo(form.get(), QPoint(0, 0)), viewer->size())).toImage();
+    const QImage place = form->grab(QRect(viewer->mapTo(form.get(), QPoint(0, 0)), viewer->size())).toImage();
     EXPECT_EQ(place.size(), viewer->size() * 2);
     ExpectFillsItsPlace(place, "the window's image of the drawing");
 }

@@ -371,8 +371,7 @@ TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
         // The start would end here, leaving the record open.
         auto later = Guard();
         EXPECT_EQ(later->Verdict(), TGLVerdict::ThisDriver);
-        EXPECT_EQ(later->VerdictSpans(),
-                  "making the first OpenGL contexts, drawing a view's first frame");
+        EXPECT_EQ(later->VerdictSpans(), "making the first OpenGL contexts, drawing a view's first frame");
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         EXPECT_EQ(Guard()->Verdict(), TGLVerdict::OtherDriver);
         unsetenv("LIBGL_ALWAYS_SOFTWARE");
@@ -406,8 +405,8 @@ TEST_F(GLStartGuard, WatchedWhileASpanIsOpen) {
 }
 
 // A span that stalls past the limit ends the process with the watchdog's code, naming it; the
-// record stays open. A process whose spans have closed lives on past the limit. (Each runs in a process of its own; the waits are the
-// limit under test.)
+// record stays open. A process whose spans have closed lives on past the limit. (Each runs in a
+// process of its own; the waits are the limit under test.)
 TEST_F(GLStartGuard, TheWatchdogEndsOnlyAStalledSpan) {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
     const auto limit = std::chrono::milliseconds(100);

@@ -285,8 +285,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFailingDriver>& info) { return std::string(info.param.Name); });
 
 // A driver that hangs while it makes a context, at its first clear (a view's first frame) or when
-// the first frame is read back: the watchdog ends the first start after its limit, leaving the record open; the next start comes up
-// without OpenGL, and once the driver is mended the drawing is back.
+// the first frame is read back: the watchdog ends the first start after its limit, leaving the
+// record open; the next start comes up without OpenGL, and once the driver is mended the drawing is
+// back.
 TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdog) {
     for (const char* fault : {"hang", "drawhang", "readhang"}) {
         SCOPED_TRACE(fault);

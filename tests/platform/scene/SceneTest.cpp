@@ -291,9 +291,8 @@ TEST(SceneOpenGL, DrawableOnlyWhenEveryStepOfTheProbeSucceeded) {
         {{true, true, true, true, false}, false},
     };
     for (const TRow& r : rows) {
-        SCOPED_TRACE(::testing::Message()
-                     << r.Probe.OnADisplay << r.Probe.ContextMade << r.Probe.SurfaceMade
-                     << r.Probe.MadeCurrent << r.Probe.FrameBuffers);
+        SCOPED_TRACE(::testing::Message() << r.Probe.OnADisplay << r.Probe.ContextMade << r.Probe.SurfaceMade
+                                          << r.Probe.MadeCurrent << r.Probe.FrameBuffers);
         EXPECT_EQ(SceneDrawable(r.Probe), r.Drawable);
     }
     struct TPlatform {
