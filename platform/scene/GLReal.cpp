@@ -203,16 +203,22 @@ public:
         }
         // A multisampled frame buffer cannot be copied from: its pixels are resolved into a
         // single-sampled one first, and copied from there.
-        GLint texture = 0, readBuffer = 0;
+        // The frame buffer read from is the one bound, whichever it is (the context's own
+        // surface has none of the view's pixels).
+        GLint texture = 0, readBuffer = 0, drawBuffer = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readBuffer);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawBuffer);
         QOpenGLFramebufferObject resolved(w, h);
-        QOpenGLFramebufferObject::blitFramebuffer(&resolved, QRect(0, 0, w, h), nullptr, QRect(x, y, w, h));
         QOpenGLExtraFunctions* f = c->extraFunctions();
+        f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBuffer));
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.handle());
+        f->glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved.handle());
         glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture));
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, w, h, 0);
         f->glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readBuffer));
+        f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBuffer));
     }
     int32_t MaxTextureSize() override {
         GLint n = 0;
