@@ -50,18 +50,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_) return false;
         const QEvent::Type type = event->type();
-        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) Fit(false);
-        // A window painted while still without a frame is on screen: no window manager frames it
-        // (one that does has framed it before mapping it), and the estimate is taken back.
-        if (type == QEvent::Paint && window_->windowHandle() && window_->windowHandle()->isExposed())
-            Fit(true);
+        // A window manager under load may frame the window after its first paint: only a known
+        // frame ends the wait (without a window manager the estimate stays).
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) Fit();
         return false;
     }
 
 private:
-    void Fit(bool onScreen) {
+    void Fit() {
         const QMargins frame = FrameOf(*window_);
-        if (frame.isNull() && !onScreen) return;
+        if (frame.isNull()) return;
         window_->removeEventFilter(this);
         deleteLater();
         if ((window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) !=
