@@ -7,6 +7,7 @@
 #include "platform/scene/GLStartGuard.h"
 #include "platform/scene/GLSupport.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/win/ScopeExit.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -345,10 +346,7 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     for (TGLSceneViewer* viewer : DrawnViewers()) {
         if (!viewer->isValid()) continue;
         viewer->makeCurrent();
-        struct TDone {
-            TGLSceneViewer* Viewer;
-            ~TDone() { Viewer->doneCurrent(); }
-        } done{viewer};
+        const TScopeExit done([viewer] { viewer->doneCurrent(); });
         if (TPictureFrameBuffer* fbo = viewer->PictureBuffer(w, h)) return RenderInto(*fbo, pixelsPerInch);
     }
     TOffscreenTarget* target = TOffscreenTarget::Get();
@@ -557,10 +555,7 @@ bool TGLSceneViewer::DrawFrame() {
     if (FrameCount == 0) firstUse.emplace(TGLSpan::DrawingFrame);
     const TCurrentContextGuard previous;
     if (!MakeContext() || !FContext->makeCurrent(FSurface.get())) return false;
-    struct TDone {
-        TGLSceneViewer* Viewer;
-        ~TDone() { Viewer->doneCurrent(); }
-    } done{this};
+    const TScopeExit done([this] { doneCurrent(); });
     if (!MakeTargets(device)) return false;
     FTarget->bind();
     Buffer.SetViewport(width(), height());

@@ -713,9 +713,12 @@ TEST_F(GraphicPage, TheZoomButtonsAreNamedInTheChosenLanguage) {
         {"RotateSBtn", TextId::Rotation},        {"OriginSBtn", TextId::ZoomOriginal},
         {"SpecialBtn", TextId::ZoomAnchorPlate},
     };
+    ToGraphicPage();
     for (const char* language : {"actSpracheEnglisch", "actSpracheFinnisch", "actSpracheDeutsch"}) {
         SCOPED_TRACE(language);
         FindChild<QAction>(form, language)->trigger();
+        QApplication::processEvents();
+        Screenshot((std::string("graphic_page_") + language).c_str());
         for (const Button& b : buttons) {
             SCOPED_TRACE(b.name);
             auto* button = FindChild<QToolButton>(form, b.name);
