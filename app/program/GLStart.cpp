@@ -28,11 +28,11 @@ std::chrono::milliseconds StallLimitFrom(const char* Value) {
 TSceneOpenGL PlanOpenGLStart(const TGLStartFacts& Facts) {
     if (Facts.NoOpenGLSwitch) return TSceneOpenGL::SwitchedOff;
     switch (Facts.Verdict) {
-    case TGLVerdict::ThisDriver:
-    case TGLVerdict::Unreadable:
+    case TGLStartVerdict::ThisDriver:
+    case TGLStartVerdict::Unreadable:
         return TSceneOpenGL::DriverEnded;
-    case TGLVerdict::None:
-    case TGLVerdict::OtherDriver:
+    case TGLStartVerdict::None:
+    case TGLStartVerdict::OtherDriver:
         break;
     }
     return TSceneOpenGL::Used;

@@ -37,7 +37,7 @@ std::chrono::milliseconds StallLimitFrom(const char* Value);
 
 struct TGLStartFacts {
     bool NoOpenGLSwitch = false;
-    TGLVerdict Verdict = TGLVerdict::None;
+    TGLStartVerdict Verdict = TGLStartVerdict::None;
 };
 // The start's plan: the switch starts without OpenGL; so does a verdict on this driver, or one
 // that cannot be read (it becomes one on this driver); no verdict, or one on a driver that has

@@ -60,11 +60,11 @@ int main(int argc, char** argv) {
     // start before any window could say so.
     TGLStartGuard glGuard(TGLRecordFiles(TGLRecordFiles::FilesOfThisUser(Win::UserConfigFolder())),
                           StallLimitFrom(std::getenv(kStallLimitVariable)));
-    const TGLVerdict verdict = switches.NoOpenGL ? TGLVerdict::None : glGuard.Verdict();
+    const TGLStartVerdict verdict = switches.NoOpenGL ? TGLStartVerdict::None : glGuard.Verdict();
     const TSceneOpenGL plan = PlanOpenGLStart({switches.NoOpenGL, verdict});
     bool unguarded = false;
     if (plan == TSceneOpenGL::Used) {
-        if (verdict == TGLVerdict::OtherDriver)
+        if (verdict == TGLStartVerdict::OtherDriver)
             Win::LogFailure("OpenGL used again at this start: a start ended while the graphics driver was " +
                             glGuard.VerdictSpans() + ", but the driver has changed since");
         InstallGLStartGuard(&glGuard);

@@ -60,38 +60,6 @@ std::optional<TGLDriverFile> DriverFileNow(const std::string& Path) {
     return file;
 }
 
-bool IsDriverLibrary(std::string_view FileName) {
-    // The dispatch and vendor libraries (libGL, libGLX, libGLX_<vendor>, libGLdispatch, libEGL,
-    // libOpenGL, libGLES), the drivers (<name>_dri.so, the gallium and vendor driver libraries)
-    // and what they load for the hardware (drm, gbm, the shader compiler).
-    static constexpr std::array<std::string_view, 12> prefixes = {
-        "libGL.",     "libGLX",    "libGLdispatch", "libEGL", "libOpenGL", "libGLES",
-        "libgallium", "libnvidia", "libdrm",        "libgbm", "libglapi",  "libLLVM"};
-    for (std::string_view p : prefixes)
-        if (FileName.substr(0, p.size()) == p) return true;
-    return FileName.find("_dri.so") != std::string_view::npos;
-}
-
-const std::vector<const char*>& DriverSelectionVariables() {
-    static const std::vector<const char*> names = {"LD_PRELOAD",
-                                                   "LD_LIBRARY_PATH",
-                                                   "LIBGL_ALWAYS_SOFTWARE",
-                                                   "LIBGL_ALWAYS_INDIRECT",
-                                                   "LIBGL_DRIVERS_PATH",
-                                                   "MESA_LOADER_DRIVER_OVERRIDE",
-                                                   "GALLIUM_DRIVER",
-                                                   "__GLX_VENDOR_LIBRARY_NAME",
-                                                   "__EGL_VENDOR_LIBRARY_FILENAMES",
-                                                   "__NV_PRIME_RENDER_OFFLOAD",
-                                                   "DRI_PRIME",
-                                                   "QT_XCB_GL_INTEGRATION",
-                                                   "QT_OPENGL",
-                                                   "QT_QPA_PLATFORM",
-                                                   "DISPLAY",
-                                                   "WAYLAND_DISPLAY"};
-    return names;
-}
-
 namespace {
 
 int AddLoadedDriverLibrary(dl_phdr_info* info, size_t, void* data) {
@@ -104,8 +72,8 @@ int AddLoadedDriverLibrary(dl_phdr_info* info, size_t, void* data) {
 
 } // namespace
 
-TGLDriverIdentity TGLDriverIdentity::OfThisProcess(const std::vector<std::string>& Also) {
-    TGLDriverIdentity identity;
+TGLDriverFileSet TGLDriverFileSet::OfThisProcess(const std::vector<std::string>& Also) {
+    TGLDriverFileSet identity;
     for (const char* name : DriverSelectionVariables())
         if (const char* value = std::getenv(name)) identity.Environment.emplace_back(name, value);
     std::vector<std::string> paths = Also;
@@ -129,7 +97,7 @@ TGLDriverIdentity TGLDriverIdentity::OfThisProcess(const std::vector<std::string
     return identity;
 }
 
-bool SameDriver(const TGLDriverIdentity& Recorded, const TGLDriverIdentity& Now) {
+bool SameDriver(const TGLDriverFileSet& Recorded, const TGLDriverFileSet& Now) {
     return Recorded.Environment == Now.Environment && Recorded.Files == Now.Files;
 }
 
@@ -166,7 +134,7 @@ std::string Unescaped(std::string_view text) {
 
 } // namespace
 
-std::string RecordText(const TGLDriverRecord& Record) {
+std::string GuardRecordText(const TGLDriverRecord& Record) {
     std::ostringstream out;
     out << kRecordHeading << "\n"
         << "# Written by the program at each start that uses OpenGL. While spans are open, the\n"
@@ -184,7 +152,7 @@ std::string RecordText(const TGLDriverRecord& Record) {
     return out.str();
 }
 
-std::optional<TGLDriverRecord> RecordFromText(std::string_view Text) {
+std::optional<TGLDriverRecord> GuardRecordFromText(std::string_view Text) {
     std::istringstream in{std::string(Text)};
     std::string line;
     if (!std::getline(in, line) || line != kRecordHeading) return std::nullopt;
@@ -228,119 +196,6 @@ std::optional<TGLDriverRecord> RecordFromText(std::string_view Text) {
     return record;
 }
 
-std::vector<std::filesystem::path> TGLRecordFiles::FilesIn(const std::filesystem::path& ConfigFolder,
-                                                           const std::filesystem::path& CacheFolder,
-                                                           const std::filesystem::path& RuntimeFolder) {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path inProgramFolder =
-        std::filesystem::path(".quelvo") / "Helmquad" / "OpenGLStart.guard";
-    for (const std::filesystem::path& folder : {ConfigFolder, CacheFolder, RuntimeFolder})
-        if (!folder.empty()) files.push_back(folder / inProgramFolder);
-    return files;
-}
-
-std::vector<std::filesystem::path>
-TGLRecordFiles::FilesOfThisUser(const std::filesystem::path& ConfigFolder) {
-    auto absolute = [](const char* value) {
-        const std::filesystem::path folder = value ? value : "";
-        return folder.is_absolute() ? folder : std::filesystem::path();
-    };
-    std::filesystem::path cache = absolute(std::getenv("XDG_CACHE_HOME"));
-    if (cache.empty()) {
-        const std::filesystem::path home = absolute(std::getenv("HOME"));
-        if (!home.empty()) cache = home / ".cache";
-    }
-    return FilesIn(ConfigFolder, cache, absolute(std::getenv("XDG_RUNTIME_DIR")));
-}
-
-namespace {
-
-bool IsRegularFile(const std::filesystem::path& File) {
-    struct stat st {};
-    return lstat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The text of a regular file (a pipe or device is not opened for reading: it could block).
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& File) {
-    if (!IsRegularFile(File)) return std::nullopt;
-    const int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.emplace();
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text->append(buffer, static_cast<size_t>(n));
-            if (text->size() > (1u << 20)) break;
-        }
-    }
-    close(fd);
-    return text;
-}
-
-// Writes the text atomically: beside the file under a name of this process, then renamed over it.
-// errno tells why when it fails.
-bool WriteRecordFile(const std::filesystem::path& File, const std::string& Text) {
-    std::error_code ec;
-    std::filesystem::create_directories(File.parent_path(), ec);
-    struct stat st {};
-    if (lstat(File.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EEXIST; // something else is at its place: it stays
-        return false;
-    }
-    const std::filesystem::path temporary =
-        File.parent_path() / (File.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0;
-    if (written) {
-        size_t done = 0;
-        while (written && done < Text.size()) {
-            const ssize_t n = write(fd, Text.data() + done, Text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            written = n > 0;
-            if (written) done += static_cast<size_t>(n);
-        }
-        written = close(fd) == 0 && written;
-    }
-    if (written) written = std::rename(temporary.c_str(), File.c_str()) == 0;
-    if (!written) {
-        const int err = errno;
-        unlink(temporary.c_str());
-        errno = err;
-    }
-    return written;
-}
-
-} // namespace
-
-std::optional<std::string> TGLRecordFiles::Read() const {
-    for (const std::filesystem::path& file : FFiles)
-        if (std::optional<std::string> text = ReadRegularFile(file)) return text;
-    return std::nullopt;
-}
-
-bool TGLRecordFiles::Write(const std::string& Text) const {
-    std::string failures;
-    for (size_t i = 0; i < FFiles.size(); ++i) {
-        if (!WriteRecordFile(FFiles[i], Text)) {
-            failures += " " + FFiles[i].string() + ": " + std::strerror(errno) + ";";
-            continue;
-        }
-        // The record of an earlier start in a later folder would be found first no longer, but
-        // it would still be found once this one is gone.
-        for (size_t j = i + 1; j < FFiles.size(); ++j)
-            if (IsRegularFile(FFiles[j])) unlink(FFiles[j].c_str());
-        return true;
-    }
-    Win::LogFailure("OpenGL start guard not written:" +
-                    (failures.empty() ? std::string(" no folder for it") : failures));
-    return false;
-}
-
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit)
     : FFiles(std::move(Files)), FLimit(Limit) {}
 
@@ -361,16 +216,16 @@ TGLStartGuard::~TGLStartGuard() {
     if (InstalledGLStartGuard() == this) InstallGLStartGuard(nullptr);
 }
 
-TGLVerdict TGLStartGuard::Verdict() {
+TGLStartVerdict TGLStartGuard::Verdict() {
     if (FVerdict) return *FVerdict;
     const std::optional<std::string> text = FFiles.Read();
-    if (!text) return *(FVerdict = TGLVerdict::None);
-    FFound = RecordFromText(*text);
-    if (!FFound) return *(FVerdict = TGLVerdict::Unreadable);
+    if (!text) return *(FVerdict = TGLStartVerdict::None);
+    FFound = GuardRecordFromText(*text);
+    if (!FFound) return *(FVerdict = TGLStartVerdict::Unreadable);
     for (const TGLDriverFile& f : FFound->Driver.Files) FKnownFiles.push_back(f.Path);
-    if (FFound->OpenSpans.empty()) return *(FVerdict = TGLVerdict::None);
-    const bool same = SameDriver(FFound->Driver, TGLDriverIdentity::OfThisProcess(FKnownFiles));
-    return *(FVerdict = same ? TGLVerdict::ThisDriver : TGLVerdict::OtherDriver);
+    if (FFound->OpenSpans.empty()) return *(FVerdict = TGLStartVerdict::None);
+    const bool same = SameDriver(FFound->Driver, TGLDriverFileSet::OfThisProcess(FKnownFiles));
+    return *(FVerdict = same ? TGLStartVerdict::ThisDriver : TGLStartVerdict::OtherDriver);
 }
 
 std::string TGLStartGuard::VerdictSpans() const {
@@ -386,11 +241,11 @@ std::string TGLStartGuard::VerdictStrings() const {
 }
 
 void TGLStartGuard::KeepVerdict() {
-    if (Verdict() != TGLVerdict::Unreadable) return;
+    if (Verdict() != TGLStartVerdict::Unreadable) return;
     TGLDriverRecord record;
     record.OpenSpans = {TGLSpan::Contexts}; // which one is not known: the first
-    record.Driver = TGLDriverIdentity::OfThisProcess();
-    FFiles.Write(RecordText(record));
+    record.Driver = TGLDriverFileSet::OfThisProcess();
+    FFiles.Write(GuardRecordText(record));
 }
 
 void TGLStartGuard::Activate() {
@@ -491,11 +346,11 @@ void TGLStartGuard::WriteRecord(bool open) {
                 if (FOpen[static_cast<int>(s.Span)] > 0) record.OpenSpans.push_back(s.Span);
         record.Driver.Strings = FStrings;
     }
-    const TGLDriverIdentity now = TGLDriverIdentity::OfThisProcess(FKnownFiles);
+    const TGLDriverFileSet now = TGLDriverFileSet::OfThisProcess(FKnownFiles);
     record.Driver.Environment = now.Environment;
     record.Driver.Files = now.Files;
     // The same record as the last one written stands already.
-    std::string text = RecordText(record);
+    std::string text = GuardRecordText(record);
     if (FWritten && *FWritten == text) return;
     const bool written = FFiles.Write(text);
     if (written)

@@ -16,6 +16,8 @@
 // is outside every span, and a failure of the window toolkit itself (no display) closes the span
 // it happens in (TGLStartGuard::NotTheDriver).
 
+#include "platform/scene/GLDriverRecord.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -49,65 +51,33 @@ struct TGLDriverFile {
 };
 // The file at the path as it is now; nullopt where it is not a regular file.
 std::optional<TGLDriverFile> DriverFileNow(const std::string& Path);
-// Whether a library of that file name belongs to the graphics driver (its dispatch, vendor,
-// loader and driver libraries), rather than to the program or its toolkit.
-bool IsDriverLibrary(std::string_view FileName);
-// The environment variables that choose the driver or how it is reached.
-const std::vector<const char*>& DriverSelectionVariables();
-
 // Which driver a process runs on, as far as it can be read without making a context: the
 // selection variables that are set, and the driver library files with their size, time and
 // place on disk; the driver's own strings where a context has read them (for the log only).
-struct TGLDriverIdentity {
+struct TGLDriverFileSet {
     std::vector<std::pair<std::string, std::string>> Environment; // in the order of the variables
     std::vector<TGLDriverFile> Files;                             // by path, each once
     std::string Strings; // "vendor | renderer | version"; empty when not read
     // This process: the selection variables, the driver libraries loaded now, the files the
     // preload variable names, and the files of Also as they are now (each left out where missing).
-    static TGLDriverIdentity OfThisProcess(const std::vector<std::string>& Also = {});
+    static TGLDriverFileSet OfThisProcess(const std::vector<std::string>& Also = {});
 };
 // Whether a start that reads Now (OfThisProcess with the record's files as Also) runs on the
 // driver the record was written on: the same selection, and the same files, none added or changed.
-bool SameDriver(const TGLDriverIdentity& Recorded, const TGLDriverIdentity& Now);
+bool SameDriver(const TGLDriverFileSet& Recorded, const TGLDriverFileSet& Now);
 
 // The driver record's contents: the spans open when it was written (none: the start that wrote
 // it was past them, or ended normally) and the driver.
 struct TGLDriverRecord {
     std::vector<TGLSpan> OpenSpans;
-    TGLDriverIdentity Driver;
+    TGLDriverFileSet Driver;
 };
-std::string RecordText(const TGLDriverRecord& Record);
+std::string GuardRecordText(const TGLDriverRecord& Record);
 // The record from a file's text; nullopt when it is not one (damaged, or of an earlier release).
-std::optional<TGLDriverRecord> RecordFromText(std::string_view Text);
-
-// The record's file, "OpenGLStart.guard" in the first of its folders where it can be written: the
-// program's folder of the user's configuration folder, then of the user's cache folder and of the
-// user's runtime folder. Only a regular file counts: a folder, a pipe or a device at its place is
-// neither read nor removed.
-class TGLRecordFiles {
-public:
-    explicit TGLRecordFiles(std::vector<std::filesystem::path> Files) : FFiles(std::move(Files)) {}
-    // The files in the given folders, each left out where its folder is empty.
-    static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& ConfigFolder,
-                                                      const std::filesystem::path& CacheFolder = {},
-                                                      const std::filesystem::path& RuntimeFolder = {});
-    // The files of this user: the configuration folder given, $XDG_CACHE_HOME (else
-    // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
-    static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
-    const std::vector<std::filesystem::path>& Files() const { return FFiles; }
-    // The text of the first regular file there (at most 1 MiB); nullopt when there is none.
-    std::optional<std::string> Read() const;
-    // Writes the text atomically (a full file or none) in the first folder where that works,
-    // making the folder when missing, and removes the record's other files; false when none could
-    // hold it (logged).
-    bool Write(const std::string& Text) const;
-
-private:
-    std::vector<std::filesystem::path> FFiles;
-};
+std::optional<TGLDriverRecord> GuardRecordFromText(std::string_view Text);
 
 // What a start found in the record.
-enum class TGLVerdict {
+enum class TGLStartVerdict {
     None,        // no record, or one with no span open: the driver has ended no start
     ThisDriver,  // a start ended inside a span on the driver this start runs on
     OtherDriver, // a start ended inside a span, on a driver that has changed since
@@ -137,7 +107,7 @@ public:
 
     // Reads the record and judges it against this process's driver (once; later calls return the
     // same). The record read stays for what follows.
-    TGLVerdict Verdict();
+    TGLStartVerdict Verdict();
     // The spans that were open when the driver ended a start, as the record names them ("" when
     // unknown), and its driver strings.
     std::string VerdictSpans() const;
@@ -172,7 +142,7 @@ private:
 
     TGLRecordFiles FFiles;
     std::chrono::milliseconds FLimit;
-    std::optional<TGLVerdict> FVerdict;
+    std::optional<TGLStartVerdict> FVerdict;
     std::optional<TGLDriverRecord> FFound;
     bool FActive = false;
     bool FUnguarded = false;
