@@ -62,7 +62,7 @@ TEST(GLStart, StallLimitFromTheVariable) {
 // cannot be read, starts without it; none, or one on a driver that has changed, uses it.
 TEST(GLStart, PlanFromTheSwitchAndTheVerdict) {
     using O = TSceneOpenGL;
-    using V = TGLVerdict;
+    using V = TGLStartVerdict;
     struct TRow {
         bool Switch;
         V Verdict;
@@ -114,26 +114,26 @@ TGLDriverFile File(const char* path, std::int64_t modified = 100) {
 
 // The same selection and the same files, none added, changed or gone.
 TEST(GLStart, SameDriverOnlyWhenNothingOfItChanged) {
-    TGLDriverIdentity recorded;
+    TGLDriverFileSet recorded;
     recorded.Environment = {{"DISPLAY", ":0"}};
     recorded.Files = {File("/usr/lib/libGL.so.1"), File("/usr/lib/dri/swrast_dri.so")};
     recorded.Strings = "Mesa | llvmpipe | 4.5";
     struct TRow {
         const char* What;
-        TGLDriverIdentity Now;
+        TGLDriverFileSet Now;
         bool Same;
     };
-    TGLDriverIdentity same = recorded;
+    TGLDriverFileSet same = recorded;
     same.Strings.clear(); // not read by a start without a context
-    TGLDriverIdentity preload = same;
+    TGLDriverFileSet preload = same;
     preload.Environment.emplace_back("LD_PRELOAD", "/opt/fault.so");
-    TGLDriverIdentity otherDisplay = same;
+    TGLDriverFileSet otherDisplay = same;
     otherDisplay.Environment = {{"DISPLAY", ":1"}};
-    TGLDriverIdentity updated = same;
+    TGLDriverFileSet updated = same;
     updated.Files[1].ModifiedNs = 200;
-    TGLDriverIdentity gone = same;
+    TGLDriverFileSet gone = same;
     gone.Files.pop_back();
-    TGLDriverIdentity added = same;
+    TGLDriverFileSet added = same;
     added.Files.push_back(File("/opt/fault.so"));
     const TRow rows[] = {
         {"the same", same, true},
@@ -154,31 +154,31 @@ TEST(GLStart, RecordReadsBackAndOtherTextsAreNone) {
     record.Driver.Files = {File("/usr/lib/with space/libGL.so.1", -5), File("/usr/lib/libGLX.so.0")};
     record.Driver.Strings =
         "Mesa | llvmpipe (LLVM 15.0.6, 256 bits) | 4.5 (Compatibility Profile) Mesa 22.3.6";
-    const std::optional<TGLDriverRecord> back = RecordFromText(RecordText(record));
+    const std::optional<TGLDriverRecord> back = GuardRecordFromText(GuardRecordText(record));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->OpenSpans, record.OpenSpans);
     EXPECT_EQ(back->Driver.Environment, record.Driver.Environment);
     EXPECT_EQ(back->Driver.Files, record.Driver.Files);
     EXPECT_EQ(back->Driver.Strings, record.Driver.Strings);
     // Earlier releases named the view's first frame composed into the window apart.
-    std::string earlier = RecordText(record);
+    std::string earlier = GuardRecordText(record);
     earlier.replace(earlier.find("drawing-frame"), 13, "window-frame");
-    const std::optional<TGLDriverRecord> earlierBack = RecordFromText(earlier);
+    const std::optional<TGLDriverRecord> earlierBack = GuardRecordFromText(earlier);
     ASSERT_TRUE(earlierBack);
     EXPECT_EQ(earlierBack->OpenSpans, record.OpenSpans);
 
     TGLDriverRecord clear;
-    ASSERT_TRUE(RecordFromText(RecordText(clear)));
-    EXPECT_TRUE(RecordFromText(RecordText(clear))->OpenSpans.empty());
+    ASSERT_TRUE(GuardRecordFromText(GuardRecordText(clear)));
+    EXPECT_TRUE(GuardRecordFromText(GuardRecordText(clear))->OpenSpans.empty());
 
-    const std::string good = RecordText(record);
+    const std::string good = GuardRecordText(record);
     const std::string heading = good.substr(0, good.find('\n') + 1);
     for (const std::string& text :
          {std::string(), std::string("An OpenGL context is being made or drawn with by process 12.\n"),
           heading, heading + "open contexts\nopen\n", heading + "open sideways\n",
           heading + "open\nfile 1 2 3 4 lib.so\n", heading + "open\nfile 1 2 x 4 /lib.so\n",
           heading + "open\nenv =x\n", heading + "open\nsomething\n"})
-        EXPECT_FALSE(RecordFromText(text)) << text;
+        EXPECT_FALSE(GuardRecordFromText(text)) << text;
 }
 
 class GLStartGuard : public ::testing::Test {
@@ -196,7 +196,7 @@ protected:
     }
     std::optional<TGLDriverRecord> Record() const {
         const std::optional<std::string> text = TGLRecordFiles(Files()).Read();
-        return text ? RecordFromText(*text) : std::nullopt;
+        return text ? GuardRecordFromText(*text) : std::nullopt;
     }
     static size_t FilesIn(const std::filesystem::path& folder) {
         size_t files = 0;
@@ -218,8 +218,8 @@ TEST_F(GLStartGuard, IdentityOfThisProcess) {
     const char* saved = std::getenv("LD_PRELOAD");
     const std::string savedValue = saved ? saved : "";
     setenv("LD_PRELOAD", (preloaded.string() + " libnothing.so").c_str(), 1);
-    const TGLDriverIdentity identity =
-        TGLDriverIdentity::OfThisProcess({asked.string(), (temp_.Path() / "gone.so").string()});
+    const TGLDriverFileSet identity =
+        TGLDriverFileSet::OfThisProcess({asked.string(), (temp_.Path() / "gone.so").string()});
     saved ? setenv("LD_PRELOAD", savedValue.c_str(), 1) : unsetenv("LD_PRELOAD");
 
     auto has = [&](const std::filesystem::path& path) {
@@ -362,7 +362,7 @@ TEST_F(GLStartGuard, RecordStandsOpenOverTheOpenSpans) {
 // changes, it is a verdict on another driver. An unreadable record becomes one on this driver.
 // A failure of the toolkit itself closes the spans.
 TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
-    EXPECT_EQ(Guard()->Verdict(), TGLVerdict::None);
+    EXPECT_EQ(Guard()->Verdict(), TGLStartVerdict::None);
     {
         auto ended = Guard();
         ended->Activate();
@@ -370,21 +370,21 @@ TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
         ended->Begin(TGLSpan::DrawingFrame);
         // The start would end here, leaving the record open.
         auto later = Guard();
-        EXPECT_EQ(later->Verdict(), TGLVerdict::ThisDriver);
+        EXPECT_EQ(later->Verdict(), TGLStartVerdict::ThisDriver);
         EXPECT_EQ(later->VerdictSpans(), "making the first OpenGL contexts, drawing a view's first frame");
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        EXPECT_EQ(Guard()->Verdict(), TGLVerdict::OtherDriver);
+        EXPECT_EQ(Guard()->Verdict(), TGLStartVerdict::OtherDriver);
         unsetenv("LIBGL_ALWAYS_SOFTWARE");
         ended->NotTheDriver();
-        EXPECT_EQ(Guard()->Verdict(), TGLVerdict::None);
+        EXPECT_EQ(Guard()->Verdict(), TGLStartVerdict::None);
     }
     TGLRecordFiles(Files()).Write("An OpenGL context is being made or drawn with by process 12.\n");
     {
         auto start = Guard();
-        EXPECT_EQ(start->Verdict(), TGLVerdict::Unreadable);
+        EXPECT_EQ(start->Verdict(), TGLStartVerdict::Unreadable);
         start->KeepVerdict();
     }
-    EXPECT_EQ(Guard()->Verdict(), TGLVerdict::ThisDriver);
+    EXPECT_EQ(Guard()->Verdict(), TGLStartVerdict::ThisDriver);
     EXPECT_TRUE(logged_.empty());
 }
 

@@ -208,7 +208,7 @@ protected:
                                                    folder_.Path() / "runtime"))
                 .Read();
         if (!text) return false;
-        const std::optional<TGLDriverRecord> record = RecordFromText(*text);
+        const std::optional<TGLDriverRecord> record = GuardRecordFromText(*text);
         return !record || !record->OpenSpans.empty();
     }
     static bool Says(const TRun& run, const char* text) { return run.Errors.find(text) != std::string::npos; }
