@@ -66,10 +66,11 @@ int main(int argc, char** argv) {
     auto verdictText = [&glGuard] {
         const std::optional<TGLVerdict>& v = glGuard.VerdictOnThisDriver();
         if (!v) return std::string("a start ended inside a call of the graphics driver");
-        return "a start " + std::string(v->How == "stalled" ? "stalled" : "ended") + " in the graphics driver's call " +
-               v->Call + " (" + (v->How.empty() ? std::string("ended") : v->How) + ", " +
-               std::to_string(v->Starts) + " starts without OpenGL since" +
-               (v->Strings.empty() ? std::string() : "; " + v->Strings) + ")";
+        return "a start " + std::string(v->How == "stalled" ? "stalled" : "ended") +
+               " in the graphics driver's call " + v->Call + " (" +
+               (v->How.empty() ? std::string("ended") : v->How) + ", " + std::to_string(v->Starts) +
+               " starts without OpenGL since" + (v->Strings.empty() ? std::string() : "; " + v->Strings) +
+               ")";
     };
     if (plan == TSceneOpenGL::Used) {
         if (decision == TGLDecision::Retry)
@@ -109,16 +110,18 @@ int main(int argc, char** argv) {
         form.ShowWhenOnScreen("OpenGLNoteWhenShown", [&glGuard] {
             if (!LanguageLoader) return;
             // The way back: the engineer may have the next start try OpenGL again.
-            const QString text = QString::fromStdU16String(LanguageLoader->GetText(DrawingWithoutOpenGLText())) +
-                                 "\n\n" +
-                                 QString::fromStdU16String(LanguageLoader->GetText(TextId::OpenGLTryAgainQuestion));
+            const QString text =
+                QString::fromStdU16String(LanguageLoader->GetText(DrawingWithoutOpenGLText())) + "\n\n" +
+                QString::fromStdU16String(LanguageLoader->GetText(TextId::OpenGLTryAgainQuestion));
             if (LocalizedMessageDlg(text, mtWarning, {mbYes, mbNo}, 0) == mrYes && glGuard.TryAgain())
-                Win::LogFailure("OpenGL start guard: the verdict on this driver taken back; the next start uses "
-                                "OpenGL, guarded");
+                Win::LogFailure(
+                    "OpenGL start guard: the verdict on this driver taken back; the next start uses "
+                    "OpenGL, guarded");
         });
     else if (openGL != TSceneOpenGL::Used && openGL != TSceneOpenGL::SwitchedOff)
         NoteWhenShown(form, "OpenGLNoteWhenShown", DrawingWithoutOpenGLText());
-    if (glGuard.Unguarded()) NoteWhenShown(form, "OpenGLUnguardedNoteWhenShown", TextId::OpenGLStartUnguarded);
+    if (glGuard.Unguarded())
+        NoteWhenShown(form, "OpenGLUnguardedNoteWhenShown", TextId::OpenGLStartUnguarded);
     form.show();
     return application.exec();
 }

@@ -37,14 +37,16 @@ void FirstCallDone();
 // One call into the driver, for the lifetime of the object.
 class TGLDriverCall {
 public:
-    explicit TGLDriverCall(TGLCallSite& Site) : FOuter(GLDriverCalls::Progress.Call.load(std::memory_order_relaxed)) {
+    explicit TGLDriverCall(TGLCallSite& Site)
+        : FOuter(GLDriverCalls::Progress.Call.load(std::memory_order_relaxed)) {
         GLDriverCalls::TProgress& progress = GLDriverCalls::Progress;
         if (!Site.Called) {
             FFirst = true;
             GLDriverCalls::FirstCall(Site);
         }
         progress.Call.store(Site.Name, std::memory_order_relaxed);
-        progress.Entered.store(progress.Entered.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        progress.Entered.store(progress.Entered.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
         std::atomic_signal_fence(std::memory_order_seq_cst); // named before the driver runs
     }
     ~TGLDriverCall() {
@@ -61,8 +63,7 @@ private:
 };
 
 // Runs f inside a region named by the place's site: GLDriverRun(site, [&] { ... }).
-template <class F>
-decltype(auto) GLDriverRun(TGLCallSite& Site, F&& f) {
+template <class F> decltype(auto) GLDriverRun(TGLCallSite& Site, F&& f) {
     const TGLDriverCall call(Site);
     return f();
 }
@@ -70,6 +71,6 @@ decltype(auto) GLDriverRun(TGLCallSite& Site, F&& f) {
 // A region for the rest of the enclosing scope, at a place of its own named Name.
 #define QUELVO_GL_CALL_CAT2(a, b) a##b
 #define QUELVO_GL_CALL_CAT(a, b) QUELVO_GL_CALL_CAT2(a, b)
-#define QUELVO_GL_CALL(Name)                                                                                  \
-    static TGLCallSite QUELVO_GL_CALL_CAT(glCallSite, __LINE__){Name};                                         \
+#define QUELVO_GL_CALL(Name)                                                                                 \
+    static TGLCallSite QUELVO_GL_CALL_CAT(glCallSite, __LINE__){Name};                                       \
     const TGLDriverCall QUELVO_GL_CALL_CAT(glDriverCall, __LINE__)(QUELVO_GL_CALL_CAT(glCallSite, __LINE__))

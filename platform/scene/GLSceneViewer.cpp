@@ -19,8 +19,8 @@
 #include <QOpenGLFunctions>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <QPointer>
+#include <QRegion>
 #include <QWindow>
 
 #include <algorithm>
@@ -31,7 +31,11 @@
 #include <vector>
 
 // The expression as one call into the graphics driver (GLDriverCall.h), at a place of its own.
-#define DRIVER(Name, ...) ([&]() -> decltype(auto) { QUELVO_GL_CALL(Name); return __VA_ARGS__; }())
+#define DRIVER(Name, ...)                                                                                    \
+    ([&]() -> decltype(auto) {                                                                               \
+        QUELVO_GL_CALL(Name);                                                                                \
+        return __VA_ARGS__;                                                                                  \
+    }())
 
 namespace {
 
@@ -629,7 +633,7 @@ bool TGLSceneViewer::FailFrame(const char* Why) {
     FDue = false;
     FFailedAt = QSize(DeviceViewport(width(), height(), SceneDevicePixelRatio(devicePixelRatioF())).Width,
                       DeviceViewport(width(), height(), SceneDevicePixelRatio(devicePixelRatioF())).Height);
-    if (!FFailed) LogSwallowedFailure(Why);
+    if (!FFailed) qWarning("%s", Why);
     FFailed = true;
     return true;
 }

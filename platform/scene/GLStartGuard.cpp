@@ -101,11 +101,12 @@ TGLDecision TGLStartGuard::Decide() {
     TGLRecordRead read = FFiles.ReadRecord();
     FUnreadable = read.Unreadable;
     for (const std::string& file : FUnreadable)
-        Win::LogFailure("OpenGL start guard: " + file +
-                        " holds no driver record; it is replaced, and no earlier start is taken for the driver's");
+        Win::LogFailure(
+            "OpenGL start guard: " + file +
+            " holds no driver record; it is replaced, and no earlier start is taken for the driver's");
     FRecord = Settled(std::move(read.Record), Now());
     FDriver = DriverIdentityOfThisProcess(FRecord.Digests);
-    FDecision = Decide(FRecord, FDriver, Now());
+    FDecision = ::Decide(FRecord, FDriver, Now());
     if (*FDecision != TGLDecision::Use) FVerdict = VerdictOn(FRecord, FDriver.Key);
     return *FDecision;
 }
@@ -222,9 +223,10 @@ void TGLStartGuard::EndStalled(const char* Call) {
         const std::string_view parts[] = {prepared->Clear, prepared->VerdictPrefix, "stalled ", Call, "\n"};
         prepared->File.Write(parts, 5);
     }
-    const std::string_view line[] = {"OpenGL: the graphics driver stalled in ", Call,
-                                     ": the start ends, and the next starts run without OpenGL until the driver "
-                                     "changes\n"};
+    const std::string_view line[] = {
+        "OpenGL: the graphics driver stalled in ", Call,
+        ": the start ends, and the next starts run without OpenGL until the driver "
+        "changes\n"};
     for (std::string_view part : line) WriteAll(STDERR_FILENO, part);
     _exit(kStalledInDriver);
 }
@@ -233,7 +235,7 @@ void TGLStartGuard::Watch() {
     // Wakes a few times per limit: a call seen open with no call entered since, for the limit,
     // has stalled. Between calls (and with no call at all) it only sleeps.
     const auto period = std::clamp<std::chrono::milliseconds>(FLimit / 4, std::chrono::milliseconds(10),
-                                                               std::chrono::milliseconds(5000));
+                                                              std::chrono::milliseconds(5000));
     std::uint64_t lastEntered = 0;
     const char* lastCall = nullptr;
     std::optional<std::chrono::steady_clock::time_point> openSince;

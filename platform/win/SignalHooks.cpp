@@ -62,7 +62,7 @@ bool IsEndingSignal(int Signal) {
 bool InstallSignalHook(TSignalHook HookFunction) {
     Hook.store(HookFunction);
     if (Installed) return true;
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = AlternateStack;
     stack.ss_size = sizeof AlternateStack;
     sigaltstack(&stack, nullptr);
