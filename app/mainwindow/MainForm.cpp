@@ -49,6 +49,7 @@
 #include <QWindow>
 
 #include <type_traits>
+#include <vector>
 
 void TMainFormServices::ShowPlainErrorMessage(const QString& message) {
     ShowPlainMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Quelvo Helmquad"), message);
@@ -283,26 +284,23 @@ void TformQuelvoDuebelMain::UpdateLanguageCommands(QAction* command) {
 }
 
 void TformQuelvoDuebelMain::RestoreWindowPlacement() {
-    // The stored bounds are the frame's, checked against the screen's free area (its origin is
-    // the placement's).
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    TScreenFacts facts;
-    QPoint origin;
-    if (screen != nullptr) {
-        const QRect free = screen->availableGeometry();
-        origin = free.topLeft();
-        facts.Width = free.width();
-        facts.Height = free.height();
-        facts.PixelsPerInch = int32_t(screen->logicalDotsPerInch() + 0.5);
+    // The stored bounds are the frame's, in the desktop's pixels, checked against the monitors of
+    // the desktop the window opens on (the primary screen's), each with its free area.
+    std::vector<TMonitorFacts> monitors;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const auto rect = [](const QRect& r) { return TDesktopRect{r.x(), r.y(), r.width(), r.height()}; };
+        for (const QScreen* screen : primary->virtualSiblings())
+            monitors.push_back({rect(screen->geometry()), rect(screen->availableGeometry()),
+                                int32_t(screen->logicalDotsPerInch() + 0.5), screen == primary});
     }
     TWindowPlacement stored;
-    stored.Top = FParameters->Settings->GetWindowTop() - origin.y();
-    stored.Left = FParameters->Settings->GetWindowLeft() - origin.x();
+    stored.Top = FParameters->Settings->GetWindowTop();
+    stored.Left = FParameters->Settings->GetWindowLeft();
     stored.Width = FParameters->Settings->GetWindowWidth();
     stored.Height = FParameters->Settings->GetWindowHeight();
     stored.Maximized = FParameters->Settings->GetWindowMaximized();
-    const TWindowPlacement p = RestoredPlacement(stored, facts);
-    PlaceByOuterBounds(*this, QRect(origin.x() + p.Left, origin.y() + p.Top, p.Width, p.Height));
+    const TWindowPlacement p = RestoredPlacement(stored, monitors);
+    PlaceByOuterBounds(*this, QRect(p.Left, p.Top, p.Width, p.Height));
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
