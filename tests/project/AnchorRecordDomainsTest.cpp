@@ -152,3 +152,37 @@ TEST(AnchorRecordRelation, AFaultTellsTheValueFromItsBound) {
         EXPECT_EQ(found, row.fault);
     }
 }
+
+// A value that two faults name is written the same way in both: exactly wherever one of them
+// needs it so, as the refusal joins them into one sentence.
+TEST(AnchorRecordRelation, AValueIsNamedOneWayInEveryFault) {
+    const struct {
+        const char* what;
+        double hef, ccrN, scrN;
+        std::string faults;
+    } rows[] = {
+        {"c_cr,N a step above 3 h_ef, s_cr,N far above 4 c_cr,N", 20.2, Above(60.6), 1000,
+         "c_cr,N (id 39) = 60.60000000000001 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20.2"
+         "|s_cr,N (id 38) = 1000 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = "
+         "60.60000000000001|"},
+        {"c_cr,N far above 3 h_ef, s_cr,N a step below c_cr,N", 20, Above(60.6), 60.6,
+         "c_cr,N (id 39) = 60.60000000000001 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"
+         "|s_cr,N (id 38) = 60.6 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = "
+         "60.60000000000001|"},
+        {"both far outside: short texts", 20, 100, 1000,
+         "c_cr,N (id 39) = 100 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"
+         "|s_cr,N (id 38) = 1000 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = 100|"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TUniversalList list;
+        TUniversalObject* rec = list.Add(1, 0, 0, "record 1");
+        rec->SetDouble(row.hef, RecordId::EmbedmentDepth);
+        rec->SetDouble(row.ccrN, RecordId::ConeEdgeDistance);
+        rec->SetDouble(row.scrN, RecordId::ConeSpacing);
+        std::string found;
+        for (const std::string& fault : AnchorRecordDomainFaults(rec))
+            if (fault.find(" for ") != std::string::npos) found += fault + "|";
+        EXPECT_EQ(found, row.faults);
+    }
+}
