@@ -262,20 +262,25 @@ void TformQuelvoDuebelMain::FormCreate() {
 
 bool TformQuelvoDuebelMain::CheckInstallation(bool languageOnly) {
     TInstallationFacts facts;
-    facts.RecordFault = Win::Utf8ToUtf16(LanguageLoader->Record().Fault());
+    facts.RecordFault = LanguageLoader->Record().FaultCause();
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
     facts.Texts = [](int32_t id) { return LanguageLoader->GetText(id); };
     // Without the record no language library can be trusted: its message is said in the
     // settings' language from the texts built into the program.
-    if (!facts.RecordFault.empty()) {
+    if (!facts.RecordFault.Empty()) {
         TParameters settings([](int32_t) { return std::u16string(); });
         settings.LoadSettings();
         facts.Language = settings.Settings->GetLanguage();
     }
     const auto message = languageOnly ? CheckInstallationLanguage(facts) : CheckInstallationFacts(facts);
     if (!message) return true;
-    FServices.PlainErrorMessage(QString::fromStdU16String(*message));
+    // Before a language is loaded the plain box says it; once one is, the language's error box
+    // (its caption and button), as every other box of the start.
+    if (languageOnly)
+        FServices.PlainErrorMessage(QString::fromStdU16String(*message));
+    else
+        LocalizedMessageDlg(QString::fromStdU16String(*message), mtError, {mbOK}, 0);
     return false;
 }
 
