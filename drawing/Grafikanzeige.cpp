@@ -654,8 +654,12 @@ void TGrafikanzeige::FitViewerToParent() {
     QWidget* parent = Form->parentWidget();
     TCAD_View* view = Document->View;
     if (!parent || !view || !view->Viewer) return;
-    if (view->Viewer->width() != parent->width() || view->Viewer->height() != parent->height())
-        Form->resize(parent->size());
+    // The form fills what the panel gives its contents: inside the panel's frame and its layout's
+    // margins. The panel's whole size would be larger than that place, which the next layout pass
+    // takes back; and every change of the viewer's size turns the view back to no rotation.
+    QRect area = parent->contentsRect();
+    if (const QLayout* layout = parent->layout()) area = area.marginsRemoved(layout->contentsMargins());
+    if (view->Viewer->size() != area.size()) Form->setGeometry(area);
 }
 
 void TGrafikanzeige::SetParentPanel(QWidget* Panel) {

@@ -25,6 +25,7 @@
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
 #include "report/FillReport.h"
+#include "report/PrintPreview.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -867,4 +868,107 @@ TEST_F(GraphicPage, TheReportsPictureBufferIsMadeAtIdle) {
     const QImage picture = form->Grafik()->RenderPicture(request.width(), request.height());
     EXPECT_EQ(PictureBufferCounts().Live, live);
     EXPECT_EQ(picture.size(), 3 * request);
+}
+
+namespace {
+// The report's two drawing pictures as one preview drew them.
+struct TReportPictures {
+    QImage System, Loads;
+};
+
+// The pixels in which two pictures differ (all of them when the sizes differ).
+qint64 DifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return qint64(std::max(a.width(), b.width())) * std::max(a.height(), b.height());
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 n = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        const auto* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
+        const auto* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
+        for (int col = 0; col < x.width(); ++col) n += p[col] != q[col];
+    }
+    return n;
+}
+} // namespace
+
+// Every preview of an unchanged project draws the same pictures: the drawing rebuilt, zoomed to
+// its extents, turned as the view is turned. A rotation shows from the first preview on; a zoom
+// and a pan do not show (the pictures are zoomed to the extents), and the view keeps all three.
+TEST_F(GraphicPage, EveryPreviewOfAnUnchangedProjectDrawsTheSamePictures) {
+    // A design tension of 10 kN, so that there is a report.
+    doc->Loads->SetDesignValuesEntered(true);
+    doc->Loads->SetDesignN(10000);
+    doc->LastChangedParameter = ParamId::DesignN;
+    doc->SetModified(true);
+    ASSERT_TRUE(FindChild<QAction>(form, "actPrintPreview")->isEnabled());
+    ToGraphicPage();
+    TCAD_View* view = form->Grafik()->Document->View;
+    const TArcball& ball = *view->Camera->Arcball;
+    const QPoint centre = view->Viewer->rect().center();
+    TDialogAnswers answers;
+    int previews = 0;
+    // The print preview: its two pictures are read, then it is closed.
+    const auto preview = [&] {
+        TReportPictures shown;
+        answers.Add([&](QWidget* modal) {
+            auto* window = qobject_cast<TFormPrintPreview*>(modal);
+            if (window == nullptr) return false;
+            shown.System = window->Report()->Find<TfrxPictureView>(QStringLiteral("imgSystemBild"))->Picture;
+            shown.Loads =
+                window->Report()->Find<TfrxPictureView>(QStringLiteral("imgBelastungBild"))->Picture;
+            QMetaObject::invokeMethod(FindChild<QAction>(modal, "actClosePreview"), &QAction::trigger,
+                                      Qt::QueuedConnection);
+            return true;
+        });
+        FindChild<QAction>(form, "actPrintPreview")->trigger();
+        EXPECT_TRUE(answers.Done()) << "no print preview was shown";
+        const std::string n = std::to_string(++previews);
+        ::Screenshot(shown.System, ("report_system_picture_" + n).c_str());
+        ::Screenshot(shown.Loads, ("report_load_picture_" + n).c_str());
+        return shown;
+    };
+    const auto expectSame = [](const TReportPictures& a, const TReportPictures& b) {
+        EXPECT_EQ(DifferentPixels(a.System, b.System), 0) << "system picture";
+        EXPECT_EQ(DifferentPixels(a.Loads, b.Loads), 0) << "load picture";
+    };
+
+    // The rotate tool, one drag, Escape.
+    FindChild<QAction>(form, "actZoomRotate")->trigger();
+    Drag(centre, centre + QPoint(100, 30));
+    QTest::keyClick(view->Viewer, Qt::Key_Escape);
+    ASSERT_FALSE(FindChild<QAction>(form, "actZoomRotate")->isChecked());
+    const TMat4f rotation = ball.MNow;
+    ASSERT_GT(Angle(IdentityMat4f(), rotation), 10.0);
+    // A zoom step, then the pan tool, one drag, Escape.
+    FindChild<QAction>(form, "actZoomIn")->trigger();
+    FindChild<QAction>(form, "actZoomPan")->trigger();
+    const TVector4f before = view->Camera->Position;
+    Drag(centre, centre + QPoint(-80, 40));
+    QTest::keyClick(view->Viewer, Qt::Key_Escape);
+    ASSERT_FALSE(FindChild<QAction>(form, "actZoomPan")->isChecked());
+    ASSERT_NE(view->Camera->Position.X, before.X) << "the pan moved nothing";
+    const TVector4f position = view->Camera->Position;
+    const float scale = view->Camera->SceneScale;
+    Screenshot("graphic_page_before_the_report");
+
+    const TReportPictures first = preview();
+    const TReportPictures second = preview();
+    ASSERT_EQ(first.System.size(), 3 * DrawingPictureRequest());
+    ASSERT_EQ(first.Loads.size(), 3 * DrawingPictureRequest());
+    expectSame(first, second);
+    // The view is as the engineer left it.
+    EXPECT_LT(Angle(rotation, ball.MNow), 1e-3);
+    EXPECT_EQ(view->Camera->SceneScale, scale);
+    EXPECT_EQ(view->Camera->Position.X, position.X);
+    EXPECT_EQ(view->Camera->Position.Y, position.Y);
+
+    // The same rotation reached without the zoom and the pan: the same pictures.
+    FindChild<QAction>(form, "actZoomAlles")->trigger();
+    ASSERT_LT(Angle(rotation, ball.MNow), 1e-3);
+    expectSame(preview(), first);
+    // Turned back to the original view, the pictures are others: the rotation was in them.
+    FindChild<QAction>(form, "actZoomOriginal")->trigger();
+    const TReportPictures plain = preview();
+    EXPECT_GT(DifferentPixels(plain.System, first.System), first.System.width() * first.System.height() / 10);
+    EXPECT_GT(DifferentPixels(plain.Loads, first.Loads), first.Loads.width() * first.Loads.height() / 10);
 }

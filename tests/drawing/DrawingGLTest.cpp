@@ -2,6 +2,7 @@
 // rebuilds, clicks at the screen points of drawn items, and the report's pictures.
 
 #include "cad/core/ACADColors.h"
+#include "cad/core/Arcball.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CADEntityList.h"
 #include "cad/core/Main.h"
@@ -25,8 +26,10 @@
 #include "tests/support/WaitFor.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QMouseEvent>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -737,6 +740,55 @@ TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {
     EXPECT_TRUE(Node("Massketten")->Visible);
     EXPECT_TRUE(Node("Lasteng")->Visible);
     EXPECT_FLOAT_EQ(Drawing->Document->View->Camera->SceneScale, scale);
+}
+
+// A full rebuild (every report picture makes one) leaves the drawing where its panel's layout
+// put it, inside a frame and margins too: a change of the viewer's size would turn the view back
+// to no rotation, and the picture drawn next would lose the rotation the engineer gave it.
+TEST_F(DrawingGL, AFullRebuildKeepsTheViewersPlaceAndTheRotation) {
+    const struct Row {
+        const char* panel;
+        QFrame::Shape frame;
+        int margin; // of a layout the panel has before the drawing comes; -1: none
+    } rows[] = {
+        {"plain", QFrame::NoFrame, -1},
+        {"framed", QFrame::StyledPanel, -1},
+        {"framed, layout with margins", QFrame::Box, 6},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.panel);
+        QFrame panel;
+        panel.setFrameShape(r.frame);
+        if (r.margin >= 0)
+            (new QVBoxLayout(&panel))->setContentsMargins(r.margin, r.margin, r.margin, r.margin);
+        panel.resize(640, 480);
+        panel.show();
+        TGrafikanzeige drawing(&Project, &Materials, &panel);
+        drawing.RedrawAll();
+        panel.resize(700, 520); // the window grows: the layout places the drawing anew
+        QApplication::processEvents();
+        QWidget* viewer = drawing.Document->View->Viewer;
+        ASSERT_NE(viewer, nullptr);
+        QRect place = panel.contentsRect();
+        if (r.margin >= 0) place.adjust(r.margin, r.margin, -r.margin, -r.margin);
+        ASSERT_EQ(drawing.Form->geometry(), place);
+        const QSize size = viewer->size();
+        ASSERT_EQ(size, place.size());
+        // One drag of the arcball across the view.
+        TArcball& ball = *drawing.Document->View->Camera->Arcball;
+        ball.SetMouse(size.width() / 2, size.height() / 2);
+        ball.BeginDrag();
+        ball.SetMouse(size.width() / 2 + 120, size.height() / 2 + 40);
+        ball.EndDrag();
+        const TMat4f turned = ball.MBase;
+        ASSERT_NE(turned, IdentityMat4f());
+
+        drawing.RebuildDrawing();
+        QApplication::processEvents();
+        EXPECT_EQ(drawing.Form->geometry(), place);
+        EXPECT_EQ(viewer->size(), size);
+        EXPECT_EQ(ball.MBase, turned);
+    }
 }
 
 namespace {
