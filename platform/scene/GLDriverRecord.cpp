@@ -184,7 +184,16 @@ template <typename T> void NewestFirst(std::vector<T>& Items) {
     std::stable_sort(Items.begin(), Items.end(), [](const T& a, const T& b) { return a.Since > b.Since; });
 }
 
-// One entry per driver, the newest (of equal times the one that came last), newest first, at most
+// Whether a is at least as new as b. Of two verdicts since one start, the one that counted more
+// starts without OpenGL since: a copy left in a folder that cannot be written is not newer.
+bool AtLeastAsNew(const TGLVerdict& a, const TGLVerdict& b) {
+    return std::tie(a.Since, a.Starts) >= std::tie(b.Since, b.Starts);
+}
+bool AtLeastAsNew(const TGLCleared& a, const TGLCleared& b) {
+    return a.Since >= b.Since;
+}
+
+// One entry per driver, the newest (of equal ones the one that came last), newest first, at most
 // kGLMaxVerdicts.
 template <typename T> std::vector<T> NewestPerDriver(const std::vector<T>& Items) {
     std::vector<T> kept;
@@ -193,7 +202,7 @@ template <typename T> std::vector<T> NewestPerDriver(const std::vector<T>& Items
             std::find_if(kept.begin(), kept.end(), [&](const T& k) { return k.Driver == item.Driver; });
         if (same == kept.end())
             kept.push_back(item);
-        else if (item.Since >= same->Since)
+        else if (AtLeastAsNew(item, *same))
             *same = item;
     }
     NewestFirst(kept);

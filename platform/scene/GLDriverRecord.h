@@ -19,9 +19,10 @@
 //   open <driver-key> <since> <call>
 //   cleared <driver-key> <since>
 //   digest <device> <inode> <size> <modified-ns> <sha256> <path>
-// Lines come in any order; of several verdict and cleared lines on one driver the newest counts
-// (a verdict wins a tie, and of equal verdicts the later line), so a verdict line appended after
-// the last line is read.
+// Lines come in any order; of several verdict lines on one driver the newest counts (of two since
+// the same start the one that counted more starts, else the later line), so a verdict line
+// appended after the last line is read. A cleared line takes back the verdicts on its driver
+// that are older than it (a verdict wins a tie), in any file of the record.
 
 #include <cstdint>
 #include <filesystem>

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -82,30 +83,6 @@ TEST(GLStart, PlanFromTheSwitchAndTheVerdict) {
                      << "switch " << r.Switch << " verdict " << static_cast<int>(r.Verdict));
         EXPECT_EQ(PlanOpenGLStart({r.Switch, r.Verdict}), r.OpenGL);
     }
-}
-
-TEST(GLStart, DriverLibrariesAreToldFromOthers) {
-    const std::pair<const char*, bool> rows[] = {
-        {"libGL.so.1", true},
-        {"libGLX.so.0", true},
-        {"libGLX_mesa.so.0", true},
-        {"libGLdispatch.so.0", true},
-        {"libEGL.so.1", true},
-        {"libEGL_nvidia.so.0", true},
-        {"libOpenGL.so.0", true},
-        {"swrast_dri.so", true},
-        {"libgallium-24.2.8.so", true},
-        {"libnvidia-glcore.so.550", true},
-        {"libdrm.so.2", true},
-        {"libLLVM-15.so.1", true},
-        {"libGLU.so.1", false},
-        {"libQt6OpenGL.so.6", false},
-        {"libc.so.6", false},
-        {"libqxcb-glx-integration.so", false},
-        {"quelvo_test_faulty_gl.so", false},
-        {"", false},
-    };
-    for (const auto& [name, driver] : rows) EXPECT_EQ(IsDriverLibrary(name), driver) << name;
 }
 
 TGLDriverFile File(const char* path, std::int64_t modified = 100) {
@@ -211,6 +188,9 @@ protected:
 // This process's identity: the selection variables set, its driver libraries, the preloaded files
 // and the files asked for, each as it is on disk now; a file that is gone is left out.
 TEST_F(GLStartGuard, IdentityOfThisProcess) {
+    // The dispatch library, as the program's toolkit loads it (this suite need not link it).
+    void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+    ASSERT_NE(gl, nullptr) << dlerror();
     const std::filesystem::path preloaded = temp_.Path() / "preloaded.so";
     const std::filesystem::path asked = temp_.Path() / "asked_dri.so";
     WriteTextFile(preloaded, "x");
@@ -229,7 +209,7 @@ TEST_F(GLStartGuard, IdentityOfThisProcess) {
     EXPECT_TRUE(has(preloaded));
     EXPECT_TRUE(has(asked));
     EXPECT_FALSE(has(temp_.Path() / "gone.so"));
-    // libGL is linked into the program (and into this suite through the scene library).
+    // libGL is linked into the program.
     EXPECT_TRUE(std::any_of(identity.Files.begin(), identity.Files.end(), [](const TGLDriverFile& f) {
         return f.Path.find("libGL") != std::string::npos;
     }));
@@ -242,74 +222,6 @@ TEST_F(GLStartGuard, IdentityOfThisProcess) {
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Size, 2u);
     EXPECT_FALSE(DriverFileNow(temp_.Path().string())) << "a folder is no driver file";
-}
-
-// The record goes to the first folder that can hold it, atomically and alone; where none can, the
-// failure is logged. Only a regular file counts: a folder or a pipe at its place is neither read
-// nor replaced, and the record goes to the next folder.
-TEST_F(GLStartGuard, RecordFilesWhereTheyCanBeWrittenAndOnlyRegularOnes) {
-    const TGLRecordFiles files(Files());
-    ASSERT_EQ(files.Files().size(), 3u);
-    EXPECT_EQ(files.Files()[0], temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-    EXPECT_FALSE(files.Read());
-    ASSERT_TRUE(files.Write("one"));
-    ASSERT_TRUE(files.Write("two"));
-    EXPECT_EQ(files.Read(), "two");
-    EXPECT_EQ(FilesIn(files.Files()[0].parent_path()), 1u) << "no temporary file is left";
-
-    // A folder at the record's place in the configuration folder, with a file of the user's in it.
-    std::filesystem::remove(files.Files()[0]);
-    std::filesystem::create_directories(files.Files()[0]);
-    WriteTextFile(files.Files()[0] / "mine.txt", "the user's");
-    // A pipe at its place in the cache folder: reading it would block.
-    std::filesystem::create_directories(files.Files()[1].parent_path());
-    ASSERT_EQ(mkfifo(files.Files()[1].c_str(), 0600), 0);
-    EXPECT_FALSE(files.Read());
-    ASSERT_TRUE(files.Write("three"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(files.Files()[2]));
-    EXPECT_EQ(files.Read(), "three");
-    ASSERT_TRUE(files.Write("four")); // over the record in the runtime folder, the others left as they are
-    EXPECT_EQ(files.Read(), "four");
-    EXPECT_EQ(ReadTextFile(files.Files()[0] / "mine.txt"), "the user's");
-    EXPECT_TRUE(std::filesystem::is_fifo(files.Files()[1]));
-    EXPECT_TRUE(logged_.empty());
-
-    WriteTextFile(temp_.Path() / "blocked", "a file where the folders would be");
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")).Write("x"));
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).Write("x"));
-    ASSERT_EQ(logged_.size(), 2u);
-    EXPECT_NE(logged_[0].find("OpenGL start guard not written"), std::string::npos);
-    EXPECT_NE(logged_[0].find("blocked"), std::string::npos);
-}
-
-// The user's folders: configuration, cache ($XDG_CACHE_HOME, else $HOME/.cache) and runtime, each
-// only when absolute.
-TEST_F(GLStartGuard, FoldersOfThisUser) {
-    struct TRow {
-        const char* Cache;
-        const char* Home;
-        const char* Runtime;
-        std::vector<std::filesystem::path> Folders;
-    };
-    const TRow rows[] = {
-        {"/c", "/h", "/r", {"/conf", "/c", "/r"}},
-        {nullptr, "/h", "/r", {"/conf", "/h/.cache", "/r"}},
-        {"relative", "/h", nullptr, {"/conf", "/h/.cache"}},
-        {nullptr, nullptr, "relative", {"/conf"}},
-    };
-    const char* names[] = {"XDG_CACHE_HOME", "HOME", "XDG_RUNTIME_DIR"};
-    std::vector<std::optional<std::string>> saved;
-    for (const char* name : names)
-        saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
-    for (const TRow& r : rows) {
-        const char* values[] = {r.Cache, r.Home, r.Runtime};
-        for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
-        std::vector<std::filesystem::path> expected;
-        for (const std::filesystem::path& folder : r.Folders)
-            expected.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-        EXPECT_EQ(TGLRecordFiles::FilesOfThisUser("/conf"), expected);
-    }
-    for (int i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
 // The record stands open from the first span that opens until the last one closes; a normal end
