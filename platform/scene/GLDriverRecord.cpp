@@ -314,7 +314,8 @@ std::vector<std::string> DriverFiles(const TGLDriverSources& Sources) {
 
     std::vector<std::string> regular;
     for (const std::string& file : files)
-        if (file.front() == '/' && file.find('\n') == std::string::npos && RegularFileStat(file))
+        if (!file.empty() && file.front() == '/' && file.find('\n') == std::string::npos &&
+            RegularFileStat(file))
             regular.push_back(file);
     return regular;
 }
@@ -746,7 +747,7 @@ bool TGLRecordFiles::Write(const std::string& Text) const {
         return true;
     }
     FWrittenAt.reset();
-    Win::LogFailure("OpenGL driver record not written:" +
+    Win::LogFailure("OpenGL start guard not written:" +
                     (failures.empty() ? std::string(" no folder for it") : failures));
     return false;
 }

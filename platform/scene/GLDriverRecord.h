@@ -190,7 +190,8 @@ struct TGLSignalWrite {
 // folder, then of the user's cache folder and of the user's runtime folder. Only a regular file
 // counts: a link, a folder, a pipe or a device at its place is neither read, written through nor
 // removed. Reading reads every one (a verdict anywhere counts); writing writes the first folder
-// where a write works, with the atomic save, and removes the record of later folders.
+// where a write works, with the atomic save, and removes the record of later folders. One object
+// is used by one thread at a time (Write and PrepareSignalWrite share what was written last).
 class TGLRecordFiles {
 public:
     explicit TGLRecordFiles(std::vector<std::filesystem::path> Files) : FFiles(std::move(Files)) {}

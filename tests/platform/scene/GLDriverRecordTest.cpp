@@ -524,7 +524,7 @@ TEST_F(GLDriverRecordFiles, WhereTheyCanBeWrittenAndOnlyRegularOnes) {
     EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).Write("x"));
     EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).PrepareSignalWrite());
     ASSERT_EQ(logged_.size(), 2u);
-    EXPECT_NE(logged_[0].find("OpenGL driver record not written"), std::string::npos);
+    EXPECT_NE(logged_[0].find("OpenGL start guard not written"), std::string::npos);
     EXPECT_NE(logged_[0].find("blocked"), std::string::npos);
 }
 
