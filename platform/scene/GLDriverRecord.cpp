@@ -279,14 +279,39 @@ NormalisedSelection(const std::vector<std::pair<std::string, std::string>>& Envi
     return selection;
 }
 
+namespace {
+
+// The dispatch and vendor libraries: what the program loads before any context, and what the
+// loader chooses among. What a context loads besides (the shader compiler, drm) is not counted, so
+// that the identity is the same before and after the first context; the drivers themselves are
+// found in their folders.
+bool IsDispatchOrVendorLibrary(std::string_view FileName) {
+    static constexpr std::array<std::string_view, 6> prefixes = {"libGL.", "libGLX",    "libGLdispatch",
+                                                                 "libEGL", "libOpenGL", "libGLES"};
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return StartsWith(FileName, p); });
+}
+
+std::string BaseName(std::string_view Path) {
+    return std::string(Path.substr(Path.rfind('/') + 1));
+}
+
+} // namespace
+
 std::vector<std::string> DriverFiles(const TGLDriverSources& Sources) {
-    std::set<std::string> files(Sources.Loaded.begin(), Sources.Loaded.end());
+    std::set<std::string> files;
     const auto variable = [&](const char* name) -> std::string_view {
         const char* value = Lookup(Sources.Environment, name);
         return value ? value : "";
     };
-    for (const std::string& entry : Split(variable("LD_PRELOAD"), ": \t"))
+    std::set<std::string> preloaded;
+    for (const std::string& entry : Split(variable("LD_PRELOAD"), ": \t")) {
         if (entry.find('/') != std::string::npos) files.insert(entry);
+        preloaded.insert(BaseName(entry));
+    }
+    for (const std::string& path : Sources.Loaded)
+        if (IsDispatchOrVendorLibrary(BaseName(path)) || preloaded.count(BaseName(path)) != 0)
+            files.insert(path);
     std::vector<std::string> libraryFolders = Sources.LibraryFolders;
     for (const std::string& folder : Split(variable("LD_LIBRARY_PATH"), ":"))
         if (folder.front() == '/') libraryFolders.push_back(folder);
@@ -294,8 +319,7 @@ std::vector<std::string> DriverFiles(const TGLDriverSources& Sources) {
         AddFilesIn(
             folder,
             [](std::string_view name) {
-                return (StartsWith(name, "libGLX_") || StartsWith(name, "libEGL_") ||
-                        StartsWith(name, "libgallium")) &&
+                return (IsDispatchOrVendorLibrary(name) || StartsWith(name, "libgallium")) &&
                        name.find(".so") != std::string_view::npos;
             },
             files);
@@ -379,10 +403,6 @@ int AddLoadedObject(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-std::string FileName(const std::string& Path) {
-    return Path.substr(Path.rfind('/') + 1);
-}
-
 std::string RealFolderOf(const std::string& Path) {
     const std::string folder = Path.substr(0, Path.rfind('/'));
     char resolved[PATH_MAX];
@@ -401,19 +421,19 @@ TGLDriverSources TGLDriverSources::OfThisProcess() {
     if (const char* preload = std::getenv("LD_PRELOAD"))
         for (const std::string& entry : Split(preload, ": \t"))
             if (entry.find('/') == std::string::npos) preloadedNames.insert(entry);
+    // The system's library folder (the C library's) is where the loader looks for vendor
+    // libraries by default, whether or not a dispatch library is loaded yet.
     std::set<std::string> folders;
-    std::string cFolder;
     for (const std::string& path : loaded.All) {
-        const std::string name = FileName(path);
-        if (IsDriverLibrary(name)) {
+        const std::string name = BaseName(path);
+        if (IsDispatchOrVendorLibrary(name)) {
             sources.Loaded.push_back(path);
             folders.insert(RealFolderOf(path));
         } else if (preloadedNames.count(name) != 0) {
             sources.Loaded.push_back(path);
         }
-        if (StartsWith(name, "libc.so")) cFolder = RealFolderOf(path);
+        if (StartsWith(name, "libc.so")) folders.insert(RealFolderOf(path));
     }
-    if (folders.empty() && !cFolder.empty()) folders.insert(cFolder);
     sources.LibraryFolders.assign(folders.begin(), folders.end());
     sources.EglVendorFolders = {"/etc/glvnd/egl_vendor.d", "/usr/share/glvnd/egl_vendor.d"};
     return sources;

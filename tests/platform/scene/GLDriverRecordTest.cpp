@@ -111,6 +111,16 @@ TEST(GLDriverRecord, IdentityIsTheDriverNotItsNames) {
              fs::create_hard_link(t.Lib() / "dri" / "swrast_dri.so", t.Lib() / "dri" / "kms_swrast_dri.so");
          },
          true},
+        {"the dispatch library not loaded yet", [](TDriverTree&, TGLDriverSources& s) { s.Loaded.clear(); },
+         true},
+        {"what a context loads besides",
+         [](TDriverTree& t, TGLDriverSources& s) {
+             WriteTextFile(t.Root / "llvm" / "libLLVM-15.so.1", "shader compiler");
+             WriteTextFile(t.Lib() / "libdrm.so.2", "drm");
+             s.Loaded.push_back((t.Root / "llvm" / "libLLVM-15.so.1").string());
+             s.Loaded.push_back((t.Lib() / "libdrm.so.2").string());
+         },
+         true},
         {"another library beside it",
          [](TDriverTree& t, TGLDriverSources&) { WriteTextFile(t.Lib() / "libz.so", "z"); }, true},
         {"the vendor library updated",
@@ -228,8 +238,11 @@ TEST(GLDriverRecord, DigestsAreCachedByPlaceSizeAndTime) {
 }
 
 // This process: the driver libraries loaded (the dispatch library, loaded here as the program's
-// toolkit loads it, without a context) and their folder, and the same identity at a second look.
+// toolkit loads it, without a context) and their folder; the same identity before they were
+// loaded and at a second look.
 TEST(GLDriverRecord, IdentityOfThisProcess) {
+    std::vector<TGLFileDigest> before;
+    const TGLDriverIdentity unloaded = DriverIdentityOfThisProcess(before);
     void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
     ASSERT_NE(gl, nullptr) << dlerror();
     const TGLDriverSources sources = TGLDriverSources::OfThisProcess();
@@ -245,6 +258,7 @@ TEST(GLDriverRecord, IdentityOfThisProcess) {
     EXPECT_TRUE(
         std::any_of(cache.begin(), cache.end(), [&](const TGLFileDigest& d) { return d.Path == *libGL; }));
     EXPECT_EQ(DriverIdentityOfThisProcess(cache), first);
+    EXPECT_EQ(first.Key, unloaded.Key) << "the same driver before its libraries are loaded";
     dlclose(gl);
 }
 
