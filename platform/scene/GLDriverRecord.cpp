@@ -462,23 +462,26 @@ std::string RecordText(const TGLRecord& Record) {
     out += "# Written by the program: the graphics drivers that ended a start inside a call of theirs\n"
            "# (verdict), a start at a first call (open), the verdicts taken back (cleared), the digests\n"
            "# of the driver's files (digest).\n";
+    // Only what reads back is written: an entry without a driver key, or a digest of no file, is
+    // left out rather than making the whole record unreadable.
+    const auto time = [](std::int64_t t) { return std::to_string(std::max<std::int64_t>(t, 0)); };
     for (const TGLVerdict& v : Record.Verdicts) {
-        out += VerdictLinePrefix(v.Driver, v.Since);
-        out.resize(out.size() - 2); // the prefix counts no start yet
-        out +=
-            std::to_string(v.Starts) + " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call) + "\n";
+        if (!IsHex(v.Driver)) continue;
+        out += "verdict " + v.Driver + " " + time(v.Since) + " " + std::to_string(std::max(v.Starts, 0)) +
+               " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call) + "\n";
         if (!v.Strings.empty())
-            out += "strings " + v.Driver + " " + std::to_string(v.Since) + " " + Escaped(v.Strings) + "\n";
+            out += "strings " + v.Driver + " " + time(v.Since) + " " + Escaped(v.Strings) + "\n";
     }
-    if (Record.Open)
-        out += "open " + Record.Open->Driver + " " + std::to_string(Record.Open->Since) + " " +
+    if (Record.Open && IsHex(Record.Open->Driver))
+        out += "open " + Record.Open->Driver + " " + time(Record.Open->Since) + " " +
                AsToken(Record.Open->Call) + "\n";
     for (const TGLCleared& c : Record.Cleared)
-        out += "cleared " + c.Driver + " " + std::to_string(c.Since) + "\n";
+        if (IsHex(c.Driver)) out += "cleared " + c.Driver + " " + time(c.Since) + "\n";
     for (const TGLFileDigest& d : Record.Digests)
-        out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
-               std::to_string(d.Size) + " " + std::to_string(d.ModifiedNs) + " " + d.Digest + " " +
-               Escaped(d.Path) + "\n";
+        if (d.Digest.size() == 64 && IsHex(d.Digest) && !d.Path.empty() && d.Path.front() == '/')
+            out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
+                   std::to_string(d.Size) + " " + time(d.ModifiedNs) + " " + d.Digest + " " +
+                   Escaped(d.Path) + "\n";
     return out;
 }
 

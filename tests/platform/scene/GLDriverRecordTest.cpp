@@ -311,13 +311,21 @@ TEST(GLDriverRecord, TextRoundTrip) {
         const std::string text = RecordText(record);
         EXPECT_EQ(RecordFromText(text), record) << text;
     }
-    // Names that cannot stand in a line are written as tokens.
+    // Names that cannot stand in a line are written as tokens; what cannot be read back is left
+    // out, never the whole record.
     TGLRecord odd;
-    odd.Verdicts = {{DriverKey('a'), 5, 0, "exploded", "gl Read\nPixels", ""}};
+    odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", ""},
+                    {"", 6, 0, "crashed", "glClear", ""}};
+    odd.Open = TGLOpenMark{"not a key", "glClear", 7};
+    odd.Cleared = {{DriverKey('b'), -9}};
+    odd.Digests = {{"relative.so", 1, 2, 3, 4, std::string(64, 'e')}, {"/lib/x.so", 1, 2, 3, 4, "short"}};
     const std::optional<TGLRecord> back = RecordFromText(RecordText(odd));
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->Verdicts.at(0).How, "ended");
-    EXPECT_EQ(back->Verdicts.at(0).Call, "gl_Read_Pixels");
+    ASSERT_EQ(back->Verdicts.size(), 1u);
+    EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", ""}));
+    EXPECT_FALSE(back->Open);
+    EXPECT_EQ(back->Cleared, (std::vector<TGLCleared>{{DriverKey('b'), 0}}));
+    EXPECT_TRUE(back->Digests.empty());
 }
 
 // Random bytes, an earlier release's record and damaged lines are no record.
