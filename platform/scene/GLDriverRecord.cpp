@@ -184,7 +184,16 @@ template <typename T> void NewestFirst(std::vector<T>& Items) {
     std::stable_sort(Items.begin(), Items.end(), [](const T& a, const T& b) { return a.Since > b.Since; });
 }
 
-// One entry per driver, the newest (of equal times the one that came last), newest first, at most
+// Whether a is at least as new as b. Of two verdicts since one start, the one that counted more
+// starts without OpenGL since: a copy left in a folder that cannot be written is not newer.
+bool AtLeastAsNew(const TGLVerdict& a, const TGLVerdict& b) {
+    return std::tie(a.Since, a.Starts) >= std::tie(b.Since, b.Starts);
+}
+bool AtLeastAsNew(const TGLCleared& a, const TGLCleared& b) {
+    return a.Since >= b.Since;
+}
+
+// One entry per driver, the newest (of equal ones the one that came last), newest first, at most
 // kGLMaxVerdicts.
 template <typename T> std::vector<T> NewestPerDriver(const std::vector<T>& Items) {
     std::vector<T> kept;
@@ -193,7 +202,7 @@ template <typename T> std::vector<T> NewestPerDriver(const std::vector<T>& Items
             std::find_if(kept.begin(), kept.end(), [&](const T& k) { return k.Driver == item.Driver; });
         if (same == kept.end())
             kept.push_back(item);
-        else if (item.Since >= same->Since)
+        else if (AtLeastAsNew(item, *same))
             *same = item;
     }
     NewestFirst(kept);
@@ -270,14 +279,39 @@ NormalisedSelection(const std::vector<std::pair<std::string, std::string>>& Envi
     return selection;
 }
 
+namespace {
+
+// The dispatch and vendor libraries: what the program loads before any context, and what the
+// loader chooses among. What a context loads besides (the shader compiler, drm) is not counted, so
+// that the identity is the same before and after the first context; the drivers themselves are
+// found in their folders.
+bool IsDispatchOrVendorLibrary(std::string_view FileName) {
+    static constexpr std::array<std::string_view, 6> prefixes = {"libGL.", "libGLX",    "libGLdispatch",
+                                                                 "libEGL", "libOpenGL", "libGLES"};
+    return std::any_of(prefixes.begin(), prefixes.end(),
+                       [&](std::string_view p) { return StartsWith(FileName, p); });
+}
+
+std::string BaseName(std::string_view Path) {
+    return std::string(Path.substr(Path.rfind('/') + 1));
+}
+
+} // namespace
+
 std::vector<std::string> DriverFiles(const TGLDriverSources& Sources) {
-    std::set<std::string> files(Sources.Loaded.begin(), Sources.Loaded.end());
+    std::set<std::string> files;
     const auto variable = [&](const char* name) -> std::string_view {
         const char* value = Lookup(Sources.Environment, name);
         return value ? value : "";
     };
-    for (const std::string& entry : Split(variable("LD_PRELOAD"), ": \t"))
+    std::set<std::string> preloaded;
+    for (const std::string& entry : Split(variable("LD_PRELOAD"), ": \t")) {
         if (entry.find('/') != std::string::npos) files.insert(entry);
+        preloaded.insert(BaseName(entry));
+    }
+    for (const std::string& path : Sources.Loaded)
+        if (IsDispatchOrVendorLibrary(BaseName(path)) || preloaded.count(BaseName(path)) != 0)
+            files.insert(path);
     std::vector<std::string> libraryFolders = Sources.LibraryFolders;
     for (const std::string& folder : Split(variable("LD_LIBRARY_PATH"), ":"))
         if (folder.front() == '/') libraryFolders.push_back(folder);
@@ -285,8 +319,7 @@ std::vector<std::string> DriverFiles(const TGLDriverSources& Sources) {
         AddFilesIn(
             folder,
             [](std::string_view name) {
-                return (StartsWith(name, "libGLX_") || StartsWith(name, "libEGL_") ||
-                        StartsWith(name, "libgallium")) &&
+                return (IsDispatchOrVendorLibrary(name) || StartsWith(name, "libgallium")) &&
                        name.find(".so") != std::string_view::npos;
             },
             files);
@@ -305,7 +338,8 @@ std::vector<std::string> DriverFiles(const TGLDriverSources& Sources) {
 
     std::vector<std::string> regular;
     for (const std::string& file : files)
-        if (file.front() == '/' && file.find('\n') == std::string::npos && RegularFileStat(file))
+        if (!file.empty() && file.front() == '/' && file.find('\n') == std::string::npos &&
+            RegularFileStat(file))
             regular.push_back(file);
     return regular;
 }
@@ -369,10 +403,6 @@ int AddLoadedObject(dl_phdr_info* info, size_t, void* data) {
     return 0;
 }
 
-std::string FileName(const std::string& Path) {
-    return Path.substr(Path.rfind('/') + 1);
-}
-
 std::string RealFolderOf(const std::string& Path) {
     const std::string folder = Path.substr(0, Path.rfind('/'));
     char resolved[PATH_MAX];
@@ -391,19 +421,19 @@ TGLDriverSources TGLDriverSources::OfThisProcess() {
     if (const char* preload = std::getenv("LD_PRELOAD"))
         for (const std::string& entry : Split(preload, ": \t"))
             if (entry.find('/') == std::string::npos) preloadedNames.insert(entry);
+    // The system's library folder (the C library's) is where the loader looks for vendor
+    // libraries by default, whether or not a dispatch library is loaded yet.
     std::set<std::string> folders;
-    std::string cFolder;
     for (const std::string& path : loaded.All) {
-        const std::string name = FileName(path);
-        if (IsDriverLibrary(name)) {
+        const std::string name = BaseName(path);
+        if (IsDispatchOrVendorLibrary(name)) {
             sources.Loaded.push_back(path);
             folders.insert(RealFolderOf(path));
         } else if (preloadedNames.count(name) != 0) {
             sources.Loaded.push_back(path);
         }
-        if (StartsWith(name, "libc.so")) cFolder = RealFolderOf(path);
+        if (StartsWith(name, "libc.so")) folders.insert(RealFolderOf(path));
     }
-    if (folders.empty() && !cFolder.empty()) folders.insert(cFolder);
     sources.LibraryFolders.assign(folders.begin(), folders.end());
     sources.EglVendorFolders = {"/etc/glvnd/egl_vendor.d", "/usr/share/glvnd/egl_vendor.d"};
     return sources;
@@ -432,23 +462,26 @@ std::string RecordText(const TGLRecord& Record) {
     out += "# Written by the program: the graphics drivers that ended a start inside a call of theirs\n"
            "# (verdict), a start at a first call (open), the verdicts taken back (cleared), the digests\n"
            "# of the driver's files (digest).\n";
+    // Only what reads back is written: an entry without a driver key, or a digest of no file, is
+    // left out rather than making the whole record unreadable.
+    const auto time = [](std::int64_t t) { return std::to_string(std::max<std::int64_t>(t, 0)); };
     for (const TGLVerdict& v : Record.Verdicts) {
-        out += VerdictLinePrefix(v.Driver, v.Since);
-        out.resize(out.size() - 2); // the prefix counts no start yet
-        out +=
-            std::to_string(v.Starts) + " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call) + "\n";
+        if (!IsHex(v.Driver)) continue;
+        out += "verdict " + v.Driver + " " + time(v.Since) + " " + std::to_string(std::max(v.Starts, 0)) +
+               " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call) + "\n";
         if (!v.Strings.empty())
-            out += "strings " + v.Driver + " " + std::to_string(v.Since) + " " + Escaped(v.Strings) + "\n";
+            out += "strings " + v.Driver + " " + time(v.Since) + " " + Escaped(v.Strings) + "\n";
     }
-    if (Record.Open)
-        out += "open " + Record.Open->Driver + " " + std::to_string(Record.Open->Since) + " " +
+    if (Record.Open && IsHex(Record.Open->Driver))
+        out += "open " + Record.Open->Driver + " " + time(Record.Open->Since) + " " +
                AsToken(Record.Open->Call) + "\n";
     for (const TGLCleared& c : Record.Cleared)
-        out += "cleared " + c.Driver + " " + std::to_string(c.Since) + "\n";
+        if (IsHex(c.Driver)) out += "cleared " + c.Driver + " " + time(c.Since) + "\n";
     for (const TGLFileDigest& d : Record.Digests)
-        out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
-               std::to_string(d.Size) + " " + std::to_string(d.ModifiedNs) + " " + d.Digest + " " +
-               Escaped(d.Path) + "\n";
+        if (d.Digest.size() == 64 && IsHex(d.Digest) && !d.Path.empty() && d.Path.front() == '/')
+            out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
+                   std::to_string(d.Size) + " " + time(d.ModifiedNs) + " " + d.Digest + " " +
+                   Escaped(d.Path) + "\n";
     return out;
 }
 
@@ -737,7 +770,7 @@ bool TGLRecordFiles::Write(const std::string& Text) const {
         return true;
     }
     FWrittenAt.reset();
-    Win::LogFailure("OpenGL driver record not written:" +
+    Win::LogFailure("OpenGL start guard not written:" +
                     (failures.empty() ? std::string(" no folder for it") : failures));
     return false;
 }

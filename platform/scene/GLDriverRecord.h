@@ -19,9 +19,10 @@
 //   open <driver-key> <since> <call>
 //   cleared <driver-key> <since>
 //   digest <device> <inode> <size> <modified-ns> <sha256> <path>
-// Lines come in any order; of several verdict and cleared lines on one driver the newest counts
-// (a verdict wins a tie, and of equal verdicts the later line), so a verdict line appended after
-// the last line is read.
+// Lines come in any order; of several verdict lines on one driver the newest counts (of two since
+// the same start the one that counted more starts, else the later line), so a verdict line
+// appended after the last line is read. A cleared line takes back the verdicts on its driver
+// that are older than it (a verdict wins a tie), in any file of the record.
 
 #include <cstdint>
 #include <filesystem>
@@ -58,20 +59,21 @@ struct TGLFileDigest {
 // Where the driver's files are looked for.
 struct TGLDriverSources {
     std::vector<std::pair<std::string, std::string>> Environment; // variable, value (as set)
-    std::vector<std::string> Loaded;                              // driver libraries mapped into the process
-    std::vector<std::string> LibraryFolders;                      // folders of the dispatch libraries
+    std::vector<std::string> Loaded;                              // libraries mapped into the process
+    std::vector<std::string> LibraryFolders;                      // where the loader finds them
     std::vector<std::string> EglVendorFolders; // the EGL vendor files' folders unless chosen
-    // This process: its selection variables, the driver libraries loaded now (else the C
-    // library's) and their folders, the usual EGL vendor folders.
+    // This process: its selection variables, the dispatch, vendor and preloaded libraries loaded
+    // now, their folders and the C library's, the usual EGL vendor folders.
     static TGLDriverSources OfThisProcess();
 };
 
-// The files of the driver, each once, sorted: the loaded ones, the preloaded ones named with a
-// folder, the GLVND vendor libraries (libGLX_*, libEGL_*) and gallium libraries in the library
+// The files of the driver, each once, sorted: the loaded dispatch and vendor libraries and the
+// preloaded ones, the dispatch, vendor (libGLX_*, libEGL_*) and gallium libraries in the library
 // folders and those of LD_LIBRARY_PATH, every *.so in the DRI folders (LIBGL_DRIVERS_PATH, else
 // dri/ in each library folder), the EGL vendor files (*.json in __EGL_VENDOR_LIBRARY_DIRS, else
 // the sources' folders, and those __EGL_VENDOR_LIBRARY_FILENAMES names). Only regular files
-// (a link counts as the file it leads to); none is loaded.
+// (a link counts as the file it leads to); none is loaded. What only a context loads (the shader
+// compiler, drm) is not among them: the files are the same before and after the first context.
 std::vector<std::string> DriverFiles(const TGLDriverSources& Sources);
 
 struct TGLDriverIdentity {
@@ -84,8 +86,7 @@ struct TGLDriverIdentity {
 // no entry for its path, device, inode, size and time, and a file reached by several names
 // (hard or symbolic links) once. A file that cannot be read counts by its name.
 TGLDriverIdentity DriverIdentity(const TGLDriverSources& Sources, std::vector<TGLFileDigest>& Cache);
-// The same for this process. Take it once, before the first context: the libraries a context
-// loads are among the loaded ones only from then on.
+// The same for this process (the same before and after its first context).
 TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache);
 
 // ---------------------------------------------------------------------------------------------
@@ -189,7 +190,8 @@ struct TGLSignalWrite {
 // folder, then of the user's cache folder and of the user's runtime folder. Only a regular file
 // counts: a link, a folder, a pipe or a device at its place is neither read, written through nor
 // removed. Reading reads every one (a verdict anywhere counts); writing writes the first folder
-// where a write works, with the atomic save, and removes the record of later folders.
+// where a write works, with the atomic save, and removes the record of later folders. One object
+// is used by one thread at a time (Write and PrepareSignalWrite share what was written last).
 class TGLRecordFiles {
 public:
     explicit TGLRecordFiles(std::vector<std::filesystem::path> Files) : FFiles(std::move(Files)) {}
