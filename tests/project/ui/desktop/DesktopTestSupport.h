@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "platform/widgets/VirtualTrees.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -84,6 +85,6 @@ inline PVirtualNode RowWithHint(TVirtualStringTree& tree, QString& hint) {
 // Waits until the window manager has framed the window.
 inline void WaitForFrame(QWidget* window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnDisplay(window).height() > window->height(); }, 60000))
+    ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(window).height() > window->height(); }))
         << "the window manager framed no window";
 }

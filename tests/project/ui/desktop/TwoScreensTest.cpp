@@ -73,10 +73,10 @@ TEST_F(TwoScreens, TheMainWindowsTitleBarStaysOnASmallScreen) {
         window.show();
         WaitForFrame(&window);
         if (!p.Maximized) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnDisplay(&window) == outer; }, 60000))
+            ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(&window) == outer; }))
                 << Text(FrameOnDisplay(&window)) << " asked " << Text(outer);
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 60000));
+            ASSERT_TRUE(WaitFor([&] { return window.isMaximized(); }));
         }
         const QRect frame = FrameOnDisplay(&window);
         EXPECT_TRUE(free.contains(frame)) << Text(frame) << " in " << Text(free);
