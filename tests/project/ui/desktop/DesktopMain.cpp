@@ -2,6 +2,7 @@
 // screen) under a window manager the program starts before it: no other test program's windows
 // take the focus there, and no other program's window manager serves it or ends under it.
 
+#include "tests/support/CrashBacktrace.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/WindowManager.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    WriteCallStackOnFault();
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.

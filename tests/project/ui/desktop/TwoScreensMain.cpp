@@ -2,6 +2,7 @@
 // and a 1280 x 1024 one to its right, on a display of their own with a window manager the program
 // starts before its application object.
 
+#include "tests/support/CrashBacktrace.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/WindowManager.h"
 
@@ -14,6 +15,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    WriteCallStackOnFault();
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);
     // Listing the tests needs no display.
