@@ -1,10 +1,12 @@
 // The main window where OpenGL makes no context (a display without OpenGL integration, or the
-// offscreen platform): no OpenGL view enters the window, the drawing's place holds the note, and
+// offscreen platform): no drawing view enters the window, the drawing's place holds the note, and
 // everything else works: Calc, the overview, the short result, Save as and the report, which has
 // the note in place of the drawing's pictures. The graphic page's check boxes show the project's
 // switches as they do with the drawing, and nothing of the project moves for the drawing's absence.
 #include "tests/app/AppTestSupport.h"
 
+#include "cad/core/CADDocument.h"
+#include "cad/core/CAD_View.h"
 #include "drawing/Grafikanzeige.h"
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/widgets/VirtualTrees.h"
@@ -21,7 +23,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
-#include <QOpenGLWidget>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +32,21 @@
 #include <filesystem>
 
 namespace {
+
+// No drawing view (the widget that makes the drawing's OpenGL context) in the window, found neither
+// by its type nor by its name: the note stands in its place in the drawing's view.
+void ExpectNoDrawingView(const TformQuelvoDuebelMain& form) {
+    EXPECT_TRUE(form.findChildren<TGLSceneViewer*>().isEmpty());
+    EXPECT_EQ(form.findChild<QWidget*>(QStringLiteral("Viewer")), nullptr);
+    ASSERT_NE(form.Grafik(), nullptr);
+    const TCAD_View* view = form.Grafik()->Document->View;
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Viewer, nullptr);
+    const auto* placeholder = form.findChild<QLabel*>(QStringLiteral("ViewerPlaceholder"));
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(view->ViewerPlaceholder, placeholder);
+    EXPECT_EQ(placeholder->parentWidget(), view);
+}
 
 class NoOpenGL : public ::testing::Test {
 protected:
@@ -66,9 +82,9 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     auto* pages = FindChild<QTabWidget>(form, "pageControlMain");
 
-    // No OpenGL view anywhere: the drawing's place holds the note, on the table page and on the
-    // graphic page, where a click on it and the view commands do nothing.
-    EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
+    // No drawing view: its place holds the note, on the table page and on the graphic page, where
+    // a click on it and the view commands do nothing.
+    ExpectNoDrawingView(*form);
     auto* placeholder = FindChild<QLabel>(form, "ViewerPlaceholder");
     const QString note = QString::fromStdU16String(LanguageLoader->GetText(TextId::DrawingNeedsOpenGL));
     EXPECT_EQ(placeholder->text(), note);
@@ -163,7 +179,7 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
     EXPECT_TRUE(framesWithoutPictures);
     // Once in each picture's frame (the text wrapped into lines there).
     EXPECT_EQ(pdfText.simplified().count(note.simplified()), 2) << pdfText.toStdString();
-    EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
+    ExpectNoDrawingView(*form);
     form->repaint();
     QApplication::processEvents();
 }
@@ -242,7 +258,7 @@ TEST_F(NoOpenGL, TheDrawingsPlaceSaysWhyOpenGLIsOff) {
         SCOPED_TRACE(r.Text);
         SetSceneOpenGL(r.Answer);
         ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, true));
-        EXPECT_TRUE(form->findChildren<QOpenGLWidget*>().isEmpty());
+        ExpectNoDrawingView(*form);
         EXPECT_EQ(DrawingWithoutOpenGLText(), r.Text);
         EXPECT_EQ(FindChild<QLabel>(form, "ViewerPlaceholder")->text(),
                   QString::fromStdU16String(LanguageLoader->GetText(r.Text)));

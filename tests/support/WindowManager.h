@@ -58,11 +58,18 @@ public:
             return false;
         }
         home_ = home.data();
-        // No background: fluxbox would set its style's picture with a helper that, without a
-        // picture viewer, leaves a window of its own on the display.
+        // No background: fluxbox would set its style's picture with a helper (fbsetbg) that,
+        // without a picture viewer, leaves a window of its own on the display, which takes the
+        // focus from the test's windows. Fluxbox runs the helper at its start even with the style's
+        // background switched off, so the helper it finds first is one that does nothing.
         std::filesystem::create_directories(home_ + "/.fluxbox");
+        std::filesystem::create_directories(home_ + "/bin");
         std::ofstream(home_ + "/.fluxbox/overlay") << "background: none\n";
         std::ofstream(home_ + "/.fluxbox/init") << "session.styleOverlay: " << home_ << "/.fluxbox/overlay\n";
+        std::ofstream(home_ + "/bin/fbsetbg") << "#!/bin/sh\nexit 0\n";
+        std::filesystem::permissions(home_ + "/bin/fbsetbg", std::filesystem::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        const std::string helpers = home_ + "/bin:" + (path != nullptr ? path : "/usr/bin:/bin");
         const pid_t parent = getpid();
         pid_ = fork();
         if (pid_ == 0) {
@@ -70,6 +77,7 @@ public:
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(1);
             setenv("HOME", home.data(), 1);
+            setenv("PATH", helpers.c_str(), 1);
             // Its notes on settings it fills in itself are of no use to the test.
             const int quiet = open("/dev/null", O_WRONLY);
             if (quiet >= 0) {
@@ -80,15 +88,22 @@ public:
             _exit(127);
         }
         bool announced = false;
-        bool exited = false;
         for (int i = 0; i < 1200 && !announced; ++i) {
             announced = Announced(connection, root, check) && HasProperty(connection, root, workArea);
             if (announced) break;
+            // Fluxbox left: another window manager serves, which has announced itself before
+            // (looked at once more), or none does.
             int status = 0;
-            if (!exited && pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited = true;
+            if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
-                if (WIFEXITED(status) && WEXITSTATUS(status) == 127) error = "fluxbox is not installed";
+                announced = Announced(connection, root, check) && HasProperty(connection, root, workArea);
+                if (!announced && WIFEXITED(status))
+                    error = WEXITSTATUS(status) == 127
+                                ? "fluxbox is not installed"
+                                : "fluxbox ended at its start with " + std::to_string(WEXITSTATUS(status));
+                else if (!announced)
+                    error = "fluxbox ended at its start by signal " + std::to_string(WTERMSIG(status));
+                break;
             }
             usleep(50 * 1000);
         }

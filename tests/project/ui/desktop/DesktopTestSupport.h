@@ -3,12 +3,15 @@
 // and a picture of the whole screen for a look by eye.
 
 #include <QApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/widgets/VirtualTrees.h"
+#include "tests/support/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -60,15 +63,19 @@ inline QRect FrameOnDisplay(const QWidget* window) {
 }
 
 // Shows the tooltip that `widget` gives at `at` (its own coordinates), as a hover there does, and
-// returns the tooltip's window once the display has exposed it; null when none is shown.
+// returns the tooltip's window once the display has exposed it; null when none is shown, or when
+// it went while the display had not exposed it yet (the toolkit deletes a tooltip it hides).
 inline QWidget* ShowToolTip(QWidget* widget, QPoint at) {
     QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
     QApplication::sendEvent(widget, &help);
     if (!QToolTip::isVisible()) return nullptr;
-    QWidget* tip = nullptr;
+    QPointer<QWidget> tip;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == QStringLiteral("qtooltip_label") && w->isVisible()) tip = w;
-    return tip != nullptr && QTest::qWaitForWindowExposed(tip, 60000) ? tip : nullptr;
+    const auto exposed = [&] {
+        return tip != nullptr && tip->windowHandle() != nullptr && tip->windowHandle()->isExposed();
+    };
+    return WaitFor([&] { return tip == nullptr || exposed(); }) && exposed() ? tip.data() : nullptr;
 }
 
 // Gives the tree one row "cause" whose tooltip (hint) is `hint`, as a library's cause in the
@@ -84,6 +91,6 @@ inline PVirtualNode RowWithHint(TVirtualStringTree& tree, QString& hint) {
 // Waits until the window manager has framed the window.
 inline void WaitForFrame(QWidget* window) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 60000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnDisplay(window).height() > window->height(); }, 60000))
+    ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(window).height() > window->height(); }))
         << "the window manager framed no window";
 }

@@ -73,10 +73,13 @@ TEST_F(TwoScreens, TheMainWindowsTitleBarStaysOnASmallScreen) {
         window.show();
         WaitForFrame(&window);
         if (!p.Maximized) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return FrameOnDisplay(&window) == outer; }, 60000))
+            ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(&window) == outer; }))
                 << Text(FrameOnDisplay(&window)) << " asked " << Text(outer);
         } else {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMaximized(); }, 60000));
+            // The window's state says maximised as soon as the program asks for it; the window
+            // manager maximises its frame later, into the whole free area.
+            ASSERT_TRUE(WaitFor([&] { return window.isMaximized() && FrameOnDisplay(&window) == free; }))
+                << Text(FrameOnDisplay(&window)) << " maximised in " << Text(free);
         }
         const QRect frame = FrameOnDisplay(&window);
         EXPECT_TRUE(free.contains(frame)) << Text(frame) << " in " << Text(free);
