@@ -3,6 +3,7 @@
 // manager it starts before its application object.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/CrashBacktrace.h"
 #include "tests/support/DisplayMonitors.h"
 #include "tests/support/VirtualDisplay.h"
 #include "tests/support/WindowManager.h"
@@ -14,6 +15,7 @@
 #include <string>
 
 int main(int argc, char** argv) {
+    WriteCallStackOnFault();
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::testing::InitGoogleTest(&argc, argv);
     TVirtualDisplay display;
