@@ -329,10 +329,12 @@ std::vector<TGLSceneViewer*>& DrawnViewers() {
 
 namespace {
 
-// Reads the bound frame buffer's w x h pixels into the image (made or reused, Format_RGB32, rows
-// from the top), with the current context. What the driver did not write is never shown: the
-// image is filled with a pattern no frame has first; a read back that fails or leaves the pattern
-// everywhere is no image (false).
+// Reads the bound frame buffer's pixels into the image (made or reused in the format given, rows
+// from the top), with the current context: Format_RGB32 for a view's frame, whose alpha nobody
+// looks at; Format_ARGB32_Premultiplied for a picture, whose alpha, where the drawing blended
+// transparent faces, is taken for premultiplied when the picture is converted. What the driver did not write
+// is never shown: the image is filled with a pattern no frame has first; a read back that fails or leaves the
+// pattern everywhere is no image (false).
 constexpr QRgb kUnread = 0x01020304;
 bool Unread(const QImage& Frame) {
     // Nine points over the frame: a read back that wrote anything wrote over them all.
@@ -343,8 +345,8 @@ bool Unread(const QImage& Frame) {
         }
     return true;
 }
-bool ReadBack(QSize Size, QImage& Into) {
-    if (Into.size() != Size || Into.format() != QImage::Format_RGB32) Into = QImage(Size, QImage::Format_RGB32);
+bool ReadBack(QSize Size, QImage::Format Format, QImage& Into) {
+    if (Into.size() != Size || Into.format() != Format) Into = QImage(Size, Format);
     Into.fill(kUnread);
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || Into.isNull()) return false;
@@ -377,7 +379,7 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Height = oldH;
     HasRenderingContext = oldCtx;
     QImage img;
-    const bool read = ReadBack(fbo.size(), img);
+    const bool read = ReadBack(fbo.size(), QImage::Format_ARGB32_Premultiplied, img);
     DRIVER("framebuffer.release", fbo.release());
     if (read) return img;
     static bool said = false;
@@ -643,7 +645,7 @@ bool TGLSceneViewer::DrawFrame() {
         read = FResolved.get();
     }
     DRIVER("framebuffer.bind", read->bind());
-    const bool readBack = ReadBack(device, FFrame);
+    const bool readBack = ReadBack(device, QImage::Format_RGB32, FFrame);
     DRIVER("framebuffer.bind", FTarget->bind());
     if (!readBack) return FailFrame("Scene frame cannot be read back");
     FFrame.setDevicePixelRatio(ratio);
