@@ -92,8 +92,8 @@ public:
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
 
 private:
-    // One frame into the bound fbo, read back; the fbo is released. The first picture drawn into
-    // a frame buffer is guarded as a first use of the driver's.
+    // One frame into the bound fbo, read back; the fbo is released. A null picture where the
+    // read back failed or read nothing.
     QImage RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch);
     std::vector<std::array<float, 16>> FModelViews;
     int32_t FUpdateCount = 0;
