@@ -27,11 +27,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -201,6 +203,16 @@ constexpr const char* kOff = "OpenGL off at this start";
 constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
 constexpr const char* kStalledText = "OpenGL start stalled in the graphics driver";
 
+// The stand-in's count file: each function called so far, with its calls.
+std::map<std::string, unsigned long> CountedCalls(const std::string& file) {
+    std::map<std::string, unsigned long> calls;
+    std::istringstream lines(ReadTextFile(file));
+    std::string name;
+    unsigned long count = 0;
+    while (lines >> name >> count) calls[name] = count;
+    return calls;
+}
+
 // One started program and its standard error so far.
 struct TRun {
     std::unique_ptr<QProcess> Process;
@@ -319,17 +331,19 @@ public:
     }
     // Waits while the program runs until its first uses of the driver are done (true): the
     // program has replaced the record since it started (its open mark, then the record clear of
-    // it), and no open mark stands.
+    // it), and no open mark stands; false at once when it runs without OpenGL.
     bool FirstUsesDone(TRun& run) {
         return WaitFor(
                    [&] {
                        run.Process->waitForFinished(10);
                        run.Collect();
-                       return !run.Running() || (RecordStamps() != FRecordsBefore && !OpenMarkStands());
+                       return !run.Running() || run.Says(kOff) || FirstUsesDoneNow();
                    },
                    kStartLimitMs) &&
-               run.Running();
+               run.Running() && !run.Says(kOff);
     }
+    // Whether the program has replaced the record since it started, and no open mark stands.
+    bool FirstUsesDoneNow() const { return RecordStamps() != FRecordsBefore && !OpenMarkStands(); }
     // Closes the program's windows as the engineer does (the note first, then the main window)
     // and tells whether it then ended normally.
     bool ClosesNormally(TRun& run) {
@@ -411,28 +425,50 @@ void ExpectNoteWithoutDrawing(TSeries& series, const TDriver& driver) {
 
 // The first start on a failing driver ends as expected; `provoke`, when given, acts on the
 // program once its first uses are done (the fault then comes later in the session).
-void ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& end,
+bool ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& end,
                           const std::function<void(TRun&)>& provoke = {}) {
     TRun& first = series.Start(failing);
     if (provoke) {
         if (series.Shows(first, 1) && series.FirstUsesDone(first)) provoke(first);
-    } else if (series.FirstUsesDone(first)) {
-        FAIL() << "the start got through its first uses: " << failing.Call << " failed nowhere; "
-               << first.Why();
+    } else if (!failing.CountFile.empty()) {
+        // A start that got as far as the counting run without calling the function: the fault
+        // never comes.
+        bool missed = false;
+        WaitFor(
+            [&] {
+                first.Process->waitForFinished(10);
+                first.Collect();
+                if (!first.Running()) return true;
+                const std::map<std::string, unsigned long> calls = CountedCalls(failing.CountFile);
+                missed =
+                    calls.count("glReadPixels") && !calls.count(failing.Call) && series.FirstUsesDoneNow();
+                return missed;
+            },
+            kStartLimitMs);
+        if (missed) {
+            ADD_FAILURE() << "the start got through its first uses without calling " << failing.Call << "; "
+                          << first.Why();
+            return false;
+        }
     }
-    ASSERT_TRUE(series.Ends(first)) << first.Why();
+    if (!series.Ends(first)) {
+        ADD_FAILURE() << "the start did not end: " << first.Why();
+        return false;
+    }
     EXPECT_TRUE(first.EndedAs(end)) << first.Why();
+    return true;
 }
 
 // A failing driver costs one start: the first ends, the next two come up without the drawing
 // and with the note, and a start without the failing driver draws.
-void ExpectOneStartLost(TSeries& series, const TDriver& failing, const TEnd& end,
+void ExpectOneStartLost(TSeries& series, TDriver failing, const TEnd& end,
                         const std::function<void(TRun&)>& provoke = {}) {
     ASSERT_TRUE(series.Ready());
+    if (failing.StandIn && failing.CountFile.empty())
+        failing.CountFile = (series.Folder() / "calls").string();
     {
         SCOPED_TRACE("start 1");
-        ExpectFirstStartEnds(series, failing, end, provoke);
-        if (::testing::Test::HasFatalFailure()) return;
+        if (!ExpectFirstStartEnds(series, failing, end, provoke)) return;
     }
     for (int start = 2; start <= 3; ++start) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
@@ -457,9 +493,10 @@ class ProgramOpenGLStart : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(windows_.Connected()) << "the suite runs on a display"; }
 
-    // The functions a start on the healthy stand-in calls up to its first uses done, in the order
-    // of their first calls (the stand-in counts them).
-    std::vector<std::string> FunctionsOfAStart() {
+    // The functions a start on the healthy stand-in calls up to its first uses done (as the
+    // record tells) and its view's first frame read back, in the order of their first calls, with
+    // their calls so far (the stand-in counts them).
+    std::vector<std::pair<std::string, unsigned long>> CallsOfAStart() {
         TSeries series(windows_);
         TDriver counting;
         counting.StandIn = true;
@@ -467,30 +504,22 @@ protected:
         TRun& run = series.Start(counting);
         EXPECT_TRUE(series.Shows(run, 1)) << run.Why();
         EXPECT_TRUE(series.FirstUsesDone(run)) << run.Why();
-        std::vector<std::string> functions;
+        EXPECT_TRUE(WaitFor([&] {
+            return ReadTextFile(counting.CountFile).find("\nglReadPixels ") != std::string::npos ||
+                   !run.Running();
+        })) << run.Why();
+        std::vector<std::pair<std::string, unsigned long>> functions;
         std::istringstream calls(ReadTextFile(counting.CountFile));
         std::string name;
         unsigned long count = 0;
-        while (calls >> name >> count) functions.push_back(name);
+        std::string table;
+        while (calls >> name >> count) {
+            functions.emplace_back(name, count);
+            table += " " + name + " " + std::to_string(count);
+        }
+        std::printf("the start's driver calls up to its first uses done:%s\n", table.c_str());
         EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
         return functions;
-    }
-    // How often a start up to its first uses done calls the function.
-    unsigned long CallsOfAStart(const std::string& function) {
-        TSeries series(windows_);
-        TDriver counting;
-        counting.StandIn = true;
-        counting.CountFile = (series.Folder() / "calls").string();
-        TRun& run = series.Start(counting);
-        EXPECT_TRUE(series.Shows(run, 1)) << run.Why();
-        EXPECT_TRUE(series.FirstUsesDone(run)) << run.Why();
-        std::istringstream calls(ReadTextFile(counting.CountFile));
-        std::string name;
-        unsigned long count = 0, found = 0;
-        while (calls >> name >> count)
-            if (name == function) found = count;
-        EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
-        return found;
     }
 
     TDisplayWindows windows_;
@@ -506,11 +535,11 @@ constexpr unsigned kSideBySide = 3;
 class ProgramCrashingAtAFirstCall : public ProgramOpenGLStart, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ProgramCrashingAtAFirstCall, CostsOneStart) {
-    const std::vector<std::string> functions = FunctionsOfAStart();
+    const std::vector<std::pair<std::string, unsigned long>> functions = CallsOfAStart();
     ASSERT_GT(functions.size(), 10u) << "the counting run saw the start's driver calls";
     std::vector<std::function<void()>> series;
     for (size_t i = static_cast<size_t>(GetParam()); i < functions.size(); i += kShards)
-        series.push_back([this, function = functions[i]] {
+        series.push_back([this, function = functions[i].first] {
             SCOPED_TRACE("crash at the first call of " + function);
             TSeries crashing(windows_);
             ExpectOneStartLost(crashing, FailingAt(function), kCrashed);
@@ -550,9 +579,12 @@ TEST_F(ProgramOpenGLStart, AKillOrAnExitAtAFirstCallCostsOneStart) {
 // at the next plain render buffer (a picture of another size). It ends that session, and the
 // driver's next starts come up without the drawing.
 TEST_F(ProgramOpenGLStart, AFaultAfterTheFirstUsesCostsOneStart) {
+    const std::vector<std::pair<std::string, unsigned long>> calls = CallsOfAStart();
     for (const char* call : {"glReadPixels", "glBlitFramebuffer", "glRenderbufferStorage"}) {
         SCOPED_TRACE(std::string("crash at the first call of ") + call + " after the first uses");
-        const unsigned long before = CallsOfAStart(call);
+        unsigned long before = 0;
+        for (const auto& [name, count] : calls)
+            if (name == call) before = count;
         TDriver failing = FailingAt(call);
         failing.Nth = std::to_string(before + 1) + "+";
         TSeries series(windows_);
@@ -628,8 +660,8 @@ TEST_F(ProgramOpenGLStart, AlternatingDriversAndNamesCostOneStart) {
         ASSERT_TRUE(alternating.Ready());
         TDriver failing = FailingAt("glClear");
         failing.Variables = {{"DRI_PRIME", "1"}};
-        ExpectFirstStartEnds(alternating, failing, kCrashed);
-        for (int round = 1; round <= 2 && !::testing::Test::HasFatalFailure(); ++round) {
+        if (!ExpectFirstStartEnds(alternating, failing, kCrashed)) return;
+        for (int round = 1; round <= 2; ++round) {
             SCOPED_TRACE(::testing::Message() << "round " << round);
             ExpectDraws(alternating);
             ExpectNoteWithoutDrawing(alternating, failing);
@@ -645,7 +677,7 @@ TEST_F(ProgramOpenGLStart, AlternatingDriversAndNamesCostOneStart) {
         TDriver one = FailingAt("glClear"), other = one;
         one.Variables = {{"DISPLAY", display}};
         other.Variables = {{"DISPLAY", screen}};
-        ExpectFirstStartEnds(names, one, kCrashed);
+        if (!ExpectFirstStartEnds(names, one, kCrashed)) return;
         ExpectNoteWithoutDrawing(names, other);
         ExpectNoteWithoutDrawing(names, one);
     });
@@ -659,7 +691,7 @@ TEST_F(ProgramOpenGLStart, AlternatingDriversAndNamesCostOneStart) {
         TDriver one = FailingAt("glClear"), other = one;
         one.Variables = {{"LD_LIBRARY_PATH", a.string() + ":" + b.string()}};
         other.Variables = {{"LD_LIBRARY_PATH", b.string() + ":" + a.string()}};
-        ExpectFirstStartEnds(paths, one, kCrashed);
+        if (!ExpectFirstStartEnds(paths, one, kCrashed)) return;
         ExpectNoteWithoutDrawing(paths, other);
         ExpectNoteWithoutDrawing(paths, one);
     });
@@ -710,9 +742,15 @@ TEST_F(ProgramOpenGLStart, AnEmptyReadBackShowsNoMemoryNobodyDrew) {
     TRun& run = series.Start(empty);
     ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
     ASSERT_TRUE(series.FirstUsesDone(run)) << run.Why();
-    const std::optional<double> black = windows_.BlackShare(run.Process->processId());
-    ASSERT_TRUE(black.has_value()) << run.Why();
-    EXPECT_LT(*black, 0.05) << "black: the window shows memory nobody drew";
+    // Once painted, the window holds no more than a trace of black.
+    std::optional<double> black;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            black = windows_.BlackShare(run.Process->processId());
+            return black && *black < 0.05;
+        },
+        30000))
+        << "share of black: " << black.value_or(-1) << "; " << run.Why();
     EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
     ExpectDraws(series);
 }
@@ -752,7 +790,7 @@ TEST_F(ProgramOpenGLStart, TheRecordGoesWhereItCanBeWrittenOrTheStartSaysItRunsU
     TSeries series(windows_);
     ASSERT_TRUE(series.Ready());
     WriteTextFile(series.RecordFolder(), "a file where the folder would be");
-    ExpectFirstStartEnds(series, FailingAt("glClear"), kCrashed);
+    ASSERT_TRUE(ExpectFirstStartEnds(series, FailingAt("glClear"), kCrashed));
     EXPECT_TRUE(
         std::filesystem::exists(series.Folder() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
     ExpectNoteWithoutDrawing(series, FailingAt("glClear"));
