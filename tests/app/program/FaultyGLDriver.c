@@ -194,9 +194,10 @@ __attribute__((constructor)) static void ReadChoice(void) {
     for (unsigned i = 0; i < Getters; ++i) Name(FirstGetter + i, kGetters[i]);
 }
 
-/* The count file replaced whole with the calls so far; under Lock. */
+/* The count file replaced whole with the calls so far; under Lock. A process that called nothing
+ * (a helper program that inherited the preload) leaves it to the one that did. */
 static void WriteCounts(void) {
-    if (!Choice.CountFile) return;
+    if (!Choice.CountFile || Ordered == 0) return;
     char temporary[4096];
     if (snprintf(temporary, sizeof temporary, "%s.%d.tmp", Choice.CountFile, (int)getpid()) >= (int)sizeof temporary)
         return;
