@@ -3,6 +3,7 @@
 // "Replay" issues the GL calls that one such frame made directly (the floor), "EmptyFrame" clears
 // and sets up an empty document's frame. Needs a display; without one the program runs itself
 // again under xvfb-run.
+#include "platform/scene/GLDriverCall.h"
 #include "tests/cad/entities/PlateSceneSupport.h"
 
 #include <GL/gl.h>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -294,7 +297,37 @@ void EmptyFrame(benchmark::State& state) {
     SetFrameCounters(state);
 }
 
+// What the regions around the driver's calls cost a frame: the frame's calls counted, then as
+// many regions entered and left as the frame has (the regions are always there: this is their
+// whole cost on every frame). Measured against the frame at 800 x 600, so its share is larger
+// than at a bigger window's.
+void GuardPerFrame(benchmark::State& state) {
+    const std::uint64_t before = GLDriverCalls::Progress.Entered.load();
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kFrames = 20;
+    for (int i = 0; i < kFrames; ++i) SceneForm->RenderFrame(RealGL());
+    const double frameNs =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kFrames;
+    const std::uint64_t calls = (GLDriverCalls::Progress.Entered.load() - before) / kFrames;
+    static TGLCallSite site{"glBench"};
+    double guardNs = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        for (std::uint64_t i = 0; i < calls; ++i) {
+            const TGLDriverCall call(site);
+            benchmark::ClobberMemory();
+        }
+        guardNs += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - begin).count();
+    }
+    if (state.iterations() > 0 && frameNs > 0)
+        state.counters["share_of_frame_percent"] =
+            100 * guardNs / static_cast<double>(state.iterations()) / frameNs;
+    state.counters["calls_per_frame"] = static_cast<double>(calls);
+    state.counters["frame_us"] = frameNs / 1000;
+}
+
 BENCHMARK(Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(GuardPerFrame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(Replay)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,9 +1,9 @@
-// What guarding the driver's first uses costs a start:
-//   VerdictRead       every start that may use OpenGL: the driver record read and judged against
-//                     this process's driver (its selection variables and libraries).
-//   GuardedStart      the same with the spans a start opens and closes (each writes the record)
-//                     and its watchdog thread (made, armed, disarmed, ended).
+// What guarding the driver costs a start:
+//   VerdictRead   every start that may use OpenGL: the driver record read, settled and judged
+//                 against this process's driver (its selection and its files' digests, cached).
+//   OpenMark      a start's first calls: the open mark written, and taken back once quiet.
 #include "app/program/GLStart.h"
+#include "platform/scene/GLDriverCall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,40 +17,41 @@ std::filesystem::path BenchFolder() {
     return std::filesystem::temp_directory_path() / ("gl_start_bench." + std::to_string(getpid()));
 }
 
-// A record as a start that ended normally leaves it.
+// A record as a start that went through its first calls leaves it (its digests cached).
 void WriteClearRecord() {
-    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit);
+    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit,
+                        std::chrono::milliseconds(0));
+    guard.Decide();
     guard.Activate();
-    guard.Begin(TGLSpan::Contexts);
-    guard.End(TGLSpan::Contexts);
+    static TGLCallSite site{"glBenchFirst"};
+    { const TGLDriverCall call(site); }
+    guard.Settle();
 }
 
 void VerdictRead(benchmark::State& state) {
     WriteClearRecord();
     for (auto _ : state) {
         TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit);
-        benchmark::DoNotOptimize(guard.Verdict());
+        benchmark::DoNotOptimize(guard.Decide());
     }
     std::filesystem::remove_all(BenchFolder());
 }
 BENCHMARK(VerdictRead)->Unit(benchmark::kMicrosecond);
 
-void GuardedStart(benchmark::State& state) {
+void OpenMark(benchmark::State& state) {
     WriteClearRecord();
+    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit,
+                        std::chrono::milliseconds(0));
+    guard.Decide();
+    guard.Activate();
     for (auto _ : state) {
-        TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit);
-        benchmark::DoNotOptimize(guard.Verdict());
-        guard.Activate();
-        benchmark::DoNotOptimize(guard.Begin(TGLSpan::Contexts));
-        guard.End(TGLSpan::Contexts);
-        guard.Begin(TGLSpan::DrawingFrame);
-        guard.End(TGLSpan::DrawingFrame);
-        guard.Begin(TGLSpan::Picture);
-        guard.End(TGLSpan::Picture);
+        guard.FirstCall("glBenchMark");
+        guard.FirstCallDone();
+        guard.Settle();
     }
     std::filesystem::remove_all(BenchFolder());
 }
-BENCHMARK(GuardedStart)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpenMark)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,13 +1,10 @@
 #pragma once
-// Writing a whole file so that a failed or interrupted save never destroys the previous one:
-// the bytes go to a temporary file beside the file that is really written (the end of a chain
-// of symbolic links, so a link keeps pointing at the saved content), which is then renamed
-// over it. The temporary has a hidden name of a form of its own (".plate.rzq.~save-Ab3xZ9" for
-// plate.rzq). A successful save removes the temporaries of that form that earlier, interrupted
-// saves of the same file left behind, unless another process still writes them; a file of any
-// other name is never removed.
+// Writing a whole file so that a failed or interrupted save never destroys the previous one: the
+// store's names for the platform layer's atomic save (platform/win/FileSave.h), which says how.
 //
 // Errors are thrown as std::runtime_error with a short reason.
+
+#include "platform/win/FileSave.h"
 
 #include <cstdint>
 #include <span>
@@ -15,16 +12,24 @@
 #include <sys/types.h>
 
 // The process's file-creation mask, read once at the first call; never changed.
-mode_t UniProcessUmask();
+inline mode_t UniProcessUmask() {
+    return Win::ProcessUmask();
+}
 
 // The file a write to fileName really changes: fileName itself, or the target its chain of
 // symbolic links ends at (which need not exist yet). Throws for a loop or an unreadable link.
-std::string UniResolveSaveTarget(const std::string& fileName);
+inline std::string UniResolveSaveTarget(const std::string& fileName) {
+    return Win::ResolveSaveTarget(fileName);
+}
 
 // Whether name is one of the temporary names a save of `base` (a file name without folder)
 // creates: "." + base + ".~save-" + six letters or digits (base cut to fit the file-name limit).
-bool UniIsSaveTemporaryOf(const std::string& name, const std::string& base);
+inline bool UniIsSaveTemporaryOf(const std::string& name, const std::string& base) {
+    return Win::IsSaveTemporaryOf(name, base);
+}
 
-// Writes bytes as fileName (see above). The file keeps its permission bits; a new one gets
-// 0666 less the process's mask.
-void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes);
+// Writes bytes as fileName. The file keeps its permission bits; a new one gets 0666 less the
+// process's mask.
+inline void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes) {
+    Win::WriteFileSafely(fileName, bytes);
+}

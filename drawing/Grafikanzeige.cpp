@@ -131,6 +131,8 @@ void TGrafikanzeige::ApplyButtonTexts() {
     if (!Texts) return;
     if (QLabel* placeholder = Document->View->ViewerPlaceholder)
         placeholder->setText(QString::fromStdU16String(Texts(DrawingWithoutOpenGLText())));
+    if (TGLSceneViewer* viewer = Document->View->Viewer)
+        viewer->CannotDrawText = QString::fromStdU16String(Texts(TextId::DrawingCannotBeShown));
     for (int32_t i = 0; i < 9; ++i)
         if (QToolButton* b = Document->View->ZoomButton(i)) {
             // The buttons show only pictures: the text is their hint, their status line text and

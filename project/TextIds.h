@@ -231,6 +231,8 @@
     X(DrawingDriverEndedStart, 80100)                        /* The graphics driver ended an ea... */        \
     X(DrawingSwitchedOff, 80101)                             /* The drawing and the report's pi... */        \
     X(OpenGLStartUnguarded, 80102)                           /* The program could not write the... */        \
+    X(OpenGLTryAgainQuestion, 80103)                         /* Try the drawing with OpenGL aga... */        \
+    X(DrawingCannotBeShown, 80104)                           /* The drawing cannot be shown: th... */        \
     X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
     X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \

@@ -27,13 +27,5 @@ std::chrono::milliseconds StallLimitFrom(const char* Value) {
 
 TSceneOpenGL PlanOpenGLStart(const TGLStartFacts& Facts) {
     if (Facts.NoOpenGLSwitch) return TSceneOpenGL::SwitchedOff;
-    switch (Facts.Verdict) {
-    case TGLVerdict::ThisDriver:
-    case TGLVerdict::Unreadable:
-        return TSceneOpenGL::DriverEnded;
-    case TGLVerdict::None:
-    case TGLVerdict::OtherDriver:
-        break;
-    }
-    return TSceneOpenGL::Used;
+    return Facts.Decision == TGLDecision::Off ? TSceneOpenGL::DriverEnded : TSceneOpenGL::Used;
 }

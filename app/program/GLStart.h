@@ -1,7 +1,7 @@
 #pragma once
 // How a start of the program decides on OpenGL (free of the window toolkit): its switches, the
 // watchdog's limit and the plan from the driver record's verdict (platform/scene/GLStartGuard.h,
-// which guards the driver's first uses).
+// which guards every call into the driver).
 
 #include "platform/scene/GLStartGuard.h"
 #include "platform/scene/SceneOpenGL.h"
@@ -37,9 +37,8 @@ std::chrono::milliseconds StallLimitFrom(const char* Value);
 
 struct TGLStartFacts {
     bool NoOpenGLSwitch = false;
-    TGLVerdict Verdict = TGLVerdict::None;
+    TGLDecision Decision = TGLDecision::Use;
 };
-// The start's plan: the switch starts without OpenGL; so does a verdict on this driver, or one
-// that cannot be read (it becomes one on this driver); no verdict, or one on a driver that has
-// changed since, uses OpenGL, guarded.
+// The start's plan: the switch starts without OpenGL; so does a verdict on this driver that
+// stands; no verdict on this driver, or one that has expired (one guarded retry), uses OpenGL.
 TSceneOpenGL PlanOpenGLStart(const TGLStartFacts& Facts);

@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,41 +56,41 @@ int main(int argc, char** argv) {
     Win::TSingleInstance guard;
     if (!guard.Acquire()) return 0; // the running instance comes to the front; this start ends
 
-    // Whether this start makes OpenGL contexts, decided before the first one: Qt makes its shared
-    // context while the application object is built, and a driver that crashes there ends the
-    // start before any window could say so.
+    // Whether this start makes OpenGL contexts, decided before the first one: a driver that has
+    // ended an earlier start inside one of its calls is not used again until it changes, the
+    // verdict expires or the engineer takes it back.
     TGLStartGuard glGuard(TGLRecordFiles(TGLRecordFiles::FilesOfThisUser(Win::UserConfigFolder())),
                           StallLimitFrom(std::getenv(kStallLimitVariable)));
-    const TGLVerdict verdict = switches.NoOpenGL ? TGLVerdict::None : glGuard.Verdict();
-    const TSceneOpenGL plan = PlanOpenGLStart({switches.NoOpenGL, verdict});
-    bool unguarded = false;
+    const TGLDecision decision = switches.NoOpenGL ? TGLDecision::Use : glGuard.Decide();
+    const TSceneOpenGL plan = PlanOpenGLStart({switches.NoOpenGL, decision});
+    auto verdictText = [&glGuard] {
+        const std::optional<TGLVerdict>& v = glGuard.VerdictOnThisDriver();
+        if (!v) return std::string("a start ended inside a call of the graphics driver");
+        return "a start " + std::string(v->How == "stalled" ? "stalled" : "ended") +
+               " in the graphics driver's call " + v->Call + " (" +
+               (v->How.empty() ? std::string("ended") : v->How) + ", " + std::to_string(v->Starts) +
+               " starts without OpenGL since" + (v->Strings.empty() ? std::string() : "; " + v->Strings) +
+               ")";
+    };
     if (plan == TSceneOpenGL::Used) {
-        if (verdict == TGLVerdict::OtherDriver)
-            Win::LogFailure("OpenGL used again at this start: a start ended while the graphics driver was " +
-                            glGuard.VerdictSpans() + ", but the driver has changed since");
-        InstallGLStartGuard(&glGuard);
+        if (decision == TGLDecision::Retry)
+            Win::LogFailure("OpenGL tried again at this start: " + verdictText() +
+                            ", and that verdict has expired; this start is guarded");
         glGuard.Activate();
-        unguarded = !glGuard.Begin(TGLSpan::Contexts);
         ToolkitMessages = qInstallMessageHandler(OnToolkitMessage);
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     } else if (plan == TSceneOpenGL::SwitchedOff) {
         SetSceneOpenGL(plan);
         Win::LogFailure("OpenGL off at this start: asked for on the command line");
     } else {
         SetSceneOpenGL(plan);
-        glGuard.KeepVerdict();
-        const std::string spans = glGuard.VerdictSpans();
-        const std::string strings = glGuard.VerdictStrings();
-        Win::LogFailure("OpenGL off at this start: a start ended while the graphics driver was " +
-                        (spans.empty() ? std::string("at a first use") : spans) +
-                        (strings.empty() ? std::string() : " (" + strings + ")") +
-                        ", and the driver has not changed since; OpenGL is used again once it has");
+        glGuard.StartWithoutOpenGL();
+        Win::LogFailure("OpenGL off at this start: " + verdictText() +
+                        ", and the driver has not changed since; OpenGL is used again once it has, once the "
+                        "verdict expires, or when the engineer asks for it");
     }
     QApplication application(argc, argv);
-    if (plan == TSceneOpenGL::Used) {
-        SceneOpenGLAvailable(); // the probe makes its context here, inside the span
-        glGuard.End(TGLSpan::Contexts);
-    }
+    // The scenes' shared context is made here, its calls guarded as every call into the driver.
+    if (plan == TSceneOpenGL::Used) SceneOpenGLAvailable();
     // The matrix solver's messages appear in the program's message dialog (inside a paint they
     // are only logged).
     SetMatrixMessageHook([](const std::string& Text) {
@@ -105,9 +106,22 @@ int main(int argc, char** argv) {
     // drawing was made): the engineer is told once, over the window. A start without OpenGL
     // asked for on the command line is not told what it asked for.
     const TSceneOpenGL openGL = SceneOpenGL();
-    if (openGL != TSceneOpenGL::Used && openGL != TSceneOpenGL::SwitchedOff)
+    if (openGL == TSceneOpenGL::DriverEnded)
+        form.ShowWhenOnScreen("OpenGLNoteWhenShown", [&glGuard] {
+            if (!LanguageLoader) return;
+            // The way back: the engineer may have the next start try OpenGL again.
+            const QString text =
+                QString::fromStdU16String(LanguageLoader->GetText(DrawingWithoutOpenGLText())) + "\n\n" +
+                QString::fromStdU16String(LanguageLoader->GetText(TextId::OpenGLTryAgainQuestion));
+            if (LocalizedMessageDlg(text, mtWarning, {mbYes, mbNo}, 0) == mrYes && glGuard.TryAgain())
+                Win::LogFailure(
+                    "OpenGL start guard: the verdict on this driver taken back; the next start uses "
+                    "OpenGL, guarded");
+        });
+    else if (openGL != TSceneOpenGL::Used && openGL != TSceneOpenGL::SwitchedOff)
         NoteWhenShown(form, "OpenGLNoteWhenShown", DrawingWithoutOpenGLText());
-    if (unguarded) NoteWhenShown(form, "OpenGLUnguardedNoteWhenShown", TextId::OpenGLStartUnguarded);
+    if (glGuard.Unguarded())
+        NoteWhenShown(form, "OpenGLUnguardedNoteWhenShown", TextId::OpenGLStartUnguarded);
     form.show();
     return application.exec();
 }

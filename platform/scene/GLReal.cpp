@@ -1,6 +1,8 @@
 // The GL call interface on the current OpenGL context.
 #include "platform/scene/GLCalls.h"
 
+#include "platform/scene/GLDriverCall.h"
+
 #include <GL/glu.h>
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
@@ -57,74 +59,248 @@ const TQueryFunctions* Queries() {
 
 class TGLReal final : public TGLCalls {
 public:
-    void MatrixMode(GLenum m) override { glMatrixMode(m); }
-    void PushMatrix() override { glPushMatrix(); }
-    void PopMatrix() override { glPopMatrix(); }
-    void LoadIdentity() override { glLoadIdentity(); }
-    void LoadMatrixd(const double m[16]) override { glLoadMatrixd(m); }
-    void MultMatrixd(const double m[16]) override { glMultMatrixd(m); }
-    void MultMatrixf(const float m[16]) override { glMultMatrixf(m); }
-    void Translated(double x, double y, double z) override { glTranslated(x, y, z); }
-    void Rotated(double a, double x, double y, double z) override { glRotated(a, x, y, z); }
-    void Scaled(double x, double y, double z) override { glScaled(x, y, z); }
-    void Enable(GLenum c) override { glEnable(c); }
-    void Disable(GLenum c) override { glDisable(c); }
-    void PushAttrib(GLbitfield m) override { glPushAttrib(m); }
-    void PopAttrib() override { glPopAttrib(); }
-    void LineWidth(float w) override { glLineWidth(w); }
-    void LogicOp(GLenum op) override { glLogicOp(op); }
-    void PointSize(float s) override { glPointSize(s); }
-    void PolygonMode(GLenum f, GLenum m) override { glPolygonMode(f, m); }
-    void BlendFunc(GLenum s, GLenum d) override { glBlendFunc(s, d); }
-    void AlphaFunc(GLenum f, float r) override { glAlphaFunc(f, r); }
-    void DepthMask(bool on) override { glDepthMask(on ? GL_TRUE : GL_FALSE); }
-    void DepthFunc(GLenum f) override { glDepthFunc(f); }
-    void ShadeModel(GLenum m) override { glShadeModel(m); }
-    void CullFace(GLenum f) override { glCullFace(f); }
-    void FrontFace(GLenum d) override { glFrontFace(d); }
-    void ColorMask(bool r, bool g, bool b, bool a) override { glColorMask(r, g, b, a); }
-    void StencilFunc(GLenum f, int32_t r, uint32_t m) override { glStencilFunc(f, r, m); }
-    void StencilOp(GLenum a, GLenum b, GLenum c) override { glStencilOp(a, b, c); }
-    void ClearColor(float r, float g, float b, float a) override { glClearColor(r, g, b, a); }
-    void ClearStencil(int32_t s) override { glClearStencil(s); }
-    void Clear(GLbitfield m) override { glClear(m); }
-    void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override { glViewport(x, y, w, h); }
-    void Begin(GLenum m) override { glBegin(m); }
-    void End() override { glEnd(); }
-    void Vertex3d(double x, double y, double z) override { glVertex3d(x, y, z); }
-    void Normal3d(double x, double y, double z) override { glNormal3d(x, y, z); }
-    void Color4f(float r, float g, float b, float a) override { glColor4f(r, g, b, a); }
-    void TexCoord2d(double s, double t) override { glTexCoord2d(s, t); }
-    void Materialfv(GLenum f, GLenum p, const float* v) override { glMaterialfv(f, p, v); }
-    void Materialf(GLenum f, GLenum p, float v) override { glMaterialf(f, p, v); }
-    void Lightfv(GLenum l, GLenum p, const float* v) override { glLightfv(l, p, v); }
-    void Lightf(GLenum l, GLenum p, float v) override { glLightf(l, p, v); }
-    void LightModelfv(GLenum p, const float* v) override { glLightModelfv(p, v); }
-    void LightModeli(GLenum p, int32_t v) override { glLightModeli(p, v); }
+    void MatrixMode(GLenum m) override {
+        QUELVO_GL_CALL("glMatrixMode");
+        glMatrixMode(m);
+    }
+    void PushMatrix() override {
+        QUELVO_GL_CALL("glPushMatrix");
+        glPushMatrix();
+    }
+    void PopMatrix() override {
+        QUELVO_GL_CALL("glPopMatrix");
+        glPopMatrix();
+    }
+    void LoadIdentity() override {
+        QUELVO_GL_CALL("glLoadIdentity");
+        glLoadIdentity();
+    }
+    void LoadMatrixd(const double m[16]) override {
+        QUELVO_GL_CALL("glLoadMatrixd");
+        glLoadMatrixd(m);
+    }
+    void MultMatrixd(const double m[16]) override {
+        QUELVO_GL_CALL("glMultMatrixd");
+        glMultMatrixd(m);
+    }
+    void MultMatrixf(const float m[16]) override {
+        QUELVO_GL_CALL("glMultMatrixf");
+        glMultMatrixf(m);
+    }
+    void Translated(double x, double y, double z) override {
+        QUELVO_GL_CALL("glTranslated");
+        glTranslated(x, y, z);
+    }
+    void Rotated(double a, double x, double y, double z) override {
+        QUELVO_GL_CALL("glRotated");
+        glRotated(a, x, y, z);
+    }
+    void Scaled(double x, double y, double z) override {
+        QUELVO_GL_CALL("glScaled");
+        glScaled(x, y, z);
+    }
+    void Enable(GLenum c) override {
+        QUELVO_GL_CALL("glEnable");
+        glEnable(c);
+    }
+    void Disable(GLenum c) override {
+        QUELVO_GL_CALL("glDisable");
+        glDisable(c);
+    }
+    void PushAttrib(GLbitfield m) override {
+        QUELVO_GL_CALL("glPushAttrib");
+        glPushAttrib(m);
+    }
+    void PopAttrib() override {
+        QUELVO_GL_CALL("glPopAttrib");
+        glPopAttrib();
+    }
+    void LineWidth(float w) override {
+        QUELVO_GL_CALL("glLineWidth");
+        glLineWidth(w);
+    }
+    void LogicOp(GLenum op) override {
+        QUELVO_GL_CALL("glLogicOp");
+        glLogicOp(op);
+    }
+    void PointSize(float s) override {
+        QUELVO_GL_CALL("glPointSize");
+        glPointSize(s);
+    }
+    void PolygonMode(GLenum f, GLenum m) override {
+        QUELVO_GL_CALL("glPolygonMode");
+        glPolygonMode(f, m);
+    }
+    void BlendFunc(GLenum s, GLenum d) override {
+        QUELVO_GL_CALL("glBlendFunc");
+        glBlendFunc(s, d);
+    }
+    void AlphaFunc(GLenum f, float r) override {
+        QUELVO_GL_CALL("glAlphaFunc");
+        glAlphaFunc(f, r);
+    }
+    void DepthMask(bool on) override {
+        QUELVO_GL_CALL("glDepthMask");
+        glDepthMask(on ? GL_TRUE : GL_FALSE);
+    }
+    void DepthFunc(GLenum f) override {
+        QUELVO_GL_CALL("glDepthFunc");
+        glDepthFunc(f);
+    }
+    void ShadeModel(GLenum m) override {
+        QUELVO_GL_CALL("glShadeModel");
+        glShadeModel(m);
+    }
+    void CullFace(GLenum f) override {
+        QUELVO_GL_CALL("glCullFace");
+        glCullFace(f);
+    }
+    void FrontFace(GLenum d) override {
+        QUELVO_GL_CALL("glFrontFace");
+        glFrontFace(d);
+    }
+    void ColorMask(bool r, bool g, bool b, bool a) override {
+        QUELVO_GL_CALL("glColorMask");
+        glColorMask(r, g, b, a);
+    }
+    void StencilFunc(GLenum f, int32_t r, uint32_t m) override {
+        QUELVO_GL_CALL("glStencilFunc");
+        glStencilFunc(f, r, m);
+    }
+    void StencilOp(GLenum a, GLenum b, GLenum c) override {
+        QUELVO_GL_CALL("glStencilOp");
+        glStencilOp(a, b, c);
+    }
+    void ClearColor(float r, float g, float b, float a) override {
+        QUELVO_GL_CALL("glClearColor");
+        glClearColor(r, g, b, a);
+    }
+    void ClearStencil(int32_t s) override {
+        QUELVO_GL_CALL("glClearStencil");
+        glClearStencil(s);
+    }
+    void Clear(GLbitfield m) override {
+        QUELVO_GL_CALL("glClear");
+        glClear(m);
+    }
+    void Viewport(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        QUELVO_GL_CALL("glViewport");
+        glViewport(x, y, w, h);
+    }
+    void Begin(GLenum m) override {
+        QUELVO_GL_CALL("glBegin");
+        glBegin(m);
+    }
+    void End() override {
+        QUELVO_GL_CALL("glEnd");
+        glEnd();
+    }
+    void Vertex3d(double x, double y, double z) override {
+        QUELVO_GL_CALL("glVertex3d");
+        glVertex3d(x, y, z);
+    }
+    void Normal3d(double x, double y, double z) override {
+        QUELVO_GL_CALL("glNormal3d");
+        glNormal3d(x, y, z);
+    }
+    void Color4f(float r, float g, float b, float a) override {
+        QUELVO_GL_CALL("glColor4f");
+        glColor4f(r, g, b, a);
+    }
+    void TexCoord2d(double s, double t) override {
+        QUELVO_GL_CALL("glTexCoord2d");
+        glTexCoord2d(s, t);
+    }
+    void Materialfv(GLenum f, GLenum p, const float* v) override {
+        QUELVO_GL_CALL("glMaterialfv");
+        glMaterialfv(f, p, v);
+    }
+    void Materialf(GLenum f, GLenum p, float v) override {
+        QUELVO_GL_CALL("glMaterialf");
+        glMaterialf(f, p, v);
+    }
+    void Lightfv(GLenum l, GLenum p, const float* v) override {
+        QUELVO_GL_CALL("glLightfv");
+        glLightfv(l, p, v);
+    }
+    void Lightf(GLenum l, GLenum p, float v) override {
+        QUELVO_GL_CALL("glLightf");
+        glLightf(l, p, v);
+    }
+    void LightModelfv(GLenum p, const float* v) override {
+        QUELVO_GL_CALL("glLightModelfv");
+        glLightModelfv(p, v);
+    }
+    void LightModeli(GLenum p, int32_t v) override {
+        QUELVO_GL_CALL("glLightModeli");
+        glLightModeli(p, v);
+    }
     uint32_t GenTexture() override {
+        QUELVO_GL_CALL("glGenTextures");
         GLuint n = 0;
         glGenTextures(1, &n);
         return n;
     }
-    void DeleteTexture(uint32_t n) override { glDeleteTextures(1, &n); }
-    void BindTexture(GLenum t, uint32_t n) override { glBindTexture(t, n); }
+    void DeleteTexture(uint32_t n) override {
+        QUELVO_GL_CALL("glDeleteTextures");
+        glDeleteTextures(1, &n);
+    }
+    void BindTexture(GLenum t, uint32_t n) override {
+        QUELVO_GL_CALL("glBindTexture");
+        glBindTexture(t, n);
+    }
     void TexImage2D(int32_t w, int32_t h, const uint8_t* rgba) override {
+        QUELVO_GL_CALL("glTexImage2D");
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     }
-    void TexParameteri(GLenum t, GLenum p, int32_t v) override { glTexParameteri(t, p, v); }
-    void TexEnvi(GLenum p, int32_t v) override { glTexEnvi(GL_TEXTURE_ENV, p, v); }
-    void TexGeni(GLenum c, GLenum p, int32_t v) override { glTexGeni(c, p, v); }
-    void TexGenfv(GLenum c, GLenum p, const float* v) override { glTexGenfv(c, p, v); }
-    uint32_t GenLists(int32_t n) override { return glGenLists(n); }
-    void DeleteLists(uint32_t name, int32_t n) override { glDeleteLists(name, n); }
-    void NewList(uint32_t name, GLenum mode) override { glNewList(name, mode); }
-    void EndList() override { glEndList(); }
-    void CallList(uint32_t name) override { glCallList(name); }
-    void ListBase(uint32_t base) override { glListBase(base); }
-    void CallLists(int32_t n, const uint8_t* codes) override { glCallLists(n, GL_UNSIGNED_BYTE, codes); }
+    void TexParameteri(GLenum t, GLenum p, int32_t v) override {
+        QUELVO_GL_CALL("glTexParameteri");
+        glTexParameteri(t, p, v);
+    }
+    void TexEnvi(GLenum p, int32_t v) override {
+        QUELVO_GL_CALL("glTexEnvi");
+        glTexEnvi(GL_TEXTURE_ENV, p, v);
+    }
+    void TexGeni(GLenum c, GLenum p, int32_t v) override {
+        QUELVO_GL_CALL("glTexGeni");
+        glTexGeni(c, p, v);
+    }
+    void TexGenfv(GLenum c, GLenum p, const float* v) override {
+        QUELVO_GL_CALL("glTexGenfv");
+        glTexGenfv(c, p, v);
+    }
+    uint32_t GenLists(int32_t n) override {
+        QUELVO_GL_CALL("glGenLists");
+        return glGenLists(n);
+    }
+    void DeleteLists(uint32_t name, int32_t n) override {
+        QUELVO_GL_CALL("glDeleteLists");
+        glDeleteLists(name, n);
+    }
+    void NewList(uint32_t name, GLenum mode) override {
+        QUELVO_GL_CALL("glNewList");
+        glNewList(name, mode);
+    }
+    void EndList() override {
+        QUELVO_GL_CALL("glEndList");
+        glEndList();
+    }
+    void CallList(uint32_t name) override {
+        QUELVO_GL_CALL("glCallList");
+        glCallList(name);
+    }
+    void ListBase(uint32_t base) override {
+        QUELVO_GL_CALL("glListBase");
+        glListBase(base);
+    }
+    void CallLists(int32_t n, const uint8_t* codes) override {
+        QUELVO_GL_CALL("glCallLists");
+        glCallLists(n, GL_UNSIGNED_BYTE, codes);
+    }
 
     void Quadric(const TGLQuadric& q) override {
+        QUELVO_GL_CALL("gluQuadric");
         GLUquadric* quad = gluNewQuadric();
         if (!quad) return;
         gluQuadricDrawStyle(quad, q.DrawStyle);
@@ -154,6 +330,7 @@ public:
         for (const auto& contour : p.Contours)
             for (const auto& v : contour)
                 if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z)) return;
+        QUELVO_GL_CALL("gluTessPolygon");
         GLUtesselator* tess = gluNewTess();
         if (!tess) return;
         std::vector<TGLTessVertex*> combined;
@@ -183,17 +360,34 @@ public:
         FCombined = nullptr;
     }
 
-    void Rectd(double x1, double y1, double x2, double y2) override { glRectd(x1, y1, x2, y2); }
-    void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) override { glScissor(x, y, w, h); }
-    void PolygonOffset(float f, float u) override { glPolygonOffset(f, u); }
-    void LoadMatrixf(const float m[16]) override { glLoadMatrixf(m); }
-    void GetModelViewMatrix(float m[16]) override { glGetFloatv(GL_MODELVIEW_MATRIX, m); }
+    void Rectd(double x1, double y1, double x2, double y2) override {
+        QUELVO_GL_CALL("glRectd");
+        glRectd(x1, y1, x2, y2);
+    }
+    void Scissor(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        QUELVO_GL_CALL("glScissor");
+        glScissor(x, y, w, h);
+    }
+    void PolygonOffset(float f, float u) override {
+        QUELVO_GL_CALL("glPolygonOffset");
+        glPolygonOffset(f, u);
+    }
+    void LoadMatrixf(const float m[16]) override {
+        QUELVO_GL_CALL("glLoadMatrixf");
+        glLoadMatrixf(m);
+    }
+    void GetModelViewMatrix(float m[16]) override {
+        QUELVO_GL_CALL("glGetFloatv");
+        glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    }
     float ReadDepth(int32_t x, int32_t y) override {
+        QUELVO_GL_CALL("glReadPixels");
         GLfloat d = 1.0f;
         glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
         return d;
     }
     void CopyTexImage2D(int32_t x, int32_t y, int32_t w, int32_t h) override {
+        QUELVO_GL_CALL("glCopyTexImage2D");
         GLint sampleBuffers = 0;
         glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
         QOpenGLContext* c = QOpenGLContext::currentContext();
@@ -221,26 +415,35 @@ public:
         f->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawBuffer));
     }
     int32_t MaxTextureSize() override {
+        QUELVO_GL_CALL("glGetIntegerv");
         GLint n = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &n);
         return n > 0 ? n : 64;
     }
-    bool HasOcclusionQuery() override { return Queries() != nullptr; }
+    bool HasOcclusionQuery() override {
+        QUELVO_GL_CALL("glGetProcAddress");
+        return Queries() != nullptr;
+    }
     uint32_t GenQuery() override {
+        QUELVO_GL_CALL("glGenQueries");
         GLuint n = 0;
         if (const TQueryFunctions* q = Queries()) q->Gen(1, &n);
         return n;
     }
     void DeleteQuery(uint32_t n) override {
+        QUELVO_GL_CALL("glDeleteQueries");
         if (const TQueryFunctions* q = Queries()) q->Delete(1, &n);
     }
     void BeginOcclusionQuery(uint32_t n) override {
+        QUELVO_GL_CALL("glBeginQuery");
         if (const TQueryFunctions* q = Queries()) q->Begin(kSamplesPassed, n);
     }
     void EndOcclusionQuery() override {
+        QUELVO_GL_CALL("glEndQuery");
         if (const TQueryFunctions* q = Queries()) q->End(kSamplesPassed);
     }
     uint32_t QuerySamplesPassed(uint32_t n) override {
+        QUELVO_GL_CALL("glGetQueryObjectuiv");
         GLuint r = 1;
         if (const TQueryFunctions* q = Queries()) q->GetObjectuiv(n, kQueryResult, &r);
         return r;

@@ -3,6 +3,7 @@
 
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/DevicePixels.h"
+#include "platform/scene/GLDriverCall.h"
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLStartGuard.h"
 #include "platform/scene/GLSupport.h"
@@ -19,6 +20,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,6 +29,13 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+// The expression as one call into the graphics driver (GLDriverCall.h), at a place of its own.
+#define DRIVER(Name, ...)                                                                                    \
+    ([&]() -> decltype(auto) {                                                                               \
+        QUELVO_GL_CALL(Name);                                                                                \
+        return __VA_ARGS__;                                                                                  \
+    }())
 
 namespace {
 
@@ -251,11 +260,10 @@ public:
         if (FInstance) return FInstance;
         auto target = std::make_unique<TOffscreenTarget>();
         target->FContext.setFormat(TGLSceneViewer::SceneFormat());
-        if (QOpenGLContext* share = QOpenGLContext::globalShareContext())
-            target->FContext.setShareContext(share);
-        if (!target->FContext.create()) return nullptr;
+        if (QOpenGLContext* share = SceneShareContext()) target->FContext.setShareContext(share);
+        if (!DRIVER("context.create", target->FContext.create())) return nullptr;
         target->FSurface.setFormat(target->FContext.format());
-        target->FSurface.create();
+        DRIVER("surface.create", target->FSurface.create());
         FInstance = target.release();
         qAddPostRoutine(&TOffscreenTarget::Free); // before the window system goes
         return FInstance;
@@ -263,23 +271,24 @@ public:
 
     // Makes the context current and binds the frame buffer of w x h; null when that fails.
     TPictureFrameBuffer* Bind(int32_t w, int32_t h) {
-        if (!FContext.makeCurrent(&FSurface)) return nullptr;
+        if (!DRIVER("context.makeCurrent", FContext.makeCurrent(&FSurface))) return nullptr;
         std::unique_ptr<TPictureFrameBuffer>& fbo = FBuffers[{w, h}];
-        if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
-        if (!fbo->isValid() || !fbo->bind()) {
-            fbo.reset();
+        if (!fbo) fbo = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h));
+        if (!fbo->isValid() || !DRIVER("framebuffer.bind", fbo->bind())) {
+            DRIVER("framebuffer.delete", fbo.reset());
+            FBuffers.erase({w, h});
             return nullptr;
         }
         return fbo.get();
     }
 
-    void DoneCurrent() { FContext.doneCurrent(); }
+    void DoneCurrent() { DRIVER("context.doneCurrent", FContext.doneCurrent()); }
 
     ~TOffscreenTarget() {
         // The frame buffers go with their context current.
-        if (FContext.isValid() && FContext.makeCurrent(&FSurface)) {
-            FBuffers.clear();
-            FContext.doneCurrent();
+        if (FContext.isValid() && DRIVER("context.makeCurrent", FContext.makeCurrent(&FSurface))) {
+            DRIVER("framebuffer.delete", FBuffers.clear());
+            DRIVER("context.doneCurrent", FContext.doneCurrent());
         }
     }
 
@@ -300,7 +309,7 @@ public:
     TCurrentContextGuard()
         : FContext(QOpenGLContext::currentContext()), FSurface(FContext ? FContext->surface() : nullptr) {}
     ~TCurrentContextGuard() {
-        if (FContext && FSurface) FContext->makeCurrent(FSurface);
+        if (FContext && FSurface) DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface));
     }
     TCurrentContextGuard(const TCurrentContextGuard&) = delete;
     TCurrentContextGuard& operator=(const TCurrentContextGuard&) = delete;
@@ -319,9 +328,6 @@ std::vector<TGLSceneViewer*>& DrawnViewers() {
 } // namespace
 
 QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch) {
-    // The first picture drawn into a frame buffer is a first use of the driver's.
-    std::optional<TGLGuardedSpan> firstUse;
-    if (!fbo.Drawn) firstUse.emplace(TGLSpan::Picture);
     fbo.Drawn = true;
     const int32_t oldW = Width, oldH = Height;
     const bool oldCtx = HasRenderingContext;
@@ -332,8 +338,8 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Width = oldW;
     Height = oldH;
     HasRenderingContext = oldCtx;
-    QImage img = fbo.toImage();
-    fbo.release();
+    QImage img = DRIVER("framebuffer.read", fbo.toImage());
+    DRIVER("framebuffer.release", fbo.release());
     return img;
 }
 
@@ -363,7 +369,6 @@ bool PrepareScenePictureBuffer(int32_t w, int32_t h) {
         if (!viewer->isValid()) continue;
         const TCurrentContextGuard previous;
         // Each step makes driver objects for the first time.
-        const TGLGuardedSpan firstUse(TGLSpan::Picture);
         viewer->makeCurrent();
         const bool more = viewer->PreparePictureBuffer(w, h);
         viewer->doneCurrent();
@@ -379,41 +384,62 @@ std::optional<TSceneOpenGL>& KnownAnswer() {
     return known;
 }
 
+// The context the scenes' contexts share their display lists and textures with: made by the
+// probe, kept until the window system goes.
+struct TShareContext {
+    QOpenGLContext Context;
+    QOffscreenSurface Surface;
+};
+std::unique_ptr<TShareContext>& ShareContext() {
+    static std::unique_ptr<TShareContext> share;
+    return share;
+}
+void FreeShareContext() {
+    DRIVER("context.delete", ShareContext().reset());
+}
+
 TGLProbe ProbeOpenGL() {
     TGLProbe probe;
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return probe;
     probe.OnADisplay = PlatformShowsOpenGLViews(QGuiApplication::platformName().toStdString());
     if (!probe.OnADisplay) return probe;
-    QOpenGLContext context;
+    auto share = std::make_unique<TShareContext>();
+    QOpenGLContext& context = share->Context;
     // The scenes' format without multisampling: whether a context can be made at all is the
     // question (a viewer takes fewer samples where the driver has none), and choosing a
     // multisampled configuration costs tens of milliseconds at the start.
     QSurfaceFormat format = TGLSceneViewer::SceneFormat();
     format.setSamples(0);
     context.setFormat(format);
-    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context.setShareContext(share);
-    probe.ContextMade = context.create();
+    if (QOpenGLContext* global = QOpenGLContext::globalShareContext()) context.setShareContext(global);
+    probe.ContextMade = DRIVER("context.create", context.create());
     if (!probe.ContextMade) return probe;
-    QOffscreenSurface surface;
+    QOffscreenSurface& surface = share->Surface;
     surface.setFormat(context.format());
-    surface.create();
+    DRIVER("surface.create", surface.create());
     probe.SurfaceMade = surface.isValid();
     if (!probe.SurfaceMade) return probe;
-    probe.MadeCurrent = context.makeCurrent(&surface);
+    probe.MadeCurrent = DRIVER("context.makeCurrent", context.makeCurrent(&surface));
     if (!probe.MadeCurrent) return probe;
-    probe.FrameBuffers = QOpenGLFramebufferObject::hasOpenGLFramebufferObjects();
-    if (TGLStartGuard* guard = InstalledGLStartGuard()) {
-        auto text = [](GLenum name) {
-            const GLubyte* value = glGetString(name);
-            return value ? std::string(reinterpret_cast<const char*>(value)) : std::string("?");
-        };
-        guard->DriverStrings(text(GL_VENDOR) + " | " + text(GL_RENDERER) + " | " + text(GL_VERSION));
+    probe.FrameBuffers = DRIVER("glGetString", QOpenGLFramebufferObject::hasOpenGLFramebufferObjects());
+    DRIVER("context.doneCurrent", context.doneCurrent());
+    // The scenes share with it, unless the application made a shared context of its own.
+    if (!QOpenGLContext::globalShareContext()) {
+        ShareContext() = std::move(share);
+        qAddPostRoutine(&FreeShareContext);
+    } else {
+        DRIVER("context.delete", share.reset());
     }
-    context.doneCurrent();
     return probe;
 }
 
 } // namespace
+
+QOpenGLContext* SceneShareContext() {
+    if (QOpenGLContext* global = QOpenGLContext::globalShareContext()) return global;
+    if (SceneOpenGL() != TSceneOpenGL::Used) return nullptr;
+    return ShareContext() ? &ShareContext()->Context : nullptr;
+}
 
 TSceneOpenGL SceneOpenGL() {
     std::optional<TSceneOpenGL>& known = KnownAnswer();
@@ -464,10 +490,12 @@ TGLSceneViewer::~TGLSceneViewer() {
     if (!FContext) return;
     disconnect(FContext.get(), nullptr, this, nullptr);
     makeCurrent();
-    FPictureBuffers.clear();
+    DRIVER("framebuffer.delete", FPictureBuffers.clear());
     FreeTargets();
     FlushDeferredListDeletes(RealGL());
     doneCurrent();
+    DRIVER("context.delete", FContext.reset());
+    DRIVER("surface.delete", FSurface.reset());
 }
 
 bool TGLSceneViewer::isValid() const {
@@ -479,12 +507,13 @@ QOpenGLContext* TGLSceneViewer::context() const {
 }
 
 void TGLSceneViewer::makeCurrent() {
-    if (!isValid() || !FContext->makeCurrent(FSurface.get())) return;
-    if (FTarget) FTarget->bind();
+    if (!isValid() || !DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get()))) return;
+    if (FTarget) DRIVER("framebuffer.bind", FTarget->bind());
 }
 
 void TGLSceneViewer::doneCurrent() {
-    if (FContext && QOpenGLContext::currentContext() == FContext.get()) FContext->doneCurrent();
+    if (FContext && QOpenGLContext::currentContext() == FContext.get())
+        DRIVER("context.doneCurrent", FContext->doneCurrent());
 }
 
 bool TGLSceneViewer::MakeContext() {
@@ -495,13 +524,15 @@ bool TGLSceneViewer::MakeContext() {
     QSurfaceFormat format = SceneFormat();
     format.setSamples(0);
     context->setFormat(format);
-    if (QOpenGLContext* share = QOpenGLContext::globalShareContext()) context->setShareContext(share);
+    if (QOpenGLContext* share = SceneShareContext()) context->setShareContext(share);
     auto surface = std::make_unique<QOffscreenSurface>();
-    if (context->create()) {
+    if (DRIVER("context.create", context->create())) {
         surface->setFormat(context->format());
-        surface->create();
+        DRIVER("surface.create", surface->create());
     }
     if (!context->isValid() || !surface->isValid()) {
+        DRIVER("context.delete", context.reset());
+        DRIVER("surface.delete", surface.reset());
         FContextFailed = true; // tried once: a viewer without a context shows its background
         LogSwallowedFailure("Scene view has no OpenGL context");
         return false;
@@ -520,15 +551,16 @@ bool TGLSceneViewer::MakeTargets(QSize Device) {
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     format.setSamples(SceneFormat().samples());
-    FTarget = std::make_unique<QOpenGLFramebufferObject>(Device, format);
+    FTarget = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
     if (!FTarget->isValid()) {
         // A driver without multisampled frame buffers draws without samples.
         format.setSamples(0);
-        FTarget = std::make_unique<QOpenGLFramebufferObject>(Device, format);
+        DRIVER("framebuffer.delete", FTarget.reset());
+        FTarget = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
     }
     if (FTarget->isValid() && FTarget->format().samples() > 0) {
-        FResolved = std::make_unique<QOpenGLFramebufferObject>(Device);
-        if (!FResolved->isValid()) FResolved.reset();
+        FResolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device));
+        if (!FResolved->isValid()) DRIVER("framebuffer.delete", FResolved.reset());
     }
     if (!FTarget->isValid() || (FTarget->format().samples() > 0 && !FResolved)) {
         FreeTargets();
@@ -538,8 +570,8 @@ bool TGLSceneViewer::MakeTargets(QSize Device) {
 }
 
 void TGLSceneViewer::FreeTargets() {
-    FTarget.reset();
-    FResolved.reset();
+    DRIVER("framebuffer.delete", FTarget.reset());
+    DRIVER("framebuffer.delete", FResolved.reset());
 }
 
 bool TGLSceneViewer::DrawFrame() {
@@ -547,17 +579,15 @@ bool TGLSceneViewer::DrawFrame() {
     const TDeviceRect viewport = DeviceViewport(width(), height(), ratio);
     const QSize device(viewport.Width, viewport.Height);
     if (device.isEmpty()) return false;
-    if (!FDue && FFrame.size() == device) return false;
+    if (!FDue && (FFrame.size() == device || (FFailed && FFailedAt == device))) return false;
     if (Buffer.Locked()) return false; // the last frame stays until the update ends
-    // The first frame is a first use of the driver's: the context, the frame buffers (the
-    // multisampled one), the paint and the read back.
-    std::optional<TGLGuardedSpan> firstUse;
-    if (FrameCount == 0) firstUse.emplace(TGLSpan::DrawingFrame);
     const TCurrentContextGuard previous;
-    if (!MakeContext() || !FContext->makeCurrent(FSurface.get())) return false;
+    if (!MakeContext()) return FailFrame("Scene view has no OpenGL context");
+    if (!DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())))
+        return FailFrame("Scene view's OpenGL context cannot be made current");
     const TScopeExit done([this] { doneCurrent(); });
-    if (!MakeTargets(device)) return false;
-    FTarget->bind();
+    if (!MakeTargets(device)) return FailFrame("Scene view's frame buffers cannot be made at its size");
+    DRIVER("framebuffer.bind", FTarget->bind());
     Buffer.SetViewport(width(), height());
     try {
         Buffer.Render(RealGL(), logicalDpiX(), ratio);
@@ -567,22 +597,54 @@ bool TGLSceneViewer::DrawFrame() {
     }
     QOpenGLFramebufferObject* read = FTarget.get();
     if (FResolved) {
-        QOpenGLFramebufferObject::blitFramebuffer(FResolved.get(), FTarget.get());
+        DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(FResolved.get(), FTarget.get()));
         read = FResolved.get();
     }
     if (FFrame.size() != device || FFrame.format() != QImage::Format_RGB32)
         FFrame = QImage(device, QImage::Format_RGB32);
-    read->bind();
+    // A pattern no frame has: where the read back leaves it everywhere, nothing was read.
+    constexpr QRgb kUnread = 0x01020304;
+    FFrame.fill(kUnread);
+    DRIVER("framebuffer.bind", read->bind());
     // Rows from the bottom, as the image's from the top: mirrored once read. Four bytes a pixel
     // in the image's own order (blue, green, red, alpha as one 32-bit word).
-    QOpenGLFunctions* gl = FContext->functions();
-    gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    gl->glReadPixels(0, 0, device.width(), device.height(), GL_BGRA, GL_UNSIGNED_BYTE, FFrame.bits());
+    const bool readBack = DRIVER("glReadPixels", [&] {
+        QOpenGLFunctions* gl = FContext->functions();
+        for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
+        }
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl->glReadPixels(0, 0, device.width(), device.height(), GL_BGRA, GL_UNSIGNED_BYTE, FFrame.bits());
+        return gl->glGetError() == GL_NO_ERROR;
+    }());
+    DRIVER("framebuffer.bind", FTarget->bind());
+    if (!readBack) return FailFrame("Scene frame cannot be read back");
+    if (Unread(FFrame, kUnread)) return FailFrame("Scene frame read back empty");
     FFrame.mirror();
     FFrame.setDevicePixelRatio(ratio);
-    FTarget->bind();
     FDue = false;
+    FFailed = false;
     if (FrameCount++ == 0) DrawnViewers().push_back(this);
+    return true;
+}
+
+bool TGLSceneViewer::FailFrame(const char* Why) {
+    // The background with the note, never pixels nobody drew; said once a view.
+    FFrame = QImage();
+    FDue = false;
+    FFailedAt = QSize(DeviceViewport(width(), height(), SceneDevicePixelRatio(devicePixelRatioF())).Width,
+                      DeviceViewport(width(), height(), SceneDevicePixelRatio(devicePixelRatioF())).Height);
+    if (!FFailed) qWarning("%s", Why);
+    FFailed = true;
+    return true;
+}
+
+bool TGLSceneViewer::Unread(const QImage& Frame, QRgb Pattern) {
+    // Nine points over the frame: a read back that wrote anything wrote over them all.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int x = (Frame.width() - 1) * i / 2, y = (Frame.height() - 1) * j / 2;
+            if (reinterpret_cast<const QRgb*>(Frame.constScanLine(y))[x] != Pattern) return false;
+        }
     return true;
 }
 
@@ -594,10 +656,20 @@ QImage TGLSceneViewer::grabFramebuffer() {
 void TGLSceneViewer::paintEvent(QPaintEvent* e) {
     const bool drawn = DrawFrame();
     QPainter painter(this);
-    if (FFrame.isNull())
-        painter.fillRect(e->rect(), Buffer.BackgroundColor);
-    else
+    // The background wherever no frame covers: a frame smaller than the view (none drawn since
+    // it grew), or none at all.
+    QRegion uncovered(e->rect());
+    if (!FFrame.isNull()) {
         painter.drawImage(QPointF(0, 0), FFrame);
+        const QSizeF covered = QSizeF(FFrame.size()) / FFrame.devicePixelRatio();
+        uncovered -= QRect(QPoint(0, 0), QSize(static_cast<int>(std::floor(covered.width())),
+                                               static_cast<int>(std::floor(covered.height()))));
+    }
+    for (const QRect& r : uncovered) painter.fillRect(r, Buffer.BackgroundColor);
+    if (FFailed && !CannotDrawText.isEmpty()) {
+        painter.setPen(qGray(Buffer.BackgroundColor.rgb()) < 128 ? Qt::white : Qt::black);
+        painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, CannotDrawText);
+    }
     painter.end();
     if (drawn) emit FrameShown();
 }
@@ -609,10 +681,10 @@ void TGLSceneViewer::resizeEvent(QResizeEvent* e) {
 
 TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     std::unique_ptr<TPictureFrameBuffer>& fbo = FPictureBuffers[{w, h}];
-    if (!fbo) fbo = std::make_unique<TPictureFrameBuffer>(w, h);
-    AddDepthAndStencil(*fbo); // one made ahead may still lack them
-    if (!fbo->isValid() || !fbo->bind()) {
-        fbo.reset();
+    if (!fbo) fbo = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h));
+    DRIVER("framebuffer.attach", AddDepthAndStencil(*fbo)); // one made ahead may still lack them
+    if (!fbo->isValid() || !DRIVER("framebuffer.bind", fbo->bind())) {
+        DRIVER("framebuffer.delete", fbo.reset());
         FPictureBuffers.erase({w, h});
         return nullptr;
     }
@@ -622,20 +694,23 @@ TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
 bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
     const auto found = FPictureBuffers.find({w, h});
     if (found == FPictureBuffers.end()) {
-        auto colour = std::make_unique<TPictureFrameBuffer>(w, h, false);
-        if (!colour->isValid()) return false;
+        auto colour = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h, false));
+        if (!colour->isValid()) {
+            DRIVER("framebuffer.delete", colour.reset());
+            return false;
+        }
         FPictureBuffers.emplace(std::pair{w, h}, std::move(colour));
         return true;
     }
-    AddDepthAndStencil(*found->second);
-    if (!found->second->isValid()) FPictureBuffers.erase(found);
+    DRIVER("framebuffer.attach", AddDepthAndStencil(*found->second));
+    if (!found->second->isValid()) DRIVER("framebuffer.delete", FPictureBuffers.erase(found));
     return false;
 }
 
 void TGLSceneViewer::FreePictureBuffers() {
     if (FPictureBuffers.empty()) return;
     makeCurrent();
-    FPictureBuffers.clear();
+    DRIVER("framebuffer.delete", FPictureBuffers.clear());
     doneCurrent();
 }
 

@@ -107,6 +107,10 @@ private:
 // makes what it needs). The caller's context is current again afterwards.
 bool PrepareScenePictureBuffer(int32_t w, int32_t h);
 
+// The context every scene context shares its display lists and textures with: the application's
+// shared context where it made one, else the one the probe made; null without OpenGL.
+QOpenGLContext* SceneShareContext();
+
 // The frame buffers made for pictures drawn off screen, by the viewers and the shared off-screen
 // context together: how many are there, and how many were freed while their own context was not
 // current (their names then went to another context, or to none).
@@ -130,6 +134,9 @@ public:
     TGLSceneBuffer Buffer;
     std::function<void(QMouseEvent*)> OnMouseDown, OnMouseMove, OnMouseUp;
     int32_t FrameCount = 0; // frames drawn
+    // Shown over the background where a frame cannot be drawn or read back (the driver refused
+    // the frame buffers, the read back failed or read nothing).
+    QString CannotDrawText;
 
     // The format every viewer and off-screen context uses.
     static QSurfaceFormat SceneFormat();
@@ -169,8 +176,11 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
-    // Draws a frame when one is due; true when it drew one.
+    // Draws a frame when one is due; true when it drew one (or failed to: the view then shows its
+    // background with CannotDrawText).
     bool DrawFrame();
+    bool FailFrame(const char* Why);
+    static bool Unread(const QImage& Frame, QRgb Pattern);
     // The context and its surface, made on the first frame; false when they cannot be made.
     bool MakeContext();
     // With the context current: the frame buffers for a frame of that many device pixels.
@@ -184,6 +194,8 @@ private:
     std::unique_ptr<QOpenGLFramebufferObject> FTarget;   // drawn into (multisampled where it can be)
     std::unique_ptr<QOpenGLFramebufferObject> FResolved; // the samples resolved, read from
     QImage FFrame;                                       // the last frame read back
+    bool FFailed = false;                                // the last frame could not be drawn or read
+    QSize FFailedAt;                                     // at that size in device pixels
     bool FDue = true;                                    // a frame was asked since the last one
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

@@ -1,566 +1,280 @@
-// The OpenGL start guard: the driver record, the spans and the watchdog.
+// The OpenGL start guard: the open mark, the signal handlers and the watchdog.
 #include "platform/scene/GLStartGuard.h"
 
+#include "platform/scene/GLDriverCall.h"
 #include "platform/win/FailureLog.h"
+#include "platform/win/SignalHooks.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <link.h>
-#include <sstream>
-#include <sys/stat.h>
+#include <ctime>
+#include <string_view>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-struct TSpanNames {
-    TGLSpan Span;
-    const char* Name;
-    const char* Text;
+std::atomic<TGLStartGuard*> Installed{nullptr};
+
+long ThreadId() {
+    return static_cast<long>(syscall(SYS_gettid));
+}
+
+// One writer of the record at a time, signal handlers included: holds the thread's id.
+std::atomic<long> Writer{0};
+
+class TWriterLock {
+public:
+    TWriterLock() {
+        long free = 0;
+        const long me = ThreadId();
+        while (!Writer.compare_exchange_weak(free, me)) {
+            free = 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~TWriterLock() { Writer.store(0); }
+    TWriterLock(const TWriterLock&) = delete;
+    TWriterLock& operator=(const TWriterLock&) = delete;
 };
-constexpr std::array<TSpanNames, kGLSpanCount> kSpans = {{
-    {TGLSpan::Contexts, "contexts", "making the first OpenGL contexts"},
-    {TGLSpan::DrawingFrame, "drawing-frame", "drawing a view's first frame"},
-    {TGLSpan::Picture, "picture", "using a picture buffer for the first time"},
-}};
 
-constexpr std::string_view kRecordHeading = "Quelvo OpenGL driver record 2";
-
-} // namespace
-
-const char* GLSpanName(TGLSpan Span) {
-    return kSpans[static_cast<size_t>(Span)].Name;
+// In a signal handler: waits a while for another thread's write to end (a thread of this
+// process interrupted inside its own write goes on at once); the handler's write is the last.
+void TakeWriterInSignal() {
+    const long me = ThreadId();
+    for (int i = 0; i < 2000; ++i) {
+        long free = 0;
+        if (Writer.compare_exchange_strong(free, me) || free == me) return;
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
 }
 
-const char* GLSpanText(TGLSpan Span) {
-    return kSpans[static_cast<size_t>(Span)].Text;
-}
-
-std::optional<TGLSpan> GLSpanNamed(std::string_view Name) {
-    for (const TSpanNames& s : kSpans)
-        if (Name == s.Name) return s.Span;
-    // Earlier releases composed the view's first frame into the window as a span of its own.
-    if (Name == "window-frame") return TGLSpan::DrawingFrame;
-    return std::nullopt;
-}
-
-std::optional<TGLDriverFile> DriverFileNow(const std::string& Path) {
-    struct stat st {};
-    if (Path.empty() || stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    TGLDriverFile file;
-    file.Path = Path;
-    file.Device = static_cast<std::uint64_t>(st.st_dev);
-    file.Inode = static_cast<std::uint64_t>(st.st_ino);
-    file.Size = static_cast<std::uint64_t>(st.st_size);
-    file.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return file;
-}
-
-bool IsDriverLibrary(std::string_view FileName) {
-    // The dispatch and vendor libraries (libGL, libGLX, libGLX_<vendor>, libGLdispatch, libEGL,
-    // libOpenGL, libGLES), the drivers (<name>_dri.so, the gallium and vendor driver libraries)
-    // and what they load for the hardware (drm, gbm, the shader compiler).
-    static constexpr std::array<std::string_view, 12> prefixes = {
-        "libGL.",     "libGLX",    "libGLdispatch", "libEGL", "libOpenGL", "libGLES",
-        "libgallium", "libnvidia", "libdrm",        "libgbm", "libglapi",  "libLLVM"};
-    for (std::string_view p : prefixes)
-        if (FileName.substr(0, p.size()) == p) return true;
-    return FileName.find("_dri.so") != std::string_view::npos;
-}
-
-const std::vector<const char*>& DriverSelectionVariables() {
-    static const std::vector<const char*> names = {"LD_PRELOAD",
-                                                   "LD_LIBRARY_PATH",
-                                                   "LIBGL_ALWAYS_SOFTWARE",
-                                                   "LIBGL_ALWAYS_INDIRECT",
-                                                   "LIBGL_DRIVERS_PATH",
-                                                   "MESA_LOADER_DRIVER_OVERRIDE",
-                                                   "GALLIUM_DRIVER",
-                                                   "__GLX_VENDOR_LIBRARY_NAME",
-                                                   "__EGL_VENDOR_LIBRARY_FILENAMES",
-                                                   "__NV_PRIME_RENDER_OFFLOAD",
-                                                   "DRI_PRIME",
-                                                   "QT_XCB_GL_INTEGRATION",
-                                                   "QT_OPENGL",
-                                                   "QT_QPA_PLATFORM",
-                                                   "DISPLAY",
-                                                   "WAYLAND_DISPLAY"};
-    return names;
-}
-
-namespace {
-
-int AddLoadedDriverLibrary(dl_phdr_info* info, size_t, void* data) {
-    const std::string_view path = info->dlpi_name ? info->dlpi_name : "";
-    const size_t slash = path.rfind('/');
-    if (slash != std::string_view::npos && IsDriverLibrary(path.substr(slash + 1)))
-        static_cast<std::vector<std::string>*>(data)->emplace_back(path);
-    return 0;
+void WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
 }
 
 } // namespace
 
-TGLDriverIdentity TGLDriverIdentity::OfThisProcess(const std::vector<std::string>& Also) {
-    TGLDriverIdentity identity;
-    for (const char* name : DriverSelectionVariables())
-        if (const char* value = std::getenv(name)) identity.Environment.emplace_back(name, value);
-    std::vector<std::string> paths = Also;
-    dl_iterate_phdr(AddLoadedDriverLibrary, &paths);
-    if (const char* preload = std::getenv("LD_PRELOAD")) {
-        std::string entry;
-        std::istringstream entries(preload);
-        // Entries are separated by blanks or colons; only those with a path name a file.
-        while (std::getline(entries, entry, ':')) {
-            std::istringstream words(entry);
-            std::string word;
-            while (words >> word)
-                if (word.find('/') != std::string::npos) paths.push_back(word);
-        }
-    }
-    std::sort(paths.begin(), paths.end());
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
-    for (const std::string& path : paths)
-        if (path.find('\n') == std::string::npos)
-            if (std::optional<TGLDriverFile> file = DriverFileNow(path)) identity.Files.push_back(*file);
-    return identity;
-}
+// What a signal handler writes: the record as it stands without the open mark, and the
+// beginning of a verdict line on this driver, at the record's file.
+struct TGLStartGuard::TPrepared {
+    std::string Clear;
+    std::string VerdictPrefix;
+    Win::TPreparedFileWrite File;
+};
 
-bool SameDriver(const TGLDriverIdentity& Recorded, const TGLDriverIdentity& Now) {
-    return Recorded.Environment == Now.Environment && Recorded.Files == Now.Files;
-}
-
-namespace {
-
-// A value on one line: backslashes and line ends escaped.
-std::string Escaped(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescaped(std::string_view text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\' || i + 1 == text.size()) {
-            out += text[i];
-            continue;
-        }
-        const char next = text[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
-}
-
-} // namespace
-
-std::string RecordText(const TGLDriverRecord& Record) {
-    std::ostringstream out;
-    out << kRecordHeading << "\n"
-        << "# Written by the program at each start that uses OpenGL. While spans are open, the\n"
-        << "# graphics driver is at a first use; a start that finds them still open runs without\n"
-        << "# OpenGL until the driver below has changed.\n";
-    out << "open";
-    for (TGLSpan span : Record.OpenSpans) out << ' ' << GLSpanName(span);
-    out << "\n";
-    if (!Record.Driver.Strings.empty()) out << "strings " << Escaped(Record.Driver.Strings) << "\n";
-    for (const auto& [name, value] : Record.Driver.Environment)
-        out << "env " << name << '=' << Escaped(value) << "\n";
-    for (const TGLDriverFile& f : Record.Driver.Files)
-        out << "file " << f.Device << ' ' << f.Inode << ' ' << f.Size << ' ' << f.ModifiedNs << ' ' << f.Path
-            << "\n";
-    return out.str();
-}
-
-std::optional<TGLDriverRecord> RecordFromText(std::string_view Text) {
-    std::istringstream in{std::string(Text)};
-    std::string line;
-    if (!std::getline(in, line) || line != kRecordHeading) return std::nullopt;
-    TGLDriverRecord record;
-    bool openSeen = false;
-    while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        const size_t space = line.find(' ');
-        const std::string key = line.substr(0, space);
-        const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-        if (key == "open") {
-            if (openSeen) return std::nullopt;
-            openSeen = true;
-            std::istringstream names(rest);
-            std::string name;
-            while (names >> name) {
-                const std::optional<TGLSpan> span = GLSpanNamed(name);
-                if (!span) return std::nullopt;
-                record.OpenSpans.push_back(*span);
-            }
-        } else if (key == "strings") {
-            record.Driver.Strings = Unescaped(rest);
-        } else if (key == "env") {
-            const size_t equals = rest.find('=');
-            if (equals == std::string::npos || equals == 0) return std::nullopt;
-            record.Driver.Environment.emplace_back(rest.substr(0, equals),
-                                                   Unescaped(rest.substr(equals + 1)));
-        } else if (key == "file") {
-            std::istringstream fields(rest);
-            TGLDriverFile file;
-            if (!(fields >> file.Device >> file.Inode >> file.Size >> file.ModifiedNs) || fields.get() != ' ')
-                return std::nullopt;
-            std::getline(fields, file.Path);
-            if (file.Path.empty() || file.Path[0] != '/') return std::nullopt;
-            record.Driver.Files.push_back(file);
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!openSeen) return std::nullopt;
-    return record;
-}
-
-std::vector<std::filesystem::path> TGLRecordFiles::FilesIn(const std::filesystem::path& ConfigFolder,
-                                                           const std::filesystem::path& CacheFolder,
-                                                           const std::filesystem::path& RuntimeFolder) {
-    std::vector<std::filesystem::path> files;
-    const std::filesystem::path inProgramFolder =
-        std::filesystem::path(".quelvo") / "Helmquad" / "OpenGLStart.guard";
-    for (const std::filesystem::path& folder : {ConfigFolder, CacheFolder, RuntimeFolder})
-        if (!folder.empty()) files.push_back(folder / inProgramFolder);
-    return files;
-}
-
-std::vector<std::filesystem::path>
-TGLRecordFiles::FilesOfThisUser(const std::filesystem::path& ConfigFolder) {
-    auto absolute = [](const char* value) {
-        const std::filesystem::path folder = value ? value : "";
-        return folder.is_absolute() ? folder : std::filesystem::path();
-    };
-    std::filesystem::path cache = absolute(std::getenv("XDG_CACHE_HOME"));
-    if (cache.empty()) {
-        const std::filesystem::path home = absolute(std::getenv("HOME"));
-        if (!home.empty()) cache = home / ".cache";
-    }
-    return FilesIn(ConfigFolder, cache, absolute(std::getenv("XDG_RUNTIME_DIR")));
-}
-
-namespace {
-
-bool IsRegularFile(const std::filesystem::path& File) {
-    struct stat st {};
-    return lstat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// The text of a regular file (a pipe or device is not opened for reading: it could block).
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& File) {
-    if (!IsRegularFile(File)) return std::nullopt;
-    const int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    std::optional<std::string> text;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        text.emplace();
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            text->append(buffer, static_cast<size_t>(n));
-            if (text->size() > (1u << 20)) break;
-        }
-    }
-    close(fd);
-    return text;
-}
-
-// Writes the text atomically: beside the file under a name of this process, then renamed over it.
-// errno tells why when it fails.
-bool WriteRecordFile(const std::filesystem::path& File, const std::string& Text) {
-    std::error_code ec;
-    std::filesystem::create_directories(File.parent_path(), ec);
-    struct stat st {};
-    if (lstat(File.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        errno = EEXIST; // something else is at its place: it stays
-        return false;
-    }
-    const std::filesystem::path temporary =
-        File.parent_path() / (File.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool written = fd >= 0;
-    if (written) {
-        size_t done = 0;
-        while (written && done < Text.size()) {
-            const ssize_t n = write(fd, Text.data() + done, Text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            written = n > 0;
-            if (written) done += static_cast<size_t>(n);
-        }
-        written = close(fd) == 0 && written;
-    }
-    if (written) written = std::rename(temporary.c_str(), File.c_str()) == 0;
-    if (!written) {
-        const int err = errno;
-        unlink(temporary.c_str());
-        errno = err;
-    }
-    return written;
-}
-
-} // namespace
-
-std::optional<std::string> TGLRecordFiles::Read() const {
-    for (const std::filesystem::path& file : FFiles)
-        if (std::optional<std::string> text = ReadRegularFile(file)) return text;
-    return std::nullopt;
-}
-
-bool TGLRecordFiles::Write(const std::string& Text) const {
-    std::string failures;
-    for (size_t i = 0; i < FFiles.size(); ++i) {
-        if (!WriteRecordFile(FFiles[i], Text)) {
-            failures += " " + FFiles[i].string() + ": " + std::strerror(errno) + ";";
-            continue;
-        }
-        // The record of an earlier start in a later folder would be found first no longer, but
-        // it would still be found once this one is gone.
-        for (size_t j = i + 1; j < FFiles.size(); ++j)
-            if (IsRegularFile(FFiles[j])) unlink(FFiles[j].c_str());
-        return true;
-    }
-    Win::LogFailure("OpenGL start guard not written:" +
-                    (failures.empty() ? std::string(" no folder for it") : failures));
-    return false;
-}
-
-TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit)
-    : FFiles(std::move(Files)), FLimit(Limit) {}
+TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
+                             std::chrono::milliseconds Quiet)
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet) {}
 
 TGLStartGuard::~TGLStartGuard() {
-    bool wasOpen = false;
     {
         std::lock_guard lock(FMutex);
         FStopping = true;
-        for (int& open : FOpen) {
-            wasOpen = wasOpen || open > 0;
-            open = 0;
-        }
-        FDeadline.reset();
     }
     FWake.notify_all();
     if (FWatchdog.joinable()) FWatchdog.join();
-    if (wasOpen && FActive) WriteRecord(false);
+    if (FActive) {
+        std::lock_guard lock(FMutex);
+        // This start got through its first calls: a verdict being retried goes with the mark.
+        if (FMarkOnDisk.load()) {
+            if (FVerdict) RemoveVerdict(FRecord, FDriver.Key, Now());
+            if (WriteLocked(FRecord)) FMarkOnDisk.store(false);
+        }
+        Win::RemoveSignalHook();
+    }
     if (InstalledGLStartGuard() == this) InstallGLStartGuard(nullptr);
 }
 
-TGLVerdict TGLStartGuard::Verdict() {
-    if (FVerdict) return *FVerdict;
-    const std::optional<std::string> text = FFiles.Read();
-    if (!text) return *(FVerdict = TGLVerdict::None);
-    FFound = RecordFromText(*text);
-    if (!FFound) return *(FVerdict = TGLVerdict::Unreadable);
-    for (const TGLDriverFile& f : FFound->Driver.Files) FKnownFiles.push_back(f.Path);
-    if (FFound->OpenSpans.empty()) return *(FVerdict = TGLVerdict::None);
-    const bool same = SameDriver(FFound->Driver, TGLDriverIdentity::OfThisProcess(FKnownFiles));
-    return *(FVerdict = same ? TGLVerdict::ThisDriver : TGLVerdict::OtherDriver);
+std::int64_t TGLStartGuard::Now() const {
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-std::string TGLStartGuard::VerdictSpans() const {
-    std::string names;
-    if (FFound)
-        for (TGLSpan span : FFound->OpenSpans)
-            names += (names.empty() ? "" : ", ") + std::string(GLSpanText(span));
-    return names;
+TGLDecision TGLStartGuard::Decide() {
+    if (FDecision) return *FDecision;
+    TGLRecordRead read = FFiles.ReadRecord();
+    FUnreadable = read.Unreadable;
+    for (const std::string& file : FUnreadable)
+        Win::LogFailure(
+            "OpenGL start guard: " + file +
+            " holds no driver record; it is replaced, and no earlier start is taken for the driver's");
+    FRecord = Settled(std::move(read.Record), Now());
+    FDriver = DriverIdentityOfThisProcess(FRecord.Digests);
+    FDecision = ::Decide(FRecord, FDriver, Now());
+    if (*FDecision != TGLDecision::Use) FVerdict = VerdictOn(FRecord, FDriver.Key);
+    return *FDecision;
 }
 
-std::string TGLStartGuard::VerdictStrings() const {
-    return FFound ? FFound->Driver.Strings : std::string();
+void TGLStartGuard::StartWithoutOpenGL() {
+    std::lock_guard lock(FMutex);
+    CountStartWithoutOpenGL(FRecord, FDriver.Key);
+    WriteLocked(FRecord);
 }
 
-void TGLStartGuard::KeepVerdict() {
-    if (Verdict() != TGLVerdict::Unreadable) return;
-    TGLDriverRecord record;
-    record.OpenSpans = {TGLSpan::Contexts}; // which one is not known: the first
-    record.Driver = TGLDriverIdentity::OfThisProcess();
-    FFiles.Write(RecordText(record));
+bool TGLStartGuard::TryAgain() {
+    std::lock_guard lock(FMutex);
+    RemoveVerdict(FRecord, FDriver.Key, Now());
+    return WriteLocked(FRecord);
+}
+
+bool TGLStartGuard::WriteLocked(const TGLRecord& Record) {
+    const std::string text = RecordText(Record);
+    bool written = false;
+    {
+        const TWriterLock writer;
+        written = FFiles.Write(text);
+    }
+    if (FActive) PrepareLocked();
+    return written;
+}
+
+void TGLStartGuard::PrepareLocked() {
+    auto prepared = std::make_unique<TPrepared>();
+    prepared->Clear = RecordText(FRecord);
+    prepared->VerdictPrefix = VerdictLinePrefix(FDriver.Key, Now());
+    if (std::optional<TGLSignalWrite> target = FFiles.PrepareSignalWrite())
+        prepared->File = Win::TPreparedFileWrite(target->File);
+    FPrepared.store(prepared.get());
+    FPreparedKept.push_back(std::move(prepared));
 }
 
 void TGLStartGuard::Activate() {
     std::lock_guard lock(FMutex);
     if (FActive) return;
+    Decide();
     FActive = true;
+    FWindowThread = ThreadId();
+    PrepareLocked();
+    InstallGLStartGuard(this);
+    if (!Win::InstallSignalHook(&TGLStartGuard::OnSignal))
+        Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
 }
 
-TGLStartGuard::TState TGLStartGuard::State() const {
+void TGLStartGuard::FirstCall(const char* Name) {
     std::lock_guard lock(FMutex);
-    if (!FActive) return TState::Idle;
-    const bool open = std::any_of(std::begin(FOpen), std::end(FOpen), [](int n) { return n > 0; });
-    if (!open) return TState::Clear;
-    return FUnguarded ? TState::Unguarded : TState::Open;
+    ++FFirstOpen;
+    FLastFirst = std::chrono::steady_clock::now();
+    if (FMarkOnDisk.load() || FUnguarded.load()) return;
+    TGLRecord marked = FRecord;
+    marked.Open = TGLOpenMark{FDriver.Key, IsRecordToken(Name) ? Name : "driver-call", Now()};
+    if (WriteLocked(marked)) {
+        FMarkOnDisk.store(true);
+    } else {
+        FUnguarded.store(true);
+        Win::LogFailure("OpenGL start guard: no folder holds the driver record; this start runs unguarded");
+    }
 }
 
-std::optional<TGLSpan> TGLStartGuard::WatchedSpanLocked() const {
-    for (const TSpanNames& s : kSpans)
-        if (FOpen[static_cast<int>(s.Span)] > 0) return s.Span;
-    return std::nullopt;
-}
-
-bool TGLStartGuard::WatchedLocked() const {
-    return WatchedSpanLocked().has_value();
-}
-
-bool TGLStartGuard::Watched() const {
+void TGLStartGuard::FirstCallDone() {
     std::lock_guard lock(FMutex);
-    return FActive && WatchedLocked();
+    if (FFirstOpen > 0) --FFirstOpen;
+    FLastFirst = std::chrono::steady_clock::now();
 }
 
-void TGLStartGuard::ArmOrDisarm(std::unique_lock<std::mutex>&) {
-    // Each opening or closing is progress: the clock starts anew.
-    if (WatchedLocked())
-        FDeadline = std::chrono::steady_clock::now() + FLimit;
-    else
-        FDeadline.reset();
-    FWake.notify_all();
-}
-
-bool TGLStartGuard::Begin(TGLSpan Span) {
-    {
-        std::unique_lock lock(FMutex);
-        if (!FActive) return true;
-        ++FOpen[static_cast<int>(Span)];
-        ArmOrDisarm(lock);
-    }
-    WriteRecord(true);
+void TGLStartGuard::Settle() {
     std::lock_guard lock(FMutex);
-    return !FUnguarded;
-}
-
-void TGLStartGuard::End(TGLSpan Span) {
-    bool nowClear = false;
-    {
-        std::unique_lock lock(FMutex);
-        int& open = FOpen[static_cast<int>(Span)];
-        if (!FActive || open == 0) return;
-        --open;
-        nowClear = std::all_of(std::begin(FOpen), std::end(FOpen), [](int n) { return n == 0; });
-        ArmOrDisarm(lock);
+    if (!FMarkOnDisk.load() || FFirstOpen > 0) return;
+    if (std::chrono::steady_clock::now() - FLastFirst < FQuiet) return;
+    // Past its first calls, a retried driver has made it: its verdict goes.
+    if (FVerdict) {
+        RemoveVerdict(FRecord, FDriver.Key, Now());
+        FVerdict.reset();
     }
-    WriteRecord(!nowClear);
-}
-
-void TGLStartGuard::DriverStrings(std::string Strings) {
-    bool open = false;
-    {
-        std::lock_guard lock(FMutex);
-        FStrings = std::move(Strings);
-        open = FActive && std::any_of(std::begin(FOpen), std::end(FOpen), [](int n) { return n > 0; });
-    }
-    if (open) WriteRecord(true);
+    if (WriteLocked(FRecord)) FMarkOnDisk.store(false);
 }
 
 void TGLStartGuard::NotTheDriver() {
-    {
-        std::unique_lock lock(FMutex);
-        if (!FActive) return;
-        for (int& open : FOpen) open = 0;
-        ArmOrDisarm(lock);
-    }
-    WriteRecord(false);
-}
-
-int TGLStartGuard::OpenCount(TGLSpan Span) const {
     std::lock_guard lock(FMutex);
-    return FOpen[static_cast<int>(Span)];
+    if (!FActive || !FMarkOnDisk.load()) return;
+    if (WriteLocked(FRecord)) FMarkOnDisk.store(false);
 }
 
-void TGLStartGuard::WriteRecord(bool open) {
-    TGLDriverRecord record;
-    {
-        std::lock_guard lock(FMutex);
-        if (open)
-            for (const TSpanNames& s : kSpans)
-                if (FOpen[static_cast<int>(s.Span)] > 0) record.OpenSpans.push_back(s.Span);
-        record.Driver.Strings = FStrings;
+void TGLStartGuard::OnSignal(int Signal) {
+    TGLStartGuard* guard = Installed.load();
+    if (!guard || !guard->FActive) return;
+    const TPrepared* prepared = guard->FPrepared.load();
+    if (!prepared || !prepared->File.Prepared()) return;
+    const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+    const bool driver = Win::IsFaultSignal(Signal) && call && ThreadId() == guard->FWindowThread;
+    if (!driver && !guard->FMarkOnDisk.load()) return; // the record stands as it was
+    TakeWriterInSignal();
+    if (driver) {
+        const std::string_view parts[] = {prepared->Clear, prepared->VerdictPrefix, "crashed ", call, "\n"};
+        prepared->File.Write(parts, 5);
+        const std::string_view line[] = {"OpenGL: the graphics driver failed in ", call,
+                                         ": the next starts run without OpenGL until the driver changes\n"};
+        for (std::string_view part : line) WriteAll(STDERR_FILENO, part);
+    } else {
+        const std::string_view parts[] = {prepared->Clear};
+        prepared->File.Write(parts, 1);
     }
-    const TGLDriverIdentity now = TGLDriverIdentity::OfThisProcess(FKnownFiles);
-    record.Driver.Environment = now.Environment;
-    record.Driver.Files = now.Files;
-    // The same record as the last one written stands already.
-    std::string text = RecordText(record);
-    if (FWritten && *FWritten == text) return;
-    const bool written = FFiles.Write(text);
-    if (written)
-        FWritten = std::move(text);
-    else
-        FWritten.reset();
-    std::lock_guard lock(FMutex);
-    FUnguarded = open && !written;
-    for (const TGLDriverFile& f : record.Driver.Files)
-        if (std::find(FKnownFiles.begin(), FKnownFiles.end(), f.Path) == FKnownFiles.end())
-            FKnownFiles.push_back(f.Path);
 }
 
-namespace {
-
-// Ends the process from the watchdog's thread: only calls that need no lock another thread may hold.
-[[noreturn]] void EndStalledStart(const char* what) {
-    char line[512];
-    size_t n = 0;
-    auto add = [&](const char* text) {
-        while (text && *text && n < sizeof line - 1) line[n++] = *text++;
-    };
-    add("OpenGL start stalled in the graphics driver while ");
-    add(what);
-    add(": the start ends, and the next starts run without OpenGL until the driver changes\n");
-    ssize_t ignored = write(STDERR_FILENO, line, n);
-    (void)ignored;
-    _exit(TGLStartGuard::kStalledInDriver);
+void TGLStartGuard::EndStalled(const char* Call) {
+    TakeWriterInSignal();
+    if (const TPrepared* prepared = FPrepared.load(); prepared && prepared->File.Prepared()) {
+        const std::string_view parts[] = {prepared->Clear, prepared->VerdictPrefix, "stalled ", Call, "\n"};
+        prepared->File.Write(parts, 5);
+    }
+    const std::string_view line[] = {
+        "OpenGL: the graphics driver stalled in ", Call,
+        ": the start ends, and the next starts run without OpenGL until the driver "
+        "changes\n"};
+    for (std::string_view part : line) WriteAll(STDERR_FILENO, part);
+    _exit(kStalledInDriver);
 }
-
-} // namespace
 
 void TGLStartGuard::Watch() {
+    // Wakes a few times per limit: a call seen open with no call entered since, for the limit,
+    // has stalled. Between calls (and with no call at all) it only sleeps.
+    const auto period = std::clamp<std::chrono::milliseconds>(FLimit / 4, std::chrono::milliseconds(10),
+                                                              std::chrono::milliseconds(5000));
+    std::uint64_t lastEntered = 0;
+    const char* lastCall = nullptr;
+    std::optional<std::chrono::steady_clock::time_point> openSince;
     std::unique_lock lock(FMutex);
     while (!FStopping) {
-        if (!FDeadline) {
-            FWake.wait(lock);
-            continue;
-        }
-        const std::chrono::steady_clock::time_point deadline = *FDeadline;
-        if (FWake.wait_until(lock, deadline) != std::cv_status::timeout) continue;
-        if (FStopping || !FDeadline || *FDeadline != deadline || !WatchedLocked()) continue;
-        EndStalledStart(GLSpanText(*WatchedSpanLocked()));
+        FWake.wait_for(lock, period);
+        if (FStopping) break;
+        const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+        const std::uint64_t entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
+        const auto now = std::chrono::steady_clock::now();
+        if (!call || entered != lastEntered || call != lastCall)
+            openSince = call ? std::optional(now) : std::nullopt;
+        else if (openSince && now - *openSince >= FLimit)
+            EndStalled(call);
+        lastEntered = entered;
+        lastCall = call;
+        lock.unlock();
+        Settle();
+        lock.lock();
     }
 }
 
-namespace {
-TGLStartGuard*& Installed() {
-    static TGLStartGuard* guard = nullptr;
-    return guard;
-}
-} // namespace
-
 void InstallGLStartGuard(TGLStartGuard* Guard) {
-    Installed() = Guard;
+    Installed.store(Guard);
 }
 
 TGLStartGuard* InstalledGLStartGuard() {
-    return Installed();
+    return Installed.load();
 }
 
-TGLGuardedSpan::TGLGuardedSpan(TGLSpan Span) : FSpan(Span), FGuard(InstalledGLStartGuard()) {
-    if (FGuard) FGuard->Begin(FSpan);
+namespace GLDriverCalls {
+
+void FirstCall(TGLCallSite& Site) {
+    Site.Called = true;
+    if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCall(Site.Name);
 }
 
-TGLGuardedSpan::~TGLGuardedSpan() {
-    if (FGuard) FGuard->End(FSpan);
+void FirstCallDone() {
+    if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCallDone();
 }
+
+} // namespace GLDriverCalls

@@ -1,205 +1,115 @@
 #pragma once
-// The OpenGL start guard: what the graphics driver did to earlier starts, and the guard over its
-// first uses in this one. Free of the window toolkit.
+// The OpenGL start guard: what graphics drivers did to earlier starts, and the guard over every
+// call into the driver in this one. Free of the window toolkit; for the window thread only,
+// except where said.
 //
-// A graphics driver that fails while it makes a context, or at a first use of one, takes the whole
-// process down before any window could say why. Each such first use is a span: making the start's
-// contexts, a view's first frame, a picture buffer's first use. While a span is open, the driver
-// record (a small file) says so, names the open spans and the driver's identity; a span that stalls
-// while it can make progress is ended by the watchdog after a limit. A start that finds the record
-// open found the verdict of a start that ended inside a span: while the driver is the same one,
-// starts run without OpenGL; once it has changed (another driver library, another driver chosen in
-// the environment), the next start uses OpenGL again, guarded anew. So a driver that fails at the
-// same first use at every start costs one start, whichever first use it is.
-//
-// Only driver work is guarded: the rest of a start (the installation check, opening a project)
-// is outside every span, and a failure of the window toolkit itself (no display) closes the span
-// it happens in (TGLStartGuard::NotTheDriver).
+// A graphics driver that fails in a call of its own takes the whole process down before any
+// window could say why. Every call into the driver stands in a region (GLDriverCall.h), so:
+// - a fault inside a region (a crash of the driver) writes a verdict on this driver into the
+//   driver record (GLDriverRecord.h) before the process ends as the signal asks; a fault outside
+//   every region is not the driver's, and neither is a signal that asks the process to end
+//   (SIGTERM, SIGINT, SIGHUP, SIGQUIT): the record is put back as it stood before;
+// - before the first call at each place of the program, the record stands with an open mark on
+//   this driver, so that a driver whose crash handler exits, a SIGKILL or a power loss at a first
+//   call is still caught; the mark goes once no new place has called for a while;
+// - the watchdog, a thread of the guard's, ends the process when one call has not returned for
+//   the limit, after writing the verdict.
+// A start that finds a verdict on its own driver runs without OpenGL; a verdict on another driver
+// counts for that one only; a verdict expires after some starts or days (one guarded retry), and
+// the engineer can take it back.
 
+#include "platform/scene/GLDriverRecord.h"
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <filesystem>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <thread>
-#include <utility>
 #include <vector>
 
-// The guarded first uses of the driver.
-enum class TGLSpan {
-    Contexts,     // the start's first contexts (the toolkit's shared one and the probe's)
-    DrawingFrame, // a view's first frame: its context, its frame buffers, its paint and read back
-    Picture,      // a picture buffer's first use: made ahead a step at a time, or its first picture
-};
-inline constexpr int kGLSpanCount = 3;
-// The span as the log and the record name it ("while ..."), and back (nullopt: no span's name).
-const char* GLSpanText(TGLSpan Span);
-const char* GLSpanName(TGLSpan Span);
-std::optional<TGLSpan> GLSpanNamed(std::string_view Name);
-
-// A driver library file as found on disk.
-struct TGLDriverFile {
-    std::string Path;
-    std::uint64_t Device = 0, Inode = 0, Size = 0;
-    std::int64_t ModifiedNs = 0;
-    bool operator==(const TGLDriverFile&) const = default;
-};
-// The file at the path as it is now; nullopt where it is not a regular file.
-std::optional<TGLDriverFile> DriverFileNow(const std::string& Path);
-// Whether a library of that file name belongs to the graphics driver (its dispatch, vendor,
-// loader and driver libraries), rather than to the program or its toolkit.
-bool IsDriverLibrary(std::string_view FileName);
-// The environment variables that choose the driver or how it is reached.
-const std::vector<const char*>& DriverSelectionVariables();
-
-// Which driver a process runs on, as far as it can be read without making a context: the
-// selection variables that are set, and the driver library files with their size, time and
-// place on disk; the driver's own strings where a context has read them (for the log only).
-struct TGLDriverIdentity {
-    std::vector<std::pair<std::string, std::string>> Environment; // in the order of the variables
-    std::vector<TGLDriverFile> Files;                             // by path, each once
-    std::string Strings; // "vendor | renderer | version"; empty when not read
-    // This process: the selection variables, the driver libraries loaded now, the files the
-    // preload variable names, and the files of Also as they are now (each left out where missing).
-    static TGLDriverIdentity OfThisProcess(const std::vector<std::string>& Also = {});
-};
-// Whether a start that reads Now (OfThisProcess with the record's files as Also) runs on the
-// driver the record was written on: the same selection, and the same files, none added or changed.
-bool SameDriver(const TGLDriverIdentity& Recorded, const TGLDriverIdentity& Now);
-
-// The driver record's contents: the spans open when it was written (none: the start that wrote
-// it was past them, or ended normally) and the driver.
-struct TGLDriverRecord {
-    std::vector<TGLSpan> OpenSpans;
-    TGLDriverIdentity Driver;
-};
-std::string RecordText(const TGLDriverRecord& Record);
-// The record from a file's text; nullopt when it is not one (damaged, or of an earlier release).
-std::optional<TGLDriverRecord> RecordFromText(std::string_view Text);
-
-// The record's file, "OpenGLStart.guard" in the first of its folders where it can be written: the
-// program's folder of the user's configuration folder, then of the user's cache folder and of the
-// user's runtime folder. Only a regular file counts: a folder, a pipe or a device at its place is
-// neither read nor removed.
-class TGLRecordFiles {
-public:
-    explicit TGLRecordFiles(std::vector<std::filesystem::path> Files) : FFiles(std::move(Files)) {}
-    // The files in the given folders, each left out where its folder is empty.
-    static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& ConfigFolder,
-                                                      const std::filesystem::path& CacheFolder = {},
-                                                      const std::filesystem::path& RuntimeFolder = {});
-    // The files of this user: the configuration folder given, $XDG_CACHE_HOME (else
-    // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
-    static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
-    const std::vector<std::filesystem::path>& Files() const { return FFiles; }
-    // The text of the first regular file there (at most 1 MiB); nullopt when there is none.
-    std::optional<std::string> Read() const;
-    // Writes the text atomically (a full file or none) in the first folder where that works,
-    // making the folder when missing, and removes the record's other files; false when none could
-    // hold it (logged).
-    bool Write(const std::string& Text) const;
-
-private:
-    std::vector<std::filesystem::path> FFiles;
-};
-
-// What a start found in the record.
-enum class TGLVerdict {
-    None,        // no record, or one with no span open: the driver has ended no start
-    ThisDriver,  // a start ended inside a span on the driver this start runs on
-    OtherDriver, // a start ended inside a span, on a driver that has changed since
-    Unreadable,  // a record that cannot be read (damaged, or of an earlier release)
-};
-
-// The guard of this start: the record, the spans and the watchdog.
-//
-// States of the whole: Idle (not guarding: the start uses no OpenGL, or has not begun), Clear
-// (guarding, no span open, the record says so), Open (a span open, the record stands open) and
-// Unguarded (a span open, but no folder could hold the record). Each span counts how often it is
-// open; every open span is work of the driver's that runs on its own, so it is watched. The
-// watchdog is a thread of its own that runs while a span is open: when the limit passes with no
-// span opening or closing, it writes which span
-// stalled to standard error (the failure log) and ends the process with kStalledInDriver, leaving
-// the record open.
 class TGLStartGuard {
 public:
-    enum class TState { Idle, Clear, Open, Unguarded };
     static constexpr int kStalledInDriver = 43;
 
-    TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit);
-    // A normal end: open spans close (the record says no span is open), the watchdog stops.
+    // Limit: how long one call may take; Quiet: how long after the last first call the open
+    // mark goes.
+    TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
+                  std::chrono::milliseconds Quiet = std::chrono::seconds(2));
+    // A normal end: the open mark goes (a verdict being retried with it), the watchdog stops,
+    // the signals' earlier handlers come back.
     ~TGLStartGuard();
     TGLStartGuard(const TGLStartGuard&) = delete;
     TGLStartGuard& operator=(const TGLStartGuard&) = delete;
 
-    // Reads the record and judges it against this process's driver (once; later calls return the
-    // same). The record read stays for what follows.
-    TGLVerdict Verdict();
-    // The spans that were open when the driver ended a start, as the record names them ("" when
-    // unknown), and its driver strings.
-    std::string VerdictSpans() const;
-    std::string VerdictStrings() const;
-    // A start that runs without OpenGL on this verdict: an unreadable record becomes one of this
-    // driver, so that a later change of the driver is seen.
-    void KeepVerdict();
+    // Reads the record, settles it (a start that ended at a first call left a verdict) and
+    // decides for this process's driver (once; later calls answer the same).
+    TGLDecision Decide();
+    // The verdict on this driver that the decision rests on (Off, Retry); none for Use.
+    const std::optional<TGLVerdict>& VerdictOnThisDriver() const { return FVerdict; }
+    // The record's files whose text was no record (they are replaced at the next write).
+    const std::vector<std::string>& UnreadableFiles() const { return FUnreadable; }
+    const TGLDriverIdentity& Driver() const { return FDriver; }
 
-    // Guards this start's first uses from now on (the start uses OpenGL).
+    // A start without OpenGL on the verdict: counted in the record.
+    void StartWithoutOpenGL();
+    // The engineer takes the verdict on this driver back: the next start uses OpenGL, guarded.
+    bool TryAgain();
+
+    // Guards every call into the driver from now on, on the calling thread (the window thread):
+    // the signal handlers, the watchdog.
     void Activate();
-    TState State() const;
-    // Opens a span: the record is written open (false when no folder could hold it; the span
-    // opens all the same). Idle: nothing.
-    bool Begin(TGLSpan Span);
-    // Closes one opening of the span: the record names the spans still open, or none.
-    void End(TGLSpan Span);
-    // The driver's strings, read by a context; written with the record from now on.
-    void DriverStrings(std::string Strings);
-    // The window toolkit failed on its own (no display, no platform): the spans open now were
-    // not the driver's; they close and the record is cleared. Then the process ends.
+    bool Active() const { return FActive; }
+    // A first call found no folder for the record: this start runs unguarded (logged).
+    bool Unguarded() const { return FUnguarded.load(); }
+    // Whether the open mark stands on disk now (any thread).
+    bool MarkOnDisk() const { return FMarkOnDisk.load(); }
+    // The window toolkit failed on its own (no display, no platform): the record is put back as
+    // it stood before the open mark. Then the process ends.
     void NotTheDriver();
+    // The open mark goes when no first call is under way and none came for the quiet time (the
+    // watchdog calls it; any thread).
+    void Settle();
 
-    int OpenCount(TGLSpan Span) const;
-    bool Watched() const;
+    // The first call at a place (GLDriverCall.h), on the window thread.
+    void FirstCall(const char* Name);
+    void FirstCallDone();
 
 private:
-    void WriteRecord(bool open);
-    void Watch(); // the watchdog thread's loop
-    void ArmOrDisarm(std::unique_lock<std::mutex>& lock);
-    bool WatchedLocked() const;
-    std::optional<TGLSpan> WatchedSpanLocked() const;
+    struct TPrepared; // what a signal handler writes: prepared ahead, never freed while active
+    static void OnSignal(int Signal);
+    [[noreturn]] void EndStalled(const char* Call);
+    void Watch();
+    bool WriteLocked(const TGLRecord& Record); // FMutex held
+    void PrepareLocked();                      // FMutex held
+    std::int64_t Now() const;
 
     TGLRecordFiles FFiles;
-    std::chrono::milliseconds FLimit;
+    std::chrono::milliseconds FLimit, FQuiet;
+    std::optional<TGLDecision> FDecision;
     std::optional<TGLVerdict> FVerdict;
-    std::optional<TGLDriverRecord> FFound;
+    std::vector<std::string> FUnreadable;
+    TGLDriverIdentity FDriver;
+    TGLRecord FRecord; // the record as it stands without the open mark
     bool FActive = false;
-    bool FUnguarded = false;
-    std::string FStrings;
-    std::vector<std::string> FKnownFiles; // driver files of the record found or written
-    std::optional<std::string> FWritten;  // the record this start wrote last
+    long FWindowThread = 0;
 
     mutable std::mutex FMutex;
     std::condition_variable FWake;
-    int FOpen[kGLSpanCount] = {0, 0, 0};
-    std::optional<std::chrono::steady_clock::time_point> FDeadline;
     bool FStopping = false;
+    int FFirstOpen = 0;
+    std::chrono::steady_clock::time_point FLastFirst;
+    std::atomic<bool> FMarkOnDisk{false};
+    std::atomic<bool> FUnguarded{false};
+    std::vector<std::unique_ptr<TPrepared>> FPreparedKept;
+    std::atomic<const TPrepared*> FPrepared{nullptr};
     std::thread FWatchdog;
 };
 
-// The guard of this process that the spans open and close (none: nothing is guarded).
+// The guard of this process (none: nothing is guarded).
 void InstallGLStartGuard(TGLStartGuard* Guard);
 TGLStartGuard* InstalledGLStartGuard();
-// A span of this process's guard for the lifetime of the object (nothing without a guard).
-class TGLGuardedSpan {
-public:
-    explicit TGLGuardedSpan(TGLSpan Span);
-    ~TGLGuardedSpan();
-    TGLGuardedSpan(const TGLGuardedSpan&) = delete;
-    TGLGuardedSpan& operator=(const TGLGuardedSpan&) = delete;
-
-private:
-    TGLSpan FSpan;
-    TGLStartGuard* FGuard;
-};

@@ -1,11 +1,14 @@
-// Whether a start may make OpenGL contexts: the switches, the plan from the driver record's
-// verdict, the driver's identity, the record and its files, the guard's spans and its watchdog.
+// Whether a start may make OpenGL contexts: the switches, the plan from the guard's decision, and
+// the guard over the driver's calls: the open mark before first calls, the verdict a crash inside
+// a call leaves, signals that are not the driver's, the watchdog.
 #include "app/program/GLStart.h"
+#include "platform/scene/GLDriverCall.h"
 #include "platform/win/FailureLog.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -58,127 +61,25 @@ TEST(GLStart, StallLimitFromTheVariable) {
     for (const TRow& r : rows) EXPECT_EQ(StallLimitFrom(r.Value), r.Limit) << (r.Value ? r.Value : "unset");
 }
 
-// The switch starts without OpenGL whatever the record says; a verdict on this driver, or one that
-// cannot be read, starts without it; none, or one on a driver that has changed, uses it.
-TEST(GLStart, PlanFromTheSwitchAndTheVerdict) {
+// The switch starts without OpenGL whatever the record says; a standing verdict on this driver
+// starts without it; none, or an expired one (a guarded retry), uses it.
+TEST(GLStart, PlanFromTheSwitchAndTheDecision) {
     using O = TSceneOpenGL;
-    using V = TGLVerdict;
+    using D = TGLDecision;
     struct TRow {
         bool Switch;
-        V Verdict;
+        D Decision;
         O OpenGL;
     };
     const TRow rows[] = {
-        {false, V::None, O::Used},
-        {false, V::ThisDriver, O::DriverEnded},
-        {false, V::OtherDriver, O::Used},
-        {false, V::Unreadable, O::DriverEnded},
-        {true, V::None, O::SwitchedOff},
-        {true, V::ThisDriver, O::SwitchedOff},
-        {true, V::OtherDriver, O::SwitchedOff},
+        {false, D::Use, O::Used},       {false, D::Retry, O::Used},       {false, D::Off, O::DriverEnded},
+        {true, D::Use, O::SwitchedOff}, {true, D::Retry, O::SwitchedOff}, {true, D::Off, O::SwitchedOff},
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(::testing::Message()
-                     << "switch " << r.Switch << " verdict " << static_cast<int>(r.Verdict));
-        EXPECT_EQ(PlanOpenGLStart({r.Switch, r.Verdict}), r.OpenGL);
+                     << "switch " << r.Switch << " decision " << static_cast<int>(r.Decision));
+        EXPECT_EQ(PlanOpenGLStart({r.Switch, r.Decision}), r.OpenGL);
     }
-}
-
-TEST(GLStart, DriverLibrariesAreToldFromOthers) {
-    const std::pair<const char*, bool> rows[] = {
-        {"libGL.so.1", true},
-        {"libGLX.so.0", true},
-        {"libGLX_mesa.so.0", true},
-        {"libGLdispatch.so.0", true},
-        {"libEGL.so.1", true},
-        {"libEGL_nvidia.so.0", true},
-        {"libOpenGL.so.0", true},
-        {"swrast_dri.so", true},
-        {"libgallium-24.2.8.so", true},
-        {"libnvidia-glcore.so.550", true},
-        {"libdrm.so.2", true},
-        {"libLLVM-15.so.1", true},
-        {"libGLU.so.1", false},
-        {"libQt6OpenGL.so.6", false},
-        {"libc.so.6", false},
-        {"libqxcb-glx-integration.so", false},
-        {"quelvo_test_faulty_gl.so", false},
-        {"", false},
-    };
-    for (const auto& [name, driver] : rows) EXPECT_EQ(IsDriverLibrary(name), driver) << name;
-}
-
-TGLDriverFile File(const char* path, std::int64_t modified = 100) {
-    return {path, 1, 2, 3000, modified};
-}
-
-// The same selection and the same files, none added, changed or gone.
-TEST(GLStart, SameDriverOnlyWhenNothingOfItChanged) {
-    TGLDriverIdentity recorded;
-    recorded.Environment = {{"DISPLAY", ":0"}};
-    recorded.Files = {File("/usr/lib/libGL.so.1"), File("/usr/lib/dri/swrast_dri.so")};
-    recorded.Strings = "Mesa | llvmpipe | 4.5";
-    struct TRow {
-        const char* What;
-        TGLDriverIdentity Now;
-        bool Same;
-    };
-    TGLDriverIdentity same = recorded;
-    same.Strings.clear(); // not read by a start without a context
-    TGLDriverIdentity preload = same;
-    preload.Environment.emplace_back("LD_PRELOAD", "/opt/fault.so");
-    TGLDriverIdentity otherDisplay = same;
-    otherDisplay.Environment = {{"DISPLAY", ":1"}};
-    TGLDriverIdentity updated = same;
-    updated.Files[1].ModifiedNs = 200;
-    TGLDriverIdentity gone = same;
-    gone.Files.pop_back();
-    TGLDriverIdentity added = same;
-    added.Files.push_back(File("/opt/fault.so"));
-    const TRow rows[] = {
-        {"the same", same, true},
-        {"a preload", preload, false},
-        {"another display", otherDisplay, false},
-        {"an update", updated, false},
-        {"a file gone", gone, false},
-        {"a library added", added, false},
-    };
-    for (const TRow& r : rows) EXPECT_EQ(SameDriver(recorded, r.Now), r.Same) << r.What;
-}
-
-// The record reads back as written, whatever its values hold; a text that is not one is told.
-TEST(GLStart, RecordReadsBackAndOtherTextsAreNone) {
-    TGLDriverRecord record;
-    record.OpenSpans = {TGLSpan::DrawingFrame, TGLSpan::Picture};
-    record.Driver.Environment = {{"DISPLAY", ":0"}, {"QT_OPENGL", "a\\b\nc"}};
-    record.Driver.Files = {File("/usr/lib/with space/libGL.so.1", -5), File("/usr/lib/libGLX.so.0")};
-    record.Driver.Strings =
-        "Mesa | llvmpipe (LLVM 15.0.6, 256 bits) | 4.5 (Compatibility Profile) Mesa 22.3.6";
-    const std::optional<TGLDriverRecord> back = RecordFromText(RecordText(record));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->OpenSpans, record.OpenSpans);
-    EXPECT_EQ(back->Driver.Environment, record.Driver.Environment);
-    EXPECT_EQ(back->Driver.Files, record.Driver.Files);
-    EXPECT_EQ(back->Driver.Strings, record.Driver.Strings);
-    // Earlier releases named the view's first frame composed into the window apart.
-    std::string earlier = RecordText(record);
-    earlier.replace(earlier.find("drawing-frame"), 13, "window-frame");
-    const std::optional<TGLDriverRecord> earlierBack = RecordFromText(earlier);
-    ASSERT_TRUE(earlierBack);
-    EXPECT_EQ(earlierBack->OpenSpans, record.OpenSpans);
-
-    TGLDriverRecord clear;
-    ASSERT_TRUE(RecordFromText(RecordText(clear)));
-    EXPECT_TRUE(RecordFromText(RecordText(clear))->OpenSpans.empty());
-
-    const std::string good = RecordText(record);
-    const std::string heading = good.substr(0, good.find('\n') + 1);
-    for (const std::string& text :
-         {std::string(), std::string("An OpenGL context is being made or drawn with by process 12.\n"),
-          heading, heading + "open contexts\nopen\n", heading + "open sideways\n",
-          heading + "open\nfile 1 2 3 4 lib.so\n", heading + "open\nfile 1 2 x 4 /lib.so\n",
-          heading + "open\nenv =x\n", heading + "open\nsomething\n"})
-        EXPECT_FALSE(RecordFromText(text)) << text;
 }
 
 class GLStartGuard : public ::testing::Test {
@@ -191,245 +92,192 @@ protected:
         return TGLRecordFiles::FilesIn(temp_.Path() / "config", temp_.Path() / "cache",
                                        temp_.Path() / "runtime");
     }
-    std::unique_ptr<TGLStartGuard> Guard(std::chrono::milliseconds limit = std::chrono::minutes(10)) const {
-        return std::make_unique<TGLStartGuard>(TGLRecordFiles(Files()), limit);
+    std::unique_ptr<TGLStartGuard> Guard(std::chrono::milliseconds limit = std::chrono::minutes(10),
+                                         std::chrono::milliseconds quiet = std::chrono::minutes(10)) const {
+        return std::make_unique<TGLStartGuard>(TGLRecordFiles(Files()), limit, quiet);
     }
-    std::optional<TGLDriverRecord> Record() const {
-        const std::optional<std::string> text = TGLRecordFiles(Files()).Read();
-        return text ? RecordFromText(*text) : std::nullopt;
-    }
-    static size_t FilesIn(const std::filesystem::path& folder) {
-        size_t files = 0;
-        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++files;
-        return files;
+    TGLRecord Record() const { return TGLRecordFiles(Files()).ReadRecord().Record; }
+    std::string Driver() const {
+        std::vector<TGLFileDigest> cache;
+        return DriverIdentityOfThisProcess(cache).Key;
     }
     TTempFolder temp_;
     std::vector<std::string> logged_;
     Win::TFailureSink previous_;
 };
 
-// This process's identity: the selection variables set, its driver libraries, the preloaded files
-// and the files asked for, each as it is on disk now; a file that is gone is left out.
-TEST_F(GLStartGuard, IdentityOfThisProcess) {
-    const std::filesystem::path preloaded = temp_.Path() / "preloaded.so";
-    const std::filesystem::path asked = temp_.Path() / "asked_dri.so";
-    WriteTextFile(preloaded, "x");
-    WriteTextFile(asked, "xy");
-    const char* saved = std::getenv("LD_PRELOAD");
-    const std::string savedValue = saved ? saved : "";
-    setenv("LD_PRELOAD", (preloaded.string() + " libnothing.so").c_str(), 1);
-    const TGLDriverIdentity identity =
-        TGLDriverIdentity::OfThisProcess({asked.string(), (temp_.Path() / "gone.so").string()});
-    saved ? setenv("LD_PRELOAD", savedValue.c_str(), 1) : unsetenv("LD_PRELOAD");
-
-    auto has = [&](const std::filesystem::path& path) {
-        return std::any_of(identity.Files.begin(), identity.Files.end(),
-                           [&](const TGLDriverFile& f) { return f.Path == path.string(); });
-    };
-    EXPECT_TRUE(has(preloaded));
-    EXPECT_TRUE(has(asked));
-    EXPECT_FALSE(has(temp_.Path() / "gone.so"));
-    // libGL is linked into the program (and into this suite through the scene library).
-    EXPECT_TRUE(std::any_of(identity.Files.begin(), identity.Files.end(), [](const TGLDriverFile& f) {
-        return f.Path.find("libGL") != std::string::npos;
-    }));
-    EXPECT_TRUE(
-        std::is_sorted(identity.Files.begin(), identity.Files.end(),
-                       [](const TGLDriverFile& a, const TGLDriverFile& b) { return a.Path < b.Path; }));
-    ASSERT_FALSE(identity.Environment.empty());
-    EXPECT_EQ(identity.Environment.front().first, "LD_PRELOAD");
-    const std::optional<TGLDriverFile> file = DriverFileNow(asked.string());
-    ASSERT_TRUE(file);
-    EXPECT_EQ(file->Size, 2u);
-    EXPECT_FALSE(DriverFileNow(temp_.Path().string())) << "a folder is no driver file";
+// A call at a place of the test's own (each place's first call is a first call). Every test has
+// places of its own: a place once called stays called in the test process and in children forked
+// from it.
+template <class F> void Call(TGLCallSite& site, F&& inside) {
+    const TGLDriverCall call(site);
+    inside();
+}
+void Call(TGLCallSite& site) {
+    Call(site, [] {});
 }
 
-// The record goes to the first folder that can hold it, atomically and alone; where none can, the
-// failure is logged. Only a regular file counts: a folder or a pipe at its place is neither read
-// nor replaced, and the record goes to the next folder.
-TEST_F(GLStartGuard, RecordFilesWhereTheyCanBeWrittenAndOnlyRegularOnes) {
-    const TGLRecordFiles files(Files());
-    ASSERT_EQ(files.Files().size(), 3u);
-    EXPECT_EQ(files.Files()[0], temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-    EXPECT_FALSE(files.Read());
-    ASSERT_TRUE(files.Write("one"));
-    ASSERT_TRUE(files.Write("two"));
-    EXPECT_EQ(files.Read(), "two");
-    EXPECT_EQ(FilesIn(files.Files()[0].parent_path()), 1u) << "no temporary file is left";
-
-    // A folder at the record's place in the configuration folder, with a file of the user's in it.
-    std::filesystem::remove(files.Files()[0]);
-    std::filesystem::create_directories(files.Files()[0]);
-    WriteTextFile(files.Files()[0] / "mine.txt", "the user's");
-    // A pipe at its place in the cache folder: reading it would block.
-    std::filesystem::create_directories(files.Files()[1].parent_path());
-    ASSERT_EQ(mkfifo(files.Files()[1].c_str(), 0600), 0);
-    EXPECT_FALSE(files.Read());
-    ASSERT_TRUE(files.Write("three"));
-    EXPECT_TRUE(std::filesystem::is_regular_file(files.Files()[2]));
-    EXPECT_EQ(files.Read(), "three");
-    ASSERT_TRUE(files.Write("four")); // over the record in the runtime folder, the others left as they are
-    EXPECT_EQ(files.Read(), "four");
-    EXPECT_EQ(ReadTextFile(files.Files()[0] / "mine.txt"), "the user's");
-    EXPECT_TRUE(std::filesystem::is_fifo(files.Files()[1]));
-    EXPECT_TRUE(logged_.empty());
-
-    WriteTextFile(temp_.Path() / "blocked", "a file where the folders would be");
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")).Write("x"));
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).Write("x"));
-    ASSERT_EQ(logged_.size(), 2u);
-    EXPECT_NE(logged_[0].find("OpenGL start guard not written"), std::string::npos);
-    EXPECT_NE(logged_[0].find("blocked"), std::string::npos);
+// Before the first call at a place the record stands with the open mark on this driver, naming
+// that call; later first calls while it stands write nothing more; the mark goes once no first
+// call came for the quiet time, and a normal end leaves no mark either.
+TEST_F(GLStartGuard, TheOpenMarkStandsBeforeFirstCallsAndGoesWhenQuiet) {
+    static TGLCallSite a{"glTestA"}, b{"glTestB"};
+    auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+    EXPECT_EQ(guard->Decide(), TGLDecision::Use);
+    guard->Activate();
+    std::optional<TGLOpenMark> seenInside;
+    Call(b, [&] { seenInside = Record().Open; });
+    ASSERT_TRUE(seenInside);
+    EXPECT_EQ(seenInside->Driver, Driver());
+    EXPECT_EQ(seenInside->Call, "glTestB");
+    EXPECT_TRUE(guard->MarkOnDisk());
+    Call(a);
+    EXPECT_EQ(Record().Open->Call, "glTestB");
+    guard->Settle();
+    EXPECT_FALSE(guard->MarkOnDisk());
+    EXPECT_FALSE(Record().Open);
+    // A later call at a known place writes nothing; a new place opens the mark again.
+    Call(a);
+    EXPECT_FALSE(Record().Open);
+    Call(b, [&] { seenInside = Record().Open; }); // known place: no mark
+    EXPECT_FALSE(seenInside);
+    guard.reset();
+    EXPECT_FALSE(Record().Open);
+    EXPECT_TRUE(Record().Verdicts.empty());
 }
 
-// The user's folders: configuration, cache ($XDG_CACHE_HOME, else $HOME/.cache) and runtime, each
-// only when absolute.
-TEST_F(GLStartGuard, FoldersOfThisUser) {
+// A crash inside a call is the driver's: the verdict names the call. A crash outside every call,
+// and a signal that asks the process to end, are not: the record is put back as it stood before
+// the open mark. Each runs in a process of its own.
+TEST_F(GLStartGuard, OnlyACrashInsideACallIsTheDriversVerdict) {
+    static TGLCallSite a{"glTestA"}, b{"glTestB"};
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
     struct TRow {
-        const char* Cache;
-        const char* Home;
-        const char* Runtime;
-        std::vector<std::filesystem::path> Folders;
+        const char* What;
+        int Signal;
+        bool InsideACall;
+        bool Verdict;
     };
     const TRow rows[] = {
-        {"/c", "/h", "/r", {"/conf", "/c", "/r"}},
-        {nullptr, "/h", "/r", {"/conf", "/h/.cache", "/r"}},
-        {"relative", "/h", nullptr, {"/conf", "/h/.cache"}},
-        {nullptr, nullptr, "relative", {"/conf"}},
+        {"a crash in the driver", SIGSEGV, true, true},
+        {"an abort in the driver", SIGABRT, true, true},
+        {"a crash of the program", SIGSEGV, false, false},
+        {"a logout", SIGTERM, true, false},
+        {"Ctrl+C", SIGINT, true, false},
+        {"a hang-up", SIGHUP, true, false},
+        {"a quit", SIGQUIT, true, false},
     };
-    const char* names[] = {"XDG_CACHE_HOME", "HOME", "XDG_RUNTIME_DIR"};
-    std::vector<std::optional<std::string>> saved;
-    for (const char* name : names)
-        saved.push_back(std::getenv(name) ? std::optional<std::string>(std::getenv(name)) : std::nullopt);
     for (const TRow& r : rows) {
-        const char* values[] = {r.Cache, r.Home, r.Runtime};
-        for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
-        std::vector<std::filesystem::path> expected;
-        for (const std::filesystem::path& folder : r.Folders)
-            expected.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-        EXPECT_EQ(TGLRecordFiles::FilesOfThisUser("/conf"), expected);
+        SCOPED_TRACE(r.What);
+        std::filesystem::remove_all(temp_.Path());
+        std::filesystem::create_directories(temp_.Path());
+        EXPECT_EXIT(
+            {
+                auto guard = Guard();
+                guard->Decide();
+                guard->Activate();
+                Call(a); // the open mark stands from here on
+                if (r.InsideACall)
+                    Call(b, [&] { raise(r.Signal); });
+                else
+                    raise(r.Signal);
+                std::exit(0);
+            },
+            ::testing::KilledBySignal(r.Signal), "");
+        const TGLRecord record = Record();
+        EXPECT_FALSE(record.Open);
+        if (r.Verdict) {
+            ASSERT_EQ(record.Verdicts.size(), 1u);
+            EXPECT_EQ(record.Verdicts[0].Driver, Driver());
+            EXPECT_EQ(record.Verdicts[0].How, "crashed");
+            EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+        } else {
+            EXPECT_TRUE(record.Verdicts.empty());
+        }
     }
-    for (int i = 0; i < 3; ++i) saved[i] ? setenv(names[i], saved[i]->c_str(), 1) : unsetenv(names[i]);
 }
 
-// The record stands open from the first span that opens until the last one closes; a normal end
-// closes what is open. Before Activate nothing is guarded.
-TEST_F(GLStartGuard, RecordStandsOpenOverTheOpenSpans) {
-    using S = TGLSpan;
-    using St = TGLStartGuard::TState;
+// A process killed while the open mark stands (SIGKILL, a driver's crash handler that exits)
+// leaves it: the next start settles it into a verdict on that driver, runs without OpenGL and
+// counts the start; the engineer's "try again" takes it back.
+TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
+    static TGLCallSite b{"glTestB"};
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            auto guard = Guard();
+            guard->Decide();
+            guard->Activate();
+            Call(b, [] { _exit(1); });
+        },
+        ::testing::ExitedWithCode(1), "");
+    ASSERT_TRUE(Record().Open);
     {
         auto guard = Guard();
-        EXPECT_TRUE(guard->Begin(S::Contexts));
-        EXPECT_EQ(guard->State(), St::Idle);
-        EXPECT_FALSE(Record()) << "not guarding: nothing written";
+        EXPECT_EQ(guard->Decide(), TGLDecision::Off);
+        ASSERT_TRUE(guard->VerdictOnThisDriver());
+        EXPECT_EQ(guard->VerdictOnThisDriver()->Call, "glTestB");
+        guard->StartWithoutOpenGL();
+    }
+    ASSERT_EQ(Record().Verdicts.size(), 1u);
+    EXPECT_EQ(Record().Verdicts[0].Starts, 1);
+    {
+        auto guard = Guard();
+        EXPECT_EQ(guard->Decide(), TGLDecision::Off);
+        EXPECT_TRUE(guard->TryAgain());
+    }
+    EXPECT_EQ(Guard()->Decide(), TGLDecision::Use);
+}
+
+// A verdict on another driver counts for that one only: this driver's start uses OpenGL, goes
+// through its first calls, and leaves the other's verdict as it stood.
+TEST_F(GLStartGuard, AVerdictOnAnotherDriverStaysAndDoesNotCount) {
+    static TGLCallSite a{"glTestA"};
+    TGLRecord other;
+    AddVerdict(other, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", ""});
+    ASSERT_TRUE(TGLRecordFiles(Files()).Write(RecordText(other)));
+    {
+        auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+        EXPECT_EQ(guard->Decide(), TGLDecision::Use);
         guard->Activate();
-        EXPECT_EQ(guard->State(), St::Clear);
-        EXPECT_TRUE(guard->Begin(S::Contexts));
-        guard->DriverStrings("Mesa | llvmpipe | 4.5");
-        EXPECT_EQ(guard->State(), St::Open);
-        ASSERT_TRUE(Record());
-        EXPECT_EQ(Record()->OpenSpans, std::vector<S>{S::Contexts});
-        EXPECT_EQ(Record()->Driver.Strings, "Mesa | llvmpipe | 4.5");
-        EXPECT_TRUE(guard->Begin(S::Picture));
-        EXPECT_TRUE(guard->Begin(S::Picture));
-        guard->End(S::Contexts);
-        guard->End(S::Picture);
-        EXPECT_EQ(Record()->OpenSpans, std::vector<S>{S::Picture}) << "one picture is still drawn";
-        guard->End(S::Picture);
-        EXPECT_EQ(guard->State(), St::Clear);
-        ASSERT_TRUE(Record());
-        EXPECT_TRUE(Record()->OpenSpans.empty());
-        guard->End(S::Picture); // not open: nothing
-        EXPECT_EQ(guard->OpenCount(S::Picture), 0);
-        guard->Begin(S::DrawingFrame);
-        EXPECT_FALSE(Record()->OpenSpans.empty());
+        Call(a);
+        guard->Settle();
     }
-    ASSERT_TRUE(Record());
-    EXPECT_TRUE(Record()->OpenSpans.empty()) << "a normal end closes the spans";
-
-    // Where the record cannot be written, the span opens all the same and says so.
-    WriteTextFile(temp_.Path() / "blocked", "");
-    TGLStartGuard blocked(TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")),
-                          std::chrono::minutes(1));
-    blocked.Activate();
-    EXPECT_FALSE(blocked.Begin(S::Contexts));
-    EXPECT_EQ(blocked.State(), St::Unguarded);
-    blocked.End(S::Contexts);
-    EXPECT_EQ(blocked.State(), St::Clear);
+    const TGLRecord record = Record();
+    ASSERT_EQ(record.Verdicts.size(), 1u);
+    EXPECT_EQ(record.Verdicts[0].Driver, "0123456789abcdef");
+    EXPECT_FALSE(record.Open);
 }
 
-// A record left open by a start on this driver is a verdict on it; once the driver's selection
-// changes, it is a verdict on another driver. An unreadable record becomes one on this driver.
-// A failure of the toolkit itself closes the spans.
-TEST_F(GLStartGuard, VerdictOfARecordLeftOpen) {
-    EXPECT_EQ(Guard()->Verdict(), TGLVerdict::None);
-    {
-        auto ended = Guard();
-        ended->Activate();
-        ended->Begin(TGLSpan::Contexts);
-        ended->Begin(TGLSpan::DrawingFrame);
-        // The start would end here, leaving the record open.
-        auto later = Guard();
-        EXPECT_EQ(later->Verdict(), TGLVerdict::ThisDriver);
-        EXPECT_EQ(later->VerdictSpans(), "making the first OpenGL contexts, drawing a view's first frame");
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-        EXPECT_EQ(Guard()->Verdict(), TGLVerdict::OtherDriver);
-        unsetenv("LIBGL_ALWAYS_SOFTWARE");
-        ended->NotTheDriver();
-        EXPECT_EQ(Guard()->Verdict(), TGLVerdict::None);
-    }
-    TGLRecordFiles(Files()).Write("An OpenGL context is being made or drawn with by process 12.\n");
-    {
-        auto start = Guard();
-        EXPECT_EQ(start->Verdict(), TGLVerdict::Unreadable);
-        start->KeepVerdict();
-    }
-    EXPECT_EQ(Guard()->Verdict(), TGLVerdict::ThisDriver);
-    EXPECT_TRUE(logged_.empty());
-}
-
-// Every open span is watched, until the last opening of each has closed.
-TEST_F(GLStartGuard, WatchedWhileASpanIsOpen) {
-    auto guard = Guard();
-    EXPECT_FALSE(guard->Watched());
-    guard->Activate();
-    guard->Begin(TGLSpan::Picture);
-    EXPECT_TRUE(guard->Watched());
-    guard->Begin(TGLSpan::DrawingFrame);
-    guard->Begin(TGLSpan::DrawingFrame);
-    guard->End(TGLSpan::Picture);
-    guard->End(TGLSpan::DrawingFrame);
-    EXPECT_TRUE(guard->Watched()) << "one opening left";
-    guard->End(TGLSpan::DrawingFrame);
-    EXPECT_FALSE(guard->Watched()) << "nothing open";
-}
-
-// A span that stalls past the limit ends the process with the watchdog's code, naming it; the
-// record stays open. A process whose spans have closed lives on past the limit. (Each runs in a
-// process of its own; the waits are the limit under test.)
-TEST_F(GLStartGuard, TheWatchdogEndsOnlyAStalledSpan) {
-    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
-    const auto limit = std::chrono::milliseconds(100);
+// The watchdog ends a process only when one call has not returned for the limit, and writes the
+// verdict first; many short calls over a longer time (a slow first frame) are progress.
+TEST_F(GLStartGuard, TheWatchdogEndsOnlyOneStalledCall) {
+    static TGLCallSite b{"glTestB"};
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const auto limit = std::chrono::milliseconds(200);
     EXPECT_EXIT(
         {
             auto guard = Guard(limit);
+            guard->Decide();
             guard->Activate();
-            guard->Begin(TGLSpan::Picture);
-            std::this_thread::sleep_for(limit * 50);
+            Call(b, [&] { std::this_thread::sleep_for(limit * 50); });
             std::exit(0);
         },
-        ::testing::ExitedWithCode(kStalledInDriver),
-        "stalled in the graphics driver while using a picture buffer");
-    ASSERT_TRUE(Record());
-    EXPECT_EQ(Record()->OpenSpans, std::vector<TGLSpan>{TGLSpan::Picture});
+        ::testing::ExitedWithCode(kStalledInDriver), "stalled in glTestB");
+    ASSERT_EQ(Record().Verdicts.size(), 1u);
+    EXPECT_EQ(Record().Verdicts[0].How, "stalled");
+    EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
 
+    std::filesystem::remove_all(temp_.Path() / "config");
     EXPECT_EXIT(
         {
             auto guard = Guard(limit);
+            guard->Decide();
             guard->Activate();
-            guard->Begin(TGLSpan::Contexts);
-            guard->End(TGLSpan::Contexts);
-            std::this_thread::sleep_for(limit * 5);
+            // Ten limits of calls, none longer than a tenth of it.
+            const auto end = std::chrono::steady_clock::now() + limit * 10;
+            while (std::chrono::steady_clock::now() < end)
+                Call(b, [&] { std::this_thread::sleep_for(limit / 10); });
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

@@ -9,14 +9,10 @@
 // signal and the end of its standard error).
 
 #include "app/program/GLStart.h"
+#include "platform/scene/GLDriverRecord.h"
 #include "project/ProjectDocument.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/WaitFor.h"
-
-#if __has_include("platform/scene/GLDriverRecord.h")
-#include "platform/scene/GLDriverRecord.h"
-#define QUELVO_TEST_GL_DRIVER_RECORD 1
-#endif
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -201,7 +197,7 @@ constexpr TEnd kStalled{false, kStalledInDriver};
 
 constexpr const char* kOff = "OpenGL off at this start";
 constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
-constexpr const char* kStalledText = "OpenGL start stalled in the graphics driver";
+constexpr const char* kStalledText = "the graphics driver stalled in";
 
 // The stand-in's count file: each function called so far, with its calls.
 std::map<std::string, unsigned long> CountedCalls(const std::string& file) {
@@ -370,13 +366,8 @@ public:
             std::error_code ec;
             if (!std::filesystem::is_regular_file(file, ec)) continue;
             const std::string text = ReadTextFile(file);
-#ifdef QUELVO_TEST_GL_DRIVER_RECORD
             const std::optional<TGLRecord> record = RecordFromText(text);
             if (record && record->Open) return true;
-#else
-            const std::optional<TGLDriverRecord> record = RecordFromText(text);
-            if (!record || !record->OpenSpans.empty()) return true;
-#endif
         }
         return false;
     }
@@ -800,7 +791,7 @@ TEST_F(ProgramOpenGLStart, TheRecordGoesWhereItCanBeWrittenOrTheStartSaysItRunsU
     WriteTextFile(series.Runtime() / ".quelvo" / "Helmquad", "a file");
     TRun& unguarded = series.Start({});
     ASSERT_TRUE(series.Shows(unguarded, 2)) << unguarded.Why();
-    EXPECT_TRUE(unguarded.Says("OpenGL start guard not written")) << unguarded.Why();
+    EXPECT_TRUE(unguarded.Says("no folder holds the driver record")) << unguarded.Why();
     EXPECT_FALSE(unguarded.Says(kOff)) << unguarded.Why();
     EXPECT_TRUE(series.ClosesNormally(unguarded)) << unguarded.Why();
 }

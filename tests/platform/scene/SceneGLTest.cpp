@@ -1,6 +1,7 @@
 // The scene viewer on a real OpenGL context (xcb under xvfb-run): the widget's format, a
 // hidden viewer's frame, off-screen renders into images, the release of list names and the
 // font lists kept in the shared group.
+#include "platform/scene/GLDriverCall.h"
 #include "platform/scene/GLFontManager.h"
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLSceneViewer.h"
@@ -151,59 +152,90 @@ TEST_F(SceneGL, AFrameThatFailsIsLoggedOnceAndTheViewerGoesOn) {
     EXPECT_EQ(v.grabFramebuffer().pixelColor(100, 100), QColor(255, 0, 0));
 }
 
-// A guard of the test's own over the spans the scene opens, its record in a folder of the test's.
+// A guard of the test's own, its record in a folder of the test's; the open mark goes as soon as
+// no first call is under way.
 class TInstalledGuard {
 public:
     TInstalledGuard()
-        : Guard(TGLRecordFiles(TGLRecordFiles::FilesIn(FFolder.Path())), std::chrono::minutes(10)) {
+        : Guard(TGLRecordFiles(TGLRecordFiles::FilesIn(FFolder.Path())), std::chrono::minutes(10),
+                std::chrono::milliseconds(0)) {
         Guard.Activate();
-        InstallGLStartGuard(&Guard);
     }
-    ~TInstalledGuard() { InstallGLStartGuard(nullptr); }
     TTempFolder FFolder;
     TGLStartGuard Guard;
 };
 
-// The first picture drawn into each picture buffer, and each view's first frame, are guarded
-// spans; later pictures and frames are not. Once they are done, the
-// guard stands clear.
-TEST_F(SceneGL, FirstPicturesAndFirstFramesAreGuardedSpans) {
+// The driver's calls of a picture and a frame stand in regions, the program's drawing code
+// between them does not; the first picture and the first frame come with the open mark on disk,
+// which goes once they are done.
+TEST_F(SceneGL, TheDriversCallsAreGuardedNotTheDrawingCode) {
     TInstalledGuard installed;
     TGLStartGuard& guard = installed.Guard;
-    std::vector<int> open;
+    struct TSeen {
+        bool InACall;
+        bool Mark;
+    };
+    std::vector<TSeen> seen;
+    auto look = [&](TRenderContextInfo&) {
+        seen.push_back({GLDriverCalls::Progress.Call.load() != nullptr, guard.MarkOnDisk()});
+    };
     TGLSceneBuffer b;
     b.Scene = &scene;
     b.Camera = &cam;
     b.SetViewport(50, 50);
-    b.OnBeforeRender = [&](TRenderContextInfo&) { open.push_back(guard.OpenCount(TGLSpan::Picture)); };
+    b.OnBeforeRender = look;
+    const std::uint64_t before = GLDriverCalls::Progress.Entered.load();
     ASSERT_FALSE(b.RenderToImage(30, 20).isNull()) << "no OpenGL context: run under xvfb-run";
-    b.RenderToImage(30, 20);
-    b.RenderToImage(40, 20);
-    EXPECT_EQ(open, (std::vector<int>{1, 0, 1}));
-    EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
+    EXPECT_GT(GLDriverCalls::Progress.Entered.load(), before + 10);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_FALSE(seen[0].InACall) << "the drawing code runs outside the driver's calls";
+    guard.Settle();
+    EXPECT_FALSE(guard.MarkOnDisk());
 
-    std::vector<int> frames; // the view's span open while each frame draws
     TGLSceneViewer v;
     v.resize(100, 100);
     v.Buffer.Scene = &scene;
     v.Buffer.Camera = &cam;
-    v.Buffer.OnBeforeRender = [&](TRenderContextInfo&) {
-        frames.push_back(guard.OpenCount(TGLSpan::DrawingFrame));
-    };
+    v.Buffer.OnBeforeRender = look;
     v.show();
-    ASSERT_TRUE(WaitFor([&] {
-        return v.FrameCount > 0 && v.windowHandle()->isExposed() &&
-               guard.State() == TGLStartGuard::TState::Clear;
-    }));
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.front(), 1);
-    frames.clear();
+    ASSERT_TRUE(WaitFor([&] { return v.FrameCount > 0 && v.windowHandle()->isExposed(); }));
+    EXPECT_FALSE(seen.back().InACall);
+    guard.Settle();
+    EXPECT_FALSE(guard.MarkOnDisk()) << "a later frame calls only at known places";
     v.Redraw();
     v.grabFramebuffer();
-    QCoreApplication::processEvents();
-    ASSERT_FALSE(frames.empty());
-    EXPECT_EQ(frames.back(), 0);
-    EXPECT_EQ(guard.State(), TGLStartGuard::TState::Clear);
+    EXPECT_FALSE(guard.MarkOnDisk());
+    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn(installed.FFolder.Path())).ReadRecord().Record.Open);
+}
+
+// The view never shows pixels nobody drew: the strip beyond a frame smaller than the view (none
+// drawn since it grew, the buffer locked) and a view whose frame buffers the driver refuses show
+// the background, the latter with its note.
+TEST_F(SceneGL, NoPixelsNobodyDrew) {
+    TGLSceneViewer v;
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    v.Buffer.BackgroundColor = QColor(0, 128, 0);
+    v.resize(60, 40);
+    ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    v.Buffer.BeginUpdate();
+    v.resize(120, 80);
+    const QImage grown = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    v.Buffer.EndUpdate();
+    EXPECT_EQ(grown.pixelColor(30, 20), QColor(255, 0, 0)) << "the last frame";
+    EXPECT_EQ(grown.pixelColor(100, 20), QColor(0, 128, 0)) << "beyond it, the background";
+    EXPECT_EQ(grown.pixelColor(30, 70), QColor(0, 128, 0));
+
+    // Wider than any frame buffer the driver makes.
+    ForgetSwallowedFailures();
+    TWarningCapture capture;
+    v.CannotDrawText = "cannot be shown";
+    v.resize(40000, 30);
+    const QImage refused = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(refused.pixelColor(5, 5), QColor(0, 128, 0));
+    EXPECT_EQ(refused.pixelColor(39990, 25), QColor(0, 128, 0));
+    EXPECT_EQ(capture.Warnings,
+              std::vector<std::string>{"Scene view's frame buffers cannot be made at its size"});
 }
 
 // A shown view draws a frame when one is asked or its size changes; any other repaint (a window
@@ -419,20 +451,15 @@ TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
             EXPECT_FALSE(PrepareScenePictureBuffer(300, 150));
             EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // it stands
         }
-        int openWhileDrawn = -1;
-        b.OnBeforeRender = [&](TRenderContextInfo&) {
-            openWhileDrawn = installed.Guard.OpenCount(TGLSpan::Picture);
-        };
         const QImage picture = b.RenderToImage(300, 150);
-        b.OnBeforeRender = nullptr;
-        EXPECT_EQ(openWhileDrawn, 1) << "the buffer made ahead had not been drawn into";
         EXPECT_EQ(drawn.PictureBufferCount(), 1u);
         EXPECT_EQ(PictureBufferCounts().Live, before.Live + 1);
         ASSERT_EQ(picture.size(), QSize(300, 150));
         EXPECT_EQ(picture.pixelColor(150, 75), QColor(255, 0, 0));
         EXPECT_EQ(picture.pixelColor(150 + 45, 75), QColor(0, 255, 0));
         EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
-        EXPECT_EQ(installed.Guard.State(), TGLStartGuard::TState::Clear);
+        installed.Guard.Settle();
+        EXPECT_FALSE(installed.Guard.MarkOnDisk());
     }
 }
 

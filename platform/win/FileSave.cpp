@@ -1,4 +1,4 @@
-#include "dataobjects/UniFileSave.h"
+#include "platform/win/FileSave.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -65,7 +65,7 @@ void RemoveStaleTemporaries(const fs::path& target) {
     if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!UniIsSaveTemporaryOf(name, base)) continue;
+        if (!Win::IsSaveTemporaryOf(name, base)) continue;
         const std::string path = (folder / name).string();
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -80,12 +80,18 @@ void RemoveStaleTemporaries(const fs::path& target) {
 
 } // namespace
 
-mode_t UniProcessUmask() {
+namespace Win {
+
+std::string SaveTemporaryStem(const std::string& base) {
+    return TemporaryStem(base);
+}
+
+mode_t ProcessUmask() {
     static const mode_t mask = ReadProcessUmask();
     return mask;
 }
 
-std::string UniResolveSaveTarget(const std::string& fileName) {
+std::string ResolveSaveTarget(const std::string& fileName) {
     fs::path path(fileName);
     for (int hops = 0;; ++hops) {
         struct stat st {};
@@ -103,15 +109,15 @@ std::string UniResolveSaveTarget(const std::string& fileName) {
     }
 }
 
-bool UniIsSaveTemporaryOf(const std::string& name, const std::string& base) {
+bool IsSaveTemporaryOf(const std::string& name, const std::string& base) {
     if (base.empty()) return false;
     const std::string stem = TemporaryStem(base);
     if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) return false;
     return std::all_of(name.begin() + std::ptrdiff_t(stem.size()), name.end(), IsTemporaryLetter);
 }
 
-void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes) {
-    const fs::path target(UniResolveSaveTarget(fileName));
+void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes) {
+    const fs::path target(ResolveSaveTarget(fileName));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string pattern = (folder / (TemporaryStem(target.filename().string()) + "XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
@@ -125,8 +131,7 @@ void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> by
     // Held until the file is renamed or removed: another save's clean-up leaves it alone.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) fail("Cannot lock the file");
     struct stat old {};
-    const mode_t mode =
-        ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~UniProcessUmask());
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : (0666 & ~ProcessUmask());
     if (::fchmod(fd, mode) != 0) fail("Cannot set the file mode");
     size_t written = 0;
     while (written < bytes.size()) {
@@ -157,3 +162,5 @@ void UniWriteFileSafely(const std::string& fileName, std::span<const uint8_t> by
     ::close(lockFd);
     RemoveStaleTemporaries(target);
 }
+
+} // namespace Win

@@ -1,0 +1,76 @@
+#pragma once
+// The regions around the program's calls into the graphics driver, for the window thread only
+// (the program makes every OpenGL call there). Free of the window toolkit.
+//
+// Each call into the driver (a GL or GLU call of the scene's call table, making or using a
+// context, a frame buffer, a read back) stands inside a region: the region names the call while
+// it runs, so that the start guard (GLStartGuard.h) knows what the driver was doing when the
+// process is ended by a signal or when one call stalls. A region costs a few plain stores; the
+// first call at each place of the program takes the guard's slower path once (the driver record
+// must say that the driver is at a first use before it runs).
+
+#include <atomic>
+#include <cstdint>
+
+// A place in the program that calls into the driver.
+struct TGLCallSite {
+    const char* Name; // the call, as the record and the log name it: one word ("glReadPixels")
+    bool Called = false;
+};
+
+namespace GLDriverCalls {
+
+// What the window thread is doing in the driver, read by the watchdog and the signal handlers.
+struct TProgress {
+    std::atomic<const char*> Call{nullptr}; // the innermost call in progress; null: none
+    std::atomic<std::uint64_t> Entered{0};  // calls entered so far
+};
+inline TProgress Progress;
+
+// The first call at a place: the guard's slower path (GLStartGuard.cpp). A place is counted
+// as called before the call runs.
+void FirstCall(TGLCallSite& Site);
+void FirstCallDone();
+
+} // namespace GLDriverCalls
+
+// One call into the driver, for the lifetime of the object.
+class TGLDriverCall {
+public:
+    explicit TGLDriverCall(TGLCallSite& Site)
+        : FOuter(GLDriverCalls::Progress.Call.load(std::memory_order_relaxed)) {
+        GLDriverCalls::TProgress& progress = GLDriverCalls::Progress;
+        if (!Site.Called) {
+            FFirst = true;
+            GLDriverCalls::FirstCall(Site);
+        }
+        progress.Call.store(Site.Name, std::memory_order_relaxed);
+        progress.Entered.store(progress.Entered.load(std::memory_order_relaxed) + 1,
+                               std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst); // named before the driver runs
+    }
+    ~TGLDriverCall() {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        GLDriverCalls::Progress.Call.store(FOuter, std::memory_order_relaxed);
+        if (FFirst) GLDriverCalls::FirstCallDone();
+    }
+    TGLDriverCall(const TGLDriverCall&) = delete;
+    TGLDriverCall& operator=(const TGLDriverCall&) = delete;
+
+private:
+    const char* FOuter;
+    bool FFirst = false;
+};
+
+// Runs f inside a region named by the place's site: GLDriverRun(site, [&] { ... }).
+template <class F> decltype(auto) GLDriverRun(TGLCallSite& Site, F&& f) {
+    const TGLDriverCall call(Site);
+    return f();
+}
+
+// A region for the rest of the enclosing scope, at a place of its own named Name.
+#define QUELVO_GL_CALL_CAT2(a, b) a##b
+#define QUELVO_GL_CALL_CAT(a, b) QUELVO_GL_CALL_CAT2(a, b)
+#define QUELVO_GL_CALL(Name)                                                                                 \
+    static TGLCallSite QUELVO_GL_CALL_CAT(glCallSite, __LINE__){Name};                                       \
+    const TGLDriverCall QUELVO_GL_CALL_CAT(glDriverCall, __LINE__)(QUELVO_GL_CALL_CAT(glCallSite, __LINE__))
