@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -93,9 +94,11 @@ public:
         xcb_flush(FConnection);
     }
 
-    // The share of pure black pixels in the process's largest shown window: memory nobody drew
-    // (fresh pages are zero), where the program shows widgets and the view's background.
-    std::optional<double> BlackShare(qint64 pid) const {
+    // The share of (nearly) black pixels in the process's largest shown window as the screen shows
+    // it: memory nobody drew (fresh pages are zero, a fill that marks pixels not yet read back is
+    // near black), where the program shows widgets and the view's background or drawing. With
+    // QUELVO_SCREENSHOTS naming a folder, the window is saved there as <name>.ppm for a look.
+    std::optional<double> BlackShare(qint64 pid, const char* name) const {
         std::optional<double> share;
         uint32_t largest = 0;
         for (const xcb_window_t window : WindowsOf(pid)) {
@@ -104,10 +107,15 @@ public:
             if (!geometry) continue;
             const uint16_t width = geometry->width, height = geometry->height;
             std::free(geometry);
+            xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+                FConnection, xcb_translate_coordinates(FConnection, window, FRoot, 0, 0), nullptr);
+            if (!place) continue;
+            const int16_t x = place->dst_x, y = place->dst_y;
+            std::free(place);
             if (static_cast<uint32_t>(width) * height <= largest) continue;
             xcb_get_image_reply_t* image = xcb_get_image_reply(
                 FConnection,
-                xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, width, height, ~0u),
+                xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FRoot, x, y, width, height, ~0u),
                 nullptr);
             if (!image) continue;
             const int bytes = xcb_get_image_data_length(image);
@@ -115,9 +123,20 @@ public:
             if (bytes >= 4 * width * height) {
                 size_t black = 0;
                 for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
-                    black += (data[4 * i] | data[4 * i + 1] | data[4 * i + 2]) == 0;
+                    black += std::max({data[4 * i], data[4 * i + 1], data[4 * i + 2]}) <= 8;
                 largest = static_cast<uint32_t>(width) * height;
                 share = static_cast<double>(black) / largest;
+                if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
+                    std::ofstream picture(std::filesystem::path(folder) / (std::string(name) + ".ppm"),
+                                          std::ios::binary);
+                    picture << "P6\n" << width << ' ' << height << "\n255\n";
+                    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+                        const char rgb[] = {static_cast<char>(data[4 * i + 2]),
+                                            static_cast<char>(data[4 * i + 1]),
+                                            static_cast<char>(data[4 * i])};
+                        picture.write(rgb, 3);
+                    }
+                }
             }
             std::free(image);
         }
@@ -520,7 +539,7 @@ protected:
 // a counting run, so a new path is in the table by construction), crashing at its first call. The
 // table is cut in shards (each its own test, within the test's time limit), each running its
 // series side by side.
-constexpr int kShards = 6;
+constexpr int kShards = 8;
 constexpr unsigned kSideBySide = 3;
 
 class ProgramCrashingAtAFirstCall : public ProgramOpenGLStart, public ::testing::WithParamInterface<int> {};
@@ -601,15 +620,16 @@ TEST_F(ProgramOpenGLStart, AHangingCallIsEndedAfterTheLimitOnce) {
     RunSideBySide(series, kSideBySide);
 }
 
-// A slow but healthy driver (every call a millisecond late: a first frame of many calls takes far
-// longer than the watchdog's limit) is not taken for a failing one.
+// A slow but healthy driver is not taken for a failing one: every call a tenth of a millisecond
+// late, the first frame's tens of thousands of calls take several times the watchdog's limit
+// (which stays ten times what the toolkit's context creation, a thousand calls, then takes).
 TEST_F(ProgramOpenGLStart, ASlowButHealthyDriverIsNotTakenForAFailingOne) {
     TSeries series(windows_);
     ASSERT_TRUE(series.Ready());
     TDriver slow;
     slow.StandIn = true;
-    slow.DelayUs = "1000";
-    slow.StallLimitMs = "500";
+    slow.DelayUs = "100";
+    slow.StallLimitMs = "2000";
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
         ExpectDraws(series, slow);
@@ -737,7 +757,7 @@ TEST_F(ProgramOpenGLStart, AnEmptyReadBackShowsNoMemoryNobodyDrew) {
     std::optional<double> black;
     EXPECT_TRUE(WaitFor(
         [&] {
-            black = windows_.BlackShare(run.Process->processId());
+            black = windows_.BlackShare(run.Process->processId(), "OpenGLStartEmptyReadBack");
             return black && *black < 0.05;
         },
         30000))
