@@ -526,7 +526,8 @@ std::vector<TBuilder> RedrawBuilders(int32_t id) {
     }
 }
 
-std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains, const TTextLookup& Texts) {
+std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains, const TTextLookup& Texts,
+                        char decimalSeparator) {
     auto T = [&](int32_t id) { return Texts ? Texts(id) : std::u16string(); };
     auto U = [](const std::string& s) { return std::u16string(s.begin(), s.end()); };
     const std::u16string mm = u" [mm]";
@@ -577,8 +578,16 @@ std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains,
     for (int set = 0; set < 3; ++set)
         for (int c = 0; c < 6; ++c)
             if (Tag == LoadTextId(set, c) || Tag == LoadArrowId(set, c)) {
-                static const char* const suffix[3] = {"", ", gamma = 1.35", ", gamma = 1.50"};
-                return U(std::string(LoadComponentName[set][c]) + suffix[set]);
+                // The partial factor of the set, its separator that of the load labels.
+                static const double gamma[3] = {0, 1.35, 1.50};
+                std::string text = LoadComponentName[set][c];
+                if (set > 0) {
+                    std::string factor = UniFormat("%.2f", gamma[set]);
+                    for (char& ch : factor)
+                        if (ch == '.') ch = decimalSeparator;
+                    text += ", gamma = " + factor;
+                }
+                return U(text);
             }
     return U(NodeName) + (InChains ? mm : std::u16string());
 }

@@ -114,9 +114,11 @@ enum class TBuilder : uint8_t { Lights, Anchors, Profile, Loads, Chains, Axes, C
 int32_t ParameterRedrawGroup(int32_t ParamId);
 std::vector<TBuilder> RedrawBuilders(int32_t ParamId); // -1: the full rebuild
 
-// Hover hint of a node: by its tag, else its name (with " [mm]" in the chains' group).
+// Hover hint of a node: by its tag, else its name (with " [mm]" in the chains' group). A load's
+// partial factor is written with the decimal separator of the load labels (LoadText).
 using TTextLookup = std::function<std::u16string(int32_t id)>;
-std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains, const TTextLookup& Texts);
+std::u16string HintText(int32_t Tag, const std::string& NodeName, bool InChains, const TTextLookup& Texts,
+                        char decimalSeparator = '.');
 
 // What a click on a node's tag does.
 enum class TClickAction : uint8_t {

@@ -1010,7 +1010,8 @@ void TGrafikanzeige::DrawingMouseMove(int32_t Shift, int32_t X, int32_t Y) {
     if (Document->Fang->IdsAt(X, Y, ids)) {
         TUniversalCADObject* hit = ChooseHit(ids.Values(), false);
         if (hit) {
-            ShowHint(QString::fromStdU16String(HintText(hit->Tag, hit->Name, IsChainNode(hit), Texts)));
+            ShowHint(QString::fromStdU16String(
+                HintText(hit->Tag, hit->Name, IsChainNode(hit), Texts, DecimalSeparator)));
             if (view->Viewer) view->Viewer->setCursor(Qt::PointingHandCursor);
             return;
         }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -330,17 +331,15 @@ std::string RecordValueText(double value, const TRecordDomain& domain) {
     return shortText;
 }
 
-// The value and the one it is related to as a fault names them: as short as written, unless the
-// short texts read as a pair within the relation (c_cr,N = 138.00000000000003 is no "138", 3 h_ef
-// for h_ef = 46); then the value exactly (the shortest text that reads back as it), and the other
-// value exactly too where its short text still reads as a pair within.
-std::pair<std::string, std::string> RelationValueTexts(const TRecordRelation& relation, double value,
-                                                       double other) {
-    if (!InRecordRelation(relation, ShortTextReads(value), ShortTextReads(other)))
-        return {UniFormatGeneral(value), UniFormatGeneral(other)};
-    if (!InRecordRelation(relation, value, ShortTextReads(other)))
-        return {ExactText(value), UniFormatGeneral(other)};
-    return {ExactText(value), ExactText(other)};
+// Whether a fault of the relation names the value and the one it is related to exactly: as short
+// as written, unless the short texts read as a pair within the relation (c_cr,N =
+// 138.00000000000003 is no "138", 3 h_ef for h_ef = 46); then the value exactly (the shortest
+// text that reads back as it), and the other value exactly too where its short text still reads
+// as a pair within.
+std::pair<bool, bool> RelationNamesExactly(const TRecordRelation& relation, double value, double other) {
+    if (!InRecordRelation(relation, ShortTextReads(value), ShortTextReads(other))) return {false, false};
+    if (!InRecordRelation(relation, value, ShortTextReads(other))) return {true, false};
+    return {true, true};
 }
 
 } // namespace
@@ -386,6 +385,10 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, c
         else if (ofKind)
             inDomain[field.Id] = value;
     }
+    // The relations the values break; a value is written one way in every fault that names it,
+    // exactly where any of them needs it so.
+    std::vector<const TRecordRelation*> broken;
+    std::set<int32_t> exact;
     for (const TRecordRelation& relation : AnchorRecordRelationTable()) {
         const auto value = inDomain.find(relation.Id);
         const auto other = inDomain.find(relation.OtherId);
@@ -398,11 +401,21 @@ std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, c
                 continue;
         }
         if (InRecordRelation(relation, value->second, other->second)) continue;
-        const auto [valueText, otherText] = RelationValueTexts(relation, value->second, other->second);
-        faults.push_back(SayCauseUtf8(texts, CauseText::ValueOutsideRelation,
-                                      {nameOf(*FindAnchorRecordField(relation.Id)), valueText,
-                                       RecordRelationText(relation),
-                                       nameOf(*FindAnchorRecordField(relation.OtherId)), otherText}));
+        broken.push_back(&relation);
+        const auto [valueExactly, otherExactly] =
+            RelationNamesExactly(relation, value->second, other->second);
+        if (valueExactly) exact.insert(relation.Id);
+        if (otherExactly) exact.insert(relation.OtherId);
     }
+    const auto textOf = [&](int32_t id) {
+        const double value = inDomain.at(id);
+        return exact.count(id) != 0 ? ExactText(value) : UniFormatGeneral(value);
+    };
+    for (const TRecordRelation* relation : broken)
+        faults.push_back(
+            SayCauseUtf8(texts, CauseText::ValueOutsideRelation,
+                         {nameOf(*FindAnchorRecordField(relation->Id)), textOf(relation->Id),
+                          RecordRelationText(*relation), nameOf(*FindAnchorRecordField(relation->OtherId)),
+                          textOf(relation->OtherId)}));
     return faults;
 }

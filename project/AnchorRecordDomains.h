@@ -95,5 +95,6 @@ std::string RecordRelationText(const TRecordRelation& relation);
 // English without: "M0_Rk,s (id 43) = 0 is outside 1 <= M0_Rk,s <= 100000 Nm"), in table order;
 // then the values outside their relation to another value ("c_cr,N (id 39) = 10000 is outside
 // 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"), in relation order, each only where both
-// values lie in their domains; empty when the record lies within both tables (also for no record).
+// values lie in their domains; a value that several of them name is written the same way in each.
+// Empty when the record lies within both tables (also for no record).
 std::vector<std::string> AnchorRecordDomainFaults(const TUniversalObject* rec, const TCauseTexts& texts = {});

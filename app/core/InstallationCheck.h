@@ -14,16 +14,17 @@ inline constexpr char16_t kNoLanguageMessage[] =
     u"Could not find any language. Please perform an update or a new installation.";
 // The other messages are said in the language of the facts' texts (CauseText::NoDatabase,
 // NoCalcModule), but for the untrusted installation: no language library can be trusted without
-// the installation record, so what follows the record's fault is said in the text built into the
-// program for the settings' language (UntrustedInstallationText).
+// the installation record, so its message (the record's fault and the words that follow it) is
+// said in the texts built into the program for the settings' language (BuiltInStartTexts).
 
 // What the check looks at: whether a language library is installed and the common-files folder
 // (empty when the installation names none).
 struct TInstallationFacts {
     bool LanguageInstalled = false;
     std::filesystem::path CommonFilesFolder;
-    // What is wrong with the installation record (TInstallationRecord::Fault); empty when usable.
-    std::u16string RecordFault;
+    // What is wrong with the installation record (TInstallationRecord::FaultCause); empty when
+    // usable.
+    TCause RecordFault;
     // The language library's texts, for the messages and the causes added to them (their
     // English wording without).
     TCauseTexts Texts;
@@ -32,10 +33,13 @@ struct TInstallationFacts {
     int32_t Language = -1;
 };
 
-// The words that follow an unusable installation record's fault (text 80132 of the language
-// libraries), in the language numbered `language`: built into the program for German, English,
-// Finnish, Polish and French; English for any other number.
-std::u16string UntrustedInstallationText(int32_t language);
+// The texts said before any language library can be trusted: the installation record's faults
+// (CauseText::RecordMissing, RecordTooLarge, RecordUnreadable, RecordWithoutEntry) and the words
+// that follow them (CauseText::UntrustedInstallation), in the language numbered `language`, word
+// for word the language libraries' texts. Built into the program for German, English, Finnish,
+// Polish and French; for any other number, and any other text, the function answers empty (the
+// English wording is said).
+TCauseTexts BuiltInStartTexts(int32_t language);
 
 // The steps that come before any language is loaded: the installation record and a language
 // library. The message of the first failing one; nullopt when both pass.

@@ -1,8 +1,9 @@
 #pragma once
 // Where the main window opens: the placement stored in the settings, checked against the
-// screen; and how a page of the window shares its width.
+// desktop's monitors; and how a page of the window shares its width.
 
 #include <cstdint>
+#include <span>
 
 struct TScreenFacts {
     int32_t Width = 0;          // screen width in pixels
@@ -20,14 +21,42 @@ struct TWindowPlacement {
     bool Maximized = false;
 };
 
+// A rectangle in the desktop's pixels: a monitor left of or above the primary one has negative
+// coordinates.
+struct TDesktopRect {
+    int32_t Left = 0;
+    int32_t Top = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+};
+
+// A monitor of the desktop the window opens on.
+struct TMonitorFacts {
+    TDesktopRect Bounds;        // the whole monitor
+    TDesktopRect Free;          // its free area: less the task bars and docks on it
+    int32_t PixelsPerInch = 96; // the window's own pixels per inch there
+    bool Primary = false;
+};
+
 inline constexpr int32_t kDefaultWindowWidth = 1024;
 inline constexpr int32_t kDefaultWindowHeight = 768;
 
-// The placement the window opens with, frame included: a stored maximised state gives a centred
-// 1024 x 768 window that is then maximised; a stored window partly off the screen's free area
-// becomes 1024 x 768 centred; a window larger than the free area at the window's pixels per inch
-// is maximised. A centred window taller or wider than the free area starts at its top or left
-// edge, so that its title bar is on the screen once it is restored from maximised.
+// The placement the window opens with, frame included, in the desktop's pixels. Its monitor is the
+// one that holds most of the stored bounds (the primary one on a tie), or the primary one (the
+// first when none is marked) when no monitor holds any of them or nothing was stored (no width or
+// height). There:
+// - a stored maximised state gives a centred 1024 x 768 window that is then maximised;
+// - stored bounds within the monitor's free area are kept as they are;
+// - otherwise the stored size is kept when it fits the free area: moved the least way into it on
+//   the monitor that holds part of the bounds, centred on the primary one when none does;
+// - otherwise the window is 1024 x 768, centred;
+// and a window larger than the free area at the window's pixels per inch is maximised. A centred
+// window taller or wider than the free area starts at its top or left edge, so that its title
+// bar is on the monitor once it is restored from maximised. No monitor at all counts as one of
+// no pixels at the desktop's origin.
+TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, std::span<const TMonitorFacts> Monitors);
+
+// The same on a single screen at the desktop's origin, its task bar at the bottom.
 TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, const TScreenFacts& Screen);
 
 // The width of the geometry tree's panel on the table-input page (the load tree takes the rest):

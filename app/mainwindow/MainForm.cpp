@@ -49,6 +49,7 @@
 #include <QWindow>
 
 #include <type_traits>
+#include <vector>
 
 void TMainFormServices::ShowPlainErrorMessage(const QString& message) {
     ShowPlainMessageBox(nullptr, QMessageBox::Critical, QStringLiteral("Quelvo Helmquad"), message);
@@ -261,20 +262,25 @@ void TformQuelvoDuebelMain::FormCreate() {
 
 bool TformQuelvoDuebelMain::CheckInstallation(bool languageOnly) {
     TInstallationFacts facts;
-    facts.RecordFault = Win::Utf8ToUtf16(LanguageLoader->Record().Fault());
+    facts.RecordFault = LanguageLoader->Record().FaultCause();
     facts.LanguageInstalled = LanguageLoader->FirstAvailableLanguage() != -1;
     facts.CommonFilesFolder = Win::CommonFilesFolder();
     facts.Texts = [](int32_t id) { return LanguageLoader->GetText(id); };
     // Without the record no language library can be trusted: its message is said in the
     // settings' language from the texts built into the program.
-    if (!facts.RecordFault.empty()) {
+    if (!facts.RecordFault.Empty()) {
         TParameters settings([](int32_t) { return std::u16string(); });
         settings.LoadSettings();
         facts.Language = settings.Settings->GetLanguage();
     }
     const auto message = languageOnly ? CheckInstallationLanguage(facts) : CheckInstallationFacts(facts);
     if (!message) return true;
-    FServices.PlainErrorMessage(QString::fromStdU16String(*message));
+    // Before a language is loaded the plain box says it; once one is, the language's error box
+    // (its caption and button), as every other box of the start.
+    if (languageOnly)
+        FServices.PlainErrorMessage(QString::fromStdU16String(*message));
+    else
+        LocalizedMessageDlg(QString::fromStdU16String(*message), mtError, {mbOK}, 0);
     return false;
 }
 
@@ -283,26 +289,23 @@ void TformQuelvoDuebelMain::UpdateLanguageCommands(QAction* command) {
 }
 
 void TformQuelvoDuebelMain::RestoreWindowPlacement() {
-    // The stored bounds are the frame's, checked against the screen's free area (its origin is
-    // the placement's).
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    TScreenFacts facts;
-    QPoint origin;
-    if (screen != nullptr) {
-        const QRect free = screen->availableGeometry();
-        origin = free.topLeft();
-        facts.Width = free.width();
-        facts.Height = free.height();
-        facts.PixelsPerInch = int32_t(screen->logicalDotsPerInch() + 0.5);
+    // The stored bounds are the frame's, in the desktop's pixels, checked against the monitors of
+    // the desktop the window opens on (the primary screen's), each with its free area.
+    std::vector<TMonitorFacts> monitors;
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) {
+        const auto rect = [](const QRect& r) { return TDesktopRect{r.x(), r.y(), r.width(), r.height()}; };
+        for (const QScreen* screen : primary->virtualSiblings())
+            monitors.push_back({rect(screen->geometry()), rect(screen->availableGeometry()),
+                                int32_t(screen->logicalDotsPerInch() + 0.5), screen == primary});
     }
     TWindowPlacement stored;
-    stored.Top = FParameters->Settings->GetWindowTop() - origin.y();
-    stored.Left = FParameters->Settings->GetWindowLeft() - origin.x();
+    stored.Top = FParameters->Settings->GetWindowTop();
+    stored.Left = FParameters->Settings->GetWindowLeft();
     stored.Width = FParameters->Settings->GetWindowWidth();
     stored.Height = FParameters->Settings->GetWindowHeight();
     stored.Maximized = FParameters->Settings->GetWindowMaximized();
-    const TWindowPlacement p = RestoredPlacement(stored, facts);
-    PlaceByOuterBounds(*this, QRect(origin.x() + p.Left, origin.y() + p.Top, p.Width, p.Height));
+    const TWindowPlacement p = RestoredPlacement(stored, monitors);
+    PlaceByOuterBounds(*this, QRect(p.Left, p.Top, p.Width, p.Height));
     if (p.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 

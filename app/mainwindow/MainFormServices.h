@@ -25,7 +25,8 @@ struct TMainFormServices {
 
     // Command-line arguments after the program name (the first one names a project file).
     QStringList CommandLineArguments;
-    // The plain (not localized) error message of the start-up checks.
+    // The plain (not localized) error message of the start-up checks made before a language is
+    // loaded (the installation record, a language library).
     std::function<void(const QString& message)> PlainErrorMessage = ShowPlainErrorMessage;
     // The message of an exception that ended a command or handler of the window, and of a
     // project or settings file that could not be read or written (empty: not shown).

@@ -3,16 +3,15 @@
 
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/widgets/PlainText.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextLayout>
 #include <QToolButton>
 
 #include <cmath>
@@ -138,41 +137,6 @@ TCAD_View::~TCAD_View() {
     MaterialLibrary.reset();
     Palette.reset();
     LockWaiters = 0;
-}
-
-QString SwitchesKeptWhole(const QString& text, const QFont& font, int width) {
-    static const QRegularExpression kSwitch(QStringLiteral("(?<![\\w-])--\\w[\\w-]*"));
-    QString shown = text;
-    for (int round = 0; round < 64; ++round) {
-        int at = -1;
-        for (int from = 0; from <= shown.size() && at < 0;) {
-            int end = shown.indexOf(QLatin1Char('\n'), from);
-            if (end < 0) end = static_cast<int>(shown.size());
-            const QString paragraph = shown.mid(from, end - from);
-            QTextLayout layout(paragraph, font);
-            QTextOption option;
-            option.setWrapMode(QTextOption::WordWrap);
-            layout.setTextOption(option);
-            std::vector<int> starts;
-            layout.beginLayout();
-            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-                line.setLineWidth(std::max(1, width));
-                starts.push_back(line.textStart());
-            }
-            layout.endLayout();
-            for (auto m = kSwitch.globalMatch(paragraph); m.hasNext() && at < 0;) {
-                const QRegularExpressionMatch match = m.next();
-                for (size_t l = 1; l < starts.size() && at < 0; ++l)
-                    if (starts[l] > match.capturedStart() && starts[l] < match.capturedEnd() &&
-                        starts[l - 1] < match.capturedStart())
-                        at = from + static_cast<int>(match.capturedStart());
-            }
-            from = end + 1;
-        }
-        if (at < 0) break;
-        shown.insert(at, QLatin1Char('\n'));
-    }
-    return shown;
 }
 
 namespace {

@@ -48,12 +48,6 @@ int32_t FrameworkMessageId(const char* Name); // 0 for an unknown name
 int32_t StopDrawingMessageId();
 bool StopDrawingSignalled();
 
-// `text` with a line break put before each command-line switch ("--no-opengl") that its lines,
-// wrapped between words at `width` pixels in `font`, would break at a hyphen (which leaves "--"
-// or "--no-" at a line's end); a switch wider than the width stays as it is. Only line breaks are
-// added: the text is otherwise as it was written.
-QString SwitchesKeptWhole(const QString& text, const QFont& font, int width);
-
 class TCAD_View : public QWidget {
     Q_OBJECT
 public:

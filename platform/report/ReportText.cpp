@@ -1,5 +1,7 @@
 #include "platform/report/ReportText.h"
 
+#include "platform/widgets/PlainText.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFont>
 #include <QImage>
@@ -136,33 +138,28 @@ std::vector<std::vector<TfrxTextRun>> ParseMemoText(const QString& text, bool ht
 
 namespace {
 
-// Where a line of the document breaks inside a command-line switch ("--no-opengl"), which would
-// leave "--" or "--no-" on its own at a line's end: a line separator is put before the switch, so
-// that it starts the next line whole (a switch wider than the line stays where it is). The
-// characters are kept as they are; only the lines change.
+// Where a line of the document breaks inside a command-line switch ("--no-opengl"), a line
+// separator is put before the switch, so that it starts the next line whole. The characters are
+// kept as they are; only the lines change.
 void KeepSwitchesWhole(QTextDocument& doc) {
-    static const QRegularExpression kSwitch(QStringLiteral("(?<![\\w-])--\\w[\\w-]*"));
-    for (int round = 0; round < 64; ++round) {
-        doc.documentLayout()->documentSize(); // laid out anew after a change
-        int at = -1;
-        for (QTextBlock b = doc.begin(); b.isValid() && at < 0; b = b.next()) {
-            const QTextLayout* layout = b.layout();
-            const QString text = b.text();
-            for (auto m = kSwitch.globalMatch(text); m.hasNext() && at < 0;) {
-                const QRegularExpressionMatch match = m.next();
-                for (int l = 1; l < layout->lineCount() && at < 0; ++l) {
-                    const int start = layout->lineAt(l).textStart();
-                    if (start > match.capturedStart() && start < match.capturedEnd() &&
-                        layout->lineAt(l - 1).textStart() < match.capturedStart())
-                        at = b.position() + static_cast<int>(match.capturedStart());
-                }
+    ::KeepSwitchesWhole(
+        [&doc] {
+            doc.documentLayout()->documentSize(); // laid out anew after a change
+            std::vector<TLaidOutParagraph> paragraphs;
+            for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+                const QTextLayout* layout = b.layout();
+                TLaidOutParagraph paragraph{b.text(), b.position(), {}};
+                for (int l = 0; l < layout->lineCount(); ++l)
+                    paragraph.LineStarts.push_back(layout->lineAt(l).textStart());
+                paragraphs.push_back(std::move(paragraph));
             }
-        }
-        if (at < 0) return;
-        QTextCursor cursor(&doc);
-        cursor.setPosition(at);
-        cursor.insertText(QString(QChar::LineSeparator));
-    }
+            return paragraphs;
+        },
+        [&doc](int position) {
+            QTextCursor cursor(&doc);
+            cursor.setPosition(position);
+            cursor.insertText(QString(QChar::LineSeparator));
+        });
 }
 
 } // namespace

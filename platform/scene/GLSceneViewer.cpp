@@ -327,6 +327,44 @@ std::vector<TGLSceneViewer*>& DrawnViewers() {
 
 } // namespace
 
+namespace {
+
+// Reads the bound frame buffer's w x h pixels into the image (made or reused, Format_RGB32, rows
+// from the top), with the current context. What the driver did not write is never shown: the
+// image is filled with a pattern no frame has first; a read back that fails or leaves the pattern
+// everywhere is no image (false).
+constexpr QRgb kUnread = 0x01020304;
+bool Unread(const QImage& Frame) {
+    // Nine points over the frame: a read back that wrote anything wrote over them all.
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            const int x = (Frame.width() - 1) * i / 2, y = (Frame.height() - 1) * j / 2;
+            if (reinterpret_cast<const QRgb*>(Frame.constScanLine(y))[x] != kUnread) return false;
+        }
+    return true;
+}
+bool ReadBack(QSize Size, QImage& Into) {
+    if (Into.size() != Size || Into.format() != QImage::Format_RGB32) Into = QImage(Size, QImage::Format_RGB32);
+    Into.fill(kUnread);
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (!context || Into.isNull()) return false;
+    // Rows from the bottom, as the image's from the top: mirrored once read. Four bytes a pixel
+    // in the image's own order (blue, green, red, alpha as one 32-bit word).
+    const bool read = DRIVER("glReadPixels", [&] {
+        QOpenGLFunctions* gl = context->functions();
+        for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
+        }
+        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl->glReadPixels(0, 0, Size.width(), Size.height(), GL_BGRA, GL_UNSIGNED_BYTE, Into.bits());
+        return gl->glGetError() == GL_NO_ERROR;
+    }());
+    if (!read || Unread(Into)) return false;
+    Into.mirror();
+    return true;
+}
+
+} // namespace
+
 QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch) {
     fbo.Drawn = true;
     const int32_t oldW = Width, oldH = Height;
@@ -338,9 +376,13 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Width = oldW;
     Height = oldH;
     HasRenderingContext = oldCtx;
-    QImage img = DRIVER("framebuffer.read", fbo.toImage());
+    QImage img;
+    const bool read = ReadBack(fbo.size(), img);
     DRIVER("framebuffer.release", fbo.release());
-    return img;
+    if (read) return img;
+    static bool said = false;
+    if (!std::exchange(said, true)) qWarning("Scene picture cannot be read back");
+    return {};
 }
 
 QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch) {
@@ -600,26 +642,10 @@ bool TGLSceneViewer::DrawFrame() {
         DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(FResolved.get(), FTarget.get()));
         read = FResolved.get();
     }
-    if (FFrame.size() != device || FFrame.format() != QImage::Format_RGB32)
-        FFrame = QImage(device, QImage::Format_RGB32);
-    // A pattern no frame has: where the read back leaves it everywhere, nothing was read.
-    constexpr QRgb kUnread = 0x01020304;
-    FFrame.fill(kUnread);
     DRIVER("framebuffer.bind", read->bind());
-    // Rows from the bottom, as the image's from the top: mirrored once read. Four bytes a pixel
-    // in the image's own order (blue, green, red, alpha as one 32-bit word).
-    const bool readBack = DRIVER("glReadPixels", [&] {
-        QOpenGLFunctions* gl = FContext->functions();
-        for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
-        }
-        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl->glReadPixels(0, 0, device.width(), device.height(), GL_BGRA, GL_UNSIGNED_BYTE, FFrame.bits());
-        return gl->glGetError() == GL_NO_ERROR;
-    }());
+    const bool readBack = ReadBack(device, FFrame);
     DRIVER("framebuffer.bind", FTarget->bind());
     if (!readBack) return FailFrame("Scene frame cannot be read back");
-    if (Unread(FFrame, kUnread)) return FailFrame("Scene frame read back empty");
-    FFrame.mirror();
     FFrame.setDevicePixelRatio(ratio);
     FDue = false;
     FFailed = false;
@@ -635,16 +661,6 @@ bool TGLSceneViewer::FailFrame(const char* Why) {
                       DeviceViewport(width(), height(), SceneDevicePixelRatio(devicePixelRatioF())).Height);
     if (!FFailed) qWarning("%s", Why);
     FFailed = true;
-    return true;
-}
-
-bool TGLSceneViewer::Unread(const QImage& Frame, QRgb Pattern) {
-    // Nine points over the frame: a read back that wrote anything wrote over them all.
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int x = (Frame.width() - 1) * i / 2, y = (Frame.height() - 1) * j / 2;
-            if (reinterpret_cast<const QRgb*>(Frame.constScanLine(y))[x] != Pattern) return false;
-        }
     return true;
 }
 

@@ -180,7 +180,6 @@ private:
     // background with CannotDrawText).
     bool DrawFrame();
     bool FailFrame(const char* Why);
-    static bool Unread(const QImage& Frame, QRgb Pattern);
     // The context and its surface, made on the first frame; false when they cannot be made.
     bool MakeContext();
     // With the context current: the frame buffers for a frame of that many device pixels.

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
 #include <QTextBoundaryFinder>
@@ -31,12 +32,13 @@ QStringList Paragraphs(const QString& text) {
 }
 
 // Where a paragraph's lines start when wrapped at `width` between words and, in a word wider
-// than that, anywhere.
-std::vector<int> LineStarts(const QString& paragraph, const QFont& font, int width) {
+// than that, anywhere (or as `wrap` says).
+std::vector<int> LineStarts(const QString& paragraph, const QFont& font, int width,
+                            QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere) {
     std::vector<int> starts;
     QTextLayout layout(paragraph, font);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -122,6 +124,48 @@ QString BreakLongWords(const QString& text, const QFont& font, int width) {
         from = end + breakLength;
     }
     return result;
+}
+
+void KeepSwitchesWhole(const std::function<std::vector<TLaidOutParagraph>()>& layOut,
+                       const std::function<void(int position)>& breakBefore) {
+    static const QRegularExpression kSwitch(QStringLiteral("(?<![\\w-])--\\w[\\w-]*"));
+    for (int round = 0; round < 64; ++round) {
+        int at = -1;
+        for (const TLaidOutParagraph& paragraph : layOut()) {
+            const std::vector<int>& starts = paragraph.LineStarts;
+            for (auto m = kSwitch.globalMatch(paragraph.Text); m.hasNext() && at < 0;) {
+                const QRegularExpressionMatch match = m.next();
+                for (size_t l = 1; l < starts.size() && at < 0; ++l)
+                    if (starts[l] > match.capturedStart() && starts[l] < match.capturedEnd() &&
+                        starts[l - 1] < match.capturedStart())
+                        at = paragraph.Position + static_cast<int>(match.capturedStart());
+            }
+            if (at >= 0) break;
+        }
+        if (at < 0) return;
+        breakBefore(at);
+    }
+}
+
+QString SwitchesKeptWhole(const QString& text, const QFont& font, int width) {
+    QString shown = text;
+    KeepSwitchesWhole(
+        [&] {
+            // The paragraphs between the text's line breaks, wrapped between words as the label
+            // wraps them.
+            std::vector<TLaidOutParagraph> paragraphs;
+            for (int from = 0; from <= shown.size();) {
+                int end = shown.indexOf(QLatin1Char('\n'), from);
+                if (end < 0) end = static_cast<int>(shown.size());
+                const QString paragraph = shown.mid(from, end - from);
+                paragraphs.push_back(
+                    {paragraph, from, LineStarts(paragraph, font, width, QTextOption::WordWrap)});
+                from = end + 1;
+            }
+            return paragraphs;
+        },
+        [&](int position) { shown.insert(position, QLatin1Char('\n')); });
+    return shown;
 }
 
 QString FitToRoom(const QString& text, const QFont& font, QSize room) {

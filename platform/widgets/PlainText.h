@@ -15,6 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <vector>
+
 class QFont;
 class QScreen;
 class QWidget;
@@ -49,6 +52,27 @@ QStringList WrappedLines(const QString& text, const QFont& font, int width);
 // `text` with a line break put into each word wider than `width` pixels in `font`, where a label
 // that wraps between words would let it run past its width; everything else stays as it is.
 QString BreakLongWords(const QString& text, const QFont& font, int width);
+
+// A paragraph of a text as it is laid out: its characters, where it starts in the whole text, and
+// where each of its lines starts (within the paragraph).
+struct TLaidOutParagraph {
+    QString Text;
+    int Position = 0;
+    std::vector<int> LineStarts;
+};
+
+// Keeps each command-line switch ("--no-opengl") of a laid-out text whole, which a line wrapped at
+// a hyphen breaks (leaving "--" or "--no-" at a line's end). `layOut` lays the text out as it
+// stands; where a line starts inside a switch that does not start a line itself, `breakBefore`
+// puts a line break at the switch's position in the whole text, and the text is laid out again,
+// until no switch is broken (at most 64 breaks). A switch wider than its line stays where it is.
+void KeepSwitchesWhole(const std::function<std::vector<TLaidOutParagraph>()>& layOut,
+                       const std::function<void(int position)>& breakBefore);
+
+// `text` with a line break put before each command-line switch that its lines, wrapped between
+// words at `width` pixels in `font`, would break at a hyphen (KeepSwitchesWhole). Only line
+// breaks are added: the text is otherwise as it was written.
+QString SwitchesKeptWhole(const QString& text, const QFont& font, int width);
 
 // `text` fitted to `room` in `font`: where its lines wrapped at the room's width take more than the
 // room's height, the first of them with a last line "…" marking the cut; otherwise `text` with

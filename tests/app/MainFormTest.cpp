@@ -92,6 +92,25 @@ protected:
         if (auto* widget = qobject_cast<QWidget*>(control)) return widget->toolTip();
         return QStringLiteral("(no control)");
     }
+    // What a message box of the start showed: its caption, its text and its buttons' captions.
+    struct TShownBox {
+        QString Caption, Message;
+        QStringList Buttons;
+    };
+    // Answers the next message box of the language's own (its OK button pressed), kept in shown.
+    void AnswerMessageBox(TShownBox& shown) {
+        answers.Add([&shown](QWidget* modal) {
+            auto* ok = modal->findChild<QAbstractButton*>(QStringLiteral("OK"));
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("Message"));
+            if (ok == nullptr || label == nullptr) return false;
+            shown.Caption = modal->windowTitle();
+            shown.Message = label->text();
+            for (const QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+                if (button->isVisible()) shown.Buttons << button->text();
+            ok->click();
+            return true;
+        });
+    }
     static std::filesystem::path Built(const std::string& lang) {
         return std::filesystem::path(QUELVO_BIN_DIR) / ("QuelvoResources_" + lang + ".so");
     }
@@ -136,17 +155,19 @@ TEST_F(MainForm, EachMissingFileStopsTheStartWithItsMessage) {
         const std::filesystem::path file = installation.Shared() / c.Removed;
         const std::filesystem::path kept = file.string() + ".kept";
         std::filesystem::rename(file, kept);
-        recorder.plain.clear();
+        TShownBox shown;
+        AnswerMessageBox(shown);
         Create();
         EXPECT_FALSE(form->Started());
         EXPECT_EQ(form->Parameters(), nullptr);
-        ASSERT_EQ(recorder.plain.size(), 1u);
+        EXPECT_TRUE(answers.Done());
+        EXPECT_TRUE(recorder.plain.empty());
         const QString message = QString::fromStdU16String(c.Message);
         if (c.Library == nullptr) {
-            EXPECT_EQ(recorder.plain[0], message);
+            EXPECT_EQ(shown.Message, message);
         } else {
-            const QStringList lines = recorder.plain[0].split(QLatin1Char('\n'));
-            ASSERT_EQ(lines.size(), 2) << recorder.plain[0].toStdString();
+            const QStringList lines = shown.Message.split(QLatin1Char('\n'));
+            ASSERT_EQ(lines.size(), 2) << shown.Message.toStdString();
             EXPECT_EQ(lines[0], message);
             EXPECT_TRUE(lines[1].contains(QString::fromUtf8(c.Library))) << lines[1].toStdString();
             EXPECT_TRUE(
@@ -169,20 +190,35 @@ TEST_F(MainForm, NoLanguageLibraryStopsTheStart) {
     EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(kNoLanguageMessage));
 }
 
-// An installation record that vouches for nothing (missing, empty, oversized, all garbage) stops
-// the start with a message that names it, though every library is intact, said in the settings'
-// language though no language library can be trusted.
+// An installation record that vouches for nothing (missing, empty, oversized, unreadable, all
+// garbage) stops the start with a message that names it, though every library is intact: said
+// whole in the settings' language though no language library can be trusted, the record's fault
+// as much as the words that follow it.
 TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
     const std::string record = ReadTextFile(installation.Record());
+    const std::string path = installation.Record().string();
     struct TRow {
         const char* what;
         int32_t language; // the settings'
+        int32_t fault;
         std::function<void()> spoil;
+        const char16_t* starts; // the message's first words
     } rows[] = {
-        {"missing", 8, [&] { std::filesystem::remove(installation.Record()); }},
-        {"empty", 3, [&] { WriteTextFile(installation.Record(), ""); }},
-        {"all garbage", 7, [&] { WriteTextFile(installation.Record(), "garbage\n"); }},
-        {"250 MB", 2, [&] { WriteSparseFile(installation.Record(), record, uintmax_t(250) << 20); }},
+        {"missing", 8, CauseText::RecordMissing, [&] { std::filesystem::remove(installation.Record()); },
+         u"Le registre d'installation "},
+        {"empty", 3, CauseText::RecordWithoutEntry, [&] { WriteTextFile(installation.Record(), ""); },
+         u"The installation record "},
+        {"all garbage", 7, CauseText::RecordWithoutEntry,
+         [&] { WriteTextFile(installation.Record(), "garbage\n"); }, u"Rejestr instalacji "},
+        {"250 MB", 2, CauseText::RecordTooLarge,
+         [&] { WriteSparseFile(installation.Record(), record, uintmax_t(250) << 20); },
+         u"Das Installationsverzeichnis "},
+        {"a folder", 5, CauseText::RecordUnreadable,
+         [&] {
+             std::filesystem::remove(installation.Record());
+             std::filesystem::create_directory(installation.Record());
+         },
+         u"Asennustietuetta "},
     };
     for (const TRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -196,13 +232,16 @@ TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
         Create();
         EXPECT_FALSE(form->Started());
         ASSERT_EQ(recorder.plain.size(), 1u);
-        EXPECT_TRUE(recorder.plain[0].contains(QString::fromStdString(installation.Record().string())))
+        const TCauseTexts texts = BuiltInStartTexts(row.language);
+        EXPECT_EQ(recorder.plain[0],
+                  QString::fromStdU16String(SayCause(texts, row.fault, {path}) + u" " +
+                                            SayCause(texts, CauseText::UntrustedInstallation)));
+        EXPECT_TRUE(recorder.plain[0].startsWith(QString::fromStdU16String(row.starts)))
             << recorder.plain[0].toStdString();
-        const std::u16string said = UntrustedInstallationText(row.language);
-        EXPECT_TRUE(recorder.plain[0].endsWith(QString::fromStdU16String(said)))
+        EXPECT_TRUE(recorder.plain[0].contains(QString::fromStdString(path)))
             << recorder.plain[0].toStdString();
-        EXPECT_EQ(said == CauseEnglish(CauseText::UntrustedInstallation), row.language == 3);
         form.reset();
+        std::filesystem::remove_all(installation.Record());
         WriteTextFile(installation.Record(), record);
     }
 }
@@ -210,10 +249,48 @@ TEST_F(MainForm, AnUnusableInstallationRecordStopsTheStartAndIsNamed) {
 TEST_F(MainForm, MissingCommonFilesFolderIsNotInstalled) {
     WriteTextFile(installation.Bin() / "machine.reg",
                   "[Software\\Quelvo Oy]\n\"SetupLanguage\"=dword:00000003\n");
+    TShownBox shown;
+    AnswerMessageBox(shown);
     Create();
     EXPECT_FALSE(form->Started());
-    ASSERT_EQ(recorder.plain.size(), 1u);
-    EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(CauseEnglish(CauseText::NoDatabase)));
+    EXPECT_TRUE(answers.Done());
+    EXPECT_EQ(shown.Message, QString::fromStdU16String(CauseEnglish(CauseText::NoDatabase)));
+}
+
+// A start that stops once a language is loaded (no catalogue, no calculation library) says so in
+// the message box of every other box of the start: the language's error caption and its one
+// button, whatever language the settings name.
+TEST_F(MainForm, TheMissingDatabaseBoxIsTheLanguagesErrorBox) {
+    const struct {
+        int32_t Language;
+        const char16_t* Caption;
+        const char16_t* Button;
+    } rows[] = {{2, u"Fehler", u"Ok"},
+                {3, u"Error", u"Ok"},
+                {5, u"Virhe", u"Ok"},
+                {7, u"Błąd", u"Ok."},
+                {8, u"Erreur", u"Valider"}};
+    const std::filesystem::path database = installation.Shared() / "data" / "QuelvoAnchors.db";
+    std::filesystem::rename(database, database.string() + ".kept");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Language);
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(row.Language);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        TShownBox shown;
+        AnswerMessageBox(shown);
+        Create();
+        EXPECT_FALSE(form->Started());
+        EXPECT_TRUE(answers.Done());
+        EXPECT_TRUE(recorder.plain.empty());
+        EXPECT_EQ(shown.Caption, QString::fromStdU16String(row.Caption));
+        EXPECT_EQ(shown.Buttons, QStringList{QString::fromStdU16String(row.Button)});
+        EXPECT_EQ(shown.Message, QString::fromStdU16String(LanguageLoader->GetText(CauseText::NoDatabase)));
+        EXPECT_NE(LanguageLoader->GetText(CauseText::NoDatabase), u"");
+        form.reset();
+    }
 }
 
 // What the start says of the installation and of the custom catalogue is said in the settings'
@@ -240,22 +317,23 @@ TEST_F(MainForm, TheStartsMessagesAreInTheSettingsLanguage) {
         }
         // A missing calculation library stops the start: named in the settings' language.
         std::filesystem::rename(design, design.string() + ".kept");
-        recorder.plain.clear();
+        TShownBox shown;
+        AnswerMessageBox(shown);
         Create();
         EXPECT_FALSE(form->Started());
         EXPECT_EQ(form->Parameters(), nullptr);
         EXPECT_EQ(LanguageLoader->LanguageCode(), language - 1);
-        ASSERT_EQ(recorder.plain.size(), 1u);
-        EXPECT_EQ(recorder.plain[0], QString::fromStdU16String(
-                                         SayCause(texts, CauseText::NoCalcModule) + u"\n" +
-                                         SayCause(texts, CauseText::LibraryMissing,
-                                                  {"Quelvo_EURO.so", (design.parent_path() / "").string()})));
-        EXPECT_FALSE(recorder.plain[0].contains(QStringLiteral("fehlt"))) << recorder.plain[0].toStdString();
+        EXPECT_TRUE(answers.Done());
+        EXPECT_EQ(shown.Message, QString::fromStdU16String(
+                                     SayCause(texts, CauseText::NoCalcModule) + u"\n" +
+                                     SayCause(texts, CauseText::LibraryMissing,
+                                              {"Quelvo_EURO.so", (design.parent_path() / "").string()})));
+        EXPECT_EQ(shown.Caption, QString::fromStdU16String(LanguageLoader->GetText(TextId::CaptionError)));
+        EXPECT_FALSE(shown.Message.contains(QStringLiteral("fehlt"))) << shown.Message.toStdString();
         // The headline too: English only under English settings.
-        EXPECT_EQ(
-            recorder.plain[0].startsWith(QString::fromStdU16String(CauseEnglish(CauseText::NoCalcModule))),
-            language == 3)
-            << recorder.plain[0].toStdString();
+        EXPECT_EQ(shown.Message.startsWith(QString::fromStdU16String(CauseEnglish(CauseText::NoCalcModule))),
+                  language == 3)
+            << shown.Message.toStdString();
         form.reset();
         std::filesystem::rename(design.string() + ".kept", design);
 

@@ -591,6 +591,32 @@ TEST_F(DrawingGL, HoverShowsTheHint) {
     EXPECT_TRUE(Drawing->CurrentHint.isEmpty());
 }
 
+// A load's hint writes its partial factor as the load's label writes its value: with the
+// drawing's decimal separator.
+TEST_F(DrawingGL, ALoadsHintWritesItsFactorAsItsLabel) {
+    const struct {
+        char Separator;
+        const char* Label;
+        const char* Hint;
+    } rows[] = {{'.', "Ng = 12.3 kN", "Ng, gamma = 1.35"}, {',', "Ng = 12,3 kN", "Ng, gamma = 1,35"}};
+    Project.Loads->SetPermanentN(12345);
+    Drawing->SetInteractive(true);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Separator);
+        Drawing->DecimalSeparator = row.Separator;
+        Drawing->RedrawAll();
+        QApplication::processEvents();
+        auto* label = dynamic_cast<TMText_*>(Entity("katStaendigeLastenNg", 0));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NE(label->Text.find(row.Label), std::string::npos) << label->Text;
+        const TPoint3D ng = LoadBasePoint(ReadDrawingInputs(Project), "Ng");
+        const TPoint p = Drawing->Document->View->WorldToScreenPt({ng.x, ng.y, ng.z + 40});
+        Drawing->DrawingMouseMove(0, p.X, p.Y);
+        EXPECT_EQ(Drawing->CurrentHint, QString::fromUtf8(row.Hint));
+        Drawing->DrawingMouseMove(0, 1, 1);
+    }
+}
+
 TEST_F(DrawingGL, SetInteractiveAndPerspectiveTwiceDoNothing) {
     Drawing->RedrawAll();
     Drawing->SetInteractive(true);

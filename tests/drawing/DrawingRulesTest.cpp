@@ -476,8 +476,28 @@ TEST(DrawingRules, HintsAndClickActions) {
     EXPECT_EQ(HintText(ParamId::EdgeDistanceLeft, "katRandabstandC1", false, texts), u"T190001");
     EXPECT_EQ(HintText(ParamId::EdgeDimensionC4, "katRandabstandC4_oben", true, texts), u"T20005");
     EXPECT_EQ(HintText(ParamId::DesignN, "", false, texts), u"Nd");
-    EXPECT_EQ(HintText(ParamId::ArrowPermanentN, "", false, texts), u"Ng, gamma = 1.35");
-    EXPECT_EQ(HintText(ParamId::ArrowVariableMz, "", false, texts), u"Mzq, gamma = 1.50");
+    // A load's hint writes its partial factor with the separator its label is written with
+    // ("Mxg = 0,45 kNm" beside "Mxg, gamma = 1,35" where the decimal comma is shown).
+    const struct {
+        int32_t Tag;
+        char Separator;
+        const char16_t* Hint;
+        const char* Name;
+        bool Moment;
+        const char* Label; // of 450 N or 450000 Nmm
+    } loads[] = {
+        {ParamId::ArrowPermanentN, '.', u"Ng, gamma = 1.35", "Ng", false, "Ng = 0.45 kN"},
+        {ParamId::ArrowVariableMz, '.', u"Mzq, gamma = 1.50", "Mzq", true, "Mzq = 0.45 kNm"},
+        {ParamId::ArrowPermanentN, ',', u"Ng, gamma = 1,35", "Ng", false, "Ng = 0,45 kN"},
+        {LoadTextId(1, 3), ',', u"Mxg, gamma = 1,35", "Mxg", true, "Mxg = 0,45 kNm"},
+        {ParamId::ArrowVariableMz, ',', u"Mzq, gamma = 1,50", "Mzq", true, "Mzq = 0,45 kNm"},
+        {ParamId::DesignN, ',', u"Nd", "Nd", false, "Nd = 0,45 kN"},
+    };
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.Label);
+        EXPECT_EQ(HintText(load.Tag, "", false, texts, load.Separator), load.Hint);
+        EXPECT_EQ(LoadText(load.Name, load.Moment ? 450000 : 450, load.Moment, load.Separator), load.Label);
+    }
     EXPECT_EQ(HintText(0, "kat_b1_", true, texts), u"kat_b1_ [mm]");
     EXPECT_EQ(HintText(0, "x", false, texts), u"x");
     struct Row {

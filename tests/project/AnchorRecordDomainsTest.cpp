@@ -4,13 +4,17 @@
 #include "project/AnchorRecordDomains.h"
 
 #include "dataobjects/UniObject.h"
+#include "platform/win/WideText.h"
 #include "project/AnchorRecordIds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <limits>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
@@ -27,6 +31,22 @@ double Below(double x) {
 // c_cr,N against h_ef with both bounds at factor x h_ef: only a value at the bound lies within.
 TRecordRelation AtFactor(double factor) {
     return {RecordId::ConeEdgeDistance, RecordId::EmbedmentDepth, factor, factor};
+}
+
+// The texts of a language file of the source tree (lines "<id><TAB><text>").
+TCauseTexts LanguageFileTexts(const std::string& language) {
+    auto texts = std::make_shared<std::map<int32_t, std::u16string>>();
+    std::ifstream file(std::string(QUELVO_FIXTURES) + "/../../languages/texts/" + language + ".txt");
+    EXPECT_TRUE(file.is_open()) << language;
+    for (std::string line; std::getline(file, line);) {
+        const size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        (*texts)[std::stoi(line.substr(0, tab))] = Win::Utf8ToUtf16(line.substr(tab + 1));
+    }
+    return [texts](int32_t id) {
+        const auto found = texts->find(id);
+        return found == texts->end() ? std::u16string() : found->second;
+    };
 }
 
 // The double a decimal text reads as.
@@ -150,5 +170,62 @@ TEST(AnchorRecordRelation, AFaultTellsTheValueFromItsBound) {
         for (const std::string& fault : AnchorRecordDomainFaults(rec))
             if (fault.find(" for ") != std::string::npos) found += fault;
         EXPECT_EQ(found, row.fault);
+    }
+}
+
+// A value that two faults name is written the same way in both: exactly wherever one of them
+// needs it so, as the refusal joins them into one sentence.
+TEST(AnchorRecordRelation, AValueIsNamedOneWayInEveryFault) {
+    const struct {
+        const char* what;
+        double hef, ccrN, scrN;
+        std::string faults;
+    } rows[] = {
+        {"c_cr,N a step above 3 h_ef, s_cr,N far above 4 c_cr,N", 20.2, Above(60.6), 1000,
+         "c_cr,N (id 39) = 60.60000000000001 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20.2"
+         "|s_cr,N (id 38) = 1000 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = "
+         "60.60000000000001|"},
+        {"c_cr,N far above 3 h_ef, s_cr,N a step below c_cr,N", 20, Above(60.6), 60.6,
+         "c_cr,N (id 39) = 60.60000000000001 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"
+         "|s_cr,N (id 38) = 60.6 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = "
+         "60.60000000000001|"},
+        {"both far outside: short texts", 20, 100, 1000,
+         "c_cr,N (id 39) = 100 is outside 0.25 h_ef <= c_cr,N <= 3 h_ef for h_ef (id 8) = 20"
+         "|s_cr,N (id 38) = 1000 is outside c_cr,N <= s_cr,N <= 4 c_cr,N for c_cr,N (id 39) = 100|"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TUniversalList list;
+        TUniversalObject* rec = list.Add(1, 0, 0, "record 1");
+        rec->SetDouble(row.hef, RecordId::EmbedmentDepth);
+        rec->SetDouble(row.ccrN, RecordId::ConeEdgeDistance);
+        rec->SetDouble(row.scrN, RecordId::ConeSpacing);
+        std::string found;
+        for (const std::string& fault : AnchorRecordDomainFaults(rec))
+            if (fault.find(" for ") != std::string::npos) found += fault + "|";
+        EXPECT_EQ(found, row.faults);
+    }
+}
+
+// In every language the refusal joins the faults into one sentence: the value two of them name is
+// written there the same way twice.
+TEST(AnchorRecordRelation, EveryLanguageNamesAValueOneWay) {
+    TUniversalList list;
+    TUniversalObject* rec = list.Add(1, 0, 0, "record 1");
+    rec->SetDouble(20.2, RecordId::EmbedmentDepth);
+    rec->SetDouble(Above(60.6), RecordId::ConeEdgeDistance);
+    rec->SetDouble(1000, RecordId::ConeSpacing);
+    for (const char* language : {"deu", "eng", "fin", "fra", "pol"}) {
+        SCOPED_TRACE(language);
+        std::string joined;
+        for (const std::string& fault : AnchorRecordDomainFaults(rec, LanguageFileTexts(language)))
+            joined += fault + "; ";
+        size_t exact = 0, written = 0;
+        for (size_t at = joined.find("60.6"); at != std::string::npos; at = joined.find("60.6", at + 1)) {
+            ++written;
+            if (joined.compare(at, 17, "60.60000000000001") == 0) ++exact;
+        }
+        EXPECT_EQ(written, 2u) << joined;
+        EXPECT_EQ(exact, written) << joined;
     }
 }

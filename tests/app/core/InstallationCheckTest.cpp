@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace {
@@ -85,50 +86,69 @@ TEST(InstallationCheck, EachMissingFileGivesItsMessage) {
     }
 }
 
+// A language library's table (languages/texts/<code>.txt) as a text function.
+TCauseTexts LibraryTable(const std::string& code) {
+    std::ifstream file(std::filesystem::path(QUELVO_FIXTURES) / ".." / ".." / "languages" / "texts" /
+                       (code + ".txt"));
+    EXPECT_TRUE(file.is_open()) << code;
+    std::map<int32_t, std::u16string> texts;
+    for (std::string line; std::getline(file, line);) {
+        const size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        texts[std::stoi(line.substr(0, tab))] = Win::Utf8ToUtf16(line.substr(tab + 1));
+    }
+    return [texts](int32_t id) {
+        const auto found = texts.find(id);
+        return found == texts.end() ? std::u16string(u"(no text)") : found->second;
+    };
+}
+
+// The settings' languages, with the table each is said in: the five languages' own; English for
+// a language without a library of its own (Russian) and for none known.
+const struct {
+    int32_t Language;
+    const char* Table;
+} kLanguages[] = {{2, "deu"}, {3, "eng"}, {5, "fin"}, {7, "pol"}, {8, "fra"}, {4, "eng"}, {-1, "eng"}};
+
+const int32_t kRecordFaults[] = {CauseText::RecordMissing, CauseText::RecordTooLarge,
+                                 CauseText::RecordUnreadable, CauseText::RecordWithoutEntry};
+
+// The texts built into the program are the language libraries' texts, word for word.
+TEST(InstallationCheck, TheBuiltInStartTextsAreTheLibrariesTexts) {
+    for (const auto& language : kLanguages) {
+        const TCauseTexts table = LibraryTable(language.Table);
+        for (const int32_t id : kRecordFaults)
+            for (const int32_t shown : {id, int32_t(CauseText::UntrustedInstallation)}) {
+                SCOPED_TRACE(std::to_string(language.Language) + " " + std::to_string(shown));
+                EXPECT_EQ(SayCause(BuiltInStartTexts(language.Language), shown), table(shown));
+            }
+    }
+    // Nothing else is built in.
+    EXPECT_EQ(BuiltInStartTexts(2)(CauseText::NoDatabase), u"");
+}
+
 // An installation record that cannot vouch for any file is named before everything else: without
-// it every language library would count as missing. What follows its fault is said in the
-// settings' language from the texts built into the program, whatever a library's texts say.
+// it every language library would count as missing. The whole message (the record's fault and
+// the words that follow it) is said in the settings' language from the texts built into the
+// program, whatever a library's texts say.
 TEST(InstallationCheck, AnUnusableRecordIsNamedFirstInTheSettingsLanguage) {
     TTempFolder folder;
     for (const char* file : kRequired) WriteTextFile(folder.Path() / "Quelvo Shared" / file, "x");
-    const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
-    const std::u16string german = u"Ohne dieses Verzeichnis kann keiner Bibliothek und keinem Katalog der "
-                                  u"Installation vertraut werden. Bitte führen Sie ein Update oder eine "
-                                  u"Neuinstallation durch.";
-    const struct {
-        int32_t Language;
-        std::u16string Said;
-    } rows[] = {{2, german},
-                {3, CauseEnglish(CauseText::UntrustedInstallation)},
-                // Russian has no text of its own; none known
-                {4, CauseEnglish(CauseText::UntrustedInstallation)},
-                {-1, CauseEnglish(CauseText::UntrustedInstallation)}};
-    for (const auto& row : rows)
-        for (bool languageInstalled : {true, false})
-            for (const TCauseTexts& texts : {TCauseTexts{}, kGerman}) {
-                SCOPED_TRACE(row.Language);
-                TInstallationFacts facts{languageInstalled, folder.Path(), fault, texts};
-                facts.Language = row.Language;
-                EXPECT_EQ(CheckInstallationFacts(facts).value_or(u"(passed)"), fault + u" " + row.Said);
-            }
-}
-
-// The built-in texts are the language libraries' text 80132, word for word.
-TEST(InstallationCheck, TheBuiltInUntrustedInstallationTextsAreTheLibrariesTexts) {
-    const struct {
-        int32_t Language;
-        const char* Code;
-    } rows[] = {{2, "deu"}, {3, "eng"}, {5, "fin"}, {7, "pol"}, {8, "fra"}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.Code);
-        std::ifstream file(std::filesystem::path(QUELVO_FIXTURES) / ".." / ".." / "languages" / "texts" /
-                           (std::string(row.Code) + ".txt"));
-        ASSERT_TRUE(file.is_open());
-        std::string text;
-        for (std::string line; std::getline(file, line);)
-            if (line.rfind("80132\t", 0) == 0) text = line.substr(6);
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ(UntrustedInstallationText(row.Language), Win::Utf8ToUtf16(text));
+    const std::string record = "/opt/bin/QuelvoResources.sha256";
+    for (const auto& language : kLanguages) {
+        const TCauseTexts table = LibraryTable(language.Table);
+        for (const int32_t fault : kRecordFaults)
+            for (bool languageInstalled : {true, false})
+                for (const TCauseTexts& texts : {TCauseTexts{}, kGerman}) {
+                    SCOPED_TRACE(std::to_string(language.Language) + " " + std::to_string(fault));
+                    TInstallationFacts facts{languageInstalled, folder.Path(), TCause(fault, {record}),
+                                             texts};
+                    facts.Language = language.Language;
+                    const std::u16string expected =
+                        SayCause(table, fault, {record}) + u" " + table(CauseText::UntrustedInstallation);
+                    EXPECT_EQ(CheckInstallationLanguage(facts).value_or(u"(passed)"), expected);
+                    EXPECT_EQ(CheckInstallationFacts(facts).value_or(u"(passed)"), expected);
+                }
     }
 }
 
@@ -155,16 +175,18 @@ TEST(InstallationCheck, AFolderInPlaceOfAFileIsMissing) {
 // else is missing is named later, in the program's language.
 TEST(InstallationCheck, TheLanguageStepsLookAtTheRecordAndTheLanguagesOnly) {
     TTempFolder folder; // holds no file of the installation
-    const std::u16string fault = u"The installation record /opt/bin/QuelvoResources.sha256 is missing.";
+    const TCause fault(CauseText::RecordMissing, {"/opt/bin/QuelvoResources.sha256"});
+    const std::u16string said = u"The installation record /opt/bin/QuelvoResources.sha256 is missing. " +
+                                CauseEnglish(CauseText::UntrustedInstallation);
     const struct {
         bool LanguageInstalled;
-        std::u16string RecordFault;
+        TCause RecordFault;
         std::optional<std::u16string> Expected;
     } rows[] = {
-        {true, u"", std::nullopt},
-        {false, u"", std::u16string(kNoLanguageMessage)},
-        {false, fault, fault + u" " + CauseEnglish(CauseText::UntrustedInstallation)},
-        {true, fault, fault + u" " + CauseEnglish(CauseText::UntrustedInstallation)},
+        {true, {}, std::nullopt},
+        {false, {}, std::u16string(kNoLanguageMessage)},
+        {false, fault, said},
+        {true, fault, said},
     };
     for (const auto& row : rows) {
         const TInstallationFacts facts{row.LanguageInstalled, folder.Path(), row.RecordFault, {}};

@@ -8,6 +8,7 @@
 #include "geometry/CADUtilitiesGL.h"
 #include "platform/scene/GLRecorder.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/widgets/PlainText.h"
 #include "tests/support/WarningCapture.h"
 
 #include <QApplication>

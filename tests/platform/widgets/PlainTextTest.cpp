@@ -166,4 +166,53 @@ TEST(PlainText, LongWordsAreBrokenAndTallTextsCutVisibly) {
     EXPECT_EQ(OneLine(QStringLiteral("a\r\nb\nc\rd")), QStringLiteral("a b c d"));
 }
 
+// A text laid out in lines of at most `width` characters, each broken after the last blank or
+// hyphen that fits (a word without one anywhere); "\n" ends a paragraph.
+std::vector<TLaidOutParagraph> CharacterLines(const QString& text, int width) {
+    std::vector<TLaidOutParagraph> paragraphs;
+    int position = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        TLaidOutParagraph laid{paragraph, position, {0}};
+        for (int start = 0; paragraph.size() - start > width;) {
+            int end = start + width;
+            for (int at = start + width; at > start; --at)
+                if (paragraph[at - 1] == QLatin1Char(' ') || paragraph[at - 1] == QLatin1Char('-')) {
+                    end = at;
+                    break;
+                }
+            laid.LineStarts.push_back(start = end);
+        }
+        paragraphs.push_back(laid);
+        position += static_cast<int>(paragraph.size()) + 1;
+    }
+    return paragraphs;
+}
+
+// A line that starts inside a switch moves the switch to the start of a line; a switch that
+// starts its line already stays there, wider than the line or not; a hyphen of a word is no
+// switch.
+TEST(PlainText, ASwitchIsKeptWholeWhereALineWouldBreakIt) {
+    const struct {
+        const char* Text;
+        int Width;
+        const char* Kept;
+    } rows[] = {
+        {"start with --no-opengl now", 16, "start with \n--no-opengl now"},
+        {"start with --no-opengl now", 13, "start with \n--no-opengl now"},
+        {"start with --no-opengl now", 11, "start with --no-opengl now"},
+        // Moved to a line of its own start, where it is still wider than a line.
+        {"a --no-opengl", 6, "a \n--no-opengl"},
+        {"one --a-b two --c-d-e\nthree --f-g", 8, "one \n--a-b two \n--c-d-e\nthree \n--f-g"},
+        {"a well-known long-standing rule", 9, "a well-known long-standing rule"},
+        {"no switch", 3, "no switch"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Text);
+        QString text = QString::fromUtf8(row.Text);
+        KeepSwitchesWhole([&] { return CharacterLines(text, row.Width); },
+                          [&](int position) { text.insert(position, QLatin1Char('\n')); });
+        EXPECT_EQ(text, QString::fromUtf8(row.Kept));
+    }
+}
+
 } // namespace

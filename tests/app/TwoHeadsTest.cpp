@@ -1,0 +1,158 @@
+// The main window on two heads side by side under a window manager: placed by the engineer,
+// closed (which stores its place in the settings file) and started again (which reads it), it
+// comes back on the head it was closed on.
+
+#include "tests/app/AppTestSupport.h"
+#include "tests/project/ui/desktop/DesktopTestSupport.h"
+
+#include "platform/widgets/FramePlacement.h"
+#include "project/ProjectDocument.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string Text(const QRect& r) {
+    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height());
+}
+
+QScreen* Head(int number) {
+    const QList<QScreen*> heads = QGuiApplication::primaryScreen()->virtualSiblings();
+    return number < heads.size() ? heads[number] : nullptr;
+}
+
+// The whole desktop, both heads and the frames, for a look by eye: saved only when
+// QUELVO_SCREENSHOTS names a folder.
+void DesktopPicture(QWidget* window, const std::string& name) {
+    const char* folder = std::getenv("QUELVO_SCREENSHOTS");
+    if (folder == nullptr) return;
+    window->repaint();
+    QApplication::processEvents();
+    const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, desktop.x(), desktop.y(), desktop.width(), desktop.height())
+        .save(QString::fromUtf8(folder) + QLatin1Char('/') + QString::fromStdString(name) +
+              QStringLiteral(".png"));
+}
+
+class TwoHeads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(QGuiApplication::screens().size(), 2);
+        ASSERT_EQ(Head(0), QGuiApplication::primaryScreen());
+        ASSERT_EQ(Head(0)->geometry(), QRect(0, 0, 1280, 1024));
+        ASSERT_EQ(Head(1)->geometry(), QRect(1280, 0, 1280, 1024));
+    }
+    void TearDown() override {
+        form.reset();
+        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
+    }
+    // Starts the main window as the program does (it reads its place from the settings file) and
+    // waits until the window manager has framed it.
+    void Start() {
+        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
+        ASSERT_TRUE(form->Started());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
+        ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(form.get()).height() > form->height(); }))
+            << "the window manager framed no window";
+    }
+    // Waits until the window's frame on the display has the bounds.
+    void ExpectFrame(const QRect& bounds) {
+        EXPECT_TRUE(WaitFor([&] { return FrameOnDisplay(form.get()) == bounds; }))
+            << Text(FrameOnDisplay(form.get())) << ", expected " << Text(bounds);
+    }
+    // Waits until the window is maximised on the head, its frame within it.
+    void ExpectMaximisedOn(const QScreen* head) {
+        EXPECT_TRUE(WaitFor([&] {
+            return form->isMaximized() && head->geometry().contains(FrameOnDisplay(form.get())) &&
+                   FrameOnDisplay(form.get()).width() > head->geometry().width() * 9 / 10;
+        })) << Text(FrameOnDisplay(form.get()))
+            << " on " << Text(head->geometry());
+    }
+
+    TTestApplicationFirst application; // before the members that need it
+    TTestInstallation installation;
+    TMessageRecorder recorder;
+    TDialogAnswers answers;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+};
+
+// The engineer moves and sizes the window (the window manager may shift it), closes it and starts
+// the program again: the settings file holds the frame's bounds as they were, and the window comes
+// back with them on the head that held most of it, moved onto that head where it lay across both.
+TEST_F(TwoHeads, TheMainWindowComesBackOnTheHeadItWasClosedOn) {
+    const struct {
+        const char* What;
+        QRect Placed; // the frame's bounds the engineer gives the window
+        bool Maximised;
+        int Head; // the head it comes back on
+        QRect Restored;
+    } rows[] = {
+        {"on the second head", {1400, 100, 900, 650}, false, 1, {1400, 100, 900, 650}},
+        {"across both heads, most on the second", {1191, 148, 900, 650}, false, 1, {1280, 148, 900, 650}},
+        {"across both heads, most on the first", {700, 100, 900, 650}, false, 0, {380, 100, 900, 650}},
+        {"on the first head", {100, 80, 900, 650}, false, 0, {100, 80, 900, 650}},
+        {"maximised on the second head", {1400, 100, 900, 650}, true, 1, {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        PlaceByOuterBounds(*form, row.Placed);
+        ExpectFrame(row.Placed);
+        if (row.Maximised) {
+            form->setWindowState(form->windowState() | Qt::WindowMaximized);
+            ExpectMaximisedOn(Head(row.Head));
+        }
+        const QRect closed = OuterBounds(*form);
+        EXPECT_TRUE(form->close());
+        form.reset();
+
+        TParameters stored;
+        ASSERT_TRUE(stored.LoadSettings());
+        EXPECT_EQ(QRect(stored.Settings->GetWindowLeft(), stored.Settings->GetWindowTop(),
+                        stored.Settings->GetWindowWidth(), stored.Settings->GetWindowHeight()),
+                  closed);
+        EXPECT_EQ(stored.Settings->GetWindowMaximized(), row.Maximised);
+
+        ASSERT_NO_FATAL_FAILURE(Start());
+        if (row.Maximised) {
+            ExpectMaximisedOn(Head(row.Head));
+        } else {
+            ExpectFrame(row.Restored);
+        }
+        EXPECT_TRUE(WaitFor([&] { return form->screen() == Head(row.Head); }))
+            << form->screen()->name().toStdString();
+        DesktopPicture(form.get(), std::string("restored ") + row.What);
+        EXPECT_TRUE(form->close());
+        form.reset();
+    }
+}
+
+// Settings that place the window where no head is any more (a head unplugged since, or another
+// desktop): the window opens on the primary head, centred, at its stored size.
+TEST_F(TwoHeads, AWindowStoredWhereNoHeadIsOpensOnThePrimaryOne) {
+    {
+        TParameters settings;
+        settings.LoadSettings();
+        settings.Settings->SetWindowLeft(2700);
+        settings.Settings->SetWindowTop(100);
+        settings.Settings->SetWindowWidth(900);
+        settings.Settings->SetWindowHeight(650);
+        settings.Settings->SetWindowMaximized(false);
+        ASSERT_TRUE(settings.SaveSettings());
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QRect free = Head(0)->availableGeometry();
+    ExpectFrame(QRect(free.x() + (free.width() - 900) / 2, free.y() + (free.height() - 650) / 2, 900, 650));
+    EXPECT_EQ(form->screen(), Head(0));
+    DesktopPicture(form.get(), "stored where no head is");
+}
+
+} // namespace
