@@ -344,7 +344,8 @@ bool Unread(const QImage& Frame) {
     return true;
 }
 bool ReadBack(QSize Size, QImage& Into) {
-    if (Into.size() != Size || Into.format() != QImage::Format_RGB32) Into = QImage(Size, QImage::Format_RGB32);
+    if (Into.size() != Size || Into.format() != QImage::Format_RGB32)
+        Into = QImage(Size, QImage::Format_RGB32);
     Into.fill(kUnread);
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || Into.isNull()) return false;

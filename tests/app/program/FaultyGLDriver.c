@@ -46,9 +46,8 @@ typedef TFunction (*TGetProcAddress)(const char* name);
 
 /* Slot layout: the exported functions, then the three getters (which are C functions below, their
  * slots only count them), then a pool for the addresses the getters hand out. Each slot is one
- * 16-byte trampoline at FaultyGLSlots + 16 * index. */
-/* The generated list: QUELVO_GL_EXPORTED, the count, and QUELVO_GL_NAME(<index>, <name>) lines
- * where QUELVO_GL_NAME is defined. */
+ * 16-byte trampoline at FaultyGLSlots + 16 * index. The generated list holds QUELVO_GL_EXPORTED,
+ * the count, and QUELVO_GL_NAME(<index>, <name>) lines where QUELVO_GL_NAME is defined. */
 #include "FaultyGLDriverNames.h"
 #define QUELVO_GL_GETTERS 3
 #define QUELVO_GL_POOL 4096
