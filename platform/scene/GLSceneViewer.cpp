@@ -336,12 +336,13 @@ namespace {
 // is never shown: the image is filled with a pattern no frame has first; a read back that fails or leaves the
 // pattern everywhere is no image (false).
 constexpr QRgb kUnread = 0x01020304;
-bool Unread(const QImage& Frame) {
+// Pattern: the pattern as the image holds it (a format without alpha keeps its alpha byte full).
+bool Unread(const QImage& Frame, QRgb Pattern) {
     // Nine points over the frame: a read back that wrote anything wrote over them all.
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
             const int x = (Frame.width() - 1) * i / 2, y = (Frame.height() - 1) * j / 2;
-            if (reinterpret_cast<const QRgb*>(Frame.constScanLine(y))[x] != kUnread) return false;
+            if (reinterpret_cast<const QRgb*>(Frame.constScanLine(y))[x] != Pattern) return false;
         }
     return true;
 }
@@ -350,6 +351,7 @@ bool ReadBack(QSize Size, QImage::Format Format, QImage& Into) {
     Into.fill(kUnread);
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || Into.isNull()) return false;
+    const QRgb pattern = reinterpret_cast<const QRgb*>(Into.constScanLine(0))[0];
     // Rows from the bottom, as the image's from the top: mirrored once read. Four bytes a pixel
     // in the image's own order (blue, green, red, alpha as one 32-bit word).
     const bool read = DRIVER("glReadPixels", [&] {
@@ -360,7 +362,7 @@ bool ReadBack(QSize Size, QImage::Format Format, QImage& Into) {
         gl->glReadPixels(0, 0, Size.width(), Size.height(), GL_BGRA, GL_UNSIGNED_BYTE, Into.bits());
         return gl->glGetError() == GL_NO_ERROR;
     }());
-    if (!read || Unread(Into)) return false;
+    if (!read || Unread(Into, pattern)) return false;
     Into.mirror();
     return true;
 }

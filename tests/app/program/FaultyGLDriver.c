@@ -1,198 +1,347 @@
-/* A stand-in for a graphics driver that fails at a chosen point, preloaded into the program. The
- * variable QUELVO_TEST_GL_FAULT chooses the point:
- *   context      (or unset) every GLX and EGL context creation raises SIGSEGV;
- *   hang         every context creation sleeps for ten minutes;
- *   draw         glClear, glDrawArrays and glBegin raise SIGSEGV: a context stands, the first
- *                frame brings the crash;
- *   multisample  glRenderbufferStorageMultisample and glBlitFramebuffer (and their EXT names)
- *                raise SIGSEGV;
- *   read         glReadPixels raises SIGSEGV: a frame or a picture read back;
- *   readhang     glReadPixels sleeps for ten minutes;
- *   renderbuffer glRenderbufferStorage (and its EXT name) raises SIGSEGV: a render buffer without
- *                samples (a picture buffer's depth and stencil);
- *   drawhang     glClear sleeps for ten minutes: the first frame or picture hangs.
- * With QUELVO_TEST_GL_FAULT_EXIT set, a failing call exits with status 1 instead of raising the
- * signal, as a crash handler does that does not re-raise it.
- * The function fails whether called by name or through the address that glXGetProcAddress(ARB)
- * or eglGetProcAddress hands out (as Qt asks for most of them). Every other call, and every call
- * outside the chosen point, is the real driver's. */
+/* A stand-in for a graphics driver that fails at a chosen call, preloaded into the program (x86-64).
+ *
+ * Every GL, GLX and EGL function the program calls goes through a trampoline of this library: the
+ * functions of <GL/gl.h>, <GL/glx.h> and <EGL/egl.h> exported by name (the list is generated from
+ * the headers at build time), and every address glXGetProcAddress(ARB) or eglGetProcAddress hands
+ * out. A trampoline saves the argument registers, asks FaultyGLCall() what to do with the call,
+ * restores the registers and jumps to the real driver's function, so no signature has to be known.
+ *
+ *   QUELVO_TEST_GL_FAULT_CALL=<name>  the function that fails (none: every call is the driver's)
+ *   QUELVO_TEST_GL_FAULT_NTH=<n>      at its n-th call (default 1); "<n>+" at the n-th and every
+ *                                     later one
+ *   QUELVO_TEST_GL_FAULT_HOW=<how>    crash   a segmentation fault (the default)
+ *                                     hang    the call never returns
+ *                                     kill    SIGKILL to itself
+ *                                     exit    exits with status 1, as a crash handler that does
+ *                                             not re-raise the signal
+ *                                     nothing the call does nothing and returns 0 (or NULL)
+ *                                     term, int, hup, quit  sends itself that signal, then makes
+ *                                             the call
+ *   QUELVO_TEST_GL_DELAY_US=<us>      every call sleeps that long first: a slow but healthy driver
+ *   QUELVO_TEST_GL_COUNT_FILE=<path>  the functions called, one "<name> <calls>" line each in the
+ *                                     order of their first calls, rewritten at each function's
+ *                                     first call and at the end (replaced whole, never half
+ *                                     written) */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
-#include <stddef.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 #include <unistd.h>
 
+#if !defined(__x86_64__)
+#error "the stand-in driver's trampolines are x86-64 code"
+#endif
+
 typedef void (*TFunction)(void);
 typedef TFunction (*TGetProcAddress)(const char* name);
 
-enum TFault { FaultContext, FaultHang, FaultDraw, FaultMultisample, FaultRead, FaultReadHang, FaultRenderbuffer,
-              FaultDrawHang };
+#define QUELVO_STRING(x) #x
+#define QUELVO_STRING_OF(x) QUELVO_STRING(x)
 
-static enum TFault Fault(void) {
-    static const struct {
-        const char* Name;
-        enum TFault Fault;
-    } faults[] = {{"hang", FaultHang},         {"draw", FaultDraw},         {"multisample", FaultMultisample},
-                  {"read", FaultRead},         {"readhang", FaultReadHang},
-                  {"renderbuffer", FaultRenderbuffer}, {"drawhang", FaultDrawHang}};
-    const char* fault = getenv("QUELVO_TEST_GL_FAULT");
-    for (size_t i = 0; fault && i < sizeof faults / sizeof faults[0]; ++i)
-        if (strcmp(fault, faults[i].Name) == 0) return faults[i].Fault;
-    return FaultContext;
-}
+/* Slot layout: the exported functions, then the three getters (which are C functions below, their
+ * slots only count them), then a pool for the addresses the getters hand out. Each slot is one
+ * 16-byte trampoline at FaultyGLSlots + 16 * index. The generated list holds QUELVO_GL_EXPORTED,
+ * the count, and QUELVO_GL_NAME(<index>, <name>) lines where QUELVO_GL_NAME is defined. */
+#include "FaultyGLDriverNames.h"
+#define QUELVO_GL_GETTERS 3
+#define QUELVO_GL_POOL 4096
+enum { Getters = QUELVO_GL_GETTERS, Pool = QUELVO_GL_POOL };
+enum { FirstGetter = QUELVO_GL_EXPORTED, FirstPooled = QUELVO_GL_EXPORTED + Getters,
+       Slots = QUELVO_GL_EXPORTED + Getters + Pool };
 
-static void Crash(void) {
-    if (getenv("QUELVO_TEST_GL_FAULT_EXIT")) _exit(1);
-    raise(SIGSEGV);
-}
+__asm__(".text\n"
+        ".balign 16\n"
+        ".globl FaultyGLSlots\n.hidden FaultyGLSlots\n"
+        "FaultyGLSlots:\n"
+#define QUELVO_GL_NAME(index, name)                                                                            \
+    ".globl " #name "\n.type " #name ", @function\n.balign 16\n" #name ":\n"                                   \
+    "movl $" #index ", %r11d\njmp FaultyGLTrampoline\n"
+#include "FaultyGLDriverNames.h"
+#undef QUELVO_GL_NAME
+        /* The getters' slots and the pool, numbered on. */
+        ".set faulty_gl_slot, " QUELVO_STRING_OF(QUELVO_GL_EXPORTED) "\n"
+        ".rept " QUELVO_STRING_OF(QUELVO_GL_GETTERS) " + " QUELVO_STRING_OF(QUELVO_GL_POOL) "\n"
+        ".balign 16\n"
+        "movl $faulty_gl_slot, %r11d\n"
+        "jmp FaultyGLTrampoline\n"
+        ".set faulty_gl_slot, faulty_gl_slot + 1\n"
+        ".endr\n"
+        /* The common body: the caller's arguments (integer, vector, and al's count of vector
+         * arguments) kept across the check, the stack as the caller left it for the real function. */
+        ".balign 16\n"
+        ".globl FaultyGLTrampoline\n.hidden FaultyGLTrampoline\n.type FaultyGLTrampoline, @function\n"
+        "FaultyGLTrampoline:\n"
+        "push %rbp\n"
+        "mov %rsp, %rbp\n"
+        "sub $192, %rsp\n"
+        "mov %rdi, 0(%rsp)\nmov %rsi, 8(%rsp)\nmov %rdx, 16(%rsp)\nmov %rcx, 24(%rsp)\n"
+        "mov %r8, 32(%rsp)\nmov %r9, 40(%rsp)\nmov %rax, 48(%rsp)\n"
+        "movdqu %xmm0, 64(%rsp)\nmovdqu %xmm1, 80(%rsp)\nmovdqu %xmm2, 96(%rsp)\nmovdqu %xmm3, 112(%rsp)\n"
+        "movdqu %xmm4, 128(%rsp)\nmovdqu %xmm5, 144(%rsp)\nmovdqu %xmm6, 160(%rsp)\nmovdqu %xmm7, 176(%rsp)\n"
+        "mov %r11d, %edi\n"
+        "call FaultyGLCall\n"
+        "mov %rax, %r11\n"
+        "mov 0(%rsp), %rdi\nmov 8(%rsp), %rsi\nmov 16(%rsp), %rdx\nmov 24(%rsp), %rcx\n"
+        "mov 32(%rsp), %r8\nmov 40(%rsp), %r9\nmov 48(%rsp), %rax\n"
+        "movdqu 64(%rsp), %xmm0\nmovdqu 80(%rsp), %xmm1\nmovdqu 96(%rsp), %xmm2\nmovdqu 112(%rsp), %xmm3\n"
+        "movdqu 128(%rsp), %xmm4\nmovdqu 144(%rsp), %xmm5\nmovdqu 160(%rsp), %xmm6\nmovdqu 176(%rsp), %xmm7\n"
+        "leave\n"
+        "jmp *%r11\n"
+        ".size FaultyGLTrampoline, .-FaultyGLTrampoline\n"
+        /* A call that does nothing: 0 in the integer and the first vector return register. */
+        ".balign 16\n"
+        ".globl FaultyGLNothing\n.hidden FaultyGLNothing\n.type FaultyGLNothing, @function\n"
+        "FaultyGLNothing:\n"
+        "xor %eax, %eax\n"
+        "pxor %xmm0, %xmm0\n"
+        "ret\n"
+        ".size FaultyGLNothing, .-FaultyGLNothing\n");
 
-static void Hang(void) {
-    struct timespec left = {600, 0};
-    while (nanosleep(&left, &left) != 0) {
-    }
-}
+__attribute__((visibility("hidden"))) extern const char FaultyGLSlots[];
+__attribute__((visibility("hidden"))) extern const char FaultyGLNothing[];
 
-/* The real driver's function of that name: through its own glXGetProcAddressARB, else by symbol. */
-static TFunction Real(const char* name) {
-    TGetProcAddress next = NULL;
-    void* symbol = dlsym(RTLD_NEXT, "glXGetProcAddressARB");
-    memcpy(&next, &symbol, sizeof next);
-    TFunction function = next ? next(name) : NULL;
-    if (!function) {
-        symbol = dlsym(RTLD_NEXT, name);
-        memcpy(&function, &symbol, sizeof function);
-    }
+static TFunction SlotAddress(unsigned slot) {
+    TFunction function;
+    const char* address = FaultyGLSlots + 16 * (size_t)slot;
+    memcpy(&function, &address, sizeof function);
     return function;
 }
 
-/* A context creation: crashes or hangs, or is the real driver's. */
-#define CONTEXT_CREATION(name, parameters, arguments)                                                          \
-    void* name parameters {                                                                                    \
-        if (Fault() == FaultContext) Crash();                                                                  \
-        if (Fault() == FaultHang) Hang();                                                                      \
-        typedef void* (*TReal) parameters;                                                                     \
-        TFunction real = Real(#name);                                                                          \
-        TReal call;                                                                                            \
-        memcpy(&call, &real, sizeof call);                                                                     \
-        return call ? call arguments : NULL;                                                                   \
-    }
-
-CONTEXT_CREATION(glXCreateContext, (void* display, void* visual, void* share, int direct),
-                 (display, visual, share, direct))
-CONTEXT_CREATION(glXCreateNewContext, (void* display, void* config, int type, void* share, int direct),
-                 (display, config, type, share, direct))
-CONTEXT_CREATION(glXCreateContextAttribsARB,
-                 (void* display, void* config, void* share, int direct, const int* attributes),
-                 (display, config, share, direct, attributes))
-
-void* eglCreateContext(void* display, void* config, void* share, const int* attributes) {
-    if (Fault() == FaultContext) Crash();
-    if (Fault() == FaultHang) Hang();
-    typedef void* (*TReal)(void*, void*, void*, const int*);
-    void* symbol = dlsym(RTLD_NEXT, "eglCreateContext");
-    TReal call;
-    memcpy(&call, &symbol, sizeof call);
-    return call ? call(display, config, share, attributes) : NULL;
+static TFunction Nothing(void) {
+    TFunction function;
+    const char* address = FaultyGLNothing;
+    memcpy(&function, &address, sizeof function);
+    return function;
 }
 
-/* A drawing call of the given fault: crashes at that fault, else is the real driver's. */
-#define DRAWING_CALL(fault, name, parameters, arguments)                                                       \
-    void name parameters {                                                                                     \
-        if (Fault() == fault) Crash();                                                                         \
-        typedef void(*TReal) parameters;                                                                       \
-        TFunction real = Real(#name);                                                                          \
-        TReal call;                                                                                            \
-        memcpy(&call, &real, sizeof call);                                                                     \
-        if (call) call arguments;                                                                              \
-    }
+static const char* const kExported[QUELVO_GL_EXPORTED] = {
+#define QUELVO_GL_NAME(index, name) #name,
+#include "FaultyGLDriverNames.h"
+#undef QUELVO_GL_NAME
+};
+static const char* const kGetters[Getters] = {"glXGetProcAddressARB", "glXGetProcAddress", "eglGetProcAddress"};
 
-void glClear(unsigned mask) {
-    if (Fault() == FaultDraw) Crash();
-    if (Fault() == FaultDrawHang) Hang();
-    typedef void (*TReal)(unsigned);
-    TFunction real = Real("glClear");
-    TReal call;
-    memcpy(&call, &real, sizeof call);
-    if (call) call(mask);
-}
-DRAWING_CALL(FaultDraw, glDrawArrays, (unsigned mode, int first, int count), (mode, first, count))
-DRAWING_CALL(FaultDraw, glBegin, (unsigned mode), (mode))
-DRAWING_CALL(FaultMultisample, glRenderbufferStorageMultisample,
-             (unsigned target, int samples, unsigned format, int width, int height),
-             (target, samples, format, width, height))
-DRAWING_CALL(FaultMultisample, glRenderbufferStorageMultisampleEXT,
-             (unsigned target, int samples, unsigned format, int width, int height),
-             (target, samples, format, width, height))
-DRAWING_CALL(FaultMultisample, glBlitFramebuffer,
-             (int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1, unsigned mask, unsigned filter),
-             (x0, y0, x1, y1, u0, v0, u1, v1, mask, filter))
-DRAWING_CALL(FaultMultisample, glBlitFramebufferEXT,
-             (int x0, int y0, int x1, int y1, int u0, int v0, int u1, int v1, unsigned mask, unsigned filter),
-             (x0, y0, x1, y1, u0, v0, u1, v1, mask, filter))
+enum THow { HowCrash, HowHang, HowKill, HowExit, HowNothing, HowSignal };
 
-DRAWING_CALL(FaultRenderbuffer, glRenderbufferStorage, (unsigned target, unsigned format, int width, int height),
-             (target, format, width, height))
-DRAWING_CALL(FaultRenderbuffer, glRenderbufferStorageEXT,
-             (unsigned target, unsigned format, int width, int height), (target, format, width, height))
+/* The choice, read once when the library is loaded. */
+static struct {
+    const char* Call;
+    unsigned long Nth;
+    int AndLater;
+    enum THow How;
+    int Signal;
+    unsigned long DelayUs;
+    const char* CountFile;
+} Choice;
 
-void glReadPixels(int x, int y, int width, int height, unsigned format, unsigned type, void* pixels) {
-    if (Fault() == FaultRead) Crash();
-    if (Fault() == FaultReadHang) Hang();
-    typedef void (*TReal)(int, int, int, int, unsigned, unsigned, void*);
-    TFunction real = Real("glReadPixels");
-    TReal call;
-    memcpy(&call, &real, sizeof call);
-    if (call) call(x, y, width, height, format, type, pixels);
+/* Per slot: its function's name, the real address (set once), its calls, and whether it fails. */
+static const char* Names[Slots];
+static TFunction Real[Slots];
+static unsigned long Calls[Slots];
+static int Fails[Slots];
+static unsigned Pooled; /* pool slots handed out, under Lock */
+static unsigned Order[Slots];
+static unsigned Ordered; /* slots in Order, under Lock */
+static pthread_mutex_t Lock = PTHREAD_MUTEX_INITIALIZER;
+
+static void Say(const char* text) {
+    const char prefix[] = "faulty GL stand-in: ";
+    if (write(2, prefix, sizeof prefix - 1) < 0 || write(2, text, strlen(text)) < 0 || write(2, "\n", 1) < 0)
+        return;
 }
 
-/* This stand-in's function of that name, or NULL. */
-static TFunction OwnFunction(const char* name) {
+static void Name(unsigned slot, const char* name) {
+    Names[slot] = name;
+    Fails[slot] = Choice.Call && strcmp(Choice.Call, name) == 0;
+}
+
+__attribute__((constructor)) static void ReadChoice(void) {
     static const struct {
         const char* Name;
-        TFunction Function;
-    } own[] = {
-        {"glXCreateContext", (TFunction)glXCreateContext},
-        {"glXCreateNewContext", (TFunction)glXCreateNewContext},
-        {"glXCreateContextAttribsARB", (TFunction)glXCreateContextAttribsARB},
-        {"eglCreateContext", (TFunction)eglCreateContext},
-        {"glClear", (TFunction)glClear},
-        {"glDrawArrays", (TFunction)glDrawArrays},
-        {"glBegin", (TFunction)glBegin},
-        {"glRenderbufferStorageMultisample", (TFunction)glRenderbufferStorageMultisample},
-        {"glRenderbufferStorageMultisampleEXT", (TFunction)glRenderbufferStorageMultisampleEXT},
-        {"glBlitFramebuffer", (TFunction)glBlitFramebuffer},
-        {"glBlitFramebufferEXT", (TFunction)glBlitFramebufferEXT},
-        {"glRenderbufferStorage", (TFunction)glRenderbufferStorage},
-        {"glRenderbufferStorageEXT", (TFunction)glRenderbufferStorageEXT},
-        {"glReadPixels", (TFunction)glReadPixels},
-    };
-    for (size_t i = 0; i < sizeof own / sizeof own[0]; ++i)
-        if (strcmp(name, own[i].Name) == 0) return own[i].Function;
-    return NULL;
+        enum THow How;
+        int Signal;
+    } hows[] = {{"crash", HowCrash, 0},   {"hang", HowHang, 0},           {"kill", HowKill, 0},
+                {"exit", HowExit, 0},     {"nothing", HowNothing, 0},     {"term", HowSignal, SIGTERM},
+                {"int", HowSignal, SIGINT}, {"hup", HowSignal, SIGHUP},   {"quit", HowSignal, SIGQUIT}};
+    const char* call = getenv("QUELVO_TEST_GL_FAULT_CALL");
+    Choice.Call = call && *call ? call : NULL;
+    Choice.Nth = 1;
+    const char* nth = getenv("QUELVO_TEST_GL_FAULT_NTH");
+    if (nth && *nth) {
+        char* end = NULL;
+        const unsigned long n = strtoul(nth, &end, 10);
+        if (n > 0) Choice.Nth = n;
+        Choice.AndLater = end && *end == '+';
+    }
+    const char* how = getenv("QUELVO_TEST_GL_FAULT_HOW");
+    for (size_t i = 0; how && i < sizeof hows / sizeof hows[0]; ++i)
+        if (strcmp(how, hows[i].Name) == 0) {
+            Choice.How = hows[i].How;
+            Choice.Signal = hows[i].Signal;
+        }
+    const char* delay = getenv("QUELVO_TEST_GL_DELAY_US");
+    if (delay) Choice.DelayUs = strtoul(delay, NULL, 10);
+    const char* countFile = getenv("QUELVO_TEST_GL_COUNT_FILE");
+    Choice.CountFile = countFile && *countFile ? countFile : NULL;
+    for (unsigned i = 0; i < QUELVO_GL_EXPORTED; ++i) Name(i, kExported[i]);
+    for (unsigned i = 0; i < Getters; ++i) Name(FirstGetter + i, kGetters[i]);
 }
 
-/* The real driver's getter of that name, asked for the name. */
-static TFunction RealThrough(const char* getter, const char* name) {
+/* The count file replaced whole with the calls so far; under Lock. A process that called nothing
+ * (a helper program that inherited the preload) leaves it to the one that did. */
+static void WriteCounts(void) {
+    if (!Choice.CountFile || Ordered == 0) return;
+    char temporary[4096];
+    if (snprintf(temporary, sizeof temporary, "%s.%d.tmp", Choice.CountFile, (int)getpid()) >= (int)sizeof temporary)
+        return;
+    FILE* out = fopen(temporary, "w");
+    if (!out) return;
+    for (unsigned i = 0; i < Ordered; ++i)
+        fprintf(out, "%s %lu\n", Names[Order[i]], __atomic_load_n(&Calls[Order[i]], __ATOMIC_RELAXED));
+    if (fclose(out) == 0) rename(temporary, Choice.CountFile);
+    else unlink(temporary);
+}
+
+__attribute__((destructor)) static void WriteCountsAtTheEnd(void) {
+    pthread_mutex_lock(&Lock);
+    WriteCounts();
+    pthread_mutex_unlock(&Lock);
+}
+
+static TFunction RealGetter(const char* getter) {
     TGetProcAddress next = NULL;
     void* symbol = dlsym(RTLD_NEXT, getter);
     memcpy(&next, &symbol, sizeof next);
-    return next ? next(name) : NULL;
+    TFunction function;
+    memcpy(&function, &next, sizeof function);
+    return function;
 }
 
-TFunction glXGetProcAddressARB(const unsigned char* name) {
-    TFunction own = OwnFunction((const char*)name);
-    return own ? own : RealThrough("glXGetProcAddressARB", (const char*)name);
+/* The real function of a slot: the one a getter handed out, else the next library's symbol, else
+ * the real GLX getter's. */
+static TFunction RealOf(unsigned slot) {
+    TFunction real = __atomic_load_n(&Real[slot], __ATOMIC_ACQUIRE);
+    if (real) return real;
+    if (slot >= FirstGetter && slot < FirstPooled) real = RealGetter(Names[slot]);
+    else {
+        void* symbol = dlsym(RTLD_NEXT, Names[slot]);
+        memcpy(&real, &symbol, sizeof real);
+        if (!real) {
+            TGetProcAddress getter = NULL;
+            TFunction getterFunction = RealGetter("glXGetProcAddressARB");
+            memcpy(&getter, &getterFunction, sizeof getter);
+            if (getter) real = getter(Names[slot]);
+        }
+    }
+    if (!real) {
+        Say("no real function, the call does nothing:");
+        Say(Names[slot]);
+        real = Nothing();
+    }
+    __atomic_store_n(&Real[slot], real, __ATOMIC_RELEASE);
+    return real;
 }
 
-TFunction glXGetProcAddress(const unsigned char* name) {
-    TFunction own = OwnFunction((const char*)name);
-    return own ? own : RealThrough("glXGetProcAddress", (const char*)name);
+static void Crash(void) {
+    static int* volatile nowhere = NULL;
+    *nowhere = 1;
+    abort();
 }
 
-TFunction eglGetProcAddress(const char* name) {
-    TFunction own = OwnFunction(name);
-    return own ? own : RealThrough("eglGetProcAddress", name);
+/* What a call of the slot's function does: counted, maybe delayed or failed; returns the address
+ * the trampoline goes on to. */
+__attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
+    const unsigned long calls = __atomic_add_fetch(&Calls[slot], 1, __ATOMIC_RELAXED);
+    if (calls == 1 && Choice.CountFile) {
+        pthread_mutex_lock(&Lock);
+        Order[Ordered++] = slot;
+        WriteCounts();
+        pthread_mutex_unlock(&Lock);
+    }
+    if (Choice.DelayUs) {
+        struct timespec delay = {(time_t)(Choice.DelayUs / 1000000), (long)(Choice.DelayUs % 1000000) * 1000};
+        while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+        }
+    }
+    if (!Fails[slot] || calls < Choice.Nth || (calls > Choice.Nth && !Choice.AndLater)) return RealOf(slot);
+    switch (Choice.How) {
+    case HowCrash:
+        Crash();
+        break;
+    case HowHang:
+        for (;;) pause();
+    case HowKill:
+        raise(SIGKILL);
+        break;
+    case HowExit:
+        _exit(1);
+    case HowNothing:
+        return Nothing();
+    case HowSignal:
+        raise(Choice.Signal);
+        break;
+    }
+    return RealOf(slot);
+}
+
+static TFunction OwnGetter(unsigned getter);
+
+/* The slot of a function a getter hands out: the exported one of that name, else one of the pool
+ * (the same for the same name). NULL stays NULL: the driver does not have the function. */
+static TFunction Wrapped(const char* name, TFunction real) {
+    if (!name || !real) return real;
+    for (unsigned i = 0; i < Getters; ++i)
+        if (strcmp(name, kGetters[i]) == 0) return OwnGetter(i);
+    pthread_mutex_lock(&Lock);
+    unsigned slot = Slots;
+    for (unsigned i = 0; i < QUELVO_GL_EXPORTED && slot == Slots; ++i)
+        if (strcmp(name, Names[i]) == 0) slot = i;
+    for (unsigned i = FirstPooled; i < FirstPooled + Pooled && slot == Slots; ++i)
+        if (strcmp(name, Names[i]) == 0) slot = i;
+    if (slot == Slots && Pooled < Pool) {
+        char* copy = strdup(name);
+        if (copy) {
+            slot = FirstPooled + Pooled++;
+            Name(slot, copy);
+        }
+    }
+    if (slot != Slots && !__atomic_load_n(&Real[slot], __ATOMIC_ACQUIRE))
+        __atomic_store_n(&Real[slot], real, __ATOMIC_RELEASE);
+    pthread_mutex_unlock(&Lock);
+    if (slot == Slots) {
+        Say("no slot left, handed out unguarded:");
+        Say(name);
+        return real;
+    }
+    return SlotAddress(slot);
+}
+
+/* A getter's call: counted and failed as any, then the real getter asked and its answer wrapped. */
+static TFunction Get(unsigned getter, const char* name) {
+    const unsigned slot = FirstGetter + getter;
+    TFunction call = FaultyGLCall(slot);
+    TGetProcAddress real;
+    memcpy(&real, &call, sizeof real);
+    return call == Nothing() ? NULL : Wrapped(name, real(name));
+}
+
+TFunction glXGetProcAddressARB(const unsigned char* name) { return Get(0, (const char*)name); }
+TFunction glXGetProcAddress(const unsigned char* name) { return Get(1, (const char*)name); }
+TFunction eglGetProcAddress(const char* name) { return Get(2, name); }
+
+static TFunction OwnGetter(unsigned getter) {
+    TFunction (*const arb)(const unsigned char*) = glXGetProcAddressARB;
+    TFunction (*const glx)(const unsigned char*) = glXGetProcAddress;
+    TFunction (*const egl)(const char*) = eglGetProcAddress;
+    TFunction function;
+    if (getter == 0) memcpy(&function, &arb, sizeof function);
+    else if (getter == 1) memcpy(&function, &glx, sizeof function);
+    else memcpy(&function, &egl, sizeof function);
+    return function;
 }

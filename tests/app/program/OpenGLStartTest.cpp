@@ -1,14 +1,18 @@
-// The real program on a graphics driver that fails (a preloaded stand-in): while it makes a
-// context, at the first draw, on a multisampled frame buffer, on a render buffer without samples,
-// when a frame is read back, with an exit of a crash handler
-// instead of the signal, or hanging. A start ends at most once, the next starts run without the
-// drawing and with its note, and once the driver is mended (no stand-in) the drawing comes back
-// at the next start. The switch starts without OpenGL from the first start. Only driver work is
-// guarded, and the watchdog ends nothing after it.
+// The real program on a graphics driver that fails (a preloaded stand-in) at any call it makes:
+// crashing, killed, exiting from its own crash handler or hanging at the first call of every
+// function a start makes up to its first uses done, at a later frame's read back and at a resize;
+// a slow but healthy driver; the session's end asked by a signal inside a driver call; drivers and
+// names that alternate; a record the start cannot replace or cannot read; a read back that brings
+// nothing. A failing driver ends one start only: the next starts on it come up without the
+// drawing and with the note, and a start on a sound driver draws. Nothing but the driver is taken
+// for it. Every wait is bounded, and a start that ends unexpectedly is described (its exit code or
+// signal and the end of its standard error).
 
 #include "app/program/GLStart.h"
+#include "platform/scene/GLDriverRecord.h"
 #include "project/ProjectDocument.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/WaitFor.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -18,15 +22,33 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Far beyond what a start needs on a loaded machine: a safety net that turns a start that never
+// comes into a failure that says why.
+constexpr int kStartLimitMs = 120000;
+// The watchdog's limit of the tests that hang the driver: short, so that a hang is ended soon.
+constexpr const char* kShortStallLimitMs = "1500";
 
 // The top-level windows of a process that the display shows, seen as an X client sees them.
 class TDisplayWindows {
@@ -39,6 +61,8 @@ public:
         FDeleteAtom = Atom("WM_DELETE_WINDOW");
     }
     ~TDisplayWindows() { xcb_disconnect(FConnection); }
+    TDisplayWindows(const TDisplayWindows&) = delete;
+    TDisplayWindows& operator=(const TDisplayWindows&) = delete;
     bool Connected() const { return !xcb_connection_has_error(FConnection) && FPidAtom != XCB_ATOM_NONE; }
 
     // How many mapped top-level windows have the process's _NET_WM_PID.
@@ -59,6 +83,64 @@ public:
                            reinterpret_cast<const char*>(&event));
         }
         xcb_flush(FConnection);
+    }
+
+    // Gives every shown window of the process a new size, as the engineer dragging its frame.
+    void Resize(qint64 pid, uint32_t width, uint32_t height) const {
+        const uint32_t size[] = {width, height};
+        for (const xcb_window_t window : WindowsOf(pid))
+            xcb_configure_window(FConnection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                                 size);
+        xcb_flush(FConnection);
+    }
+
+    // The share of (nearly) black pixels in the process's largest shown window as the screen shows
+    // it: memory nobody drew (fresh pages are zero, a fill that marks pixels not yet read back is
+    // near black), where the program shows widgets and the view's background or drawing. With
+    // QUELVO_SCREENSHOTS naming a folder, the window is saved there as <name>.ppm for a look.
+    std::optional<double> BlackShare(qint64 pid, const char* name) const {
+        std::optional<double> share;
+        uint32_t largest = 0;
+        for (const xcb_window_t window : WindowsOf(pid)) {
+            xcb_get_geometry_reply_t* geometry =
+                xcb_get_geometry_reply(FConnection, xcb_get_geometry(FConnection, window), nullptr);
+            if (!geometry) continue;
+            const uint16_t width = geometry->width, height = geometry->height;
+            std::free(geometry);
+            xcb_translate_coordinates_reply_t* place = xcb_translate_coordinates_reply(
+                FConnection, xcb_translate_coordinates(FConnection, window, FRoot, 0, 0), nullptr);
+            if (!place) continue;
+            const int16_t x = place->dst_x, y = place->dst_y;
+            std::free(place);
+            if (static_cast<uint32_t>(width) * height <= largest) continue;
+            xcb_get_image_reply_t* image = xcb_get_image_reply(
+                FConnection,
+                xcb_get_image(FConnection, XCB_IMAGE_FORMAT_Z_PIXMAP, FRoot, x, y, width, height, ~0u),
+                nullptr);
+            if (!image) continue;
+            const int bytes = xcb_get_image_data_length(image);
+            const uint8_t* data = xcb_get_image_data(image);
+            if (bytes >= 4 * width * height) {
+                size_t black = 0;
+                for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+                    black += std::max({data[4 * i], data[4 * i + 1], data[4 * i + 2]}) <= 8;
+                largest = static_cast<uint32_t>(width) * height;
+                share = static_cast<double>(black) / largest;
+                if (const char* folder = std::getenv("QUELVO_SCREENSHOTS")) {
+                    std::ofstream picture(std::filesystem::path(folder) / (std::string(name) + ".ppm"),
+                                          std::ios::binary);
+                    picture << "P6\n" << width << ' ' << height << "\n255\n";
+                    for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+                        const char rgb[] = {static_cast<char>(data[4 * i + 2]),
+                                            static_cast<char>(data[4 * i + 1]),
+                                            static_cast<char>(data[4 * i])};
+                        picture.write(rgb, 3);
+                    }
+                }
+            }
+            std::free(image);
+        }
+        return share;
     }
 
 private:
@@ -102,282 +184,658 @@ private:
     xcb_atom_t FDeleteAtom = XCB_ATOM_NONE;
 };
 
-// The built program with a configuration, cache and runtime folder of the test's own, with or
-// without the faulty stand-in preloaded, and a project to open.
-class ProgramOpenGLStart : public ::testing::Test {
-protected:
-    void SetUp() override {
-        WriteTextFile(folder_.Path() / "config" / ".quelvo" / "user.reg",
+// The driver a start runs on: the real one, or the stand-in preloaded (failing at a call, slow,
+// counting), and the variables that select a driver or name the display.
+struct TDriver {
+    bool StandIn = false;
+    std::string Call;          // the stand-in's failing function; empty: none fails
+    std::string How = "crash"; // how it fails (the stand-in's QUELVO_TEST_GL_FAULT_HOW)
+    std::string Nth;           // at which of its calls ("3", "3+"); empty: the first
+    std::string DelayUs;       // every call this slow
+    std::string CountFile;     // where the stand-in writes the functions called
+    std::string StallLimitMs;  // the watchdog's limit; empty: the program's own
+    std::vector<std::pair<std::string, std::string>> Variables; // set for this start
+};
+TDriver FailingAt(const std::string& call, const std::string& how = "crash") {
+    TDriver driver;
+    driver.StandIn = true;
+    driver.Call = call;
+    driver.How = how;
+    return driver;
+}
+
+// How a start is expected to end: by a signal, or with an exit code.
+struct TEnd {
+    bool BySignal;
+    int Number;
+};
+constexpr TEnd kCrashed{true, SIGSEGV};
+constexpr TEnd kKilled{true, SIGKILL};
+constexpr TEnd kExitedFromTheCrashHandler{false, 1};
+constexpr TEnd kStalled{false, kStalledInDriver};
+
+constexpr const char* kOff = "OpenGL off at this start";
+constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
+constexpr const char* kStalledText = "the graphics driver stalled in";
+
+// The stand-in's count file: each function called so far, with its calls.
+std::map<std::string, unsigned long> CountedCalls(const std::string& file) {
+    std::map<std::string, unsigned long> calls;
+    std::istringstream lines(ReadTextFile(file));
+    std::string name;
+    unsigned long count = 0;
+    while (lines >> name >> count) calls[name] = count;
+    return calls;
+}
+
+// One started program and its standard error so far.
+struct TRun {
+    std::unique_ptr<QProcess> Process;
+    std::string Errors;
+
+    void Collect() { Errors += Process->readAllStandardError().toStdString(); }
+    bool Running() const { return Process->state() != QProcess::NotRunning; }
+    bool Says(const char* text) const { return Errors.find(text) != std::string::npos; }
+    // How the program stands or ended, and the end of its standard error: for a failure message.
+    std::string Why() {
+        Collect();
+        std::ostringstream why;
+        if (Running())
+            why << "the program still runs";
+        else if (Process->exitStatus() == QProcess::CrashExit)
+            why << "the program ended by signal " << Process->exitCode();
+        else
+            why << "the program exited with code " << Process->exitCode();
+        const size_t tail = Errors.size() > 3000 ? Errors.size() - 3000 : 0;
+        why << "; its standard error" << (tail ? " ends" : "") << ":\n" << Errors.substr(tail);
+        return why.str();
+    }
+    bool EndedAs(const TEnd& end) const {
+        return !Running() && (Process->exitStatus() == QProcess::CrashExit) == end.BySignal &&
+               Process->exitCode() == end.Number;
+    }
+};
+
+// A series of starts of the built program with a home of its own (configuration, cache and
+// runtime folder, a project to open): the record, the single instance and the settings of one
+// series are not another's, so series run side by side.
+class TSeries {
+public:
+    explicit TSeries(const TDisplayWindows& windows) : FWindows(windows) {
+        WriteTextFile(Config() / ".quelvo" / "user.reg",
                       "[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000000\n");
-        std::filesystem::create_directories(folder_.Path() / "runtime");
-        std::filesystem::permissions(folder_.Path() / "runtime", std::filesystem::perms::owner_all,
+        std::filesystem::create_directories(Runtime());
+        std::filesystem::permissions(Runtime(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::replace);
-        ASSERT_TRUE(windows_.Connected()) << "the suite runs on a display";
         TParameters project;
         project.NewProject();
-        ASSERT_TRUE(project.SaveProject(Project().toStdString()));
+        FReady = project.SaveProject(Project().toStdString());
     }
-    void TearDown() override { Stop(); }
+    ~TSeries() { Stop(); }
+    TSeries(const TSeries&) = delete;
+    TSeries& operator=(const TSeries&) = delete;
 
-    QString Project() const { return QString::fromStdString((folder_.Path() / "plate.rzq").string()); }
+    bool Ready() const { return FReady; }
+    const std::filesystem::path& Folder() const { return FFolder.Path(); }
+    std::filesystem::path Config() const { return Folder() / "config"; }
+    std::filesystem::path Runtime() const { return Folder() / "runtime"; }
+    std::filesystem::path RecordFolder() const { return Config() / ".quelvo" / "Helmquad"; }
+    QString Project() const { return QString::fromStdString((Folder() / "plate.rzq").string()); }
 
-    struct TRun {
-        std::unique_ptr<QProcess> Process;
-        std::string Errors; // its standard error so far
-    };
-    struct TDriver {
-        const char* Fault = nullptr; // the stand-in's failure; null: the real driver
-        bool ExitsInstead = false;   // the stand-in exits with status 1 where it would crash
-        const char* StallLimitMs = nullptr;
-        const char* Display = nullptr; // another display than the suite's
-    };
-    TRun& Start(const TDriver& driver, const QStringList& arguments) {
+    TRun& Start(const TDriver& driver, QStringList arguments = {}) {
         Stop();
+        if (arguments.isEmpty()) arguments << Project();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("XDG_CONFIG_HOME", QString::fromStdString((folder_.Path() / "config").string()));
-        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString((folder_.Path() / "runtime").string()));
-        environment.insert("XDG_CACHE_HOME", QString::fromStdString((folder_.Path() / "cache").string()));
+        environment.insert("XDG_CONFIG_HOME", QString::fromStdString(Config().string()));
+        environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(Runtime().string()));
+        environment.insert("XDG_CACHE_HOME", QString::fromStdString((Folder() / "cache").string()));
         environment.insert("QT_QPA_PLATFORM", "xcb");
-        for (const char* name : {"QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "QUELVO_TEST_GL_FAULT",
-                                 "QUELVO_TEST_GL_FAULT_EXIT", kStallLimitVariable})
+        for (const char* name :
+             {"QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "DRI_PRIME", "QUELVO_TEST_GL_FAULT_CALL",
+              "QUELVO_TEST_GL_FAULT_HOW", "QUELVO_TEST_GL_FAULT_NTH", "QUELVO_TEST_GL_DELAY_US",
+              "QUELVO_TEST_GL_COUNT_FILE", kStallLimitVariable})
             environment.remove(name);
-        if (driver.Fault) {
+        auto set = [&environment](const char* name, const std::string& value) {
+            if (!value.empty()) environment.insert(name, QString::fromStdString(value));
+        };
+        if (driver.StandIn) {
             environment.insert("LD_PRELOAD", QUELVO_TEST_FAULTY_GL_DRIVER);
-            environment.insert("QUELVO_TEST_GL_FAULT", driver.Fault);
-            if (driver.ExitsInstead) environment.insert("QUELVO_TEST_GL_FAULT_EXIT", "1");
+            set("QUELVO_TEST_GL_FAULT_CALL", driver.Call);
+            set("QUELVO_TEST_GL_FAULT_HOW", driver.How);
+            set("QUELVO_TEST_GL_FAULT_NTH", driver.Nth);
+            set("QUELVO_TEST_GL_DELAY_US", driver.DelayUs);
+            set("QUELVO_TEST_GL_COUNT_FILE", driver.CountFile);
         }
-        if (driver.StallLimitMs) environment.insert(kStallLimitVariable, driver.StallLimitMs);
-        if (driver.Display) environment.insert("DISPLAY", driver.Display);
-        run_.Process = std::make_unique<QProcess>();
-        run_.Errors.clear();
-        run_.Process->setProcessEnvironment(environment);
-        run_.Process->start(
+        set(kStallLimitVariable, driver.StallLimitMs);
+        for (const auto& [name, value] : driver.Variables)
+            environment.insert(QString::fromStdString(name), QString::fromStdString(value));
+        FRecordsBefore = RecordStamps();
+        FRun.Process = std::make_unique<QProcess>();
+        FRun.Errors.clear();
+        FRun.Process->setProcessEnvironment(environment);
+        FRun.Process->start(
             QString::fromStdString((std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoHelmquad").string()),
             arguments);
-        EXPECT_TRUE(run_.Process->waitForStarted(-1));
-        return run_;
+        EXPECT_TRUE(FRun.Process->waitForStarted(kStartLimitMs)) << FRun.Why();
+        return FRun;
     }
-    // Waits until the program shows that many windows (true) or ends first (false); its standard
-    // error is collected meanwhile. However slow the machine, only the test's timeout limits it.
-    bool ShowsWindows(TRun& run, int count) {
-        for (;;) {
-            const bool ended = run.Process->waitForFinished(10);
-            run.Errors += run.Process->readAllStandardError().toStdString();
-            if (ended || run.Process->state() == QProcess::NotRunning) return false; // ended, or never began
-            if (windows_.ShownBy(run.Process->processId()) >= count) return true;
-        }
+    void Stop() {
+        if (!FRun.Process) return;
+        FRun.Process->kill();
+        FRun.Process->waitForFinished(kStartLimitMs);
+        FRun.Process.reset();
     }
-    // The start after a driver is mended (defined below, beside the program's log lines).
-    void ExpectTheMendedDriverBringsTheDrawingBack();
 
-    // Waits until the guard is gone while the program runs (true), or the program ends first.
-    bool GuardGoesWhileRunning(TRun& run) {
-        for (;;) {
-            if (!GuardPresent()) return run.Process->state() == QProcess::Running;
-            const bool ended = run.Process->waitForFinished(10);
-            run.Errors += run.Process->readAllStandardError().toStdString();
-            if (ended) return false;
-        }
+    // Waits until the program shows that many windows (true), or ends first, or the limit passes.
+    bool Shows(TRun& run, int count) {
+        return WaitFor(
+                   [&] {
+                       run.Process->waitForFinished(10);
+                       run.Collect();
+                       return !run.Running() || FWindows.ShownBy(run.Process->processId()) >= count;
+                   },
+                   kStartLimitMs) &&
+               run.Running();
     }
-    // Waits for the program's end, collecting its standard error.
-    void WaitForEnd(TRun& run) {
-        EXPECT_TRUE(run.Process->waitForFinished(-1));
-        run.Errors += run.Process->readAllStandardError().toStdString();
+    // Waits until the program has ended (true) within the limit.
+    bool Ends(TRun& run, int limitMs = kStartLimitMs) {
+        const bool ended =
+            WaitFor([&] { return run.Process->waitForFinished(10) || !run.Running(); }, limitMs);
+        run.Collect();
+        return ended;
     }
+    // Waits while the program runs until its first uses of the driver are done (true): the
+    // program has replaced the record since it started (its open mark, then the record clear of
+    // it), and no open mark stands; false at once when it runs without OpenGL.
+    bool FirstUsesDone(TRun& run) {
+        return WaitFor(
+                   [&] {
+                       run.Process->waitForFinished(10);
+                       run.Collect();
+                       return !run.Running() || run.Says(kOff) || FirstUsesDoneNow();
+                   },
+                   kStartLimitMs) &&
+               run.Running() && !run.Says(kOff);
+    }
+    // Whether the program has replaced the record since it started, and no open mark stands.
+    bool FirstUsesDoneNow() const { return RecordStamps() != FRecordsBefore && !OpenMarkStands(); }
     // Closes the program's windows as the engineer does (the note first, then the main window)
     // and tells whether it then ended normally.
     bool ClosesNormally(TRun& run) {
-        for (;;) {
-            windows_.AskToClose(run.Process->processId());
-            const bool ended = run.Process->waitForFinished(10);
-            run.Errors += run.Process->readAllStandardError().toStdString();
-            if (ended)
-                return run.Process->exitStatus() == QProcess::NormalExit && run.Process->exitCode() == 0;
+        const bool ended = WaitFor(
+            [&] {
+                FWindows.AskToClose(run.Process->processId());
+                return run.Process->waitForFinished(10) || !run.Running();
+            },
+            kStartLimitMs);
+        run.Collect();
+        return ended && run.EndedAs({false, 0});
+    }
+
+    // The record's files where the program looks for them.
+    std::vector<std::filesystem::path> RecordFiles() const {
+        std::vector<std::filesystem::path> files;
+        for (const std::filesystem::path& folder : {Config(), Folder() / "cache", Runtime()})
+            files.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
+        return files;
+    }
+    // Whether a start's mark of its first uses stands in a record (or a record cannot be read).
+    bool OpenMarkStands() const {
+        for (const std::filesystem::path& file : RecordFiles()) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file, ec)) continue;
+            const std::string text = ReadTextFile(file);
+            const std::optional<TGLRecord> record = RecordFromText(text);
+            if (record && record->Open) return true;
+        }
+        return false;
+    }
+
+private:
+    // Each record file's inode and time of change (zeros where there is none): a replaced file
+    // has another.
+    std::vector<std::pair<ino_t, long long>> RecordStamps() const {
+        std::vector<std::pair<ino_t, long long>> stamps;
+        for (const std::filesystem::path& file : RecordFiles()) {
+            struct stat info {};
+            if (lstat(file.c_str(), &info) != 0) info = {};
+            stamps.emplace_back(info.st_ino, static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL +
+                                                 info.st_mtim.tv_nsec);
+        }
+        return stamps;
+    }
+
+    const TDisplayWindows& FWindows;
+    TTempFolder FFolder;
+    TRun FRun;
+    std::vector<std::pair<ino_t, long long>> FRecordsBefore;
+    bool FReady = false;
+};
+
+// A start on a sound driver (or the stand-in failing nowhere): the drawing with the project
+// open, its first uses done, closed normally, no word of OpenGL being off.
+void ExpectDraws(TSeries& series, const TDriver& driver = {}) {
+    TRun& run = series.Start(driver);
+    ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+    ASSERT_TRUE(series.FirstUsesDone(run)) << run.Why();
+    EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+    EXPECT_FALSE(run.Says(kOff)) << run.Why();
+    EXPECT_FALSE(run.Says(kStalledText)) << run.Why();
+}
+
+// A start on a driver with a verdict: the window at once without the drawing, the note over it
+// (a second window of the program), closed normally.
+void ExpectNoteWithoutDrawing(TSeries& series, const TDriver& driver) {
+    TRun& run = series.Start(driver);
+    ASSERT_TRUE(series.Shows(run, 2)) << run.Why();
+    EXPECT_TRUE(run.Says(kOff)) << run.Why();
+    EXPECT_FALSE(run.Says(kOffAsked)) << run.Why();
+    EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+}
+
+// The first start on a failing driver ends as expected; `provoke`, when given, acts on the
+// program once its first uses are done (the fault then comes later in the session).
+bool ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& end,
+                          const std::function<void(TRun&)>& provoke = {}) {
+    TRun& first = series.Start(failing);
+    if (provoke) {
+        if (series.Shows(first, 1) && series.FirstUsesDone(first)) provoke(first);
+    } else if (!failing.CountFile.empty()) {
+        // A start that got as far as the counting run without calling the function: the fault
+        // never comes.
+        bool missed = false;
+        WaitFor(
+            [&] {
+                first.Process->waitForFinished(10);
+                first.Collect();
+                if (!first.Running()) return true;
+                const std::map<std::string, unsigned long> calls = CountedCalls(failing.CountFile);
+                missed =
+                    calls.count("glReadPixels") && !calls.count(failing.Call) && series.FirstUsesDoneNow();
+                return missed;
+            },
+            kStartLimitMs);
+        if (missed) {
+            ADD_FAILURE() << "the start got through its first uses without calling " << failing.Call << "; "
+                          << first.Why();
+            return false;
         }
     }
-    void Stop() {
-        if (!run_.Process) return;
-        run_.Process->kill();
-        run_.Process->waitForFinished(-1);
-        run_.Process.reset();
+    if (!series.Ends(first)) {
+        ADD_FAILURE() << "the start did not end: " << first.Why();
+        return false;
     }
-    // Whether the driver record stands open: a start ended inside a span, or one is open now.
-    bool GuardPresent() const {
-        const std::optional<std::string> text =
-            TGLRecordFiles(TGLRecordFiles::FilesIn(folder_.Path() / "config", folder_.Path() / "cache",
-                                                   folder_.Path() / "runtime"))
-                .Read();
-        if (!text) return false;
-        const std::optional<TGLDriverRecord> record = GuardRecordFromText(*text);
-        return !record || !record->OpenSpans.empty();
-    }
-    static bool Says(const TRun& run, const char* text) { return run.Errors.find(text) != std::string::npos; }
-
-    TTempFolder folder_;
-    TDisplayWindows windows_;
-    TRun run_;
-};
-
-constexpr const char* kOffAfterCrash = "OpenGL off at this start: a start ended while the graphics driver";
-constexpr const char* kOffAsked = "OpenGL off at this start: asked for on the command line";
-constexpr const char* kUsedAgain = "OpenGL used again at this start";
-constexpr const char* kStalled = "OpenGL start stalled in the graphics driver";
-
-// The driver mended: the next start uses OpenGL again, with the project open, and once its first
-// uses are done the record is clear while the program runs.
-void ProgramOpenGLStart::ExpectTheMendedDriverBringsTheDrawingBack() {
-    TRun& drawing = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(drawing, 1)) << drawing.Errors;
-    EXPECT_TRUE(GuardGoesWhileRunning(drawing)) << drawing.Errors;
-    EXPECT_TRUE(ClosesNormally(drawing)) << drawing.Errors;
-    EXPECT_TRUE(Says(drawing, kUsedAgain)) << drawing.Errors;
-    EXPECT_FALSE(Says(drawing, "OpenGL off")) << drawing.Errors;
-    EXPECT_FALSE(GuardPresent());
+    EXPECT_TRUE(first.EndedAs(end)) << first.Why();
+    return true;
 }
 
-// Where the driver fails, and how the first start ends there.
-struct TFailingDriver {
-    const char* Fault;
-    bool ExitsInstead;
-    const char* Name;
-};
-
-void PrintTo(const TFailingDriver& driver, std::ostream* out) {
-    *out << driver.Name;
-}
-
-class ProgramOnAFailingDriver : public ProgramOpenGLStart,
-                                public ::testing::WithParamInterface<TFailingDriver> {};
-
-TEST_P(ProgramOnAFailingDriver, EndsOneStartAndTheMendedDriverBringsTheDrawingBackAtTheNext) {
-    const TDriver failing{GetParam().Fault, GetParam().ExitsInstead};
-    // The stand-in ends the start that uses OpenGL, with the project open; its record stays open.
-    TRun& first = Start(failing, {Project()});
-    WaitForEnd(first);
-    if (GetParam().ExitsInstead)
-        EXPECT_EQ(first.Process->exitCode(), 1) << first.Errors;
-    else
-        EXPECT_EQ(first.Process->exitStatus(), QProcess::CrashExit) << first.Errors;
-    EXPECT_TRUE(GuardPresent());
-
-    // The next starts on the same driver: the window comes without the drawing, with the note over
-    // it (a second window of the program), and the verdict stays. Only one start was lost.
+// A failing driver costs one start: the first ends, the next two come up without the drawing
+// and with the note, and a start without the failing driver draws.
+void ExpectOneStartLost(TSeries& series, TDriver failing, const TEnd& end,
+                        const std::function<void(TRun&)>& provoke = {}) {
+    ASSERT_TRUE(series.Ready());
+    if (failing.StandIn && failing.CountFile.empty())
+        failing.CountFile = (series.Folder() / "calls").string();
+    {
+        SCOPED_TRACE("start 1");
+        if (!ExpectFirstStartEnds(series, failing, end, provoke)) return;
+    }
     for (int start = 2; start <= 3; ++start) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
-        TRun& again = Start(failing, {Project()});
-        ASSERT_TRUE(ShowsWindows(again, 2)) << again.Errors;
-        EXPECT_TRUE(Says(again, kOffAfterCrash)) << again.Errors;
-        EXPECT_TRUE(ClosesNormally(again)) << again.Errors;
-        ASSERT_TRUE(GuardPresent());
+        ExpectNoteWithoutDrawing(series, failing);
     }
-
-    ExpectTheMendedDriverBringsTheDrawingBack();
+    SCOPED_TRACE("start 4, without the failing driver");
+    ExpectDraws(series);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Faults, ProgramOnAFailingDriver,
-    ::testing::Values(TFailingDriver{"context", false, "CrashWhileMakingAContext"},
-                      TFailingDriver{"draw", false, "CrashAtTheFirstDraw"},
-                      TFailingDriver{"multisample", false, "CrashOnAMultisampledFrameBuffer"},
-                      TFailingDriver{"renderbuffer", false, "CrashOnARenderBufferWithoutSamples"},
-                      TFailingDriver{"read", false, "CrashWhenAFrameIsReadBack"},
-                      TFailingDriver{"draw", true, "ExitOfACrashHandlerAtTheFirstDraw"}),
-    [](const ::testing::TestParamInfo<TFailingDriver>& info) { return std::string(info.param.Name); });
+// Runs the jobs on a few threads at once: independent series side by side.
+void RunSideBySide(const std::vector<std::function<void()>>& jobs, unsigned width) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < width; ++i)
+        threads.emplace_back([&] {
+            for (size_t job = next++; job < jobs.size(); job = next++) jobs[job]();
+        });
+    for (std::thread& thread : threads) thread.join();
+}
 
-// A driver that hangs while it makes a context, at its first clear (a view's first frame) or when
-// the first frame is read back: the watchdog ends the first start after its limit, leaving the
-// record open; the next start comes up without OpenGL, and once the driver is mended the drawing is
-// back.
-TEST_F(ProgramOpenGLStart, AHangingDriverIsEndedByTheWatchdog) {
-    for (const char* fault : {"hang", "drawhang", "readhang"}) {
-        SCOPED_TRACE(fault);
-        TRun& first = Start({fault, false, "1500"}, {Project()});
-        WaitForEnd(first);
-        EXPECT_EQ(first.Process->exitStatus(), QProcess::NormalExit) << first.Errors;
-        EXPECT_EQ(first.Process->exitCode(), kStalledInDriver) << first.Errors;
-        EXPECT_TRUE(Says(first, kStalled)) << first.Errors;
-        EXPECT_TRUE(GuardPresent());
+class ProgramOpenGLStart : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(windows_.Connected()) << "the suite runs on a display"; }
 
-        TRun& second = Start({fault}, {Project()});
-        ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
-        EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
-        EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
-        EXPECT_TRUE(GuardPresent());
+    // The functions a start on the healthy stand-in calls up to its first uses done (as the
+    // record tells) and its view's first frame read back, in the order of their first calls, with
+    // their calls so far (the stand-in counts them).
+    std::vector<std::pair<std::string, unsigned long>> CallsOfAStart() {
+        TSeries series(windows_);
+        TDriver counting;
+        counting.StandIn = true;
+        counting.CountFile = (series.Folder() / "calls").string();
+        TRun& run = series.Start(counting);
+        EXPECT_TRUE(series.Shows(run, 1)) << run.Why();
+        EXPECT_TRUE(series.FirstUsesDone(run)) << run.Why();
+        EXPECT_TRUE(WaitFor([&] {
+            return ReadTextFile(counting.CountFile).find("\nglReadPixels ") != std::string::npos ||
+                   !run.Running();
+        })) << run.Why();
+        std::vector<std::pair<std::string, unsigned long>> functions;
+        std::istringstream calls(ReadTextFile(counting.CountFile));
+        std::string name;
+        unsigned long count = 0;
+        std::string table;
+        while (calls >> name >> count) {
+            functions.emplace_back(name, count);
+            table += " " + name + " " + std::to_string(count);
+        }
+        std::printf("the start's driver calls up to its first uses done:%s\n", table.c_str());
+        EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+        return functions;
+    }
 
-        ExpectTheMendedDriverBringsTheDrawingBack();
+    TDisplayWindows windows_;
+};
+
+// The table of first calls: every function the start calls up to its first uses done (read from
+// a counting run, so a new path is in the table by construction), crashing at its first call. The
+// table is cut in shards (each its own test, within the test's time limit), each running its
+// series side by side.
+constexpr int kShards = 8;
+constexpr unsigned kSideBySide = 3;
+
+class ProgramCrashingAtAFirstCall : public ProgramOpenGLStart, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ProgramCrashingAtAFirstCall, CostsOneStart) {
+    const std::vector<std::pair<std::string, unsigned long>> functions = CallsOfAStart();
+    ASSERT_GT(functions.size(), 10u) << "the counting run saw the start's driver calls";
+    std::vector<std::function<void()>> series;
+    for (size_t i = static_cast<size_t>(GetParam()); i < functions.size(); i += kShards)
+        series.push_back([this, function = functions[i].first] {
+            SCOPED_TRACE("crash at the first call of " + function);
+            TSeries crashing(windows_);
+            ExpectOneStartLost(crashing, FailingAt(function), kCrashed);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, ProgramCrashingAtAFirstCall, ::testing::Range(0, kShards));
+
+// A crash handler of the driver's own that exits, and a SIGKILL, at first calls: the context, the
+// first clear, the first read back.
+TEST_F(ProgramOpenGLStart, AKillOrAnExitAtAFirstCallCostsOneStart) {
+    struct TRow {
+        const char* Call;
+        const char* How;
+        TEnd End;
+    };
+    const TRow rows[] = {
+        {"glXCreateContextAttribsARB", "kill", kKilled},
+        {"glClear", "kill", kKilled},
+        {"glReadPixels", "kill", kKilled},
+        {"glXCreateContextAttribsARB", "exit", kExitedFromTheCrashHandler},
+        {"glClear", "exit", kExitedFromTheCrashHandler},
+        {"glReadPixels", "exit", kExitedFromTheCrashHandler},
+    };
+    std::vector<std::function<void()>> series;
+    for (const TRow& row : rows)
+        series.push_back([this, row] {
+            SCOPED_TRACE(std::string(row.How) + " at the first call of " + row.Call);
+            TSeries failing(windows_);
+            ExpectOneStartLost(failing, FailingAt(row.Call, row.How), row.End);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+// A fault after the first uses: at the next read back or resolve once the window is resized, and
+// at the next plain render buffer (a picture of another size). It ends that session, and the
+// driver's next starts come up without the drawing.
+TEST_F(ProgramOpenGLStart, AFaultAfterTheFirstUsesCostsOneStart) {
+    const std::vector<std::pair<std::string, unsigned long>> calls = CallsOfAStart();
+    for (const char* call : {"glReadPixels", "glBlitFramebuffer", "glRenderbufferStorage"}) {
+        SCOPED_TRACE(std::string("crash at the first call of ") + call + " after the first uses");
+        unsigned long before = 0;
+        for (const auto& [name, count] : calls)
+            if (name == call) before = count;
+        TDriver failing = FailingAt(call);
+        failing.Nth = std::to_string(before + 1) + "+";
+        TSeries series(windows_);
+        ExpectOneStartLost(series, failing, kCrashed, [this](TRun& run) {
+            windows_.Resize(run.Process->processId(), 1100, 800);
+            windows_.Resize(run.Process->processId(), 700, 500);
+        });
     }
 }
 
-// Once its first uses are done, a session lives past the watchdog's limit, and ends normally. The
-// limit leaves a loaded machine room for the spans that come after the first frame (the report's
-// picture buffer is made a while after it).
-TEST_F(ProgramOpenGLStart, ASessionLivesPastTheLimitAfterItsFirstUses) {
-    TRun& run = Start({nullptr, false, "4000"}, {Project()});
-    ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
-    ASSERT_TRUE(GuardGoesWhileRunning(run)) << run.Errors;
-    // The limit under test, three times over: a watchdog that never disarmed would have ended the
-    // program by then.
-    EXPECT_FALSE(run.Process->waitForFinished(12000)) << run.Errors;
-    EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
-    EXPECT_FALSE(Says(run, kStalled)) << run.Errors;
+// A call that never returns is ended after the limit, once: the context, a clear of the first
+// frame, the first read back.
+TEST_F(ProgramOpenGLStart, AHangingCallIsEndedAfterTheLimitOnce) {
+    std::vector<std::function<void()>> series;
+    for (const char* call : {"glXCreateContextAttribsARB", "glClear", "glReadPixels"})
+        series.push_back([this, call] {
+            SCOPED_TRACE(std::string("hang at the first call of ") + call);
+            TDriver hanging = FailingAt(call, "hang");
+            hanging.StallLimitMs = kShortStallLimitMs;
+            TSeries failing(windows_);
+            ExpectOneStartLost(failing, hanging, kStalled);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+// A slow but healthy driver is not taken for a failing one: every call a tenth of a millisecond
+// late, the first frame's tens of thousands of calls take several times the watchdog's limit
+// (which stays ten times what the toolkit's context creation, a thousand calls, then takes).
+TEST_F(ProgramOpenGLStart, ASlowButHealthyDriverIsNotTakenForAFailingOne) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TDriver slow;
+    slow.StandIn = true;
+    slow.DelayUs = "100";
+    slow.StallLimitMs = "2000";
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        ExpectDraws(series, slow);
+    }
+}
+
+// The session's end asked by a signal (logout, Ctrl+C, a closed terminal, quit) while a driver
+// call of the first frame runs is not the driver's failure: the next start on it draws.
+TEST_F(ProgramOpenGLStart, ASignalDuringTheFirstFrameIsNotTheDriver) {
+    struct TRow {
+        const char* How;
+        int Signal;
+    };
+    const TRow rows[] = {{"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}, {"quit", SIGQUIT}};
+    std::vector<std::function<void()>> series;
+    for (const TRow& row : rows)
+        series.push_back([this, row] {
+            SCOPED_TRACE(std::string("SIG") + row.How + " inside the first glClear");
+            TSeries signalled(windows_);
+            ASSERT_TRUE(signalled.Ready());
+            TRun& first = signalled.Start(FailingAt("glClear", row.How));
+            ASSERT_TRUE(signalled.Ends(first)) << first.Why();
+            EXPECT_FALSE(first.EndedAs({false, 0})) << "the signal ended the program: " << first.Why();
+            TDriver same;
+            same.StandIn = true;
+            ExpectDraws(signalled, same);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+// Drivers and names that alternate: the failing driver (DRI_PRIME=1, crashing at its first clear)
+// costs one start however often a start on the sound one comes between; one display written two
+// ways and a search path in another order are the same driver.
+TEST_F(ProgramOpenGLStart, AlternatingDriversAndNamesCostOneStart) {
+    std::vector<std::function<void()>> series;
+    series.push_back([this] {
+        SCOPED_TRACE("DRI_PRIME=1 failing, none sound, alternately");
+        TSeries alternating(windows_);
+        ASSERT_TRUE(alternating.Ready());
+        TDriver failing = FailingAt("glClear");
+        failing.Variables = {{"DRI_PRIME", "1"}};
+        if (!ExpectFirstStartEnds(alternating, failing, kCrashed)) return;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            ExpectDraws(alternating);
+            ExpectNoteWithoutDrawing(alternating, failing);
+        }
+        ExpectDraws(alternating);
+    });
+    const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+    const std::string screen = display.find('.') == std::string::npos ? display + ".0" : display;
+    series.push_back([this, display, screen] {
+        SCOPED_TRACE("the display as " + display + " and " + screen);
+        TSeries names(windows_);
+        ASSERT_TRUE(names.Ready());
+        TDriver one = FailingAt("glClear"), other = one;
+        one.Variables = {{"DISPLAY", display}};
+        other.Variables = {{"DISPLAY", screen}};
+        if (!ExpectFirstStartEnds(names, one, kCrashed)) return;
+        ExpectNoteWithoutDrawing(names, other);
+        ExpectNoteWithoutDrawing(names, one);
+    });
+    series.push_back([this] {
+        SCOPED_TRACE("LD_LIBRARY_PATH in two orders");
+        TSeries paths(windows_);
+        ASSERT_TRUE(paths.Ready());
+        const std::filesystem::path a = paths.Folder() / "lib-a", b = paths.Folder() / "lib-b";
+        std::filesystem::create_directories(a);
+        std::filesystem::create_directories(b);
+        TDriver one = FailingAt("glClear"), other = one;
+        one.Variables = {{"LD_LIBRARY_PATH", a.string() + ":" + b.string()}};
+        other.Variables = {{"LD_LIBRARY_PATH", b.string() + ":" + a.string()}};
+        if (!ExpectFirstStartEnds(paths, one, kCrashed)) return;
+        ExpectNoteWithoutDrawing(paths, other);
+        ExpectNoteWithoutDrawing(paths, one);
+    });
+    RunSideBySide(series, kSideBySide);
+}
+
+// A record the start cannot replace (its folder and the file read-only) does not hide the
+// verdict: the failing driver still costs one start.
+TEST_F(ProgramOpenGLStart, AReadOnlyRecordDoesNotHideTheVerdict) {
+    if (geteuid() == 0) GTEST_SKIP() << "read-only files are writable for the superuser";
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    ExpectDraws(series); // leaves a record of its own, clear
+    std::filesystem::create_directories(series.RecordFolder());
+    for (const std::filesystem::path& file : std::filesystem::directory_iterator(series.RecordFolder()))
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read,
+                                     std::filesystem::perm_options::replace);
+    std::filesystem::permissions(series.RecordFolder(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::replace);
+    ExpectOneStartLost(series, FailingAt("glClear"), kCrashed);
+    std::filesystem::permissions(series.RecordFolder(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+
+// A damaged record (random bytes) costs no start on a sound driver, and no note names a call
+// that never failed.
+TEST_F(ProgramOpenGLStart, ADamagedRecordCostsAtMostOneStart) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    std::mt19937 random(71);
+    std::string bytes(3000, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() & 0xff);
+    WriteTextFile(series.RecordFolder() / "OpenGLStart.guard", bytes);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        ExpectDraws(series);
+    }
+}
+
+// A read back that brings nothing: the program goes on, its window shows no memory nobody drew,
+// and the driver is not taken for one that crashes.
+TEST_F(ProgramOpenGLStart, AnEmptyReadBackShowsNoMemoryNobodyDrew) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TDriver empty = FailingAt("glReadPixels", "nothing");
+    empty.Nth = "1+";
+    TRun& run = series.Start(empty);
+    ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+    ASSERT_TRUE(series.FirstUsesDone(run)) << run.Why();
+    // Once painted, the window holds no more than a trace of black.
+    std::optional<double> black;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            black = windows_.BlackShare(run.Process->processId(), "OpenGLStartEmptyReadBack");
+            return black && *black < 0.05;
+        },
+        30000))
+        << "share of black: " << black.value_or(-1) << "; " << run.Why();
+    EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+    ExpectDraws(series);
 }
 
 // A start that fails before the driver is reached (no display: the toolkit's platform ends it)
 // leaves no verdict: the next start uses OpenGL.
 TEST_F(ProgramOpenGLStart, AStartWithoutADisplayLeavesNoVerdict) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
     TDriver noDisplay;
-    noDisplay.Display = ":4711";
-    TRun& first = Start(noDisplay, {Project()});
-    WaitForEnd(first);
-    EXPECT_NE(first.Process->exitCode(), 0) << first.Errors;
-    EXPECT_FALSE(GuardPresent()) << first.Errors;
-    TRun& next = Start({}, {Project()});
-    ASSERT_TRUE(ShowsWindows(next, 1)) << next.Errors;
-    EXPECT_TRUE(ClosesNormally(next)) << next.Errors;
-    EXPECT_FALSE(Says(next, "OpenGL off")) << next.Errors;
+    noDisplay.Variables = {{"DISPLAY", ":4711"}};
+    TRun& first = series.Start(noDisplay);
+    ASSERT_TRUE(series.Ends(first)) << first.Why();
+    EXPECT_FALSE(first.EndedAs({false, 0})) << first.Why();
+    ExpectDraws(series);
 }
 
-// The program's folder in the configuration folder is a file: the guard goes to the cache folder,
-// and a crashing driver still ends one start only. Where no folder can hold it, the start says so.
-TEST_F(ProgramOpenGLStart, TheGuardGoesWhereItCanBeWrittenOrTheStartSaysItRunsUnguarded) {
-    WriteTextFile(folder_.Path() / "config" / ".quelvo" / "Helmquad", "a file where the folder would be");
-    TRun& first = Start({"context"}, {});
-    WaitForEnd(first);
-    EXPECT_EQ(first.Process->exitStatus(), QProcess::CrashExit) << first.Errors;
-    EXPECT_TRUE(
-        std::filesystem::exists(folder_.Path() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
-    TRun& second = Start({"context"}, {});
-    ASSERT_TRUE(ShowsWindows(second, 2)) << second.Errors;
-    EXPECT_TRUE(Says(second, kOffAfterCrash)) << second.Errors;
-    EXPECT_TRUE(ClosesNormally(second)) << second.Errors;
-    std::filesystem::remove_all(folder_.Path() / "cache");
+// Once its first uses are done, a session lives past the watchdog's limit (three times over: a
+// watchdog that kept counting would have ended it), and ends normally.
+TEST_F(ProgramOpenGLStart, ASessionLivesPastTheLimitAfterItsFirstUses) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TDriver limited;
+    limited.StallLimitMs = "5000";
+    TRun& run = series.Start(limited);
+    ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+    ASSERT_TRUE(series.FirstUsesDone(run)) << run.Why();
+    EXPECT_FALSE(series.Ends(run, 15000)) << run.Why();
+    EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+    EXPECT_FALSE(run.Says(kStalledText)) << run.Why();
+}
 
-    // Neither the cache nor the runtime folder can hold it either: the note says so over the
-    // window.
-    WriteTextFile(folder_.Path() / "cache" / ".quelvo" / "Helmquad", "a file");
-    WriteTextFile(folder_.Path() / "runtime" / ".quelvo" / "Helmquad", "a file");
-    TRun& unguarded = Start({}, {});
-    ASSERT_TRUE(ShowsWindows(unguarded, 2)) << unguarded.Errors;
-    EXPECT_TRUE(Says(unguarded, "OpenGL start guard not written")) << unguarded.Errors;
-    EXPECT_FALSE(Says(unguarded, "OpenGL off")) << unguarded.Errors;
-    EXPECT_TRUE(ClosesNormally(unguarded)) << unguarded.Errors;
+// The program's folder in the configuration folder is a file: the record goes to the cache
+// folder, and a crashing driver still ends one start only. Where no folder can hold it, the start
+// says so over the window.
+TEST_F(ProgramOpenGLStart, TheRecordGoesWhereItCanBeWrittenOrTheStartSaysItRunsUnguarded) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    WriteTextFile(series.RecordFolder(), "a file where the folder would be");
+    ASSERT_TRUE(ExpectFirstStartEnds(series, FailingAt("glClear"), kCrashed));
+    EXPECT_TRUE(
+        std::filesystem::exists(series.Folder() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
+    ExpectNoteWithoutDrawing(series, FailingAt("glClear"));
+    std::filesystem::remove_all(series.Folder() / "cache");
+
+    WriteTextFile(series.Folder() / "cache" / ".quelvo" / "Helmquad", "a file");
+    WriteTextFile(series.Runtime() / ".quelvo" / "Helmquad", "a file");
+    TRun& unguarded = series.Start({});
+    ASSERT_TRUE(series.Shows(unguarded, 2)) << unguarded.Why();
+    EXPECT_TRUE(unguarded.Says("no folder holds the driver record")) << unguarded.Why();
+    EXPECT_FALSE(unguarded.Says(kOff)) << unguarded.Why();
+    EXPECT_TRUE(series.ClosesNormally(unguarded)) << unguarded.Why();
 }
 
 TEST_F(ProgramOpenGLStart, TheSwitchStartsWithoutOpenGLOnACrashingDriverFromTheFirstStart) {
-    TRun& run = Start({"context"}, {QString::fromLatin1(kNoOpenGLSwitch.data(), kNoOpenGLSwitch.size())});
-    ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
-    EXPECT_TRUE(Says(run, kOffAsked)) << run.Errors;
-    EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
-    EXPECT_FALSE(GuardPresent());
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TRun& run = series.Start(FailingAt("glXCreateContextAttribsARB"),
+                             {QString::fromLatin1(kNoOpenGLSwitch.data(), kNoOpenGLSwitch.size())});
+    ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+    EXPECT_TRUE(run.Says(kOffAsked)) << run.Why();
+    EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+    EXPECT_FALSE(series.OpenMarkStands());
 }
 
 // The switch of earlier releases typed by the engineer starts the program as usual.
 TEST_F(ProgramOpenGLStart, TheProbeSwitchTypedByTheEngineerStartsAsUsual) {
-    TRun& run = Start({}, {QString::fromLatin1(kProbeOpenGLSwitch.data(), kProbeOpenGLSwitch.size())});
-    ASSERT_TRUE(ShowsWindows(run, 1)) << run.Errors;
-    EXPECT_TRUE(Says(run, "is a switch of earlier releases")) << run.Errors;
-    EXPECT_TRUE(ClosesNormally(run)) << run.Errors;
-    EXPECT_FALSE(Says(run, "OpenGL off")) << run.Errors;
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TRun& run = series.Start({}, {QString::fromLatin1(kProbeOpenGLSwitch.data(), kProbeOpenGLSwitch.size())});
+    ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+    EXPECT_TRUE(run.Says("is a switch of earlier releases")) << run.Why();
+    EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+    EXPECT_FALSE(run.Says(kOff)) << run.Why();
 }
 
 } // namespace
