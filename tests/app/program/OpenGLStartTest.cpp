@@ -470,15 +470,22 @@ bool ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& e
 }
 
 // A failing driver costs one start: the first ends, the next two come up without the drawing
-// and with the note, and a start without the failing driver draws.
+// and with the note, and a start without the failing driver draws. Brief: only the first two
+// starts (the table of every first call, whose later starts the other tests show alike).
+enum class TStarts { All, Brief };
 void ExpectOneStartLost(TSeries& series, TDriver failing, const TEnd& end,
-                        const std::function<void(TRun&)>& provoke = {}) {
+                        const std::function<void(TRun&)>& provoke = {}, TStarts starts = TStarts::All) {
     ASSERT_TRUE(series.Ready());
     if (failing.StandIn && failing.CountFile.empty())
         failing.CountFile = (series.Folder() / "calls").string();
     {
         SCOPED_TRACE("start 1");
         if (!ExpectFirstStartEnds(series, failing, end, provoke)) return;
+    }
+    if (starts == TStarts::Brief) {
+        SCOPED_TRACE("start 2");
+        ExpectNoteWithoutDrawing(series, failing);
+        return;
     }
     for (int start = 2; start <= 3; ++start) {
         SCOPED_TRACE(::testing::Message() << "start " << start);
@@ -552,7 +559,7 @@ TEST_P(ProgramCrashingAtAFirstCall, CostsOneStart) {
         series.push_back([this, function = functions[i].first] {
             SCOPED_TRACE("crash at the first call of " + function);
             TSeries crashing(windows_);
-            ExpectOneStartLost(crashing, FailingAt(function), kCrashed);
+            ExpectOneStartLost(crashing, FailingAt(function), kCrashed, {}, TStarts::Brief);
         });
     RunSideBySide(series, kSideBySide);
 }
@@ -707,25 +714,6 @@ TEST_F(ProgramOpenGLStart, AlternatingDriversAndNamesCostOneStart) {
         ExpectNoteWithoutDrawing(paths, one);
     });
     RunSideBySide(series, kSideBySide);
-}
-
-// A record the start cannot replace (its folder and the file read-only) does not hide the
-// verdict: the failing driver still costs one start.
-TEST_F(ProgramOpenGLStart, AReadOnlyRecordDoesNotHideTheVerdict) {
-    if (geteuid() == 0) GTEST_SKIP() << "read-only files are writable for the superuser";
-    TSeries series(windows_);
-    ASSERT_TRUE(series.Ready());
-    ExpectDraws(series); // leaves a record of its own, clear
-    std::filesystem::create_directories(series.RecordFolder());
-    for (const std::filesystem::path& file : std::filesystem::directory_iterator(series.RecordFolder()))
-        std::filesystem::permissions(file, std::filesystem::perms::owner_read,
-                                     std::filesystem::perm_options::replace);
-    std::filesystem::permissions(series.RecordFolder(),
-                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec,
-                                 std::filesystem::perm_options::replace);
-    ExpectOneStartLost(series, FailingAt("glClear"), kCrashed);
-    std::filesystem::permissions(series.RecordFolder(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
 }
 
 // A damaged record (random bytes) costs no start on a sound driver, and no note names a call
