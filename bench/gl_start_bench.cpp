@@ -23,15 +23,12 @@ std::filesystem::path BenchFolder() {
     return std::filesystem::temp_directory_path() / ("gl_start_bench." + std::to_string(getpid()));
 }
 
-// A record as a start that went through its first calls leaves it (its digests cached).
+// A record as a start leaves it, with the digests of the driver's files cached (written anew at
+// each run of a benchmark: each run ends by removing the folder).
 void WriteClearRecord() {
-    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit,
-                        std::chrono::milliseconds(0));
+    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit);
     guard.Decide();
-    guard.Activate();
-    static TGLCallSite site{"glBenchFirst"};
-    { const TGLDriverCall call(site); }
-    guard.Settle();
+    guard.StartWithoutOpenGL(); // no verdict on this driver: the record as read, written
 }
 
 void VerdictRead(benchmark::State& state) {
