@@ -1,5 +1,6 @@
 #include "platform/widgets/FramePlacement.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -8,6 +9,8 @@
 #include <QStyle>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -38,13 +41,16 @@ QMargins EstimatedFrame(const QWidget& window) {
 
 // Sets the window's size and place again once the window manager has framed it; not when its size
 // was changed otherwise in between (its minimum size, the engineer).
-class TOuterBoundsFit : public QObject {
+class TOuterBoundsFit : public QObject, public QAbstractNativeEventFilter {
 public:
     TOuterBoundsFit(QWidget& window, const QRect& outer)
         : QObject(&window), window_(&window), outer_(outer), placed_(window.size()) {
         setObjectName(QStringLiteral("OuterBoundsFit"));
         window.installEventFilter(this);
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            QCoreApplication::instance()->installNativeEventFilter(this);
     }
+    ~TOuterBoundsFit() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -56,10 +62,31 @@ protected:
         return false;
     }
 
+    // The window manager tells the frame it put around a window in a property of the window
+    // (_NET_FRAME_EXTENTS), which the toolkit reads afresh once it has seen the property change,
+    // sending the window no event of its own: a window that the frame did not move or size (one
+    // placed where it already was, or one the window manager framed where it asked to be) would
+    // wait for ever. Each change of the window's properties looks again, once the toolkit has
+    // taken it in.
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "xcb_generic_event_t" || window_ == nullptr) return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
+        const QWindow* handle = window_->windowHandle();
+        if (handle == nullptr || handle->handle() == nullptr ||
+            reinterpret_cast<const xcb_property_notify_event_t*>(event)->window != handle->winId())
+            return false;
+        QMetaObject::invokeMethod(
+            this, [this] { Fit(); }, Qt::QueuedConnection);
+        return false;
+    }
+
 private:
     void Fit() {
+        if (done_ || window_ == nullptr) return;
         const QMargins frame = FrameOf(*window_);
         if (frame.isNull()) return;
+        done_ = true;
         window_->removeEventFilter(this);
         deleteLater();
         if ((window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) !=
@@ -75,6 +102,7 @@ private:
     QPointer<QWidget> window_;
     QRect outer_;
     QSize placed_; // the size the estimate gave
+    bool done_ = false;
 };
 
 } // namespace

@@ -62,6 +62,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
         ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(form.get()).height() > form->height(); }))
             << "the window manager framed no window";
+        // The engineer moves a window the window manager has placed: a window manager under load
+        // places it after it framed it, where the program asked at its start.
+        ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() == FrameOnDisplay(form.get()); }))
+            << Text(form->frameGeometry()) << " on the display " << Text(FrameOnDisplay(form.get()));
     }
     // Waits until the window's frame on the display has the bounds.
     void ExpectFrame(const QRect& bounds) {
