@@ -50,7 +50,10 @@ public:
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             QCoreApplication::instance()->installNativeEventFilter(this);
     }
-    ~TOuterBoundsFit() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    ~TOuterBoundsFit() override {
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
