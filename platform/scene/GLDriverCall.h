@@ -62,6 +62,28 @@ private:
     bool FFirst = false;
 };
 
+// The program's own code called back by the driver inside a region (GLU's tessellation callbacks):
+// outside every region for the lifetime of the object, so that a fault there is the program's. Its
+// own calls into the driver stand in regions of their own.
+class TGLOutsideDriver {
+public:
+    TGLOutsideDriver() : FOuter(GLDriverCalls::Progress.Call.load(std::memory_order_relaxed)) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        GLDriverCalls::Progress.Call.store(nullptr, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    ~TGLOutsideDriver() {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        GLDriverCalls::Progress.Call.store(FOuter, std::memory_order_relaxed);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+    }
+    TGLOutsideDriver(const TGLOutsideDriver&) = delete;
+    TGLOutsideDriver& operator=(const TGLOutsideDriver&) = delete;
+
+private:
+    const char* FOuter;
+};
+
 // Runs f inside a region named by the place's site: GLDriverRun(site, [&] { ... }).
 template <class F> decltype(auto) GLDriverRun(TGLCallSite& Site, F&& f) {
     const TGLDriverCall call(Site);

@@ -12,15 +12,26 @@
 
 namespace {
 
+// GLU's tessellator calls these back inside its region: the program's code runs outside it, and
+// its calls into the driver stand in regions of their own.
 void TessBegin(GLenum mode) {
+    const TGLOutsideDriver outside;
+    QUELVO_GL_CALL("glBegin");
     glBegin(mode);
 }
 void TessEnd() {
+    const TGLOutsideDriver outside;
+    QUELVO_GL_CALL("glEnd");
     glEnd();
 }
 void TessVertex(void* data, void* polygon) {
+    const TGLOutsideDriver outside;
     const auto* v = static_cast<const TGLTessVertex*>(data);
-    if (static_cast<const TGLTessPolygon*>(polygon)->TexCoords) glTexCoord2d(v->S, v->T);
+    if (static_cast<const TGLTessPolygon*>(polygon)->TexCoords) {
+        QUELVO_GL_CALL("glTexCoord2d");
+        glTexCoord2d(v->S, v->T);
+    }
+    QUELVO_GL_CALL("glVertex3d");
     glVertex3d(v->X, v->Y, v->Z);
 }
 // The occlusion-query entry points of the current context (OpenGL 1.5 or ARB_occlusion_query),
@@ -330,32 +341,35 @@ public:
         for (const auto& contour : p.Contours)
             for (const auto& v : contour)
                 if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z)) return;
-        QUELVO_GL_CALL("gluTessPolygon");
-        GLUtesselator* tess = gluNewTess();
-        if (!tess) return;
         std::vector<TGLTessVertex*> combined;
-        gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void (*)()>(&TessBegin));
-        gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void (*)()>(&TessEnd));
-        gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void (*)()>(&TessVertex));
-        gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void (*)()>(&CombineKeep));
-        gluTessProperty(tess, GLU_TESS_WINDING_RULE, p.Winding);
-        gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, p.BoundaryOnly ? GL_TRUE : GL_FALSE);
-        // The tessellator winds its triangles counter-clockwise about the normal it is given,
-        // whatever the order of the vertices: the reversed winding comes from the opposite normal.
-        const double sign = p.Invert ? -1.0 : 1.0;
-        gluTessNormal(tess, sign * p.NX, sign * p.NY, sign * p.NZ);
         FCombined = &combined;
-        gluTessBeginPolygon(tess, const_cast<TGLTessPolygon*>(&p));
-        for (const auto& contour : p.Contours) {
-            gluTessBeginContour(tess);
-            for (const auto& v : contour) {
-                GLdouble c[3] = {v.X, v.Y, v.Z};
-                gluTessVertex(tess, c, const_cast<TGLTessVertex*>(&v));
+        {
+            QUELVO_GL_CALL("gluTessPolygon");
+            if (GLUtesselator* tess = gluNewTess()) {
+                gluTessCallback(tess, GLU_TESS_BEGIN, reinterpret_cast<void (*)()>(&TessBegin));
+                gluTessCallback(tess, GLU_TESS_END, reinterpret_cast<void (*)()>(&TessEnd));
+                gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void (*)()>(&TessVertex));
+                gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void (*)()>(&CombineKeep));
+                gluTessProperty(tess, GLU_TESS_WINDING_RULE, p.Winding);
+                gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, p.BoundaryOnly ? GL_TRUE : GL_FALSE);
+                // The tessellator winds its triangles counter-clockwise about the normal it is
+                // given, whatever the order of the vertices: the reversed winding comes from the
+                // opposite normal.
+                const double sign = p.Invert ? -1.0 : 1.0;
+                gluTessNormal(tess, sign * p.NX, sign * p.NY, sign * p.NZ);
+                gluTessBeginPolygon(tess, const_cast<TGLTessPolygon*>(&p));
+                for (const auto& contour : p.Contours) {
+                    gluTessBeginContour(tess);
+                    for (const auto& v : contour) {
+                        GLdouble c[3] = {v.X, v.Y, v.Z};
+                        gluTessVertex(tess, c, const_cast<TGLTessVertex*>(&v));
+                    }
+                    gluTessEndContour(tess);
+                }
+                gluTessEndPolygon(tess);
+                gluDeleteTess(tess);
             }
-            gluTessEndContour(tess);
         }
-        gluTessEndPolygon(tess);
-        gluDeleteTess(tess);
         for (auto* v : combined) delete v;
         FCombined = nullptr;
     }
@@ -457,6 +471,7 @@ public:
 private:
     static inline std::vector<TGLTessVertex*>* FCombined = nullptr;
     static void CombineKeep(GLdouble coords[3], void* data[4], GLfloat weight[4], void** out, void*) {
+        const TGLOutsideDriver outside;
         auto* v = new TGLTessVertex{coords[0], coords[1], coords[2], 0, 0};
         for (int i = 0; i < 4; ++i)
             if (data[i]) {

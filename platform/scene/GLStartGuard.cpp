@@ -2,6 +2,7 @@
 #include "platform/scene/GLStartGuard.h"
 
 #include "platform/scene/GLDriverCall.h"
+#include "platform/scene/GLDriverThreads.h"
 #include "platform/win/FailureLog.h"
 #include "platform/win/SignalHooks.h"
 
@@ -9,46 +10,11 @@
 #include <cerrno>
 #include <ctime>
 #include <string_view>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 std::atomic<TGLStartGuard*> Installed{nullptr};
-
-long ThreadId() {
-    return static_cast<long>(syscall(SYS_gettid));
-}
-
-// One writer of the record at a time, signal handlers included: holds the thread's id.
-std::atomic<long> Writer{0};
-
-class TWriterLock {
-public:
-    TWriterLock() {
-        long free = 0;
-        const long me = ThreadId();
-        while (!Writer.compare_exchange_weak(free, me)) {
-            free = 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~TWriterLock() { Writer.store(0); }
-    TWriterLock(const TWriterLock&) = delete;
-    TWriterLock& operator=(const TWriterLock&) = delete;
-};
-
-// In a signal handler: waits a while for another thread's write to end (a thread of this
-// process interrupted inside its own write goes on at once); the handler's write is the last.
-void TakeWriterInSignal() {
-    const long me = ThreadId();
-    for (int i = 0; i < 2000; ++i) {
-        long free = 0;
-        if (Writer.compare_exchange_strong(free, me) || free == me) return;
-        const timespec pause{0, 1000000};
-        nanosleep(&pause, nullptr);
-    }
-}
 
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -59,19 +25,22 @@ void WriteAll(int fd, std::string_view text) {
     }
 }
 
-} // namespace
+// The time as the record writes it, in a signal handler too.
+std::int64_t UnixSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec);
+}
 
-// What a signal handler writes: the record as it stands without the open mark, and the
-// beginning of a verdict line on this driver, at the record's file.
-struct TGLStartGuard::TPrepared {
-    std::string Clear;
-    std::string VerdictPrefix;
-    Win::TPreparedFileWrite File;
-};
+const char* AsCall(const char* Name) {
+    return Name && IsRecordToken(Name) ? Name : "driver-call";
+}
+
+} // namespace
 
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
-    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet) {}
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FProcess(TGLProcess::OfThisProcess()) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -82,10 +51,10 @@ TGLStartGuard::~TGLStartGuard() {
     if (FWatchdog.joinable()) FWatchdog.join();
     if (FActive) {
         std::lock_guard lock(FMutex);
-        // This start got through its first calls: a verdict being retried goes with the mark.
+        // A normal end: this start's mark goes (and with it a verdict it retried and got past).
         if (FMarkOnDisk.load()) {
-            if (FVerdict) RemoveVerdict(FRecord, FDriver.Key, Now());
-            if (WriteLocked(FRecord)) FMarkOnDisk.store(false);
+            RemoveMarkLocked();
+            FFiles.SyncLastWrite();
         }
         Win::RemoveSignalHook();
     }
@@ -93,64 +62,55 @@ TGLStartGuard::~TGLStartGuard() {
 }
 
 std::int64_t TGLStartGuard::Now() const {
-    return static_cast<std::int64_t>(std::time(nullptr));
+    return UnixSeconds();
+}
+
+TGLRecordUpdate TGLStartGuard::UpdateLocked(const std::function<void(TGLRecord&)>& Change, bool Sync) {
+    return FFiles.Update(Change, Sync);
 }
 
 TGLDecision TGLStartGuard::Decide() {
     if (FDecision) return *FDecision;
-    TGLRecordRead read = FFiles.ReadRecord();
-    FUnreadable = read.Unreadable;
+    // The driver's identity first (its digests cached in the record), then one write: the
+    // record settled (a start that ended at a first call left a verdict), the digests kept.
+    std::vector<TGLFileDigest> digests = FFiles.ReadRecord().Record.Digests;
+    FDriver = DriverIdentityOfThisProcess(digests);
+    TGLRecordUpdate update;
+    {
+        std::lock_guard lock(FMutex);
+        update = UpdateLocked([&](TGLRecord& Record) { Record.Digests = digests; });
+    }
+    FUnreadable = update.Unreadable;
     for (const std::string& file : FUnreadable)
         Win::LogFailure(
             "OpenGL start guard: " + file +
             " holds no driver record; it is replaced, and no earlier start is taken for the driver's");
-    FRecord = Settled(std::move(read.Record), Now());
-    FDriver = DriverIdentityOfThisProcess(FRecord.Digests);
-    FDecision = ::Decide(FRecord, FDriver, Now());
-    if (*FDecision != TGLDecision::Use) FVerdict = VerdictOn(FRecord, FDriver.Key);
+    FDecision = ::Decide(update.Record, FDriver, Now());
+    if (*FDecision != TGLDecision::Use) FVerdict = VerdictOn(Settled(update.Record, Now()), FDriver.Key);
     return *FDecision;
 }
 
 void TGLStartGuard::StartWithoutOpenGL() {
     std::lock_guard lock(FMutex);
-    CountStartWithoutOpenGL(FRecord, FDriver.Key);
-    WriteLocked(FRecord);
+    UpdateLocked([&](TGLRecord& Record) { CountStartWithoutOpenGL(Record, FDriver.Key); });
 }
 
 bool TGLStartGuard::TryAgain() {
     std::lock_guard lock(FMutex);
-    RemoveVerdict(FRecord, FDriver.Key, Now());
-    return WriteLocked(FRecord);
-}
-
-bool TGLStartGuard::WriteLocked(const TGLRecord& Record) {
-    const std::string text = RecordText(Record);
-    bool written = false;
-    {
-        const TWriterLock writer;
-        written = FFiles.Write(text);
-    }
-    if (FActive) PrepareLocked();
-    return written;
-}
-
-void TGLStartGuard::PrepareLocked() {
-    auto prepared = std::make_unique<TPrepared>();
-    prepared->Clear = RecordText(FRecord);
-    prepared->VerdictPrefix = VerdictLinePrefix(FDriver.Key, Now());
-    if (std::optional<TGLSignalWrite> target = FFiles.PrepareSignalWrite())
-        prepared->File = Win::TPreparedFileWrite(target->File);
-    FPrepared.store(prepared.get());
-    FPreparedKept.push_back(std::move(prepared));
+    return UpdateLocked([&](TGLRecord& Record) { RemoveVerdict(Record, FDriver.Key, Now()); }).Written;
 }
 
 void TGLStartGuard::Activate() {
+    Decide();
     std::lock_guard lock(FMutex);
     if (FActive) return;
-    Decide();
     FActive = true;
-    FWindowThread = ThreadId();
-    PrepareLocked();
+    GLDriverThreads::SetWindowThread();
+    FThreadsSeen = GLDriverThreads::Seen();
+    if (!FThreadsSeen)
+        Win::LogFailure("OpenGL start guard: the driver's own threads cannot be told apart in this "
+                        "process; a fault there is not taken for the driver's");
+    FAppend = FFiles.PrepareSignalAppend();
     InstallGLStartGuard(this);
     if (!Win::InstallSignalHook(&TGLStartGuard::OnSignal))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
@@ -161,11 +121,23 @@ void TGLStartGuard::FirstCall(const char* Name) {
     std::lock_guard lock(FMutex);
     ++FFirstOpen;
     FLastFirst = std::chrono::steady_clock::now();
-    if (FMarkOnDisk.load() || FUnguarded.load()) return;
-    TGLRecord marked = FRecord;
-    marked.Open = TGLOpenMark{FDriver.Key, IsRecordToken(Name) ? Name : "driver-call", Now()};
-    if (WriteLocked(marked)) {
+    FFirstCall.store(Name);
+    if (FUnguarded.load()) return;
+    if (FMarkOnDisk.load()) {
+        // The mark names the call in progress: the watchdog writes the new name, off this thread.
+        if (FMarkedCall.load() != Name) FWake.notify_one();
+        return;
+    }
+    const std::uint64_t seq = FSeq.load() + 1;
+    const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FProcess, seq};
+    // Written before the call, not synced: a process that ends finds it on disk; the watchdog
+    // syncs it against a power loss, off the window thread.
+    if (UpdateLocked([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written) {
+        FSeq.store(seq);
+        FMarkedCall.store(Name);
         FMarkOnDisk.store(true);
+        FSyncPending = true;
+        FWake.notify_one();
     } else {
         FUnguarded.store(true);
         Win::LogFailure("OpenGL start guard: no folder holds the driver record; this start runs unguarded");
@@ -178,83 +150,131 @@ void TGLStartGuard::FirstCallDone() {
     FLastFirst = std::chrono::steady_clock::now();
 }
 
+void TGLStartGuard::RemoveMarkLocked() {
+    const bool retried = FVerdict && FDecision == TGLDecision::Retry;
+    const TGLRecordUpdate update = UpdateLocked(
+        [&](TGLRecord& Record) {
+            RemoveMark(Record, FProcess, FSeq.load(), Now());
+            // Past its first calls, a retried driver has made it: its verdict goes.
+            if (retried) RemoveVerdict(Record, FDriver.Key, Now());
+        },
+        false);
+    if (!update.Written) return;
+    if (retried) FVerdict.reset();
+    FMarkOnDisk.store(false);
+    FMarkedCall.store(nullptr);
+}
+
 void TGLStartGuard::Settle() {
-    std::lock_guard lock(FMutex);
-    if (!FMarkOnDisk.load() || FFirstOpen > 0) return;
-    if (std::chrono::steady_clock::now() - FLastFirst < FQuiet) return;
-    // Past its first calls, a retried driver has made it: its verdict goes.
-    if (FVerdict) {
-        RemoveVerdict(FRecord, FDriver.Key, Now());
-        FVerdict.reset();
+    {
+        std::lock_guard lock(FMutex);
+        if (!FMarkOnDisk.load() || FFirstOpen > 0) return;
+        if (std::chrono::steady_clock::now() - FLastFirst < FQuiet) return;
+        RemoveMarkLocked();
     }
-    if (WriteLocked(FRecord)) FMarkOnDisk.store(false);
+    FFiles.SyncLastWrite();
 }
 
 void TGLStartGuard::NotTheDriver() {
-    std::lock_guard lock(FMutex);
-    if (!FActive || !FMarkOnDisk.load()) return;
-    if (WriteLocked(FRecord)) FMarkOnDisk.store(false);
+    {
+        std::lock_guard lock(FMutex);
+        if (!FActive || !FMarkOnDisk.load()) return;
+        RemoveMarkLocked();
+    }
+    FFiles.SyncLastWrite();
 }
 
-void TGLStartGuard::OnSignal(int Signal) {
+void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
     TGLStartGuard* guard = Installed.load();
-    if (!guard || !guard->FActive) return;
-    const TPrepared* prepared = guard->FPrepared.load();
-    if (!prepared || !prepared->File.Prepared()) return;
-    const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
-    const bool driver = Win::IsFaultSignal(Signal) && call && ThreadId() == guard->FWindowThread;
-    if (!driver && !guard->FMarkOnDisk.load()) return; // the record stands as it was
-    TakeWriterInSignal();
-    if (driver) {
-        const std::string_view parts[] = {prepared->Clear, prepared->VerdictPrefix, "crashed ", call, "\n"};
-        prepared->File.Write(parts, 5);
-        const std::string_view line[] = {"OpenGL: the graphics driver failed in ", call,
+    if (!guard || !guard->FActive || !guard->FAppend) return;
+    // Whose code failed: the window thread inside a driver call, or a thread the driver started
+    // in one of its calls (at any time; named by the window thread's call in progress, else by
+    // the call that started it).
+    const char* call = nullptr;
+    if (Win::IsOwnFault(Signal, Info)) {
+        const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+        if (GLDriverThreads::IsWindowThread())
+            call = current;
+        else if (const char* startedIn = GLDriverThreads::StartedIn())
+            call = current ? current : startedIn;
+    }
+    char line[512];
+    if (call) {
+        const std::size_t n = VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
+                                              IsRecordToken(call) ? call : "driver-call");
+        if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
+        const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
-        for (std::string_view part : line) WriteAll(STDERR_FILENO, part);
-    } else {
-        const std::string_view parts[] = {prepared->Clear};
-        prepared->File.Write(parts, 1);
+        for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
+    } else if (guard->FMarkOnDisk.load()) {
+        // Not the driver: this process's mark goes, whatever ends it.
+        const std::size_t n = ClosedLineInto(line, sizeof line, guard->FProcess, guard->FSeq.load(), UnixSeconds());
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n))) guard->FMarkOnDisk.store(false);
     }
 }
 
 void TGLStartGuard::EndStalled(const char* Call) {
-    TakeWriterInSignal();
-    if (const TPrepared* prepared = FPrepared.load(); prepared && prepared->File.Prepared()) {
-        const std::string_view parts[] = {prepared->Clear, prepared->VerdictPrefix, "stalled ", Call, "\n"};
-        prepared->File.Write(parts, 5);
+    if (FAppend) {
+        char line[512];
+        const std::size_t n = VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled", AsCall(Call));
+        if (n > 0) AppendInSignal(*FAppend, std::string_view(line, n));
     }
-    const std::string_view line[] = {
+    const std::string_view text[] = {
         "OpenGL: the graphics driver stalled in ", Call,
         ": the start ends, and the next starts run without OpenGL until the driver "
         "changes\n"};
-    for (std::string_view part : line) WriteAll(STDERR_FILENO, part);
+    for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
     _exit(kStalledInDriver);
 }
 
 void TGLStartGuard::Watch() {
-    // Wakes a few times per limit: a call seen open with no call entered since, for the limit,
-    // has stalled. Between calls (and with no call at all) it only sleeps.
+    using Clock = std::chrono::steady_clock;
+    // Wakes a few times per limit: a call seen open with no call entered since, for the limit
+    // while the process ran, has stalled. Between calls (and with no call at all) it only sleeps,
+    // but for the mark's chores: syncing it, naming the call in progress, removing it once quiet.
     const auto period = std::clamp<std::chrono::milliseconds>(FLimit / 4, std::chrono::milliseconds(10),
                                                               std::chrono::milliseconds(5000));
+    // Woken this much later than asked, the process did not run (stopped, in a debugger, a
+    // paused machine): the time a call was seen open starts again.
+    const Clock::duration notRun = period;
     std::uint64_t lastEntered = 0;
     const char* lastCall = nullptr;
-    std::optional<std::chrono::steady_clock::time_point> openSince;
+    std::optional<Clock::time_point> openSince;
     std::unique_lock lock(FMutex);
     while (!FStopping) {
-        FWake.wait_for(lock, period);
+        auto deadline = Clock::now() + period;
+        if (FMarkOnDisk.load() && FFirstOpen == 0) deadline = std::min(deadline, FLastFirst + FQuiet);
+        FWake.wait_until(lock, deadline);
         if (FStopping) break;
+        const auto now = Clock::now();
         const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
         const std::uint64_t entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
-        const auto now = std::chrono::steady_clock::now();
-        if (!call || entered != lastEntered || call != lastCall)
+        if (now - deadline > notRun || !call || entered != lastEntered || call != lastCall)
             openSince = call ? std::optional(now) : std::nullopt;
         else if (openSince && now - *openSince >= FLimit)
             EndStalled(call);
         lastEntered = entered;
         lastCall = call;
-        lock.unlock();
-        Settle();
-        lock.lock();
+
+        bool sync = std::exchange(FSyncPending, false);
+        if (FMarkOnDisk.load()) {
+            const char* first = FFirstCall.load();
+            if (FFirstOpen == 0 && now - FLastFirst >= FQuiet) {
+                RemoveMarkLocked();
+                sync = true;
+            } else if (first && first != FMarkedCall.load()) {
+                const TGLOpenMark mark{FDriver.Key, AsCall(first), Now(), FProcess, FSeq.load() + 1};
+                if (UpdateLocked([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written) {
+                    FSeq.store(mark.Seq);
+                    FMarkedCall.store(first);
+                }
+            }
+        }
+        if (sync) {
+            lock.unlock();
+            FFiles.SyncLastWrite();
+            lock.lock();
+        }
     }
 }
 

@@ -4,25 +4,31 @@
 // except where said.
 //
 // A graphics driver that fails in a call of its own takes the whole process down before any
-// window could say why. Every call into the driver stands in a region (GLDriverCall.h), so:
-// - a fault inside a region (a crash of the driver) writes a verdict on this driver into the
-//   driver record (GLDriverRecord.h) before the process ends as the signal asks; a fault outside
-//   every region is not the driver's, and neither is a signal that asks the process to end
-//   (SIGTERM, SIGINT, SIGHUP, SIGQUIT): the record is put back as it stood before;
-// - before the first call at each place of the program, the record stands with an open mark on
-//   this driver, so that a driver whose crash handler exits, a SIGKILL or a power loss at a first
-//   call is still caught; the mark goes once no new place has called for a while;
+// window could say why. Every call into the driver stands in a region (GLDriverCall.h), and the
+// threads the driver starts in its calls are known (GLDriverThreads.h), so:
+// - a fault of the driver's code, inside a region on the window thread or on one of the driver's
+//   threads at any time, appends a verdict on this driver to the driver record (GLDriverRecord.h)
+//   before the process ends as the signal asks; a fault of the program's or the toolkit's own
+//   threads, or outside every region, is not the driver's, and neither is a signal that asks the
+//   process to end: the record then says that this process's open mark is gone;
+// - while the first calls at places of the program run, and for a quiet time after the last one,
+//   the record holds an open mark naming this process and the call, so that a driver whose crash
+//   handler exits, a SIGKILL or a power loss at a first call is still caught; the mark is written
+//   on the window thread before such a call (without waiting for the disk: the watchdog thread
+//   syncs it) and goes once the quiet time has passed, or at a normal end;
 // - the watchdog, a thread of the guard's, ends the process when one call has not returned for
-//   the limit, after writing the verdict.
-// A start that finds a verdict on its own driver runs without OpenGL; a verdict on another driver
-// counts for that one only; a verdict expires after some starts or days (one guarded retry), and
-// the engineer can take it back.
+//   the limit while the process ran, after writing the verdict.
+// Every write reads the record on disk under its lock and changes only this process's entries
+// (its mark, its driver's verdict and count), so starts of one engineer never undo each other.
+// A start that finds a verdict on its own driver runs without OpenGL; a verdict expires after
+// some starts or days (one guarded retry), and the engineer can take it back.
 
 #include "platform/scene/GLDriverRecord.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -68,8 +74,10 @@ public:
     bool Unguarded() const { return FUnguarded.load(); }
     // Whether the open mark stands on disk now (any thread).
     bool MarkOnDisk() const { return FMarkOnDisk.load(); }
-    // The window toolkit failed on its own (no display, no platform): the record is put back as
-    // it stood before the open mark. Then the process ends.
+    // Whether the driver's threads are known in this process (logged at Activate when not).
+    bool DriverThreadsSeen() const { return FThreadsSeen; }
+    // The window toolkit failed on its own (no display, no platform): this process's open mark
+    // goes. Then the process ends.
     void NotTheDriver();
     // The open mark goes when no first call is under way and none came for the quiet time (the
     // watchdog calls it; any thread).
@@ -80,12 +88,12 @@ public:
     void FirstCallDone();
 
 private:
-    struct TPrepared; // what a signal handler writes: prepared ahead, never freed while active
-    static void OnSignal(int Signal);
+    static void OnSignal(int Signal, const siginfo_t* Info);
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
-    bool WriteLocked(const TGLRecord& Record); // FMutex held
-    void PrepareLocked();                      // FMutex held
+    // One write of this process's entries (FMutex held): the record on disk, changed.
+    TGLRecordUpdate UpdateLocked(const std::function<void(TGLRecord&)>& Change, bool Sync = true);
+    void RemoveMarkLocked();
     std::int64_t Now() const;
 
     TGLRecordFiles FFiles;
@@ -94,19 +102,22 @@ private:
     std::optional<TGLVerdict> FVerdict;
     std::vector<std::string> FUnreadable;
     TGLDriverIdentity FDriver;
-    TGLRecord FRecord; // the record as it stands without the open mark
+    TGLProcess FProcess;
     bool FActive = false;
-    long FWindowThread = 0;
+    bool FThreadsSeen = false;
 
     mutable std::mutex FMutex;
     std::condition_variable FWake;
     bool FStopping = false;
     int FFirstOpen = 0;
     std::chrono::steady_clock::time_point FLastFirst;
+    std::atomic<const char*> FMarkedCall{nullptr}; // the call the mark on disk names
+    std::atomic<const char*> FFirstCall{nullptr};  // the first call in progress (else the last)
+    bool FSyncPending = false;                     // a mark written that the watchdog syncs
+    std::atomic<std::uint64_t> FSeq{0};            // this process's mark's number
     std::atomic<bool> FMarkOnDisk{false};
     std::atomic<bool> FUnguarded{false};
-    std::vector<std::unique_ptr<TPrepared>> FPreparedKept;
-    std::atomic<const TPrepared*> FPrepared{nullptr};
+    std::optional<TGLSignalAppend> FAppend; // what a signal handler writes with: prepared ahead
     std::thread FWatchdog;
 };
 

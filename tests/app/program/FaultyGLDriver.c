@@ -15,8 +15,17 @@
  *                                     exit    exits with status 1, as a crash handler that does
  *                                             not re-raise the signal
  *                                     nothing the call does nothing and returns 0 (or NULL)
- *                                     term, int, hup, quit  sends itself that signal, then makes
- *                                             the call
+ *                                     term, int, hup, quit, usr1, usr2, alrm, pipe, xcpu, xfsz
+ *                                             sends itself that signal, then makes the call
+ *                                     worker  hands the call's work to a thread it starts, which
+ *                                             faults while the call waits for it
+ *                                     later   starts a thread that faults a while after the call
+ *                                             has returned (QUELVO_TEST_GL_LATER_MS, default 300)
+ *                                     pool    starts a worker thread at the function's first
+ *                                             call; at the n-th call that thread faults while the
+ *                                             call waits for it
+ *                                     stop    stops the process (SIGSTOP), then makes the call
+ *                                             once it is continued
  *   QUELVO_TEST_GL_DELAY_US=<us>      every call sleeps that long first: a slow but healthy driver
  *   QUELVO_TEST_GL_COUNT_FILE=<path>  the functions called, one "<name> <calls>" line each in the
  *                                     order of their first calls, rewritten at each function's
@@ -127,7 +136,7 @@ static const char* const kExported[QUELVO_GL_EXPORTED] = {
 };
 static const char* const kGetters[Getters] = {"glXGetProcAddressARB", "glXGetProcAddress", "eglGetProcAddress"};
 
-enum THow { HowCrash, HowHang, HowKill, HowExit, HowNothing, HowSignal };
+enum THow { HowCrash, HowHang, HowKill, HowExit, HowNothing, HowSignal, HowWorker, HowLater, HowPool, HowStop };
 
 /* The choice, read once when the library is loaded. */
 static struct {
@@ -137,6 +146,7 @@ static struct {
     enum THow How;
     int Signal;
     unsigned long DelayUs;
+    unsigned long LaterMs;
     const char* CountFile;
 } Choice;
 
@@ -168,7 +178,10 @@ __attribute__((constructor)) static void ReadChoice(void) {
         int Signal;
     } hows[] = {{"crash", HowCrash, 0},   {"hang", HowHang, 0},           {"kill", HowKill, 0},
                 {"exit", HowExit, 0},     {"nothing", HowNothing, 0},     {"term", HowSignal, SIGTERM},
-                {"int", HowSignal, SIGINT}, {"hup", HowSignal, SIGHUP},   {"quit", HowSignal, SIGQUIT}};
+                {"int", HowSignal, SIGINT}, {"hup", HowSignal, SIGHUP},   {"quit", HowSignal, SIGQUIT},
+                {"usr1", HowSignal, SIGUSR1}, {"usr2", HowSignal, SIGUSR2}, {"alrm", HowSignal, SIGALRM},
+                {"pipe", HowSignal, SIGPIPE}, {"xcpu", HowSignal, SIGXCPU}, {"xfsz", HowSignal, SIGXFSZ},
+                {"worker", HowWorker, 0}, {"later", HowLater, 0}, {"pool", HowPool, 0}, {"stop", HowStop, 0}};
     const char* call = getenv("QUELVO_TEST_GL_FAULT_CALL");
     Choice.Call = call && *call ? call : NULL;
     Choice.Nth = 1;
@@ -187,6 +200,8 @@ __attribute__((constructor)) static void ReadChoice(void) {
         }
     const char* delay = getenv("QUELVO_TEST_GL_DELAY_US");
     if (delay) Choice.DelayUs = strtoul(delay, NULL, 10);
+    const char* later = getenv("QUELVO_TEST_GL_LATER_MS");
+    Choice.LaterMs = later && *later ? strtoul(later, NULL, 10) : 300;
     const char* countFile = getenv("QUELVO_TEST_GL_COUNT_FILE");
     Choice.CountFile = countFile && *countFile ? countFile : NULL;
     for (unsigned i = 0; i < QUELVO_GL_EXPORTED; ++i) Name(i, kExported[i]);
@@ -254,6 +269,46 @@ static void Crash(void) {
     abort();
 }
 
+/* The driver's own threads: one that faults at once, one that faults a while later, and a pooled
+ * worker that faults when it is given work. */
+static void* FaultNow(void* unused) {
+    (void)unused;
+    Crash();
+    return NULL;
+}
+
+static void* FaultLater(void* unused) {
+    (void)unused;
+    struct timespec delay = {(time_t)(Choice.LaterMs / 1000), (long)(Choice.LaterMs % 1000) * 1000000};
+    while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
+    }
+    Crash();
+    return NULL;
+}
+
+static pthread_mutex_t PoolLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t PoolWork = PTHREAD_COND_INITIALIZER;
+static int PoolStarted, PoolHasWork;
+
+static void* PoolWorker(void* unused) {
+    (void)unused;
+    pthread_mutex_lock(&PoolLock);
+    while (!PoolHasWork) pthread_cond_wait(&PoolWork, &PoolLock);
+    pthread_mutex_unlock(&PoolLock);
+    Crash();
+    return NULL;
+}
+
+static void StartThread(void* (*body)(void*), int wait) {
+    pthread_t thread;
+    if (pthread_create(&thread, NULL, body, NULL) != 0) {
+        Say("no thread could be started");
+        return;
+    }
+    if (wait) pthread_join(thread, NULL);
+    else pthread_detach(thread);
+}
+
 /* What a call of the slot's function does: counted, maybe delayed or failed; returns the address
  * the trampoline goes on to. */
 __attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
@@ -268,6 +323,13 @@ __attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
         struct timespec delay = {(time_t)(Choice.DelayUs / 1000000), (long)(Choice.DelayUs % 1000000) * 1000};
         while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
         }
+    }
+    if (Fails[slot] && Choice.How == HowPool && calls == 1) {
+        pthread_mutex_lock(&PoolLock);
+        const int start = !PoolStarted;
+        PoolStarted = 1;
+        pthread_mutex_unlock(&PoolLock);
+        if (start) StartThread(PoolWorker, 0);
     }
     if (!Fails[slot] || calls < Choice.Nth || (calls > Choice.Nth && !Choice.AndLater)) return RealOf(slot);
     switch (Choice.How) {
@@ -285,6 +347,21 @@ __attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
         return Nothing();
     case HowSignal:
         raise(Choice.Signal);
+        break;
+    case HowWorker:
+        StartThread(FaultNow, 1);
+        break;
+    case HowLater:
+        StartThread(FaultLater, 0);
+        break;
+    case HowPool:
+        pthread_mutex_lock(&PoolLock);
+        PoolHasWork = 1;
+        pthread_cond_signal(&PoolWork);
+        pthread_mutex_unlock(&PoolLock);
+        for (;;) pause(); /* waits for the work, which never comes back */
+    case HowStop:
+        raise(SIGSTOP);
         break;
     }
     return RealOf(slot);

@@ -10,12 +10,16 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -97,9 +101,15 @@ protected:
         return std::make_unique<TGLStartGuard>(TGLRecordFiles(Files()), limit, quiet);
     }
     TGLRecord Record() const { return TGLRecordFiles(Files()).ReadRecord().Record; }
+    // The decision a new start makes now.
+    TGLDecision NextStart() const { return Guard()->Decide(); }
     std::string Driver() const {
         std::vector<TGLFileDigest> cache;
         return DriverIdentityOfThisProcess(cache).Key;
+    }
+    void Clear() const {
+        std::filesystem::remove_all(temp_.Path());
+        std::filesystem::create_directories(temp_.Path());
     }
     TTempFolder temp_;
     std::vector<std::string> logged_;
@@ -117,101 +127,282 @@ void Call(TGLCallSite& site) {
     Call(site, [] {});
 }
 
-// Before the first call at a place the record stands with the open mark on this driver, naming
-// that call; later first calls while it stands write nothing more; the mark goes once no first
-// call came for the quiet time, and a normal end leaves no mark either.
-TEST_F(GLStartGuard, TheOpenMarkStandsBeforeFirstCallsAndGoesWhenQuiet) {
-    static TGLCallSite a{"glTestA"}, b{"glTestB"};
-    auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
-    EXPECT_EQ(guard->Decide(), TGLDecision::Use);
-    guard->Activate();
-    std::optional<TGLOpenMark> seenInside;
-    Call(b, [&] { seenInside = Record().Open; });
-    ASSERT_TRUE(seenInside);
-    EXPECT_EQ(seenInside->Driver, Driver());
-    EXPECT_EQ(seenInside->Call, "glTestB");
-    EXPECT_TRUE(guard->MarkOnDisk());
-    Call(a);
-    EXPECT_EQ(Record().Open->Call, "glTestB");
-    guard->Settle();
-    EXPECT_FALSE(guard->MarkOnDisk());
-    EXPECT_FALSE(Record().Open);
-    // A later call at a known place writes nothing; a new place opens the mark again.
-    Call(a);
-    EXPECT_FALSE(Record().Open);
-    Call(b, [&] { seenInside = Record().Open; }); // known place: no mark
-    EXPECT_FALSE(seenInside);
-    guard.reset();
-    EXPECT_FALSE(Record().Open);
-    EXPECT_TRUE(Record().Verdicts.empty());
+// The signal as the process meets it when started normally, whatever the test program was
+// started with (a background job of a shell ignores SIGINT and SIGQUIT).
+void DefaultFor(int signal) {
+    std::signal(signal, SIG_DFL);
 }
 
-// A crash inside a call is the driver's: the verdict names the call. A crash outside every call,
-// and a signal that asks the process to end, are not: the record is put back as it stood before
-// the open mark. Each runs in a process of its own.
-TEST_F(GLStartGuard, OnlyACrashInsideACallIsTheDriversVerdict) {
+// A child process that runs the body (then ends normally); its wait status. Sends of the parent
+// go through Meanwhile, called with the child's pid once it runs.
+template <class F, class G> int InChild(F&& body, G&& meanwhile) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        body();
+        _exit(0);
+    }
+    meanwhile(pid);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+template <class F> int InChild(F&& body) {
+    return InChild(body, [](pid_t) {});
+}
+
+// A pipe a child waits on for its parent's go, and tells its parent through.
+struct TPipe {
+    int Fd[2] = {-1, -1};
+    TPipe() { EXPECT_EQ(pipe(Fd), 0); }
+    ~TPipe() {
+        for (int fd : Fd)
+            if (fd >= 0) close(fd);
+    }
+    void Send() const { EXPECT_EQ(write(Fd[1], "x", 1), 1); }
+    void Wait() const {
+        char c;
+        while (read(Fd[0], &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+};
+
+// Before the first call at a place the record stands with the open mark of this process on this
+// driver, naming that call; a later first call renames it (off the window thread) rather than
+// writing it before the call; the mark goes once no first call came for the quiet time (the
+// watchdog's own doing), and a normal end right after a first call leaves no mark either.
+TEST_F(GLStartGuard, TheOpenMarkStandsWhileFirstCallsRunAndNamesTheCallInProgress) {
+    static TGLCallSite a{"glTestA"}, b{"glTestB"}, c{"glTestC"}, d{"glTestD"};
+    {
+        auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+        EXPECT_EQ(guard->Decide(), TGLDecision::Use);
+        guard->Activate();
+        std::vector<TGLOpenMark> seenInside;
+        Call(b, [&] { seenInside = Record().Open; });
+        ASSERT_EQ(seenInside.size(), 1u);
+        EXPECT_EQ(seenInside[0].Driver, Driver());
+        EXPECT_EQ(seenInside[0].Call, "glTestB");
+        EXPECT_EQ(seenInside[0].Process, TGLProcess::OfThisProcess());
+        EXPECT_TRUE(guard->MarkOnDisk());
+        guard->Settle();
+        EXPECT_FALSE(guard->MarkOnDisk());
+        EXPECT_TRUE(Record().Open.empty());
+        // A later call at a known place writes nothing.
+        Call(b, [&] { seenInside = Record().Open; });
+        EXPECT_TRUE(seenInside.empty());
+    }
+    EXPECT_TRUE(Record().Open.empty());
+    EXPECT_TRUE(Record().Verdicts.empty());
+
+    // The watchdog renames the mark to the first call in progress, and takes it away once quiet.
+    {
+        auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(300));
+        guard->Activate();
+        Call(a);
+        bool renamed = false;
+        Call(c, [&] {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!renamed && std::chrono::steady_clock::now() < end) {
+                const std::vector<TGLOpenMark> marks = Record().Open;
+                renamed = marks.size() == 1 && marks[0].Call == "glTestC";
+                if (!renamed) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        EXPECT_TRUE(renamed);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (guard->MarkOnDisk() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_FALSE(guard->MarkOnDisk());
+        EXPECT_TRUE(Record().Open.empty());
+    }
+    // A normal end within the quiet time of a first call.
+    {
+        auto guard = Guard();
+        guard->Activate();
+        Call(d);
+        EXPECT_TRUE(guard->MarkOnDisk());
+    }
+    EXPECT_TRUE(Record().Open.empty());
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
+}
+
+// A fault of the driver's code is the driver's: inside a call on the window thread, or on a
+// thread the driver started in one of its calls, during that call or after it (named by the
+// call that started it), or on a thread such a thread started. A fault of the program's code
+// (outside every call, on a thread of its own while the window thread is in a call) is not, and
+// neither is any signal that asks the process to end, nor a fault signal sent by another
+// process: this process's mark goes, and the next start uses OpenGL. Each in a process of its own.
+TEST_F(GLStartGuard, AFaultIsTheDriversOnlyInTheDriversCode) {
     static TGLCallSite a{"glTestA"}, b{"glTestB"};
-    GTEST_FLAG_SET(death_test_style, "fast"); // the child writes into this test's folder
+    enum TWhere { InACall, OutsideCalls, DriverThreadInCall, DriverThreadAfterCall, DriverThreadsThread, ProgramThread };
     struct TRow {
         const char* What;
         int Signal;
-        bool InsideACall;
-        bool Verdict;
+        TWhere Where;
+        const char* Verdict; // the call it names; null: none
     };
     const TRow rows[] = {
-        {"a crash in the driver", SIGSEGV, true, true},
-        {"an abort in the driver", SIGABRT, true, true},
-        {"a crash of the program", SIGSEGV, false, false},
-        {"a logout", SIGTERM, true, false},
-        {"Ctrl+C", SIGINT, true, false},
-        {"a hang-up", SIGHUP, true, false},
-        {"a quit", SIGQUIT, true, false},
+        {"a crash in the driver", SIGSEGV, InACall, "glTestB"},
+        {"an abort in the driver", SIGABRT, InACall, "glTestB"},
+        {"a bus error in the driver", SIGBUS, InACall, "glTestB"},
+        {"a driver's thread crashing while the call waits", SIGSEGV, DriverThreadInCall, "glTestB"},
+        {"a driver's thread crashing after the call", SIGSEGV, DriverThreadAfterCall, "glTestB"},
+        {"a thread of a driver's thread crashing", SIGSEGV, DriverThreadsThread, "glTestB"},
+        {"a crash of the program", SIGSEGV, OutsideCalls, nullptr},
+        {"a crash of a program thread during a call", SIGSEGV, ProgramThread, nullptr},
+        {"a logout", SIGTERM, InACall, nullptr},
+        {"Ctrl+C", SIGINT, InACall, nullptr},
+        {"a hang-up", SIGHUP, InACall, nullptr},
+        {"a quit", SIGQUIT, InACall, nullptr},
+        {"a user signal", SIGUSR1, InACall, nullptr},
+        {"an alarm", SIGALRM, InACall, nullptr},
+        {"a broken pipe", SIGPIPE, InACall, nullptr},
+        {"the CPU limit", SIGXCPU, InACall, nullptr},
+        {"the file size limit", SIGXFSZ, InACall, nullptr},
+        {"a real-time signal", SIGRTMIN + 2, InACall, nullptr},
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.What);
-        std::filesystem::remove_all(temp_.Path());
-        std::filesystem::create_directories(temp_.Path());
-        EXPECT_EXIT(
-            {
-                auto guard = Guard();
-                guard->Decide();
-                guard->Activate();
-                Call(a); // the open mark stands from here on
-                if (r.InsideACall)
-                    Call(b, [&] { raise(r.Signal); });
-                else
+        Clear();
+        const int status = InChild([&] {
+            DefaultFor(r.Signal);
+            auto guard = Guard();
+            guard->Activate();
+            Call(a); // the open mark stands from here on
+            switch (r.Where) {
+            case InACall:
+                Call(b, [&] { raise(r.Signal); });
+                break;
+            case OutsideCalls:
+                raise(r.Signal);
+                break;
+            case DriverThreadInCall:
+                Call(b, [&] { std::thread([&] { raise(r.Signal); }).join(); });
+                break;
+            case DriverThreadAfterCall: {
+                TPipe go;
+                std::thread* worker = nullptr;
+                Call(b, [&] { worker = new std::thread([&] {
+                                  go.Wait();
+                                  raise(r.Signal);
+                              }); });
+                go.Send();
+                worker->join();
+                break;
+            }
+            case DriverThreadsThread:
+                Call(b, [&] { std::thread([&] { std::thread([&] { raise(r.Signal); }).join(); }).join(); });
+                break;
+            case ProgramThread: {
+                TPipe go;
+                std::thread program([&] {
+                    go.Wait();
                     raise(r.Signal);
-                std::exit(0);
-            },
-            ::testing::KilledBySignal(r.Signal), "");
+                });
+                Call(b, [&] {
+                    go.Send();
+                    program.join();
+                });
+                break;
+            }
+            }
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), r.Signal);
         const TGLRecord record = Record();
-        EXPECT_FALSE(record.Open);
         if (r.Verdict) {
             ASSERT_EQ(record.Verdicts.size(), 1u);
             EXPECT_EQ(record.Verdicts[0].Driver, Driver());
             EXPECT_EQ(record.Verdicts[0].How, "crashed");
-            EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+            EXPECT_EQ(record.Verdicts[0].Call, r.Verdict);
+            EXPECT_EQ(NextStart(), TGLDecision::Off);
         } else {
             EXPECT_TRUE(record.Verdicts.empty());
+            EXPECT_EQ(NextStart(), TGLDecision::Use);
+            EXPECT_TRUE(Record().Verdicts.empty());
         }
     }
+
+    // A fault signal sent by another process asks the process to end.
+    Clear();
+    TPipe inside;
+    const int status = InChild(
+        [&] {
+            auto guard = Guard();
+            guard->Activate();
+            Call(b, [&] {
+                inside.Send();
+                for (;;) pause();
+            });
+        },
+        [&](pid_t child) {
+            inside.Wait();
+            kill(child, SIGSEGV);
+        });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
-// A process killed while the open mark stands (SIGKILL, a driver's crash handler that exits)
-// leaves it: the next start settles it into a verdict on that driver, runs without OpenGL and
-// counts the start; the engineer's "try again" takes it back.
-TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
-    static TGLCallSite b{"glTestB"};
+// A handler that was installed before the guard (a sanitizer's report, a crash reporter) still
+// runs, after the verdict is written; one of a signal that asks the process to end still decides
+// what that signal means. A signal the process was started to ignore (nohup) stays ignored.
+TEST_F(GLStartGuard, EarlierHandlersAndIgnoredSignalsAreKept) {
+    static TGLCallSite b{"glTestB"}, c{"glTestC"};
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
+            struct sigaction earlier {};
+            earlier.sa_flags = SA_SIGINFO;
+            earlier.sa_sigaction = [](int, siginfo_t*, void*) {
+                const char text[] = "the earlier handler ran\n";
+                if (write(STDERR_FILENO, text, sizeof text - 1) < 0) _exit(3);
+                _exit(7);
+            };
+            sigemptyset(&earlier.sa_mask);
+            sigaction(SIGSEGV, &earlier, nullptr);
             auto guard = Guard();
-            guard->Decide();
             guard->Activate();
-            Call(b, [] { _exit(1); });
+            Call(b, [] { raise(SIGSEGV); });
         },
-        ::testing::ExitedWithCode(1), "");
-    ASSERT_TRUE(Record().Open);
+        ::testing::ExitedWithCode(7), "the earlier handler ran");
+    ASSERT_EQ(Record().Verdicts.size(), 1u);
+    EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
+
+    Clear();
+    static std::atomic<int> terms{0};
+    const int status = InChild([&] {
+        std::signal(SIGTERM, [](int) { ++terms; });
+        std::signal(SIGHUP, SIG_IGN);
+        auto guard = Guard();
+        guard->Activate();
+        Call(c, [] {
+            raise(SIGTERM);
+            raise(SIGHUP);
+        });
+        if (terms.load() != 1) _exit(5);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
+    EXPECT_TRUE(Record().Open.empty());
+}
+
+// A process killed while its open mark stands (SIGKILL, a driver's crash handler that exits)
+// leaves it: the next start settles it into a verdict on that driver, runs without OpenGL and
+// counts the start on that driver only; the engineer's "try again" takes it back.
+TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
+    static TGLCallSite b{"glTestB"};
+    const int status = InChild([&] {
+        auto guard = Guard();
+        guard->Activate();
+        Call(b, [] { _exit(1); });
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(Record().Open.size(), 1u);
+    TGLRecordFiles(Files()).Update([](TGLRecord& Record) {
+        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", ""});
+    });
     {
         auto guard = Guard();
         EXPECT_EQ(guard->Decide(), TGLDecision::Off);
@@ -219,68 +410,167 @@ TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
         EXPECT_EQ(guard->VerdictOnThisDriver()->Call, "glTestB");
         guard->StartWithoutOpenGL();
     }
-    ASSERT_EQ(Record().Verdicts.size(), 1u);
-    EXPECT_EQ(Record().Verdicts[0].Starts, 1);
+    const TGLRecord record = Record();
+    ASSERT_EQ(record.Verdicts.size(), 2u);
+    for (const TGLVerdict& v : record.Verdicts) EXPECT_EQ(v.Starts, v.Driver == Driver() ? 1 : 2) << v.Driver;
     {
         auto guard = Guard();
         EXPECT_EQ(guard->Decide(), TGLDecision::Off);
         EXPECT_TRUE(guard->TryAgain());
     }
-    EXPECT_EQ(Guard()->Decide(), TGLDecision::Use);
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
-// A verdict on another driver counts for that one only: this driver's start uses OpenGL, goes
-// through its first calls, and leaves the other's verdict as it stood.
-TEST_F(GLStartGuard, AVerdictOnAnotherDriverStaysAndDoesNotCount) {
-    static TGLCallSite a{"glTestA"};
-    TGLRecord other;
-    AddVerdict(other, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", ""});
-    ASSERT_TRUE(TGLRecordFiles(Files()).Write(RecordText(other)));
-    {
-        auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
-        EXPECT_EQ(guard->Decide(), TGLDecision::Use);
-        guard->Activate();
-        Call(a);
-        guard->Settle();
+// Two starts of one engineer on one record (two installations in one home): a crash of one is
+// not undone by the other's normal end, whichever ends first; a start that begins while another
+// start's mark stands (that start still running) uses OpenGL and leaves that mark alone; many
+// starts at once lose nothing.
+TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
+    static TGLCallSite a{"glTestA"}, b{"glTestB"};
+    for (const bool healthyEndsFirst : {true, false}) {
+        SCOPED_TRACE(healthyEndsFirst ? "the healthy start ends first" : "the crash comes first");
+        Clear();
+        TPipe marked, end;
+        const pid_t healthy = fork();
+        if (healthy == 0) {
+            {
+                auto guard = Guard();
+                guard->Activate();
+                Call(a);
+                marked.Send();
+                end.Wait();
+            }
+            _exit(0);
+        }
+        marked.Wait();
+        // This start's decision: the other's mark is that of a running process.
+        EXPECT_EQ(NextStart(), TGLDecision::Use);
+        ASSERT_EQ(Record().Open.size(), 1u);
+        int status = 0;
+        if (healthyEndsFirst) {
+            end.Send();
+            waitpid(healthy, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status));
+        }
+        status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            auto guard = Guard();
+            guard->Activate();
+            Call(b, [] { raise(SIGSEGV); });
+        });
+        EXPECT_TRUE(WIFSIGNALED(status));
+        if (!healthyEndsFirst) {
+            end.Send();
+            waitpid(healthy, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status));
+        }
+        const TGLRecord record = Record();
+        ASSERT_EQ(record.Verdicts.size(), 1u);
+        EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+        EXPECT_TRUE(record.Open.empty());
+        EXPECT_EQ(NextStart(), TGLDecision::Off);
+    }
+
+    // Eight starts at once, each through its first calls to a normal end: the verdict on another
+    // driver kept, no mark left.
+    Clear();
+    TGLRecordFiles(Files()).Update([](TGLRecord& Record) {
+        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 0, "crashed", "glClear", ""});
+    });
+    std::vector<pid_t> starts;
+    for (int i = 0; i < 8; ++i) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            {
+                auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+                guard->Activate();
+                Call(a);
+                guard->Settle();
+                Call(b);
+            }
+            _exit(0);
+        }
+        starts.push_back(pid);
+    }
+    for (pid_t pid : starts) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     const TGLRecord record = Record();
+    EXPECT_TRUE(record.Open.empty());
     ASSERT_EQ(record.Verdicts.size(), 1u);
-    EXPECT_EQ(record.Verdicts[0].Driver, "0123456789abcdef");
-    EXPECT_FALSE(record.Open);
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
-// The watchdog ends a process only when one call has not returned for the limit, and writes the
-// verdict first; many short calls over a longer time (a slow first frame) are progress.
-TEST_F(GLStartGuard, TheWatchdogEndsOnlyOneStalledCall) {
+// The watchdog ends a process only when one call has not returned for the limit while the
+// process ran, and writes the verdict first; many short calls over a longer time (a slow first
+// frame), a call of most of the limit, and a process stopped longer than the limit inside a call
+// (Ctrl+Z, a debugger) are not stalled.
+TEST_F(GLStartGuard, TheWatchdogEndsOnlyACallThatStalledWhileTheProcessRan) {
     static TGLCallSite b{"glTestB"};
-    GTEST_FLAG_SET(death_test_style, "fast");
-    const auto limit = std::chrono::milliseconds(200);
-    EXPECT_EXIT(
-        {
-            auto guard = Guard(limit);
-            guard->Decide();
-            guard->Activate();
-            Call(b, [&] { std::this_thread::sleep_for(limit * 50); });
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(kStalledInDriver), "stalled in glTestB");
+    const auto limit = std::chrono::milliseconds(400);
+    int status = InChild([&] {
+        auto guard = Guard(limit);
+        guard->Activate();
+        Call(b, [&] { std::this_thread::sleep_for(limit * 50); });
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), TGLStartGuard::kStalledInDriver);
     ASSERT_EQ(Record().Verdicts.size(), 1u);
     EXPECT_EQ(Record().Verdicts[0].How, "stalled");
     EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
 
-    std::filesystem::remove_all(temp_.Path() / "config");
-    EXPECT_EXIT(
+    struct TRow {
+        const char* What;
+        std::function<void()> Calls;
+    };
+    static TGLCallSite c{"glTestC"}, d{"glTestD"}, e{"glTestE"};
+    const TRow rows[] = {
+        {"ten limits of short calls",
+         [&] {
+             const auto end = std::chrono::steady_clock::now() + limit * 10;
+             while (std::chrono::steady_clock::now() < end)
+                 Call(c, [&] { std::this_thread::sleep_for(limit / 10); });
+         }},
+        {"calls of half the limit", [&] {
+             for (int i = 0; i < 3; ++i) Call(d, [&] { std::this_thread::sleep_for(limit / 2); });
+         }},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.What);
+        Clear();
+        status = InChild([&] {
+            auto guard = Guard(limit);
+            guard->Activate();
+            r.Calls();
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(Record().Verdicts.empty());
+        EXPECT_EQ(NextStart(), TGLDecision::Use);
+    }
+
+    // Stopped inside a call for several limits, then continued.
+    Clear();
+    const pid_t child = fork();
+    if (child == 0) {
         {
             auto guard = Guard(limit);
-            guard->Decide();
             guard->Activate();
-            // Ten limits of calls, none longer than a tenth of it.
-            const auto end = std::chrono::steady_clock::now() + limit * 10;
-            while (std::chrono::steady_clock::now() < end)
-                Call(b, [&] { std::this_thread::sleep_for(limit / 10); });
-            std::exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
+            Call(e, [] { raise(SIGSTOP); });
+        }
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << status;
+    std::this_thread::sleep_for(limit * 5);
+    kill(child, SIGCONT);
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Record().Verdicts.empty());
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -293,7 +294,7 @@ public:
         for (const char* name :
              {"QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "DRI_PRIME", "QUELVO_TEST_GL_FAULT_CALL",
               "QUELVO_TEST_GL_FAULT_HOW", "QUELVO_TEST_GL_FAULT_NTH", "QUELVO_TEST_GL_DELAY_US",
-              "QUELVO_TEST_GL_COUNT_FILE", kStallLimitVariable})
+              "QUELVO_TEST_GL_COUNT_FILE", "QUELVO_TEST_GL_LATER_MS", kStallLimitVariable})
             environment.remove(name);
         auto set = [&environment](const char* name, const std::string& value) {
             if (!value.empty()) environment.insert(name, QString::fromStdString(value));
@@ -386,7 +387,7 @@ public:
             if (!std::filesystem::is_regular_file(file, ec)) continue;
             const std::string text = ReadTextFile(file);
             const std::optional<TGLRecord> record = RecordFromText(text);
-            if (record && record->Open) return true;
+            if (record && !record->Open.empty()) return true;
         }
         return false;
     }
@@ -643,6 +644,51 @@ TEST_F(ProgramOpenGLStart, ASlowButHealthyDriverIsNotTakenForAFailingOne) {
     }
 }
 
+// A thread the driver started faulting: its own worker while the first clear waits for it, one
+// that faults after that call has returned, a worker started at the first clear that faults when
+// given work, and the same at the first read back. Each costs that start.
+TEST_F(ProgramOpenGLStart, AFaultOnADriversThreadCostsOneStart) {
+    struct TRow {
+        const char* Call;
+        const char* How;
+    };
+    const TRow rows[] = {
+        {"glClear", "worker"}, {"glClear", "later"}, {"glClear", "pool"}, {"glReadPixels", "worker"}};
+    std::vector<std::function<void()>> series;
+    for (const TRow& row : rows)
+        series.push_back([this, row] {
+            SCOPED_TRACE(std::string(row.How) + " thread at the first call of " + row.Call);
+            TSeries failing(windows_);
+            ExpectOneStartLost(failing, FailingAt(row.Call, row.How), kCrashed, {}, TStarts::Brief);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+// A start stopped inside its first clear (Ctrl+Z, a debugger) for longer than the watchdog's
+// limit is not stalled: once continued it draws, and so does the next start.
+TEST_F(ProgramOpenGLStart, AStartStoppedInsideACallIsNotStalled) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TDriver stopping = FailingAt("glClear", "stop");
+    stopping.StallLimitMs = kShortStallLimitMs;
+    TRun& run = series.Start(stopping);
+    const auto stopped = [&] {
+        const std::string stat = ReadTextFile("/proc/" + std::to_string(run.Process->processId()) + "/stat");
+        const size_t end = stat.rfind(')');
+        return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] == 'T';
+    };
+    ASSERT_TRUE(WaitFor([&] { return stopped() || !run.Running(); }, kStartLimitMs)) << run.Why();
+    ASSERT_TRUE(run.Running()) << run.Why();
+    // Stopped for three limits.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * std::stoi(kShortStallLimitMs)));
+    kill(static_cast<pid_t>(run.Process->processId()), SIGCONT);
+    EXPECT_TRUE(series.FirstUsesDone(run)) << run.Why();
+    EXPECT_FALSE(run.Says(kStalledText)) << run.Why();
+    TDriver same;
+    same.StandIn = true;
+    ExpectDraws(series, same);
+}
+
 // The session's end asked by a signal (logout, Ctrl+C, a closed terminal, quit) while a driver
 // call of the first frame runs is not the driver's failure: the next start on it draws.
 TEST_F(ProgramOpenGLStart, ASignalDuringTheFirstFrameIsNotTheDriver) {
@@ -650,7 +696,8 @@ TEST_F(ProgramOpenGLStart, ASignalDuringTheFirstFrameIsNotTheDriver) {
         const char* How;
         int Signal;
     };
-    const TRow rows[] = {{"term", SIGTERM}, {"int", SIGINT}, {"hup", SIGHUP}, {"quit", SIGQUIT}};
+    const TRow rows[] = {{"term", SIGTERM}, {"int", SIGINT},   {"hup", SIGHUP},
+                         {"quit", SIGQUIT}, {"usr1", SIGUSR1}, {"pipe", SIGPIPE}};
     std::vector<std::function<void()>> series;
     for (const TRow& row : rows)
         series.push_back([this, row] {

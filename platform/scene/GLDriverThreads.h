@@ -1,0 +1,23 @@
+#pragma once
+// The threads the graphics driver starts for itself (its rasteriser's workers, a threaded
+// dispatch, a shader compiler): a fault there is the driver's as much as one inside its call.
+// Free of the window toolkit.
+//
+// They are known by construction: the process's thread creation (pthread_create, thrd_create) is
+// seen here first, and a thread started by the window thread while it is inside a driver call
+// (GLDriverCall.h), or by such a thread, is the driver's. The threads of the program and of the
+// toolkit are started outside every driver call and are never the driver's.
+
+namespace GLDriverThreads {
+
+// The window thread: the thread whose driver calls the regions name. Set by the start guard.
+void SetWindowThread();
+bool IsWindowThread();
+// The driver call in which the calling thread (or the driver thread that started it) was started;
+// null for every other thread. Safe in a signal handler.
+const char* StartedIn();
+// Whether this process's thread creation is seen here (the program's own definition is the one
+// the libraries call): false would leave the driver's threads unknown.
+bool Seen();
+
+} // namespace GLDriverThreads
