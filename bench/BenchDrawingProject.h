@@ -51,7 +51,6 @@ struct TBenchDrawing {
 // one TBench that `current` points to while the registered benchmarks run, and frees it again
 // while the application lives.
 template <typename TBench> int RunDrawingBenchmarks(int argc, char** argv, TBench*& current) {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     auto bench = std::make_unique<TBench>();

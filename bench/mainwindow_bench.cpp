@@ -355,7 +355,6 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) gBrief = gBrief || std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
     // As the program starts.
     PrepareHeapForRepaints();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
 

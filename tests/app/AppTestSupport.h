@@ -42,9 +42,9 @@ inline QApplication& TestApplication() {
     static int argc = 1;
     static char name[] = "test_app";
     static char* argv[] = {name, nullptr};
-    // As the program: GL lists and textures survive the drawing's view moving between windows.
-    static QApplication* application =
-        (QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts), new QApplication(argc, argv));
+    // As the program: no toolkit-wide shared context; the scenes share one of their own, so GL
+    // lists and textures survive the drawing's view moving between windows.
+    static QApplication* application = new QApplication(argc, argv);
     return *application;
 }
 

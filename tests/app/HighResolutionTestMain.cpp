@@ -9,7 +9,6 @@
 
 int main(int argc, char** argv) {
     setenv("QT_SCALE_FACTOR", "2", 0);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -10,7 +10,6 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     SetSceneOpenGL(TSceneOpenGL::Used);
     return RUN_ALL_TESTS();
