@@ -1294,18 +1294,25 @@ std::optional<TGLSignalAppend> TGLRecordFiles::PrepareSignalAppend() const {
     std::random_device seed;
     std::mt19937 random(seed());
     std::uniform_int_distribution<size_t> pick(0, letters.size() - 1);
+    bool reached = false;
     for (const fs::path& file : FFiles) {
         const fs::path folder = file.parent_path();
         std::error_code ec;
         // The first folder that can be there is made, for a record made new.
-        if (prepared.Files.empty() && !fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+        if (!reached && !fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
         char resolved[PATH_MAX];
         struct stat st {};
-        if (::realpath(folder.c_str(), resolved) == nullptr || ::stat(resolved, &st) != 0 ||
-            !S_ISDIR(st.st_mode))
-            continue;
         TGLSignalAppend::TFile target;
-        target.Folder = resolved;
+        if (::realpath(folder.c_str(), resolved) != nullptr && ::stat(resolved, &st) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            target.Folder = resolved;
+            reached = true;
+        } else {
+            // A folder a later write may make: looked for as it is named.
+            target.Folder = fs::absolute(folder, ec).lexically_normal().string();
+            if (ec || target.Folder.empty()) continue;
+            while (target.Folder.size() > 1 && target.Folder.back() == '/') target.Folder.pop_back();
+        }
         const std::string base = file.filename().string();
         target.File = target.Folder + "/" + base;
         for (int n = 0; n < 4; ++n) {
@@ -1315,7 +1322,7 @@ std::optional<TGLSignalAppend> TGLRecordFiles::PrepareSignalAppend() const {
         }
         prepared.Files.push_back(std::move(target));
     }
-    if (prepared.Files.empty()) return std::nullopt;
+    if (!reached) return std::nullopt;
     std::string lockPath;
     {
         const std::lock_guard inProcess(FState->UpdateMutex);

@@ -266,7 +266,7 @@ struct TGLRecordUpdate {
 // the record's files at their resolved places, the heading, temporary names for a file made new.
 struct TGLSignalAppend {
     struct TFile {
-        std::string File;                     // the record's file, final (no link)
+        std::string File;                     // the record's file (its folder resolved where it exists)
         std::string Folder;                   // its folder
         std::vector<std::string> Temporaries; // names of the atomic save's form in the folder
     };
@@ -317,7 +317,9 @@ public:
     // Syncs the file Update wrote last, and its folder. Any thread, also while Update runs.
     void SyncLastWrite() const;
 
-    // For AppendInSignal: nullopt when no folder of the record can be reached.
+    // For AppendInSignal (the first folder of the record made where missing; the places of folders
+    // that are not there yet are looked at as they are named): nullopt when no folder of the record
+    // can be reached.
     std::optional<TGLSignalAppend> PrepareSignalAppend() const;
 
 private:

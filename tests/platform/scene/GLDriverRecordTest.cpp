@@ -1218,7 +1218,9 @@ TEST_F(GLDriverRecordFiles, AppendInSignal) {
         const TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config", temp.Path() / "cache"));
         const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
         ASSERT_TRUE(prepared);
-        ASSERT_EQ(prepared->Files.size(), 1u) << "a folder is made for the first place only";
+        ASSERT_EQ(prepared->Files.size(), 2u);
+        EXPECT_FALSE(fs::exists(files.Files()[1].parent_path()))
+            << "a folder is made for the first place only";
         EXPECT_GE(prepared->LockFd, 0);
         for (const std::string& temporary : prepared->Files[0].Temporaries)
             EXPECT_TRUE(Win::IsSaveTemporaryOf(fs::path(temporary).filename(), "OpenGLStart.guard"));
@@ -1230,11 +1232,11 @@ TEST_F(GLDriverRecordFiles, AppendInSignal) {
         EXPECT_FALSE(AppendInSignal(*prepared, line + line));
     }
     {
-        SCOPED_TRACE("a record in a later folder only: appended there");
+        SCOPED_TRACE("a record in a later folder only, written there after the preparation: appended there");
         TTempFolder temp;
         const TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config", temp.Path() / "cache"));
-        WriteTextFile(files.Files()[1], RecordText(OneVerdict('b', 10)));
         const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
+        WriteTextFile(files.Files()[1], RecordText(OneVerdict('b', 10)));
         ASSERT_TRUE(prepared && AppendInSignal(*prepared, line));
         EXPECT_FALSE(fs::exists(files.Files()[0]));
         EXPECT_EQ(ReadTextFile(files.Files()[1]), RecordText(OneVerdict('b', 10)) + line);
