@@ -1,17 +1,21 @@
 // What guarding the driver costs a start:
-//   VerdictRead   every start that may use OpenGL: the driver record read, settled and judged
-//                 against this process's driver (its selection and its files' digests, cached).
-//   OpenMark      a start's first calls: the open mark written, and taken back once quiet.
+//   VerdictRead   every start that may use OpenGL: the driver record read from all its folders,
+//                 this process's driver identified with the record's digests (only the files are
+//                 looked at), the record settled and decided on.
+//   MarkUnsynced  a start's first call: the record updated under its lock with this process's
+//                 mark, renamed into place without waiting for the disk (synced later, off the
+//                 window thread).
+//   MarkSynced    the same, synced before it returns.
 //   DriverIdentityCold  the driver's identity with no digest cached: every driver file this
 //                 process can load is hashed (the first start, or one after a driver update).
 //   DriverIdentityWarm  the same with the record's digests: only the files are looked at.
-//   RecordReadAndDecide the record read from all its folders, settled and decided on.
-#include "app/program/GLStart.h"
-#include "platform/scene/GLDriverCall.h"
+//   RecordReadAndDecide the record read from all its folders (full lists of verdicts), settled
+//                 and decided on.
 #include "platform/scene/GLDriverRecord.h"
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <dlfcn.h>
 #include <filesystem>
 #include <string>
@@ -23,44 +27,67 @@ std::filesystem::path BenchFolder() {
     return std::filesystem::temp_directory_path() / ("gl_start_bench." + std::to_string(getpid()));
 }
 
-// A record as a start leaves it, with the digests of the driver's files cached (written anew at
-// each run of a benchmark: each run ends by removing the folder).
-void WriteClearRecord() {
-    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit);
-    guard.Decide();
-    guard.StartWithoutOpenGL(); // no verdict on this driver: the record as read, written
+TGLRecordFiles BenchFiles() {
+    return TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder() / "config", BenchFolder() / "cache"));
 }
 
-void VerdictRead(benchmark::State& state) {
-    WriteClearRecord();
-    for (auto _ : state) {
-        TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit);
-        benchmark::DoNotOptimize(guard.Decide());
-    }
-    std::filesystem::remove_all(BenchFolder());
+std::int64_t Now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
 }
-BENCHMARK(VerdictRead)->Unit(benchmark::kMicrosecond);
-
-void OpenMark(benchmark::State& state) {
-    WriteClearRecord();
-    TGLStartGuard guard(TGLRecordFiles(TGLRecordFiles::FilesIn(BenchFolder())), kDefaultStallLimit,
-                        std::chrono::milliseconds(0));
-    guard.Decide();
-    guard.Activate();
-    for (auto _ : state) {
-        guard.FirstCall("glBenchMark");
-        guard.FirstCallDone();
-        guard.Settle();
-    }
-    std::filesystem::remove_all(BenchFolder());
-}
-BENCHMARK(OpenMark)->Unit(benchmark::kMicrosecond);
 
 // The dispatch library, loaded as the program's toolkit has it before the identity is taken.
 void LoadDispatchLibrary() {
     static void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
     benchmark::DoNotOptimize(gl);
 }
+
+// A record as a start leaves it: the digests of this driver's files cached, a verdict on another
+// driver.
+void WriteStartRecord(TGLRecordFiles& Files) {
+    Files.Update([](TGLRecord& record) {
+        DriverIdentityOfThisProcess(record.Digests);
+        AddVerdict(record, {std::string(64, 'a'), Now() - 3600, 2, "crashed", "glClear", ""});
+    });
+}
+
+void VerdictRead(benchmark::State& state) {
+    LoadDispatchLibrary();
+    TGLRecordFiles files = BenchFiles();
+    WriteStartRecord(files);
+    for (auto _ : state) {
+        TGLRecord record = files.ReadRecord().Record;
+        const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
+        benchmark::DoNotOptimize(Decide(record, identity, Now()));
+    }
+    std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(VerdictRead)->Unit(benchmark::kMicrosecond);
+
+void Mark(benchmark::State& state, bool Sync) {
+    LoadDispatchLibrary();
+    TGLRecordFiles files = BenchFiles();
+    WriteStartRecord(files);
+    const TGLProcess& me = TGLProcess::OfThisProcess();
+    std::uint64_t seq = 0;
+    for (auto _ : state) {
+        ++seq;
+        benchmark::DoNotOptimize(files.Update(
+            [&](TGLRecord& record) {
+                SetMark(record, {std::string(64, 'b'), "glClear", Now(), me, seq});
+            },
+            Sync));
+    }
+    files.SyncLastWrite();
+    std::filesystem::remove_all(BenchFolder());
+}
+void MarkUnsynced(benchmark::State& state) {
+    Mark(state, false);
+}
+void MarkSynced(benchmark::State& state) {
+    Mark(state, true);
+}
+BENCHMARK(MarkUnsynced)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MarkSynced)->Unit(benchmark::kMicrosecond);
 
 void DriverIdentityCold(benchmark::State& state) {
     LoadDispatchLibrary();
@@ -85,13 +112,14 @@ BENCHMARK(DriverIdentityWarm)->Unit(benchmark::kMicrosecond);
 
 void RecordReadAndDecide(benchmark::State& state) {
     LoadDispatchLibrary();
-    const TGLRecordFiles files(TGLRecordFiles::FilesIn(BenchFolder() / "config", BenchFolder() / "cache"));
-    TGLRecord record;
-    const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
-    for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
-        AddVerdict(record,
-                   {std::string(63, '0') + std::to_string(i), 1700000000 + i, i, "crashed", "glClear", ""});
-    files.Write(RecordText(record));
+    TGLRecordFiles files = BenchFiles();
+    TGLDriverIdentity identity;
+    files.Update([&](TGLRecord& record) {
+        identity = DriverIdentityOfThisProcess(record.Digests);
+        for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
+            AddVerdict(record, {std::string(63, '0') + std::to_string(i), 1700000000 + i, i, "crashed",
+                                "glClear", ""});
+    });
     for (auto _ : state) {
         const TGLRecordRead read = files.ReadRecord();
         benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000));

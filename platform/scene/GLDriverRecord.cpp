@@ -9,23 +9,27 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <link.h>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <span>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 
 namespace {
-
-constexpr std::string_view kRecordHeading = "Quelvo OpenGL driver record 3";
 
 std::vector<std::string> Split(std::string_view Text, std::string_view Separators) {
     std::vector<std::string> parts;
@@ -185,28 +189,50 @@ template <typename T> void NewestFirst(std::vector<T>& Items) {
 }
 
 // Whether a is at least as new as b. Of two verdicts since one start, the one that counted more
-// starts without OpenGL since: a copy left in a folder that cannot be written is not newer.
+// starts without OpenGL since: a copy left in a folder that cannot be written is not newer. Of two
+// marks or closed lines of one process, the one of the higher Seq.
 bool AtLeastAsNew(const TGLVerdict& a, const TGLVerdict& b) {
     return std::tie(a.Since, a.Starts) >= std::tie(b.Since, b.Starts);
 }
 bool AtLeastAsNew(const TGLCleared& a, const TGLCleared& b) {
     return a.Since >= b.Since;
 }
+bool AtLeastAsNew(const TGLOpenMark& a, const TGLOpenMark& b) {
+    return std::tie(a.Seq, a.Since) >= std::tie(b.Seq, b.Since);
+}
+bool AtLeastAsNew(const TGLClosed& a, const TGLClosed& b) {
+    return std::tie(a.Seq, a.Since) >= std::tie(b.Seq, b.Since);
+}
 
-// One entry per driver, the newest (of equal ones the one that came last), newest first, at most
-// kGLMaxVerdicts.
-template <typename T> std::vector<T> NewestPerDriver(const std::vector<T>& Items) {
+const std::string& KeyOf(const TGLVerdict& Item) {
+    return Item.Driver;
+}
+const std::string& KeyOf(const TGLCleared& Item) {
+    return Item.Driver;
+}
+const TGLProcess& KeyOf(const TGLOpenMark& Item) {
+    return Item.Process;
+}
+const TGLProcess& KeyOf(const TGLClosed& Item) {
+    return Item.Process;
+}
+
+constexpr std::size_t kUnbounded = SIZE_MAX;
+
+// One entry per driver (marks and closed lines: per process), the newest (of equal ones the one
+// that came last), newest first, at most Bound.
+template <typename T> std::vector<T> NewestPerKey(const std::vector<T>& Items, std::size_t Bound) {
     std::vector<T> kept;
     for (const T& item : Items) {
         auto same =
-            std::find_if(kept.begin(), kept.end(), [&](const T& k) { return k.Driver == item.Driver; });
+            std::find_if(kept.begin(), kept.end(), [&](const T& k) { return KeyOf(k) == KeyOf(item); });
         if (same == kept.end())
             kept.push_back(item);
         else if (AtLeastAsNew(item, *same))
             *same = item;
     }
     NewestFirst(kept);
-    if (kept.size() > kGLMaxVerdicts) kept.resize(kGLMaxVerdicts);
+    if (kept.size() > Bound) kept.resize(Bound);
     return kept;
 }
 
@@ -224,10 +250,11 @@ bool TakenBack(const TGLRecord& Record, const TGLVerdict& Verdict) {
 
 bool IsDriverLibrary(std::string_view FileName) {
     // The dispatch and vendor libraries (libGL, libGLX, libGLX_<vendor>, libGLdispatch, libEGL,
-    // libOpenGL, libGLES), the drivers (<name>_dri.so, the gallium and vendor driver libraries)
-    // and what they load for the hardware (drm, gbm, the shader compiler).
-    static constexpr std::array<std::string_view, 12> prefixes = {
-        "libGL.",     "libGLX",    "libGLdispatch", "libEGL", "libOpenGL", "libGLES",
+    // libOpenGL, libGLES), GLU (a fault in it is taken for the driver's, so a GLU replaced makes
+    // another driver), the drivers (<name>_dri.so, the gallium and vendor driver libraries) and
+    // what they load for the hardware (drm, gbm, the shader compiler).
+    static constexpr std::array<std::string_view, 13> prefixes = {
+        "libGL.",     "libGLX",    "libGLdispatch", "libEGL", "libOpenGL", "libGLES", "libGLU",
         "libgallium", "libnvidia", "libdrm",        "libgbm", "libglapi",  "libLLVM"};
     for (std::string_view p : prefixes)
         if (StartsWith(FileName, p)) return true;
@@ -281,13 +308,13 @@ NormalisedSelection(const std::vector<std::pair<std::string, std::string>>& Envi
 
 namespace {
 
-// The dispatch and vendor libraries: what the program loads before any context, and what the
-// loader chooses among. What a context loads besides (the shader compiler, drm) is not counted, so
-// that the identity is the same before and after the first context; the drivers themselves are
-// found in their folders.
+// The dispatch and vendor libraries, and GLU: what the program loads before any context, and
+// what the loader chooses among. What a context loads besides (the shader compiler, drm) is not
+// counted, so that the identity is the same before and after the first context; the drivers
+// themselves are found in their folders.
 bool IsDispatchOrVendorLibrary(std::string_view FileName) {
-    static constexpr std::array<std::string_view, 6> prefixes = {"libGL.", "libGLX",    "libGLdispatch",
-                                                                 "libEGL", "libOpenGL", "libGLES"};
+    static constexpr std::array<std::string_view, 7> prefixes = {
+        "libGL.", "libGLX", "libGLdispatch", "libEGL", "libOpenGL", "libGLES", "libGLU"};
     return std::any_of(prefixes.begin(), prefixes.end(),
                        [&](std::string_view p) { return StartsWith(FileName, p); });
 }
@@ -444,7 +471,248 @@ TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache)
 }
 
 // ---------------------------------------------------------------------------------------------
+// The process
+
+namespace {
+
+// The text of a small file of the kernel's (at most 4 KiB); nullopt when it cannot be read.
+std::optional<std::string> KernelFileText(const char* Path) {
+    const int fd = ::open(Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    bool failed = false;
+    while (text.size() < sizeof buffer) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer - text.size());
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (failed) return std::nullopt;
+    return text;
+}
+
+struct TProcStat {
+    char State = 0;
+    std::uint64_t Started = 0;
+};
+
+// The state and start time of a process (fields 3 and 22 of /proc/<pid>/stat); nullopt when
+// there is no such process, or it cannot be read.
+std::optional<TProcStat> ProcStat(std::int64_t Pid) {
+    const std::string path = "/proc/" + std::to_string(Pid) + "/stat";
+    const std::optional<std::string> text = KernelFileText(path.c_str());
+    if (!text) return std::nullopt;
+    // The command's name (field 2) stands in parentheses and may hold any character: the fields
+    // after it follow the last ')'.
+    const size_t close = text->rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    const std::vector<std::string> fields = Split(std::string_view(*text).substr(close + 1), " \n");
+    TProcStat stat;
+    if (fields.size() < 20 || fields[0].size() != 1 || !Number(fields[19], stat.Started)) return std::nullopt;
+    stat.State = fields[0][0];
+    return stat;
+}
+
+TGLProcess ReadThisProcess() {
+    TGLProcess process;
+    process.Pid = ::getpid();
+    if (const std::optional<TProcStat> stat = ProcStat(process.Pid)) process.Started = stat->Started;
+    std::string boot = KernelFileText("/proc/sys/kernel/random/boot_id").value_or("");
+    while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' ')) boot.pop_back();
+    process.Boot = AsToken(boot);
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
+    process.Host = AsToken(host);
+    return process;
+}
+
+// A mark of an earlier release: it names no process.
+bool NamesNoProcess(const TGLProcess& Process) {
+    return Process == TGLProcess{};
+}
+
+} // namespace
+
+const TGLProcess& TGLProcess::OfThisProcess() {
+    static TGLProcess process = ReadThisProcess();
+    // A child made by fork (one thread then) is another process: it reads its own.
+    if (process.Pid != ::getpid()) process = ReadThisProcess();
+    return process;
+}
+
+TGLLiveness LivenessOf(const TGLProcess& Process) {
+    const TGLProcess& me = TGLProcess::OfThisProcess();
+    if (Process.Pid <= 0 || Process.Boot.empty() || Process.Host.empty()) return TGLLiveness::Unknown;
+    if (Process.Host != me.Host) return TGLLiveness::Unknown;
+    if (Process.Boot != me.Boot) return TGLLiveness::Ended;
+    if (Process == me) return TGLLiveness::Running;
+    if (Process.Pid > INT_MAX) return TGLLiveness::Ended;
+    if (const std::optional<TProcStat> stat = ProcStat(Process.Pid))
+        return stat->State == 'Z' || stat->State == 'X' || stat->Started != Process.Started
+                   ? TGLLiveness::Ended
+                   : TGLLiveness::Running;
+    // There, but not to be read (another user's, behind hidepid): it cannot be told.
+    if (::kill(static_cast<pid_t>(Process.Pid), 0) == 0 || errno == EPERM) return TGLLiveness::Unknown;
+    return TGLLiveness::Ended;
+}
+
+// ---------------------------------------------------------------------------------------------
 // The record's text
+
+namespace {
+
+constexpr std::string_view kHeadingStem = "Quelvo OpenGL driver record ";
+constexpr unsigned kRecordVersion = 3;
+constexpr std::size_t kMaxRecordBytes = 1u << 20; // what is read of a file
+
+// A heading of this release's record or of a later one.
+bool IsHeading(std::string_view Line) {
+    if (!StartsWith(Line, kHeadingStem)) return false;
+    const std::string_view number = Line.substr(kHeadingStem.size());
+    unsigned version = 0;
+    return number.size() <= 9 && Number(number, version) && version >= kRecordVersion;
+}
+
+bool IsKeepable(std::string_view Line) {
+    return !Line.empty() && Line.size() <= kGLMaxKeptLineBytes && Line.front() != '#' &&
+           Line.find('\n') == std::string_view::npos;
+}
+
+// Keeps a line not understood: once, within the bounds.
+void Keep(std::vector<std::string>& Kept, std::string_view Line) {
+    if (!IsKeepable(Line) || Kept.size() >= kGLMaxKeptLines) return;
+    if (std::find(Kept.begin(), Kept.end(), Line) == Kept.end()) Kept.emplace_back(Line);
+}
+
+bool ReadProcess(const std::vector<std::string>& Fields, size_t At, TGLProcess& Process) {
+    if (!Number(Fields[At], Process.Pid) || !Number(Fields[At + 1], Process.Started) ||
+        !IsRecordToken(Fields[At + 2]) || !IsRecordToken(Fields[At + 3]))
+        return false;
+    Process.Boot = Fields[At + 2];
+    Process.Host = Fields[At + 3];
+    return true;
+}
+
+std::string ProcessText(const TGLProcess& Process) {
+    return std::to_string(std::max<std::int64_t>(Process.Pid, 0)) + " " + std::to_string(Process.Started) +
+           " " + AsToken(Process.Boot) + " " + AsToken(Process.Host);
+}
+
+using TStrings = std::vector<std::tuple<std::string, std::int64_t, std::string>>;
+
+// Reads one line into the record; false when it is of no kind this release knows, or does not
+// read.
+bool ReadLine(std::string_view Line, TGLRecord& Record, TStrings& Strings) {
+    const size_t space = Line.find(' ');
+    const std::string_view kind = Line.substr(0, space);
+    const std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : Line.substr(space + 1);
+    if (kind == "strings" || kind == "digest") {
+        // Fields, then the rest of the line as a value.
+        const size_t fields = kind == "strings" ? 2 : 5;
+        std::vector<std::string_view> parts;
+        size_t at = 0;
+        while (parts.size() < fields) {
+            const size_t end = rest.find(' ', at);
+            if (end == std::string_view::npos) return false;
+            parts.push_back(rest.substr(at, end - at));
+            at = end + 1;
+        }
+        std::string value = Unescaped(rest.substr(at));
+        if (kind == "strings") {
+            std::int64_t since = 0;
+            if (!IsHex(parts[0]) || !Number(parts[1], since)) return false;
+            Strings.emplace_back(std::string(parts[0]), since, std::move(value));
+        } else {
+            TGLFileDigest d;
+            if (!Number(parts[0], d.Device) || !Number(parts[1], d.Inode) || !Number(parts[2], d.Size) ||
+                !Number(parts[3], d.ModifiedNs) || parts[4].size() != 64 || !IsHex(parts[4]) ||
+                value.empty() || value.front() != '/')
+                return false;
+            d.Digest = parts[4];
+            d.Path = std::move(value);
+            Record.Digests.push_back(std::move(d));
+        }
+        return true;
+    }
+    if (rest.empty() || rest.front() == ' ' || rest.back() == ' ' ||
+        rest.find("  ") != std::string_view::npos)
+        return false;
+    const std::vector<std::string> f = Split(rest, " ");
+    if (kind == "verdict") {
+        TGLVerdict v;
+        if (f.size() != 5 || !IsHex(f[0]) || !Number(f[1], v.Since) || !Number(f[2], v.Starts) ||
+            !IsHow(f[3]) || !IsRecordToken(f[4]))
+            return false;
+        v.Driver = f[0];
+        v.How = f[3];
+        v.Call = f[4];
+        Record.Verdicts.push_back(std::move(v));
+    } else if (kind == "open") {
+        // "open <driver> <since> <call>", and since marks name their process,
+        // "... <pid> <started> <boot> <host> <seq>".
+        TGLOpenMark m;
+        if ((f.size() != 3 && f.size() != 8) || !IsHex(f[0]) || !Number(f[1], m.Since) ||
+            !IsRecordToken(f[2]))
+            return false;
+        if (f.size() == 8 && (!ReadProcess(f, 3, m.Process) || !Number(f[7], m.Seq))) return false;
+        m.Driver = f[0];
+        m.Call = f[2];
+        Record.Open.push_back(std::move(m));
+    } else if (kind == "cleared") {
+        TGLCleared c;
+        if (f.size() != 2 || !IsHex(f[0]) || !Number(f[1], c.Since)) return false;
+        c.Driver = f[0];
+        Record.Cleared.push_back(std::move(c));
+    } else if (kind == "closed") {
+        TGLClosed c;
+        if (f.size() != 6 || !ReadProcess(f, 0, c.Process) || !Number(f[4], c.Seq) || !Number(f[5], c.Since))
+            return false;
+        Record.Closed.push_back(std::move(c));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Appends text to a line being made in a caller's buffer, without allocating.
+class TLineInto {
+public:
+    TLineInto(char* Buffer, std::size_t Size) : FBegin(Buffer), FAt(Buffer), FEnd(Buffer + Size) {}
+    void Put(std::string_view Text) {
+        if (!FFits || static_cast<std::size_t>(FEnd - FAt) < Text.size()) {
+            FFits = false;
+            return;
+        }
+        std::memcpy(FAt, Text.data(), Text.size());
+        FAt += Text.size();
+    }
+    void Put(std::uint64_t Number) {
+        char digits[20];
+        std::size_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + Number % 10);
+            Number /= 10;
+        } while (Number != 0);
+        char reversed[20];
+        for (std::size_t i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
+        Put(std::string_view(reversed, n));
+    }
+    std::size_t Length() const {
+        return FFits && FBegin != nullptr ? static_cast<std::size_t>(FAt - FBegin) : 0;
+    }
+
+private:
+    char* FBegin;
+    char* FAt;
+    char* FEnd;
+    bool FFits = true;
+};
+
+} // namespace
 
 bool IsRecordToken(std::string_view Token) {
     return !Token.empty() && Token.size() <= 64 && std::all_of(Token.begin(), Token.end(), [](char c) {
@@ -453,15 +721,48 @@ bool IsRecordToken(std::string_view Token) {
     });
 }
 
-std::string VerdictLinePrefix(const std::string& Key, std::int64_t Since) {
-    return "verdict " + Key + " " + std::to_string(Since) + " 0 ";
+std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Driver, std::int64_t Since,
+                            std::string_view How, std::string_view Call) {
+    if (!IsHex(Driver) || Since < 0 || !IsHow(How) || !IsRecordToken(Call)) return 0;
+    TLineInto line(Buffer, Size);
+    line.Put("verdict ");
+    line.Put(Driver);
+    line.Put(" ");
+    line.Put(static_cast<std::uint64_t>(Since));
+    line.Put(" 0 ");
+    line.Put(How);
+    line.Put(" ");
+    line.Put(Call);
+    line.Put("\n");
+    return line.Length();
+}
+
+std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Process, std::uint64_t Seq,
+                           std::int64_t Since) {
+    if (Process.Pid < 0 || Since < 0 || !IsRecordToken(Process.Boot) || !IsRecordToken(Process.Host))
+        return 0;
+    TLineInto line(Buffer, Size);
+    line.Put("closed ");
+    line.Put(static_cast<std::uint64_t>(Process.Pid));
+    line.Put(" ");
+    line.Put(Process.Started);
+    line.Put(" ");
+    line.Put(Process.Boot);
+    line.Put(" ");
+    line.Put(Process.Host);
+    line.Put(" ");
+    line.Put(Seq);
+    line.Put(" ");
+    line.Put(static_cast<std::uint64_t>(Since));
+    line.Put("\n");
+    return line.Length();
 }
 
 std::string RecordText(const TGLRecord& Record) {
-    std::string out = std::string(kRecordHeading) + "\n";
+    std::string out = std::string(kHeadingStem) + std::to_string(kRecordVersion) + "\n";
     out += "# Written by the program: the graphics drivers that ended a start inside a call of theirs\n"
-           "# (verdict), a start at a first call (open), the verdicts taken back (cleared), the digests\n"
-           "# of the driver's files (digest).\n";
+           "# (verdict), the starts at a first call (open) and those whose marks went (closed), the\n"
+           "# verdicts taken back (cleared), the digests of the driver's files (digest).\n";
     // Only what reads back is written: an entry without a driver key, or a digest of no file, is
     // left out rather than making the whole record unreadable.
     const auto time = [](std::int64_t t) { return std::to_string(std::max<std::int64_t>(t, 0)); };
@@ -472,16 +773,26 @@ std::string RecordText(const TGLRecord& Record) {
         if (!v.Strings.empty())
             out += "strings " + v.Driver + " " + time(v.Since) + " " + Escaped(v.Strings) + "\n";
     }
-    if (Record.Open && IsHex(Record.Open->Driver))
-        out += "open " + Record.Open->Driver + " " + time(Record.Open->Since) + " " +
-               AsToken(Record.Open->Call) + "\n";
+    for (const TGLOpenMark& m : Record.Open) {
+        if (!IsHex(m.Driver)) continue;
+        out += "open " + m.Driver + " " + time(m.Since) + " " + AsToken(m.Call);
+        if (!NamesNoProcess(m.Process)) out += " " + ProcessText(m.Process) + " " + std::to_string(m.Seq);
+        out += "\n";
+    }
     for (const TGLCleared& c : Record.Cleared)
         if (IsHex(c.Driver)) out += "cleared " + c.Driver + " " + time(c.Since) + "\n";
+    for (const TGLClosed& c : Record.Closed)
+        if (!NamesNoProcess(c.Process))
+            out +=
+                "closed " + ProcessText(c.Process) + " " + std::to_string(c.Seq) + " " + time(c.Since) + "\n";
     for (const TGLFileDigest& d : Record.Digests)
         if (d.Digest.size() == 64 && IsHex(d.Digest) && !d.Path.empty() && d.Path.front() == '/')
             out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
                    std::to_string(d.Size) + " " + time(d.ModifiedNs) + " " + d.Digest + " " +
                    Escaped(d.Path) + "\n";
+    std::vector<std::string> kept;
+    for (const std::string& line : Record.Kept) Keep(kept, line);
+    for (const std::string& line : kept) out += line + "\n";
     return out;
 }
 
@@ -495,125 +806,93 @@ std::optional<TGLRecord> RecordFromText(std::string_view Text) {
         return true;
     };
     std::string_view line;
-    if (!nextLine(line) || line != kRecordHeading) return std::nullopt;
+    if (!nextLine(line) || !IsHeading(line)) return std::nullopt;
     TGLRecord record;
-    std::vector<TGLOpenMark> marks;
-    std::vector<std::tuple<std::string, std::int64_t, std::string>> strings;
+    TStrings strings;
     while (nextLine(line)) {
         if (line.empty() || line.front() == '#') continue;
-        const size_t space = line.find(' ');
-        const std::string_view kind = line.substr(0, space);
-        const std::string_view rest =
-            space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-        if (kind == "strings" || kind == "digest") {
-            // Fields, then the rest of the line as a value.
-            const size_t fields = kind == "strings" ? 2 : 5;
-            std::vector<std::string_view> parts;
-            size_t at = 0;
-            while (parts.size() < fields) {
-                const size_t end = rest.find(' ', at);
-                if (end == std::string_view::npos) return std::nullopt;
-                parts.push_back(rest.substr(at, end - at));
-                at = end + 1;
-            }
-            const std::string value = Unescaped(rest.substr(at));
-            if (kind == "strings") {
-                std::int64_t since = 0;
-                if (!IsHex(parts[0]) || !Number(parts[1], since)) return std::nullopt;
-                strings.emplace_back(std::string(parts[0]), since, value);
-            } else {
-                TGLFileDigest d;
-                if (!Number(parts[0], d.Device) || !Number(parts[1], d.Inode) || !Number(parts[2], d.Size) ||
-                    !Number(parts[3], d.ModifiedNs) || parts[4].size() != 64 || !IsHex(parts[4]) ||
-                    value.empty() || value.front() != '/')
-                    return std::nullopt;
-                d.Digest = parts[4];
-                d.Path = value;
-                record.Digests.push_back(std::move(d));
-            }
-            continue;
-        }
-        const std::vector<std::string> f = Split(rest, " ");
-        if (rest.empty() || rest.front() == ' ' || rest.back() == ' ' ||
-            rest.find("  ") != std::string_view::npos)
-            return std::nullopt;
-        if (kind == "verdict") {
-            TGLVerdict v;
-            if (f.size() != 5 || !IsHex(f[0]) || !Number(f[1], v.Since) || !Number(f[2], v.Starts) ||
-                !IsHow(f[3]) || !IsRecordToken(f[4]))
-                return std::nullopt;
-            v.Driver = f[0];
-            v.How = f[3];
-            v.Call = f[4];
-            record.Verdicts.push_back(std::move(v));
-        } else if (kind == "open") {
-            TGLOpenMark m;
-            if (f.size() != 3 || !IsHex(f[0]) || !Number(f[1], m.Since) || !IsRecordToken(f[2]))
-                return std::nullopt;
-            m.Driver = f[0];
-            m.Call = f[2];
-            marks.push_back(std::move(m));
-        } else if (kind == "cleared") {
-            TGLCleared c;
-            if (f.size() != 2 || !IsHex(f[0]) || !Number(f[1], c.Since)) return std::nullopt;
-            c.Driver = f[0];
-            record.Cleared.push_back(std::move(c));
-        } else {
-            return std::nullopt;
-        }
+        if (!ReadLine(line, record, strings)) Keep(record.Kept, line);
     }
-    record.Verdicts = NewestPerDriver(record.Verdicts);
-    record.Cleared = NewestPerDriver(record.Cleared);
+    record.Verdicts = NewestPerKey(record.Verdicts, kUnbounded);
+    record.Cleared = NewestPerKey(record.Cleared, kUnbounded);
+    record.Open = NewestPerKey(record.Open, kUnbounded);
+    record.Closed = NewestPerKey(record.Closed, kUnbounded);
     for (TGLVerdict& v : record.Verdicts)
         for (const auto& [driver, since, text] : strings)
             if (driver == v.Driver && since == v.Since) v.Strings = text;
-    for (const TGLOpenMark& m : marks)
-        if (!record.Open || m.Since >= record.Open->Since) record.Open = m;
     return record;
 }
 
 TGLRecord MergedRecords(const std::vector<TGLRecord>& Records) {
     TGLRecord merged;
-    std::vector<TGLVerdict> verdicts;
-    std::vector<TGLCleared> cleared;
     for (const TGLRecord& r : Records) {
-        verdicts.insert(verdicts.end(), r.Verdicts.begin(), r.Verdicts.end());
-        cleared.insert(cleared.end(), r.Cleared.begin(), r.Cleared.end());
-        if (r.Open && (!merged.Open || r.Open->Since > merged.Open->Since)) merged.Open = r.Open;
+        merged.Verdicts.insert(merged.Verdicts.end(), r.Verdicts.begin(), r.Verdicts.end());
+        merged.Cleared.insert(merged.Cleared.end(), r.Cleared.begin(), r.Cleared.end());
+        merged.Open.insert(merged.Open.end(), r.Open.begin(), r.Open.end());
+        merged.Closed.insert(merged.Closed.end(), r.Closed.begin(), r.Closed.end());
         for (const TGLFileDigest& d : r.Digests)
             if (std::none_of(merged.Digests.begin(), merged.Digests.end(),
                              [&](const TGLFileDigest& m) { return m.Path == d.Path; }))
                 merged.Digests.push_back(d);
+        for (const std::string& line : r.Kept) Keep(merged.Kept, line);
     }
-    // Of equal times the first file's: it is the one a start writes.
-    std::reverse(verdicts.begin(), verdicts.end());
-    std::reverse(cleared.begin(), cleared.end());
-    merged.Verdicts = NewestPerDriver(verdicts);
-    merged.Cleared = NewestPerDriver(cleared);
+    // Of equal ones the first file's: it is the one a start writes.
+    const auto newest = [](auto& items) {
+        std::reverse(items.begin(), items.end());
+        items = NewestPerKey(items, kUnbounded);
+    };
+    newest(merged.Verdicts);
+    newest(merged.Cleared);
+    newest(merged.Open);
+    newest(merged.Closed);
     return merged;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The rules
 
-TGLRecord Settled(TGLRecord Record, std::int64_t) {
-    if (Record.Open) {
-        const TGLOpenMark mark = *Record.Open;
-        Record.Open.reset();
-        const bool told =
-            std::any_of(Record.Verdicts.begin(), Record.Verdicts.end(), [&](const TGLVerdict& v) {
-                return v.Driver == mark.Driver && v.Since >= mark.Since;
-            });
-        if (!told) {
-            // A mark left standing is what the start that wrote it did last: it outweighs a verdict
-            // taken back before.
-            std::erase_if(Record.Cleared, [&](const TGLCleared& c) { return c.Driver == mark.Driver; });
-            AddVerdict(Record, TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}});
+namespace {
+
+bool Outweighed(const TGLRecord& Record, const TGLOpenMark& Mark) {
+    return std::any_of(
+               Record.Verdicts.begin(), Record.Verdicts.end(),
+               [&](const TGLVerdict& v) { return v.Driver == Mark.Driver && v.Since >= Mark.Since; }) ||
+           std::any_of(
+               Record.Cleared.begin(), Record.Cleared.end(),
+               [&](const TGLCleared& c) { return c.Driver == Mark.Driver && c.Since > Mark.Since; }) ||
+           (!NamesNoProcess(Mark.Process) &&
+            std::any_of(Record.Closed.begin(), Record.Closed.end(),
+                        [&](const TGLClosed& c) { return c.Process == Mark.Process && c.Seq >= Mark.Seq; }));
+}
+
+} // namespace
+
+TGLRecord Settled(TGLRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness) {
+    std::vector<TGLOpenMark> marks = std::move(Record.Open);
+    Record.Open.clear();
+    // The newest first: the verdict one makes outweighs the older marks on its driver.
+    NewestFirst(marks);
+    for (TGLOpenMark& mark : marks) {
+        if (Outweighed(Record, mark)) continue;
+        const TGLLiveness liveness = NamesNoProcess(mark.Process) ? TGLLiveness::Ended
+                                     : Liveness                   ? Liveness(mark.Process)
+                                                                  : TGLLiveness::Unknown;
+        if (liveness == TGLLiveness::Running ||
+            (liveness == TGLLiveness::Unknown && Now - mark.Since < kGLForeignMarkSeconds)) {
+            Record.Open.push_back(std::move(mark));
+            continue;
         }
+        // A mark left standing is what the start that wrote it did last: it outweighs a verdict
+        // taken back before.
+        std::erase_if(Record.Cleared,
+                      [&](const TGLCleared& c) { return c.Driver == mark.Driver && c.Since <= mark.Since; });
+        AddVerdict(Record, TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}});
     }
     std::erase_if(Record.Verdicts, [&](const TGLVerdict& v) { return TakenBack(Record, v); });
-    Record.Verdicts = NewestPerDriver(Record.Verdicts);
-    Record.Cleared = NewestPerDriver(Record.Cleared);
+    Record.Verdicts = NewestPerKey(Record.Verdicts, kGLMaxVerdicts);
+    Record.Cleared = NewestPerKey(Record.Cleared, kGLMaxVerdicts);
+    Record.Open = NewestPerKey(Record.Open, kGLMaxMarks);
+    Record.Closed = NewestPerKey(Record.Closed, kGLMaxMarks);
     return Record;
 }
 
@@ -624,8 +903,9 @@ std::optional<TGLVerdict> VerdictOn(const TGLRecord& Record, const std::string& 
     return newest;
 }
 
-TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now) {
-    const std::optional<TGLVerdict> verdict = VerdictOn(Settled(Record, Now), Driver.Key);
+TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
+                   const TGLLivenessCheck& Liveness) {
+    const std::optional<TGLVerdict> verdict = VerdictOn(Settled(Record, Now, Liveness), Driver.Key);
     if (!verdict) return TGLDecision::Use;
     const bool expired =
         verdict->Starts >= kGLRetryAfterStarts || Now - verdict->Since >= kGLRetryAfterSeconds;
@@ -641,10 +921,10 @@ void CountStartWithoutOpenGL(TGLRecord& Record, const std::string& Driver) {
 
 void RemoveVerdict(TGLRecord& Record, const std::string& Driver, std::int64_t Now) {
     std::erase_if(Record.Verdicts, [&](const TGLVerdict& v) { return v.Driver == Driver; });
-    if (Record.Open && Record.Open->Driver == Driver) Record.Open.reset();
+    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Driver == Driver && m.Since < Now; });
     std::erase_if(Record.Cleared, [&](const TGLCleared& c) { return c.Driver == Driver; });
     Record.Cleared.push_back({Driver, Now});
-    Record.Cleared = NewestPerDriver(Record.Cleared);
+    Record.Cleared = NewestPerKey(Record.Cleared, kGLMaxVerdicts);
 }
 
 void AddVerdict(TGLRecord& Record, TGLVerdict Verdict) {
@@ -652,7 +932,20 @@ void AddVerdict(TGLRecord& Record, TGLVerdict Verdict) {
     std::erase_if(Record.Cleared,
                   [&](const TGLCleared& c) { return c.Driver == Verdict.Driver && c.Since > Verdict.Since; });
     Record.Verdicts.push_back(std::move(Verdict));
-    Record.Verdicts = NewestPerDriver(Record.Verdicts);
+    Record.Verdicts = NewestPerKey(Record.Verdicts, kGLMaxVerdicts);
+}
+
+void SetMark(TGLRecord& Record, TGLOpenMark Mark) {
+    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Process == Mark.Process; });
+    Record.Open.push_back(std::move(Mark));
+}
+
+void RemoveMark(TGLRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now) {
+    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Process == Process; });
+    for (const TGLClosed& c : Record.Closed)
+        if (c.Process == Process) Seq = std::max(Seq, c.Seq);
+    std::erase_if(Record.Closed, [&](const TGLClosed& c) { return c.Process == Process; });
+    Record.Closed.insert(Record.Closed.begin(), TGLClosed{Process, Seq, Now});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -685,45 +978,163 @@ TGLRecordFiles::FilesOfThisUser(const std::filesystem::path& ConfigFolder) {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 // Whether something other than a regular file stands at the place (a link, a folder, a pipe).
-bool SomethingElseAt(const std::filesystem::path& File) {
+bool SomethingElseAt(const fs::path& File) {
     struct stat st {};
     return ::lstat(File.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
-bool IsRegularFile(const std::filesystem::path& File) {
+bool IsRegularFile(const fs::path& File) {
     struct stat st {};
     return ::lstat(File.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// The text of a regular file (a pipe or device is not opened for reading: it could block).
-std::optional<std::string> ReadRegularFile(const std::filesystem::path& File) {
+// The text of a regular file, at most kMaxRecordBytes: of a longer one, the whole lines in them
+// (a pipe or device is not opened for reading: it could block).
+std::optional<std::string> ReadRegularFile(const fs::path& File) {
     if (!IsRegularFile(File)) return std::nullopt;
-    const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = ::open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
     struct stat st {};
     std::optional<std::string> text;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         text.emplace();
-        char buffer[4096];
+        char buffer[16384];
+        bool cut = false;
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             text->append(buffer, static_cast<size_t>(n));
-            if (text->size() > (1u << 20)) break;
+            if (text->size() > kMaxRecordBytes) {
+                cut = true;
+                break;
+            }
+        }
+        if (cut) {
+            text->resize(kMaxRecordBytes);
+            const size_t lastLine = text->rfind('\n');
+            text->resize(lastLine == std::string::npos ? 0 : lastLine + 1);
         }
     }
     ::close(fd);
     return text;
 }
 
+void SyncPath(const fs::path& Path, int Flags) {
+    const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | Flags);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))) ::fsync(fd);
+    ::close(fd);
+}
+
+// The lock file beside the record, in the first folder where it can be opened (made where
+// missing; only a regular file): read-write, else read-only (a flock needs no more); -1 where none
+// can be. Its place goes to Path.
+int OpenLockFile(const std::vector<fs::path>& Files, std::string& Path) {
+    for (const fs::path& file : Files) {
+        const fs::path lock = file.parent_path() / (file.filename().string() + ".lock");
+        std::error_code ec;
+        fs::create_directories(lock.parent_path(), ec);
+        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | flags, 0666);
+        if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+            fd = ::open(lock.c_str(), O_RDONLY | flags);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            continue;
+        }
+        Path = lock.string();
+        return fd;
+    }
+    return -1;
+}
+
+std::int64_t UnixNow() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+// The record to write where Staying are the records of the files this write leaves as they stand
+// (earlier folders it could not write, later ones it could not remove). A mark that stands in one
+// of them is written outweighed as long as the result outweighs it: its process's closed line is
+// kept (or made, where what outweighed it went), a cleared line that outweighed an earlier
+// release's mark (which names no process) is kept. Closed lines no such mark needs go.
+TGLRecord Guarded(const TGLRecord& Result, const std::vector<const TGLRecord*>& Staying,
+                  const TGLRecord& Merged, std::int64_t Now) {
+    TGLRecord out = Result;
+    const auto standingMarks = [&](auto&& Visit) {
+        for (const TGLRecord* record : Staying)
+            for (const TGLOpenMark& mark : record->Open) Visit(mark);
+    };
+    std::erase_if(out.Closed, [&](const TGLClosed& c) {
+        bool needed = false;
+        standingMarks(
+            [&](const TGLOpenMark& m) { needed = needed || (m.Process == c.Process && m.Seq <= c.Seq); });
+        return !needed;
+    });
+    out.Closed = NewestPerKey(out.Closed, kGLMaxMarks);
+    standingMarks([&](const TGLOpenMark& m) {
+        const bool kept = std::any_of(out.Open.begin(), out.Open.end(), [&](const TGLOpenMark& o) {
+            return o.Process == m.Process && o.Seq >= m.Seq && !NamesNoProcess(m.Process);
+        });
+        if (kept || Outweighed(out, m)) return;
+        if (!NamesNoProcess(m.Process)) {
+            std::erase_if(out.Closed, [&](const TGLClosed& c) { return c.Process == m.Process; });
+            out.Closed.push_back({m.Process, m.Seq, Now});
+            return;
+        }
+        // A verdict on its driver stands: the mark, judged again, changes nothing.
+        if (std::any_of(out.Verdicts.begin(), out.Verdicts.end(),
+                        [&](const TGLVerdict& v) { return v.Driver == m.Driver; }))
+            return;
+        for (const TGLCleared& c : Merged.Cleared)
+            if (c.Driver == m.Driver && c.Since > m.Since) {
+                std::erase_if(out.Cleared, [&](const TGLCleared& o) { return o.Driver == m.Driver; });
+                out.Cleared.push_back(c);
+            }
+    });
+    return out;
+}
+
 } // namespace
+
+struct TGLRecordFiles::TState {
+    std::mutex UpdateMutex; // one Update at a time in this process: threads share the lock's description
+    TGLLivenessCheck Liveness = LivenessOf;
+    bool LockTried = false;
+    int LockFd = -1;
+    std::string LockPath;
+    bool LockMissLogged = false;
+    std::mutex WrittenMutex;
+    fs::path LastWritten;
+    ~TState() {
+        if (LockFd >= 0) ::close(LockFd);
+    }
+    // Opens the lock file once (UpdateMutex held).
+    void OpenLock(const std::vector<fs::path>& Files) {
+        if (LockTried) return;
+        LockTried = true;
+        LockFd = OpenLockFile(Files, LockPath);
+    }
+};
+
+TGLRecordFiles::TGLRecordFiles(std::vector<std::filesystem::path> Files)
+    : FFiles(std::move(Files)), FState(std::make_shared<TState>()) {}
+
+void TGLRecordFiles::SetLivenessCheck(TGLLivenessCheck Liveness) {
+    const std::lock_guard lock(FState->UpdateMutex);
+    FState->Liveness = std::move(Liveness);
+}
 
 TGLRecordRead TGLRecordFiles::ReadRecord() const {
     TGLRecordRead read;
     std::vector<TGLRecord> records;
-    for (const std::filesystem::path& file : FFiles) {
+    for (const fs::path& file : FFiles) {
         const std::optional<std::string> text = ReadRegularFile(file);
         if (!text) continue;
         read.Found = true;
@@ -738,64 +1149,300 @@ TGLRecordRead TGLRecordFiles::ReadRecord() const {
     return read;
 }
 
-std::optional<std::string> TGLRecordFiles::Read() const {
-    for (const std::filesystem::path& file : FFiles)
-        if (std::optional<std::string> text = ReadRegularFile(file)) return text;
-    return std::nullopt;
-}
+namespace {
 
-bool TGLRecordFiles::Write(const std::string& Text) const {
+// Holds the record's lock while it lives: flock on the lock file, waited for about 2 s at most.
+class TRecordLock {
+public:
+    explicit TRecordLock(int Fd) : FFd(Fd) {
+        if (FFd < 0) return;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        for (;;) {
+            if (::flock(FFd, LOCK_EX | LOCK_NB) == 0) {
+                FHeld = true;
+                return;
+            }
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                FReason = errno == EWOULDBLOCK ? "another process held it for 2 s" : std::strerror(errno);
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~TRecordLock() {
+        if (FHeld) ::flock(FFd, LOCK_UN);
+    }
+    TRecordLock(const TRecordLock&) = delete;
+    TRecordLock& operator=(const TRecordLock&) = delete;
+    bool Held() const { return FHeld; }
+    const std::string& Reason() const { return FReason; }
+
+private:
+    int FFd;
+    bool FHeld = false;
+    std::string FReason = "no folder for its lock file";
+};
+
+} // namespace
+
+TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLRecord&)>& Change, bool Sync) {
+    TState& state = *FState;
+    const std::lock_guard inProcess(state.UpdateMutex);
+    state.OpenLock(FFiles);
+    const TRecordLock lock(state.LockFd);
+    if (!lock.Held() && !state.LockMissLogged) {
+        state.LockMissLogged = true;
+        Win::LogFailure("OpenGL driver record written without its lock (" + lock.Reason() + ")");
+    }
+
+    TGLRecordUpdate update;
+    std::vector<std::optional<std::string>> texts(FFiles.size());
+    std::vector<std::optional<TGLRecord>> records(FFiles.size());
+    std::vector<TGLRecord> readable;
+    for (size_t i = 0; i < FFiles.size(); ++i) {
+        texts[i] = ReadRegularFile(FFiles[i]);
+        if (!texts[i]) continue;
+        records[i] = RecordFromText(*texts[i]);
+        if (records[i]) {
+            readable.push_back(*records[i]);
+        } else {
+            update.Unreadable.push_back(FFiles[i].string());
+            Win::LogFailure("OpenGL driver record unreadable, taken as none: " + FFiles[i].string());
+        }
+    }
+    const std::int64_t now = UnixNow();
+    const TGLRecord merged = MergedRecords(readable);
+    TGLRecord result = Settled(merged, now, state.Liveness);
+    if (Change) Change(result);
+
     std::string failures;
     for (size_t i = 0; i < FFiles.size(); ++i) {
-        const std::filesystem::path& file = FFiles[i];
+        const fs::path& file = FFiles[i];
         if (SomethingElseAt(file)) {
             failures += " " + file.string() + ": not a regular file;";
             continue;
         }
-        if (ReadRegularFile(file) != Text) {
+        std::vector<const TGLRecord*> staying;
+        for (size_t j = 0; j < i; ++j)
+            if (records[j]) staying.push_back(&*records[j]);
+        TGLRecord out = Guarded(result, staying, merged, now);
+        std::string text = RecordText(out);
+        const auto write = [&](const std::string& Text) {
             std::error_code ec;
-            std::filesystem::create_directories(file.parent_path(), ec);
+            fs::create_directories(file.parent_path(), ec);
+            Win::WriteFileSafely(file.string(),
+                                 std::span(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()), Sync);
+        };
+        if (texts[i] != text) {
             try {
-                Win::WriteFileSafely(file.string(),
-                                     std::span(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()));
+                write(text);
             } catch (const std::exception& e) {
                 failures += " " + file.string() + ": " + e.what() + ";";
                 continue;
             }
         }
-        FWrittenAt = i;
-        // Its verdicts are in this text (it was read with the others), and it would outlast it.
+        // Its entries are in this text (it was read with the others), and it would outlast it.
+        bool left = false;
         for (size_t j = i + 1; j < FFiles.size(); ++j)
-            if (IsRegularFile(FFiles[j])) ::unlink(FFiles[j].c_str());
-        return true;
+            if (IsRegularFile(FFiles[j]) && ::unlink(FFiles[j].c_str()) != 0 && errno != ENOENT &&
+                records[j]) {
+                staying.push_back(&*records[j]);
+                left = true;
+            }
+        if (left) {
+            TGLRecord again = Guarded(result, staying, merged, now);
+            std::string againText = RecordText(again);
+            if (againText != text) try {
+                    write(againText);
+                    out = std::move(again);
+                } catch (const std::exception& e) {
+                    Win::LogFailure("OpenGL driver record: " + file.string() + ": " + e.what());
+                }
+        }
+        {
+            const std::lock_guard written(state.WrittenMutex);
+            state.LastWritten = file;
+        }
+        if (Sync) SyncPath(file.parent_path(), O_DIRECTORY);
+        update.Record = std::move(out);
+        update.Written = true;
+        return update;
     }
-    FWrittenAt.reset();
     Win::LogFailure("OpenGL start guard not written:" +
                     (failures.empty() ? std::string(" no folder for it") : failures));
+    update.Record = std::move(result);
+    return update;
+}
+
+void TGLRecordFiles::SyncLastWrite() const {
+    fs::path file;
+    {
+        const std::lock_guard written(FState->WrittenMutex);
+        file = FState->LastWritten;
+    }
+    if (file.empty()) return;
+    SyncPath(file, O_NOFOLLOW);
+    SyncPath(file.parent_path(), O_DIRECTORY);
+}
+
+std::optional<TGLSignalAppend> TGLRecordFiles::PrepareSignalAppend() const {
+    TGLSignalAppend prepared;
+    prepared.Heading = std::string(kHeadingStem) + std::to_string(kRecordVersion) + "\n";
+    static constexpr std::string_view letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<size_t> pick(0, letters.size() - 1);
+    bool reached = false;
+    for (const fs::path& file : FFiles) {
+        const fs::path folder = file.parent_path();
+        std::error_code ec;
+        // The first folder that can be there is made, for a record made new.
+        if (!reached && !fs::is_directory(folder, ec)) fs::create_directories(folder, ec);
+        char resolved[PATH_MAX];
+        struct stat st {};
+        TGLSignalAppend::TFile target;
+        if (::realpath(folder.c_str(), resolved) != nullptr && ::stat(resolved, &st) == 0 &&
+            S_ISDIR(st.st_mode)) {
+            target.Folder = resolved;
+            reached = true;
+        } else {
+            // A folder a later write may make: looked for as it is named.
+            target.Folder = fs::absolute(folder, ec).lexically_normal().string();
+            if (ec || target.Folder.empty()) continue;
+            while (target.Folder.size() > 1 && target.Folder.back() == '/') target.Folder.pop_back();
+        }
+        const std::string base = file.filename().string();
+        target.File = target.Folder + "/" + base;
+        for (int n = 0; n < 4; ++n) {
+            std::string temporary = target.Folder + "/" + Win::SaveTemporaryStem(base);
+            for (int k = 0; k < 6; ++k) temporary += letters[pick(random)];
+            target.Temporaries.push_back(std::move(temporary));
+        }
+        prepared.Files.push_back(std::move(target));
+    }
+    if (!reached) return std::nullopt;
+    std::string lockPath;
+    {
+        const std::lock_guard inProcess(FState->UpdateMutex);
+        FState->OpenLock(FFiles);
+        lockPath = FState->LockPath;
+    }
+    if (!lockPath.empty()) {
+        // A description of its own: a handler on a thread of this process waits for another
+        // thread's Update too.
+        constexpr int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+        int fd = ::open(lockPath.c_str(), O_RDWR | flags);
+        if (fd < 0) fd = ::open(lockPath.c_str(), O_RDONLY | flags);
+        struct stat st {};
+        if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (fd >= 0) {
+            prepared.LockFd = fd;
+            prepared.LockOwner = std::shared_ptr<const void>(static_cast<const void*>(nullptr),
+                                                             [fd](const void*) { ::close(fd); });
+        }
+    }
+    return prepared;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The append from a signal handler: async-signal-safe calls only, no allocation.
+
+namespace {
+
+bool WriteWhole(int Fd, std::string_view Text) {
+    while (!Text.empty()) {
+        const ssize_t n = ::write(Fd, Text.data(), Text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        Text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool LockInSignal(int Fd) {
+    if (Fd < 0) return false;
+    for (int i = 0; i < 100; ++i) {
+        if (::flock(Fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        const timespec pause{0, 10'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
     return false;
 }
 
-std::optional<TGLSignalWrite> TGLRecordFiles::PrepareSignalWrite() const {
-    std::optional<size_t> at = FWrittenAt;
-    for (size_t i = 0; !at && i < FFiles.size(); ++i) {
-        std::error_code ec;
-        std::filesystem::create_directories(FFiles[i].parent_path(), ec);
-        if (!SomethingElseAt(FFiles[i]) && ::access(FFiles[i].parent_path().c_str(), W_OK | X_OK) == 0)
-            at = i;
+// Appends to the record at File when it is one (a regular file that begins with a heading) and
+// stays within what is read of it; false otherwise.
+bool AppendToRecord(const char* File, std::string_view Line) {
+    const int fd = ::open(File, O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    bool appended = false;
+    struct stat st {};
+    char head[64];
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+        static_cast<std::uint64_t>(st.st_size) + Line.size() + 1 <= kMaxRecordBytes) {
+        const ssize_t n = ::pread(fd, head, sizeof head, 0);
+        const std::string_view start(head, n > 0 ? static_cast<size_t>(n) : 0);
+        const size_t end = start.find('\n');
+        char last = '\n';
+        if (end != std::string_view::npos && IsHeading(start.substr(0, end)) &&
+            ::pread(fd, &last, 1, st.st_size - 1) == 1) {
+            // A line cut short before (a full disk) stays a line of its own.
+            appended = (last == '\n' || WriteWhole(fd, "\n")) && WriteWhole(fd, Line);
+            appended = ::fsync(fd) == 0 && appended;
+        }
     }
-    if (!at || *at >= FFiles.size()) return std::nullopt;
-    char resolved[PATH_MAX];
-    const std::filesystem::path parent = FFiles[*at].parent_path();
-    if (::realpath(parent.c_str(), resolved) == nullptr) return std::nullopt;
-    TGLSignalWrite target;
-    target.Folder = resolved;
-    const std::string base = FFiles[*at].filename().string();
-    target.File = target.Folder + "/" + base;
-    static constexpr std::string_view letters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device random;
-    std::string name = Win::SaveTemporaryStem(base);
-    for (int i = 0; i < 6; ++i) name += letters[random() % letters.size()];
-    target.Temporary = target.Folder + "/" + name;
-    return target;
+    appended = ::close(fd) == 0 && appended;
+    return appended;
+}
+
+// Makes the record at a free place: the heading and the line in an exclusive temporary, synced,
+// renamed into place, the folder synced.
+bool MakeRecord(const TGLSignalAppend::TFile& Target, std::string_view Heading, std::string_view Line) {
+    struct stat st {};
+    if (::lstat(Target.File.c_str(), &st) == 0 || errno != ENOENT) return false;
+    for (const std::string& temporary : Target.Temporaries) {
+        const int fd =
+            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        bool made = WriteWhole(fd, Heading) && WriteWhole(fd, Line);
+        made = ::fsync(fd) == 0 && made;
+        made = ::close(fd) == 0 && made;
+        made = made && ::lstat(Target.File.c_str(), &st) != 0 && errno == ENOENT &&
+               ::rename(temporary.c_str(), Target.File.c_str()) == 0;
+        if (!made) {
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        const int folder = ::open(Target.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool AppendInSignal(const TGLSignalAppend& Prepared, std::string_view Line) {
+    if (Line.size() < 2 || Line.back() != '\n' || Line.find('\n') != Line.size() - 1) return false;
+    const int saved = errno;
+    const bool locked = LockInSignal(Prepared.LockFd);
+    bool done = false;
+    for (const TGLSignalAppend::TFile& target : Prepared.Files)
+        if (!done) done = AppendToRecord(target.File.c_str(), Line);
+    for (const TGLSignalAppend::TFile& target : Prepared.Files)
+        if (!done) done = MakeRecord(target, Prepared.Heading, Line);
+    if (locked) ::flock(Prepared.LockFd, LOCK_UN);
+    errno = saved;
+    return done;
 }

@@ -11,21 +11,35 @@
 // start hashes only files that changed.
 //
 // The record holds a short list of verdicts, one per driver (a start on that driver ended inside
-// a driver call), at most one open mark (a start is at a first call of the driver: a start that
-// finds it ended there) and the digest cache. Its text is line based:
+// a driver call), the open marks of the starts now at a first call of their driver (one per
+// process: a start that finds the mark of a process that has ended takes it for a verdict), the
+// closed lines of processes whose marks went, the digest cache, and the lines this release does
+// not understand. Its text is line based:
 //   Quelvo OpenGL driver record 3
 //   verdict <driver-key> <since> <starts> <how> <call>
 //   strings <driver-key> <since> <the driver's strings>
-//   open <driver-key> <since> <call>
+//   open <driver-key> <since> <call> <pid> <started> <boot> <host> <seq>
 //   cleared <driver-key> <since>
+//   closed <pid> <started> <boot> <host> <seq> <since>
 //   digest <device> <inode> <size> <modified-ns> <sha256> <path>
 // Lines come in any order; of several verdict lines on one driver the newest counts (of two since
 // the same start the one that counted more starts, else the later line), so a verdict line
 // appended after the last line is read. A cleared line takes back the verdicts on its driver
-// that are older than it (a verdict wins a tie), in any file of the record.
+// that are older than it (a verdict wins a tie), in any file of the record. A line of another
+// kind, or one of a known kind that does not read, is kept as it stands and written back: a later
+// release's record is read for what this one knows, and one damaged line costs that line only.
+// An earlier release's open line without its process ("open <driver-key> <since> <call>") is
+// still read.
+//
+// Every process of the engineer shares the record (two installations, two machines with one
+// network home): a write reads the files under a lock, changes what the process changes and
+// writes the result, so that no process undoes what another wrote.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,7 +50,7 @@
 // The driver's identity
 
 // Whether a library of that file name belongs to the graphics driver (its dispatch, vendor,
-// loader and driver libraries), rather than to the program or its toolkit.
+// loader and driver libraries, and GLU), rather than to the program or its toolkit.
 bool IsDriverLibrary(std::string_view FileName);
 // The environment variables that choose the driver or how it is reached.
 const std::vector<const char*>& DriverSelectionVariables();
@@ -67,8 +81,8 @@ struct TGLDriverSources {
     static TGLDriverSources OfThisProcess();
 };
 
-// The files of the driver, each once, sorted: the loaded dispatch and vendor libraries and the
-// preloaded ones, the dispatch, vendor (libGLX_*, libEGL_*) and gallium libraries in the library
+// The files of the driver, each once, sorted: the loaded dispatch, vendor and GLU libraries and the
+// preloaded ones, the dispatch, vendor (libGLX_*, libEGL_*), GLU and gallium libraries in the library
 // folders and those of LD_LIBRARY_PATH, every *.so in the DRI folders (LIBGL_DRIVERS_PATH, else
 // dri/ in each library folder), the EGL vendor files (*.json in __EGL_VENDOR_LIBRARY_DIRS, else
 // the sources' folders, and those __EGL_VENDOR_LIBRARY_FILENAMES names). Only regular files
@@ -92,6 +106,28 @@ TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache)
 // ---------------------------------------------------------------------------------------------
 // The record
 
+// A process as a mark names it.
+struct TGLProcess {
+    std::int64_t Pid = 0;
+    // Its start time in clock ticks since boot (field 22 of /proc/<pid>/stat): a process that got
+    // a pid used before is another process.
+    std::uint64_t Started = 0;
+    std::string Boot; // the boot's id (/proc/sys/kernel/random/boot_id)
+    std::string Host; // the host's name as a record token
+    bool operator==(const TGLProcess&) const = default;
+    // This process (read once per process).
+    static const TGLProcess& OfThisProcess();
+};
+
+enum class TGLLiveness {
+    Running, // same host and boot, the pid alive with the same start time
+    Ended,   // same host and another boot, or same boot and no such process (or another one)
+    Unknown, // another host (a network home), or a process that names no host or boot
+};
+// Whether the process is still running, as this machine can tell.
+TGLLiveness LivenessOf(const TGLProcess& Process);
+using TGLLivenessCheck = std::function<TGLLiveness(const TGLProcess&)>;
+
 // A driver ended a start (or starts) inside a call of its own.
 struct TGLVerdict {
     std::string Driver;      // the driver's key
@@ -102,11 +138,14 @@ struct TGLVerdict {
     std::string Strings;     // the driver's strings where a context read them, else empty
     bool operator==(const TGLVerdict&) const = default;
 };
-// A start is at a first call of a driver (written before that call).
+// A process is at a first call of a driver (written before that call). Seq grows with each mark
+// the process sets. A mark of an earlier release names no process (all of Process empty, Seq 0).
 struct TGLOpenMark {
     std::string Driver;
     std::string Call;
     std::int64_t Since = 0;
+    TGLProcess Process;
+    std::uint64_t Seq = 0;
     bool operator==(const TGLOpenMark&) const = default;
 };
 // A verdict taken back (the engineer's "try again", or a start that got through its first
@@ -116,30 +155,56 @@ struct TGLCleared {
     std::int64_t Since = 0;
     bool operator==(const TGLCleared&) const = default;
 };
+// The marks of Process up to Seq are gone (a start removed its mark, or ended without the
+// driver's fault), whichever file still holds them.
+struct TGLClosed {
+    TGLProcess Process;
+    std::uint64_t Seq = 0;
+    std::int64_t Since = 0;
+    bool operator==(const TGLClosed&) const = default;
+};
 struct TGLRecord {
-    std::vector<TGLVerdict> Verdicts; // one per driver, newest first
-    std::optional<TGLOpenMark> Open;
+    std::vector<TGLVerdict> Verdicts;   // one per driver, newest first
+    std::vector<TGLOpenMark> Open;      // one per process
     std::vector<TGLCleared> Cleared;    // one per driver, newest first
+    std::vector<TGLClosed> Closed;      // one per process, newest first
     std::vector<TGLFileDigest> Digests; // the digest cache
+    // Lines this release does not understand (another release's, damaged ones), each once, as
+    // they stand: written back after the known lines.
+    std::vector<std::string> Kept;
     bool operator==(const TGLRecord&) const = default;
 };
 
 inline constexpr std::size_t kGLMaxVerdicts = 8; // verdicts (and cleared ones) kept, newest
+inline constexpr std::size_t kGLMaxMarks = 64;   // open marks and closed lines kept, newest
+inline constexpr std::size_t kGLMaxKeptLines = 64;
+inline constexpr std::size_t kGLMaxKeptLineBytes = 512; // a longer line is not kept
 inline constexpr std::int32_t kGLRetryAfterStarts = 10;
 inline constexpr std::int64_t kGLRetryAfterSeconds = 30 * 24 * 3600;
+// A mark of another host younger than this is left alone (its process may still run).
+inline constexpr std::int64_t kGLForeignMarkSeconds = 600;
 
 std::string RecordText(const TGLRecord& Record);
-// The record from a file's text; nullopt when it is not one (damaged, or of an earlier release).
-// Several lines on one driver become the newest.
+// The record from a file's text; nullopt when it is none: its first line is not a heading
+// "Quelvo OpenGL driver record <number>" of this release or a later one. Several lines on one
+// driver (or process) become the newest; lines that do not read are kept (RecordText).
 std::optional<TGLRecord> RecordFromText(std::string_view Text);
-// The beginning of a verdict line on that driver: "verdict <key> <since> 0 "; a line ends with
-// "<how> <call>\n". Appended to a record's text, it is that record with this verdict.
-std::string VerdictLinePrefix(const std::string& Key, std::int64_t Since);
 // Whether a call's or how's name can stand in a line: 1 to 64 of [A-Za-z0-9_.:-].
 bool IsRecordToken(std::string_view Token);
+// Lines made without allocating (safe in a signal handler), into the caller's buffer: the length
+// written including the final '\n'; 0 when the line does not fit or a field cannot stand in one
+// (the driver no key, how not one of crashed | stalled | ended, the call or the process's boot
+// and host no token, a negative time or pid).
+// "verdict <driver> <since> 0 <how> <call>\n"
+std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Driver, std::int64_t Since,
+                            std::string_view How, std::string_view Call);
+// "closed <pid> <started> <boot> <host> <seq> <since>\n"
+std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Process, std::uint64_t Seq,
+                           std::int64_t Since);
 
 // The records of several files as one: of the verdicts and cleared ones on a driver the newest
-// counts, the newest open mark, the digests of all (the first file's first).
+// counts, of the marks and closed lines of a process the one of the highest Seq, the digests and
+// kept lines of all (the first file's first).
 TGLRecord MergedRecords(const std::vector<TGLRecord>& Records);
 
 // ---------------------------------------------------------------------------------------------
@@ -150,21 +215,34 @@ enum class TGLDecision {
     Retry, // the verdict on this driver has expired: one guarded start with OpenGL
     Off,   // a verdict on this driver stands: the start runs without OpenGL
 };
-// The record a start goes on from: an open mark became a verdict on its driver ("ended" in its
-// call, since the mark), verdicts taken back dropped, the lists bounded (newest kept).
-TGLRecord Settled(TGLRecord Record, std::int64_t Now);
+// The record a start goes on from. A mark is outweighed, and goes, where the record holds a
+// verdict on its driver since the mark or later, a cleared line on its driver newer than the mark,
+// or a closed line of its process up to its Seq or beyond (whichever file they came from). Each
+// other mark is judged: the mark of a process still running (Liveness) is kept as it stands, so is
+// one of Unknown liveness younger than kGLForeignMarkSeconds; any other (an earlier release's mark
+// included) becomes a verdict on its driver ("ended" in its call, since the mark; the cleared
+// lines on that driver not newer than the mark go). Verdicts taken back go, the lists are bounded
+// (newest kept).
+TGLRecord Settled(TGLRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness = LivenessOf);
 // The newest verdict on that driver that stands (not taken back), in the settled record.
 std::optional<TGLVerdict> VerdictOn(const TGLRecord& Record, const std::string& Driver);
 // Off while a verdict on this driver stands, Retry once it has expired (after kGLRetryAfterStarts
 // starts without OpenGL, or kGLRetryAfterSeconds, whichever comes first), Use otherwise. Decides on
-// the settled record (an open mark counts as a verdict).
-TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now);
+// the settled record: a mark of a process that ended counts as a verdict, a mark kept counts as
+// nothing.
+TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
+                   const TGLLivenessCheck& Liveness = LivenessOf);
 // A start without OpenGL on that driver: its verdict counts one more start.
 void CountStartWithoutOpenGL(TGLRecord& Record, const std::string& Driver);
-// Takes the verdict on that driver back as of Now (and an open mark on it).
+// Takes the verdict on that driver back as of Now (and the marks on it older than Now).
 void RemoveVerdict(TGLRecord& Record, const std::string& Driver, std::int64_t Now);
 // Adds the verdict, in place of one on the same driver; the list stays bounded.
 void AddVerdict(TGLRecord& Record, TGLVerdict Verdict);
+// Puts the mark in place of the marks of its process.
+void SetMark(TGLRecord& Record, TGLOpenMark Mark);
+// Removes the marks of the process and says so in a closed line up to Seq (in place of an older
+// one of that process), for the files that still hold one of its marks.
+void RemoveMark(TGLRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now);
 
 // ---------------------------------------------------------------------------------------------
 // The record's files
@@ -176,25 +254,42 @@ struct TGLRecordRead {
     std::vector<std::string> Unreadable; // files whose text is no record (logged)
 };
 
-// What a fatal-signal handler needs to write the record with async-signal-safe calls only:
-// open(Temporary, O_WRONLY|O_CREAT|O_EXCL|O_NOFOLLOW|O_CLOEXEC, 0600), write, fsync, close,
-// rename(Temporary, File). The temporary's name is of the atomic save's form, so the next save
-// of the record removes it when it was left behind.
-struct TGLSignalWrite {
-    std::string File;      // the record's file, final (no link)
-    std::string Folder;    // its folder
-    std::string Temporary; // a temporary name in the folder, chosen now
+// What Update did.
+struct TGLRecordUpdate {
+    TGLRecord Record;                    // the record as it now stands (as written)
+    bool Written = false;                // a file holds it (written now, or holding it already)
+    std::vector<std::string> Unreadable; // files whose text was no record (logged; replaced)
+};
+
+// What appending a line to the record from a signal handler needs, prepared ahead: the lock's
+// descriptor (a description of its own, so that it excludes this process's other threads too),
+// the record's files at their resolved places, the heading, temporary names for a file made new.
+struct TGLSignalAppend {
+    struct TFile {
+        std::string File;                     // the record's file (its folder resolved where it exists)
+        std::string Folder;                   // its folder
+        std::vector<std::string> Temporaries; // names of the atomic save's form in the folder
+    };
+    std::vector<TFile> Files;              // in the record's order
+    std::string Heading;                   // the first line of a record made new, with its '\n'
+    int LockFd = -1;                       // -1: no lock could be opened
+    std::shared_ptr<const void> LockOwner; // closes LockFd once the last copy goes
 };
 
 // The record's file, "OpenGLStart.guard" in the program's folder of the user's configuration
 // folder, then of the user's cache folder and of the user's runtime folder. Only a regular file
 // counts: a link, a folder, a pipe or a device at its place is neither read, written through nor
 // removed. Reading reads every one (a verdict anywhere counts); writing writes the first folder
-// where a write works, with the atomic save, and removes the record of later folders. One object
-// is used by one thread at a time (Write and PrepareSignalWrite share what was written last).
+// where a write works, with the atomic save, and removes the record of later folders.
+//
+// Every write is made under a lock (flock on "OpenGLStart.guard.lock" beside the record, in the
+// first of its folders where that file can be opened), shared by every process of the user and
+// by the signal-time append; a lock that is not had within about 2 s is gone on without (logged).
+// Copies of an object share its lock and what it wrote last; Update may be called from any
+// thread.
 class TGLRecordFiles {
 public:
-    explicit TGLRecordFiles(std::vector<std::filesystem::path> Files) : FFiles(std::move(Files)) {}
+    explicit TGLRecordFiles(std::vector<std::filesystem::path> Files);
     // The files in the given folders, each left out where its folder is empty.
     static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& ConfigFolder,
                                                       const std::filesystem::path& CacheFolder = {},
@@ -203,20 +298,39 @@ public:
     // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
     static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
     const std::vector<std::filesystem::path>& Files() const { return FFiles; }
+    // How Update tells whether a mark's process runs (LivenessOf unless set; for tests).
+    void SetLivenessCheck(TGLLivenessCheck Liveness);
 
-    // Every file's record, merged; files that are no record are named (and logged).
+    // Every file's record, merged, not settled; files that are no record are named (and logged).
+    // Read-only: takes no lock.
     TGLRecordRead ReadRecord() const;
-    // The text of the first regular file there (at most 1 MiB); nullopt when there is none.
-    std::optional<std::string> Read() const;
-    // Writes the text (a full file or none) in the first folder where that works, making the
-    // folder when missing, unless that file holds the text already; removes the record's files
-    // in later folders. False when none could hold it (logged).
-    bool Write(const std::string& Text) const;
-    // The file the next Write goes to (the last written one, else the first folder where a
-    // write can work), with a fresh temporary name; nullopt when no folder can hold it.
-    std::optional<TGLSignalWrite> PrepareSignalWrite() const;
+
+    // Under the lock: reads every file, merges and settles them, applies Change (may be empty) and
+    // writes the result (unless the file holds that text already) in the first folder where a
+    // write works, removing the record of later folders. Lines that outweigh a mark still
+    // standing in a file this write could not rewrite (an earlier folder that is read-only or
+    // full) are written with the result for as long as that mark stands there; closed lines of
+    // processes whose marks are gone everywhere are dropped. Sync: the file is synced before it
+    // is renamed into place, and its folder after; without, it is renamed into place unsynced
+    // (SyncLastWrite later).
+    TGLRecordUpdate Update(const std::function<void(TGLRecord&)>& Change, bool Sync = true);
+    // Syncs the file Update wrote last, and its folder. Any thread, also while Update runs.
+    void SyncLastWrite() const;
+
+    // For AppendInSignal (the first folder of the record made where missing; the places of folders
+    // that are not there yet are looked at as they are named): nullopt when no folder of the record
+    // can be reached.
+    std::optional<TGLSignalAppend> PrepareSignalAppend() const;
 
 private:
+    struct TState;
     std::vector<std::filesystem::path> FFiles;
-    mutable std::optional<std::size_t> FWrittenAt; // index of the file written last
+    std::shared_ptr<TState> FState;
 };
+
+// Appends Line (one whole line, with its '\n') to the record, with calls safe in a signal
+// handler and no allocation: under the lock (waited for about 1 s at most, then gone on without),
+// to the first record file that exists as a record and can take it, synced; where none does, a
+// record with the heading and the line is made at the first free place that can hold it (with
+// the atomic save). False when the line was written nowhere.
+bool AppendInSignal(const TGLSignalAppend& Prepared, std::string_view Line);

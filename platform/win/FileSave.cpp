@@ -116,7 +116,7 @@ bool IsSaveTemporaryOf(const std::string& name, const std::string& base) {
     return std::all_of(name.begin() + std::ptrdiff_t(stem.size()), name.end(), IsTemporaryLetter);
 }
 
-void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes) {
+void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes, bool sync) {
     const fs::path target(ResolveSaveTarget(fileName));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string pattern = (folder / (TemporaryStem(target.filename().string()) + "XXXXXX")).string();
@@ -142,7 +142,7 @@ void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes
         }
         written += size_t(n);
     }
-    if (::fsync(fd) != 0) fail("Cannot write the file");
+    if (sync && ::fsync(fd) != 0) fail("Cannot write the file");
     // A second descriptor of the same open file keeps the lock until the rename, while closing
     // the first still reports a late write error before the old file is replaced.
     const int lockFd = ::dup(fd);

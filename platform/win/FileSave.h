@@ -32,7 +32,8 @@ std::string SaveTemporaryStem(const std::string& base);
 bool IsSaveTemporaryOf(const std::string& name, const std::string& base);
 
 // Writes bytes as fileName (see above). The file keeps its permission bits; a new one gets
-// 0666 less the process's mask.
-void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes);
+// 0666 less the process's mask. The bytes are synced to the disk before the rename, unless sync
+// is false (the caller syncs the file later, or does without).
+void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes, bool sync = true);
 
 } // namespace Win

@@ -10,12 +10,20 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <random>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -31,6 +39,7 @@ struct TDriverTree {
     explicit TDriverTree(fs::path root) : Root(std::move(root)) {
         WriteTextFile(Lib() / "libGLX.so.0", "dispatch");
         WriteTextFile(Lib() / "libGLX_mesa.so.0", "vendor");
+        WriteTextFile(Lib() / "libGLU.so.1", "tessellator");
         WriteTextFile(Lib() / "dri" / "swrast_dri.so", "software driver");
         WriteTextFile(Lib() / "libQt6Core.so.6", "not the driver");
         WriteTextFile(Root / "egl" / "50_mesa.json", "{\"library\": \"libEGL_mesa.so.0\"}");
@@ -126,6 +135,9 @@ TEST(GLDriverRecord, IdentityIsTheDriverNotItsNames) {
         {"the vendor library updated",
          [](TDriverTree& t, TGLDriverSources&) { Reinstall(t.Lib() / "libGLX_mesa.so.0", "vendor 2"); },
          false},
+        {"GLU replaced",
+         [](TDriverTree& t, TGLDriverSources&) { Reinstall(t.Lib() / "libGLU.so.1", "tessellator 2"); },
+         false},
         {"the loaded dispatch library updated",
          [](TDriverTree& t, TGLDriverSources&) { Reinstall(t.Lib() / "libGLX.so.0", "dispatch 2"); }, false},
         {"a new DRI driver, never loaded",
@@ -201,6 +213,7 @@ TEST(GLDriverRecord, DigestsAreCachedByPlaceSizeAndTime) {
     const std::vector<std::string> expected = {
         (tree.Lib() / "dri" / "kms_swrast_dri.so").string(),
         (tree.Lib() / "dri" / "swrast_dri.so").string(),
+        (tree.Lib() / "libGLU.so.1").string(),
         (tree.Lib() / "libGLX.so.0").string(),
         (tree.Lib() / "libGLX_mesa.so.0").string(),
         (temp.Path() / "egl" / "50_mesa.json").string(),
@@ -276,7 +289,7 @@ TEST(GLDriverRecord, DriverLibrariesAreToldFromOthers) {
         {"libnvidia-glcore.so.550", true},
         {"libdrm.so.2", true},
         {"libLLVM-15.so.1", true},
-        {"libGLU.so.1", false},
+        {"libGLU.so.1", true},
         {"libQt6OpenGL.so.6", false},
         {"libc.so.6", false},
         {"libqxcb-glx-integration.so", false},
@@ -295,14 +308,64 @@ std::string DriverKey(int i) {
     return std::string(62, '0') + digits[i / 16 % 16] + digits[i % 16];
 }
 
+std::int64_t Now() {
+    return static_cast<std::int64_t>(std::time(nullptr));
+}
+
+const std::string kHeading = "Quelvo OpenGL driver record 3\n";
+
+std::string VerdictLine(const std::string& Driver, std::int64_t Since, const char* How = "crashed",
+                        const char* Call = "glClear") {
+    char line[256];
+    const size_t length = VerdictLineInto(line, sizeof line, Driver, Since, How, Call);
+    EXPECT_GT(length, 0u);
+    return std::string(line, length);
+}
+
+std::string ClosedLine(const TGLProcess& Process, std::uint64_t Seq, std::int64_t Since) {
+    char line[256];
+    const size_t length = ClosedLineInto(line, sizeof line, Process, Seq, Since);
+    EXPECT_GT(length, 0u);
+    return std::string(line, length);
+}
+
+std::string OpenLine(const std::string& Driver, std::int64_t Since, const TGLProcess& Process,
+                     std::uint64_t Seq) {
+    return "open " + Driver + " " + std::to_string(Since) + " glClear " + std::to_string(Process.Pid) + " " +
+           std::to_string(Process.Started) + " " + Process.Boot + " " + Process.Host + " " +
+           std::to_string(Seq) + "\n";
+}
+
+// A mark as an earlier release wrote it: no process.
+std::string EarlierOpenLine(const std::string& Driver, std::int64_t Since) {
+    return "open " + Driver + " " + std::to_string(Since) + " context.create\n";
+}
+
+std::string ClearedLine(const std::string& Driver, std::int64_t Since) {
+    return "cleared " + Driver + " " + std::to_string(Since) + "\n";
+}
+
+// Another process of this machine and boot, by its pid (no such process runs it: the tests that
+// need one running or ended say so through their liveness check).
+TGLProcess ProcessWithPid(std::int64_t Pid) {
+    TGLProcess process = TGLProcess::OfThisProcess();
+    process.Pid = Pid;
+    process.Started = 4242;
+    return process;
+}
+
 TGLRecord FullRecord() {
     TGLRecord r;
     r.Verdicts = {{DriverKey('a'), 2000, 3, "crashed", "glReadPixels", "Mesa | llvmpipe \\ 4.5\nsecond line"},
                   {DriverKey('b'), 1000, 0, "stalled", "QOpenGLContext::create", ""}};
-    r.Open = TGLOpenMark{DriverKey('c'), "glBlitFramebuffer", 3000};
+    r.Open = {
+        {DriverKey('c'), "glBlitFramebuffer", 3000, {4242, 987654, "0b6c2d4e-5f1a-4c3b", "engineer-pc"}, 7},
+        {DriverKey('a'), "context.create", 2500, {}, 0}};
     r.Cleared = {{DriverKey('d'), 1500}};
+    r.Closed = {{{4243, 12, "0b6c2d4e-5f1a-4c3b", "other.host"}, 9, 2600}};
     r.Digests = {{"/usr/lib/dri/swrast_dri.so", 2049, 77, 12345, 1700000000123456789, std::string(64, 'e')},
                  {"/home/e/my drivers/libGLX_x.so\n", 1, 2, 3, 4, std::string(64, 'f')}};
+    r.Kept = {"frobnicate 1 2 3", "verdict " + DriverKey('e') + " 12 0 exploded glClear"};
     return r;
 }
 
@@ -316,67 +379,170 @@ TEST(GLDriverRecord, TextRoundTrip) {
     TGLRecord odd;
     odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", ""},
                     {"", 6, 0, "crashed", "glClear", ""}};
-    odd.Open = TGLOpenMark{"not a key", "glClear", 7};
+    odd.Open = {{"not a key", "glClear", 7, {}, 0},
+                {DriverKey('c'), "gl Clear", 8, {5, 6, "boot id", ""}, 2}};
     odd.Cleared = {{DriverKey('b'), -9}};
+    odd.Closed = {{{}, 3, 9}};
     odd.Digests = {{"relative.so", 1, 2, 3, 4, std::string(64, 'e')}, {"/lib/x.so", 1, 2, 3, 4, "short"}};
+    odd.Kept = {"", "# a comment", std::string(kGLMaxKeptLineBytes + 1, 'x'), "two\nlines", "kept", "kept"};
     const std::optional<TGLRecord> back = RecordFromText(RecordText(odd));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->Verdicts.size(), 1u);
     EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", ""}));
-    EXPECT_FALSE(back->Open);
+    EXPECT_EQ(back->Open,
+              (std::vector<TGLOpenMark>{{DriverKey('c'), "gl_Clear", 8, {5, 6, "boot_id", "unknown"}, 2}}));
     EXPECT_EQ(back->Cleared, (std::vector<TGLCleared>{{DriverKey('b'), 0}}));
+    EXPECT_TRUE(back->Closed.empty());
     EXPECT_TRUE(back->Digests.empty());
+    EXPECT_EQ(back->Kept, std::vector<std::string>{"kept"});
 }
 
-// Random bytes, an earlier release's record and damaged lines are no record.
-TEST(GLDriverRecord, DamagedTextsAreUnreadable) {
-    const std::string heading = RecordText(TGLRecord{});
-    const std::string k = DriverKey('a');
-    std::vector<std::string> texts = {
+// A record is a text whose first line is its heading, of this release or a later one; anything
+// else is none. In a record, a line that does not read is kept as it stands, and costs nothing
+// else.
+TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
+    std::vector<std::string> none = {
         "",
         "Quelvo OpenGL driver record 2\nopen contexts\nenv DISPLAY=:0\n",
+        "Quelvo OpenGL driver record x\n",
+        "Quelvo OpenGL driver record 3\r\n",
         "An OpenGL context is being made or drawn with by process 12.\n",
-        heading.substr(0, 20),
-        heading + "verdict " + k + " 12 0 crashed\n",
-        heading + "verdict " + k + " 12 0 crashed glClear extra\n",
-        heading + "verdict " + k + " 12  0 crashed glClear\n",
-        heading + "verdict XYZ 12 0 crashed glClear\n",
-        heading + "verdict " + k + " -12 0 crashed glClear\n",
-        heading + "verdict " + k + " 12 0 exploded glClear\n",
-        heading + "verdict " + k + " 12 0 crashed glClear\r\n",
-        heading + "open " + k + " 12\n",
-        heading + "cleared " + k + "\n",
-        heading + "digest 1 2 3 4 abc /lib/x.so\n",
-        heading + "digest 1 2 3 4 " + std::string(64, 'e') + " relative.so\n",
-        heading + "strings " + k + " x text\n",
-        heading + "frobnicate\n",
+        kHeading.substr(0, 20),
     };
     std::mt19937 random(71);
+    std::vector<std::string> randomTexts;
     for (int i = 0; i < 20; ++i) {
         std::string bytes(3000, '\0');
         for (char& c : bytes) c = static_cast<char>(random() & 0xff);
-        texts.push_back(bytes);
-        texts.push_back(heading + bytes);
+        none.push_back(bytes);
+        randomTexts.push_back(bytes);
     }
-    for (const std::string& text : texts)
-        EXPECT_FALSE(RecordFromText(text)) << ::testing::PrintToString(text);
+    for (const std::string& text : none) EXPECT_FALSE(RecordFromText(text)) << ::testing::PrintToString(text);
+
+    const std::string k = DriverKey('a');
+    const std::string verdict = VerdictLine(DriverKey('b'), 40);
+    const std::vector<std::string> damaged = {
+        "verdict " + k + " 12 0 crashed",
+        "verdict " + k + " 12 0 crashed glClear extra",
+        "verdict " + k + " 12  0 crashed glClear",
+        "verdict XYZ 12 0 crashed glClear",
+        "verdict " + k + " -12 0 crashed glClear",
+        "verdict " + k + " 12 0 exploded glClear",
+        "verdict " + k + " 12 0 crashed glClear\r",
+        "open " + k + " 12",
+        "open " + k + " 12 glClear 5 6 boot host",
+        "open " + k + " 12 glClear 5 6 boot host 1 2",
+        "open " + k + " 12 glClear -5 6 boot host 1",
+        "open " + k + " 12 glClear 5 6 bo/ot host 1",
+        "cleared " + k,
+        "closed 5 6 boot host 1",
+        "closed 5 6 boot host x 12",
+        "digest 1 2 3 4 abc /lib/x.so",
+        "digest 1 2 3 4 " + std::string(64, 'e') + " relative.so",
+        "strings " + k + " x text",
+        "frobnicate",
+        "verdict2 " + k + " 12 0 crashed glClear",
+    };
+    for (const std::string& line : damaged) {
+        SCOPED_TRACE(line);
+        const std::optional<TGLRecord> read = RecordFromText(kHeading + verdict + line + "\n" + verdict);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->Kept, std::vector<std::string>{line});
+        EXPECT_EQ(read->Verdicts.size(), 1u);
+        EXPECT_TRUE(read->Open.empty() && read->Cleared.empty() && read->Closed.empty() &&
+                    read->Digests.empty());
+    }
+    for (const std::string& bytes : randomTexts) {
+        const std::optional<TGLRecord> read = RecordFromText(kHeading + bytes + "\n" + verdict);
+        ASSERT_TRUE(read);
+        EXPECT_TRUE(VerdictOn(*read, DriverKey('b')));
+        EXPECT_LE(read->Kept.size(), kGLMaxKeptLines);
+        for (const std::string& line : read->Kept) EXPECT_LE(line.size(), kGLMaxKeptLineBytes);
+    }
+
+    // Kept once each, at most kGLMaxKeptLines of at most kGLMaxKeptLineBytes.
+    std::string many = kHeading + "hint 0\n" + std::string(kGLMaxKeptLineBytes + 1, 'x') + "\n" +
+                       std::string(kGLMaxKeptLineBytes, 'y') + "\n";
+    for (int i = 0; i < 100; ++i) many += "hint " + std::to_string(i) + "\n";
+    const std::optional<TGLRecord> bounded = RecordFromText(many);
+    ASSERT_TRUE(bounded);
+    ASSERT_EQ(bounded->Kept.size(), kGLMaxKeptLines);
+    EXPECT_EQ(bounded->Kept[0], "hint 0");
+    EXPECT_EQ(bounded->Kept[1], std::string(kGLMaxKeptLineBytes, 'y'));
+    EXPECT_EQ(bounded->Kept.back(), "hint " + std::to_string(kGLMaxKeptLines - 2));
+
+    // A later release's record: what this one knows is read, the rest kept.
+    const std::optional<TGLRecord> later =
+        RecordFromText("Quelvo OpenGL driver record 4\n" + VerdictLine(k, 50) + "affinity " + k + " 3\n");
+    ASSERT_TRUE(later);
+    EXPECT_EQ(VerdictOn(*later, k)->Since, 50);
+    EXPECT_EQ(later->Kept, std::vector<std::string>{"affinity " + k + " 3"});
 }
 
-// What the fatal-signal handler does: a verdict line appended to a prepared text is read, and it
-// is newer than what the text held on that driver (including the open mark it was prepared with).
+// What a fatal-signal handler appends: a verdict line after the last line is read, and it is
+// newer than what the text held on that driver (including the mark it was written under).
 TEST(GLDriverRecord, AppendedVerdictIsRead) {
     TGLRecord prepared = FullRecord();
-    prepared.Open = TGLOpenMark{DriverKey('a'), "glClear", 5000};
+    prepared.Open.push_back({DriverKey('a'), "glClear", 5000, ProcessWithPid(77), 3});
     const std::string text =
-        RecordText(prepared) + VerdictLinePrefix(DriverKey('a'), 5000) + "crashed glTexImage2D\n";
+        RecordText(prepared) + VerdictLine(DriverKey('a'), 5000, "crashed", "glTexImage2D");
     const std::optional<TGLRecord> read = RecordFromText(text);
     ASSERT_TRUE(read);
-    const TGLRecord settled = Settled(*read, 5001);
+    const TGLRecord settled = Settled(*read, 5001, [](const TGLProcess&) { return TGLLiveness::Running; });
     const std::optional<TGLVerdict> verdict = VerdictOn(settled, DriverKey('a'));
     ASSERT_TRUE(verdict);
     EXPECT_EQ(*verdict, (TGLVerdict{DriverKey('a'), 5000, 0, "crashed", "glTexImage2D", ""}));
-    EXPECT_FALSE(settled.Open);
+    EXPECT_TRUE(std::none_of(settled.Open.begin(), settled.Open.end(),
+                             [](const TGLOpenMark& m) { return m.Driver == DriverKey('a'); }));
     EXPECT_EQ(VerdictOn(settled, DriverKey('b'))->Call, "QOpenGLContext::create") << "others stay";
+}
+
+// The lines a signal handler makes read back as what they say; one that does not fit, or with a
+// field that cannot stand in a line, is not made.
+TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
+    const std::string k = DriverKey('a');
+    const TGLProcess process{31337, 123456789, "0b6c2d4e-5f1a-4c3b", "engineer-pc"};
+    const std::string verdict = "verdict " + k + " 1800000000 0 stalled glReadPixels\n";
+    const std::string closed =
+        "closed 31337 123456789 0b6c2d4e-5f1a-4c3b engineer-pc 18446744073709551615 1800000001\n";
+    char buffer[512];
+    ASSERT_EQ(VerdictLineInto(buffer, sizeof buffer, k, 1800000000, "stalled", "glReadPixels"),
+              verdict.size());
+    EXPECT_EQ(std::string(buffer, verdict.size()), verdict);
+    ASSERT_EQ(ClosedLineInto(buffer, sizeof buffer, process, UINT64_MAX, 1800000001), closed.size());
+    EXPECT_EQ(std::string(buffer, closed.size()), closed);
+
+    const std::optional<TGLRecord> read = RecordFromText(kHeading + verdict + closed);
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->Kept.empty());
+    EXPECT_EQ(read->Verdicts, (std::vector<TGLVerdict>{{k, 1800000000, 0, "stalled", "glReadPixels", ""}}));
+    EXPECT_EQ(read->Closed, (std::vector<TGLClosed>{{process, UINT64_MAX, 1800000001}}));
+
+    // Exactly the line's size fits; one byte less, nothing.
+    EXPECT_EQ(VerdictLineInto(buffer, verdict.size(), k, 1800000000, "stalled", "glReadPixels"),
+              verdict.size());
+    EXPECT_EQ(VerdictLineInto(buffer, verdict.size() - 1, k, 1800000000, "stalled", "glReadPixels"), 0u);
+    EXPECT_EQ(ClosedLineInto(buffer, closed.size(), process, UINT64_MAX, 1800000001), closed.size());
+    EXPECT_EQ(ClosedLineInto(buffer, closed.size() - 1, process, UINT64_MAX, 1800000001), 0u);
+    EXPECT_EQ(VerdictLineInto(nullptr, 0, k, 1, "crashed", "glClear"), 0u);
+
+    struct TRow {
+        const char* What;
+        std::string Driver;
+        std::int64_t Since;
+        const char* How;
+        const char* Call;
+    };
+    const TRow invalid[] = {
+        {"no key", "XYZ", 1, "crashed", "glClear"}, {"negative time", k, -1, "crashed", "glClear"},
+        {"how", k, 1, "exploded", "glClear"},       {"call", k, 1, "crashed", "gl Clear"},
+        {"empty call", k, 1, "crashed", ""},
+    };
+    for (const TRow& r : invalid)
+        EXPECT_EQ(VerdictLineInto(buffer, sizeof buffer, r.Driver, r.Since, r.How, r.Call), 0u) << r.What;
+    for (const TGLProcess& p : {TGLProcess{}, TGLProcess{1, 2, "boot", "a host"},
+                                TGLProcess{-1, 2, "boot", "host"}, TGLProcess{1, 2, "", "host"}})
+        EXPECT_EQ(ClosedLineInto(buffer, sizeof buffer, p, 1, 1), 0u) << ::testing::PrintToString(p.Host);
 }
 
 // Several lines on one driver, in any order: the newest verdict counts; a cleared line takes back
@@ -406,7 +572,7 @@ TEST(GLDriverRecord, NewestVerdictWins) {
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.Lines);
-        const std::optional<TGLRecord> read = RecordFromText(RecordText(TGLRecord{}) + r.Lines);
+        const std::optional<TGLRecord> read = RecordFromText(kHeading + r.Lines);
         ASSERT_TRUE(read);
         const std::optional<TGLVerdict> verdict = VerdictOn(Settled(*read, 1000), k);
         ASSERT_EQ(verdict.has_value(), r.Standing.has_value());
@@ -424,11 +590,11 @@ TEST(GLDriverRecord, ListIsBoundedNewestKept) {
     std::string lines;
     for (int i = 0; i < 12; ++i) {
         AddVerdict(record, {DriverKey(i), 100 + i, 0, "crashed", "glClear", ""});
-        lines += VerdictLinePrefix(DriverKey(i), 100 + i) + "crashed glClear\n";
+        lines += VerdictLine(DriverKey(i), 100 + i);
     }
-    const std::optional<TGLRecord> read = RecordFromText(RecordText(TGLRecord{}) + lines);
+    const std::optional<TGLRecord> read = RecordFromText(kHeading + lines);
     ASSERT_TRUE(read);
-    for (const TGLRecord& r : {record, *read}) {
+    for (const TGLRecord& r : {record, Settled(*read, 1000)}) {
         ASSERT_EQ(r.Verdicts.size(), kGLMaxVerdicts);
         EXPECT_EQ(r.Verdicts.front().Since, 111);
         EXPECT_EQ(r.Verdicts.back().Since, 104);
@@ -450,9 +616,10 @@ TEST(GLDriverRecord, SettledAndDecide) {
         r.Verdicts = {{DriverKey(driver), now - age, starts, "crashed", "glClear", ""}};
         return r;
     };
+    // An earlier release's mark: the start that left it ended there.
     auto mark = [&](char driver) {
         TGLRecord r;
-        r.Open = TGLOpenMark{DriverKey(driver), "glBindFramebuffer", now - 60};
+        r.Open = {TGLOpenMark{DriverKey(driver), "glBindFramebuffer", now - 60, {}, 0}};
         return r;
     };
     TGLRecord takenBack = verdict('a', kDay, 0);
@@ -480,17 +647,173 @@ TEST(GLDriverRecord, SettledAndDecide) {
 
     // The open mark becomes a verdict that names the call the start ended in.
     const TGLRecord settled = Settled(mark('a'), now);
-    EXPECT_FALSE(settled.Open);
+    EXPECT_TRUE(settled.Open.empty());
     EXPECT_EQ(VerdictOn(settled, DriverKey('a')),
               (TGLVerdict{DriverKey('a'), now - 60, 0, "ended", "glBindFramebuffer", ""}));
     // ... even over a verdict taken back before the mark was written.
     TGLRecord markAfterTry = takenBack;
-    markAfterTry.Open = TGLOpenMark{DriverKey('a'), "glClear", now - 5};
+    markAfterTry.Open = {TGLOpenMark{DriverKey('a'), "glClear", now - 5, {}, 0}};
     EXPECT_EQ(Decide(markAfterTry, me, now), D::Off);
 }
 
+// A mark counts only where nothing newer says otherwise, in whichever file; the mark of a process
+// that still runs (or may run, on another host, for a while) is not judged; any other is a
+// verdict on its driver. Each row is two files of one record, read in both orders.
+TEST(GLDriverRecord, MarksAreJudgedOnlyWhereNothingNewerSaysOtherwise) {
+    const std::int64_t t = 1'800'000'000;
+    const std::string a = DriverKey('a'), b = DriverKey('b');
+    const TGLProcess ended = ProcessWithPid(101), other = ProcessWithPid(102), running = ProcessWithPid(103);
+    TGLProcess foreign = ProcessWithPid(104);
+    foreign.Host = "another-host";
+    const TGLLivenessCheck liveness = [&](const TGLProcess& p) {
+        return p == running ? TGLLiveness::Running : p == foreign ? TGLLiveness::Unknown : TGLLiveness::Ended;
+    };
+    struct TRow {
+        const char* What;
+        std::string First, Second;
+        std::int64_t Now;
+        TGLDecision Decision; // on driver a
+        const char* How;      // of the verdict on a, where one stands
+        std::int64_t Since;   // of that verdict
+        size_t MarksKept;
+    };
+    using D = TGLDecision;
+    const TRow rows[] = {
+        {"an earlier release's mark", EarlierOpenLine(a, t), "", t + 100, D::Off, "ended", t, 0},
+        {"a cleared line an hour later elsewhere", EarlierOpenLine(a, t), ClearedLine(a, t + 3540), t + 3600,
+         D::Use, nullptr, 0, 0},
+        {"a cleared line of the mark's second", EarlierOpenLine(a, t), ClearedLine(a, t), t + 100, D::Off,
+         "ended", t, 0},
+        {"a verdict since the mark", OpenLine(a, t, ended, 3), VerdictLine(a, t), t + 100, D::Off, "crashed",
+         t, 0},
+        {"a verdict older than the mark", OpenLine(a, t, ended, 3), VerdictLine(a, t - 1), t + 100, D::Off,
+         "ended", t, 0},
+        {"closed at the mark's seq", OpenLine(a, t, ended, 3), ClosedLine(ended, 3, t + 1), t + 100, D::Use,
+         nullptr, 0, 0},
+        {"closed beyond the mark's seq", OpenLine(a, t, ended, 3), ClosedLine(ended, 4, t + 1), t + 100,
+         D::Use, nullptr, 0, 0},
+        {"closed below the mark's seq", OpenLine(a, t, ended, 3), ClosedLine(ended, 2, t + 1), t + 100,
+         D::Off, "ended", t, 0},
+        {"closed by another process", OpenLine(a, t, ended, 3), ClosedLine(other, 9, t + 1), t + 100, D::Off,
+         "ended", t, 0},
+        {"the mark of a process that runs", OpenLine(a, t, running, 1), "", t + 100, D::Use, nullptr, 0, 1},
+        {"a running process's mark under a newer cleared line", OpenLine(a, t, running, 1),
+         ClearedLine(a, t + 1), t + 100, D::Use, nullptr, 0, 0},
+        {"another host's young mark", OpenLine(a, t, foreign, 1), "", t + kGLForeignMarkSeconds - 1, D::Use,
+         nullptr, 0, 1},
+        {"another host's old mark", OpenLine(a, t, foreign, 1), "", t + kGLForeignMarkSeconds, D::Off,
+         "ended", t, 0},
+        {"the mark of a process that ended", OpenLine(a, t, ended, 1), "", t + 100, D::Off, "ended", t, 0},
+        {"a mark on another driver", OpenLine(b, t, ended, 1), "", t + 100, D::Use, nullptr, 0, 0},
+        {"a verdict taken back before the mark", VerdictLine(a, t - 100) + ClearedLine(a, t - 50),
+         OpenLine(a, t, ended, 1), t + 100, D::Off, "ended", t, 0},
+        {"a process's newer mark elsewhere, its older one closed",
+         OpenLine(a, t, ended, 3) + ClosedLine(ended, 3, t), OpenLine(a, t + 5, ended, 4), t + 100, D::Off,
+         "ended", t + 5, 0},
+    };
+    for (const TRow& r : rows) {
+        for (bool swapped : {false, true}) {
+            SCOPED_TRACE(std::string(r.What) + (swapped ? ", files swapped" : ""));
+            const std::optional<TGLRecord> first = RecordFromText(kHeading + (swapped ? r.Second : r.First));
+            const std::optional<TGLRecord> second = RecordFromText(kHeading + (swapped ? r.First : r.Second));
+            ASSERT_TRUE(first && second);
+            ASSERT_TRUE(first->Kept.empty() && second->Kept.empty());
+            const TGLRecord merged = MergedRecords({*first, *second});
+            EXPECT_EQ(Decide(merged, {a, ""}, r.Now, liveness), r.Decision);
+            const TGLRecord settled = Settled(merged, r.Now, liveness);
+            EXPECT_EQ(settled.Open.size(), r.MarksKept);
+            const std::optional<TGLVerdict> verdict = VerdictOn(settled, a);
+            ASSERT_EQ(verdict.has_value(), r.How != nullptr);
+            if (!verdict) continue;
+            EXPECT_EQ(verdict->How, r.How);
+            EXPECT_EQ(verdict->Since, r.Since);
+        }
+    }
+}
+
+// A process's mark replaces its earlier one and leaves the others; removing it leaves a closed
+// line up to the highest seq removed; taking a verdict back takes the older marks on its driver.
+TEST(GLDriverRecord, MarksOfOneProcess) {
+    const TGLProcess me = ProcessWithPid(201), other = ProcessWithPid(202);
+    TGLRecord record;
+    SetMark(record, {DriverKey('a'), "glClear", 10, me, 1});
+    SetMark(record, {DriverKey('a'), "glClear", 11, other, 1});
+    SetMark(record, {DriverKey('b'), "glReadPixels", 12, me, 2});
+    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other, 1},
+                                                     {DriverKey('b'), "glReadPixels", 12, me, 2}}));
+    RemoveMark(record, me, 2, 20);
+    RemoveMark(record, me, 1, 21);
+    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other, 1}}));
+    EXPECT_EQ(record.Closed, (std::vector<TGLClosed>{{me, 2, 21}}));
+    const std::optional<TGLRecord> read = RecordFromText(RecordText(record));
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->Closed, record.Closed);
+
+    SetMark(record, {DriverKey('a'), "glClear", 30, me, 3});
+    RemoveVerdict(record, DriverKey('a'), 30);
+    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 30, me, 3}}));
+    EXPECT_EQ(record.Cleared, (std::vector<TGLCleared>{{DriverKey('a'), 30}}));
+}
+
+// Reads /proc/<pid>/stat's start time (field 22) the way a mark names its process.
+std::uint64_t StartTimeOf(pid_t Pid) {
+    const std::string text = ReadTextFile("/proc/" + std::to_string(Pid) + "/stat");
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 22; ++i) fields >> field;
+    std::uint64_t started = 0;
+    fields >> started;
+    return started;
+}
+
+// Running: this process, a child while it runs. Ended: the child once it has exited (before and
+// after it is reaped), a process of that pid that started at another time, one of another boot.
+// Unknown: another host's.
+TEST(GLDriverRecord, LivenessOfProcesses) {
+    const TGLProcess& me = TGLProcess::OfThisProcess();
+    EXPECT_EQ(me.Pid, ::getpid());
+    EXPECT_EQ(me.Started, StartTimeOf(::getpid()));
+    EXPECT_TRUE(IsRecordToken(me.Boot) && IsRecordToken(me.Host));
+    EXPECT_EQ(LivenessOf(me), TGLLiveness::Running);
+
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char c;
+        ::close(hold[1]);
+        while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
+        }
+        _exit(0);
+    }
+    ::close(hold[0]);
+    TGLProcess running = me;
+    running.Pid = child;
+    running.Started = StartTimeOf(child);
+    EXPECT_EQ(LivenessOf(running), TGLLiveness::Running);
+    TGLProcess reused = running;
+    reused.Started += 1;
+    EXPECT_EQ(LivenessOf(reused), TGLLiveness::Ended);
+    TGLProcess otherBoot = running;
+    otherBoot.Boot = "0b6c2d4e-5f1a-4c3b";
+    EXPECT_EQ(LivenessOf(otherBoot), TGLLiveness::Ended);
+    TGLProcess otherHost = running;
+    otherHost.Host = "another-host";
+    EXPECT_EQ(LivenessOf(otherHost), TGLLiveness::Unknown);
+    EXPECT_EQ(LivenessOf(TGLProcess{}), TGLLiveness::Unknown);
+
+    ::close(hold[1]); // the child exits
+    siginfo_t info{};
+    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(LivenessOf(running), TGLLiveness::Ended) << "exited, not reaped yet";
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_EQ(LivenessOf(running), TGLLiveness::Ended);
+}
+
 // The record's files: every one read (a verdict anywhere counts), written in the first folder
-// where a write works, with the atomic save.
+// where a write works, with the atomic save, under the lock.
 class GLDriverRecordFiles : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -506,8 +829,21 @@ protected:
         r.Verdicts = {{DriverKey(driver), since, 0, "crashed", "glClear", ""}};
         return r;
     }
-    static size_t EntriesIn(const fs::path& folder) {
-        return static_cast<size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    static std::function<void(TGLRecord&)> Adding(char driver, std::int64_t since) {
+        return [=](TGLRecord& r) { AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", ""}); };
+    }
+    static std::vector<std::string> EntriesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::vector<std::string> Logged(const std::string& part) const {
+        std::vector<std::string> lines;
+        for (const std::string& line : logged_)
+            if (line.find(part) != std::string::npos) lines.push_back(line);
+        return lines;
     }
     TTempFolder temp_;
     std::vector<std::string> logged_;
@@ -518,36 +854,42 @@ protected:
 // logged. Only a regular file counts: a folder or a pipe at its place is neither read nor
 // replaced, and the record goes to the next folder.
 TEST_F(GLDriverRecordFiles, WhereTheyCanBeWrittenAndOnlyRegularOnes) {
-    const TGLRecordFiles files(Files());
+    TGLRecordFiles files(Files());
     ASSERT_EQ(files.Files().size(), 3u);
     EXPECT_EQ(files.Files()[0], temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-    EXPECT_FALSE(files.Read());
     EXPECT_FALSE(files.ReadRecord().Found);
-    ASSERT_TRUE(files.Write("one"));
-    ASSERT_TRUE(files.Write("two"));
-    EXPECT_EQ(files.Read(), "two");
-    EXPECT_EQ(EntriesIn(files.Files()[0].parent_path()), 1u) << "no temporary file is left";
+    ASSERT_TRUE(files.Update(Adding('a', 10)).Written);
+    const TGLRecordUpdate second = files.Update(Adding('b', 20));
+    ASSERT_TRUE(second.Written);
+    EXPECT_EQ(ReadTextFile(files.Files()[0]), RecordText(second.Record));
+    EXPECT_TRUE(VerdictOn(second.Record, DriverKey('a')) && VerdictOn(second.Record, DriverKey('b')));
+    EXPECT_EQ(EntriesIn(files.Files()[0].parent_path()),
+              (std::vector<std::string>{"OpenGLStart.guard", "OpenGLStart.guard.lock"}))
+        << "no temporary file is left";
 
     fs::remove(files.Files()[0]);
     fs::create_directories(files.Files()[0]);
     WriteTextFile(files.Files()[0] / "mine.txt", "the user's");
     fs::create_directories(files.Files()[1].parent_path());
     ASSERT_TRUE(MakeNamedPipe(files.Files()[1]));
-    EXPECT_FALSE(files.Read());
-    ASSERT_TRUE(files.Write("three"));
-    EXPECT_TRUE(fs::is_regular_file(files.Files()[2]));
-    EXPECT_EQ(files.Read(), "three");
+    EXPECT_FALSE(files.ReadRecord().Found);
+    const TGLRecordUpdate third = files.Update(Adding('c', 30));
+    ASSERT_TRUE(third.Written);
+    EXPECT_EQ(ReadTextFile(files.Files()[2]), RecordText(third.Record));
     EXPECT_EQ(ReadTextFile(files.Files()[0] / "mine.txt"), "the user's");
     EXPECT_TRUE(fs::is_fifo(files.Files()[1]));
-    EXPECT_TRUE(logged_.empty());
+    EXPECT_TRUE(logged_.empty()) << logged_.front();
 
     WriteTextFile(temp_.Path() / "blocked", "a file where the folders would be");
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")).Write("x"));
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).Write("x"));
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).PrepareSignalWrite());
-    ASSERT_EQ(logged_.size(), 2u);
-    EXPECT_NE(logged_[0].find("OpenGL start guard not written"), std::string::npos);
-    EXPECT_NE(logged_[0].find("blocked"), std::string::npos);
+    const TGLRecordUpdate blocked =
+        TGLRecordFiles(TGLRecordFiles::FilesIn(temp_.Path() / "blocked")).Update(Adding('d', 1));
+    EXPECT_FALSE(blocked.Written);
+    EXPECT_TRUE(VerdictOn(blocked.Record, DriverKey('d'))) << "the record as it would stand";
+    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).Update({}).Written);
+    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn({})).PrepareSignalAppend());
+    const std::vector<std::string> notWritten = Logged("OpenGL start guard not written");
+    ASSERT_EQ(notWritten.size(), 2u);
+    EXPECT_NE(notWritten[0].find("blocked"), std::string::npos);
 }
 
 TEST_F(GLDriverRecordFiles, FoldersOfThisUser) {
@@ -576,7 +918,7 @@ TEST_F(GLDriverRecordFiles, FoldersOfThisUser) {
 // A verdict anywhere counts; of one verdict in two files the one that counted more starts; an
 // unreadable file costs nothing but itself (logged) and is replaced at the next write.
 TEST_F(GLDriverRecordFiles, ReadEverywhereMerged) {
-    const TGLRecordFiles files(Files());
+    TGLRecordFiles files(Files());
     TGLRecord config = OneVerdict('a', 100);
     TGLRecord cache = OneVerdict('b', 200);
     cache.Verdicts.push_back({DriverKey('a'), 100, 4, "crashed", "glClear", ""});
@@ -596,69 +938,197 @@ TEST_F(GLDriverRecordFiles, ReadEverywhereMerged) {
 
     // Only unreadable: no verdict, so no note names a call.
     TTempFolder other;
-    const TGLRecordFiles damaged(TGLRecordFiles::FilesIn(other.Path()));
+    TGLRecordFiles damaged(TGLRecordFiles::FilesIn(other.Path()));
     WriteTextFile(damaged.Files()[0], std::string(3000, '\x13'));
     const TGLRecordRead none = damaged.ReadRecord();
     EXPECT_TRUE(none.Found);
     EXPECT_TRUE(none.Record.Verdicts.empty());
-    EXPECT_FALSE(none.Record.Open);
+    EXPECT_TRUE(none.Record.Open.empty());
     EXPECT_EQ(Decide(none.Record, {DriverKey('a'), ""}, 1000), TGLDecision::Use);
-    ASSERT_TRUE(damaged.Write(RecordText(none.Record)));
+    const TGLRecordUpdate replaced = damaged.Update({});
+    EXPECT_EQ(replaced.Unreadable, std::vector<std::string>{damaged.Files()[0].string()});
+    EXPECT_TRUE(replaced.Written);
     EXPECT_TRUE(damaged.ReadRecord().Unreadable.empty());
 }
 
-// A start as an ordinary user whose configuration folder holds a verdict it cannot replace: it
-// ends with 0 when everything holds, else says what failed.
-void StartWithReadOnlyConfiguration(const std::vector<fs::path>& Files) {
+// Lines of another release, and damaged ones, are written back after the known lines, each once,
+// whichever file held them; a later release's record is read and rewritten with them.
+TEST_F(GLDriverRecordFiles, UnknownAndDamagedLinesKeptAcrossAWrite) {
+    TGLRecordFiles files(Files());
+    const std::string a = DriverKey('a');
+    WriteTextFile(files.Files()[0], "Quelvo OpenGL driver record 4\n" + VerdictLine(a, 100) + "affinity " +
+                                        a + " 3\nverdict " + a + " 12 0 crashed glClear extra\n");
+    WriteTextFile(files.Files()[1], kHeading + "affinity " + a + " 3\nfrobnicate\n");
+    const TGLRecordUpdate update = files.Update([&](TGLRecord& r) { CountStartWithoutOpenGL(r, a); });
+    ASSERT_TRUE(update.Written);
+    const std::string text = ReadTextFile(files.Files()[0]);
+    EXPECT_EQ(text.substr(0, kHeading.size()), kHeading);
+    const std::string kept =
+        "affinity " + a + " 3\nverdict " + a + " 12 0 crashed glClear extra\nfrobnicate\n";
+    ASSERT_GE(text.size(), kept.size());
+    EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << text;
+    EXPECT_FALSE(fs::exists(files.Files()[1]));
+    const std::optional<TGLRecord> back = RecordFromText(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(VerdictOn(*back, a)->Starts, 1);
+    EXPECT_EQ(back->Kept.size(), 3u);
+    // Written again, they stay once.
+    ASSERT_TRUE(files.Update([&](TGLRecord& r) { CountStartWithoutOpenGL(r, a); }).Written);
+    EXPECT_EQ(RecordFromText(ReadTextFile(files.Files()[0]))->Kept, back->Kept);
+}
+
+// In a child process: the super-user (who writes anywhere) becomes user nobody.
+void BecomeOrdinaryUser() {
     if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0))
         _exit(90);
-    auto check = [](bool ok, const char* what) {
-        if (ok) return;
-        fprintf(stderr, "failed: %s\n", what);
-        _exit(1);
+}
+
+// In a child process: ends it, saying what failed, unless ok.
+void Check(bool ok, const char* what) {
+    if (ok) return;
+    fprintf(stderr, "failed: %s\n", what);
+    _exit(1);
+}
+
+// A start as user nobody whose configuration folder holds a record it cannot replace, with two
+// marks in it: an earlier release's (that start ended at context.create) and a healthy start's
+// that still runs. It ends with 0 when everything holds, else says what failed.
+void StartsWithReadOnlyConfiguration(const std::vector<fs::path>& Files, const TGLProcess& Healthy,
+                                     std::int64_t Now) {
+    BecomeOrdinaryUser();
+    bool healthyRuns = true;
+    const TGLLivenessCheck liveness = [&](const TGLProcess& p) {
+        return p == Healthy && healthyRuns ? TGLLiveness::Running : TGLLiveness::Ended;
     };
-    const TGLDriverIdentity me{DriverKey('a'), ""};
-    const TGLRecordFiles start(Files);
+    // Each start reads the record anew.
+    auto start = [&](const std::function<void(TGLRecord&)>& Change) {
+        TGLRecordFiles files(Files);
+        files.SetLivenessCheck(liveness);
+        return files.Update(Change);
+    };
+    const TGLDriverIdentity earlier{DriverKey('a'), ""}, healthy{DriverKey('b'), ""};
     const std::string before = ReadTextFile(Files[0]);
-    TGLRecord record = Settled(start.ReadRecord().Record, 1000);
-    check(Decide(record, me, 1000) == TGLDecision::Off, "the verdict in the read-only folder counts");
-    CountStartWithoutOpenGL(record, me.Key);
-    check(start.Write(RecordText(record)), "written to the cache folder");
-    check(ReadTextFile(Files[0]) == before, "the read-only one stays");
-    check(fs::is_regular_file(Files[1]), "the cache folder's record");
-    check(start.PrepareSignalWrite()->File == fs::canonical(Files[1]).string(),
-          "the handler writes there too");
-    record = Settled(start.ReadRecord().Record, 1001);
-    check(VerdictOn(record, me.Key)->Starts == 1, "the counted start is read back");
-    RemoveVerdict(record, me.Key, 1002);
-    check(start.Write(RecordText(record)), "written after try again");
-    check(Decide(start.ReadRecord().Record, me, 1003) == TGLDecision::Use, "try again holds");
+
+    TGLRecordUpdate update = start({});
+    Check(update.Written, "written to the cache folder");
+    Check(Decide(update.Record, earlier, Now, liveness) == TGLDecision::Off,
+          "the earlier release's mark counts");
+    Check(Decide(update.Record, healthy, Now, liveness) == TGLDecision::Use,
+          "the running start's mark is left");
+    Check(update.Record.Open.size() == 1 && update.Record.Open[0].Process == Healthy, "and kept");
+
+    // The engineer answers Yes; the healthy start ends normally.
+    Check(start([&](TGLRecord& r) { RemoveVerdict(r, earlier.Key, Now + 1); }).Written, "Yes written");
+    Check(start([&](TGLRecord& r) { RemoveMark(r, Healthy, 1, Now + 2); }).Written, "the mark removed");
+    healthyRuns = false;
+    for (int i = 0; i < 3; ++i) {
+        update = start([&](TGLRecord& r) { CountStartWithoutOpenGL(r, earlier.Key); });
+        Check(Decide(update.Record, earlier, Now + 3, liveness) == TGLDecision::Use,
+              "Yes holds over the stale mark");
+        Check(Decide(update.Record, healthy, Now + 3, liveness) == TGLDecision::Use, "the closed line holds");
+    }
+    Check(ReadTextFile(Files[0]) == before, "the read-only one stays");
+    const std::optional<TGLRecord> cache = RecordFromText(ReadTextFile(Files[1]));
+    Check(cache && cache->Closed.size() == 1 && cache->Closed[0].Process == Healthy,
+          "the cache holds the closed line");
+    Check(cache->Cleared.size() == 1 && cache->Cleared[0].Driver == earlier.Key, "and the cleared one");
     _exit(0);
 }
 
-// A configuration folder the start cannot write (its record read-only there) hides no verdict: the
-// record goes to the cache folder, and both are read; the engineer's "try again" holds over the
-// stale copy. Run as an ordinary user (the super-user writes anywhere).
-TEST_F(GLDriverRecordFiles, ReadOnlyConfigurationFolder) {
+// The same folder writable again: the next start rewrites it; the marks and the closed line are
+// gone, Yes still holds.
+void StartWithConfigurationWritableAgain(const std::vector<fs::path>& Files, std::int64_t Now) {
+    BecomeOrdinaryUser();
+    TGLRecordFiles files(Files);
+    files.SetLivenessCheck([](const TGLProcess&) { return TGLLiveness::Ended; });
+    const TGLRecordUpdate update = files.Update({});
+    Check(update.Written && !fs::exists(Files[1]),
+          "written to the configuration folder, the cache's removed");
+    const std::optional<TGLRecord> config = RecordFromText(ReadTextFile(Files[0]));
+    Check(config && config->Open.empty() && config->Closed.empty(), "no mark, no closed line");
+    for (char driver : {'a', 'b'})
+        Check(Decide(*config, {DriverKey(driver), ""}, Now + 4) == TGLDecision::Use,
+              "OpenGL on both drivers");
+    _exit(0);
+}
+
+// A configuration folder the start cannot write, with marks left in it, judges no healthy driver
+// for good: the record goes to the cache folder, and the lines that outweigh those marks (the
+// engineer's Yes, the healthy start's closed line) go with it for as long as the marks stand.
+// Run as an ordinary user (the super-user writes anywhere).
+TEST_F(GLDriverRecordFiles, ReadOnlyConfigurationFolderWithMarks) {
     const TGLRecordFiles files(Files());
-    WriteTextFile(files.Files()[0], RecordText(OneVerdict('a', 100)));
+    const std::int64_t now = Now();
+    const TGLProcess healthy = ProcessWithPid(301);
+    TGLRecord config = OneVerdict('c', now - kDay);
+    config.Open = {{DriverKey('a'), "context.create", now - 3600, {}, 0},
+                   {DriverKey('b'), "glClear", now - 10, healthy, 1}};
+    WriteTextFile(files.Files()[0], RecordText(config));
     fs::create_directories(temp_.Path() / "cache");
     for (const fs::path& folder : {temp_.Path(), temp_.Path() / "cache"})
         fs::permissions(folder, fs::perms::all);
-    for (fs::path folder = files.Files()[0].parent_path(); folder != temp_.Path();
-         folder = folder.parent_path())
-        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EXIT(StartWithReadOnlyConfiguration(Files()), ::testing::ExitedWithCode(0), "");
-    for (fs::path folder = files.Files()[0].parent_path(); folder != temp_.Path();
-         folder = folder.parent_path())
-        fs::permissions(folder, fs::perms::owner_all);
+    const auto setConfigFolders = [&](fs::perms perms) {
+        for (fs::path folder = files.Files()[0].parent_path(); folder != temp_.Path();
+             folder = folder.parent_path())
+            fs::permissions(folder, perms);
+    };
+    setConfigFolders(fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    EXPECT_EXIT(StartsWithReadOnlyConfiguration(Files(), healthy, now), ::testing::ExitedWithCode(0), "");
+    setConfigFolders(fs::perms::all);
+    EXPECT_EXIT(StartWithConfigurationWritableAgain(Files(), now), ::testing::ExitedWithCode(0), "");
+    setConfigFolders(fs::perms::owner_all);
+}
+
+// The lines that outweigh marks standing in a folder that cannot be written outlast the bounds of
+// their lists: a cleared line over an earlier release's mark, a closed line for a process's mark
+// (the cleared line that outweighed it went).
+TEST_F(GLDriverRecordFiles, LinesOverStaleMarksOutlastTheBounds) {
+    const TGLRecordFiles files(Files());
+    const std::int64_t now = Now();
+    const TGLProcess ended = ProcessWithPid(302);
+    TGLRecord config;
+    config.Open = {{DriverKey('a'), "context.create", now - 3600, {}, 0},
+                   {DriverKey('b'), "glClear", now - 3600, ended, 2}};
+    WriteTextFile(files.Files()[0], RecordText(config));
+    TGLRecord cache;
+    cache.Cleared = {{DriverKey('a'), now - 3000}, {DriverKey('b'), now - 3000}};
+    WriteTextFile(files.Files()[1], RecordText(cache));
+    const auto setFolders = [&](const fs::path& file, fs::perms perms) {
+        for (fs::path folder = file.parent_path(); folder != temp_.Path(); folder = folder.parent_path())
+            fs::permissions(folder, perms);
+    };
+    fs::permissions(temp_.Path(), fs::perms::all);
+    setFolders(files.Files()[1], fs::perms::all);
+    setFolders(files.Files()[0], fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                     fs::perms::others_exec);
+    EXPECT_EXIT(
+        {
+            BecomeOrdinaryUser();
+            const TGLLivenessCheck liveness = [](const TGLProcess&) { return TGLLiveness::Ended; };
+            TGLRecordFiles start(Files());
+            start.SetLivenessCheck(liveness);
+            const TGLRecordUpdate update = start.Update([&](TGLRecord& r) {
+                for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
+                    RemoveVerdict(r, DriverKey(i), now + i);
+            });
+            Check(update.Written, "written to the cache folder");
+            Check(update.Record.Cleared.size() > kGLMaxVerdicts,
+                  "the cleared line over the earlier mark stays");
+            for (char driver : {'a', 'b'})
+                Check(Decide(TGLRecordFiles(Files()).ReadRecord().Record, {DriverKey(driver), ""}, now,
+                             liveness) == TGLDecision::Use,
+                      "OpenGL on both drivers");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    setFolders(files.Files()[0], fs::perms::owner_all);
 }
 
 // The write never goes through a link: not at the record's place, not at a temporary's name.
 // Leftover temporaries of the save's form are removed, nothing else.
 TEST_F(GLDriverRecordFiles, NoLinkFollowedLeftoversRemoved) {
-    const TGLRecordFiles files(Files());
+    TGLRecordFiles files(Files());
     const fs::path folder = files.Files()[0].parent_path();
     const fs::path mine = temp_.Path() / "mine.txt";
     WriteTextFile(mine, "the user's");
@@ -667,76 +1137,370 @@ TEST_F(GLDriverRecordFiles, NoLinkFollowedLeftoversRemoved) {
     fs::create_symlink(mine, folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "AAAAAA"));
     WriteTextFile(folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "Xy12ab"), "left by a crash");
     WriteTextFile(folder / "OpenGLStart.guard.old", "the user's copy");
-    ASSERT_TRUE(files.Write("record"));
+    const TGLRecordUpdate update = files.Update(Adding('a', 10));
+    ASSERT_TRUE(update.Written);
     EXPECT_EQ(ReadTextFile(mine), "the user's");
-    EXPECT_EQ(ReadTextFile(files.Files()[0]), "record");
+    EXPECT_EQ(ReadTextFile(files.Files()[0]), RecordText(update.Record));
     EXPECT_FALSE(fs::exists(folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "Xy12ab")));
     EXPECT_TRUE(fs::is_symlink(folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "AAAAAA")));
     EXPECT_TRUE(fs::exists(folder / "OpenGLStart.guard.old"));
 
-    // A link at the record's place: neither written through nor read; the next folder holds it.
+    // A link at the record's place (or the lock's): neither written through nor read; the next
+    // folder holds them.
     TTempFolder other;
-    const TGLRecordFiles linked(
+    TGLRecordFiles linked(
         TGLRecordFiles::FilesIn(other.Path() / "config", other.Path() / "cache", other.Path() / "runtime"));
     fs::create_directories(linked.Files()[0].parent_path());
     fs::create_symlink(mine, linked.Files()[0]);
-    EXPECT_FALSE(linked.Read());
-    ASSERT_TRUE(linked.Write("record"));
+    fs::create_symlink(mine, linked.Files()[0].string() + ".lock");
+    EXPECT_FALSE(linked.ReadRecord().Found);
+    const TGLRecordUpdate next = linked.Update(Adding('a', 10));
+    ASSERT_TRUE(next.Written);
     EXPECT_EQ(ReadTextFile(mine), "the user's");
-    EXPECT_EQ(ReadTextFile(linked.Files()[1]), "record");
+    EXPECT_EQ(ReadTextFile(linked.Files()[1]), RecordText(next.Record));
+    EXPECT_TRUE(fs::is_regular_file(linked.Files()[1].string() + ".lock"));
+    EXPECT_TRUE(Logged("without its lock").empty());
 }
 
 // The record is rewritten only when its text changes; a write removes the records in later
-// folders (their verdicts were read into the text).
+// folders (their entries were read into the text).
 TEST_F(GLDriverRecordFiles, WrittenOnlyWhenChanged) {
-    const TGLRecordFiles files(Files());
+    TGLRecordFiles files(Files());
     WriteTextFile(files.Files()[2], RecordText(OneVerdict('b', 50)));
-    const std::string text = RecordText(OneVerdict('a', 100));
-    ASSERT_TRUE(files.Write(text));
+    ASSERT_TRUE(files.Update(Adding('a', 100)).Written);
     EXPECT_FALSE(fs::exists(files.Files()[2]));
+    EXPECT_TRUE(VerdictOn(files.ReadRecord().Record, DriverKey('b')));
     struct stat before {
     }, after{};
     ASSERT_EQ(::stat(files.Files()[0].c_str(), &before), 0);
-    ASSERT_TRUE(files.Write(text));
+    const TGLRecordUpdate same = files.Update(Adding('a', 100));
+    EXPECT_TRUE(same.Written);
     ASSERT_EQ(::stat(files.Files()[0].c_str(), &after), 0);
     EXPECT_EQ(before.st_ino, after.st_ino);
-    ASSERT_TRUE(files.Write(RecordText(OneVerdict('a', 101))));
+    ASSERT_TRUE(files.Update(Adding('a', 101)).Written);
     ASSERT_EQ(::stat(files.Files()[0].c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
 }
 
-// What the fatal-signal handler is given: the record's file and folder, and a temporary name of
-// the save's form, so that a temporary it leaves is removed by the next save.
-TEST_F(GLDriverRecordFiles, SignalWriteAsTheHandlerDoesIt) {
-    const TGLRecordFiles files(Files());
-    fs::create_directories(temp_.Path() / "config");
-    WriteTextFile(temp_.Path() / "config" / ".quelvo", "blocks the configuration folder");
-    const std::optional<TGLSignalWrite> target = files.PrepareSignalWrite();
-    ASSERT_TRUE(target);
-    EXPECT_EQ(fs::path(target->File), fs::canonical(files.Files()[1].parent_path()) / "OpenGLStart.guard");
-    EXPECT_EQ(fs::path(target->File).parent_path(), fs::path(target->Folder));
-    EXPECT_EQ(fs::path(target->Temporary).parent_path(), fs::path(target->Folder));
-    EXPECT_TRUE(Win::IsSaveTemporaryOf(fs::path(target->Temporary).filename(), "OpenGLStart.guard"));
-    EXPECT_NE(files.PrepareSignalWrite()->Temporary, target->Temporary);
+// A write without sync is in place at once; the sync after it may come from another thread while
+// writes go on.
+TEST_F(GLDriverRecordFiles, UnsyncedWriteSyncedLater) {
+    TGLRecordFiles files(Files());
+    files.SyncLastWrite(); // nothing written yet: nothing to do
+    std::atomic<bool> writing{true};
+    std::thread syncer([&] {
+        while (writing.load()) files.SyncLastWrite();
+    });
+    TGLRecordUpdate last;
+    for (int i = 0; i < 50; ++i) last = files.Update(Adding('a', 100 + i), false);
+    writing.store(false);
+    syncer.join();
+    ASSERT_TRUE(last.Written);
+    EXPECT_EQ(VerdictOn(last.Record, DriverKey('a'))->Since, 149);
+    EXPECT_EQ(ReadTextFile(files.Files()[0]), RecordText(last.Record));
+    files.SyncLastWrite();
+    EXPECT_TRUE(logged_.empty());
+}
 
-    const std::string text =
-        RecordText(OneVerdict('b', 10)) + VerdictLinePrefix(DriverKey('a'), 20) + "crashed glFinish\n";
-    const int fd =
-        ::open(target->Temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ASSERT_EQ(::fsync(fd), 0);
-    ::close(fd);
-    ASSERT_EQ(::rename(target->Temporary.c_str(), target->File.c_str()), 0);
-    const TGLRecord read = files.ReadRecord().Record;
-    EXPECT_EQ(VerdictOn(read, DriverKey('a'))->Call, "glFinish");
-    EXPECT_TRUE(VerdictOn(read, DriverKey('b')));
+// What a fatal-signal handler does: the line goes to the first record file there (made where there
+// is none), never through a link, into a pipe or onto what is no record; a temporary of the save's
+// form that it leaves is removed by the next write.
+TEST_F(GLDriverRecordFiles, AppendInSignal) {
+    const std::string line = VerdictLine(DriverKey('a'), 500, "crashed", "glFinish");
+    auto verdictIn = [](const fs::path& file) -> std::optional<TGLVerdict> {
+        const std::optional<TGLRecord> record = RecordFromText(ReadTextFile(file));
+        if (!record) return std::nullopt;
+        return VerdictOn(*record, DriverKey('a'));
+    };
+    {
+        SCOPED_TRACE("no record anywhere: made at the first place");
+        TTempFolder temp;
+        const TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config", temp.Path() / "cache"));
+        const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
+        ASSERT_TRUE(prepared);
+        ASSERT_EQ(prepared->Files.size(), 2u);
+        EXPECT_FALSE(fs::exists(files.Files()[1].parent_path()))
+            << "a folder is made for the first place only";
+        EXPECT_GE(prepared->LockFd, 0);
+        for (const std::string& temporary : prepared->Files[0].Temporaries)
+            EXPECT_TRUE(Win::IsSaveTemporaryOf(fs::path(temporary).filename(), "OpenGLStart.guard"));
+        ASSERT_TRUE(AppendInSignal(*prepared, line));
+        EXPECT_EQ(ReadTextFile(files.Files()[0]), kHeading + line);
+        EXPECT_EQ(EntriesIn(files.Files()[0].parent_path()),
+                  (std::vector<std::string>{"OpenGLStart.guard", "OpenGLStart.guard.lock"}));
+        EXPECT_FALSE(AppendInSignal(*prepared, "verdict without its line end"));
+        EXPECT_FALSE(AppendInSignal(*prepared, line + line));
+    }
+    {
+        SCOPED_TRACE("a record in a later folder only, written there after the preparation: appended there");
+        TTempFolder temp;
+        const TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config", temp.Path() / "cache"));
+        const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
+        WriteTextFile(files.Files()[1], RecordText(OneVerdict('b', 10)));
+        ASSERT_TRUE(prepared && AppendInSignal(*prepared, line));
+        EXPECT_FALSE(fs::exists(files.Files()[0]));
+        EXPECT_EQ(ReadTextFile(files.Files()[1]), RecordText(OneVerdict('b', 10)) + line);
+    }
+    {
+        SCOPED_TRACE("a pipe, a link to the user's file, no record: made at the first free place");
+        TTempFolder temp;
+        const TGLRecordFiles files(
+            TGLRecordFiles::FilesIn(temp.Path() / "config", temp.Path() / "cache", temp.Path() / "runtime"));
+        const fs::path mine = temp.Path() / "mine.txt";
+        WriteTextFile(mine, kHeading);
+        fs::create_directories(files.Files()[0].parent_path());
+        ASSERT_TRUE(MakeNamedPipe(files.Files()[0]));
+        fs::create_directories(files.Files()[1].parent_path());
+        fs::create_symlink(mine, files.Files()[1]);
+        fs::create_directories(files.Files()[2].parent_path());
+        const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
+        ASSERT_TRUE(prepared && AppendInSignal(*prepared, line));
+        EXPECT_EQ(ReadTextFile(mine), kHeading);
+        EXPECT_TRUE(fs::is_fifo(files.Files()[0]));
+        EXPECT_EQ(verdictIn(files.Files()[2])->Call, "glFinish");
+    }
+    {
+        SCOPED_TRACE("no record at the first place, a record cut short at the second");
+        TTempFolder temp;
+        const TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config", temp.Path() / "cache"));
+        WriteTextFile(files.Files()[0], "random bytes\nno record\n");
+        WriteTextFile(files.Files()[1], kHeading + "verdict " + DriverKey('b') + " 12 0 cra");
+        const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
+        ASSERT_TRUE(prepared && AppendInSignal(*prepared, line));
+        EXPECT_EQ(ReadTextFile(files.Files()[0]), "random bytes\nno record\n");
+        EXPECT_EQ(verdictIn(files.Files()[1])->Call, "glFinish");
+        EXPECT_EQ(RecordFromText(ReadTextFile(files.Files()[1]))->Kept,
+                  std::vector<std::string>{"verdict " + DriverKey('b') + " 12 0 cra"});
+    }
+    {
+        SCOPED_TRACE("a temporary left behind goes at the next write");
+        TTempFolder temp;
+        TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config"));
+        const std::optional<TGLSignalAppend> prepared = files.PrepareSignalAppend();
+        ASSERT_TRUE(prepared);
+        WriteTextFile(prepared->Files[0].Temporaries[0], "half");
+        ASSERT_TRUE(files.Update({}).Written);
+        EXPECT_FALSE(fs::exists(prepared->Files[0].Temporaries[0]));
+    }
+}
 
-    // A temporary the handler left (the process ended before the rename) goes at the next save.
-    const std::optional<TGLSignalWrite> again = files.PrepareSignalWrite();
-    WriteTextFile(again->Temporary, "half");
-    ASSERT_TRUE(files.Write(RecordText(read)));
-    EXPECT_FALSE(fs::exists(again->Temporary));
+// ---------------------------------------------------------------------------------------------
+// Other processes on the record: this test program run again with QUELVO_RECORD_FOLDER set. It
+// reads commands from its standard input, one a line, does each as a start of the program does
+// it, and answers "ok" (or what failed).
+
+std::vector<fs::path> FilesUnder(const fs::path& Folder) {
+    return TGLRecordFiles::FilesIn(Folder / "config", Folder / "cache", Folder / "runtime");
+}
+
+std::optional<TGLSignalAppend> CrashAppend;
+char CrashLine[256];
+size_t CrashLineLength = 0;
+
+void OnCrash(int Signal) {
+    AppendInSignal(*CrashAppend, std::string_view(CrashLine, CrashLineLength));
+    ::signal(Signal, SIG_DFL);
+    ::raise(Signal);
+}
+
+// "mark <driver> <seq>", "remove <seq>", "crash <driver>" (a crash in a driver call: the verdict
+// appended by the handler), "loop <driver> <mark-driver> <n>" (a verdict on driver, then n times
+// a mark on mark-driver and its removal, each removal counting a start on driver).
+int ServeRecordCommands(const char* Folder) {
+    TGLRecordFiles files(FilesUnder(Folder));
+    const TGLProcess& me = TGLProcess::OfThisProcess();
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
+        std::istringstream in(buffer);
+        std::string command, driver, marked;
+        std::uint64_t seq = 0;
+        int times = 0;
+        in >> command;
+        bool ok = false;
+        if (command == "mark" && in >> driver >> seq) {
+            ok = files.Update([&](TGLRecord& r) { SetMark(r, {driver, "glClear", Now(), me, seq}); }).Written;
+        } else if (command == "remove" && in >> seq) {
+            ok = files.Update([&](TGLRecord& r) { RemoveMark(r, me, seq, Now()); }).Written;
+        } else if (command == "crash" && in >> driver) {
+            CrashAppend = files.PrepareSignalAppend();
+            CrashLineLength =
+                VerdictLineInto(CrashLine, sizeof CrashLine, driver, Now(), "crashed", "glClear");
+            if (CrashAppend && CrashLineLength > 0) {
+                const rlimit noCore{0, 0};
+                ::setrlimit(RLIMIT_CORE, &noCore);
+                struct sigaction action {};
+                action.sa_handler = OnCrash;
+                sigemptyset(&action.sa_mask);
+                ::sigaction(SIGSEGV, &action, nullptr);
+                ::raise(SIGSEGV);
+            }
+        } else if (command == "loop" && in >> driver >> marked >> times) {
+            ok = files
+                     .Update([&](TGLRecord& r) {
+                         AddVerdict(r, {driver, 1000, 0, "crashed", "glClear", ""});
+                     })
+                     .Written;
+            for (std::uint64_t i = 1; ok && i <= static_cast<std::uint64_t>(times); ++i)
+                ok = files.Update(
+                              [&](TGLRecord& r) {
+                                  SetMark(r, {marked, "glClear", Now(), me, i});
+                              },
+                              false)
+                         .Written &&
+                     files
+                         .Update(
+                             [&](TGLRecord& r) {
+                                 RemoveMark(r, me, i, Now());
+                                 CountStartWithoutOpenGL(r, driver);
+                             },
+                             false)
+                         .Written;
+        }
+        std::fprintf(stdout, "%s\n", ok ? "ok" : "failed");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+[[maybe_unused]] const bool ServedAsAnotherProcess = [] {
+    if (const char* folder = std::getenv("QUELVO_RECORD_FOLDER")) std::_Exit(ServeRecordCommands(folder));
+    return false;
+}();
+
+// Another start of the program on the record in Folder (see above).
+class TAnotherStart {
+public:
+    explicit TAnotherStart(const fs::path& Folder) {
+        std::vector<std::string> environment = {"QUELVO_RECORD_FOLDER=" + Folder.string()};
+        for (char** e = environ; *e != nullptr; ++e)
+            if (std::string_view(*e).substr(0, 21) != "QUELVO_RECORD_FOLDER=") environment.emplace_back(*e);
+        std::vector<char*> envp;
+        for (std::string& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char name[] = "another-start";
+        char* argv[] = {name, nullptr};
+        int toChild[2], fromChild[2];
+        if (::pipe2(toChild, O_CLOEXEC) != 0 || ::pipe2(fromChild, O_CLOEXEC) != 0) return;
+        FPid = ::fork();
+        if (FPid == 0) {
+            ::dup2(toChild[0], STDIN_FILENO);
+            ::dup2(fromChild[1], STDOUT_FILENO);
+            ::execve("/proc/self/exe", argv, envp.data());
+            _exit(127);
+        }
+        ::close(toChild[0]);
+        ::close(fromChild[1]);
+        FIn = toChild[1];
+        FOut = fromChild[0];
+    }
+    ~TAnotherStart() {
+        if (FIn >= 0) ::close(FIn); // its input ends: it exits
+        if (FPid > 0 && !FReaped) ::waitpid(FPid, nullptr, 0);
+        if (FOut >= 0) ::close(FOut);
+    }
+    TAnotherStart(const TAnotherStart&) = delete;
+    TAnotherStart& operator=(const TAnotherStart&) = delete;
+    pid_t Pid() const { return FPid; }
+    void Send(const std::string& Command) {
+        const std::string line = Command + "\n";
+        EXPECT_EQ(::write(FIn, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    }
+    // Its answer to the last command; empty when it ended without one.
+    std::string Answer() {
+        std::string answer;
+        char c;
+        while (::read(FOut, &c, 1) == 1 && c != '\n') answer += c;
+        return answer;
+    }
+    std::string Do(const std::string& Command) {
+        Send(Command);
+        return Answer();
+    }
+    int Wait() {
+        int status = 0;
+        ::waitpid(FPid, &status, 0);
+        FReaped = true;
+        return status;
+    }
+
+private:
+    pid_t FPid = -1;
+    int FIn = -1, FOut = -1;
+    bool FReaped = false;
+};
+
+// Two installations of the program in one home, the same driver: one start crashes inside a driver
+// call while the other, healthy, is past its first calls; whichever writes last, the verdict stays,
+// and the healthy start's mark goes.
+TEST_F(GLDriverRecordFiles, ACrashingAndAHealthyStartOnOneRecord) {
+    const std::string k = DriverKey('a');
+    for (bool crashFirst : {true, false}) {
+        SCOPED_TRACE(crashFirst ? "the crash before the healthy start removes its mark"
+                                : "the crash after it");
+        TTempFolder folder;
+        TAnotherStart healthy(folder.Path()), crashing(folder.Path());
+        ASSERT_EQ(healthy.Do("mark " + k + " 1"), "ok");
+        ASSERT_EQ(crashing.Do("mark " + k + " 1"), "ok");
+        const auto crash = [&] {
+            EXPECT_EQ(crashing.Do("crash " + k), "");
+            const int status = crashing.Wait();
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+        };
+        if (crashFirst) crash();
+        ASSERT_EQ(healthy.Do("remove 1"), "ok");
+        if (!crashFirst) crash();
+
+        const TGLRecord read = TGLRecordFiles(FilesUnder(folder.Path())).ReadRecord().Record;
+        EXPECT_TRUE(std::none_of(read.Open.begin(), read.Open.end(),
+                                 [&](const TGLOpenMark& m) { return m.Process.Pid == healthy.Pid(); }));
+        const TGLRecord settled = Settled(read, Now());
+        EXPECT_TRUE(settled.Open.empty());
+        const std::optional<TGLVerdict> verdict = VerdictOn(settled, k);
+        ASSERT_TRUE(verdict);
+        EXPECT_EQ(verdict->How, "crashed");
+        EXPECT_EQ(Decide(read, {k, ""}, Now()), TGLDecision::Off);
+    }
+}
+
+// Two starts at once, each writing many times: nothing one writes is undone by the other.
+TEST_F(GLDriverRecordFiles, TwoStartsAtOnceLoseNothing) {
+    constexpr int kTimes = 150;
+    TAnotherStart first(temp_.Path()), second(temp_.Path());
+    first.Send("loop " + DriverKey('a') + " " + DriverKey('c') + " " + std::to_string(kTimes));
+    second.Send("loop " + DriverKey('b') + " " + DriverKey('c') + " " + std::to_string(kTimes));
+    EXPECT_EQ(first.Answer(), "ok");
+    EXPECT_EQ(second.Answer(), "ok");
+    const TGLRecord read = TGLRecordFiles(FilesUnder(temp_.Path())).ReadRecord().Record;
+    ASSERT_TRUE(VerdictOn(read, DriverKey('a')) && VerdictOn(read, DriverKey('b')));
+    EXPECT_EQ(VerdictOn(read, DriverKey('a'))->Starts, kTimes);
+    EXPECT_EQ(VerdictOn(read, DriverKey('b'))->Starts, kTimes);
+    EXPECT_FALSE(VerdictOn(read, DriverKey('c'))) << "a running start's mark was judged";
+    EXPECT_TRUE(read.Open.empty());
+    EXPECT_TRUE(read.Closed.empty());
+}
+
+// A start while another start's mark stands: the other runs, so its mark is no verdict and stays
+// as it is; once that process is gone without removing it (killed), the mark is a verdict.
+TEST_F(GLDriverRecordFiles, AStartLeavesTheMarkOfARunningStart) {
+    const std::string k = DriverKey('a');
+    TAnotherStart running(temp_.Path());
+    ASSERT_EQ(running.Do("mark " + k + " 4"), "ok");
+    TGLRecordFiles files(FilesUnder(temp_.Path()));
+    const TGLRecordUpdate update = files.Update({});
+    ASSERT_TRUE(update.Written);
+    EXPECT_EQ(Decide(update.Record, {k, ""}, Now()), TGLDecision::Use);
+    ASSERT_EQ(update.Record.Open.size(), 1u);
+    EXPECT_EQ(update.Record.Open[0].Process.Pid, running.Pid());
+    EXPECT_EQ(update.Record.Open[0].Seq, 4u);
+    EXPECT_EQ(files.ReadRecord().Record.Open, update.Record.Open);
+
+    ::kill(running.Pid(), SIGKILL);
+    running.Wait();
+    const TGLRecordUpdate after = files.Update({});
+    EXPECT_EQ(Decide(after.Record, {k, ""}, Now()), TGLDecision::Off);
+    ASSERT_TRUE(VerdictOn(after.Record, k));
+    EXPECT_EQ(VerdictOn(after.Record, k)->How, "ended");
+    EXPECT_TRUE(after.Record.Open.empty());
 }
 
 } // namespace
