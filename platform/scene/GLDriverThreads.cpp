@@ -78,7 +78,8 @@ bool Seen() {
     if (SeenOnce.load()) return true;
     // A thread started here shows whether the creation came through this file.
     pthread_t probe;
-    if (pthread_create(&probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+    if (pthread_create(
+            &probe, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
         pthread_join(probe, nullptr);
     return SeenOnce.load();
 }
@@ -90,7 +91,8 @@ extern "C" {
 using TPthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 using TThrdCreate = int (*)(unsigned long*, int (*)(void*), void*);
 
-int pthread_create(pthread_t* Thread, const pthread_attr_t* Attributes, void* (*Start)(void*), void* Argument) noexcept {
+int pthread_create(pthread_t* Thread, const pthread_attr_t* Attributes, void* (*Start)(void*),
+                   void* Argument) noexcept {
     static const TPthreadCreate next = Next<TPthreadCreate>("pthread_create");
     SeenOnce.store(true, std::memory_order_relaxed);
     if (!next) return EAGAIN;

@@ -50,12 +50,8 @@ TGLStartGuard::~TGLStartGuard() {
     FWake.notify_all();
     if (FWatchdog.joinable()) FWatchdog.join();
     if (FActive) {
-        std::lock_guard lock(FMutex);
         // A normal end: this start's mark goes (and with it a verdict it retried and got past).
-        if (FMarkOnDisk.load()) {
-            RemoveMarkLocked();
-            FFiles.SyncLastWrite();
-        }
+        if (RemoveMark(true)) FFiles.SyncLastWrite();
         Win::RemoveSignalHook();
     }
     if (InstalledGLStartGuard() == this) InstallGLStartGuard(nullptr);
@@ -65,7 +61,8 @@ std::int64_t TGLStartGuard::Now() const {
     return UnixSeconds();
 }
 
-TGLRecordUpdate TGLStartGuard::UpdateLocked(const std::function<void(TGLRecord&)>& Change, bool Sync) {
+TGLRecordUpdate TGLStartGuard::Write(const std::function<void(TGLRecord&)>& Change, bool Sync) {
+    std::lock_guard writing(FWriteMutex);
     return FFiles.Update(Change, Sync);
 }
 
@@ -75,11 +72,7 @@ TGLDecision TGLStartGuard::Decide() {
     // record settled (a start that ended at a first call left a verdict), the digests kept.
     std::vector<TGLFileDigest> digests = FFiles.ReadRecord().Record.Digests;
     FDriver = DriverIdentityOfThisProcess(digests);
-    TGLRecordUpdate update;
-    {
-        std::lock_guard lock(FMutex);
-        update = UpdateLocked([&](TGLRecord& Record) { Record.Digests = digests; });
-    }
+    const TGLRecordUpdate update = Write([&](TGLRecord& Record) { Record.Digests = digests; });
     FUnreadable = update.Unreadable;
     for (const std::string& file : FUnreadable)
         Win::LogFailure(
@@ -91,13 +84,11 @@ TGLDecision TGLStartGuard::Decide() {
 }
 
 void TGLStartGuard::StartWithoutOpenGL() {
-    std::lock_guard lock(FMutex);
-    UpdateLocked([&](TGLRecord& Record) { CountStartWithoutOpenGL(Record, FDriver.Key); });
+    Write([&](TGLRecord& Record) { CountStartWithoutOpenGL(Record, FDriver.Key); });
 }
 
 bool TGLStartGuard::TryAgain() {
-    std::lock_guard lock(FMutex);
-    return UpdateLocked([&](TGLRecord& Record) { RemoveVerdict(Record, FDriver.Key, Now()); }).Written;
+    return Write([&](TGLRecord& Record) { RemoveVerdict(Record, FDriver.Key, Now()); }).Written;
 }
 
 void TGLStartGuard::Activate() {
@@ -118,26 +109,36 @@ void TGLStartGuard::Activate() {
 }
 
 void TGLStartGuard::FirstCall(const char* Name) {
-    std::lock_guard lock(FMutex);
-    ++FFirstOpen;
-    FLastFirst = std::chrono::steady_clock::now();
-    FFirstCall.store(Name);
-    if (FUnguarded.load()) return;
-    if (FMarkOnDisk.load()) {
-        // The mark names the call in progress: the watchdog writes the new name, off this thread.
-        if (FMarkedCall.load() != Name) FWake.notify_one();
-        return;
+    {
+        std::lock_guard lock(FMutex);
+        ++FFirstOpen;
+        FLastFirst = std::chrono::steady_clock::now();
+        FFirstCall.store(Name);
+        if (FUnguarded.load()) return;
+        if (FMarkOnDisk.load() && !FRemoving) {
+            // The mark names the call in progress: the watchdog writes the new name, off this thread.
+            if (FMarkedCall.load() != Name) Wake();
+            return;
+        }
     }
-    const std::uint64_t seq = FSeq.load() + 1;
-    const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FProcess, seq};
-    // Written before the call, not synced: a process that ends finds it on disk; the watchdog
-    // syncs it against a power loss, off the window thread.
-    if (UpdateLocked([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written) {
-        FSeq.store(seq);
+    // The mark is written before the call (after a removal under way, if one is).
+    std::lock_guard writing(FWriteMutex);
+    {
+        std::lock_guard lock(FMutex);
+        if (FMarkOnDisk.load() && !FRemoving) return;
+    }
+    // The number is this process's before the mark can stand on disk: a signal's closed line
+    // outweighs every mark written up to it.
+    const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FProcess, FSeq.fetch_add(1) + 1};
+    // Not synced: a process that ends finds it on disk; the watchdog syncs it against a power
+    // loss, off the window thread.
+    const bool written = FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written;
+    std::lock_guard lock(FMutex);
+    if (written) {
         FMarkedCall.store(Name);
         FMarkOnDisk.store(true);
         FSyncPending = true;
-        FWake.notify_one();
+        Wake();
     } else {
         FUnguarded.store(true);
         Win::LogFailure("OpenGL start guard: no folder holds the driver record; this start runs unguarded");
@@ -148,40 +149,77 @@ void TGLStartGuard::FirstCallDone() {
     std::lock_guard lock(FMutex);
     if (FFirstOpen > 0) --FFirstOpen;
     FLastFirst = std::chrono::steady_clock::now();
+    // The quiet time starts now: the watchdog's next wake is due then.
+    if (FFirstOpen == 0 && FMarkOnDisk.load()) Wake();
 }
 
-void TGLStartGuard::RemoveMarkLocked() {
+void TGLStartGuard::Wake() {
+    FAttention = true;
+    FWake.notify_one();
+}
+
+bool TGLStartGuard::QuietLocked() const {
+    return FMarkOnDisk.load() && !FRemoving && FFirstOpen == 0 &&
+           std::chrono::steady_clock::now() - FLastFirst >= FQuiet;
+}
+
+bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
+    {
+        std::lock_guard lock(FMutex);
+        if (!FMarkOnDisk.load() || FRemoving || (!AtTheEnd && !QuietLocked())) return false;
+        FRemoving = true;
+    }
+    std::lock_guard writing(FWriteMutex);
     const bool retried = FVerdict && FDecision == TGLDecision::Retry;
-    const TGLRecordUpdate update = UpdateLocked(
-        [&](TGLRecord& Record) {
-            RemoveMark(Record, FProcess, FSeq.load(), Now());
-            // Past its first calls, a retried driver has made it: its verdict goes.
-            if (retried) RemoveVerdict(Record, FDriver.Key, Now());
-        },
-        false);
-    if (!update.Written) return;
-    if (retried) FVerdict.reset();
-    FMarkOnDisk.store(false);
-    FMarkedCall.store(nullptr);
+    bool written = false;
+    {
+        std::unique_lock lock(FMutex);
+        // A first call may have come meanwhile: the mark stays for it.
+        const bool stays = !AtTheEnd && FFirstOpen > 0;
+        lock.unlock();
+        if (!stays) {
+            written = FFiles
+                          .Update(
+                              [&](TGLRecord& Record) {
+                                  ::RemoveMark(Record, FProcess, FSeq.load(), Now());
+                                  // Past its first calls, a retried driver has made it: its verdict goes.
+                                  if (retried) RemoveVerdict(Record, FDriver.Key, Now());
+                              },
+                              false)
+                          .Written;
+        }
+        lock.lock();
+        FRemoving = false;
+        if (written) {
+            if (retried) FVerdict.reset();
+            FMarkOnDisk.store(false);
+            FMarkedCall.store(nullptr);
+        }
+    }
+    return written;
 }
 
 void TGLStartGuard::Settle() {
-    {
-        std::lock_guard lock(FMutex);
-        if (!FMarkOnDisk.load() || FFirstOpen > 0) return;
-        if (std::chrono::steady_clock::now() - FLastFirst < FQuiet) return;
-        RemoveMarkLocked();
-    }
-    FFiles.SyncLastWrite();
+    if (RemoveMark(false)) FFiles.SyncLastWrite();
 }
 
 void TGLStartGuard::NotTheDriver() {
+    if (FActive && RemoveMark(true)) FFiles.SyncLastWrite();
+}
+
+void TGLStartGuard::RenameMark() {
+    std::lock_guard writing(FWriteMutex);
+    const char* first = nullptr;
+    TGLOpenMark mark;
     {
         std::lock_guard lock(FMutex);
-        if (!FActive || !FMarkOnDisk.load()) return;
-        RemoveMarkLocked();
+        first = FFirstCall.load();
+        if (!FMarkOnDisk.load() || FRemoving || !first || first == FMarkedCall.load()) return;
+        mark = TGLOpenMark{FDriver.Key, AsCall(first), Now(), FProcess, FSeq.fetch_add(1) + 1};
     }
-    FFiles.SyncLastWrite();
+    FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false);
+    std::lock_guard lock(FMutex);
+    FMarkedCall.store(first);
 }
 
 void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
@@ -208,15 +246,18 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
         for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
     } else if (guard->FMarkOnDisk.load()) {
         // Not the driver: this process's mark goes, whatever ends it.
-        const std::size_t n = ClosedLineInto(line, sizeof line, guard->FProcess, guard->FSeq.load(), UnixSeconds());
-        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n))) guard->FMarkOnDisk.store(false);
+        const std::size_t n =
+            ClosedLineInto(line, sizeof line, guard->FProcess, guard->FSeq.load(), UnixSeconds());
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
+            guard->FMarkOnDisk.store(false);
     }
 }
 
 void TGLStartGuard::EndStalled(const char* Call) {
     if (FAppend) {
         char line[512];
-        const std::size_t n = VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled", AsCall(Call));
+        const std::size_t n =
+            VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled", AsCall(Call));
         if (n > 0) AppendInSignal(*FAppend, std::string_view(line, n));
     }
     const std::string_view text[] = {
@@ -234,8 +275,8 @@ void TGLStartGuard::Watch() {
     // but for the mark's chores: syncing it, naming the call in progress, removing it once quiet.
     const auto period = std::clamp<std::chrono::milliseconds>(FLimit / 4, std::chrono::milliseconds(10),
                                                               std::chrono::milliseconds(5000));
-    // Woken this much later than asked, the process did not run (stopped, in a debugger, a
-    // paused machine): the time a call was seen open starts again.
+    // Woken later than a period after it was due, the process did not run (stopped, in a
+    // debugger, a paused machine): the time a call was seen open starts again.
     const Clock::duration notRun = period;
     std::uint64_t lastEntered = 0;
     const char* lastCall = nullptr;
@@ -244,7 +285,8 @@ void TGLStartGuard::Watch() {
     while (!FStopping) {
         auto deadline = Clock::now() + period;
         if (FMarkOnDisk.load() && FFirstOpen == 0) deadline = std::min(deadline, FLastFirst + FQuiet);
-        FWake.wait_until(lock, deadline);
+        if (!FAttention) FWake.wait_until(lock, deadline);
+        FAttention = false;
         if (FStopping) break;
         const auto now = Clock::now();
         const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
@@ -256,25 +298,18 @@ void TGLStartGuard::Watch() {
         lastEntered = entered;
         lastCall = call;
 
-        bool sync = std::exchange(FSyncPending, false);
-        if (FMarkOnDisk.load()) {
-            const char* first = FFirstCall.load();
-            if (FFirstOpen == 0 && now - FLastFirst >= FQuiet) {
-                RemoveMarkLocked();
-                sync = true;
-            } else if (first && first != FMarkedCall.load()) {
-                const TGLOpenMark mark{FDriver.Key, AsCall(first), Now(), FProcess, FSeq.load() + 1};
-                if (UpdateLocked([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written) {
-                    FSeq.store(mark.Seq);
-                    FMarkedCall.store(first);
-                }
-            }
+        const bool sync = std::exchange(FSyncPending, false);
+        const bool quiet = QuietLocked();
+        const bool rename = FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load();
+        if (!sync && !quiet && !rename) continue;
+        lock.unlock();
+        if (quiet) {
+            Settle();
+        } else {
+            if (rename) RenameMark();
+            if (sync) FFiles.SyncLastWrite();
         }
-        if (sync) {
-            lock.unlock();
-            FFiles.SyncLastWrite();
-            lock.lock();
-        }
+        lock.lock();
     }
 }
 

@@ -91,9 +91,14 @@ private:
     static void OnSignal(int Signal, const siginfo_t* Info);
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
-    // One write of this process's entries (FMutex held): the record on disk, changed.
-    TGLRecordUpdate UpdateLocked(const std::function<void(TGLRecord&)>& Change, bool Sync = true);
-    void RemoveMarkLocked();
+    // One write of this process's entries: the record on disk, changed (FMutex not held).
+    TGLRecordUpdate Write(const std::function<void(TGLRecord&)>& Change, bool Sync = true);
+    // This process's mark goes: once quiet, or at the end whatever the time (FMutex not held).
+    bool RemoveMark(bool AtTheEnd);
+    // The mark names the first call in progress (the watchdog; FMutex not held).
+    void RenameMark();
+    bool QuietLocked() const; // the mark may go (FMutex held)
+    void Wake();              // the watchdog has a chore (FMutex held)
     std::int64_t Now() const;
 
     TGLRecordFiles FFiles;
@@ -106,9 +111,14 @@ private:
     bool FActive = false;
     bool FThreadsSeen = false;
 
+    // FWriteMutex: one write of the record at a time in this process (taken before FMutex, never
+    // while holding it). FMutex: the state below, held briefly.
+    std::mutex FWriteMutex;
     mutable std::mutex FMutex;
     std::condition_variable FWake;
     bool FStopping = false;
+    bool FAttention = false; // a chore for the watchdog came since it last looked
+    bool FRemoving = false;  // the mark is being removed
     int FFirstOpen = 0;
     std::chrono::steady_clock::time_point FLastFirst;
     std::atomic<const char*> FMarkedCall{nullptr}; // the call the mark on disk names

@@ -15,9 +15,9 @@ namespace Win {
 namespace {
 
 constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
-constexpr std::array<int, 15> kEndingSignals = {SIGTERM, SIGINT,    SIGHUP,  SIGQUIT, SIGUSR1,
-                                                SIGUSR2, SIGPIPE,   SIGALRM, SIGVTALRM, SIGPROF,
-                                                SIGXCPU, SIGXFSZ,   SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr std::array<int, 15> kEndingSignals = {SIGTERM, SIGINT,  SIGHUP,  SIGQUIT,   SIGUSR1,
+                                                SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
+                                                SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
 
 std::atomic<TSignalHook> Hook{nullptr};
 // A fault runs the hook once per process; the others wait until it is done.

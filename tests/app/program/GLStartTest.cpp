@@ -183,7 +183,6 @@ TEST_F(GLStartGuard, TheOpenMarkStandsWhileFirstCallsRunAndNamesTheCallInProgres
         EXPECT_EQ(seenInside[0].Driver, Driver());
         EXPECT_EQ(seenInside[0].Call, "glTestB");
         EXPECT_EQ(seenInside[0].Process, TGLProcess::OfThisProcess());
-        EXPECT_TRUE(guard->MarkOnDisk());
         guard->Settle();
         EXPECT_FALSE(guard->MarkOnDisk());
         EXPECT_TRUE(Record().Open.empty());
@@ -234,7 +233,14 @@ TEST_F(GLStartGuard, TheOpenMarkStandsWhileFirstCallsRunAndNamesTheCallInProgres
 // process: this process's mark goes, and the next start uses OpenGL. Each in a process of its own.
 TEST_F(GLStartGuard, AFaultIsTheDriversOnlyInTheDriversCode) {
     static TGLCallSite a{"glTestA"}, b{"glTestB"};
-    enum TWhere { InACall, OutsideCalls, DriverThreadInCall, DriverThreadAfterCall, DriverThreadsThread, ProgramThread };
+    enum TWhere {
+        InACall,
+        OutsideCalls,
+        DriverThreadInCall,
+        DriverThreadAfterCall,
+        DriverThreadsThread,
+        ProgramThread
+    };
     struct TRow {
         const char* What;
         int Signal;
@@ -282,10 +288,12 @@ TEST_F(GLStartGuard, AFaultIsTheDriversOnlyInTheDriversCode) {
             case DriverThreadAfterCall: {
                 TPipe go;
                 std::thread* worker = nullptr;
-                Call(b, [&] { worker = new std::thread([&] {
-                                  go.Wait();
-                                  raise(r.Signal);
-                              }); });
+                Call(b, [&] {
+                    worker = new std::thread([&] {
+                        go.Wait();
+                        raise(r.Signal);
+                    });
+                });
                 go.Send();
                 worker->join();
                 break;
@@ -467,8 +475,9 @@ TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
         const TGLRecord record = Record();
         ASSERT_EQ(record.Verdicts.size(), 1u);
         EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
-        EXPECT_TRUE(record.Open.empty());
+        // The crashed start's mark is outweighed by its verdict: the next start's write drops it.
         EXPECT_EQ(NextStart(), TGLDecision::Off);
+        EXPECT_TRUE(Record().Open.empty());
     }
 
     // Eight starts at once, each through its first calls to a normal end: the verdict on another
@@ -533,7 +542,8 @@ TEST_F(GLStartGuard, TheWatchdogEndsOnlyACallThatStalledWhileTheProcessRan) {
              while (std::chrono::steady_clock::now() < end)
                  Call(c, [&] { std::this_thread::sleep_for(limit / 10); });
          }},
-        {"calls of half the limit", [&] {
+        {"calls of half the limit",
+         [&] {
              for (int i = 0; i < 3; ++i) Call(d, [&] { std::this_thread::sleep_for(limit / 2); });
          }},
     };

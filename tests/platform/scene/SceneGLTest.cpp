@@ -205,7 +205,8 @@ TEST_F(SceneGL, TheDriversCallsAreGuardedNotTheDrawingCode) {
     v.Redraw();
     v.grabFramebuffer();
     EXPECT_FALSE(guard.MarkOnDisk());
-    EXPECT_FALSE(TGLRecordFiles(TGLRecordFiles::FilesIn(installed.FFolder.Path())).ReadRecord().Record.Open);
+    EXPECT_TRUE(
+        TGLRecordFiles(TGLRecordFiles::FilesIn(installed.FFolder.Path())).ReadRecord().Record.Open.empty());
 }
 
 // The view never shows pixels nobody drew: the strip beyond a frame smaller than the view (none
