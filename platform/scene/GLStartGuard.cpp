@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <ctime>
 #include <string_view>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +31,42 @@ std::int64_t UnixSeconds() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     return static_cast<std::int64_t>(now.tv_sec);
+}
+
+long ThreadId() {
+    return static_cast<long>(syscall(SYS_gettid));
+}
+
+// The thread of this process that writes the record now (0: none). The record's file lock is the
+// process's, not a thread's: a signal handler's append must wait for this process's own write to
+// end, or that write would replace the file with a text read before the append.
+std::atomic<long> Writer{0};
+
+class TWriting {
+public:
+    TWriting() {
+        const long me = ThreadId();
+        for (long free = 0; !Writer.compare_exchange_weak(free, me); free = 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TWriting() { Writer.store(0); }
+    TWriting(const TWriting&) = delete;
+    TWriting& operator=(const TWriting&) = delete;
+};
+
+// In a signal handler: waits a while for another thread's write to end (a write of this thread,
+// interrupted by the signal, goes on at once), then keeps later writes out until released; true
+// when it took the writer's place (to be given back if the process goes on).
+bool TakeWriterInSignal() {
+    const long me = ThreadId();
+    for (int i = 0; i < 2000; ++i) {
+        long free = 0;
+        if (Writer.compare_exchange_strong(free, me)) return true;
+        if (free == me) return false;
+        const timespec pause{0, 1000000};
+        nanosleep(&pause, nullptr);
+    }
+    return false;
 }
 
 const char* AsCall(const char* Name) {
@@ -63,6 +100,7 @@ std::int64_t TGLStartGuard::Now() const {
 
 TGLRecordUpdate TGLStartGuard::Write(const std::function<void(TGLRecord&)>& Change, bool Sync) {
     std::lock_guard writing(FWriteMutex);
+    const TWriting marked;
     return FFiles.Update(Change, Sync);
 }
 
@@ -132,7 +170,11 @@ void TGLStartGuard::FirstCall(const char* Name) {
     const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FProcess, FSeq.fetch_add(1) + 1};
     // Not synced: a process that ends finds it on disk; the watchdog syncs it against a power
     // loss, off the window thread.
-    const bool written = FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written;
+    bool written = false;
+    {
+        const TWriting marked;
+        written = FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written;
+    }
     std::lock_guard lock(FMutex);
     if (written) {
         FMarkedCall.store(Name);
@@ -178,6 +220,7 @@ bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
         const bool stays = !AtTheEnd && FFirstOpen > 0;
         lock.unlock();
         if (!stays) {
+            const TWriting marked;
             written = FFiles
                           .Update(
                               [&](TGLRecord& Record) {
@@ -217,7 +260,10 @@ void TGLStartGuard::RenameMark() {
         if (!FMarkOnDisk.load() || FRemoving || !first || first == FMarkedCall.load()) return;
         mark = TGLOpenMark{FDriver.Key, AsCall(first), Now(), FProcess, FSeq.fetch_add(1) + 1};
     }
-    FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false);
+    {
+        const TWriting marked;
+        FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false);
+    }
     std::lock_guard lock(FMutex);
     FMarkedCall.store(first);
 }
@@ -236,6 +282,14 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
         else if (const char* startedIn = GLDriverThreads::StartedIn())
             call = current ? current : startedIn;
     }
+    if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
+    // Given back on leaving: a handler installed before may keep the process going.
+    struct TTaken {
+        bool Taken = TakeWriterInSignal();
+        ~TTaken() {
+            if (Taken) Writer.store(0);
+        }
+    } taken;
     char line[512];
     if (call) {
         const std::size_t n = VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
@@ -254,6 +308,7 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
 }
 
 void TGLStartGuard::EndStalled(const char* Call) {
+    TakeWriterInSignal();
     if (FAppend) {
         char line[512];
         const std::size_t n =
