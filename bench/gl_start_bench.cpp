@@ -44,7 +44,7 @@ void LoadDispatchLibrary() {
 // A record as a start leaves it: the digests of this driver's files cached, a verdict on another
 // driver.
 void WriteStartRecord(TGLRecordFiles& Files) {
-    Files.Update([](TGLRecord& record) {
+    Files.Update([](TGLDriverRecord& record) {
         DriverIdentityOfThisProcess(record.Digests);
         AddVerdict(record, {std::string(64, 'a'), Now() - 3600, 2, "crashed", "glClear", ""});
     });
@@ -55,7 +55,7 @@ void VerdictRead(benchmark::State& state) {
     TGLRecordFiles files = BenchFiles();
     WriteStartRecord(files);
     for (auto _ : state) {
-        TGLRecord record = files.ReadRecord().Record;
+        TGLDriverRecord record = files.ReadRecord().Record;
         const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
         benchmark::DoNotOptimize(Decide(record, identity, Now()));
     }
@@ -72,7 +72,7 @@ void Mark(benchmark::State& state, bool Sync) {
     for (auto _ : state) {
         ++seq;
         benchmark::DoNotOptimize(files.Update(
-            [&](TGLRecord& record) {
+            [&](TGLDriverRecord& record) {
                 SetMark(record, {std::string(64, 'b'), "glClear", Now(), me, seq});
             },
             Sync));
@@ -114,7 +114,7 @@ void RecordReadAndDecide(benchmark::State& state) {
     LoadDispatchLibrary();
     TGLRecordFiles files = BenchFiles();
     TGLDriverIdentity identity;
-    files.Update([&](TGLRecord& record) {
+    files.Update([&](TGLDriverRecord& record) {
         identity = DriverIdentityOfThisProcess(record.Digests);
         for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
             AddVerdict(record, {std::string(63, '0') + std::to_string(i), 1700000000 + i, i, "crashed",

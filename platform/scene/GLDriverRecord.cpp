@@ -237,7 +237,7 @@ template <typename T> std::vector<T> NewestPerKey(const std::vector<T>& Items, s
 }
 
 // Whether a cleared entry outweighs the verdict (a verdict wins a tie).
-bool TakenBack(const TGLRecord& Record, const TGLVerdict& Verdict) {
+bool TakenBack(const TGLDriverRecord& Record, const TGLVerdict& Verdict) {
     return std::any_of(Record.Cleared.begin(), Record.Cleared.end(), [&](const TGLCleared& c) {
         return c.Driver == Verdict.Driver && c.Since > Verdict.Since;
     });
@@ -605,7 +605,7 @@ using TStrings = std::vector<std::tuple<std::string, std::int64_t, std::string>>
 
 // Reads one line into the record; false when it is of no kind this release knows, or does not
 // read.
-bool ReadLine(std::string_view Line, TGLRecord& Record, TStrings& Strings) {
+bool ReadLine(std::string_view Line, TGLDriverRecord& Record, TStrings& Strings) {
     const size_t space = Line.find(' ');
     const std::string_view kind = Line.substr(0, space);
     const std::string_view rest =
@@ -758,7 +758,7 @@ std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Pro
     return line.Length();
 }
 
-std::string RecordText(const TGLRecord& Record) {
+std::string RecordText(const TGLDriverRecord& Record) {
     std::string out = std::string(kHeadingStem) + std::to_string(kRecordVersion) + "\n";
     out += "# Written by the program: the graphics drivers that ended a start inside a call of theirs\n"
            "# (verdict), the starts at a first call (open) and those whose marks went (closed), the\n"
@@ -796,7 +796,7 @@ std::string RecordText(const TGLRecord& Record) {
     return out;
 }
 
-std::optional<TGLRecord> RecordFromText(std::string_view Text) {
+std::optional<TGLDriverRecord> RecordFromText(std::string_view Text) {
     size_t begin = 0;
     auto nextLine = [&](std::string_view& line) {
         if (begin >= Text.size()) return false;
@@ -807,7 +807,7 @@ std::optional<TGLRecord> RecordFromText(std::string_view Text) {
     };
     std::string_view line;
     if (!nextLine(line) || !IsHeading(line)) return std::nullopt;
-    TGLRecord record;
+    TGLDriverRecord record;
     TStrings strings;
     while (nextLine(line)) {
         if (line.empty() || line.front() == '#') continue;
@@ -823,9 +823,9 @@ std::optional<TGLRecord> RecordFromText(std::string_view Text) {
     return record;
 }
 
-TGLRecord MergedRecords(const std::vector<TGLRecord>& Records) {
-    TGLRecord merged;
-    for (const TGLRecord& r : Records) {
+TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records) {
+    TGLDriverRecord merged;
+    for (const TGLDriverRecord& r : Records) {
         merged.Verdicts.insert(merged.Verdicts.end(), r.Verdicts.begin(), r.Verdicts.end());
         merged.Cleared.insert(merged.Cleared.end(), r.Cleared.begin(), r.Cleared.end());
         merged.Open.insert(merged.Open.end(), r.Open.begin(), r.Open.end());
@@ -853,7 +853,7 @@ TGLRecord MergedRecords(const std::vector<TGLRecord>& Records) {
 
 namespace {
 
-bool Outweighed(const TGLRecord& Record, const TGLOpenMark& Mark) {
+bool Outweighed(const TGLDriverRecord& Record, const TGLOpenMark& Mark) {
     return std::any_of(
                Record.Verdicts.begin(), Record.Verdicts.end(),
                [&](const TGLVerdict& v) { return v.Driver == Mark.Driver && v.Since >= Mark.Since; }) ||
@@ -867,7 +867,7 @@ bool Outweighed(const TGLRecord& Record, const TGLOpenMark& Mark) {
 
 } // namespace
 
-TGLRecord Settled(TGLRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness) {
+TGLDriverRecord Settled(TGLDriverRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness) {
     std::vector<TGLOpenMark> marks = std::move(Record.Open);
     Record.Open.clear();
     // The newest first: the verdict one makes outweighs the older marks on its driver.
@@ -896,14 +896,14 @@ TGLRecord Settled(TGLRecord Record, std::int64_t Now, const TGLLivenessCheck& Li
     return Record;
 }
 
-std::optional<TGLVerdict> VerdictOn(const TGLRecord& Record, const std::string& Driver) {
+std::optional<TGLVerdict> VerdictOn(const TGLDriverRecord& Record, const std::string& Driver) {
     std::optional<TGLVerdict> newest;
     for (const TGLVerdict& v : Record.Verdicts)
         if (v.Driver == Driver && !TakenBack(Record, v) && (!newest || v.Since > newest->Since)) newest = v;
     return newest;
 }
 
-TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
+TGLDecision Decide(const TGLDriverRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
                    const TGLLivenessCheck& Liveness) {
     const std::optional<TGLVerdict> verdict = VerdictOn(Settled(Record, Now, Liveness), Driver.Key);
     if (!verdict) return TGLDecision::Use;
@@ -912,14 +912,14 @@ TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std
     return expired ? TGLDecision::Retry : TGLDecision::Off;
 }
 
-void CountStartWithoutOpenGL(TGLRecord& Record, const std::string& Driver) {
+void CountStartWithoutOpenGL(TGLDriverRecord& Record, const std::string& Driver) {
     TGLVerdict* newest = nullptr;
     for (TGLVerdict& v : Record.Verdicts)
         if (v.Driver == Driver && !TakenBack(Record, v) && (!newest || v.Since > newest->Since)) newest = &v;
     if (newest && newest->Starts < INT32_MAX) ++newest->Starts;
 }
 
-void RemoveVerdict(TGLRecord& Record, const std::string& Driver, std::int64_t Now) {
+void RemoveVerdict(TGLDriverRecord& Record, const std::string& Driver, std::int64_t Now) {
     std::erase_if(Record.Verdicts, [&](const TGLVerdict& v) { return v.Driver == Driver; });
     std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Driver == Driver && m.Since < Now; });
     std::erase_if(Record.Cleared, [&](const TGLCleared& c) { return c.Driver == Driver; });
@@ -927,7 +927,7 @@ void RemoveVerdict(TGLRecord& Record, const std::string& Driver, std::int64_t No
     Record.Cleared = NewestPerKey(Record.Cleared, kGLMaxVerdicts);
 }
 
-void AddVerdict(TGLRecord& Record, TGLVerdict Verdict) {
+void AddVerdict(TGLDriverRecord& Record, TGLVerdict Verdict) {
     std::erase_if(Record.Verdicts, [&](const TGLVerdict& v) { return v.Driver == Verdict.Driver; });
     std::erase_if(Record.Cleared,
                   [&](const TGLCleared& c) { return c.Driver == Verdict.Driver && c.Since > Verdict.Since; });
@@ -935,12 +935,12 @@ void AddVerdict(TGLRecord& Record, TGLVerdict Verdict) {
     Record.Verdicts = NewestPerKey(Record.Verdicts, kGLMaxVerdicts);
 }
 
-void SetMark(TGLRecord& Record, TGLOpenMark Mark) {
+void SetMark(TGLDriverRecord& Record, TGLOpenMark Mark) {
     std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Process == Mark.Process; });
     Record.Open.push_back(std::move(Mark));
 }
 
-void RemoveMark(TGLRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now) {
+void RemoveMark(TGLDriverRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now) {
     std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Process == Process; });
     for (const TGLClosed& c : Record.Closed)
         if (c.Process == Process) Seq = std::max(Seq, c.Seq);
@@ -1064,11 +1064,11 @@ std::int64_t UnixNow() {
 // of them is written outweighed as long as the result outweighs it: its process's closed line is
 // kept (or made, where what outweighed it went), a cleared line that outweighed an earlier
 // release's mark (which names no process) is kept. Closed lines no such mark needs go.
-TGLRecord Guarded(const TGLRecord& Result, const std::vector<const TGLRecord*>& Staying,
-                  const TGLRecord& Merged, std::int64_t Now) {
-    TGLRecord out = Result;
+TGLDriverRecord Guarded(const TGLDriverRecord& Result, const std::vector<const TGLDriverRecord*>& Staying,
+                        const TGLDriverRecord& Merged, std::int64_t Now) {
+    TGLDriverRecord out = Result;
     const auto standingMarks = [&](auto&& Visit) {
-        for (const TGLRecord* record : Staying)
+        for (const TGLDriverRecord* record : Staying)
             for (const TGLOpenMark& mark : record->Open) Visit(mark);
     };
     std::erase_if(out.Closed, [&](const TGLClosed& c) {
@@ -1133,12 +1133,12 @@ void TGLRecordFiles::SetLivenessCheck(TGLLivenessCheck Liveness) {
 
 TGLRecordRead TGLRecordFiles::ReadRecord() const {
     TGLRecordRead read;
-    std::vector<TGLRecord> records;
+    std::vector<TGLDriverRecord> records;
     for (const fs::path& file : FFiles) {
         const std::optional<std::string> text = ReadRegularFile(file);
         if (!text) continue;
         read.Found = true;
-        if (std::optional<TGLRecord> record = RecordFromText(*text)) {
+        if (std::optional<TGLDriverRecord> record = RecordFromText(*text)) {
             records.push_back(std::move(*record));
         } else {
             read.Unreadable.push_back(file.string());
@@ -1186,7 +1186,7 @@ private:
 
 } // namespace
 
-TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLRecord&)>& Change, bool Sync) {
+TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&)>& Change, bool Sync) {
     TState& state = *FState;
     const std::lock_guard inProcess(state.UpdateMutex);
     state.OpenLock(FFiles);
@@ -1198,8 +1198,8 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLRecord&)>& Ch
 
     TGLRecordUpdate update;
     std::vector<std::optional<std::string>> texts(FFiles.size());
-    std::vector<std::optional<TGLRecord>> records(FFiles.size());
-    std::vector<TGLRecord> readable;
+    std::vector<std::optional<TGLDriverRecord>> records(FFiles.size());
+    std::vector<TGLDriverRecord> readable;
     for (size_t i = 0; i < FFiles.size(); ++i) {
         texts[i] = ReadRegularFile(FFiles[i]);
         if (!texts[i]) continue;
@@ -1212,8 +1212,8 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLRecord&)>& Ch
         }
     }
     const std::int64_t now = UnixNow();
-    const TGLRecord merged = MergedRecords(readable);
-    TGLRecord result = Settled(merged, now, state.Liveness);
+    const TGLDriverRecord merged = MergedRecords(readable);
+    TGLDriverRecord result = Settled(merged, now, state.Liveness);
     if (Change) Change(result);
 
     std::string failures;
@@ -1223,10 +1223,10 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLRecord&)>& Ch
             failures += " " + file.string() + ": not a regular file;";
             continue;
         }
-        std::vector<const TGLRecord*> staying;
+        std::vector<const TGLDriverRecord*> staying;
         for (size_t j = 0; j < i; ++j)
             if (records[j]) staying.push_back(&*records[j]);
-        TGLRecord out = Guarded(result, staying, merged, now);
+        TGLDriverRecord out = Guarded(result, staying, merged, now);
         std::string text = RecordText(out);
         const auto write = [&](const std::string& Text) {
             std::error_code ec;
@@ -1251,7 +1251,7 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLRecord&)>& Ch
                 left = true;
             }
         if (left) {
-            TGLRecord again = Guarded(result, staying, merged, now);
+            TGLDriverRecord again = Guarded(result, staying, merged, now);
             std::string againText = RecordText(again);
             if (againText != text) try {
                     write(againText);

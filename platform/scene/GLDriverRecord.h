@@ -163,7 +163,7 @@ struct TGLClosed {
     std::int64_t Since = 0;
     bool operator==(const TGLClosed&) const = default;
 };
-struct TGLRecord {
+struct TGLDriverRecord {
     std::vector<TGLVerdict> Verdicts;   // one per driver, newest first
     std::vector<TGLOpenMark> Open;      // one per process
     std::vector<TGLCleared> Cleared;    // one per driver, newest first
@@ -172,7 +172,7 @@ struct TGLRecord {
     // Lines this release does not understand (another release's, damaged ones), each once, as
     // they stand: written back after the known lines.
     std::vector<std::string> Kept;
-    bool operator==(const TGLRecord&) const = default;
+    bool operator==(const TGLDriverRecord&) const = default;
 };
 
 inline constexpr std::size_t kGLMaxVerdicts = 8; // verdicts (and cleared ones) kept, newest
@@ -184,11 +184,11 @@ inline constexpr std::int64_t kGLRetryAfterSeconds = 30 * 24 * 3600;
 // A mark of another host younger than this is left alone (its process may still run).
 inline constexpr std::int64_t kGLForeignMarkSeconds = 600;
 
-std::string RecordText(const TGLRecord& Record);
+std::string RecordText(const TGLDriverRecord& Record);
 // The record from a file's text; nullopt when it is none: its first line is not a heading
 // "Quelvo OpenGL driver record <number>" of this release or a later one. Several lines on one
 // driver (or process) become the newest; lines that do not read are kept (RecordText).
-std::optional<TGLRecord> RecordFromText(std::string_view Text);
+std::optional<TGLDriverRecord> RecordFromText(std::string_view Text);
 // Whether a call's or how's name can stand in a line: 1 to 64 of [A-Za-z0-9_.:-].
 bool IsRecordToken(std::string_view Token);
 // Lines made without allocating (safe in a signal handler), into the caller's buffer: the length
@@ -205,7 +205,7 @@ std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Pro
 // The records of several files as one: of the verdicts and cleared ones on a driver the newest
 // counts, of the marks and closed lines of a process the one of the highest Seq, the digests and
 // kept lines of all (the first file's first).
-TGLRecord MergedRecords(const std::vector<TGLRecord>& Records);
+TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records);
 
 // ---------------------------------------------------------------------------------------------
 // The rules
@@ -223,40 +223,41 @@ enum class TGLDecision {
 // included) becomes a verdict on its driver ("ended" in its call, since the mark; the cleared
 // lines on that driver not newer than the mark go). Verdicts taken back go, the lists are bounded
 // (newest kept).
-TGLRecord Settled(TGLRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness = LivenessOf);
+TGLDriverRecord Settled(TGLDriverRecord Record, std::int64_t Now,
+                        const TGLLivenessCheck& Liveness = LivenessOf);
 // The newest verdict on that driver that stands (not taken back), in the settled record.
-std::optional<TGLVerdict> VerdictOn(const TGLRecord& Record, const std::string& Driver);
+std::optional<TGLVerdict> VerdictOn(const TGLDriverRecord& Record, const std::string& Driver);
 // Off while a verdict on this driver stands, Retry once it has expired (after kGLRetryAfterStarts
 // starts without OpenGL, or kGLRetryAfterSeconds, whichever comes first), Use otherwise. Decides on
 // the settled record: a mark of a process that ended counts as a verdict, a mark kept counts as
 // nothing.
-TGLDecision Decide(const TGLRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
+TGLDecision Decide(const TGLDriverRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
                    const TGLLivenessCheck& Liveness = LivenessOf);
 // A start without OpenGL on that driver: its verdict counts one more start.
-void CountStartWithoutOpenGL(TGLRecord& Record, const std::string& Driver);
+void CountStartWithoutOpenGL(TGLDriverRecord& Record, const std::string& Driver);
 // Takes the verdict on that driver back as of Now (and the marks on it older than Now).
-void RemoveVerdict(TGLRecord& Record, const std::string& Driver, std::int64_t Now);
+void RemoveVerdict(TGLDriverRecord& Record, const std::string& Driver, std::int64_t Now);
 // Adds the verdict, in place of one on the same driver; the list stays bounded.
-void AddVerdict(TGLRecord& Record, TGLVerdict Verdict);
+void AddVerdict(TGLDriverRecord& Record, TGLVerdict Verdict);
 // Puts the mark in place of the marks of its process.
-void SetMark(TGLRecord& Record, TGLOpenMark Mark);
+void SetMark(TGLDriverRecord& Record, TGLOpenMark Mark);
 // Removes the marks of the process and says so in a closed line up to Seq (in place of an older
 // one of that process), for the files that still hold one of its marks.
-void RemoveMark(TGLRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now);
+void RemoveMark(TGLDriverRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now);
 
 // ---------------------------------------------------------------------------------------------
 // The record's files
 
 // What reading the record's files found.
 struct TGLRecordRead {
-    TGLRecord Record;                    // the readable ones merged (MergedRecords)
+    TGLDriverRecord Record;              // the readable ones merged (MergedRecords)
     bool Found = false;                  // a file was there
     std::vector<std::string> Unreadable; // files whose text is no record (logged)
 };
 
 // What Update did.
 struct TGLRecordUpdate {
-    TGLRecord Record;                    // the record as it now stands (as written)
+    TGLDriverRecord Record;              // the record as it now stands (as written)
     bool Written = false;                // a file holds it (written now, or holding it already)
     std::vector<std::string> Unreadable; // files whose text was no record (logged; replaced)
 };
@@ -313,7 +314,7 @@ public:
     // processes whose marks are gone everywhere are dropped. Sync: the file is synced before it
     // is renamed into place, and its folder after; without, it is renamed into place unsynced
     // (SyncLastWrite later).
-    TGLRecordUpdate Update(const std::function<void(TGLRecord&)>& Change, bool Sync = true);
+    TGLRecordUpdate Update(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);
     // Syncs the file Update wrote last, and its folder. Any thread, also while Update runs.
     void SyncLastWrite() const;
 

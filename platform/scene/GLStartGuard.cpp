@@ -98,7 +98,7 @@ std::int64_t TGLStartGuard::Now() const {
     return UnixSeconds();
 }
 
-TGLRecordUpdate TGLStartGuard::Write(const std::function<void(TGLRecord&)>& Change, bool Sync) {
+TGLRecordUpdate TGLStartGuard::Write(const std::function<void(TGLDriverRecord&)>& Change, bool Sync) {
     std::lock_guard writing(FWriteMutex);
     const TWriting marked;
     return FFiles.Update(Change, Sync);
@@ -110,7 +110,7 @@ TGLDecision TGLStartGuard::Decide() {
     // record settled (a start that ended at a first call left a verdict), the digests kept.
     std::vector<TGLFileDigest> digests = FFiles.ReadRecord().Record.Digests;
     FDriver = DriverIdentityOfThisProcess(digests);
-    const TGLRecordUpdate update = Write([&](TGLRecord& Record) { Record.Digests = digests; });
+    const TGLRecordUpdate update = Write([&](TGLDriverRecord& Record) { Record.Digests = digests; });
     FUnreadable = update.Unreadable;
     for (const std::string& file : FUnreadable)
         Win::LogFailure(
@@ -122,11 +122,11 @@ TGLDecision TGLStartGuard::Decide() {
 }
 
 void TGLStartGuard::StartWithoutOpenGL() {
-    Write([&](TGLRecord& Record) { CountStartWithoutOpenGL(Record, FDriver.Key); });
+    Write([&](TGLDriverRecord& Record) { CountStartWithoutOpenGL(Record, FDriver.Key); });
 }
 
 bool TGLStartGuard::TryAgain() {
-    return Write([&](TGLRecord& Record) { RemoveVerdict(Record, FDriver.Key, Now()); }).Written;
+    return Write([&](TGLDriverRecord& Record) { RemoveVerdict(Record, FDriver.Key, Now()); }).Written;
 }
 
 void TGLStartGuard::Activate() {
@@ -173,7 +173,7 @@ void TGLStartGuard::FirstCall(const char* Name) {
     bool written = false;
     {
         const TWriting marked;
-        written = FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false).Written;
+        written = FFiles.Update([&](TGLDriverRecord& Record) { SetMark(Record, mark); }, false).Written;
     }
     std::lock_guard lock(FMutex);
     if (written) {
@@ -201,17 +201,18 @@ void TGLStartGuard::Wake() {
 }
 
 bool TGLStartGuard::QuietLocked() const {
-    return FMarkOnDisk.load() && !FRemoving && FFirstOpen == 0 &&
+    return FMarkOnDisk.load() && FFirstOpen == 0 &&
            std::chrono::steady_clock::now() - FLastFirst >= FQuiet;
 }
 
 bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
+    // After any write under way (a removal by another thread included).
+    std::lock_guard writing(FWriteMutex);
     {
         std::lock_guard lock(FMutex);
-        if (!FMarkOnDisk.load() || FRemoving || (!AtTheEnd && !QuietLocked())) return false;
+        if (!FMarkOnDisk.load() || (!AtTheEnd && !QuietLocked())) return false;
         FRemoving = true;
     }
-    std::lock_guard writing(FWriteMutex);
     const bool retried = FVerdict && FDecision == TGLDecision::Retry;
     bool written = false;
     {
@@ -223,7 +224,7 @@ bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
             const TWriting marked;
             written = FFiles
                           .Update(
-                              [&](TGLRecord& Record) {
+                              [&](TGLDriverRecord& Record) {
                                   ::RemoveMark(Record, FProcess, FSeq.load(), Now());
                                   // Past its first calls, a retried driver has made it: its verdict goes.
                                   if (retried) RemoveVerdict(Record, FDriver.Key, Now());
@@ -262,7 +263,7 @@ void TGLStartGuard::RenameMark() {
     }
     {
         const TWriting marked;
-        FFiles.Update([&](TGLRecord& Record) { SetMark(Record, mark); }, false);
+        FFiles.Update([&](TGLDriverRecord& Record) { SetMark(Record, mark); }, false);
     }
     std::lock_guard lock(FMutex);
     FMarkedCall.store(first);

@@ -92,7 +92,7 @@ private:
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
     // One write of this process's entries: the record on disk, changed (FMutex not held).
-    TGLRecordUpdate Write(const std::function<void(TGLRecord&)>& Change, bool Sync = true);
+    TGLRecordUpdate Write(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);
     // This process's mark goes: once quiet, or at the end whatever the time (FMutex not held).
     bool RemoveMark(bool AtTheEnd);
     // The mark names the first call in progress (the watchdog; FMutex not held).

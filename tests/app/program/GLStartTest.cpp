@@ -100,7 +100,7 @@ protected:
                                          std::chrono::milliseconds quiet = std::chrono::minutes(10)) const {
         return std::make_unique<TGLStartGuard>(TGLRecordFiles(Files()), limit, quiet);
     }
-    TGLRecord Record() const { return TGLRecordFiles(Files()).ReadRecord().Record; }
+    TGLDriverRecord Record() const { return TGLRecordFiles(Files()).ReadRecord().Record; }
     // The decision a new start makes now.
     TGLDecision NextStart() const { return Guard()->Decide(); }
     std::string Driver() const {
@@ -317,7 +317,7 @@ TEST_F(GLStartGuard, AFaultIsTheDriversOnlyInTheDriversCode) {
         });
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), r.Signal);
-        const TGLRecord record = Record();
+        const TGLDriverRecord record = Record();
         if (r.Verdict) {
             ASSERT_EQ(record.Verdicts.size(), 1u);
             EXPECT_EQ(record.Verdicts[0].Driver, Driver());
@@ -408,7 +408,7 @@ TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
     });
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(Record().Open.size(), 1u);
-    TGLRecordFiles(Files()).Update([](TGLRecord& Record) {
+    TGLRecordFiles(Files()).Update([](TGLDriverRecord& Record) {
         AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", ""});
     });
     {
@@ -418,7 +418,7 @@ TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
         EXPECT_EQ(guard->VerdictOnThisDriver()->Call, "glTestB");
         guard->StartWithoutOpenGL();
     }
-    const TGLRecord record = Record();
+    const TGLDriverRecord record = Record();
     ASSERT_EQ(record.Verdicts.size(), 2u);
     for (const TGLVerdict& v : record.Verdicts) EXPECT_EQ(v.Starts, v.Driver == Driver() ? 1 : 2) << v.Driver;
     {
@@ -472,7 +472,7 @@ TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
             waitpid(healthy, &status, 0);
             EXPECT_TRUE(WIFEXITED(status));
         }
-        const TGLRecord record = Record();
+        const TGLDriverRecord record = Record();
         ASSERT_EQ(record.Verdicts.size(), 1u);
         EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
         // The crashed start's mark is outweighed by its verdict: the next start's write drops it.
@@ -483,7 +483,7 @@ TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
     // Eight starts at once, each through its first calls to a normal end: the verdict on another
     // driver kept, no mark left.
     Clear();
-    TGLRecordFiles(Files()).Update([](TGLRecord& Record) {
+    TGLRecordFiles(Files()).Update([](TGLDriverRecord& Record) {
         AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 0, "crashed", "glClear", ""});
     });
     std::vector<pid_t> starts;
@@ -506,7 +506,7 @@ TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    const TGLRecord record = Record();
+    const TGLDriverRecord record = Record();
     EXPECT_TRUE(record.Open.empty());
     ASSERT_EQ(record.Verdicts.size(), 1u);
     EXPECT_EQ(NextStart(), TGLDecision::Use);

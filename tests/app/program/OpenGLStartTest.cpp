@@ -386,7 +386,7 @@ public:
             std::error_code ec;
             if (!std::filesystem::is_regular_file(file, ec)) continue;
             const std::string text = ReadTextFile(file);
-            const std::optional<TGLRecord> record = RecordFromText(text);
+            const std::optional<TGLDriverRecord> record = RecordFromText(text);
             if (record && !record->Open.empty()) return true;
         }
         return false;

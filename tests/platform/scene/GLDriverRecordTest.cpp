@@ -354,8 +354,8 @@ TGLProcess ProcessWithPid(std::int64_t Pid) {
     return process;
 }
 
-TGLRecord FullRecord() {
-    TGLRecord r;
+TGLDriverRecord FullRecord() {
+    TGLDriverRecord r;
     r.Verdicts = {{DriverKey('a'), 2000, 3, "crashed", "glReadPixels", "Mesa | llvmpipe \\ 4.5\nsecond line"},
                   {DriverKey('b'), 1000, 0, "stalled", "QOpenGLContext::create", ""}};
     r.Open = {
@@ -370,13 +370,13 @@ TGLRecord FullRecord() {
 }
 
 TEST(GLDriverRecord, TextRoundTrip) {
-    for (const TGLRecord& record : {FullRecord(), TGLRecord{}}) {
+    for (const TGLDriverRecord& record : {FullRecord(), TGLDriverRecord{}}) {
         const std::string text = RecordText(record);
         EXPECT_EQ(RecordFromText(text), record) << text;
     }
     // Names that cannot stand in a line are written as tokens; what cannot be read back is left
     // out, never the whole record.
-    TGLRecord odd;
+    TGLDriverRecord odd;
     odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", ""},
                     {"", 6, 0, "crashed", "glClear", ""}};
     odd.Open = {{"not a key", "glClear", 7, {}, 0},
@@ -385,7 +385,7 @@ TEST(GLDriverRecord, TextRoundTrip) {
     odd.Closed = {{{}, 3, 9}};
     odd.Digests = {{"relative.so", 1, 2, 3, 4, std::string(64, 'e')}, {"/lib/x.so", 1, 2, 3, 4, "short"}};
     odd.Kept = {"", "# a comment", std::string(kGLMaxKeptLineBytes + 1, 'x'), "two\nlines", "kept", "kept"};
-    const std::optional<TGLRecord> back = RecordFromText(RecordText(odd));
+    const std::optional<TGLDriverRecord> back = RecordFromText(RecordText(odd));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->Verdicts.size(), 1u);
     EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", ""}));
@@ -445,7 +445,8 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
     };
     for (const std::string& line : damaged) {
         SCOPED_TRACE(line);
-        const std::optional<TGLRecord> read = RecordFromText(kHeading + verdict + line + "\n" + verdict);
+        const std::optional<TGLDriverRecord> read =
+            RecordFromText(kHeading + verdict + line + "\n" + verdict);
         ASSERT_TRUE(read);
         EXPECT_EQ(read->Kept, std::vector<std::string>{line});
         EXPECT_EQ(read->Verdicts.size(), 1u);
@@ -453,7 +454,7 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
                     read->Digests.empty());
     }
     for (const std::string& bytes : randomTexts) {
-        const std::optional<TGLRecord> read = RecordFromText(kHeading + bytes + "\n" + verdict);
+        const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + bytes + "\n" + verdict);
         ASSERT_TRUE(read);
         EXPECT_TRUE(VerdictOn(*read, DriverKey('b')));
         EXPECT_LE(read->Kept.size(), kGLMaxKeptLines);
@@ -464,7 +465,7 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
     std::string many = kHeading + "hint 0\n" + std::string(kGLMaxKeptLineBytes + 1, 'x') + "\n" +
                        std::string(kGLMaxKeptLineBytes, 'y') + "\n";
     for (int i = 0; i < 100; ++i) many += "hint " + std::to_string(i) + "\n";
-    const std::optional<TGLRecord> bounded = RecordFromText(many);
+    const std::optional<TGLDriverRecord> bounded = RecordFromText(many);
     ASSERT_TRUE(bounded);
     ASSERT_EQ(bounded->Kept.size(), kGLMaxKeptLines);
     EXPECT_EQ(bounded->Kept[0], "hint 0");
@@ -472,7 +473,7 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
     EXPECT_EQ(bounded->Kept.back(), "hint " + std::to_string(kGLMaxKeptLines - 2));
 
     // A later release's record: what this one knows is read, the rest kept.
-    const std::optional<TGLRecord> later =
+    const std::optional<TGLDriverRecord> later =
         RecordFromText("Quelvo OpenGL driver record 4\n" + VerdictLine(k, 50) + "affinity " + k + " 3\n");
     ASSERT_TRUE(later);
     EXPECT_EQ(VerdictOn(*later, k)->Since, 50);
@@ -482,13 +483,14 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
 // What a fatal-signal handler appends: a verdict line after the last line is read, and it is
 // newer than what the text held on that driver (including the mark it was written under).
 TEST(GLDriverRecord, AppendedVerdictIsRead) {
-    TGLRecord prepared = FullRecord();
+    TGLDriverRecord prepared = FullRecord();
     prepared.Open.push_back({DriverKey('a'), "glClear", 5000, ProcessWithPid(77), 3});
     const std::string text =
         RecordText(prepared) + VerdictLine(DriverKey('a'), 5000, "crashed", "glTexImage2D");
-    const std::optional<TGLRecord> read = RecordFromText(text);
+    const std::optional<TGLDriverRecord> read = RecordFromText(text);
     ASSERT_TRUE(read);
-    const TGLRecord settled = Settled(*read, 5001, [](const TGLProcess&) { return TGLLiveness::Running; });
+    const TGLDriverRecord settled =
+        Settled(*read, 5001, [](const TGLProcess&) { return TGLLiveness::Running; });
     const std::optional<TGLVerdict> verdict = VerdictOn(settled, DriverKey('a'));
     ASSERT_TRUE(verdict);
     EXPECT_EQ(*verdict, (TGLVerdict{DriverKey('a'), 5000, 0, "crashed", "glTexImage2D", ""}));
@@ -512,7 +514,7 @@ TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
     ASSERT_EQ(ClosedLineInto(buffer, sizeof buffer, process, UINT64_MAX, 1800000001), closed.size());
     EXPECT_EQ(std::string(buffer, closed.size()), closed);
 
-    const std::optional<TGLRecord> read = RecordFromText(kHeading + verdict + closed);
+    const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + verdict + closed);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->Kept.empty());
     EXPECT_EQ(read->Verdicts, (std::vector<TGLVerdict>{{k, 1800000000, 0, "stalled", "glReadPixels", ""}}));
@@ -572,7 +574,7 @@ TEST(GLDriverRecord, NewestVerdictWins) {
     };
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.Lines);
-        const std::optional<TGLRecord> read = RecordFromText(kHeading + r.Lines);
+        const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + r.Lines);
         ASSERT_TRUE(read);
         const std::optional<TGLVerdict> verdict = VerdictOn(Settled(*read, 1000), k);
         ASSERT_EQ(verdict.has_value(), r.Standing.has_value());
@@ -586,15 +588,15 @@ TEST(GLDriverRecord, NewestVerdictWins) {
 // At most kGLMaxVerdicts drivers are remembered, the newest; a start on another driver never
 // takes a verdict away.
 TEST(GLDriverRecord, ListIsBoundedNewestKept) {
-    TGLRecord record;
+    TGLDriverRecord record;
     std::string lines;
     for (int i = 0; i < 12; ++i) {
         AddVerdict(record, {DriverKey(i), 100 + i, 0, "crashed", "glClear", ""});
         lines += VerdictLine(DriverKey(i), 100 + i);
     }
-    const std::optional<TGLRecord> read = RecordFromText(kHeading + lines);
+    const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + lines);
     ASSERT_TRUE(read);
-    for (const TGLRecord& r : {record, Settled(*read, 1000)}) {
+    for (const TGLDriverRecord& r : {record, Settled(*read, 1000)}) {
         ASSERT_EQ(r.Verdicts.size(), kGLMaxVerdicts);
         EXPECT_EQ(r.Verdicts.front().Since, 111);
         EXPECT_EQ(r.Verdicts.back().Since, 104);
@@ -612,24 +614,24 @@ TEST(GLDriverRecord, SettledAndDecide) {
     const TGLDriverIdentity me{DriverKey('a'), "me"};
     const std::int64_t now = 1'800'000'000;
     auto verdict = [&](char driver, std::int64_t age, std::int32_t starts) {
-        TGLRecord r;
+        TGLDriverRecord r;
         r.Verdicts = {{DriverKey(driver), now - age, starts, "crashed", "glClear", ""}};
         return r;
     };
     // An earlier release's mark: the start that left it ended there.
     auto mark = [&](char driver) {
-        TGLRecord r;
+        TGLDriverRecord r;
         r.Open = {TGLOpenMark{DriverKey(driver), "glBindFramebuffer", now - 60, {}, 0}};
         return r;
     };
-    TGLRecord takenBack = verdict('a', kDay, 0);
+    TGLDriverRecord takenBack = verdict('a', kDay, 0);
     RemoveVerdict(takenBack, DriverKey('a'), now - 10);
-    TGLRecord counted = verdict('a', kDay, 0);
+    TGLDriverRecord counted = verdict('a', kDay, 0);
     for (int i = 0; i < 10; ++i) CountStartWithoutOpenGL(counted, DriverKey('a'));
-    TGLRecord clockBack = verdict('a', -kDay, 0);
+    TGLDriverRecord clockBack = verdict('a', -kDay, 0);
     using D = TGLDecision;
-    const std::pair<TGLRecord, D> rows[] = {
-        {TGLRecord{}, D::Use},
+    const std::pair<TGLDriverRecord, D> rows[] = {
+        {TGLDriverRecord{}, D::Use},
         {verdict('b', kDay, 0), D::Use},
         {verdict('a', kDay, 0), D::Off},
         {verdict('a', kDay, 9), D::Off},
@@ -646,12 +648,12 @@ TEST(GLDriverRecord, SettledAndDecide) {
         EXPECT_EQ(Decide(rows[i].first, me, now), rows[i].second) << i;
 
     // The open mark becomes a verdict that names the call the start ended in.
-    const TGLRecord settled = Settled(mark('a'), now);
+    const TGLDriverRecord settled = Settled(mark('a'), now);
     EXPECT_TRUE(settled.Open.empty());
     EXPECT_EQ(VerdictOn(settled, DriverKey('a')),
               (TGLVerdict{DriverKey('a'), now - 60, 0, "ended", "glBindFramebuffer", ""}));
     // ... even over a verdict taken back before the mark was written.
-    TGLRecord markAfterTry = takenBack;
+    TGLDriverRecord markAfterTry = takenBack;
     markAfterTry.Open = {TGLOpenMark{DriverKey('a'), "glClear", now - 5, {}, 0}};
     EXPECT_EQ(Decide(markAfterTry, me, now), D::Off);
 }
@@ -714,13 +716,15 @@ TEST(GLDriverRecord, MarksAreJudgedOnlyWhereNothingNewerSaysOtherwise) {
     for (const TRow& r : rows) {
         for (bool swapped : {false, true}) {
             SCOPED_TRACE(std::string(r.What) + (swapped ? ", files swapped" : ""));
-            const std::optional<TGLRecord> first = RecordFromText(kHeading + (swapped ? r.Second : r.First));
-            const std::optional<TGLRecord> second = RecordFromText(kHeading + (swapped ? r.First : r.Second));
+            const std::optional<TGLDriverRecord> first =
+                RecordFromText(kHeading + (swapped ? r.Second : r.First));
+            const std::optional<TGLDriverRecord> second =
+                RecordFromText(kHeading + (swapped ? r.First : r.Second));
             ASSERT_TRUE(first && second);
             ASSERT_TRUE(first->Kept.empty() && second->Kept.empty());
-            const TGLRecord merged = MergedRecords({*first, *second});
+            const TGLDriverRecord merged = MergedRecords({*first, *second});
             EXPECT_EQ(Decide(merged, {a, ""}, r.Now, liveness), r.Decision);
-            const TGLRecord settled = Settled(merged, r.Now, liveness);
+            const TGLDriverRecord settled = Settled(merged, r.Now, liveness);
             EXPECT_EQ(settled.Open.size(), r.MarksKept);
             const std::optional<TGLVerdict> verdict = VerdictOn(settled, a);
             ASSERT_EQ(verdict.has_value(), r.How != nullptr);
@@ -735,7 +739,7 @@ TEST(GLDriverRecord, MarksAreJudgedOnlyWhereNothingNewerSaysOtherwise) {
 // line up to the highest seq removed; taking a verdict back takes the older marks on its driver.
 TEST(GLDriverRecord, MarksOfOneProcess) {
     const TGLProcess me = ProcessWithPid(201), other = ProcessWithPid(202);
-    TGLRecord record;
+    TGLDriverRecord record;
     SetMark(record, {DriverKey('a'), "glClear", 10, me, 1});
     SetMark(record, {DriverKey('a'), "glClear", 11, other, 1});
     SetMark(record, {DriverKey('b'), "glReadPixels", 12, me, 2});
@@ -745,7 +749,7 @@ TEST(GLDriverRecord, MarksOfOneProcess) {
     RemoveMark(record, me, 1, 21);
     EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other, 1}}));
     EXPECT_EQ(record.Closed, (std::vector<TGLClosed>{{me, 2, 21}}));
-    const std::optional<TGLRecord> read = RecordFromText(RecordText(record));
+    const std::optional<TGLDriverRecord> read = RecordFromText(RecordText(record));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Closed, record.Closed);
 
@@ -824,13 +828,15 @@ protected:
         return TGLRecordFiles::FilesIn(temp_.Path() / "config", temp_.Path() / "cache",
                                        temp_.Path() / "runtime");
     }
-    static TGLRecord OneVerdict(char driver, std::int64_t since) {
-        TGLRecord r;
+    static TGLDriverRecord OneVerdict(char driver, std::int64_t since) {
+        TGLDriverRecord r;
         r.Verdicts = {{DriverKey(driver), since, 0, "crashed", "glClear", ""}};
         return r;
     }
-    static std::function<void(TGLRecord&)> Adding(char driver, std::int64_t since) {
-        return [=](TGLRecord& r) { AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", ""}); };
+    static std::function<void(TGLDriverRecord&)> Adding(char driver, std::int64_t since) {
+        return [=](TGLDriverRecord& r) {
+            AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", ""});
+        };
     }
     static std::vector<std::string> EntriesIn(const fs::path& folder) {
         std::vector<std::string> names;
@@ -919,8 +925,8 @@ TEST_F(GLDriverRecordFiles, FoldersOfThisUser) {
 // unreadable file costs nothing but itself (logged) and is replaced at the next write.
 TEST_F(GLDriverRecordFiles, ReadEverywhereMerged) {
     TGLRecordFiles files(Files());
-    TGLRecord config = OneVerdict('a', 100);
-    TGLRecord cache = OneVerdict('b', 200);
+    TGLDriverRecord config = OneVerdict('a', 100);
+    TGLDriverRecord cache = OneVerdict('b', 200);
     cache.Verdicts.push_back({DriverKey('a'), 100, 4, "crashed", "glClear", ""});
     cache.Digests = {{"/usr/lib/libGL.so.1", 1, 2, 3, 4, std::string(64, 'e')}};
     WriteTextFile(files.Files()[0], RecordText(config));
@@ -959,7 +965,7 @@ TEST_F(GLDriverRecordFiles, UnknownAndDamagedLinesKeptAcrossAWrite) {
     WriteTextFile(files.Files()[0], "Quelvo OpenGL driver record 4\n" + VerdictLine(a, 100) + "affinity " +
                                         a + " 3\nverdict " + a + " 12 0 crashed glClear extra\n");
     WriteTextFile(files.Files()[1], kHeading + "affinity " + a + " 3\nfrobnicate\n");
-    const TGLRecordUpdate update = files.Update([&](TGLRecord& r) { CountStartWithoutOpenGL(r, a); });
+    const TGLRecordUpdate update = files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, a); });
     ASSERT_TRUE(update.Written);
     const std::string text = ReadTextFile(files.Files()[0]);
     EXPECT_EQ(text.substr(0, kHeading.size()), kHeading);
@@ -968,12 +974,12 @@ TEST_F(GLDriverRecordFiles, UnknownAndDamagedLinesKeptAcrossAWrite) {
     ASSERT_GE(text.size(), kept.size());
     EXPECT_EQ(text.substr(text.size() - kept.size()), kept) << text;
     EXPECT_FALSE(fs::exists(files.Files()[1]));
-    const std::optional<TGLRecord> back = RecordFromText(text);
+    const std::optional<TGLDriverRecord> back = RecordFromText(text);
     ASSERT_TRUE(back);
     EXPECT_EQ(VerdictOn(*back, a)->Starts, 1);
     EXPECT_EQ(back->Kept.size(), 3u);
     // Written again, they stay once.
-    ASSERT_TRUE(files.Update([&](TGLRecord& r) { CountStartWithoutOpenGL(r, a); }).Written);
+    ASSERT_TRUE(files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, a); }).Written);
     EXPECT_EQ(RecordFromText(ReadTextFile(files.Files()[0]))->Kept, back->Kept);
 }
 
@@ -1001,7 +1007,7 @@ void StartsWithReadOnlyConfiguration(const std::vector<fs::path>& Files, const T
         return p == Healthy && healthyRuns ? TGLLiveness::Running : TGLLiveness::Ended;
     };
     // Each start reads the record anew.
-    auto start = [&](const std::function<void(TGLRecord&)>& Change) {
+    auto start = [&](const std::function<void(TGLDriverRecord&)>& Change) {
         TGLRecordFiles files(Files);
         files.SetLivenessCheck(liveness);
         return files.Update(Change);
@@ -1018,17 +1024,17 @@ void StartsWithReadOnlyConfiguration(const std::vector<fs::path>& Files, const T
     Check(update.Record.Open.size() == 1 && update.Record.Open[0].Process == Healthy, "and kept");
 
     // The engineer answers Yes; the healthy start ends normally.
-    Check(start([&](TGLRecord& r) { RemoveVerdict(r, earlier.Key, Now + 1); }).Written, "Yes written");
-    Check(start([&](TGLRecord& r) { RemoveMark(r, Healthy, 1, Now + 2); }).Written, "the mark removed");
+    Check(start([&](TGLDriverRecord& r) { RemoveVerdict(r, earlier.Key, Now + 1); }).Written, "Yes written");
+    Check(start([&](TGLDriverRecord& r) { RemoveMark(r, Healthy, 1, Now + 2); }).Written, "the mark removed");
     healthyRuns = false;
     for (int i = 0; i < 3; ++i) {
-        update = start([&](TGLRecord& r) { CountStartWithoutOpenGL(r, earlier.Key); });
+        update = start([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, earlier.Key); });
         Check(Decide(update.Record, earlier, Now + 3, liveness) == TGLDecision::Use,
               "Yes holds over the stale mark");
         Check(Decide(update.Record, healthy, Now + 3, liveness) == TGLDecision::Use, "the closed line holds");
     }
     Check(ReadTextFile(Files[0]) == before, "the read-only one stays");
-    const std::optional<TGLRecord> cache = RecordFromText(ReadTextFile(Files[1]));
+    const std::optional<TGLDriverRecord> cache = RecordFromText(ReadTextFile(Files[1]));
     Check(cache && cache->Closed.size() == 1 && cache->Closed[0].Process == Healthy,
           "the cache holds the closed line");
     Check(cache->Cleared.size() == 1 && cache->Cleared[0].Driver == earlier.Key, "and the cleared one");
@@ -1044,7 +1050,7 @@ void StartWithConfigurationWritableAgain(const std::vector<fs::path>& Files, std
     const TGLRecordUpdate update = files.Update({});
     Check(update.Written && !fs::exists(Files[1]),
           "written to the configuration folder, the cache's removed");
-    const std::optional<TGLRecord> config = RecordFromText(ReadTextFile(Files[0]));
+    const std::optional<TGLDriverRecord> config = RecordFromText(ReadTextFile(Files[0]));
     Check(config && config->Open.empty() && config->Closed.empty(), "no mark, no closed line");
     for (char driver : {'a', 'b'})
         Check(Decide(*config, {DriverKey(driver), ""}, Now + 4) == TGLDecision::Use,
@@ -1060,7 +1066,7 @@ TEST_F(GLDriverRecordFiles, ReadOnlyConfigurationFolderWithMarks) {
     const TGLRecordFiles files(Files());
     const std::int64_t now = Now();
     const TGLProcess healthy = ProcessWithPid(301);
-    TGLRecord config = OneVerdict('c', now - kDay);
+    TGLDriverRecord config = OneVerdict('c', now - kDay);
     config.Open = {{DriverKey('a'), "context.create", now - 3600, {}, 0},
                    {DriverKey('b'), "glClear", now - 10, healthy, 1}};
     WriteTextFile(files.Files()[0], RecordText(config));
@@ -1087,11 +1093,11 @@ TEST_F(GLDriverRecordFiles, LinesOverStaleMarksOutlastTheBounds) {
     const TGLRecordFiles files(Files());
     const std::int64_t now = Now();
     const TGLProcess ended = ProcessWithPid(302);
-    TGLRecord config;
+    TGLDriverRecord config;
     config.Open = {{DriverKey('a'), "context.create", now - 3600, {}, 0},
                    {DriverKey('b'), "glClear", now - 3600, ended, 2}};
     WriteTextFile(files.Files()[0], RecordText(config));
-    TGLRecord cache;
+    TGLDriverRecord cache;
     cache.Cleared = {{DriverKey('a'), now - 3000}, {DriverKey('b'), now - 3000}};
     WriteTextFile(files.Files()[1], RecordText(cache));
     const auto setFolders = [&](const fs::path& file, fs::perms perms) {
@@ -1108,7 +1114,7 @@ TEST_F(GLDriverRecordFiles, LinesOverStaleMarksOutlastTheBounds) {
             const TGLLivenessCheck liveness = [](const TGLProcess&) { return TGLLiveness::Ended; };
             TGLRecordFiles start(Files());
             start.SetLivenessCheck(liveness);
-            const TGLRecordUpdate update = start.Update([&](TGLRecord& r) {
+            const TGLRecordUpdate update = start.Update([&](TGLDriverRecord& r) {
                 for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
                     RemoveVerdict(r, DriverKey(i), now + i);
             });
@@ -1208,7 +1214,7 @@ TEST_F(GLDriverRecordFiles, UnsyncedWriteSyncedLater) {
 TEST_F(GLDriverRecordFiles, AppendInSignal) {
     const std::string line = VerdictLine(DriverKey('a'), 500, "crashed", "glFinish");
     auto verdictIn = [](const fs::path& file) -> std::optional<TGLVerdict> {
-        const std::optional<TGLRecord> record = RecordFromText(ReadTextFile(file));
+        const std::optional<TGLDriverRecord> record = RecordFromText(ReadTextFile(file));
         if (!record) return std::nullopt;
         return VerdictOn(*record, DriverKey('a'));
     };
@@ -1318,9 +1324,12 @@ int ServeRecordCommands(const char* Folder) {
         in >> command;
         bool ok = false;
         if (command == "mark" && in >> driver >> seq) {
-            ok = files.Update([&](TGLRecord& r) { SetMark(r, {driver, "glClear", Now(), me, seq}); }).Written;
+            ok = files.Update([&](TGLDriverRecord& r) {
+                          SetMark(r, {driver, "glClear", Now(), me, seq});
+                      })
+                     .Written;
         } else if (command == "remove" && in >> seq) {
-            ok = files.Update([&](TGLRecord& r) { RemoveMark(r, me, seq, Now()); }).Written;
+            ok = files.Update([&](TGLDriverRecord& r) { RemoveMark(r, me, seq, Now()); }).Written;
         } else if (command == "crash" && in >> driver) {
             CrashAppend = files.PrepareSignalAppend();
             CrashLineLength =
@@ -1336,20 +1345,21 @@ int ServeRecordCommands(const char* Folder) {
             }
         } else if (command == "loop" && in >> driver >> marked >> times) {
             ok = files
-                     .Update([&](TGLRecord& r) {
+                     .Update([&](TGLDriverRecord& r) {
                          AddVerdict(r, {driver, 1000, 0, "crashed", "glClear", ""});
                      })
                      .Written;
             for (std::uint64_t i = 1; ok && i <= static_cast<std::uint64_t>(times); ++i)
-                ok = files.Update(
-                              [&](TGLRecord& r) {
-                                  SetMark(r, {marked, "glClear", Now(), me, i});
-                              },
-                              false)
+                ok = files
+                         .Update(
+                             [&](TGLDriverRecord& r) {
+                                 SetMark(r, {marked, "glClear", Now(), me, i});
+                             },
+                             false)
                          .Written &&
                      files
                          .Update(
-                             [&](TGLRecord& r) {
+                             [&](TGLDriverRecord& r) {
                                  RemoveMark(r, me, i, Now());
                                  CountStartWithoutOpenGL(r, driver);
                              },
@@ -1450,10 +1460,10 @@ TEST_F(GLDriverRecordFiles, ACrashingAndAHealthyStartOnOneRecord) {
         ASSERT_EQ(healthy.Do("remove 1"), "ok");
         if (!crashFirst) crash();
 
-        const TGLRecord read = TGLRecordFiles(FilesUnder(folder.Path())).ReadRecord().Record;
+        const TGLDriverRecord read = TGLRecordFiles(FilesUnder(folder.Path())).ReadRecord().Record;
         EXPECT_TRUE(std::none_of(read.Open.begin(), read.Open.end(),
                                  [&](const TGLOpenMark& m) { return m.Process.Pid == healthy.Pid(); }));
-        const TGLRecord settled = Settled(read, Now());
+        const TGLDriverRecord settled = Settled(read, Now());
         EXPECT_TRUE(settled.Open.empty());
         const std::optional<TGLVerdict> verdict = VerdictOn(settled, k);
         ASSERT_TRUE(verdict);
@@ -1470,7 +1480,7 @@ TEST_F(GLDriverRecordFiles, TwoStartsAtOnceLoseNothing) {
     second.Send("loop " + DriverKey('b') + " " + DriverKey('c') + " " + std::to_string(kTimes));
     EXPECT_EQ(first.Answer(), "ok");
     EXPECT_EQ(second.Answer(), "ok");
-    const TGLRecord read = TGLRecordFiles(FilesUnder(temp_.Path())).ReadRecord().Record;
+    const TGLDriverRecord read = TGLRecordFiles(FilesUnder(temp_.Path())).ReadRecord().Record;
     ASSERT_TRUE(VerdictOn(read, DriverKey('a')) && VerdictOn(read, DriverKey('b')));
     EXPECT_EQ(VerdictOn(read, DriverKey('a'))->Starts, kTimes);
     EXPECT_EQ(VerdictOn(read, DriverKey('b'))->Starts, kTimes);
