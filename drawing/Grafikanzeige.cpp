@@ -845,8 +845,11 @@ void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height) {
 void TGrafikanzeige::PreparePictureStep(QSize Picture) {
     TGLSceneViewer* viewer = Document->View->Viewer;
     if (!Picture.isEmpty()) {
-        // An empty size: the frame buffer stands, the few pixels come next.
-        const QSize next = PrepareScenePictureBuffer(Picture.width(), Picture.height()) ? Picture : QSize();
+        // The frame buffer, then the images the report's two pictures (the system and its loads)
+        // are read back into; an empty size: they stand, the few pixels come next.
+        constexpr int32_t reportPictures = 2;
+        const QSize next =
+            PrepareScenePictureBuffer(Picture.width(), Picture.height(), reportPictures) ? Picture : QSize();
         QTimer::singleShot(0, viewer, [this, next] { PreparePictureStep(next); });
         return;
     }

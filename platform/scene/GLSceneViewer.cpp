@@ -230,6 +230,9 @@ public:
     TPictureFrameBuffer(const TPictureFrameBuffer&) = delete;
     TPictureFrameBuffer& operator=(const TPictureFrameBuffer&) = delete;
     bool Drawn = false; // a picture has been drawn into it
+    // Images of its size, their pages faulted in ahead, that the next pictures drawn into it are
+    // read back into and handed over as.
+    std::vector<QImage> Ready;
 
 private:
     static QOpenGLFramebufferObjectFormat Format(bool depthAndStencil) {
@@ -420,6 +423,10 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Height = oldH;
     HasRenderingContext = oldCtx;
     QImage img;
+    if (!fbo.Ready.empty()) {
+        img = std::move(fbo.Ready.back());
+        fbo.Ready.pop_back();
+    }
     const bool read = ReadBack(fbo.size(), QImage::Format_ARGB32_Premultiplied, img);
     DRIVER("framebuffer.release", fbo.release());
     if (read) return img;
@@ -448,14 +455,14 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     return img;
 }
 
-bool PrepareScenePictureBuffer(int32_t w, int32_t h) {
+bool PrepareScenePictureBuffer(int32_t w, int32_t h, int32_t Pictures) {
     if (w <= 0 || h <= 0) return false;
     for (TGLSceneViewer* viewer : DrawnViewers()) {
         if (!viewer->isValid()) continue;
         const TCurrentContextGuard previous;
         // Each step makes driver objects for the first time.
         viewer->makeCurrent();
-        const bool more = viewer->PreparePictureBuffer(w, h);
+        const bool more = viewer->PreparePictureBuffer(w, h, Pictures);
         viewer->doneCurrent();
         return more;
     }
@@ -765,7 +772,7 @@ TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     return fbo.get();
 }
 
-bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
+bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h, int32_t Pictures) {
     const auto found = FPictureBuffers.find({w, h});
     if (found == FPictureBuffers.end()) {
         auto colour = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h, false));
@@ -776,9 +783,28 @@ bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
         FPictureBuffers.emplace(std::pair{w, h}, std::move(colour));
         return true;
     }
-    DRIVER("framebuffer.attach", AddDepthAndStencil(*found->second));
-    if (!found->second->isValid()) DRIVER("framebuffer.delete", FPictureBuffers.erase(found));
-    return false;
+    TPictureFrameBuffer& fbo = *found->second;
+    const bool images = std::ssize(fbo.Ready) < Pictures;
+    if (fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil) {
+        DRIVER("framebuffer.attach", AddDepthAndStencil(fbo));
+        if (!fbo.isValid()) {
+            DRIVER("framebuffer.delete", FPictureBuffers.erase(found));
+            return false;
+        }
+        return images;
+    }
+    if (!images) return false;
+    // Written all over: every page is the process's now.
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (image.isNull()) return false;
+    fbo.Ready.push_back(std::move(image));
+    return std::ssize(fbo.Ready) < Pictures;
+}
+
+size_t TGLSceneViewer::PictureImagesReady(int32_t w, int32_t h) const {
+    const auto found = FPictureBuffers.find({w, h});
+    return found == FPictureBuffers.end() ? 0 : found->second->Ready.size();
 }
 
 void TGLSceneViewer::FreePictureBuffers() {

@@ -21,6 +21,8 @@
 
 #include <GL/gl.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -636,6 +638,54 @@ TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
         installed.Guard.Settle();
         EXPECT_FALSE(installed.Guard.MarkOnDisk());
     }
+}
+
+// The window thread's page faults so far.
+long ThreadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The images of the pictures made ahead with the picture buffer, a step each, their pages faulted
+// in then: the next pictures of that size are read back into them (their pages are not faulted in
+// while the pictures are drawn) and take them over; later pictures make their own.
+TEST_F(SceneGL, PicturesAreReadBackIntoImagesMadeAhead) {
+    TGLSceneViewer drawn;
+    drawn.resize(100, 100);
+    drawn.Buffer.Scene = &scene;
+    drawn.Buffer.Camera = &cam;
+    ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    const QSize size(1200, 1000);
+    const long pages = size.width() * size.height() * 4 / 4096;
+    std::vector<bool> steps;
+    while (steps.size() < 8) {
+        steps.push_back(PrepareScenePictureBuffer(size.width(), size.height(), 2));
+        if (!steps.back()) break;
+    }
+    EXPECT_EQ(steps, (std::vector<bool>{true, true, true, false})) << "colour, depth and stencil, two images";
+    EXPECT_FALSE(PrepareScenePictureBuffer(size.width(), size.height(), 2)) << "they stand";
+    EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 2u);
+
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.BackgroundColor = Qt::blue;
+    const long before = ThreadPageFaults();
+    QImage pictures[3];
+    pictures[0] = b.RenderToImage(size.width(), size.height());
+    pictures[1] = b.RenderToImage(size.width(), size.height());
+    const long faults = ThreadPageFaults() - before;
+    EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 0u);
+    EXPECT_LT(faults, pages / 2) << "an image is " << pages << " pages";
+    pictures[2] = b.RenderToImage(size.width(), size.height());
+    for (const QImage& picture : pictures) {
+        ASSERT_EQ(picture.size(), size);
+        EXPECT_EQ(picture.pixelColor(600, 500), QColor(255, 0, 0));
+        EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
+        EXPECT_EQ(picture.pixelColor(1195, 995), QColor(0, 0, 255));
+    }
+    EXPECT_NE(pictures[0].constBits(), pictures[1].constBits()) << "each picture an image of its own";
 }
 
 // A picture buffer made while another context was current belongs to that one: the viewer frees it
