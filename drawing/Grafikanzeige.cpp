@@ -11,6 +11,7 @@
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/SceneOpenGL.h"
+#include "platform/win/HeapSettings.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
@@ -38,6 +39,10 @@ int32_t TGrafikanzeige::SetupDelayMs = 200;
 
 namespace {
 const char* const kFontPrefix = "\\fArial|b0|i0|c0|p34;";
+
+// What the first fill of the report takes in small blocks (the text layouts of a report of a few
+// pages, measured on a project of six anchors: about 2,650 pages of the heap).
+constexpr std::size_t kFirstReportHeapBytes = 11u << 20;
 
 void RunMessageLoopOnce() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -845,14 +850,20 @@ void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height) {
 void TGrafikanzeige::PreparePictureStep(QSize Picture) {
     TGLSceneViewer* viewer = Document->View->Viewer;
     if (!Picture.isEmpty()) {
-        // An empty size: the frame buffer stands, the few pixels come next.
-        const QSize next = PrepareScenePictureBuffer(Picture.width(), Picture.height()) ? Picture : QSize();
+        // The frame buffer, then the images the report's two pictures (the system and its loads)
+        // are read back into; an empty size: they stand, the few pixels come next.
+        constexpr int32_t reportPictures = 2;
+        const QSize next =
+            PrepareScenePictureBuffer(Picture.width(), Picture.height(), reportPictures) ? Picture : QSize();
         QTimer::singleShot(0, viewer, [this, next] { PreparePictureStep(next); });
         return;
     }
     // A picture of a few pixels, drawn as the report's are, has the driver make its states for
     // pictures (they differ from the view's, which has samples).
     Document->RenderToMetafile(8, 8, 1.0);
+    // The preview that asks for the pictures fills its report too, whose text layouts take some
+    // 11 MB of small blocks the first time: the heap's pages for them are written now, at idle.
+    QTimer::singleShot(0, viewer, [] { PrepareHeapForSmallBlocks(kFirstReportHeapBytes); });
 }
 
 void TGrafikanzeige::KeepCamera() {

@@ -84,7 +84,9 @@ public:
     QImage RenderPicture(int32_t Width, int32_t Height);
     // Makes ahead, while the window is idle, what the first RenderPicture(Width, Height) would
     // otherwise make inside the engineer's first request for it: the picture's frame buffer (two
-    // steps) and the driver's states for drawing a picture (a picture of a few pixels). Begins
+    // steps), the images the report's two pictures are read back into (a step each), the
+    // driver's states for drawing a picture (a picture of a few pixels) and the heap's pages for
+    // the report's first fill (PrepareHeapForSmallBlocks). Begins
     // kPicturePreparationDelayMs after the view has shown its first frame (the single-shot timer
     // "picturePreparationTimer", a child of this object, until then); each step runs on its own
     // from the event loop, so the window answers between them. Once per drawing; nothing without

@@ -230,6 +230,9 @@ public:
     TPictureFrameBuffer(const TPictureFrameBuffer&) = delete;
     TPictureFrameBuffer& operator=(const TPictureFrameBuffer&) = delete;
     bool Drawn = false; // a picture has been drawn into it
+    // Images of its size, their pages faulted in ahead, that the next pictures drawn into it are
+    // read back into and handed over as.
+    std::vector<QImage> Ready;
 
 private:
     static QOpenGLFramebufferObjectFormat Format(bool depthAndStencil) {
@@ -329,40 +332,79 @@ std::vector<TGLSceneViewer*>& DrawnViewers() {
 
 namespace {
 
+TSceneReadPixels& ReadPixelsReplacement() {
+    static TSceneReadPixels replacement = nullptr;
+    return replacement;
+}
+
+// Reads Rows rows of the bound frame buffer from row Y (rows from the bottom) into Pixels, four
+// bytes a pixel in a 32-bit image's own order (blue, green, red, alpha as one word), rows packed;
+// false where the driver reports an error.
+bool ReadRows(QOpenGLFunctions& gl, int32_t Y, int32_t Width, int32_t Rows, uchar* Pixels) {
+    return DRIVER("glReadPixels", [&] {
+        for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+        }
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        if (const TSceneReadPixels replacement = ReadPixelsReplacement())
+            replacement(Y, Width, Rows, Pixels);
+        else
+            gl.glReadPixels(0, Y, Width, Rows, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
+        return gl.glGetError() == GL_NO_ERROR;
+    }());
+}
+
+// What the driver did not write is never shown. Before the read back the first and the last pixel
+// of every row get the mark kUnreadFirst; a pixel that still holds it afterwards was not written, or
+// the frame has that very colour there. The rows of such pixels are read again with kUnreadSecond
+// in those pixels: one that holds it now was left unwritten by one of the two read backs (a pixel
+// of the frame cannot have both colours), and the read back is no frame. A legitimate frame is never
+// taken for an unwritten one, whatever its colours and alpha, and the check costs two columns of
+// the image, not a pass over all of its memory.
+constexpr QRgb kUnreadFirst = 0x01020304;
+constexpr QRgb kUnreadSecond = 0xfefdfcfb;
+
+// The rows of the image whose pixel in Column holds kUnreadFirst are read again, in runs of
+// adjacent rows; false when one of them still holds the second mark, or the driver reports an error.
+bool ReadAgainWhereMarked(QOpenGLFunctions& gl, uchar* Bits, qsizetype Line, int32_t Width, int32_t Height,
+                          int32_t Column) {
+    const auto pixel = [&](int32_t y) -> QRgb& { return reinterpret_cast<QRgb*>(Bits + y * Line)[Column]; };
+    for (int32_t y = 0; y < Height;) {
+        if (pixel(y) != kUnreadFirst) {
+            ++y;
+            continue;
+        }
+        int32_t end = y;
+        for (; end < Height && pixel(end) == kUnreadFirst; ++end) pixel(end) = kUnreadSecond;
+        if (!ReadRows(gl, y, Width, end - y, Bits + y * Line)) return false;
+        for (; y < end; ++y)
+            if (pixel(y) == kUnreadSecond) return false;
+    }
+    return true;
+}
+
 // Reads the bound frame buffer's pixels into the image (made or reused in the format given, rows
 // from the top), with the current context: Format_RGB32 for a view's frame, whose alpha nobody
 // looks at; Format_ARGB32_Premultiplied for a picture, whose alpha, where the drawing blended
-// transparent faces, is taken for premultiplied when the picture is converted. What the driver did not write
-// is never shown: the image is filled with a pattern no frame has first; a read back that fails or leaves the
-// pattern everywhere is no image (false).
-constexpr QRgb kUnread = 0x01020304;
-// Pattern: the pattern as the image holds it (a format without alpha keeps its alpha byte full).
-bool Unread(const QImage& Frame, QRgb Pattern) {
-    // Nine points over the frame: a read back that wrote anything wrote over them all.
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const int x = (Frame.width() - 1) * i / 2, y = (Frame.height() - 1) * j / 2;
-            if (reinterpret_cast<const QRgb*>(Frame.constScanLine(y))[x] != Pattern) return false;
-        }
-    return true;
-}
+// transparent faces, is taken for premultiplied when the picture is converted. False where the read
+// back fails or left a pixel of the marks unwritten.
 bool ReadBack(QSize Size, QImage::Format Format, QImage& Into) {
-    if (Into.size() != Size || Into.format() != Format) Into = QImage(Size, Format);
-    Into.fill(kUnread);
+    // A frame shared with a caller is not copied only to be overwritten.
+    if (Into.size() != Size || Into.format() != Format || !Into.isDetached()) Into = QImage(Size, Format);
     QOpenGLContext* context = QOpenGLContext::currentContext();
     if (!context || Into.isNull()) return false;
-    const QRgb pattern = reinterpret_cast<const QRgb*>(Into.constScanLine(0))[0];
-    // Rows from the bottom, as the image's from the top: mirrored once read. Four bytes a pixel
-    // in the image's own order (blue, green, red, alpha as one 32-bit word).
-    const bool read = DRIVER("glReadPixels", [&] {
-        QOpenGLFunctions* gl = context->functions();
-        for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
-        }
-        gl->glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl->glReadPixels(0, 0, Size.width(), Size.height(), GL_BGRA, GL_UNSIGNED_BYTE, Into.bits());
-        return gl->glGetError() == GL_NO_ERROR;
-    }());
-    if (!read || Unread(Into, pattern)) return false;
+    QOpenGLFunctions& gl = *context->functions();
+    uchar* const bits = Into.bits();
+    const qsizetype line = Into.bytesPerLine();
+    const int32_t width = Size.width(), height = Size.height();
+    for (int32_t y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(bits + y * line);
+        row[0] = row[width - 1] = kUnreadFirst;
+    }
+    // Rows from the bottom, as the image's from the top: mirrored once read.
+    if (!ReadRows(gl, 0, width, height, bits)) return false;
+    if (!ReadAgainWhereMarked(gl, bits, line, width, height, 0) ||
+        !ReadAgainWhereMarked(gl, bits, line, width, height, width - 1))
+        return false;
     Into.mirror();
     return true;
 }
@@ -381,6 +423,10 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Height = oldH;
     HasRenderingContext = oldCtx;
     QImage img;
+    if (!fbo.Ready.empty()) {
+        img = std::move(fbo.Ready.back());
+        fbo.Ready.pop_back();
+    }
     const bool read = ReadBack(fbo.size(), QImage::Format_ARGB32_Premultiplied, img);
     DRIVER("framebuffer.release", fbo.release());
     if (read) return img;
@@ -409,14 +455,14 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     return img;
 }
 
-bool PrepareScenePictureBuffer(int32_t w, int32_t h) {
+bool PrepareScenePictureBuffer(int32_t w, int32_t h, int32_t Pictures) {
     if (w <= 0 || h <= 0) return false;
     for (TGLSceneViewer* viewer : DrawnViewers()) {
         if (!viewer->isValid()) continue;
         const TCurrentContextGuard previous;
         // Each step makes driver objects for the first time.
         viewer->makeCurrent();
-        const bool more = viewer->PreparePictureBuffer(w, h);
+        const bool more = viewer->PreparePictureBuffer(w, h, Pictures);
         viewer->doneCurrent();
         return more;
     }
@@ -508,6 +554,10 @@ TPictureBufferCounts PictureBufferCounts() {
     return Counts();
 }
 
+void ReplaceSceneReadPixels(TSceneReadPixels Replacement) {
+    ReadPixelsReplacement() = Replacement;
+}
+
 QSurfaceFormat TGLSceneViewer::SceneFormat() {
     QSurfaceFormat f;
     f.setRenderableType(QSurfaceFormat::OpenGL);
@@ -537,7 +587,8 @@ TGLSceneViewer::~TGLSceneViewer() {
     disconnect(FContext.get(), nullptr, this, nullptr);
     makeCurrent();
     DRIVER("framebuffer.delete", FPictureBuffers.clear());
-    FreeTargets();
+    FreeTargets(FTargets);
+    FreeTargets(FEarlier);
     FlushDeferredListDeletes(RealGL());
     doneCurrent();
     DRIVER("context.delete", FContext.reset());
@@ -554,7 +605,7 @@ QOpenGLContext* TGLSceneViewer::context() const {
 
 void TGLSceneViewer::makeCurrent() {
     if (!isValid() || !DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get()))) return;
-    if (FTarget) DRIVER("framebuffer.bind", FTarget->bind());
+    if (FTargets.Target) DRIVER("framebuffer.bind", FTargets.Target->bind());
 }
 
 void TGLSceneViewer::doneCurrent() {
@@ -592,32 +643,41 @@ bool TGLSceneViewer::MakeContext() {
 }
 
 bool TGLSceneViewer::MakeTargets(QSize Device) {
-    if (FTarget && FTarget->size() == Device) return true;
-    FreeTargets();
+    if (FTargets.Target && FTargets.Target->size() == Device) return true;
+    if (FEarlier.Target && FEarlier.Target->size() == Device) {
+        std::swap(FTargets, FEarlier);
+        return true;
+    }
+    // The oldest size's buffers go before a new size's are made.
+    FreeTargets(FEarlier);
+    FEarlier = std::move(FTargets);
+    ++FFrameBuffersMade;
+    std::unique_ptr<QOpenGLFramebufferObject>& target = FTargets.Target;
+    std::unique_ptr<QOpenGLFramebufferObject>& resolved = FTargets.Resolved;
     QOpenGLFramebufferObjectFormat format;
     format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
     format.setSamples(SceneFormat().samples());
-    FTarget = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
-    if (!FTarget->isValid()) {
+    target = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
+    if (!target->isValid()) {
         // A driver without multisampled frame buffers draws without samples.
         format.setSamples(0);
-        DRIVER("framebuffer.delete", FTarget.reset());
-        FTarget = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
+        DRIVER("framebuffer.delete", target.reset());
+        target = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
     }
-    if (FTarget->isValid() && FTarget->format().samples() > 0) {
-        FResolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device));
-        if (!FResolved->isValid()) DRIVER("framebuffer.delete", FResolved.reset());
+    if (target->isValid() && target->format().samples() > 0) {
+        resolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device));
+        if (!resolved->isValid()) DRIVER("framebuffer.delete", resolved.reset());
     }
-    if (!FTarget->isValid() || (FTarget->format().samples() > 0 && !FResolved)) {
-        FreeTargets();
+    if (!target->isValid() || (target->format().samples() > 0 && !resolved)) {
+        FreeTargets(FTargets);
         return false;
     }
     return true;
 }
 
-void TGLSceneViewer::FreeTargets() {
-    DRIVER("framebuffer.delete", FTarget.reset());
-    DRIVER("framebuffer.delete", FResolved.reset());
+void TGLSceneViewer::FreeTargets(TFrameTargets& Targets) {
+    DRIVER("framebuffer.delete", Targets.Target.reset());
+    DRIVER("framebuffer.delete", Targets.Resolved.reset());
 }
 
 bool TGLSceneViewer::DrawFrame() {
@@ -633,7 +693,8 @@ bool TGLSceneViewer::DrawFrame() {
         return FailFrame("Scene view's OpenGL context cannot be made current");
     const TScopeExit done([this] { doneCurrent(); });
     if (!MakeTargets(device)) return FailFrame("Scene view's frame buffers cannot be made at its size");
-    DRIVER("framebuffer.bind", FTarget->bind());
+    QOpenGLFramebufferObject* const target = FTargets.Target.get();
+    DRIVER("framebuffer.bind", target->bind());
     Buffer.SetViewport(width(), height());
     try {
         Buffer.Render(RealGL(), logicalDpiX(), ratio);
@@ -641,14 +702,14 @@ bool TGLSceneViewer::DrawFrame() {
         // The frame shows whatever it drew before the failure.
         LogSwallowedFailure("Scene frame not drawn");
     }
-    QOpenGLFramebufferObject* read = FTarget.get();
-    if (FResolved) {
-        DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(FResolved.get(), FTarget.get()));
-        read = FResolved.get();
+    QOpenGLFramebufferObject* read = target;
+    if (QOpenGLFramebufferObject* const resolved = FTargets.Resolved.get()) {
+        DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(resolved, target));
+        read = resolved;
     }
     DRIVER("framebuffer.bind", read->bind());
     const bool readBack = ReadBack(device, QImage::Format_RGB32, FFrame);
-    DRIVER("framebuffer.bind", FTarget->bind());
+    DRIVER("framebuffer.bind", target->bind());
     if (!readBack) return FailFrame("Scene frame cannot be read back");
     FFrame.setDevicePixelRatio(ratio);
     FDue = false;
@@ -711,7 +772,7 @@ TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     return fbo.get();
 }
 
-bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
+bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h, int32_t Pictures) {
     const auto found = FPictureBuffers.find({w, h});
     if (found == FPictureBuffers.end()) {
         auto colour = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h, false));
@@ -722,9 +783,28 @@ bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h) {
         FPictureBuffers.emplace(std::pair{w, h}, std::move(colour));
         return true;
     }
-    DRIVER("framebuffer.attach", AddDepthAndStencil(*found->second));
-    if (!found->second->isValid()) DRIVER("framebuffer.delete", FPictureBuffers.erase(found));
-    return false;
+    TPictureFrameBuffer& fbo = *found->second;
+    const bool images = std::ssize(fbo.Ready) < Pictures;
+    if (fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil) {
+        DRIVER("framebuffer.attach", AddDepthAndStencil(fbo));
+        if (!fbo.isValid()) {
+            DRIVER("framebuffer.delete", FPictureBuffers.erase(found));
+            return false;
+        }
+        return images;
+    }
+    if (!images) return false;
+    // Written all over: every page is the process's now.
+    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (image.isNull()) return false;
+    fbo.Ready.push_back(std::move(image));
+    return std::ssize(fbo.Ready) < Pictures;
+}
+
+size_t TGLSceneViewer::PictureImagesReady(int32_t w, int32_t h) const {
+    const auto found = FPictureBuffers.find({w, h});
+    return found == FPictureBuffers.end() ? 0 : found->second->Ready.size();
 }
 
 void TGLSceneViewer::FreePictureBuffers() {

@@ -102,10 +102,13 @@ private:
 
 // Makes ahead, one step per call, the frame buffer that RenderToImage draws a w x h picture into,
 // in the context of the first viewer that has drawn a frame: its colour, then its depth and
-// stencil (the driver clears a few megabytes for each). True while a step remains; false once the
-// buffer stands, or when no viewer has drawn yet or the buffer cannot be made (the picture then
-// makes what it needs). The caller's context is current again afterwards.
-bool PrepareScenePictureBuffer(int32_t w, int32_t h);
+// stencil (the driver clears a few megabytes for each), then one at a time the images that the
+// next Pictures pictures of that size are read back into and handed over as (their pages are
+// faulted in now, not while the engineer waits for the pictures: fresh memory costs a picture
+// several times its drawing). True while a step remains; false once all stand, or when no viewer
+// has drawn yet or the buffer cannot be made (the picture then makes what it needs). The caller's
+// context is current again afterwards.
+bool PrepareScenePictureBuffer(int32_t w, int32_t h, int32_t Pictures = 0);
 
 // The context every scene context shares its display lists and textures with: the application's
 // shared context where it made one, else the one the probe made; null without OpenGL.
@@ -119,6 +122,14 @@ struct TPictureBufferCounts {
     int32_t FreedOutsideTheirContext = 0;
 };
 TPictureBufferCounts PictureBufferCounts();
+
+// The driver's read back of a frame or a picture, replaceable for tests of read backs that write
+// fewer pixels than asked: reads Rows rows of Width pixels from row Y (rows from the bottom) of
+// the bound frame buffer into Pixels, four bytes a pixel in a 32-bit image's order, rows packed.
+// The replacement runs with the context current, inside the read back's driver call; null gives
+// the driver's glReadPixels back.
+using TSceneReadPixels = void (*)(int32_t Y, int32_t Width, int32_t Rows, void* Pixels);
+void ReplaceSceneReadPixels(TSceneReadPixels Replacement);
 
 // The widget that shows the buffer's frames: drawn with OpenGL off screen (a context of its own,
 // compatibility profile, into a frame buffer of the view's device pixels with depth 24, stencil
@@ -158,11 +169,17 @@ public:
     // pictures drawn off screen, made on the first call for that size and kept with the context
     // (freed when the context or the viewer goes); null when none can be made.
     TPictureFrameBuffer* PictureBuffer(int32_t w, int32_t h);
+    // How many frame buffers the viewer has made for its frames (one for each target made: a
+    // multisampled buffer with its resolved one counts once).
+    int64_t FrameBuffersMade() const { return FFrameBuffersMade; }
     // How many picture frame buffers the viewer keeps.
     size_t PictureBufferCount() const { return FPictureBuffers.size(); }
     // With the viewer's context current: one step of making the picture frame buffer of w x h
-    // ahead (PrepareScenePictureBuffer); true while a step remains.
-    bool PreparePictureBuffer(int32_t w, int32_t h);
+    // and the images of Pictures pictures ahead (PrepareScenePictureBuffer); true while a step
+    // remains.
+    bool PreparePictureBuffer(int32_t w, int32_t h, int32_t Pictures = 0);
+    // The images made ahead for pictures of w x h that no picture has taken yet.
+    size_t PictureImagesReady(int32_t w, int32_t h) const;
 
 signals:
     // A frame has been drawn and painted into the window.
@@ -182,19 +199,26 @@ private:
     bool FailFrame(const char* Why);
     // The context and its surface, made on the first frame; false when they cannot be made.
     bool MakeContext();
+    // The frame buffers of one size.
+    struct TFrameTargets {
+        std::unique_ptr<QOpenGLFramebufferObject> Target;   // drawn into (multisampled where it can be)
+        std::unique_ptr<QOpenGLFramebufferObject> Resolved; // the samples resolved, read from
+    };
     // With the context current: the frame buffers for a frame of that many device pixels.
     bool MakeTargets(QSize Device);
-    void FreeTargets();
+    void FreeTargets(TFrameTargets& Targets);
     void FreePictureBuffers();
 
     std::unique_ptr<QOpenGLContext> FContext;
     std::unique_ptr<QOffscreenSurface> FSurface;
     bool FContextFailed = false;
-    std::unique_ptr<QOpenGLFramebufferObject> FTarget;   // drawn into (multisampled where it can be)
-    std::unique_ptr<QOpenGLFramebufferObject> FResolved; // the samples resolved, read from
-    QImage FFrame;                                       // the last frame read back
-    bool FFailed = false;                                // the last frame could not be drawn or read
-    QSize FFailedAt;                                     // at that size in device pixels
-    bool FDue = true;                                    // a frame was asked since the last one
+    // Those of the frame's size, and those of the size before, kept for a view that comes back to
+    // it (a page shown and left, a size changed and taken back): never more than two sizes'.
+    TFrameTargets FTargets, FEarlier;
+    int64_t FFrameBuffersMade = 0;
+    QImage FFrame;        // the last frame read back
+    bool FFailed = false; // the last frame could not be drawn or read
+    QSize FFailedAt;      // at that size in device pixels
+    bool FDue = true;     // a frame was asked since the last one
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

@@ -680,8 +680,9 @@ int CountNear(const QImage& img, TColor c, int tolerance) {
 } // namespace
 
 // The pictures are prepared at idle a while after the view has shown its first frame: the
-// picture's frame buffer and a picture of a few pixels. Nothing is made with that frame. The first
-// picture then makes no frame buffer, and is drawn as any other.
+// picture's frame buffer, the images of the report's two pictures and a picture of a few pixels.
+// Nothing is made with that frame. The first picture then makes no frame buffer, and is drawn as
+// any other.
 TEST_F(DrawingGL, PicturesPreparedAtIdleAreDrawnInTheBufferMadeAhead) {
     TGLSceneViewer* viewer = Drawing->Document->View->Viewer;
     ASSERT_NE(viewer, nullptr);
@@ -694,12 +695,14 @@ TEST_F(DrawingGL, PicturesPreparedAtIdleAreDrawnInTheBufferMadeAhead) {
     ASSERT_TRUE(BeginPicturePreparationNow(Drawing.get()));
     WaitFor([viewer] { return viewer->PictureBufferCount() >= 2; });
     ASSERT_EQ(viewer->PictureBufferCount(), 2u) << "the picture's buffer and the few pixels' one";
+    EXPECT_EQ(viewer->PictureImagesReady(600, 450), 2u) << "the images of the report's two pictures";
     const int live = PictureBufferCounts().Live;
     Project.Loads->SetPermanentN(12500);
     Drawing->RedrawAll();
     Project.ProjectData->SetShowLoads(false);
     const QImage system = Drawing->RenderPicture(200, 150);
     EXPECT_EQ(PictureBufferCounts().Live, live);
+    EXPECT_EQ(viewer->PictureImagesReady(600, 450), 1u);
     ASSERT_EQ(system.size(), QSize(600, 450));
     EXPECT_GT(CountNear(system, ACIColor(20), 8), 200); // the dimensions
     // Once is enough: a second call prepares nothing more.

@@ -21,6 +21,9 @@
 
 #include <GL/gl.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -378,6 +381,180 @@ TEST_F(SceneGL, NoPixelsNobodyDrew) {
               std::vector<std::string>{"Scene view's frame buffers cannot be made at its size"});
 }
 
+// A read back that writes fewer rows than asked, as a faulty driver's does: the lower half (the
+// rows it reads first), or none at all. Put in for the test's span.
+class TShortReadBack {
+public:
+    enum TKind { LowerHalf, Nothing };
+    explicit TShortReadBack(TKind Kind) {
+        Kind_() = Kind;
+        ReplaceSceneReadPixels(&Read);
+    }
+    ~TShortReadBack() { ReplaceSceneReadPixels(nullptr); }
+    TShortReadBack(const TShortReadBack&) = delete;
+    TShortReadBack& operator=(const TShortReadBack&) = delete;
+
+private:
+    static TKind& Kind_() {
+        static TKind kind = LowerHalf;
+        return kind;
+    }
+    static void Read(int32_t Y, int32_t Width, int32_t Rows, void* Pixels) {
+        if (Kind_() == LowerHalf) glReadPixels(0, Y, Width, Rows / 2, GL_BGRA, GL_UNSIGNED_BYTE, Pixels);
+    }
+};
+
+// The 32-bit word of a pixel as the image holds it, alpha byte and all.
+QRgb Word(const QImage& Image, int x, int y) {
+    return reinterpret_cast<const QRgb*>(Image.constScanLine(y))[x];
+}
+
+// A read back that leaves rows unwritten is no frame: the view shows its background with its note
+// over the whole view (never the rows that were read, nor the ones nobody wrote), says so once, and
+// shows frames again once the read backs are whole; a picture read back so is no picture. Both the
+// view's frame (no alpha) and the picture (with alpha).
+TEST_F(SceneGL, AReadBackThatLeavesRowsUnwrittenIsNoFrame) {
+    const QColor background(200, 230, 200);
+    for (const TShortReadBack::TKind kind : {TShortReadBack::LowerHalf, TShortReadBack::Nothing}) {
+        SCOPED_TRACE(kind == TShortReadBack::LowerHalf ? "the lower half of the rows" : "no row");
+        TGLSceneViewer v;
+        v.Buffer.Scene = &scene;
+        v.Buffer.Camera = &cam;
+        v.Buffer.BackgroundColor = background;
+        v.CannotDrawText = "cannot be shown";
+        v.resize(160, 120);
+        const QImage whole = v.grabFramebuffer();
+        ASSERT_FALSE(whole.isNull()) << "no OpenGL context: run under xvfb-run";
+        ASSERT_EQ(whole.pixelColor(80, 60), QColor(255, 0, 0));
+        TGLSceneBuffer b;
+        b.Scene = &scene;
+        b.Camera = &cam;
+        b.BackgroundColor = Qt::blue;
+        ASSERT_FALSE(b.RenderToImage(300, 150).isNull());
+
+        TWarningCapture capture;
+        QImage shown;
+        {
+            const TShortReadBack shortReadBack(kind);
+            EXPECT_TRUE(b.RenderToImage(300, 150).isNull()) << "a picture";
+            for (int frame = 0; frame < 2; ++frame) {
+                v.Redraw();
+                shown = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            }
+            EXPECT_TRUE(v.grabFramebuffer().isNull());
+        }
+        // Said once for the two frames (the picture's is said once a session).
+        EXPECT_EQ(
+            std::count(capture.Warnings.begin(), capture.Warnings.end(), "Scene frame cannot be read back"),
+            1);
+        ASSERT_EQ(shown.size(), QSize(160, 120));
+        int note = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor c = shown.pixelColor(x, y);
+                ASSERT_NE(c, QColor(255, 0, 0)) << "the drawing at " << x << "," << y;
+                note += c != background;
+            }
+        for (const QPoint p : {QPoint(2, 2), QPoint(157, 2), QPoint(2, 117), QPoint(157, 117)})
+            EXPECT_EQ(shown.pixelColor(p), background) << p.x() << "," << p.y();
+        EXPECT_GT(note, 20) << "the note";
+
+        v.Redraw();
+        EXPECT_EQ(v.grabFramebuffer(), whole) << "whole read backs again";
+        EXPECT_EQ(b.RenderToImage(300, 150).pixelColor(150, 75), QColor(255, 0, 0));
+    }
+}
+
+// A frame whose pixels have the colours of the read back's marks, alpha and all, is a frame: all
+// over in the first mark's or the second's, and a frame of the first at the left and the second at
+// the right of each row. The view's frame and the picture.
+TEST_F(SceneGL, AFrameInTheColoursOfTheReadBacksMarksIsAFrame) {
+    constexpr QRgb first = 0x01020304, second = 0xfefdfcfb;
+    struct TCase {
+        const char* Name;
+        QRgb Left, Right;
+    };
+    const TCase cases[] = {{"the first mark", first, first},
+                           {"the second mark", second, second},
+                           {"the first mark left, the second right", first, second}};
+    // Both halves cleared, alpha and all, after the frame's clear and before the square is drawn.
+    QRgb left = 0, right = 0;
+    const auto clearHalves = [&](TRenderContextInfo& rci) {
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        GLint viewport[4] = {};
+        gl->glGetIntegerv(GL_VIEWPORT, viewport);
+        gl->glEnable(GL_SCISSOR_TEST);
+        for (int half = 0; half < 2; ++half) {
+            const QRgb c = half == 0 ? left : right;
+            gl->glScissor(half * viewport[2] / 2, 0, viewport[2] - viewport[2] / 2, viewport[3]);
+            gl->glClearColor(qRed(c) / 255.f, qGreen(c) / 255.f, qBlue(c) / 255.f, qAlpha(c) / 255.f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+        (void)rci;
+    };
+    TGLSceneViewer v;
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    v.Buffer.OnBeforeRender = clearHalves;
+    v.resize(160, 120);
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.OnBeforeRender = clearHalves;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        left = c.Left;
+        right = c.Right;
+        TWarningCapture capture;
+        v.Redraw();
+        const QImage frame = v.grabFramebuffer();
+        const QImage picture = b.RenderToImage(300, 150);
+        ASSERT_FALSE(frame.isNull()) << "no OpenGL context: run under xvfb-run";
+        ASSERT_FALSE(picture.isNull());
+        for (const QImage* image : {&frame, &picture}) {
+            const int w = image->width(), h = image->height();
+            for (const int y : {0, h / 3, h - 1}) {
+                EXPECT_EQ(Word(*image, 0, y), c.Left) << w << " x " << h << " at row " << y;
+                EXPECT_EQ(Word(*image, w - 1, y), c.Right) << w << " x " << h << " at row " << y;
+            }
+            EXPECT_EQ(image->pixelColor(w / 2, h / 2), QColor(255, 0, 0)) << w << " x " << h;
+        }
+        EXPECT_EQ(capture.Warnings, std::vector<std::string>{});
+    }
+}
+
+// A view that comes back to a size it had just before (a page shown and left again) draws into
+// the frame buffers it kept for that size; a size it did not have just before makes new ones, and
+// the buffers of the size before that go. Every frame is drawn anew, whichever buffers it uses.
+TEST_F(SceneGL, AViewBackAtTheSizeItHadBeforeMakesNoNewFrameBuffers) {
+    TGLSceneViewer v;
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    struct TStep {
+        QSize Size;
+        int64_t Made; // frame buffers made for it
+    };
+    const TStep steps[] = {{{120, 90}, 1},  {{200, 150}, 1}, {{120, 90}, 0}, {{200, 150}, 0}, {{200, 150}, 0},
+                           {{160, 100}, 1}, {{200, 150}, 0}, {{120, 90}, 1}, {{200, 150}, 0}};
+    int step = 0;
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(::testing::Message()
+                     << "step " << step << ": " << s.Size.width() << " x " << s.Size.height());
+        const QColor background = step++ % 2 ? Qt::blue : Qt::white;
+        v.Buffer.BackgroundColor = background;
+        v.resize(s.Size);
+        v.Redraw();
+        const int64_t before = v.FrameBuffersMade();
+        const QImage frame = v.grabFramebuffer();
+        ASSERT_FALSE(frame.isNull()) << "no OpenGL context: run under xvfb-run";
+        EXPECT_EQ(v.FrameBuffersMade() - before, s.Made);
+        ASSERT_EQ(frame.size(), s.Size * v.devicePixelRatio());
+        EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(255, 0, 0));
+        EXPECT_EQ(frame.pixelColor(2, 2), background);
+    }
+}
+
 // A shown view draws a frame when one is asked or its size changes; any other repaint (a window
 // over it, a language switch) paints the last frame again without drawing.
 TEST_F(SceneGL, AViewDrawsOnlyWhenAFrameIsAskedOrItsSizeChanges) {
@@ -601,6 +778,54 @@ TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
         installed.Guard.Settle();
         EXPECT_FALSE(installed.Guard.MarkOnDisk());
     }
+}
+
+// The window thread's page faults so far.
+long ThreadPageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The images of the pictures made ahead with the picture buffer, a step each, their pages faulted
+// in then: the next pictures of that size are read back into them (their pages are not faulted in
+// while the pictures are drawn) and take them over; later pictures make their own.
+TEST_F(SceneGL, PicturesAreReadBackIntoImagesMadeAhead) {
+    TGLSceneViewer drawn;
+    drawn.resize(100, 100);
+    drawn.Buffer.Scene = &scene;
+    drawn.Buffer.Camera = &cam;
+    ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    const QSize size(1200, 1000);
+    const long pages = size.width() * size.height() * 4 / 4096;
+    std::vector<bool> steps;
+    while (steps.size() < 8) {
+        steps.push_back(PrepareScenePictureBuffer(size.width(), size.height(), 2));
+        if (!steps.back()) break;
+    }
+    EXPECT_EQ(steps, (std::vector<bool>{true, true, true, false})) << "colour, depth and stencil, two images";
+    EXPECT_FALSE(PrepareScenePictureBuffer(size.width(), size.height(), 2)) << "they stand";
+    EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 2u);
+
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.BackgroundColor = Qt::blue;
+    const long before = ThreadPageFaults();
+    QImage pictures[3];
+    pictures[0] = b.RenderToImage(size.width(), size.height());
+    pictures[1] = b.RenderToImage(size.width(), size.height());
+    const long faults = ThreadPageFaults() - before;
+    EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 0u);
+    EXPECT_LT(faults, pages / 2) << "an image is " << pages << " pages";
+    pictures[2] = b.RenderToImage(size.width(), size.height());
+    for (const QImage& picture : pictures) {
+        ASSERT_EQ(picture.size(), size);
+        EXPECT_EQ(picture.pixelColor(600, 500), QColor(255, 0, 0));
+        EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
+        EXPECT_EQ(picture.pixelColor(1195, 995), QColor(0, 0, 255));
+    }
+    EXPECT_NE(pictures[0].constBits(), pictures[1].constBits()) << "each picture an image of its own";
 }
 
 // A picture buffer made while another context was current belongs to that one: the viewer frees it
