@@ -31,14 +31,12 @@ endfunction()
 set(QUELVO_SANITIZE_WINDOW_SUITES "" CACHE STRING
   "Window and display suites a QUELVO_SANITIZE=ON build with QUELVO_QT=ON builds and runs")
 
-# quelvo_test_suite(<name> [GUI | GL [OWN_DISPLAY] [ALONE]] [SOURCES <files...>] [LIBS <targets...>]):
+# quelvo_test_suite(<name> [GUI | GL [OWN_DISPLAY]] [SOURCES <files...>] [LIBS <targets...>]):
 # one GoogleTest program. Without SOURCES every .cpp of the current folder is used, so a folder
 # with several suites names the sources of each. GUI suites run on Qt's offscreen platform; GL
 # suites need a real display (xcb): the test script runs CTest under xvfb-run when there is none.
 # Their tests take turns on that one display; a GL suite with OWN_DISPLAY starts a display of its
-# own in each test's program (tests/support/VirtualDisplay.h) and runs beside the others; one with
-# ALONE runs while no other test runs (its window manager frames late on a machine busy with the
-# other tests, and the program's frame placement does not always catch up with it).
+# own in each test's program (tests/support/VirtualDisplay.h) and runs beside the others.
 # A suite that is neither GUI nor GL is one CTest entry: the program runs all its tests in one
 # process, printing only the failing ones (their names, messages and the closing list of failures;
 # a suite that hangs ends at its timeout, and run alone it shows the test). A window or display
@@ -68,7 +66,7 @@ set(QUELVO_TEST_TIMEOUT 300 CACHE STRING "Timeout of one CTest entry of a single
 set(QUELVO_SUITE_TIMEOUT 600 CACHE STRING "Timeout of a suite run in one process in seconds")
 include(GoogleTest)
 function(quelvo_test_suite name)
-  cmake_parse_arguments(ARG "GUI;GL;OWN_DISPLAY;ALONE" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;GL;OWN_DISPLAY" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_GUI AND ARG_GL)
     message(FATAL_ERROR "quelvo_test_suite(${name}): GUI and GL exclude each other")
   endif()
@@ -118,7 +116,7 @@ function(quelvo_test_suite name)
     set(platform none)
   endif()
   set_target_properties(${name} PROPERTIES QUELVO_TEST_LABEL ${label} QUELVO_TEST_PLATFORM ${platform}
-    QUELVO_TEST_OWN_DISPLAY "${ARG_OWN_DISPLAY}" QUELVO_TEST_ALONE "${ARG_ALONE}")
+    QUELVO_TEST_OWN_DISPLAY "${ARG_OWN_DISPLAY}")
   if(NOT label STREQUAL "core")
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
     # The listing and every test run through this launcher, so both see the suite's platform.
@@ -144,7 +142,6 @@ function(quelvo_register_suite name locale)
   get_target_property(label ${name} QUELVO_TEST_LABEL)
   get_target_property(platform ${name} QUELVO_TEST_PLATFORM)
   get_target_property(own_display ${name} QUELVO_TEST_OWN_DISPLAY)
-  get_target_property(alone ${name} QUELVO_TEST_ALONE)
   set(environment "")
   set(suffix "")
   if(locale)
@@ -159,9 +156,6 @@ function(quelvo_register_suite name locale)
   if(label STREQUAL "gl" AND NOT own_display)
     # All display tests share one X server: one at a time, so no window takes another's focus.
     set(lock RESOURCE_LOCK display)
-  endif()
-  if(alone)
-    list(APPEND lock RUN_SERIAL TRUE)
   endif()
   if(NOT label STREQUAL "core")
     list(APPEND environment "QT_QPA_PLATFORM=${platform}")

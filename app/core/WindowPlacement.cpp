@@ -57,7 +57,10 @@ TWindowPlacement RestoredPlacement(const TWindowPlacement& Stored, std::span<con
 
     // The monitor that holds most of the stored bounds; the primary one keeps a tie.
     const TDesktopRect stored = BoundsOf(Stored);
-    const bool sized = Stored.Width > 0 && Stored.Height > 0;
+    // Settings that hold no place yet (their top and left say so) give the default window on the
+    // primary monitor, whatever size they hold.
+    const bool unplaced = Stored.Left == kUnplacedWindow && Stored.Top == kUnplacedWindow;
+    const bool sized = !unplaced && Stored.Width > 0 && Stored.Height > 0;
     const TMonitorFacts* home = &primary;
     int64_t held = sized ? SharedArea(stored, primary.Bounds) : 0;
     if (sized)

@@ -41,10 +41,13 @@ struct TMonitorFacts {
 inline constexpr int32_t kDefaultWindowWidth = 1024;
 inline constexpr int32_t kDefaultWindowHeight = 768;
 
+// Top and left of settings that hold no place yet: the window opens centred at 1024 x 768.
+inline constexpr int32_t kUnplacedWindow = -1;
+
 // The placement the window opens with, frame included, in the desktop's pixels. Its monitor is the
 // one that holds most of the stored bounds (the primary one on a tie), or the primary one (the
 // first when none is marked) when no monitor holds any of them or nothing was stored (no width or
-// height). There:
+// height, or top and left both kUnplacedWindow: a window 1024 x 768, centred). There:
 // - a stored maximised state gives a centred 1024 x 768 window that is then maximised;
 // - stored bounds within the monitor's free area are kept as they are;
 // - otherwise the stored size is kept when it fits the free area: moved the least way into it on

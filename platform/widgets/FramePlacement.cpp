@@ -1,5 +1,7 @@
 #include "platform/widgets/FramePlacement.h"
 
+#include "platform/widgets/FramePlacementRules.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
@@ -7,27 +9,112 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
+
+// How long a shown window waits for the window manager to tell its frame, and for the window
+// system to report a client area it asked for, before it takes that none comes.
+constexpr int kFrameWaitMs = 1000;
+
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Platforms that draw no frames.
+bool FramelessPlatform() {
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
 
 QMargins FrameOf(const QWidget& window) {
     const QWindow* handle = window.windowHandle();
     return handle != nullptr && window.isVisible() ? handle->frameMargins() : QMargins();
 }
 
+TFitRect ToFit(const QRect& r) {
+    return {r.x(), r.y(), r.width(), r.height()};
+}
+
+TFitFrame ToFit(const QMargins& m) {
+    return {m.left(), m.top(), m.right(), m.bottom()};
+}
+
+QRect ToQt(const TFitRect& r) {
+    return QRect(r.X, r.Y, r.Width, r.Height);
+}
+
+// Whether a window manager runs on the X display: one names its check window on a root window
+// (_NET_SUPPORTING_WM_CHECK). Elsewhere one is taken to run.
+bool WindowManagerRuns() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return true;
+    xcb_connection_t* connection = x11->connection();
+    static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(kCheck)), kCheck),
+        nullptr);
+    const xcb_atom_t check = atom != nullptr ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(atom);
+    if (check == XCB_ATOM_NONE) return false;
+    bool runs = false;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0 && !runs;
+         xcb_screen_next(&it)) {
+        xcb_get_property_reply_t* property = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, it.data->root, check, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t window = XCB_WINDOW_NONE;
+        if (property != nullptr && xcb_get_property_value_length(property) == 4)
+            std::memcpy(&window, xcb_get_property_value(property), 4);
+        std::free(property);
+        if (window == XCB_WINDOW_NONE) continue;
+        // A window manager that ended may have left the name of a window that is gone.
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        runs = geometry != nullptr;
+        std::free(geometry);
+    }
+    return runs;
+}
+
+// The client area of a shown window as the window system has it now, in the desktop's pixels.
+// The toolkit's own geometry of a window is the one last asked for until the window system
+// reports another.
+QRect ReportedClientArea(const QWindow& handle) {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr || x11->connection() == nullptr) return handle.geometry();
+    xcb_connection_t* connection = x11->connection();
+    const auto window = static_cast<xcb_window_t>(handle.winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    if (geometry == nullptr) return handle.geometry();
+    xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, window, geometry->root, 0, 0), nullptr);
+    QRect client(0, 0, geometry->width, geometry->height);
+    std::free(geometry);
+    if (origin == nullptr) return handle.geometry();
+    client.moveTo(origin->dst_x, origin->dst_y);
+    std::free(origin);
+    // The toolkit's pixels are the display's divided by the window's pixel ratio.
+    const qreal ratio = handle.devicePixelRatio();
+    if (ratio != 1.0)
+        client = QRect(qRound(client.x() / ratio), qRound(client.y() / ratio), qRound(client.width() / ratio),
+                       qRound(client.height() / ratio));
+    return client;
+}
+
 // What the window manager will put around a window: as around another framed window of the
 // program, else a title bar of the style's height (at least a line of the title's font) and thin
-// borders; nothing where no window gets a frame.
+// borders.
 QMargins EstimatedFrame(const QWidget& window) {
-    // Platforms that draw no frames.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return QMargins();
     for (const QWidget* other : QApplication::topLevelWidgets()) {
         if (other == &window) continue;
         const QMargins frame = FrameOf(*other);
@@ -39,91 +126,189 @@ QMargins EstimatedFrame(const QWidget& window) {
     return QMargins(border, title + border, border, border);
 }
 
-// Sets the window's size and place again once the window manager has framed it; not when its size
-// was changed otherwise in between (its minimum size, the engineer).
+// Asks for the client area of a shown window, its size and place together. The widget asks for
+// both only when both change: alone, its new place goes out with the size the toolkit last asked
+// for or was told (and its new size with such a place), which a report the window manager sent
+// before it took an earlier request makes stale; a request with it would undo the earlier one.
+// The whole area then goes out once more.
+void AskClientArea(QWidget& window, const QRect& client) {
+    const QRect before = window.geometry();
+    window.setGeometry(client);
+    QWindow* handle = window.windowHandle();
+    const bool whole = before.size() != client.size() && before.topLeft() != client.topLeft();
+    if (handle != nullptr && !whole && handle->geometry() != client) handle->setGeometry(client);
+}
+
+// Follows a window placed by its outer bounds until its frame has them (TFrameFit): at each report
+// of the window system about the window (its size, place or properties: the window manager tells
+// the frame it put around a window in a property of it, _NET_FRAME_EXTENTS, which the toolkit
+// reads afresh with no event of its own when the frame neither moved nor sized the window) and at
+// the end of the short wait.
 class TOuterBoundsFit : public QObject, public QAbstractNativeEventFilter {
 public:
-    TOuterBoundsFit(QWidget& window, const QRect& outer)
-        : QObject(&window), window_(&window), outer_(outer), placed_(window.size()) {
+    TOuterBoundsFit(QWidget& window, const TFrameFit& fit) : QObject(&window), window_(&window), fit_(fit) {
         setObjectName(QStringLiteral("OuterBoundsFit"));
+        wait_ = new QTimer(this);
+        wait_->setObjectName(QStringLiteral("FrameWait"));
+        wait_->setSingleShot(true);
+        wait_->setInterval(kFrameWaitMs);
+        connect(wait_, &QTimer::timeout, this, [this] {
+            waitOver_ = true;
+            Step();
+        });
         window.installEventFilter(this);
-        if (QGuiApplication::platformName() == QLatin1String("xcb"))
-            QCoreApplication::instance()->installNativeEventFilter(this);
+        if (OnX11()) QCoreApplication::instance()->installNativeEventFilter(this);
+        if (window.isVisible()) ScheduleStep();
     }
     ~TOuterBoundsFit() override {
         if (QCoreApplication* application = QCoreApplication::instance())
             application->removeNativeEventFilter(this);
     }
 
+    // Ends the fit: the window is no more moved nor sized by it.
+    void Finish() {
+        if (finished_) return;
+        finished_ = true;
+        // Found by its name while it follows the window.
+        setObjectName(QString());
+        wait_->stop();
+        if (window_ != nullptr) window_->removeEventFilter(this);
+        if (QCoreApplication* application = QCoreApplication::instance())
+            application->removeNativeEventFilter(this);
+        deleteLater();
+    }
+
+    // A window placed while shown asks for its client area at once.
+    void Ask(const TFitRect& client) {
+        waitOver_ = false;
+        answered_ = false;
+        wait_->start();
+        if (window_ != nullptr) AskClientArea(*window_, ToQt(client));
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_) return false;
-        const QEvent::Type type = event->type();
-        // A window manager under load may frame the window after its first paint: only a known
-        // frame ends the wait (without a window manager the estimate stays).
-        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) Fit();
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            ScheduleStep();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
-    // The window manager tells the frame it put around a window in a property of the window
-    // (_NET_FRAME_EXTENTS), which the toolkit reads afresh once it has seen the property change,
-    // sending the window no event of its own: a window that the frame did not move or size (one
-    // placed where it already was, or one the window manager framed where it asked to be) would
-    // wait for ever. Each change of the window's properties looks again, once the toolkit has
-    // taken it in.
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t" || window_ == nullptr) return false;
+        if (finished_ || eventType != "xcb_generic_event_t" || window_ == nullptr) return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) return false;
-        const QWindow* handle = window_->windowHandle();
-        if (handle == nullptr || handle->handle() == nullptr ||
-            reinterpret_cast<const xcb_property_notify_event_t*>(event)->window != handle->winId())
+        xcb_window_t about = XCB_WINDOW_NONE;
+        const bool configured = (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY;
+        if (configured)
+            about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
+        else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            about = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
+        else
             return false;
-        QMetaObject::invokeMethod(
-            this, [this] { Fit(); }, Qt::QueuedConnection);
+        const QWindow* handle = window_->windowHandle();
+        if (handle == nullptr || handle->handle() == nullptr || about != handle->winId()) return false;
+        // The window system (its window manager) told the window's size and place.
+        if (configured) answered_ = true;
+        ScheduleStep();
         return false;
     }
 
 private:
-    void Fit() {
-        if (done_ || window_ == nullptr) return;
-        const QMargins frame = FrameOf(*window_);
-        if (frame.isNull()) return;
-        done_ = true;
-        window_->removeEventFilter(this);
-        deleteLater();
-        if ((window_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) !=
-                0 ||
-            window_->size() != placed_)
-            return;
-        window_->resize(outer_.width() - frame.left() - frame.right(),
-                        outer_.height() - frame.top() - frame.bottom());
-        // A shown window's position places its frame.
-        window_->move(outer_.topLeft());
+    // Once the toolkit has taken in what the window system said (and once for a burst of it).
+    void ScheduleStep() {
+        if (pending_ || finished_) return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                pending_ = false;
+                Step();
+            },
+            Qt::QueuedConnection);
+    }
+
+    void Step() {
+        if (finished_ || window_ == nullptr) return Finish();
+        const QWindow* handle = window_->windowHandle();
+        // Nothing to fit before the window is on screen.
+        if (!window_->isVisible() || handle == nullptr || handle->handle() == nullptr) return;
+        TFitReport report;
+        report.Client = ToFit(ReportedClientArea(*handle));
+        report.Frame = ToFit(FrameOf(*window_));
+        report.Normal = (window_->windowState() &
+                         (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) == 0;
+        report.WaitOver = waitOver_;
+        report.Answered = answered_;
+        const TFitStep step = NextFitStep(fit_, report);
+        if (step.Ask) Ask(step.Client);
+        switch (fit_.Phase) {
+        case TFitPhase::AwaitingFrame:
+            if (!wait_->isActive() && !waitOver_) wait_->start();
+            break;
+        case TFitPhase::AwaitingLateFrame:
+            wait_->stop();
+            break;
+        case TFitPhase::Settling:
+            break;
+        case TFitPhase::Ended:
+            Finish();
+            break;
+        }
     }
 
     QPointer<QWidget> window_;
-    QRect outer_;
-    QSize placed_; // the size the estimate gave
-    bool done_ = false;
+    TFrameFit fit_;
+    QTimer* wait_ = nullptr;
+    bool waitOver_ = false;
+    bool answered_ = false;
+    bool pending_ = false;
+    bool finished_ = false;
 };
 
 } // namespace
 
 void PlaceByOuterBounds(QWidget& window, const QRect& outer) {
-    const QMargins frame =
-        window.isVisible() && !FrameOf(window).isNull() ? FrameOf(window) : EstimatedFrame(window);
-    window.resize(std::max(1, outer.width() - frame.left() - frame.right()),
-                  std::max(1, outer.height() - frame.top() - frame.bottom()));
-    // Before the window is shown its position places its frame too (Qt asks the window manager
-    // for that).
-    window.move(outer.topLeft());
-    for (QObject* earlier :
-         window.findChildren<QObject*>(QStringLiteral("OuterBoundsFit"), Qt::FindDirectChildrenOnly)) {
-        window.removeEventFilter(earlier);
-        earlier->deleteLater();
+    for (TOuterBoundsFit* earlier :
+         window.findChildren<TOuterBoundsFit*>(QStringLiteral("OuterBoundsFit"), Qt::FindDirectChildrenOnly))
+        earlier->Finish();
+    const QMargins frame = FrameOf(window);
+    if (FramelessPlatform()) {
+        window.resize(std::max(1, outer.width()), std::max(1, outer.height()));
+        window.move(outer.topLeft());
+        return;
     }
-    if (!window.isVisible() || FrameOf(window).isNull()) new TOuterBoundsFit(window, outer);
+    if (!frame.isNull()) {
+        // Shown in its frame: asked for at once, and settled.
+        TFitStep step;
+        const QWindow* handle = window.windowHandle();
+        const TFrameFit fit =
+            FitShown(ToFit(outer), ToFit(frame),
+                     ToFit(handle != nullptr ? ReportedClientArea(*handle) : window.geometry()), step);
+        (new TOuterBoundsFit(window, fit))->Ask(step.Client);
+        return;
+    }
+    // Before the window manager has told a frame: placed by the frame's corner with an estimated
+    // frame, then fitted.
+    const bool windowManager = WindowManagerRuns();
+    const TFrameFit fit = FitBeforeShown(
+        ToFit(outer), ToFit(windowManager ? EstimatedFrame(window) : QMargins()), windowManager);
+    if (window.isVisible()) {
+        AskClientArea(window, ToQt(fit.Asked));
+    } else {
+        window.resize(fit.Asked.Width, fit.Asked.Height);
+        // Before the window is shown its position places its frame (Qt asks the window manager for
+        // that).
+        window.move(outer.topLeft());
+    }
+    new TOuterBoundsFit(window, fit);
 }
 
 QRect OuterBounds(const QWidget& window) {

@@ -14,6 +14,15 @@
 #include <cstdlib>
 #include <string>
 
+namespace {
+TWindowManager* windowManagerOfDisplay = nullptr;
+} // namespace
+
+// The window manager of the display, for the tests that stop it for a while.
+TWindowManager& TwoHeadsWindowManager() {
+    return *windowManagerOfDisplay;
+}
+
 int main(int argc, char** argv) {
     WriteCallStackOnFault();
     setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -21,6 +30,7 @@ int main(int argc, char** argv) {
     TVirtualDisplay display;
     TDisplayMonitors monitors;
     TWindowManager windowManager;
+    windowManagerOfDisplay = &windowManager;
     // Listing the tests needs no display (and no application object).
     if (!::testing::GTEST_FLAG(list_tests)) {
         std::string error;

@@ -1,19 +1,25 @@
 // The main window on two heads side by side under a window manager: placed by the engineer,
 // closed (which stores its place in the settings file) and started again (which reads it), it
-// comes back on the head it was closed on.
+// comes back on the head it was closed on, with the bounds it was closed with also where the
+// window manager frames it late; a first start opens it centred on the primary head.
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/project/ui/desktop/DesktopTestSupport.h"
 
 #include "platform/widgets/FramePlacement.h"
 #include "project/ProjectDocument.h"
+#include "tests/support/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+
+TWindowManager& TwoHeadsWindowManager();
 
 namespace {
 
@@ -66,6 +72,29 @@ protected:
         // places it after it framed it, where the program asked at its start.
         ASSERT_TRUE(WaitFor([&] { return form->frameGeometry() == FrameOnDisplay(form.get()); }))
             << Text(form->frameGeometry()) << " on the display " << Text(FrameOnDisplay(form.get()));
+        ASSERT_TRUE(WaitFor([&] { return !Fitting(); })) << "the window's frame was never fitted";
+    }
+    // Whether the program still fits the window's place to the frame the window manager told.
+    bool Fitting() const { return Fit() != nullptr; }
+    QObject* Fit() const {
+        return form->findChild<QObject*>(QStringLiteral("OuterBoundsFit"), Qt::FindDirectChildrenOnly);
+    }
+    // Stores the window's place in the settings file, as a close does.
+    static void StorePlace(const QRect& bounds, bool maximised) {
+        TParameters settings;
+        settings.LoadSettings();
+        settings.Settings->SetWindowLeft(bounds.left());
+        settings.Settings->SetWindowTop(bounds.top());
+        settings.Settings->SetWindowWidth(bounds.width());
+        settings.Settings->SetWindowHeight(bounds.height());
+        settings.Settings->SetWindowMaximized(maximised);
+        ASSERT_TRUE(settings.SaveSettings());
+    }
+    static QRect StoredPlace() {
+        TParameters stored;
+        EXPECT_TRUE(stored.LoadSettings());
+        return QRect(stored.Settings->GetWindowLeft(), stored.Settings->GetWindowTop(),
+                     stored.Settings->GetWindowWidth(), stored.Settings->GetWindowHeight());
     }
     // Waits until the window's frame on the display has the bounds.
     void ExpectFrame(const QRect& bounds) {
@@ -118,11 +147,9 @@ TEST_F(TwoHeads, TheMainWindowComesBackOnTheHeadItWasClosedOn) {
         EXPECT_TRUE(form->close());
         form.reset();
 
+        EXPECT_EQ(StoredPlace(), closed);
         TParameters stored;
         ASSERT_TRUE(stored.LoadSettings());
-        EXPECT_EQ(QRect(stored.Settings->GetWindowLeft(), stored.Settings->GetWindowTop(),
-                        stored.Settings->GetWindowWidth(), stored.Settings->GetWindowHeight()),
-                  closed);
         EXPECT_EQ(stored.Settings->GetWindowMaximized(), row.Maximised);
 
         ASSERT_NO_FATAL_FAILURE(Start());
@@ -142,21 +169,61 @@ TEST_F(TwoHeads, TheMainWindowComesBackOnTheHeadItWasClosedOn) {
 // Settings that place the window where no head is any more (a head unplugged since, or another
 // desktop): the window opens on the primary head, centred, at its stored size.
 TEST_F(TwoHeads, AWindowStoredWhereNoHeadIsOpensOnThePrimaryOne) {
-    {
-        TParameters settings;
-        settings.LoadSettings();
-        settings.Settings->SetWindowLeft(2700);
-        settings.Settings->SetWindowTop(100);
-        settings.Settings->SetWindowWidth(900);
-        settings.Settings->SetWindowHeight(650);
-        settings.Settings->SetWindowMaximized(false);
-        ASSERT_TRUE(settings.SaveSettings());
-    }
+    ASSERT_NO_FATAL_FAILURE(StorePlace(QRect(2700, 100, 900, 650), false));
     ASSERT_NO_FATAL_FAILURE(Start());
     const QRect free = Head(0)->availableGeometry();
     ExpectFrame(QRect(free.x() + (free.width() - 900) / 2, free.y() + (free.height() - 650) / 2, 900, 650));
     EXPECT_EQ(form->screen(), Head(0));
     DesktopPicture(form.get(), "stored where no head is");
+}
+
+// The first start, without a settings file: the window's frame is 1024 x 768, centred in the
+// primary head's free area.
+TEST_F(TwoHeads, AFirstStartIsCentredOnThePrimaryHead) {
+    ASSERT_FALSE(std::filesystem::exists(installation.SettingsFile()));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QRect free = Head(0)->availableGeometry();
+    ExpectFrame(QRect(free.x() + (free.width() - 1024) / 2, free.y() + (free.height() - 768) / 2, 1024, 768));
+    EXPECT_EQ(form->screen(), Head(0));
+    DesktopPicture(form.get(), "first start");
+}
+
+// A window manager too busy to frame the window in the program's short wait for the frame (here
+// stopped meanwhile, and the wait ended at once) frames it later: each time the engineer closes
+// the window and starts the program again, the window comes back with the bounds it was closed
+// with, not smaller or larger by what the frame's estimate missed.
+TEST_F(TwoHeads, AWindowFramedLateKeepsItsBoundsFromStartToStart) {
+    const QRect bounds(1400, 100, 900, 650);
+    ASSERT_NO_FATAL_FAILURE(StorePlace(bounds, false));
+    for (int start = 1; start <= 10; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        struct TGoingOn {
+            ~TGoingOn() { TwoHeadsWindowManager().Resume(); }
+        } goingOn;
+        ASSERT_TRUE(TwoHeadsWindowManager().Pause());
+        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
+        ASSERT_TRUE(form->Started());
+        form->show();
+        ASSERT_TRUE(Fitting());
+        QTimer* wait = Fit()->findChild<QTimer*>(QStringLiteral("FrameWait"));
+        ASSERT_NE(wait, nullptr);
+        ASSERT_TRUE(WaitFor([&] { return wait->isActive(); })) << "the window waits for no frame";
+        const int interval = wait->interval();
+        // Without a frame in the wait the window takes the whole bounds, and then waits for a late
+        // frame only.
+        wait->start(0);
+        ASSERT_TRUE(WaitFor([&] { return form->size() == bounds.size() && !wait->isActive(); }))
+            << form->width() << "x" << form->height();
+        ASSERT_TRUE(Fitting());
+        wait->setInterval(interval);
+        ASSERT_TRUE(TwoHeadsWindowManager().Resume());
+        ExpectFrame(bounds);
+        EXPECT_TRUE(WaitFor([&] { return !Fitting(); })) << "the late frame was never fitted";
+        EXPECT_EQ(OuterBounds(*form), bounds);
+        EXPECT_TRUE(form->close());
+        form.reset();
+        EXPECT_EQ(StoredPlace(), bounds);
+    }
 }
 
 } // namespace

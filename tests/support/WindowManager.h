@@ -112,6 +112,12 @@ public:
         return announced;
     }
 
+    // Stops the window manager, as a machine too busy to run it does, and lets it go on: what the
+    // display asks of it meanwhile (to frame a window, to size it) waits. False where none was
+    // started here.
+    bool Pause() const { return pid_ > 0 && kill(pid_, SIGSTOP) == 0; }
+    bool Resume() const { return pid_ > 0 && kill(pid_, SIGCONT) == 0; }
+
     ~TWindowManager() {
         if (pid_ > 0) {
             kill(pid_, SIGKILL);

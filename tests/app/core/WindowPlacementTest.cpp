@@ -24,6 +24,17 @@ TEST(WindowPlacement, RestoredFromTheSettings) {
          {448, 136, 1024, 768, true}},
         {"fits: kept", {100, 50, 800, 600, false}, hd, {100, 50, 800, 600, false}},
         {"defaults left and top -1: centred", {-1, -1, 0, 0, false}, hd, {448, 136, 1024, 768, false}},
+        // The settings' defaults: top and left -1 with 1024 x 768 are no frame 1 pixel off the
+        // screen but no place yet.
+        {"default settings: centred", {-1, -1, 1024, 768, false}, hd, {448, 136, 1024, 768, false}},
+        {"default settings on 1280 x 1024", {-1, -1, 1024, 768, false}, sxga, {128, 128, 1024, 768, false}},
+        {"top and left -1 with another size: the default size, centred",
+         {-1, -1, 800, 600, false},
+         sxga,
+         {128, 128, 1024, 768, false}},
+        // Only one of them -1: a frame a pixel off the screen, moved onto it.
+        {"left -1 alone", {-1, 100, 800, 600, false}, sxga, {0, 100, 800, 600, false}},
+        {"top -1 alone", {100, -1, 800, 600, false}, sxga, {100, 0, 800, 600, false}},
         // Off the screen altogether, its size kept: (1280 - 600) / 2 = 340, (1024 - 400) / 2 = 312.
         {"left 1500 on 1280", {1500, 10, 600, 400, false}, sxga, {340, 312, 600, 400, false}},
         // Larger than the screen and off it: (1280 - 1024) / 2 = 128, (1024 - 768) / 2 = 128.
@@ -158,6 +169,21 @@ TEST(WindowPlacement, RestoredOnTheMonitorItWasClosedOn) {
          {-1, -1, 0, 0, false},
          kPrimaryRight,
          {1728, 136, 1024, 768, false}},
+        // (1280 - 1024) / 2 = 128, (1000 - 768) / 2 = 116
+        {"default settings: centred on the primary head",
+         {-1, -1, 1024, 768, false},
+         kTwoHeads,
+         {128, 116, 1024, 768, false}},
+        {"default settings, the primary right: centred on it",
+         {-1, -1, 1024, 768, false},
+         kPrimaryRight,
+         {1728, 136, 1024, 768, false}},
+        // Their bounds lie almost all on the monitor left of the primary, which is no reason to
+        // open there: (1920 - 1024) / 2 = 448, (1040 - 768) / 2 = 136.
+        {"default settings, a monitor left of the primary: on the primary",
+         {-1, -1, 1024, 768, false},
+         kLeftOfPrimary,
+         {448, 136, 1024, 768, false}},
         // 400 x 600 on each: the primary keeps it.
         {"half on each: the primary",
          {880, 100, 800, 600, false},
