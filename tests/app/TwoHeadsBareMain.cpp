@@ -29,5 +29,9 @@ int main(int argc, char** argv) {
         }
         TestApplication();
     }
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // The application goes before its display: a display that goes first breaks its connection,
+    // and the toolkit ends the program for that.
+    if (!::testing::GTEST_FLAG(list_tests)) delete &TestApplication();
+    return result;
 }
