@@ -201,8 +201,7 @@ void TGLStartGuard::Wake() {
 }
 
 bool TGLStartGuard::QuietLocked() const {
-    return FMarkOnDisk.load() && FFirstOpen == 0 &&
-           std::chrono::steady_clock::now() - FLastFirst >= FQuiet;
+    return FMarkOnDisk.load() && FFirstOpen == 0 && std::chrono::steady_clock::now() - FLastFirst >= FQuiet;
 }
 
 bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
