@@ -268,7 +268,7 @@ void TGLStartGuard::RenameMark() {
     FMarkedCall.store(first);
 }
 
-void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
+void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, bool Ending) {
     TGLStartGuard* guard = Installed.load();
     if (!guard || !guard->FActive || !guard->FAppend) return;
     // Whose code failed: the window thread inside a driver call, or a thread the driver started
@@ -283,13 +283,16 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info) {
             call = current ? current : startedIn;
     }
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
-    // Given back on leaving: a handler installed before may keep the process going.
+    // Kept while the process ends, so that no write of another thread (the watchdog naming the
+    // call anew) comes after this one; given back where a handler installed before may keep the
+    // process going.
     struct TTaken {
-        bool Taken = TakeWriterInSignal();
+        bool Taken;
+        bool Keep;
         ~TTaken() {
-            if (Taken) Writer.store(0);
+            if (Taken && !Keep) Writer.store(0);
         }
-    } taken;
+    } taken{TakeWriterInSignal(), Ending};
     char line[512];
     if (call) {
         const std::size_t n = VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",

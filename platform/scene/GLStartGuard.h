@@ -88,7 +88,7 @@ public:
     void FirstCallDone();
 
 private:
-    static void OnSignal(int Signal, const siginfo_t* Info);
+    static void OnSignal(int Signal, const siginfo_t* Info, bool Ending);
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
     // One write of this process's entries: the record on disk, changed (FMutex not held).

@@ -37,7 +37,8 @@ bool IsHandler(const struct sigaction& action) {
 }
 
 void RunHook(int signal, const siginfo_t* info) {
-    if (TSignalHook hook = Hook.load()) hook(signal, info);
+    const bool ending = IsFaultSignal(signal) || signal <= 0 || signal >= NSIG || !IsHandler(Earlier[signal]);
+    if (TSignalHook hook = Hook.load()) hook(signal, info, ending);
 }
 
 void DefaultAction(int signal) {

@@ -23,9 +23,9 @@ bool IsEndingSignal(int Signal);
 bool IsOwnFault(int Signal, const siginfo_t* Info);
 
 // The hook runs in the signal handler of the thread the signal came to (for a fault: the thread
-// that faulted): only calls that are safe there. It is given the signal and what the system says
-// of it. The installing thread runs its handlers on an alternate stack (a stack overflow is
-// reported too); other threads use their own, or one given with UseAlternateStack.
+// that faulted): only calls that are safe there. It is given the signal, what the system says
+// of it and whether the process ends after it. The installing thread runs its handlers on an alternate stack
+// (a stack overflow is reported too); other threads use their own, or one given with UseAlternateStack.
 //
 // A fault runs the hook once per process: a fault of another thread while it runs waits for it
 // (a little while), then goes on to the default action. A signal that asks the process to end runs
@@ -35,7 +35,9 @@ bool IsOwnFault(int Signal, const siginfo_t* Info);
 // fault then takes its default action when that handler returns; another signal does not (the
 // handler that was there decided what it means, as before the hook). A signal ignored when the
 // hook is installed (nohup) stays ignored.
-using TSignalHook = void (*)(int Signal, const siginfo_t* Info);
+// Ending: whether the process ends after the hook (a fault, or a signal with no handler of its own
+// before the hook's); false where a handler installed before decides, and the process may go on.
+using TSignalHook = void (*)(int Signal, const siginfo_t* Info, bool Ending);
 // Installs the hook for the fault and ending signals; false when a handler cannot be installed.
 bool InstallSignalHook(TSignalHook Hook);
 // Puts the signals' earlier handlers back.
