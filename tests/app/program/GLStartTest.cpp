@@ -347,8 +347,11 @@ TEST_F(GLStartGuard, AFaultIsTheDriversOnlyInTheDriversCode) {
             inside.Wait();
             kill(child, SIGSEGV);
         });
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    // Ended by the signal, or by the report of a handler installed before (a sanitizer's).
+    if (WIFSIGNALED(status))
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    else
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
     EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 

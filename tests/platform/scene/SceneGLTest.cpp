@@ -817,7 +817,13 @@ TEST_F(SceneGL, PicturesAreReadBackIntoImagesMadeAhead) {
     pictures[1] = b.RenderToImage(size.width(), size.height());
     const long faults = ThreadPageFaults() - before;
     EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 0u);
+#if !defined(__SANITIZE_ADDRESS__)
+    // (The address sanitizer's shadow memory faults pages of its own.)
     EXPECT_LT(faults, pages / 2) << "an image is " << pages << " pages";
+#else
+    (void)faults;
+    (void)pages;
+#endif
     pictures[2] = b.RenderToImage(size.width(), size.height());
     for (const QImage& picture : pictures) {
         ASSERT_EQ(picture.size(), size);
