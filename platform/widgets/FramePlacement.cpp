@@ -25,10 +25,6 @@ namespace {
 // system to report a client area it asked for, before it takes that none comes.
 constexpr int kFrameWaitMs = 1000;
 
-bool OnX11() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
 // Platforms that draw no frames.
 bool FramelessPlatform() {
     const QString platform = QGuiApplication::platformName();
@@ -52,18 +48,28 @@ QRect ToQt(const TFitRect& r) {
     return QRect(r.X, r.Y, r.Width, r.Height);
 }
 
+xcb_connection_t* X11Connection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The X atom of a name. Only one the display has already: none where nothing bore the name yet.
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name, bool onlyExisting) {
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        connection,
+        xcb_intern_atom(connection, onlyExisting ? 1 : 0, static_cast<uint16_t>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t interned = atom != nullptr ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(atom);
+    return interned;
+}
+
 // Whether a window manager runs on the X display: one names its check window on a root window
 // (_NET_SUPPORTING_WM_CHECK). Elsewhere one is taken to run.
 bool WindowManagerRuns() {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return true;
-    xcb_connection_t* connection = x11->connection();
-    static const char kCheck[] = "_NET_SUPPORTING_WM_CHECK";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, static_cast<uint16_t>(std::strlen(kCheck)), kCheck),
-        nullptr);
-    const xcb_atom_t check = atom != nullptr ? atom->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(atom);
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return true;
+    const xcb_atom_t check = Atom(connection, "_NET_SUPPORTING_WM_CHECK", true);
     if (check == XCB_ATOM_NONE) return false;
     bool runs = false;
     for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0 && !runs;
@@ -89,9 +95,8 @@ bool WindowManagerRuns() {
 // The toolkit's own geometry of a window is the one last asked for until the window system
 // reports another.
 QRect ReportedClientArea(const QWindow& handle) {
-    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr || x11->connection() == nullptr) return handle.geometry();
-    xcb_connection_t* connection = x11->connection();
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr) return handle.geometry();
     const auto window = static_cast<xcb_window_t>(handle.winId());
     xcb_get_geometry_reply_t* geometry =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
@@ -157,7 +162,11 @@ public:
             Step();
         });
         window.installEventFilter(this);
-        if (OnX11()) QCoreApplication::instance()->installNativeEventFilter(this);
+        if (xcb_connection_t* connection = X11Connection()) {
+            // Also the name of a window manager that starts later.
+            frameExtents_ = Atom(connection, "_NET_FRAME_EXTENTS", false);
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
         if (window.isVisible()) ScheduleStep();
     }
     ~TOuterBoundsFit() override {
@@ -207,12 +216,17 @@ protected:
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         xcb_window_t about = XCB_WINDOW_NONE;
         const bool configured = (event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY;
-        if (configured)
+        if (configured) {
             about = reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window;
-        else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
-            about = reinterpret_cast<const xcb_property_notify_event_t*>(event)->window;
-        else
+        } else if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            // Of the window's properties only the frame's (the toolkit writes others at each
+            // input event).
+            const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (property->atom != frameExtents_) return false;
+            about = property->window;
+        } else {
             return false;
+        }
         const QWindow* handle = window_->windowHandle();
         if (handle == nullptr || handle->handle() == nullptr || about != handle->winId()) return false;
         // The window system (its window manager) told the window's size and place.
@@ -267,6 +281,7 @@ private:
     QPointer<QWidget> window_;
     TFrameFit fit_;
     QTimer* wait_ = nullptr;
+    xcb_atom_t frameExtents_ = XCB_ATOM_NONE;
     bool waitOver_ = false;
     bool answered_ = false;
     bool pending_ = false;

@@ -54,8 +54,8 @@ TFitStep Ask(TFrameFit& fit, const TFitRect& reported, const TFitRect& client, b
 // The client area that gives the frame the bounds, less what someone else changed: their size or
 // their place stays. Nothing to ask when they changed both, or when the window already has it.
 TFitStep FitTo(TFrameFit& fit, const TFitReport& report, const TFitFrame& frame) {
-    const bool sizeOurs = SizeOurs(fit, report.Client);
-    const bool placeOurs = PlaceOurs(fit, report.Client);
+    const bool sizeOurs = frame.Known() ? !fit.Sized : SizeOurs(fit, report.Client);
+    const bool placeOurs = frame.Known() ? !fit.Moved : PlaceOurs(fit, report.Client);
     if (!sizeOurs && !placeOurs) {
         fit.Phase = TFitPhase::Ended;
         return {};
@@ -123,6 +123,10 @@ TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
         fit.Phase = TFitPhase::Ended;
         return {};
     }
+    if (!report.Frame.Known()) {
+        fit.Moved = !PlaceOurs(fit, report.Client);
+        fit.Sized = !SizeOurs(fit, report.Client);
+    }
     switch (fit.Phase) {
     case TFitPhase::AwaitingFrame:
         if (report.Frame.Known()) return FitTo(fit, report, report.Frame);
@@ -142,7 +146,7 @@ TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
         // The window manager's own choice, or the engineer's: the window keeps it.
         return Settled(fit, report);
     case TFitPhase::AwaitingLateFrame:
-        if (!SizeOurs(fit, report.Client)) {
+        if (fit.Sized) {
             // Sized by the engineer: the size is theirs.
             fit.Phase = TFitPhase::Ended;
             return {};

@@ -49,6 +49,11 @@ struct TFrameFit {
     TFitRect Asked;      // the client area the window last asked for (or was given before it was shown)
     bool Framed = false; // asked for with a known frame
     int32_t Asks = 0;
+    // Moved or sized by someone else while no frame was known, as the last report without one
+    // said: once the window manager puts the window into a frame, its place and size on the way
+    // say nothing of the engineer's.
+    bool Moved = false;
+    bool Sized = false;
     // The client areas the window had from the fit: those given or asked for, and those it had
     // when it asked (a window manager that undoes an ask goes back to one of them). The oldest
     // give way to newer ones.

@@ -26,6 +26,7 @@
 #include <fstream>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -113,9 +114,24 @@ public:
     }
 
     // Stops the window manager, as a machine too busy to run it does, and lets it go on: what the
-    // display asks of it meanwhile (to frame a window, to size it) waits. False where none was
-    // started here.
-    bool Pause() const { return pid_ > 0 && kill(pid_, SIGSTOP) == 0; }
+    // display asks of it meanwhile (to frame a window, to size it) waits. It is stopped only where
+    // it waits for the display's next event: stopped amid its work it may hold the whole display
+    // for itself (a server grab, as while it frames or lets go of a window), and every other
+    // program's requests would wait for it. False where none was started here, or where it never
+    // came to wait (within a few seconds of its own time).
+    bool Pause() const {
+        if (pid_ <= 0) return false;
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            int status = 0;
+            if (kill(pid_, SIGSTOP) != 0 || waitpid(pid_, &status, WUNTRACED) != pid_ || !WIFSTOPPED(status))
+                return false;
+            if (WaitsForEvents()) return true;
+            Resume();
+            // Its time to get on to its wait.
+            usleep(1000);
+        }
+        return false;
+    }
     bool Resume() const { return pid_ > 0 && kill(pid_, SIGCONT) == 0; }
 
     ~TWindowManager() {
@@ -192,6 +208,16 @@ private:
             reply != nullptr && reply->type != XCB_ATOM_NONE && xcb_get_property_value_length(reply) > 0;
         std::free(reply);
         return has;
+    }
+
+    // Whether the stopped window manager is in its wait for events: fluxbox's main loop waits in
+    // pselect. (In poll it waits for the display's answer amid its work, with the display maybe
+    // held.) True where the system does not tell.
+    bool WaitsForEvents() const {
+        std::ifstream call("/proc/" + std::to_string(pid_) + "/syscall");
+        long number = -1;
+        if (!(call >> number)) return true;
+        return number == SYS_pselect6 || number == SYS_select;
     }
 
     pid_t pid_ = -1;
