@@ -40,6 +40,25 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
                        until quiet; firstOpenFaults and firstOpenCpuMs the window thread's page
                        faults and CPU time over it; afterFirstOpenLongestWaitMs the longest wait
                        for a ping answer in the 3 s after it has painted
+  previewFirstCpuMs, previewLaterCpuMs, previewFirstFaults, previewLaterFaults
+                       the window thread's CPU time and page faults from the preview's click until
+                       quiet: the first preview, the median of the later ones;
+                       previewFirstToLaterCpu the first's CPU over the later ones'
+  pageSwitchMs         the table input page -> the graphic page (the tab clicked; the drawing's
+                       view moves to the page at its size), from the click until quiet, the median
+                       of the switches after the first (each back to the table input page between);
+                       pageSwitchCpuMs, pageSwitchFaults the window thread's CPU and page faults
+                       over one switch, medians, pageSwitchFaultsMax the most; pageSwitchFirst* the
+                       first switch's
+  rotateFrameCpuMs     rotation mode on the graphic page, drags of the left button (--drags, each
+                       --drag-steps moves --drag-ms apart, a circle one way and back): the window
+                       thread's CPU from the drag's first frame until quiet over the frames after
+                       the first (a frame: one flush that repaints at least a quarter of the view's
+                       box); rotateFrameFaults the same for page faults; rotateFps the frames per
+                       second of the drag (median); rotateFrames frames per drag;
+                       rotateFirstFrameMs the press until the first frame, rotatePressCpuMs the
+                       window thread's CPU until then
+  (--skip-long ends the run there: no long session and no restart)
 An input change must damage the small drawing (the lower left of the window) and change the
 value cell; otherwise the run stops with an error instead of timing a click that changed nothing.
 
@@ -92,6 +111,7 @@ class Screen:
         self.pid_atom = self.d.intern_atom("_NET_WM_PID")
         self.d.sync()
         self.damages = []  # (time, x, y, w, h)
+        self.stamps = []  # the server's time of each damage
         self.pongs = {}  # serial -> time
         self.maps = []  # times of large windows mapped (a tooltip is none)
         self.serial = 1
@@ -106,6 +126,7 @@ class Screen:
                 if e.type == self.damage_event:
                     a = e.area
                     self.damages.append((now, a.x, a.y, a.width, a.height))
+                    self.stamps.append(e.timestamp)  # the X server's time of the repaint, in ms
                 elif e.type == X.MapNotify:
                     try:
                         geometry = e.window.get_geometry()
@@ -308,6 +329,16 @@ def main():
     p.add_argument("--previews", type=int, default=20)
     p.add_argument("--switches", type=int, default=10)
     p.add_argument("--calcs", type=int, default=10)
+    p.add_argument("--pageswitches", type=int, default=10,
+                   help="switches from the table input page to the graphic page (0: none)")
+    p.add_argument("--drags", type=int, default=3, help="rotating drags on the graphic page (0: none)")
+    p.add_argument("--drag-steps", type=int, default=200, help="mouse moves per drag, --drag-ms apart")
+    p.add_argument("--drag-ms", type=float, default=8.0)
+    p.add_argument("--skip-long", action="store_true",
+                   help="no long session and no restart with a first Open (only the figures before them)")
+    p.add_argument("--graphic-tab", default="", help="X,Y of the graphic page's tab (layout pixels)")
+    p.add_argument("--rotate-button", default="", help="X,Y of the graphic page's rotate button (layout pixels)")
+    p.add_argument("--debug", action="store_true", help="print the damage of page switches and drags")
     p.add_argument("--shots", help="a folder for screenshots of the steps (to check where they click)")
     p.add_argument("--screen", help="WxH: a screen of that size, the window maximised on it")
     p.add_argument("--scale", type=int, default=1, help="QT_SCALE_FACTOR of the program (with --screen)")
@@ -452,8 +483,10 @@ def main():
                 counted.append((faults1 - faults0, cpu1 - cpu0))
             return (last - start) * 1000
 
+        preview_counters = []
+
         def preview():
-            t = command(preview_x, bar_y, mapped=True)
+            t = command(preview_x, bar_y, mapped=True, counted=preview_counters)
             shot("preview")
             s.key("Escape")
             s.quiet_after(time.monotonic() - 0.001, timeout=10)
@@ -485,10 +518,133 @@ def main():
         previews = [preview() for _ in range(a.previews)]
         print("previewFirstMs %.1f" % previews[0])
         print("previewLaterMs %.1f" % statistics.median(previews[1:]))
+        print("previewFirstCpuMs %.1f" % preview_counters[0][1])
+        print("previewLaterCpuMs %.1f" % statistics.median(c[1] for c in preview_counters[1:]))
+        print("previewFirstFaults %d" % preview_counters[0][0])
+        print("previewLaterFaults %.0f" % statistics.median(c[0] for c in preview_counters[1:]))
+        print("previewFirstToLaterCpu %.2f" % (preview_counters[0][1] /
+                                               statistics.median(c[1] for c in preview_counters[1:])))
         r, h = rss(proc.pid)
         print("rssAfterPreviewsMB %.1f" % r)
         print("hwmAfterPreviewsMB %.1f" % h, flush=True)
 
+        # The switch from the table input page to the graphic page (the drawing's view moves from
+        # the small panel to the page, at another size), and back; the window thread's CPU and
+        # page faults from the click on the tab until quiet.
+        graphic_tab = tuple(int(v) * SCALE for v in a.graphic_tab.split(",")) if a.graphic_tab else (
+            523 * SCALE, 58 * SCALE)
+        rotate_button = tuple(int(v) * SCALE for v in a.rotate_button.split(",")) if a.rotate_button else (
+            487 * SCALE, 86 * SCALE)
+
+        def debug_damage(label, since):
+            if a.debug:
+                for t, x, y, w, h in s.damages:
+                    if t >= since:
+                        print("debug %s %+.1fms %d,%d %dx%d" % (label, (t - since) * 1000, x, y, w, h))
+
+        if a.pageswitches or a.drags:
+            s.click(*table_tab)
+            s.quiet_after(time.monotonic() - 0.001, timeout=10)
+        switch_times, switch_counters = [], []
+        for i in range(a.pageswitches):
+            since = time.monotonic()
+            switch_times.append(command(*graphic_tab, counted=switch_counters))
+            debug_damage("switch%d" % i, since)
+            shot("graphic_page")
+            if i + 1 < a.pageswitches or a.drags == 0:
+                s.click(*table_tab)
+                s.quiet_after(time.monotonic() - 0.001, timeout=10)
+        if a.pageswitches:
+            later = switch_counters[1:] or switch_counters
+            print("pageSwitchFirstMs %.1f" % switch_times[0])
+            print("pageSwitchFirstCpuMs %.1f" % switch_counters[0][1])
+            print("pageSwitchFirstFaults %d" % switch_counters[0][0])
+            print("pageSwitchMs %.1f" % statistics.median(switch_times[1:] or switch_times))
+            print("pageSwitchCpuMs %.1f" % statistics.median(c[1] for c in later))
+            print("pageSwitchFaults %.0f" % statistics.median(c[0] for c in later))
+            print("pageSwitchFaultsMax %d" % max(c[0] for c in later), flush=True)
+
+        if a.drags:
+            if not a.pageswitches:
+                command(*graphic_tab)
+            # The view: the largest rectangle the switch's repaints covered below the tool bars.
+            s.click(*rotate_button)
+            s.quiet_after(time.monotonic() - 0.001, timeout=10)
+            shot("rotate_mode")
+            vx0, vy0 = WINDOW_W * 35 // 100, WINDOW_H * 20 // 100
+            vx1, vy1 = WINDOW_W * 95 // 100, WINDOW_H * 80 // 100
+            cx, cy = (vx0 + vx1) // 2, (vy0 + vy1) // 2
+            frames_all, cpu_all, faults_all, fps, press_cpu, first_lag = 0, 0.0, 0, [], [], []
+            big = None
+            for d in range(a.drags):
+                xtest.fake_input(s.d, X.MotionNotify, x=cx, y=cy)
+                s.d.sync()
+                s.pump(time.monotonic() + 0.1)
+                s.quiet_after(time.monotonic() - 0.001, timeout=10)
+                faults0, cpu0 = thread_counters(proc.pid)
+                start = time.monotonic()
+                xtest.fake_input(s.d, X.ButtonPress, 1)
+                s.d.sync()
+                radius = min(vx1 - vx0, vy1 - vy0) // 4
+                import math
+                first = None  # the window thread's counters when the drag's first frame came
+                n0 = len(s.damages)
+                for k in range(1, a.drag_steps + 1):
+                    # A circle from the centre, so that the view turns one way and back.
+                    angle = 2 * math.pi * k / a.drag_steps
+                    x = cx + int(radius * math.sin(angle))
+                    y = cy - radius + int(radius * math.cos(angle))
+                    xtest.fake_input(s.d, X.MotionNotify, x=x, y=y)
+                    s.d.flush()
+                    s.pump(start + k * a.drag_ms / 1000.0)
+                    if first is None and any(w * h >= (vx1 - vx0) * (vy1 - vy0) // 4 for _, _, _, w, h in s.damages[n0:]):
+                        first = thread_counters(proc.pid) + (time.monotonic(),)
+                    if d == 0 and k == a.drag_steps // 4:
+                        shot("rotating")
+                moved = time.monotonic()
+                xtest.fake_input(s.d, X.ButtonRelease, 1)
+                s.d.sync()
+                last = s.quiet_after(moved)
+                faults1, cpu1 = thread_counters(proc.pid)
+                debug_damage("drag%d" % d, start)
+                # A frame: the repaints of one flush (the server's times within 2 ms, the
+                # rectangles of one region) that cover at least a quarter of the view's box.
+                box_area = (vx1 - vx0) * (vy1 - vy0)
+                flushes = []  # [first server time, local time, area in the box]
+                for (t, x, y, w, h), stamp in zip(s.damages, s.stamps):
+                    if t < start:
+                        continue
+                    inside = max(0, min(x + w, vx1) - max(x, vx0)) * max(0, min(y + h, vy1) - max(y, vy0))
+                    if flushes and 0 <= stamp - flushes[-1][0] <= 2:
+                        flushes[-1][2] += inside
+                    else:
+                        flushes.append([stamp, t, inside])
+                frames = [f[0] / 1000.0 for f in flushes if f[2] >= box_area // 4]
+                if len(frames) < 2:
+                    fail("a rotating drag repainted the view %d times" % len(frames))
+                if first is None:
+                    fail("no frame of the view came while the mouse moved")
+                # The frames after the first against the CPU after it (the press's own work and
+                # the first frame apart); the first frame's lag from the press.
+                frames_all += len(frames) - 1
+                cpu_all += cpu1 - first[1]
+                faults_all += faults1 - first[0]
+                press_cpu.append(first[1] - cpu0)
+                first_lag.append((first[2] - start) * 1000)
+                fps.append((len(frames) - 1) / (frames[-1] - frames[0]))
+                s.pump(time.monotonic() + 0.2)
+            shot("rotated")
+            print("rotateFrames %.0f" % (frames_all / a.drags + 1))
+            print("rotateFrameCpuMs %.2f" % (cpu_all / frames_all))
+            print("rotateFrameFaults %.1f" % (faults_all / frames_all))
+            print("rotateFps %.1f" % statistics.median(fps))
+            print("rotateFirstFrameMs %.1f" % statistics.median(first_lag))
+            print("rotatePressCpuMs %.1f" % statistics.median(press_cpu), flush=True)
+            s.key("Escape")
+            s.pump(time.monotonic() + 0.1)
+
+        if a.skip_long:
+            return
         # The long session: 100 input changes (with those above), 20 previews, 5 Opens.
         done = 20
         for i in range(5):

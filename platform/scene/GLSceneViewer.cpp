@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
 #include <QPaintEvent>
@@ -385,9 +386,10 @@ bool ReadAgainWhereMarked(QOpenGLFunctions& gl, uchar* Bits, qsizetype Line, int
 // Reads the bound frame buffer's pixels into the image (made or reused in the format given, rows
 // from the top), with the current context: Format_RGB32 for a view's frame, whose alpha nobody
 // looks at; Format_ARGB32_Premultiplied for a picture, whose alpha, where the drawing blended
-// transparent faces, is taken for premultiplied when the picture is converted. False where the read
-// back fails or left a pixel of the marks unwritten.
-bool ReadBack(QSize Size, QImage::Format Format, QImage& Into) {
+// transparent faces, is taken for premultiplied when the picture is converted. TopFirst: the frame
+// buffer holds the image upside down (its first row is the image's top). False where the read back
+// fails or left a pixel of the marks unwritten.
+bool ReadBack(QSize Size, QImage::Format Format, QImage& Into, bool TopFirst = false) {
     // A frame shared with a caller is not copied only to be overwritten.
     if (Into.size() != Size || Into.format() != Format || !Into.isDetached()) Into = QImage(Size, Format);
     QOpenGLContext* context = QOpenGLContext::currentContext();
@@ -400,12 +402,13 @@ bool ReadBack(QSize Size, QImage::Format Format, QImage& Into) {
         QRgb* row = reinterpret_cast<QRgb*>(bits + y * line);
         row[0] = row[width - 1] = kUnreadFirst;
     }
-    // Rows from the bottom, as the image's from the top: mirrored once read.
+    // Rows from the bottom, as the image's from the top: mirrored once read, unless the frame buffer
+    // holds them top first.
     if (!ReadRows(gl, 0, width, height, bits)) return false;
     if (!ReadAgainWhereMarked(gl, bits, line, width, height, 0) ||
         !ReadAgainWhereMarked(gl, bits, line, width, height, width - 1))
         return false;
-    Into.mirror();
+    if (!TopFirst) Into.mirror();
     return true;
 }
 
@@ -703,12 +706,15 @@ bool TGLSceneViewer::DrawFrame() {
         LogSwallowedFailure("Scene frame not drawn");
     }
     QOpenGLFramebufferObject* read = target;
+    bool topFirst = false;
     if (QOpenGLFramebufferObject* const resolved = FTargets.Resolved.get()) {
-        DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(resolved, target));
+        topFirst = ResolveTopFirst();
+        if (!topFirst)
+            DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(resolved, target));
         read = resolved;
     }
     DRIVER("framebuffer.bind", read->bind());
-    const bool readBack = ReadBack(device, QImage::Format_RGB32, FFrame);
+    const bool readBack = ReadBack(device, QImage::Format_RGB32, FFrame, topFirst);
     DRIVER("framebuffer.bind", target->bind());
     if (!readBack) return FailFrame("Scene frame cannot be read back");
     FFrame.setDevicePixelRatio(ratio);
@@ -716,6 +722,28 @@ bool TGLSceneViewer::DrawFrame() {
     FFailed = false;
     if (FrameCount++ == 0) DrawnViewers().push_back(this);
     return true;
+}
+
+bool TGLSceneViewer::ResolveTopFirst() {
+    if (FNoTopFirstResolve) return false;
+    QOpenGLExtraFunctions* const gl = FContext->extraFunctions();
+    QOpenGLFramebufferObject& target = *FTargets.Target;
+    QOpenGLFramebufferObject& resolved = *FTargets.Resolved;
+    const GLint w = target.width(), h = target.height();
+    // The same copy the toolkit's blit makes, its rows turned over: resolving them costs nothing
+    // more, where turning the image over once read would cost a pass over its memory each frame.
+    return DRIVER("glBlitFramebuffer", [&] {
+        for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
+        }
+        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.handle());
+        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.handle());
+        gl->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        // A driver that takes a multisampled copy only the same way up says so: the toolkit's
+        // blit then resolves, and the image is turned over once read.
+        if (gl->glGetError() == GL_NO_ERROR) return true;
+        FNoTopFirstResolve = true;
+        return false;
+    }());
 }
 
 bool TGLSceneViewer::FailFrame(const char* Why) {

@@ -204,6 +204,10 @@ private:
         std::unique_ptr<QOpenGLFramebufferObject> Target;   // drawn into (multisampled where it can be)
         std::unique_ptr<QOpenGLFramebufferObject> Resolved; // the samples resolved, read from
     };
+    // Resolves the samples of FTargets.Target into FTargets.Resolved, upside down where the driver
+    // can (its rows are then the image's, top first, and need no mirroring once read): true where
+    // it did so.
+    bool ResolveTopFirst();
     // With the context current: the frame buffers for a frame of that many device pixels.
     bool MakeTargets(QSize Device);
     void FreeTargets(TFrameTargets& Targets);
@@ -216,9 +220,10 @@ private:
     // it (a page shown and left, a size changed and taken back): never more than two sizes'.
     TFrameTargets FTargets, FEarlier;
     int64_t FFrameBuffersMade = 0;
-    QImage FFrame;        // the last frame read back
-    bool FFailed = false; // the last frame could not be drawn or read
-    QSize FFailedAt;      // at that size in device pixels
-    bool FDue = true;     // a frame was asked since the last one
+    bool FNoTopFirstResolve = false; // the driver refused a resolve upside down: not asked again
+    QImage FFrame;                   // the last frame read back
+    bool FFailed = false;            // the last frame could not be drawn or read
+    QSize FFailedAt;                 // at that size in device pixels
+    bool FDue = true;                // a frame was asked since the last one
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

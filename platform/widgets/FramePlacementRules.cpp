@@ -27,8 +27,7 @@ bool SizeOurs(const TFrameFit& fit, const TFitRect& client) {
                        [&](const TFitRect& had) { return SameSize(had, client); });
 }
 
-// A place the window had from the fit. (A window whose frame the window manager put at the bounds'
-// corner has its client area where the fit puts it anyway.)
+// A place the window had from the fit.
 bool PlaceOurs(const TFrameFit& fit, const TFitRect& client) {
     return std::any_of(fit.Had.begin(), fit.Had.end(),
                        [&](const TFitRect& had) { return SamePlace(had, client); });

@@ -524,6 +524,48 @@ TEST_F(SceneGL, AFrameInTheColoursOfTheReadBacksMarksIsAFrame) {
     }
 }
 
+// The view's frame (its samples resolved) and the picture are the right way up: what the drawing
+// puts at the top of the viewport is the image's first rows, at any size.
+TEST_F(SceneGL, TheFrameAndThePictureAreTheRightWayUp) {
+    constexpr QRgb top = 0xff2040c0, bottom = 0xffc04020;
+    const auto clearHalves = [&](TRenderContextInfo&) {
+        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+        GLint viewport[4] = {};
+        gl->glGetIntegerv(GL_VIEWPORT, viewport);
+        gl->glEnable(GL_SCISSOR_TEST);
+        for (int half = 0; half < 2; ++half) {
+            const QRgb c = half == 0 ? bottom : top; // rows from the bottom
+            gl->glScissor(0, half * viewport[3] / 2, viewport[2], viewport[3] - viewport[3] / 2);
+            gl->glClearColor(qRed(c) / 255.f, qGreen(c) / 255.f, qBlue(c) / 255.f, 1.f);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+        }
+        gl->glDisable(GL_SCISSOR_TEST);
+    };
+    TGLSceneViewer v;
+    v.Buffer.Scene = &scene;
+    v.Buffer.Camera = &cam;
+    v.Buffer.OnBeforeRender = clearHalves;
+    TGLSceneBuffer b;
+    b.Scene = &scene;
+    b.Camera = &cam;
+    b.OnBeforeRender = clearHalves;
+    for (const QSize size : {QSize(160, 120), QSize(97, 61)}) {
+        v.resize(size);
+        v.Redraw();
+        const QImage frame = v.grabFramebuffer();
+        const QImage picture = b.RenderToImage(size.width() + 40, size.height() + 11);
+        ASSERT_FALSE(frame.isNull()) << "no OpenGL context: run under xvfb-run";
+        ASSERT_FALSE(picture.isNull());
+        for (const QImage* image : {&frame, &picture}) {
+            const int w = image->width(), h = image->height();
+            for (const int x : {0, w / 2, w - 1}) {
+                EXPECT_EQ(Word(*image, x, 0), top) << w << " x " << h << " at column " << x;
+                EXPECT_EQ(Word(*image, x, h - 1), bottom) << w << " x " << h << " at column " << x;
+            }
+        }
+    }
+}
+
 // A view that comes back to a size it had just before (a page shown and left again) draws into
 // the frame buffers it kept for that size; a size it did not have just before makes new ones, and
 // the buffers of the size before that go. Every frame is drawn anew, whichever buffers it uses.
