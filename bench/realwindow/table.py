@@ -1,5 +1,5 @@
 import sys, re, statistics
-# table.py label=log ... : per figure, A median [min-max], B median [min-max], B/A of the medians
+# table.py "label@log" ... : per figure of each series log (series.sh), A median [min-max], B median [min-max], B/A of the medians
 figs = ["previewFirstCpuMs", "previewLaterCpuMs", "previewFirstToLaterCpu", "previewFirstMs", "previewLaterMs",
         "previewFirstFaults", "previewLaterFaults",
         "pageSwitchCpuMs", "pageSwitchFaults", "pageSwitchMs", "pageSwitchFirstCpuMs", "pageSwitchFirstFaults",
