@@ -333,6 +333,12 @@ std::vector<TGLSceneViewer*>& DrawnViewers() {
 
 namespace {
 
+// Clears the errors earlier calls left, so that the next glGetError tells of the calls after it.
+void ClearGLErrors(QOpenGLFunctions& gl) {
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
 TSceneReadPixels& ReadPixelsReplacement() {
     static TSceneReadPixels replacement = nullptr;
     return replacement;
@@ -343,8 +349,7 @@ TSceneReadPixels& ReadPixelsReplacement() {
 // false where the driver reports an error.
 bool ReadRows(QOpenGLFunctions& gl, int32_t Y, int32_t Width, int32_t Rows, uchar* Pixels) {
     return DRIVER("glReadPixels", [&] {
-        for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
-        }
+        ClearGLErrors(gl);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
         if (const TSceneReadPixels replacement = ReadPixelsReplacement())
             replacement(Y, Width, Rows, Pixels);
@@ -733,8 +738,7 @@ bool TGLSceneViewer::ResolveTopFirst() {
     // The same copy the toolkit's blit makes, its rows turned over: resolving them costs nothing
     // more, where turning the image over once read would cost a pass over its memory each frame.
     return DRIVER("glBlitFramebuffer", [&] {
-        for (int i = 0; i < 16 && gl->glGetError() != GL_NO_ERROR; ++i) {
-        }
+        ClearGLErrors(*gl);
         gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.handle());
         gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.handle());
         gl->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);

@@ -53,8 +53,8 @@ TFitStep Ask(TFrameFit& fit, const TFitRect& reported, const TFitRect& client, b
 // The client area that gives the frame the bounds, less what someone else changed: their size or
 // their place stays. Nothing to ask when they changed both, or when the window already has it.
 TFitStep FitTo(TFrameFit& fit, const TFitReport& report, const TFitFrame& frame) {
-    const bool sizeOurs = frame.Known() ? !fit.Sized : SizeOurs(fit, report.Client);
-    const bool placeOurs = frame.Known() ? !fit.Moved : PlaceOurs(fit, report.Client);
+    const bool sizeOurs = !fit.Sized;
+    const bool placeOurs = !fit.Moved;
     if (!sizeOurs && !placeOurs) {
         fit.Phase = TFitPhase::Ended;
         return {};
