@@ -409,6 +409,26 @@ QRgb Word(const QImage& Image, int x, int y) {
     return reinterpret_cast<const QRgb*>(Image.constScanLine(y))[x];
 }
 
+// Clears the viewport of the current context in two halves, alpha and all: First the left (or the
+// bottom, in rows from the bottom) and Second the right (the top).
+void ClearInHalves(QRgb First, QRgb Second, bool Upright) {
+    QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
+    GLint viewport[4] = {};
+    gl->glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLint w = viewport[2], h = viewport[3];
+    gl->glEnable(GL_SCISSOR_TEST);
+    for (int half = 0; half < 2; ++half) {
+        const QRgb c = half == 0 ? First : Second;
+        if (Upright)
+            gl->glScissor(0, half * h / 2, w, h - h / 2);
+        else
+            gl->glScissor(half * w / 2, 0, w - w / 2, h);
+        gl->glClearColor(qRed(c) / 255.f, qGreen(c) / 255.f, qBlue(c) / 255.f, qAlpha(c) / 255.f);
+        gl->glClear(GL_COLOR_BUFFER_BIT);
+    }
+    gl->glDisable(GL_SCISSOR_TEST);
+}
+
 // A read back that leaves rows unwritten is no frame: the view shows its background with its note
 // over the whole view (never the rows that were read, nor the ones nobody wrote), says so once, and
 // shows frames again once the read backs are whole; a picture read back so is no picture. Both the
@@ -479,20 +499,7 @@ TEST_F(SceneGL, AFrameInTheColoursOfTheReadBacksMarksIsAFrame) {
                            {"the first mark left, the second right", first, second}};
     // Both halves cleared, alpha and all, after the frame's clear and before the square is drawn.
     QRgb left = 0, right = 0;
-    const auto clearHalves = [&](TRenderContextInfo& rci) {
-        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-        GLint viewport[4] = {};
-        gl->glGetIntegerv(GL_VIEWPORT, viewport);
-        gl->glEnable(GL_SCISSOR_TEST);
-        for (int half = 0; half < 2; ++half) {
-            const QRgb c = half == 0 ? left : right;
-            gl->glScissor(half * viewport[2] / 2, 0, viewport[2] - viewport[2] / 2, viewport[3]);
-            gl->glClearColor(qRed(c) / 255.f, qGreen(c) / 255.f, qBlue(c) / 255.f, qAlpha(c) / 255.f);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-        }
-        gl->glDisable(GL_SCISSOR_TEST);
-        (void)rci;
-    };
+    const auto clearHalves = [&](TRenderContextInfo&) { ClearInHalves(left, right, false); };
     TGLSceneViewer v;
     v.Buffer.Scene = &scene;
     v.Buffer.Camera = &cam;
@@ -528,19 +535,7 @@ TEST_F(SceneGL, AFrameInTheColoursOfTheReadBacksMarksIsAFrame) {
 // puts at the top of the viewport is the image's first rows, at any size.
 TEST_F(SceneGL, TheFrameAndThePictureAreTheRightWayUp) {
     constexpr QRgb top = 0xff2040c0, bottom = 0xffc04020;
-    const auto clearHalves = [&](TRenderContextInfo&) {
-        QOpenGLFunctions* gl = QOpenGLContext::currentContext()->functions();
-        GLint viewport[4] = {};
-        gl->glGetIntegerv(GL_VIEWPORT, viewport);
-        gl->glEnable(GL_SCISSOR_TEST);
-        for (int half = 0; half < 2; ++half) {
-            const QRgb c = half == 0 ? bottom : top; // rows from the bottom
-            gl->glScissor(0, half * viewport[3] / 2, viewport[2], viewport[3] - viewport[3] / 2);
-            gl->glClearColor(qRed(c) / 255.f, qGreen(c) / 255.f, qBlue(c) / 255.f, 1.f);
-            gl->glClear(GL_COLOR_BUFFER_BIT);
-        }
-        gl->glDisable(GL_SCISSOR_TEST);
-    };
+    const auto clearHalves = [&](TRenderContextInfo&) { ClearInHalves(bottom, top, true); };
     TGLSceneViewer v;
     v.Buffer.Scene = &scene;
     v.Buffer.Camera = &cam;
