@@ -4,15 +4,9 @@
 // does what the test says): the window takes its bounds once the program's short wait for a frame
 // is over, and a frame told later sizes it, moving it only where it still lies as it was put.
 
-#include "tests/app/AppTestSupport.h"
-#include "tests/project/ui/desktop/DesktopTestSupport.h"
+#include "tests/app/TwoHeadsSupport.h"
 
 #include "platform/widgets/FramePlacement.h"
-#include "project/ProjectDocument.h"
-
-#include <QGuiApplication>
-#include <QScreen>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
@@ -24,11 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string Text(const QRect& r) {
-    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
 
 // A window manager that draws no frames: it names its check window on the root window and says
 // it tells frames (_NET_SUPPORTED), and does nothing more of its own. It tells a window's frame,
@@ -107,59 +96,7 @@ private:
     bool announced_ = false;
 };
 
-class TwoHeadsBare : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_EQ(QGuiApplication::screens().size(), 2);
-        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1280, 1024));
-    }
-    void TearDown() override {
-        form.reset();
-        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
-    }
-    // Starts the main window as the program does (it reads its place from the settings file) and
-    // waits until the display shows it.
-    void Start() {
-        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
-        ASSERT_TRUE(form->Started());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
-    }
-    void Close() {
-        EXPECT_TRUE(form->close());
-        form.reset();
-    }
-    QObject* Fit() const {
-        return form->findChild<QObject*>(QStringLiteral("OuterBoundsFit"), Qt::FindDirectChildrenOnly);
-    }
-    // Ends the program's short wait for a frame at once; true once the window has taken the
-    // whole bounds and waits for a late frame only.
-    bool EndFrameWait(const QSize& bounds) {
-        QTimer* wait = Fit() != nullptr ? Fit()->findChild<QTimer*>(QStringLiteral("FrameWait")) : nullptr;
-        if (wait == nullptr || !WaitFor([&] { return wait->isActive(); })) return false;
-        const int interval = wait->interval();
-        wait->start(0);
-        const bool over = WaitFor([&] { return form->size() == bounds && !wait->isActive(); });
-        wait->setInterval(interval);
-        return over && Fit() != nullptr;
-    }
-    static void StorePlace(const QRect& bounds) {
-        TParameters settings;
-        settings.LoadSettings();
-        settings.Settings->SetWindowLeft(bounds.left());
-        settings.Settings->SetWindowTop(bounds.top());
-        settings.Settings->SetWindowWidth(bounds.width());
-        settings.Settings->SetWindowHeight(bounds.height());
-        settings.Settings->SetWindowMaximized(false);
-        ASSERT_TRUE(settings.SaveSettings());
-    }
-
-    TTestApplicationFirst application; // before the members that need it
-    TTestInstallation installation;
-    TMessageRecorder recorder;
-    TDialogAnswers answers;
-    std::unique_ptr<TformQuelvoDuebelMain> form;
-};
+using TwoHeadsBare = TTwoHeadsFixture;
 
 // Without a window manager the window has no frame: the client area has the bounds, as soon as
 // the display shows it. A first start is centred on the primary head at 1024 x 768.
@@ -200,7 +137,7 @@ TEST_F(TwoHeadsBare, UnderAWindowManagerThatDrawsNoFramesTheWindowTakesItsBounds
     // Until then the window leaves room for the frame it expects.
     EXPECT_LT(form->width(), bounds.width());
     EXPECT_LT(form->height(), bounds.height());
-    ASSERT_TRUE(EndFrameWait(bounds.size()));
+    ASSERT_NO_FATAL_FAILURE(EndFrameWait(bounds.size()));
     EXPECT_TRUE(WaitFor([&] { return FrameOnDisplay(form.get()) == bounds; }))
         << Text(FrameOnDisplay(form.get()));
     EXPECT_EQ(OuterBounds(*form), bounds);
@@ -228,7 +165,7 @@ TEST_F(TwoHeadsBare, AFrameToldLateSizesTheWindowAndNeverMovesItBackOverTheEngin
         SCOPED_TRACE(row.What);
         ASSERT_NO_FATAL_FAILURE(StorePlace(bounds));
         ASSERT_NO_FATAL_FAILURE(Start());
-        ASSERT_TRUE(EndFrameWait(bounds.size()));
+        ASSERT_NO_FATAL_FAILURE(EndFrameWait(bounds.size()));
         ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(form.get()) == bounds; }))
             << Text(FrameOnDisplay(form.get()));
         if (!row.MovedTo.isNull()) {

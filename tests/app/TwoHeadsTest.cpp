@@ -3,35 +3,20 @@
 // comes back on the head it was closed on, with the bounds it was closed with also where the
 // window manager frames it late; a first start opens it centred on the primary head.
 
-#include "tests/app/AppTestSupport.h"
-#include "tests/project/ui/desktop/DesktopTestSupport.h"
+#include "tests/app/TwoHeadsSupport.h"
 
 #include "platform/widgets/FramePlacement.h"
-#include "project/ProjectDocument.h"
-#include "tests/support/WindowManager.h"
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
-TWindowManager& TwoHeadsWindowManager();
-
 namespace {
-
-std::string Text(const QRect& r) {
-    return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-           std::to_string(r.height());
-}
-
-QScreen* Head(int number) {
-    const QList<QScreen*> heads = QGuiApplication::primaryScreen()->virtualSiblings();
-    return number < heads.size() ? heads[number] : nullptr;
-}
 
 // The whole desktop, both heads and the frames, for a look by eye: saved only when
 // QUELVO_SCREENSHOTS names a folder.
@@ -47,25 +32,12 @@ void DesktopPicture(QWidget* window, const std::string& name) {
               QStringLiteral(".png"));
 }
 
-class TwoHeads : public ::testing::Test {
+class TwoHeads : public TTwoHeadsFixture {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(QGuiApplication::screens().size(), 2);
-        ASSERT_EQ(Head(0), QGuiApplication::primaryScreen());
-        ASSERT_EQ(Head(0)->geometry(), QRect(0, 0, 1280, 1024));
-        ASSERT_EQ(Head(1)->geometry(), QRect(1280, 0, 1280, 1024));
-    }
-    void TearDown() override {
-        form.reset();
-        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
-    }
     // Starts the main window as the program does (it reads its place from the settings file) and
     // waits until the window manager has framed it.
     void Start() {
-        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
-        ASSERT_TRUE(form->Started());
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
+        ASSERT_NO_FATAL_FAILURE(TTwoHeadsFixture::Start());
         ASSERT_TRUE(WaitFor([&] { return FrameOnDisplay(form.get()).height() > form->height(); }))
             << "the window manager framed no window";
         // The engineer moves a window the window manager has placed: a window manager under load
@@ -76,20 +48,6 @@ protected:
     }
     // Whether the program still fits the window's place to the frame the window manager told.
     bool Fitting() const { return Fit() != nullptr; }
-    QObject* Fit() const {
-        return form->findChild<QObject*>(QStringLiteral("OuterBoundsFit"), Qt::FindDirectChildrenOnly);
-    }
-    // Stores the window's place in the settings file, as a close does.
-    static void StorePlace(const QRect& bounds, bool maximised) {
-        TParameters settings;
-        settings.LoadSettings();
-        settings.Settings->SetWindowLeft(bounds.left());
-        settings.Settings->SetWindowTop(bounds.top());
-        settings.Settings->SetWindowWidth(bounds.width());
-        settings.Settings->SetWindowHeight(bounds.height());
-        settings.Settings->SetWindowMaximized(maximised);
-        ASSERT_TRUE(settings.SaveSettings());
-    }
     static QRect StoredPlace() {
         TParameters stored;
         EXPECT_TRUE(stored.LoadSettings());
@@ -109,12 +67,6 @@ protected:
         })) << Text(FrameOnDisplay(form.get()))
             << " on " << Text(head->geometry());
     }
-
-    TTestApplicationFirst application; // before the members that need it
-    TTestInstallation installation;
-    TMessageRecorder recorder;
-    TDialogAnswers answers;
-    std::unique_ptr<TformQuelvoDuebelMain> form;
 };
 
 // The engineer moves and sizes the window (the window manager may shift it), closes it and starts
@@ -144,8 +96,7 @@ TEST_F(TwoHeads, TheMainWindowComesBackOnTheHeadItWasClosedOn) {
             ExpectMaximisedOn(Head(row.Head));
         }
         const QRect closed = OuterBounds(*form);
-        EXPECT_TRUE(form->close());
-        form.reset();
+        Close();
 
         EXPECT_EQ(StoredPlace(), closed);
         TParameters stored;
@@ -161,8 +112,7 @@ TEST_F(TwoHeads, TheMainWindowComesBackOnTheHeadItWasClosedOn) {
         EXPECT_TRUE(WaitFor([&] { return form->screen() == Head(row.Head); }))
             << form->screen()->name().toStdString();
         DesktopPicture(form.get(), std::string("restored ") + row.What);
-        EXPECT_TRUE(form->close());
-        form.reset();
+        Close();
     }
 }
 
@@ -201,27 +151,13 @@ TEST_F(TwoHeads, AWindowFramedLateKeepsItsBoundsFromStartToStart) {
             ~TGoingOn() { TwoHeadsWindowManager().Resume(); }
         } goingOn;
         ASSERT_TRUE(TwoHeadsWindowManager().Pause());
-        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
-        ASSERT_TRUE(form->Started());
-        form->show();
-        ASSERT_TRUE(Fitting());
-        QTimer* wait = Fit()->findChild<QTimer*>(QStringLiteral("FrameWait"));
-        ASSERT_NE(wait, nullptr);
-        ASSERT_TRUE(WaitFor([&] { return wait->isActive(); })) << "the window waits for no frame";
-        const int interval = wait->interval();
-        // Without a frame in the wait the window takes the whole bounds, and then waits for a late
-        // frame only.
-        wait->start(0);
-        ASSERT_TRUE(WaitFor([&] { return form->size() == bounds.size() && !wait->isActive(); }))
-            << form->width() << "x" << form->height();
-        ASSERT_TRUE(Fitting());
-        wait->setInterval(interval);
+        ASSERT_NO_FATAL_FAILURE(Open());
+        ASSERT_NO_FATAL_FAILURE(EndFrameWait(bounds.size()));
         ASSERT_TRUE(TwoHeadsWindowManager().Resume());
         ExpectFrame(bounds);
         EXPECT_TRUE(WaitFor([&] { return !Fitting(); })) << "the late frame was never fitted";
         EXPECT_EQ(OuterBounds(*form), bounds);
-        EXPECT_TRUE(form->close());
-        form.reset();
+        Close();
         EXPECT_EQ(StoredPlace(), bounds);
     }
 }
