@@ -24,6 +24,7 @@
 // installation.
 #include "app/mainwindow/MainForm.h"
 #include "app/mainwindow/QuelvoTreeHandler.h"
+#include "bench/BenchMainWindow.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
 #include "drawing/Grafikanzeige.h"
@@ -39,49 +40,20 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEventLoop>
-#include <QPaintEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace {
-
-// Counts the paint events of the widgets and the area they paint.
-class TPaintCounter : public QObject {
-public:
-    int64_t Paints = 0;
-    int64_t Area = 0;
-    int64_t Flushes = 0; // the window's repaints (flushes of its image to the display)
-    QWidget* Watched = nullptr;
-    int64_t WatchedPaints = 0; // the paint events of one widget (the overview's list)
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::UpdateRequest && watched->isWidgetType() &&
-            static_cast<QWidget*>(watched)->isWindow())
-            ++Flushes;
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
-            ++Paints;
-            if (watched == Watched) ++WatchedPaints;
-            for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
-                Area += int64_t(r.width()) * r.height();
-        }
-        return false;
-    }
-};
 
 struct TBenchWindow {
     std::unique_ptr<TformQuelvoDuebelMain> Form;
@@ -95,19 +67,6 @@ struct TBenchWindow {
 TBenchWindow* gWindow = nullptr;
 bool gBrief = false; // one short run of each case
 
-// The CPU time of the calling (the window's) thread in ms.
-double ThreadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-// Runs the event loop until `done`, at most about 20 s.
-bool RunUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 400 && !done(); ++i) QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return done();
-}
-
 // Runs the event loop until the drawing's view has painted a frame after `before` frames.
 bool WaitForFrame(TGLSceneViewer* viewer, int32_t before) {
     return RunUntil([&] { return viewer->FrameCount > before; });
@@ -118,12 +77,6 @@ TValidateEdit* OpenEditor(TVirtualStringTree* tree) {
     for (auto* e : tree->viewport()->findChildren<TValidateEdit*>(QStringLiteral("QuelvoValueEditor")))
         if (e->isVisible()) return e;
     return nullptr;
-}
-
-void ShowPage(TBenchWindow& w, const char* name) {
-    QWidget* page = w.Form->findChild<QWidget*>(QString::fromUtf8(name));
-    if (w.Pages->currentWidget() != page) w.Pages->setCurrentWidget(page);
-    QApplication::processEvents();
 }
 
 // One change: the cell's editor opened as a click does, the value typed and stored with Return,
@@ -159,30 +112,6 @@ bool ChangeOnDrawing(TBenchWindow& w, int32_t id, const char* value) {
     return WaitForFrame(w.Viewer, before);
 }
 
-// Runs the event loop until the window has been quiet (no widget painted, no repaint of the
-// window) for 40 ms, at most 3 s. Returns the moment of the last activity seen and the window
-// thread's CPU time then.
-struct TQuiet {
-    std::chrono::steady_clock::time_point At;
-    double CpuMs;
-};
-TQuiet RunUntilQuiet(const TPaintCounter& counter) {
-    using clock = std::chrono::steady_clock;
-    TQuiet last{clock::now(), ThreadCpuMs()};
-    int64_t seen = counter.Paints + counter.Flushes;
-    const auto end = last.At + std::chrono::seconds(3);
-    while (clock::now() - last.At < std::chrono::milliseconds(40) && clock::now() < end) {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (counter.Paints + counter.Flushes != seen) {
-            seen = counter.Paints + counter.Flushes;
-            last = {clock::now(), ThreadCpuMs()};
-        }
-    }
-    return last;
-}
-
 // The timed loop shared by the cases: `prepare` (untimed) and `step` (timed, true when the
 // window showed its result) once each iteration. The time runs from the step's start until the
 // window has repainted the last of what the step changed (the events after it are run until the
@@ -198,11 +127,11 @@ void Measure(benchmark::State& state, TBenchWindow& w, const std::function<void(
         prepare();
         RunUntilQuiet(counter);
         const auto start = std::chrono::steady_clock::now();
-        const double startCpu = ThreadCpuMs();
+        const double startCpu = TThreadCounters::Now().CpuMs;
         const bool shown = step(counter);
         const TQuiet done = RunUntilQuiet(counter);
         state.SetIterationTime(std::chrono::duration<double>(done.At - start).count());
-        cpu += done.CpuMs - startCpu;
+        cpu += done.Counters.CpuMs - startCpu;
         if (!shown) {
             state.SkipWithError("the window did not show the step's result");
             break;
@@ -229,7 +158,7 @@ void BM_MainWindowInputChange(benchmark::State& state) {
     TBenchWindow& w = *gWindow;
     const bool load = state.range(0) == 0;
     const bool graphic = state.range(1) != 0;
-    ShowPage(w, graphic ? "tsGraphicInput" : "tsTableInput");
+    ShowPage(w.Pages, graphic ? "tsGraphicInput" : "tsTableInput");
     const int32_t id = load ? ParamId::DesignN : ParamId::PlateThickness;
     const char* values[2] = {load ? "32.5" : "22", load ? "30" : "25"};
     int turn = 0;
@@ -247,7 +176,7 @@ void BM_MainWindowInputChange(benchmark::State& state) {
 // A language switch on the table input page: English to German, German to English.
 void BM_MainWindowLanguage(benchmark::State& state) {
     TBenchWindow& w = *gWindow;
-    ShowPage(w, "tsTableInput");
+    ShowPage(w.Pages, "tsTableInput");
     QAction* languages[2] = {w.Form->findChild<QAction*>(QStringLiteral("actSpracheDeutsch")),
                              w.Form->findChild<QAction*>(QStringLiteral("actSpracheEnglisch"))};
     int turn = 0;
@@ -269,7 +198,7 @@ void BM_MainWindowCalc(benchmark::State& state) {
     QAction* calc = w.Form->findChild<QAction*>(QStringLiteral("actCalcProject"));
     QWidget* overviewPage = w.Form->findChild<QWidget*>(QStringLiteral("tsResultOverview"));
     // Whatever the page change leaves to repaint is done before the clock runs.
-    const auto prepare = [&] { ShowPage(w, "tsTableInput"); };
+    const auto prepare = [&] { ShowPage(w.Pages, "tsTableInput"); };
     const auto step = [&](const TPaintCounter& counter) {
         const int64_t before = counter.WatchedPaints;
         calc->trigger();
@@ -284,7 +213,7 @@ void BM_MainWindowCalc(benchmark::State& state) {
     step(first);
     qApp->removeEventFilter(&first);
     Measure(state, w, prepare, step);
-    ShowPage(w, "tsTableInput");
+    ShowPage(w.Pages, "tsTableInput");
 }
 
 void Register() {
@@ -362,13 +291,7 @@ int main(int argc, char** argv) {
     // advertisement.
     QTemporaryDir config;
     const std::filesystem::path folder = config.path().toStdString();
-    std::filesystem::create_directories(folder / ".quelvo");
-    std::ofstream(folder / ".quelvo" / "user.reg") << "[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000000\n";
-    Win::TPlatformLocations locations;
-    locations.ProgramFile = std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
-    locations.UserConfigFolder = folder;
-    locations.DocumentsFolder = folder;
-    Win::SetPlatformLocations(locations);
+    UsePrivateConfiguration(folder);
 
     const std::filesystem::path project = folder / "hexagon.rzq";
     if (!WriteProject(project)) return 1;
@@ -401,7 +324,7 @@ int main(int argc, char** argv) {
         w.Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger();
         QApplication::processEvents();
         if (w.Overview->ChildCount(nullptr) == 0 || w.ShortResult->ChildCount(nullptr) == 0) return 1;
-        ShowPage(w, "tsTableInput");
+        ShowPage(w.Pages, "tsTableInput");
         gWindow = &w;
         Register();
         ::benchmark::RunSpecifiedBenchmarks();

@@ -17,6 +17,7 @@
 // --window=WxH gives the window another size (e.g. 1920x1200). Needs a display (xvfb-run; the
 // window may be larger than the screen) and the build tree's installation.
 #include "app/mainwindow/MainForm.h"
+#include "bench/BenchMainWindow.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
 #include "drawing/Grafikanzeige.h"
@@ -29,8 +30,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
-#include <QPaintEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,15 +37,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,73 +55,6 @@ struct TBenchWindow {
 };
 TBenchWindow* gWindow = nullptr;
 bool gBrief = false; // one short run of each case
-
-// The calling (the window's) thread's CPU time in ms and its page faults (minor and major).
-struct TThreadCounters {
-    double CpuMs = 0;
-    long Faults = 0;
-    static TThreadCounters Now() {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        rusage usage{};
-        getrusage(RUSAGE_THREAD, &usage);
-        return {double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6, usage.ru_minflt + usage.ru_majflt};
-    }
-    TThreadCounters operator-(const TThreadCounters& o) const { return {CpuMs - o.CpuMs, Faults - o.Faults}; }
-};
-
-// Runs the event loop until `done`, at most 20 s.
-bool RunUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done() && std::chrono::steady_clock::now() < end) {
-        QEventLoop loop;
-        QTimer::singleShot(5, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
-}
-
-// Counts the paint events of the widgets and the window's repaints.
-class TPaintCounter : public QObject {
-public:
-    int64_t Paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if ((event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) &&
-            watched->isWidgetType())
-            ++Paints;
-        return false;
-    }
-};
-
-// Runs the event loop until the window has been quiet (nothing painted) for 40 ms, at most 3 s;
-// returns the moment of the last paint seen and the window thread's counters then.
-struct TQuiet {
-    std::chrono::steady_clock::time_point At;
-    TThreadCounters Counters;
-};
-TQuiet RunUntilQuiet(const TPaintCounter& counter) {
-    using clock = std::chrono::steady_clock;
-    TQuiet last{clock::now(), TThreadCounters::Now()};
-    int64_t seen = counter.Paints;
-    const auto end = last.At + std::chrono::seconds(3);
-    while (clock::now() - last.At < std::chrono::milliseconds(40) && clock::now() < end) {
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-        if (counter.Paints != seen) {
-            seen = counter.Paints;
-            last = {clock::now(), TThreadCounters::Now()};
-        }
-    }
-    return last;
-}
-
-void ShowPage(TBenchWindow& w, const char* name) {
-    QWidget* page = w.Form->findChild<QWidget*>(QString::fromUtf8(name));
-    if (w.Pages->currentWidget() != page) w.Pages->setCurrentWidget(page);
-}
 
 // Closes the print preview once its page area has painted, and notes the window thread's
 // counters and the time then.
@@ -193,7 +120,7 @@ void BM_GraphicPage(benchmark::State& state) {
     qApp->installEventFilter(&counter);
     // To the graphic page and back once untimed: the page's first showing.
     for (const char* page : {"tsGraphicInput", "tsTableInput"}) {
-        ShowPage(w, page);
+        ShowPage(w.Pages, page);
         RunUntilQuiet(counter);
     }
     TThreadCounters there, back;
@@ -203,7 +130,7 @@ void BM_GraphicPage(benchmark::State& state) {
         const int32_t frames = w.Viewer->FrameCount;
         const auto start = std::chrono::steady_clock::now();
         const TThreadCounters before = TThreadCounters::Now();
-        ShowPage(w, "tsGraphicInput");
+        ShowPage(w.Pages, "tsGraphicInput");
         const TQuiet shown = RunUntilQuiet(counter);
         if (w.Viewer->FrameCount == frames) {
             state.SkipWithError("the graphic page showed no frame of the drawing");
@@ -215,7 +142,7 @@ void BM_GraphicPage(benchmark::State& state) {
         there.Faults += used.Faults;
         // Back, untimed.
         const TThreadCounters leaving = TThreadCounters::Now();
-        ShowPage(w, "tsTableInput");
+        ShowPage(w.Pages, "tsTableInput");
         const TThreadCounters returned = RunUntilQuiet(counter).Counters - leaving;
         back.CpuMs += returned.CpuMs;
         back.Faults += returned.Faults;
@@ -267,13 +194,7 @@ int main(int argc, char** argv) {
     // advertisement, and a copy of the project.
     QTemporaryDir config;
     const std::filesystem::path folder = config.path().toStdString();
-    std::filesystem::create_directories(folder / ".quelvo");
-    std::ofstream(folder / ".quelvo" / "user.reg") << "[Software\\Quelvo Oy]\n\"ShowAdd\"=dword:00000000\n";
-    Win::TPlatformLocations locations;
-    locations.ProgramFile = std::filesystem::path(QUELVO_BIN_DIR) / "QuelvoHelmquad";
-    locations.UserConfigFolder = folder;
-    locations.DocumentsFolder = folder;
-    Win::SetPlatformLocations(locations);
+    UsePrivateConfiguration(folder);
     const std::filesystem::path project = folder / "corner_six.rzq";
     std::filesystem::copy_file(std::filesystem::path(QUELVO_BENCH_DIR) / "realwindow" / "corner_six.rzq",
                                project);
@@ -296,7 +217,7 @@ int main(int argc, char** argv) {
         // and one for the few pixels drawn ahead).
         w.Form->findChild<QAction*>(QStringLiteral("actSpracheEnglisch"))->trigger();
         w.Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger();
-        ShowPage(w, "tsTableInput");
+        ShowPage(w.Pages, "tsTableInput");
         if (!RunUntil([&] { return w.Viewer->FrameCount > 0 && w.Viewer->PictureBufferCount() >= 2; }))
             return Fail("the drawing made nothing ahead for the report's pictures");
         TPaintCounter counter;
