@@ -645,6 +645,10 @@ def main():
 
         if a.skip_long:
             return
+        # Back on the table input page (the page switch and the rotation left the graphic page
+        # shown), where the input changes are made.
+        s.click(*table_tab)
+        s.quiet_after(time.monotonic() - 0.001, timeout=10)
         # The long session: 100 input changes (with those above), 20 previews, 5 Opens.
         done = 20
         for i in range(5):
