@@ -863,7 +863,17 @@ void TGrafikanzeige::PreparePictureStep(QSize Picture) {
     Document->RenderToMetafile(8, 8, 1.0);
     // The preview that asks for the pictures fills its report too, whose text layouts take some
     // 11 MB of small blocks the first time: the heap's pages for them are written now, at idle.
-    QTimer::singleShot(0, viewer, [] { PrepareHeapForSmallBlocks(kFirstReportHeapBytes); });
+    PrepareHeapStep(1);
+}
+
+void TGrafikanzeige::PrepareHeapStep(int32_t Step) {
+    // A quarter more each step (the pages written before are taken again without faults), so that
+    // the window answers between them.
+    constexpr int32_t steps = 4;
+    QTimer::singleShot(0, Document->View->Viewer, [this, Step] {
+        PrepareHeapForSmallBlocks(kFirstReportHeapBytes / steps * Step);
+        if (Step < steps) PrepareHeapStep(Step + 1);
+    });
 }
 
 void TGrafikanzeige::KeepCamera() {

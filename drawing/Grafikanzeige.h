@@ -86,7 +86,7 @@ public:
     // otherwise make inside the engineer's first request for it: the picture's frame buffer (two
     // steps), the images the report's two pictures are read back into (a step each), the
     // driver's states for drawing a picture (a picture of a few pixels) and the heap's pages for
-    // the report's first fill (PrepareHeapForSmallBlocks). Begins
+    // the report's first fill (PrepareHeapForSmallBlocks, a quarter a step). Begins
     // kPicturePreparationDelayMs after the view has shown its first frame (the single-shot timer
     // "picturePreparationTimer", a child of this object, until then); each step runs on its own
     // from the event loop, so the window answers between them. Once per drawing; nothing without
@@ -118,6 +118,8 @@ protected:
 private:
     QSize FPictureToPrepare; // the picture asked for ahead, once; empty until then
     void PreparePictureStep(QSize Picture);
+    // Step Step (1 to 4) of writing the heap's pages for the report's first fill, at idle.
+    void PrepareHeapStep(int32_t Step);
     // Entity operations (current colour, current object node).
     TCAD_Entity* AddCircleEntity(int16_t Color, const TPoint3D& Centre, double Thickness, double Radius);
     TCAD_Entity* AddLineEntity(int16_t Color, const TPoint3D& Start, const TPoint3D& End);

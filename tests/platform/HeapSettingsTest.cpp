@@ -83,11 +83,11 @@ long PageFaults() {
 }
 
 // A command's small blocks after the start (a report's text layouts: 6 MB in blocks of 1 KiB,
-// each written), where `Prepared` after PrepareHeapForSmallBlocks of 8 MB: kFaultedIn when more than
-// a tenth of their pages were faulted in while they were taken.
-int SmallBlocksOfACommand(bool Prepared) {
+// each written), after PrepareHeapForSmallBlocks of 8 MB in `Steps` growing calls (none: 0): kFaultedIn when
+// more than a tenth of their pages were faulted in while they were taken.
+int SmallBlocksOfACommand(int Steps) {
     PrepareHeapForRepaints();
-    if (Prepared) PrepareHeapForSmallBlocks(8u << 20);
+    for (int step = 1; step <= Steps; ++step) PrepareHeapForSmallBlocks((8u << 20) / Steps * step);
     constexpr size_t size = 1024, count = 6 * 1024, pages = size * count / 4096;
     static void* blocks[count]; // nothing of the check's own taken while it counts
     const long before = PageFaults();
@@ -116,8 +116,10 @@ TEST(HeapSettings, LargerBlocksStillRaiseTheThresholdsAsTheLibraryAdjustsThem) {
 // pages are faulted in as they are taken (which shows that the check sees them).
 TEST(HeapSettings, APreparedHeapHoldsWrittenPagesForACommandsSmallBlocks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(true)), testing::ExitedWithCode(kHeld), "");
-    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(false)), testing::ExitedWithCode(kFaultedIn), "");
+    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(1)), testing::ExitedWithCode(kHeld), "") << "at once";
+    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(4)), testing::ExitedWithCode(kHeld), "")
+        << "a quarter a step";
+    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(0)), testing::ExitedWithCode(kFaultedIn), "");
 }
 
 #endif
