@@ -33,6 +33,16 @@
 
 class TWindowManager {
 public:
+    // The display's atom of a name, made where none bore it yet.
+    static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+            nullptr);
+        const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
     TWindowManager() = default;
     TWindowManager(const TWindowManager&) = delete;
     TWindowManager& operator=(const TWindowManager&) = delete;
@@ -150,14 +160,6 @@ private:
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
         for (int i = 0; i < screenNumber && it.rem > 0; ++i) xcb_screen_next(&it);
         return it.data->root;
-    }
-    static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
-            nullptr);
-        const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        std::free(reply);
-        return atom;
     }
     static std::vector<xcb_atom_t> Properties(xcb_connection_t* connection, xcb_window_t window) {
         std::vector<xcb_atom_t> atoms;
