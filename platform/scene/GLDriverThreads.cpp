@@ -7,8 +7,8 @@
 // stack overflow is seen too.
 #include "platform/scene/GLDriverThreads.h"
 
+#include "platform/process/SignalHooks.h"
 #include "platform/scene/GLDriverCall.h"
-#include "platform/win/SignalHooks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -40,7 +40,7 @@ template <typename TStart> struct TStartOf {
 template <typename TResult, typename TStart> TResult Trampoline(void* data) {
     auto* start = static_cast<TStartOf<TStart>*>(data);
     StartedInCall = start->Call;
-    Win::UseAlternateStack(kDriverThreadAlternateStack);
+    Proc::UseAlternateStack(kDriverThreadAlternateStack);
     const TStart function = start->Start;
     void* argument = start->Argument;
     delete start;

@@ -1,10 +1,10 @@
 // The OpenGL start guard: the open mark, the signal handlers and the watchdog.
 #include "platform/scene/GLStartGuard.h"
 
+#include "platform/process/SignalHooks.h"
 #include "platform/scene/GLDriverCall.h"
 #include "platform/scene/GLDriverThreads.h"
 #include "platform/win/FailureLog.h"
-#include "platform/win/SignalHooks.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -89,7 +89,7 @@ TGLStartGuard::~TGLStartGuard() {
     if (FActive) {
         // A normal end: this start's mark goes (and with it a verdict it retried and got past).
         if (RemoveMark(true)) FFiles.SyncLastWrite();
-        Win::RemoveSignalHook();
+        Proc::RemoveSignalHook();
     }
     if (InstalledGLStartGuard() == this) InstallGLStartGuard(nullptr);
 }
@@ -141,7 +141,7 @@ void TGLStartGuard::Activate() {
                         "process; a fault there is not taken for the driver's");
     FAppend = FFiles.PrepareSignalAppend();
     InstallGLStartGuard(this);
-    if (!Win::InstallSignalHook(&TGLStartGuard::OnSignal))
+    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
 }
@@ -275,7 +275,7 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, bool Ending) {
     // in one of its calls (at any time; named by the window thread's call in progress, else by
     // the call that started it).
     const char* call = nullptr;
-    if (Win::IsOwnFault(Signal, Info)) {
+    if (Proc::IsOwnFault(Signal, Info)) {
         const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
         if (GLDriverThreads::IsWindowThread())
             call = current;

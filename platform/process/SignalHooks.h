@@ -1,15 +1,12 @@
 #pragma once
 // What the process does when a signal ends it: a hook of the program's runs first, then a handler
 // that was there before (a sanitizer's report, a crash reporter), then the signal takes its default
-// action (the process ends as the signal asks, a core file included). And a file written whole
-// from inside such a hook, with calls that are safe in a signal handler. Qt-free.
+// action (the process ends as the signal asks, a core file included). Qt-free.
 
 #include <csignal>
-#include <string>
-#include <string_view>
-#include <vector>
+#include <cstddef>
 
-namespace Win {
+namespace Proc {
 
 // The signals that report a fault of the code that runs (a crash): SIGSEGV, SIGBUS, SIGILL,
 // SIGFPE, SIGABRT, SIGTRAP, SIGSYS.
@@ -46,24 +43,4 @@ void RemoveSignalHook();
 // thread ends), so that a stack overflow there still runs the hook.
 void UseAlternateStack(std::size_t Size);
 
-// A file replaced whole from a signal handler: the text goes to a temporary file beside it
-// (created exclusively, never through a symbolic link, under the hidden name form of the atomic
-// save, ".<name>.~save-XXXXXX", whose leftovers the next save removes), is synced, and is renamed
-// over the file; the folder is synced. Everything is prepared ahead: Write allocates nothing.
-class TPreparedFileWrite {
-public:
-    TPreparedFileWrite() = default;
-    // For the file at Path, the end of any chain of symbolic links (its folder exists).
-    explicit TPreparedFileWrite(const std::string& Path);
-    bool Prepared() const { return !FPath.empty(); }
-    const std::string& Path() const { return FPath; }
-    // Writes the parts one after the other as the file's text; false when that failed. Safe in a
-    // signal handler.
-    bool Write(const std::string_view* Parts, int Count) const;
-
-private:
-    std::string FPath, FFolder;
-    std::vector<std::string> FTemporaries; // a few names, tried in turn
-};
-
-} // namespace Win
+} // namespace Proc

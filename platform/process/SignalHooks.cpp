@@ -1,5 +1,5 @@
-// Signal hooks and the file written from a signal handler.
-#include "platform/win/SignalHooks.h"
+// Signal hooks.
+#include "platform/process/SignalHooks.h"
 
 #include <array>
 #include <atomic>
@@ -7,10 +7,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
-namespace Win {
+namespace Proc {
 
 namespace {
 
@@ -174,58 +173,4 @@ void UseAlternateStack(std::size_t Size) {
     ThreadStack.Memory = memory;
 }
 
-TPreparedFileWrite::TPreparedFileWrite(const std::string& Path) : FPath(Path) {
-    const size_t slash = Path.rfind('/');
-    FFolder = slash == std::string::npos ? "." : slash == 0 ? "/" : Path.substr(0, slash);
-    const std::string name = slash == std::string::npos ? Path : Path.substr(slash + 1);
-    // The atomic save's hidden temporary form: "." + name + ".~save-" and six letters or digits.
-    static constexpr char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    std::random_device seed;
-    std::mt19937 random(seed());
-    std::uniform_int_distribution<size_t> pick(0, sizeof letters - 2);
-    for (int n = 0; n < 4; ++n) {
-        std::string temporary = FFolder + "/." + name + ".~save-";
-        for (int k = 0; k < 6; ++k) temporary += letters[pick(random)];
-        FTemporaries.push_back(std::move(temporary));
-    }
-}
-
-bool TPreparedFileWrite::Write(const std::string_view* Parts, int Count) const {
-    for (const std::string& temporary : FTemporaries) {
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST) continue; // a leftover of that name: the next one
-            return false;
-        }
-        bool written = true;
-        for (int i = 0; written && i < Count; ++i) {
-            const char* data = Parts[i].data();
-            size_t left = Parts[i].size();
-            while (written && left > 0) {
-                const ssize_t n = write(fd, data, left);
-                if (n < 0 && errno == EINTR) continue;
-                written = n > 0;
-                if (written) {
-                    data += n;
-                    left -= static_cast<size_t>(n);
-                }
-            }
-        }
-        written = fsync(fd) == 0 && written;
-        written = close(fd) == 0 && written;
-        if (written) written = rename(temporary.c_str(), FPath.c_str()) == 0;
-        if (!written) {
-            unlink(temporary.c_str());
-            return false;
-        }
-        const int folder = open(FFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            close(folder);
-        }
-        return true;
-    }
-    return false;
-}
-
-} // namespace Win
+} // namespace Proc

@@ -1,0 +1,52 @@
+#pragma once
+// Whether a start of the program is still running, by construction: each start holds an
+// exclusive lock on a file of its own ("<token>.live" in a folder of the user's) for its whole
+// life, and the kernel releases that lock when the process ends, however it ends (a crash, a
+// SIGKILL, an out-of-memory kill). Another start asks by trying the lock: no process ids, start
+// times, boot ids or host names, so another PID namespace (a sandbox, a container sharing the
+// home), a second installation or a pid used again change nothing. Qt-free.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Proc {
+
+enum class TStartLiveness {
+    Running, // its lock is held: the start runs (this process's own token included)
+    Ended,   // its lock is free, or its file is gone: the start has ended
+};
+
+// Whether a token can name a start: 32 lowercase hex digits.
+bool IsStartToken(std::string_view Token);
+
+// This process's token in Folder, made on the first call for that folder and held until the
+// process ends (the file is locked through a descriptor that is closed on exec, so a program the
+// start runs does not keep it alive). Empty when the folder cannot hold the file (read-only,
+// full, missing and not creatable): the start then cannot be told apart from an ended one there.
+std::string ThisStartToken(const std::filesystem::path& Folder);
+
+// Whether the start of that token in Folder is running. A token that names no file, or a file
+// that cannot be opened, is Ended.
+TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view Token);
+
+// Removes the files of ended starts in Folder (each only once its lock was had), but for those
+// whose tokens Keep returns true for (a record still naming them). Returns how many went.
+template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& Keep);
+int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token);
+
+} // namespace Proc
+
+template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Folder, F&& Keep) {
+    std::error_code error;
+    int removed = 0;
+    for (std::filesystem::directory_iterator it(Folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != 37 || name.compare(32, 5, ".live") != 0) continue;
+        const std::string token = name.substr(0, 32);
+        if (!IsStartToken(token) || Keep(std::string_view(token))) continue;
+        removed += RemoveEndedStartFile(Folder, token);
+    }
+    return removed;
+}
