@@ -19,6 +19,7 @@ constexpr std::array<int, 15> kEndingSignals = {SIGTERM, SIGINT,  SIGHUP,  SIGQU
                                                 SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
 
 std::atomic<TSignalHook> Hook{nullptr};
+std::atomic<TSurvivedHook> SurvivedHook{nullptr};
 // A fault runs the hook once per process; the others wait until it is done.
 std::atomic_flag FaultHookRan = ATOMIC_FLAG_INIT;
 std::atomic<bool> FaultHookDone{false};
@@ -35,9 +36,9 @@ bool IsHandler(const struct sigaction& action) {
                : action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN && action.sa_handler != nullptr;
 }
 
-void RunHook(int signal, const siginfo_t* info) {
+void RunHook(int signal, const siginfo_t* info, const void* context) {
     const bool ending = IsFaultSignal(signal) || signal <= 0 || signal >= NSIG || !IsHandler(Earlier[signal]);
-    if (TSignalHook hook = Hook.load()) hook(signal, info, ending);
+    if (TSignalHook hook = Hook.load()) hook(signal, info, context, ending);
 }
 
 void DefaultAction(int signal) {
@@ -58,9 +59,9 @@ void OnSignal(int signal, siginfo_t* info, void* context) {
     const int saved = errno;
     const bool fault = IsFaultSignal(signal);
     if (!fault) {
-        RunHook(signal, info);
+        RunHook(signal, info, context);
     } else if (!FaultHookRan.test_and_set()) {
-        RunHook(signal, info);
+        RunHook(signal, info, context);
         FaultHookDone.store(true);
     } else {
         // Another thread's fault is being told: its hook writes first (a few seconds at most).
@@ -117,8 +118,9 @@ bool IsOwnFault(int Signal, const siginfo_t* Info) {
     return true;
 }
 
-bool InstallSignalHook(TSignalHook HookFunction) {
+bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived) {
     Hook.store(HookFunction);
+    SurvivedHook.store(Survived);
     if (Installed) return true;
     stack_t stack{};
     stack.ss_sp = AlternateStack;
@@ -157,6 +159,7 @@ void RemoveSignalHook() {
         }
     Installed = false;
     Hook.store(nullptr);
+    SurvivedHook.store(nullptr);
 }
 
 void UseAlternateStack(std::size_t Size) {

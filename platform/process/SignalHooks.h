@@ -34,9 +34,12 @@ bool IsOwnFault(int Signal, const siginfo_t* Info);
 // hook is installed (nohup) stays ignored.
 // Ending: whether the process ends after the hook (a fault, or a signal with no handler of its own
 // before the hook's); false where a handler installed before decides, and the process may go on.
-using TSignalHook = void (*)(int Signal, const siginfo_t* Info, bool Ending);
+using TSignalHook = void (*)(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
+// The process survived a fault whose hook ran: a handler installed before mended it. What the
+// hook did for that fault is to be taken back. Safe in a signal handler.
+using TSurvivedHook = void (*)(int Signal);
 // Installs the hook for the fault and ending signals; false when a handler cannot be installed.
-bool InstallSignalHook(TSignalHook Hook);
+bool InstallSignalHook(TSignalHook Hook, TSurvivedHook Survived = nullptr);
 // Puts the signals' earlier handlers back.
 void RemoveSignalHook();
 // Gives the calling thread an alternate signal stack of its own (Size bytes, kept until the

@@ -27,10 +27,21 @@ struct TProgress {
 };
 inline TProgress Progress;
 
-// The first call at a place: the guard's slower path (GLStartGuard.cpp). A place is counted
-// as called before the call runs.
-void FirstCall(TGLCallSite& Site);
-void FirstCallDone();
+// The first call at a place takes a slower path: the hooks a guard above sets (none: nothing
+// more). A place is counted as called before the call runs. Window thread only.
+struct TFirstCallHooks {
+    void (*Begin)(const char* Name) = nullptr;
+    void (*End)() = nullptr;
+};
+inline std::atomic<const TFirstCallHooks*> FirstCallHooks{nullptr};
+inline void FirstCall(TGLCallSite& Site) {
+    Site.Called = true;
+    if (const TFirstCallHooks* hooks = FirstCallHooks.load(std::memory_order_acquire))
+        hooks->Begin(Site.Name);
+}
+inline void FirstCallDone() {
+    if (const TFirstCallHooks* hooks = FirstCallHooks.load(std::memory_order_acquire)) hooks->End();
+}
 
 } // namespace GLDriverCalls
 

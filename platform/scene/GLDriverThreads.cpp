@@ -74,6 +74,14 @@ const char* StartedIn() {
     return StartedInCall;
 }
 
+const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* /*Context*/) {
+    if (!Proc::IsOwnFault(Signal, Info)) return nullptr;
+    const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+    if (WindowThread) return current;
+    if (StartedInCall) return current ? current : StartedInCall;
+    return nullptr;
+}
+
 bool Seen() {
     if (SeenOnce.load()) return true;
     // A thread started here shows whether the creation came through this file.

@@ -17,6 +17,15 @@ namespace {
 
 std::atomic<TGLStartGuard*> Installed{nullptr};
 
+// The regions' first calls reach the installed guard while it is active.
+const GLDriverCalls::TFirstCallHooks GuardHooks{
+    [](const char* Name) {
+        if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCall(Name);
+    },
+    [] {
+        if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCallDone();
+    }};
+
 void WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t n = write(fd, text.data(), text.size());
@@ -141,6 +150,7 @@ void TGLStartGuard::Activate() {
                         "process; a fault there is not taken for the driver's");
     FAppend = FFiles.PrepareSignalAppend();
     InstallGLStartGuard(this);
+    GLDriverCalls::FirstCallHooks.store(&GuardHooks);
     if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
@@ -268,20 +278,11 @@ void TGLStartGuard::RenameMark() {
     FMarkedCall.store(first);
 }
 
-void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, bool Ending) {
+void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending) {
     TGLStartGuard* guard = Installed.load();
     if (!guard || !guard->FActive || !guard->FAppend) return;
-    // Whose code failed: the window thread inside a driver call, or a thread the driver started
-    // in one of its calls (at any time; named by the window thread's call in progress, else by
-    // the call that started it).
-    const char* call = nullptr;
-    if (Proc::IsOwnFault(Signal, Info)) {
-        const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
-        if (GLDriverThreads::IsWindowThread())
-            call = current;
-        else if (const char* startedIn = GLDriverThreads::StartedIn())
-            call = current ? current : startedIn;
-    }
+    // Whose code failed: the driver's (named by its call), else nobody's to write down.
+    const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
     // Kept while the process ends, so that no write of another thread (the watchdog naming the
     // call anew) comes after this one; given back where a handler installed before may keep the
@@ -378,16 +379,3 @@ void InstallGLStartGuard(TGLStartGuard* Guard) {
 TGLStartGuard* InstalledGLStartGuard() {
     return Installed.load();
 }
-
-namespace GLDriverCalls {
-
-void FirstCall(TGLCallSite& Site) {
-    Site.Called = true;
-    if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCall(Site.Name);
-}
-
-void FirstCallDone() {
-    if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCallDone();
-}
-
-} // namespace GLDriverCalls

@@ -88,7 +88,7 @@ public:
     void FirstCallDone();
 
 private:
-    static void OnSignal(int Signal, const siginfo_t* Info, bool Ending);
+    static void OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
     // One write of this process's entries: the record on disk, changed (FMutex not held).
