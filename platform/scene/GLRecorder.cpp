@@ -42,6 +42,46 @@ void TGLRecorder::TessPolygon(const TGLTessPolygon& p) {
     Rec("TessPolygon", std::move(a));
 }
 
+uint32_t TGLRecorder::GenTexture() {
+    Rec("GenTexture", {double(NextTexture)});
+    return NextTexture++;
+}
+
+uint32_t TGLRecorder::GenLists(int32_t n) {
+    const uint32_t first = NextList;
+    NextList += static_cast<uint32_t>(n);
+    Rec("GenLists", {double(n), double(first)});
+    return first;
+}
+
+void TGLRecorder::GetModelViewMatrix(float m[16]) {
+    Rec("GetModelViewMatrix", {});
+    for (int i = 0; i < 16; ++i) m[i] = ModelView[i];
+}
+
+float TGLRecorder::ReadDepth(int32_t x, int32_t y) {
+    Rec("ReadDepth", {double(x), double(y)});
+    return Depth;
+}
+
+int32_t TGLRecorder::MaxTextureSize() {
+    return MaxTexture;
+}
+
+bool TGLRecorder::HasOcclusionQuery() {
+    return OcclusionQueries;
+}
+
+uint32_t TGLRecorder::GenQuery() {
+    Rec("GenQuery", {double(NextQuery)});
+    return NextQuery++;
+}
+
+uint32_t TGLRecorder::QuerySamplesPassed(uint32_t n) {
+    Rec("QuerySamplesPassed", {double(n)});
+    return SamplesPassed;
+}
+
 int32_t TGLRecorder::Count(const std::string& name) const {
     int32_t n = 0;
     for (const auto& r : Records)

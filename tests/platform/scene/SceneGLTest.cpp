@@ -29,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -169,113 +170,37 @@ public:
     TGLStartGuard Guard;
 };
 
+// An argument of any parameter of the call table: zero, a default value, or zeros to read from
+// or write to (a matrix at most).
+struct TAnyArgument {
+    template <class T> operator T() const {
+        if constexpr (std::is_pointer_v<T>) {
+            static std::remove_const_t<std::remove_pointer_t<T>> zeros[16] = {};
+            return zeros;
+        } else {
+            return T{};
+        }
+    }
+};
+
+// Every call of the call table (GLCallTable.h) made once with such arguments, the stacks' too.
+struct TEveryCall : TGLCalls {
+    template <class R, class... P> static void Call(TGLCalls& gl, R (TGLCalls::*Method)(P...)) {
+        (gl.*Method)(static_cast<P>(TAnyArgument{})...);
+    }
+    static std::vector<std::pair<const char*, std::function<void(TGLCalls&)>>> Calls() {
+#define QUELVO_GL_CALL_ROW(Ret, Method, Params, Args, Region, Default, Real, Record)                         \
+    {#Method, [](TGLCalls& gl) { Call(gl, &TEveryCall::Method); }},
+        return {QUELVO_GL_CALLS(QUELVO_GL_CALL_ROW) QUELVO_GL_STACK_CALLS(QUELVO_GL_CALL_ROW)};
+#undef QUELVO_GL_CALL_ROW
+    }
+};
+
 // Every call of the scene's call table into the driver stands in a region of its own; GLU's
 // tessellator calls back into the program, whose own calls into the driver stand in regions too.
+// The calls' state goes with the pushes around them.
 TEST_F(SceneGL, EveryCallOfTheCallTableStandsInARegion) {
-    using TCall = std::function<void(TGLCalls&)>;
-    const double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float mf[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    const float v4[4] = {0.5f, 0.5f, 0.5f, 1};
-    const uint8_t rgba[16] = {};
-    const uint8_t codes[1] = {0};
-    const std::vector<std::pair<const char*, TCall>> calls = {
-        {"MatrixMode", [](TGLCalls& g) { g.MatrixMode(GL_MODELVIEW); }},
-        {"LoadIdentity", [](TGLCalls& g) { g.LoadIdentity(); }},
-        {"LoadMatrixd", [&](TGLCalls& g) { g.LoadMatrixd(m); }},
-        {"MultMatrixd", [&](TGLCalls& g) { g.MultMatrixd(m); }},
-        {"MultMatrixf", [&](TGLCalls& g) { g.MultMatrixf(mf); }},
-        {"LoadMatrixf", [&](TGLCalls& g) { g.LoadMatrixf(mf); }},
-        {"Translated", [](TGLCalls& g) { g.Translated(0, 0, 0); }},
-        {"Rotated", [](TGLCalls& g) { g.Rotated(0, 0, 0, 1); }},
-        {"Scaled", [](TGLCalls& g) { g.Scaled(1, 1, 1); }},
-        {"matrix push and pop",
-         [](TGLCalls& g) {
-             const std::uint64_t before = GLDriverCalls::Progress.Entered.load();
-             { const TGLPush matrix(g); }
-             if (GLDriverCalls::Progress.Entered.load() < before + 2) throw std::runtime_error("unguarded");
-         }},
-        {"attribute push and pop",
-         [](TGLCalls& g) {
-             const std::uint64_t before = GLDriverCalls::Progress.Entered.load();
-             { const TGLPush enables(g, GL_ENABLE_BIT); }
-             if (GLDriverCalls::Progress.Entered.load() < before + 2) throw std::runtime_error("unguarded");
-         }},
-        {"Enable", [](TGLCalls& g) { g.Enable(GL_DEPTH_TEST); }},
-        {"Disable", [](TGLCalls& g) { g.Disable(GL_DEPTH_TEST); }},
-        {"LineWidth", [](TGLCalls& g) { g.LineWidth(1); }},
-        {"PointSize", [](TGLCalls& g) { g.PointSize(1); }},
-        {"PolygonMode", [](TGLCalls& g) { g.PolygonMode(GL_FRONT_AND_BACK, GL_FILL); }},
-        {"BlendFunc", [](TGLCalls& g) { g.BlendFunc(GL_ONE, GL_ZERO); }},
-        {"AlphaFunc", [](TGLCalls& g) { g.AlphaFunc(GL_ALWAYS, 0); }},
-        {"DepthMask", [](TGLCalls& g) { g.DepthMask(true); }},
-        {"DepthFunc", [](TGLCalls& g) { g.DepthFunc(GL_LESS); }},
-        {"ShadeModel", [](TGLCalls& g) { g.ShadeModel(GL_SMOOTH); }},
-        {"CullFace", [](TGLCalls& g) { g.CullFace(GL_BACK); }},
-        {"FrontFace", [](TGLCalls& g) { g.FrontFace(GL_CCW); }},
-        {"ColorMask", [](TGLCalls& g) { g.ColorMask(true, true, true, true); }},
-        {"StencilFunc", [](TGLCalls& g) { g.StencilFunc(GL_ALWAYS, 0, 0xff); }},
-        {"StencilOp", [](TGLCalls& g) { g.StencilOp(GL_KEEP, GL_KEEP, GL_KEEP); }},
-        {"ClearColor", [](TGLCalls& g) { g.ClearColor(0, 0, 0, 1); }},
-        {"ClearStencil", [](TGLCalls& g) { g.ClearStencil(0); }},
-        {"Clear", [](TGLCalls& g) { g.Clear(GL_COLOR_BUFFER_BIT); }},
-        {"Viewport", [](TGLCalls& g) { g.Viewport(0, 0, 10, 10); }},
-        {"Scissor", [](TGLCalls& g) { g.Scissor(0, 0, 10, 10); }},
-        {"PolygonOffset", [](TGLCalls& g) { g.PolygonOffset(0, 0); }},
-        {"Begin/End",
-         [](TGLCalls& g) {
-             g.Begin(GL_POINTS);
-             g.End();
-         }},
-        {"Vertex3d", [](TGLCalls& g) { g.Vertex3d(0, 0, 0); }},
-        {"Normal3d", [](TGLCalls& g) { g.Normal3d(0, 0, 1); }},
-        {"Color4f", [](TGLCalls& g) { g.Color4f(1, 1, 1, 1); }},
-        {"TexCoord2d", [](TGLCalls& g) { g.TexCoord2d(0, 0); }},
-        {"Materialfv", [&](TGLCalls& g) { g.Materialfv(GL_FRONT, GL_DIFFUSE, v4); }},
-        {"Materialf", [](TGLCalls& g) { g.Materialf(GL_FRONT, GL_SHININESS, 1); }},
-        {"Lightfv", [&](TGLCalls& g) { g.Lightfv(GL_LIGHT0, GL_DIFFUSE, v4); }},
-        {"Lightf", [](TGLCalls& g) { g.Lightf(GL_LIGHT0, GL_CONSTANT_ATTENUATION, 1); }},
-        {"LightModelfv", [&](TGLCalls& g) { g.LightModelfv(GL_LIGHT_MODEL_AMBIENT, v4); }},
-        {"LightModeli", [](TGLCalls& g) { g.LightModeli(GL_LIGHT_MODEL_TWO_SIDE, 0); }},
-        {"Textures",
-         [&](TGLCalls& g) {
-             const uint32_t t = g.GenTexture();
-             g.BindTexture(GL_TEXTURE_2D, t);
-             g.TexImage2D(2, 2, rgba);
-             g.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-             g.TexEnvi(GL_TEXTURE_ENV_MODE, GL_MODULATE);
-             g.TexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
-             g.TexGenfv(GL_S, GL_OBJECT_PLANE, v4);
-             g.DeleteTexture(t);
-         }},
-        {"Lists",
-         [&](TGLCalls& g) {
-             const uint32_t l = g.GenLists(1);
-             g.NewList(l, GL_COMPILE);
-             g.EndList();
-             g.CallList(l);
-             g.ListBase(l);
-             g.CallLists(1, codes);
-             g.DeleteLists(l, 1);
-         }},
-        {"Quadric",
-         [](TGLCalls& g) {
-             TGLQuadric q;
-             q.Kind = TGLQuadric::Sphere;
-             q.A = 1;
-             q.Slices = q.Stacks = 4;
-             g.Quadric(q);
-         }},
-        {"Rectd", [](TGLCalls& g) { g.Rectd(0, 0, 1, 1); }},
-        {"GetModelViewMatrix",
-         [](TGLCalls& g) {
-             float out[16];
-             g.GetModelViewMatrix(out);
-         }},
-        {"ReadDepth", [](TGLCalls& g) { g.ReadDepth(0, 0); }},
-        {"CopyTexImage2D", [](TGLCalls& g) { g.CopyTexImage2D(0, 0, 2, 2); }},
-        {"MaxTextureSize", [](TGLCalls& g) { g.MaxTextureSize(); }},
-        {"LogicOp", [](TGLCalls& g) { g.LogicOp(GL_COPY); }},
-    };
+    const auto calls = TEveryCall::Calls();
     std::vector<std::string> unguarded;
     bool tessellated = false;
     TGLSceneBuffer b;
@@ -284,14 +209,15 @@ TEST_F(SceneGL, EveryCallOfTheCallTableStandsInARegion) {
     b.SetViewport(20, 20);
     b.OnBeforeRender = [&](TRenderContextInfo&) {
         TGLCalls& gl = RealGL();
-        for (const auto& [name, call] : calls) {
-            const std::uint64_t before = GLDriverCalls::Progress.Entered.load();
-            try {
+        {
+            const TGLPush attributes(gl, GL_ALL_ATTRIB_BITS);
+            const TGLPush matrix(gl);
+            const TGLPush projection(gl, kGLProjection);
+            for (const auto& [name, call] : calls) {
+                const std::uint64_t before = GLDriverCalls::Progress.Entered.load();
                 call(gl);
-            } catch (const std::runtime_error&) {
-                unguarded.push_back(name);
+                if (GLDriverCalls::Progress.Entered.load() != before + 1) unguarded.push_back(name);
             }
-            if (GLDriverCalls::Progress.Entered.load() == before) unguarded.push_back(name);
         }
         // A square: the tessellator's own region, and one for each call back into the driver
         // (a begin, four vertices, an end at least).
