@@ -359,6 +359,28 @@ bool ReadRows(QOpenGLFunctions& gl, int32_t Y, int32_t Width, int32_t Rows, ucha
     }());
 }
 
+TSceneResolve& ResolveReplacement() {
+    static TSceneResolve replacement = nullptr;
+    return replacement;
+}
+
+// Copies the Width x Height pixels of frame buffer From into To (resolving its samples), the rows
+// turned over where TurnOver is set; false where the driver reports an error.
+bool BlitFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width, int32_t Height,
+               bool TurnOver) {
+    return DRIVER("glBlitFramebuffer", [&] {
+        ClearGLErrors(gl);
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, From);
+        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, To);
+        if (const TSceneResolve replacement = ResolveReplacement())
+            replacement(Width, Height, TurnOver);
+        else
+            gl.glBlitFramebuffer(0, 0, Width, Height, 0, TurnOver ? Height : 0, Width, TurnOver ? 0 : Height,
+                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        return gl.glGetError() == GL_NO_ERROR;
+    }());
+}
+
 // What the driver did not write is never shown. Before the read back the first and the last pixel
 // of every row get the mark kUnreadFirst; a pixel that still holds it afterwards was not written, or
 // the frame has that very colour there. The rows of such pixels are read again with kUnreadSecond
@@ -566,6 +588,10 @@ void ReplaceSceneReadPixels(TSceneReadPixels Replacement) {
     ReadPixelsReplacement() = Replacement;
 }
 
+void ReplaceSceneResolve(TSceneResolve Replacement) {
+    ResolveReplacement() = Replacement;
+}
+
 QSurfaceFormat TGLSceneViewer::SceneFormat() {
     QSurfaceFormat f;
     f.setRenderableType(QSurfaceFormat::OpenGL);
@@ -712,11 +738,12 @@ bool TGLSceneViewer::DrawFrame() {
     }
     QOpenGLFramebufferObject* read = target;
     bool topFirst = false;
-    if (QOpenGLFramebufferObject* const resolved = FTargets.Resolved.get()) {
-        topFirst = ResolveTopFirst();
-        if (!topFirst)
-            DRIVER("framebuffer.blit", QOpenGLFramebufferObject::blitFramebuffer(resolved, target));
-        read = resolved;
+    if (FTargets.Resolved) {
+        if (!Resolve(topFirst)) {
+            DRIVER("framebuffer.bind", target->bind());
+            return FailFrame("Scene frame cannot be resolved");
+        }
+        read = FTargets.Resolved.get();
     }
     DRIVER("framebuffer.bind", read->bind());
     const bool readBack = ReadBack(device, QImage::Format_RGB32, FFrame, topFirst);
@@ -729,25 +756,103 @@ bool TGLSceneViewer::DrawFrame() {
     return true;
 }
 
-bool TGLSceneViewer::ResolveTopFirst() {
-    if (FNoTopFirstResolve) return false;
-    QOpenGLExtraFunctions* const gl = FContext->extraFunctions();
-    QOpenGLFramebufferObject& target = *FTargets.Target;
-    QOpenGLFramebufferObject& resolved = *FTargets.Resolved;
-    const GLint w = target.width(), h = target.height();
-    // The same copy the toolkit's blit makes, its rows turned over: resolving them costs nothing
-    // more, where turning the image over once read would cost a pass over its memory each frame.
-    return DRIVER("glBlitFramebuffer", [&] {
-        ClearGLErrors(*gl);
-        gl->glBindFramebuffer(GL_READ_FRAMEBUFFER, target.handle());
-        gl->glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.handle());
-        gl->glBlitFramebuffer(0, 0, w, h, 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        // A driver that takes a multisampled copy only the same way up says so: the toolkit's
-        // blit then resolves, and the image is turned over once read.
-        if (gl->glGetError() == GL_NO_ERROR) return true;
-        FNoTopFirstResolve = true;
-        return false;
+bool TGLSceneViewer::Resolve(bool& TopFirst) {
+    if (FResolve == TResolve::Unchecked) FResolve = CheckResolve();
+    QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
+    const GLuint from = FTargets.Target->handle(), to = FTargets.Resolved->handle();
+    const int32_t w = FTargets.Target->width(), h = FTargets.Target->height();
+    // Turned over, the copy costs nothing more, where turning the image over once read would cost
+    // a pass over its memory each frame. A driver that refuses it after all is not asked again.
+    TopFirst = FResolve == TResolve::TurnedOver && BlitFrame(gl, from, to, w, h, true);
+    if (TopFirst) return true;
+    if (FResolve == TResolve::TurnedOver) FResolve = TResolve::Upright;
+    return FResolve == TResolve::Upright && BlitFrame(gl, from, to, w, h, false);
+}
+
+namespace {
+
+// The frame of the resolve's check: its top half in one colour, its bottom half in the other; what
+// the copy leaves unwritten keeps a third.
+constexpr int32_t kCheckWidth = 4, kCheckHeight = 8;
+constexpr QRgb kCheckTop = 0xff3060a0, kCheckBottom = 0xffa06030, kCheckUnwritten = 0xff10e010;
+
+void ClearTo(QOpenGLFunctions& gl, QRgb Colour, GLint Y, GLsizei Rows) {
+    gl.glScissor(0, Y, kCheckWidth, Rows);
+    gl.glClearColor(qRed(Colour) / 255.f, qGreen(Colour) / 255.f, qBlue(Colour) / 255.f,
+                    qAlpha(Colour) / 255.f);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+// Copies the two colours of From into To, cleared to the third, and reads To back: true where every
+// row came out in its colour (rows from the bottom: the top colour first where TurnOver is set).
+bool CopiesTheTwoColours(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, bool TurnOver) {
+    DRIVER("glClear", [&] {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, To);
+        ClearTo(gl, kCheckUnwritten, 0, kCheckHeight);
     }());
+    if (!BlitFrame(gl, From, To, kCheckWidth, kCheckHeight, TurnOver)) return false;
+    std::array<QRgb, kCheckWidth * kCheckHeight> pixels{};
+    const bool read = DRIVER("glReadPixels", [&] {
+        ClearGLErrors(gl);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, To);
+        gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        gl.glReadPixels(0, 0, kCheckWidth, kCheckHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        return gl.glGetError() == GL_NO_ERROR;
+    }());
+    if (!read) return false;
+    for (int32_t y = 0; y < kCheckHeight; ++y) {
+        const bool lower = y < kCheckHeight / 2;
+        const QRgb expected = lower == TurnOver ? kCheckTop : kCheckBottom;
+        for (int32_t x = 0; x < kCheckWidth; ++x)
+            if (pixels[static_cast<size_t>(y * kCheckWidth + x)] != expected) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
+    // Frame buffers of the check's own, sampled as the frame's: a frame of two colours, the top
+    // half and the bottom, copied turned over must come out with the top colour in its first rows
+    // and the bottom colour in its last, every pixel written; else copied the same way up, the
+    // other way round. No error alone tells: a driver may take the turned copy and ignore the turn,
+    // or copy nothing at all.
+    QOpenGLFramebufferObjectFormat format;
+    format.setSamples(FTargets.Target->format().samples());
+    const QSize size(kCheckWidth, kCheckHeight);
+    auto frame = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size, format));
+    auto resolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size));
+    const TScopeExit deleteBuffers([&] {
+        DRIVER("framebuffer.delete", frame.reset());
+        DRIVER("framebuffer.delete", resolved.reset());
+    });
+    // Without them the copy cannot be seen: it is made the same way up, as the toolkit makes it.
+    if (!frame->isValid() || !resolved->isValid()) return TResolve::Upright;
+    QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
+    // The context's clear colour and scissor are as they were afterwards.
+    GLfloat clearColour[4] = {};
+    GLint scissorBox[4] = {};
+    GLboolean scissor = GL_FALSE;
+    DRIVER("glClear", [&] {
+        gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        gl.glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+        scissor = gl.glIsEnabled(GL_SCISSOR_TEST);
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame->handle());
+        ClearTo(gl, kCheckBottom, 0, kCheckHeight / 2);
+        ClearTo(gl, kCheckTop, kCheckHeight / 2, kCheckHeight - kCheckHeight / 2);
+    }());
+    TResolve answer = TResolve::None;
+    if (CopiesTheTwoColours(gl, frame->handle(), resolved->handle(), true))
+        answer = TResolve::TurnedOver;
+    else if (CopiesTheTwoColours(gl, frame->handle(), resolved->handle(), false))
+        answer = TResolve::Upright;
+    DRIVER("glClear", [&] {
+        if (!scissor) gl.glDisable(GL_SCISSOR_TEST);
+        gl.glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+        gl.glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    }());
+    return answer;
 }
 
 bool TGLSceneViewer::FailFrame(const char* Why) {

@@ -131,6 +131,15 @@ TPictureBufferCounts PictureBufferCounts();
 using TSceneReadPixels = void (*)(int32_t Y, int32_t Width, int32_t Rows, void* Pixels);
 void ReplaceSceneReadPixels(TSceneReadPixels Replacement);
 
+// The driver's copy of a view's frame, its samples resolved, into the frame buffer read back,
+// replaceable for tests of drivers that refuse the copy turned over, ignore the turn or copy
+// nothing: copies the Width x Height pixels of the bound read frame buffer into the bound draw
+// frame buffer, its rows turned over (the first to the last) where TurnOver is set. The
+// replacement runs with the context current, inside the copy's driver call, which asks glGetError
+// afterwards; null gives the driver's glBlitFramebuffer back.
+using TSceneResolve = void (*)(int32_t Width, int32_t Height, bool TurnOver);
+void ReplaceSceneResolve(TSceneResolve Replacement);
+
 // The widget that shows the buffer's frames: drawn with OpenGL off screen (a context of its own,
 // compatibility profile, into a frame buffer of the view's device pixels with depth 24, stencil
 // 8 and 4 samples where the driver has them), read back and painted as an image. The window
@@ -204,10 +213,15 @@ private:
         std::unique_ptr<QOpenGLFramebufferObject> Target;   // drawn into (multisampled where it can be)
         std::unique_ptr<QOpenGLFramebufferObject> Resolved; // the samples resolved, read from
     };
-    // Resolves the samples of FTargets.Target into FTargets.Resolved, upside down where the driver
-    // can (its rows are then the image's, top first, and need no mirroring once read): true where
-    // it did so.
-    bool ResolveTopFirst();
+    // How the samples of FTargets.Target are resolved into FTargets.Resolved on this context:
+    // turned over (the rows are then the image's, top first, and need no mirroring once read),
+    // where a frame of two colours came out so; else the same way up (mirrored once read), where
+    // that one did; else not at all (no frame is shown). Checked on the context's first resolve.
+    enum class TResolve : uint8_t { Unchecked, TurnedOver, Upright, None };
+    TResolve CheckResolve();
+    // Resolves the frame's samples; false where the driver failed to (no frame is shown). TopFirst:
+    // the resolved rows are the image's, top first.
+    bool Resolve(bool& TopFirst);
     // With the context current: the frame buffers for a frame of that many device pixels.
     bool MakeTargets(QSize Device);
     void FreeTargets(TFrameTargets& Targets);
@@ -220,10 +234,10 @@ private:
     // it (a page shown and left, a size changed and taken back): never more than two sizes'.
     TFrameTargets FTargets, FEarlier;
     int64_t FFrameBuffersMade = 0;
-    bool FNoTopFirstResolve = false; // the driver refused a resolve upside down: not asked again
-    QImage FFrame;                   // the last frame read back
-    bool FFailed = false;            // the last frame could not be drawn or read
-    QSize FFailedAt;                 // at that size in device pixels
-    bool FDue = true;                // a frame was asked since the last one
+    TResolve FResolve = TResolve::Unchecked;
+    QImage FFrame;        // the last frame read back
+    bool FFailed = false; // the last frame could not be drawn or read
+    QSize FFailedAt;      // at that size in device pixels
+    bool FDue = true;     // a frame was asked since the last one
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
 #include <QWidget>
 #include <QWindow>
@@ -457,32 +458,154 @@ TEST_F(SceneGL, AFrameInTheColoursOfTheReadBacksMarksIsAFrame) {
     }
 }
 
+// A resolve of the view's frame as a driver makes it: the driver's own, or a faulty one's. Put in
+// for the test's span; counts the copies asked turned over.
+class TDriversResolve {
+public:
+    enum TKind {
+        AsItIs,            // the driver's copy
+        RefusesTheTurn,    // an error for the copy turned over
+        IgnoresTheTurn,    // the copy turned over made the same way up, without an error
+        CopiesNothingTurn, // nothing copied turned over, without an error
+        CopiesNothing,     // nothing copied either way, without an error
+        RefusesBoth,       // an error for either copy
+    };
+    explicit TDriversResolve(TKind Kind) {
+        Kind_() = Kind;
+        TurnedOver() = 0;
+        ReplaceSceneResolve(&Copy);
+    }
+    ~TDriversResolve() { ReplaceSceneResolve(nullptr); }
+    TDriversResolve(const TDriversResolve&) = delete;
+    TDriversResolve& operator=(const TDriversResolve&) = delete;
+    static TKind& Kind_() {
+        static TKind kind = AsItIs;
+        return kind;
+    }
+    static int& TurnedOver() {
+        static int asked = 0;
+        return asked;
+    }
+
+private:
+    static void Copy(int32_t Width, int32_t Height, bool TurnOver) {
+        QOpenGLExtraFunctions* gl = QOpenGLContext::currentContext()->extraFunctions();
+        TurnedOver() += TurnOver;
+        const TKind kind = Kind_();
+        const auto blit = [&](bool Turn, GLbitfield Mask) {
+            gl->glBlitFramebuffer(0, 0, Width, Height, 0, Turn ? Height : 0, Width, Turn ? 0 : Height, Mask,
+                                  GL_NEAREST);
+        };
+        constexpr GLbitfield kRefused = ~GLbitfield(0); // bits no copy has: an error
+        if (kind == CopiesNothing || (TurnOver && kind == CopiesNothingTurn)) return;
+        if (kind == RefusesBoth || (TurnOver && kind == RefusesTheTurn)) return blit(TurnOver, kRefused);
+        blit(TurnOver && kind != IgnoresTheTurn, GL_COLOR_BUFFER_BIT);
+    }
+};
+
 // The view's frame (its samples resolved) and the picture are the right way up: what the drawing
-// puts at the top of the viewport is the image's first rows, at any size.
+// puts at the top of the viewport is the image's first rows, at any size, whether the driver
+// resolves the samples turned over or not: one that refuses the turn, ignores it or copies nothing
+// turned over is found out by the view's check of its first resolve, and the frame is resolved the
+// same way up and turned over once read.
 TEST_F(SceneGL, TheFrameAndThePictureAreTheRightWayUp) {
     constexpr QRgb top = 0xff2040c0, bottom = 0xffc04020;
     const auto clearHalves = [&](TRenderContextInfo&) { ClearInHalves(bottom, top, true); };
-    TGLSceneViewer v;
-    v.Buffer.Scene = &scene;
-    v.Buffer.Camera = &cam;
-    v.Buffer.OnBeforeRender = clearHalves;
-    TGLSceneBuffer b;
-    b.Scene = &scene;
-    b.Camera = &cam;
-    b.OnBeforeRender = clearHalves;
-    for (const QSize size : {QSize(160, 120), QSize(97, 61)}) {
-        v.resize(size);
-        v.Redraw();
-        const QImage frame = v.grabFramebuffer();
-        const QImage picture = b.RenderToImage(size.width() + 40, size.height() + 11);
-        ASSERT_FALSE(frame.isNull()) << "no OpenGL context: run under xvfb-run";
-        ASSERT_FALSE(picture.isNull());
-        for (const QImage* image : {&frame, &picture}) {
-            const int w = image->width(), h = image->height();
-            for (const int x : {0, w / 2, w - 1}) {
-                EXPECT_EQ(Word(*image, x, 0), top) << w << " x " << h << " at column " << x;
-                EXPECT_EQ(Word(*image, x, h - 1), bottom) << w << " x " << h << " at column " << x;
+    const std::pair<TDriversResolve::TKind, const char*> drivers[] = {
+        {TDriversResolve::AsItIs, "the driver's resolve"},
+        {TDriversResolve::RefusesTheTurn, "a driver that refuses the turn"},
+        {TDriversResolve::IgnoresTheTurn, "a driver that ignores the turn"},
+        {TDriversResolve::CopiesNothingTurn, "a driver that copies nothing turned over"}};
+    for (const auto& [kind, name] : drivers) {
+        SCOPED_TRACE(name);
+        const TDriversResolve resolve(kind);
+        TGLSceneViewer v;
+        v.Buffer.Scene = &scene;
+        v.Buffer.Camera = &cam;
+        v.Buffer.OnBeforeRender = clearHalves;
+        TGLSceneBuffer b;
+        b.Scene = &scene;
+        b.Camera = &cam;
+        b.OnBeforeRender = clearHalves;
+        for (const QSize size : {QSize(160, 120), QSize(97, 61)}) {
+            v.resize(size);
+            v.Redraw();
+            const QImage frame = v.grabFramebuffer();
+            const QImage picture = b.RenderToImage(size.width() + 40, size.height() + 11);
+            ASSERT_FALSE(frame.isNull()) << "no OpenGL context: run under xvfb-run";
+            ASSERT_FALSE(picture.isNull());
+            for (const QImage* image : {&frame, &picture}) {
+                const int w = image->width(), h = image->height();
+                for (const int x : {0, w / 2, w - 1}) {
+                    EXPECT_EQ(Word(*image, x, 0), top) << w << " x " << h << " at column " << x;
+                    EXPECT_EQ(Word(*image, x, h - 1), bottom) << w << " x " << h << " at column " << x;
+                }
             }
+        }
+        // The turned-over copy was asked (the frame's samples are resolved, and the check ran).
+        EXPECT_GE(TDriversResolve::TurnedOver(), 1);
+    }
+}
+
+// A driver whose resolve writes nothing or fails, either way up, shows no frame: never a black one,
+// nor one it did not write. The view shows its background with its note and says so once; where
+// the copy the same way up fails on a later frame, that frame is not shown either, and frames come
+// back once the driver copies again.
+TEST_F(SceneGL, AResolveThatWritesNothingOrFailsShowsNoFrame) {
+    const QColor background(200, 230, 200);
+    struct TCase {
+        const char* Name;
+        TDriversResolve::TKind First; // the driver's resolve on the view's first frame
+        TDriversResolve::TKind Later; // on the next frames
+    };
+    const TCase cases[] = {
+        {"copies nothing", TDriversResolve::CopiesNothing, TDriversResolve::CopiesNothing},
+        {"refuses both", TDriversResolve::RefusesBoth, TDriversResolve::RefusesBoth},
+        {"refuses the turn, later the copy the same way up", TDriversResolve::RefusesTheTurn,
+         TDriversResolve::RefusesBoth},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TGLSceneViewer v;
+        v.Buffer.Scene = &scene;
+        v.Buffer.Camera = &cam;
+        v.Buffer.BackgroundColor = background;
+        v.CannotDrawText = "cannot be shown";
+        v.resize(160, 120);
+        TWarningCapture capture;
+        QImage shown;
+        {
+            const TDriversResolve resolve(c.First);
+            const QImage first = v.grabFramebuffer();
+            TDriversResolve::Kind_() = c.Later;
+            for (int frame = 0; frame < 2; ++frame) {
+                v.Redraw();
+                shown = v.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            }
+            EXPECT_TRUE(v.grabFramebuffer().isNull());
+            EXPECT_GE(TDriversResolve::TurnedOver(), 1) << "the frame's samples are resolved";
+            EXPECT_EQ(first.isNull(), c.First == c.Later) << "the first frame";
+        }
+        EXPECT_EQ(
+            std::count(capture.Warnings.begin(), capture.Warnings.end(), "Scene frame cannot be resolved"),
+            1);
+        ASSERT_EQ(shown.size(), QSize(160, 120));
+        int note = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QColor colour = shown.pixelColor(x, y);
+                ASSERT_NE(colour, QColor(255, 0, 0)) << "the drawing at " << x << "," << y;
+                note += colour != background;
+            }
+        // The background, never a black frame, about the note.
+        for (const QPoint p : {QPoint(2, 2), QPoint(157, 2), QPoint(2, 117), QPoint(157, 117)})
+            EXPECT_EQ(shown.pixelColor(p), background) << p.x() << "," << p.y();
+        EXPECT_GT(note, 20) << "the note";
+        if (c.First != c.Later) {
+            // The driver copies again (the same way up, as the check found it).
+            const TDriversResolve resolve(TDriversResolve::RefusesTheTurn);
+            v.Redraw();
+            EXPECT_EQ(v.grabFramebuffer().pixelColor(80, 60), QColor(255, 0, 0));
         }
     }
 }
