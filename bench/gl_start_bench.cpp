@@ -46,7 +46,7 @@ void LoadDispatchLibrary() {
 void WriteStartRecord(TGLRecordFiles& Files) {
     Files.Update([](TGLDriverRecord& record) {
         DriverIdentityOfThisProcess(record.Digests);
-        AddVerdict(record, {std::string(64, 'a'), Now() - 3600, 2, "crashed", "glClear", ""});
+        AddVerdict(record, {std::string(64, 'a'), Now() - 3600, 2, "crashed", "glClear", "", {}, 0});
     });
 }
 
@@ -117,8 +117,14 @@ void RecordReadAndDecide(benchmark::State& state) {
     files.Update([&](TGLDriverRecord& record) {
         identity = DriverIdentityOfThisProcess(record.Digests);
         for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
-            AddVerdict(record, {std::string(63, '0') + std::to_string(i), 1700000000 + i, i, "crashed",
-                                "glClear", ""});
+            AddVerdict(record, {std::string(63, '0') + std::to_string(i),
+                                1700000000 + i,
+                                i,
+                                "crashed",
+                                "glClear",
+                                "",
+                                {},
+                                0});
     });
     for (auto _ : state) {
         const TGLRecordRead read = files.ReadRecord();

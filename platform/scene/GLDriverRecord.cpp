@@ -644,9 +644,11 @@ bool ReadLine(std::string_view Line, TGLDriverRecord& Record, TStrings& Strings)
     const std::vector<std::string> f = Split(rest, " ");
     if (kind == "verdict") {
         TGLVerdict v;
-        if (f.size() != 5 || !IsHex(f[0]) || !Number(f[1], v.Since) || !Number(f[2], v.Starts) ||
-            !IsHow(f[3]) || !IsRecordToken(f[4]))
+        if ((f.size() != 5 && f.size() != 7) || !IsHex(f[0]) || !Number(f[1], v.Since) ||
+            !Number(f[2], v.Starts) || !IsHow(f[3]) || !IsRecordToken(f[4]))
             return false;
+        if (f.size() == 7 && (!IsRecordToken(f[5]) || !Number(f[6], v.Number))) return false;
+        if (f.size() == 7) v.Token = f[5];
         v.Driver = f[0];
         v.How = f[3];
         v.Call = f[4];
@@ -662,6 +664,12 @@ bool ReadLine(std::string_view Line, TGLDriverRecord& Record, TStrings& Strings)
         m.Driver = f[0];
         m.Call = f[2];
         Record.Open.push_back(std::move(m));
+    } else if (kind == "withdrawn") {
+        TGLWithdrawn w;
+        if (f.size() != 2 || !IsRecordToken(f[0]) || !Number(f[1], w.Number)) return false;
+        w.Token = f[0];
+        if (std::find(Record.Withdrawn.begin(), Record.Withdrawn.end(), w) == Record.Withdrawn.end())
+            Record.Withdrawn.push_back(std::move(w));
     } else if (kind == "cleared") {
         TGLCleared c;
         if (f.size() != 2 || !IsHex(f[0]) || !Number(f[1], c.Since)) return false;
@@ -722,8 +730,11 @@ bool IsRecordToken(std::string_view Token) {
 }
 
 std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Driver, std::int64_t Since,
-                            std::string_view How, std::string_view Call) {
-    if (!IsHex(Driver) || Since < 0 || !IsHow(How) || !IsRecordToken(Call)) return 0;
+                            std::string_view How, std::string_view Call, std::string_view Token,
+                            std::uint64_t Number) {
+    if (!IsHex(Driver) || Since < 0 || !IsHow(How) || !IsRecordToken(Call) ||
+        (!Token.empty() && !IsRecordToken(Token)))
+        return 0;
     TLineInto line(Buffer, Size);
     line.Put("verdict ");
     line.Put(Driver);
@@ -733,6 +744,23 @@ std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Dri
     line.Put(How);
     line.Put(" ");
     line.Put(Call);
+    if (!Token.empty()) {
+        line.Put(" ");
+        line.Put(Token);
+        line.Put(" ");
+        line.Put(Number);
+    }
+    line.Put("\n");
+    return line.Length();
+}
+
+std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view Token, std::uint64_t Number) {
+    if (!IsRecordToken(Token)) return 0;
+    TLineInto line(Buffer, Size);
+    line.Put("withdrawn ");
+    line.Put(Token);
+    line.Put(" ");
+    line.Put(Number);
     line.Put("\n");
     return line.Length();
 }
@@ -769,7 +797,9 @@ std::string RecordText(const TGLDriverRecord& Record) {
     for (const TGLVerdict& v : Record.Verdicts) {
         if (!IsHex(v.Driver)) continue;
         out += "verdict " + v.Driver + " " + time(v.Since) + " " + std::to_string(std::max(v.Starts, 0)) +
-               " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call) + "\n";
+               " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call);
+        if (IsRecordToken(v.Token)) out += " " + v.Token + " " + std::to_string(v.Number);
+        out += "\n";
         if (!v.Strings.empty())
             out += "strings " + v.Driver + " " + time(v.Since) + " " + Escaped(v.Strings) + "\n";
     }
@@ -779,6 +809,8 @@ std::string RecordText(const TGLDriverRecord& Record) {
         if (!NamesNoProcess(m.Process)) out += " " + ProcessText(m.Process) + " " + std::to_string(m.Seq);
         out += "\n";
     }
+    for (const TGLWithdrawn& w : Record.Withdrawn)
+        if (IsRecordToken(w.Token)) out += "withdrawn " + w.Token + " " + std::to_string(w.Number) + "\n";
     for (const TGLCleared& c : Record.Cleared)
         if (IsHex(c.Driver)) out += "cleared " + c.Driver + " " + time(c.Since) + "\n";
     for (const TGLClosed& c : Record.Closed)
@@ -835,6 +867,9 @@ TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records) {
                              [&](const TGLFileDigest& m) { return m.Path == d.Path; }))
                 merged.Digests.push_back(d);
         for (const std::string& line : r.Kept) Keep(merged.Kept, line);
+        for (const TGLWithdrawn& w : r.Withdrawn)
+            if (std::find(merged.Withdrawn.begin(), merged.Withdrawn.end(), w) == merged.Withdrawn.end())
+                merged.Withdrawn.push_back(w);
     }
     // Of equal ones the first file's: it is the one a start writes.
     const auto newest = [](auto& items) {
@@ -868,6 +903,16 @@ bool Outweighed(const TGLDriverRecord& Record, const TGLOpenMark& Mark) {
 } // namespace
 
 TGLDriverRecord Settled(TGLDriverRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness) {
+    // A withdrawn line stays while a verdict it takes back is read, and takes it back.
+    const auto withdrawn = [&](const TGLVerdict& v) {
+        return !v.Token.empty() && std::find(Record.Withdrawn.begin(), Record.Withdrawn.end(),
+                                             TGLWithdrawn{v.Token, v.Number}) != Record.Withdrawn.end();
+    };
+    std::erase_if(Record.Withdrawn, [&](const TGLWithdrawn& w) {
+        return std::none_of(Record.Verdicts.begin(), Record.Verdicts.end(),
+                            [&](const TGLVerdict& v) { return v.Token == w.Token && v.Number == w.Number; });
+    });
+    std::erase_if(Record.Verdicts, withdrawn);
     std::vector<TGLOpenMark> marks = std::move(Record.Open);
     Record.Open.clear();
     // The newest first: the verdict one makes outweighs the older marks on its driver.
@@ -886,7 +931,7 @@ TGLDriverRecord Settled(TGLDriverRecord Record, std::int64_t Now, const TGLLiven
         // taken back before.
         std::erase_if(Record.Cleared,
                       [&](const TGLCleared& c) { return c.Driver == mark.Driver && c.Since <= mark.Since; });
-        AddVerdict(Record, TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}});
+        AddVerdict(Record, TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}, {}, 0});
     }
     std::erase_if(Record.Verdicts, [&](const TGLVerdict& v) { return TakenBack(Record, v); });
     Record.Verdicts = NewestPerKey(Record.Verdicts, kGLMaxVerdicts);
@@ -1129,6 +1174,10 @@ TGLRecordFiles::TGLRecordFiles(std::vector<std::filesystem::path> Files)
 void TGLRecordFiles::SetLivenessCheck(TGLLivenessCheck Liveness) {
     const std::lock_guard lock(FState->UpdateMutex);
     FState->Liveness = std::move(Liveness);
+}
+
+std::filesystem::path TGLRecordFiles::StartsFolder() const {
+    return FFiles.empty() ? fs::path() : FFiles.front().parent_path() / "starts";
 }
 
 TGLRecordRead TGLRecordFiles::ReadRecord() const {

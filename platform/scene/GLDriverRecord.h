@@ -16,7 +16,8 @@
 // closed lines of processes whose marks went, the digest cache, and the lines this release does
 // not understand. Its text is line based:
 //   Quelvo OpenGL driver record 3
-//   verdict <driver-key> <since> <starts> <how> <call>
+//   verdict <driver-key> <since> <starts> <how> <call> [<token> <number>]
+//   withdrawn <token> <number>
 //   strings <driver-key> <since> <the driver's strings>
 //   open <driver-key> <since> <call> <pid> <started> <boot> <host> <seq>
 //   cleared <driver-key> <since>
@@ -136,6 +137,8 @@ struct TGLVerdict {
     std::string How;         // one token: crashed | stalled | ended
     std::string Call;        // one token: the driver call it ended in
     std::string Strings;     // the driver's strings where a context read them, else empty
+    std::string Token;       // the start that wrote it from a signal handler, with its number
+    std::uint64_t Number = 0;
     bool operator==(const TGLVerdict&) const = default;
 };
 // A process is at a first call of a driver (written before that call). Seq grows with each mark
@@ -163,12 +166,20 @@ struct TGLClosed {
     std::int64_t Since = 0;
     bool operator==(const TGLClosed&) const = default;
 };
+// The verdict line of that start's token and number is taken back (written for a fault the
+// process went on after).
+struct TGLWithdrawn {
+    std::string Token;
+    std::uint64_t Number = 0;
+    bool operator==(const TGLWithdrawn&) const = default;
+};
 struct TGLDriverRecord {
-    std::vector<TGLVerdict> Verdicts;   // one per driver, newest first
-    std::vector<TGLOpenMark> Open;      // one per process
-    std::vector<TGLCleared> Cleared;    // one per driver, newest first
-    std::vector<TGLClosed> Closed;      // one per process, newest first
-    std::vector<TGLFileDigest> Digests; // the digest cache
+    std::vector<TGLVerdict> Verdicts;    // one per driver, newest first
+    std::vector<TGLOpenMark> Open;       // one per process
+    std::vector<TGLCleared> Cleared;     // one per driver, newest first
+    std::vector<TGLClosed> Closed;       // one per process, newest first
+    std::vector<TGLFileDigest> Digests;  // the digest cache
+    std::vector<TGLWithdrawn> Withdrawn; // kept while a verdict they take back is read
     // Lines this release does not understand (another release's, damaged ones), each once, as
     // they stand: written back after the known lines.
     std::vector<std::string> Kept;
@@ -193,11 +204,17 @@ std::optional<TGLDriverRecord> RecordFromText(std::string_view Text);
 bool IsRecordToken(std::string_view Token);
 // Lines made without allocating (safe in a signal handler), into the caller's buffer: the length
 // written including the final '\n'; 0 when the line does not fit or a field cannot stand in one
-// (the driver no key, how not one of crashed | stalled | ended, the call or the process's boot
-// and host no token, a negative time or pid).
-// "verdict <driver> <since> 0 <how> <call>\n"
+// (the driver no key, how not one of crashed | stalled | ended, the call or the token no token, a
+// negative time).
+// "verdict <driver> <since> 0 <how> <call> <token> <number>\n": Number counts the verdicts this
+// start wrote (its token), so that a withdrawn line can name this one; without a token (empty),
+// "verdict <driver> <since> 0 <how> <call>\n".
 std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Driver, std::int64_t Since,
-                            std::string_view How, std::string_view Call);
+                            std::string_view How, std::string_view Call, std::string_view Token,
+                            std::uint64_t Number);
+// "withdrawn <token> <number>\n": takes back the verdict line of that token and number, whichever
+// file of the record holds it (the process went on after the fault it was written for).
+std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view Token, std::uint64_t Number);
 // "closed <pid> <started> <boot> <host> <seq> <since>\n"
 std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Process, std::uint64_t Seq,
                            std::int64_t Since);
@@ -299,6 +316,8 @@ public:
     // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
     static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
     const std::vector<std::filesystem::path>& Files() const { return FFiles; }
+    // Where the starts hold their tokens (StartLiveness.h): "starts" beside the first file.
+    std::filesystem::path StartsFolder() const;
     // How Update tells whether a mark's process runs (LivenessOf unless set; for tests).
     void SetLivenessCheck(TGLLivenessCheck Liveness);
 

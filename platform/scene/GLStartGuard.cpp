@@ -2,6 +2,7 @@
 #include "platform/scene/GLStartGuard.h"
 
 #include "platform/process/SignalHooks.h"
+#include "platform/process/StartLiveness.h"
 #include "platform/scene/GLDriverCall.h"
 #include "platform/scene/GLDriverThreads.h"
 #include "platform/win/FailureLog.h"
@@ -86,7 +87,8 @@ const char* AsCall(const char* Name) {
 
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
-    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FProcess(TGLProcess::OfThisProcess()) {}
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FProcess(TGLProcess::OfThisProcess()),
+      FToken(Proc::ThisStartToken(FFiles.StartsFolder())) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -297,7 +299,8 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     char line[512];
     if (call) {
         const std::size_t n = VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
-                                              IsRecordToken(call) ? call : "driver-call");
+                                              IsRecordToken(call) ? call : "driver-call", guard->FToken,
+                                              guard->FVerdictNumber.fetch_add(1) + 1);
         if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
@@ -315,8 +318,8 @@ void TGLStartGuard::EndStalled(const char* Call) {
     TakeWriterInSignal();
     if (FAppend) {
         char line[512];
-        const std::size_t n =
-            VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled", AsCall(Call));
+        const std::size_t n = VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled",
+                                              AsCall(Call), FToken, FVerdictNumber.fetch_add(1) + 1);
         if (n > 0) AppendInSignal(*FAppend, std::string_view(line, n));
     }
     const std::string_view text[] = {

@@ -83,6 +83,11 @@ public:
     // watchdog calls it; any thread).
     void Settle();
 
+    // This start's token (StartLiveness.h; empty where its folder cannot hold one), and the
+    // number of the last verdict line it wrote (0: none): a withdrawn line names it.
+    const std::string& Token() const { return FToken; }
+    std::uint64_t LastVerdictNumber() const { return FVerdictNumber.load(); }
+
     // The first call at a place (GLDriverCall.h), on the window thread.
     void FirstCall(const char* Name);
     void FirstCallDone();
@@ -108,6 +113,8 @@ private:
     std::vector<std::string> FUnreadable;
     TGLDriverIdentity FDriver;
     TGLProcess FProcess;
+    std::string FToken;
+    std::atomic<std::uint64_t> FVerdictNumber{0}; // verdict lines this start wrote
     bool FActive = false;
     bool FThreadsSeen = false;
 

@@ -412,7 +412,7 @@ TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(Record().Open.size(), 1u);
     TGLRecordFiles(Files()).Update([](TGLDriverRecord& Record) {
-        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", ""});
+        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", "", {}, 0});
     });
     {
         auto guard = Guard();
@@ -487,7 +487,7 @@ TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
     // driver kept, no mark left.
     Clear();
     TGLRecordFiles(Files()).Update([](TGLDriverRecord& Record) {
-        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 0, "crashed", "glClear", ""});
+        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 0, "crashed", "glClear", "", {}, 0});
     });
     std::vector<pid_t> starts;
     for (int i = 0; i < 8; ++i) {

@@ -317,7 +317,7 @@ const std::string kHeading = "Quelvo OpenGL driver record 3\n";
 std::string VerdictLine(const std::string& Driver, std::int64_t Since, const char* How = "crashed",
                         const char* Call = "glClear") {
     char line[256];
-    const size_t length = VerdictLineInto(line, sizeof line, Driver, Since, How, Call);
+    const size_t length = VerdictLineInto(line, sizeof line, Driver, Since, How, Call, "", 0);
     EXPECT_GT(length, 0u);
     return std::string(line, length);
 }
@@ -356,8 +356,9 @@ TGLProcess ProcessWithPid(std::int64_t Pid) {
 
 TGLDriverRecord FullRecord() {
     TGLDriverRecord r;
-    r.Verdicts = {{DriverKey('a'), 2000, 3, "crashed", "glReadPixels", "Mesa | llvmpipe \\ 4.5\nsecond line"},
-                  {DriverKey('b'), 1000, 0, "stalled", "QOpenGLContext::create", ""}};
+    r.Verdicts = {
+        {DriverKey('a'), 2000, 3, "crashed", "glReadPixels", "Mesa | llvmpipe \\ 4.5\nsecond line", {}, 0},
+        {DriverKey('b'), 1000, 0, "stalled", "QOpenGLContext::create", "", {}, 0}};
     r.Open = {
         {DriverKey('c'), "glBlitFramebuffer", 3000, {4242, 987654, "0b6c2d4e-5f1a-4c3b", "engineer-pc"}, 7},
         {DriverKey('a'), "context.create", 2500, {}, 0}};
@@ -377,8 +378,8 @@ TEST(GLDriverRecord, TextRoundTrip) {
     // Names that cannot stand in a line are written as tokens; what cannot be read back is left
     // out, never the whole record.
     TGLDriverRecord odd;
-    odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", ""},
-                    {"", 6, 0, "crashed", "glClear", ""}};
+    odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", "", {}, 0},
+                    {"", 6, 0, "crashed", "glClear", "", {}, 0}};
     odd.Open = {{"not a key", "glClear", 7, {}, 0},
                 {DriverKey('c'), "gl Clear", 8, {5, 6, "boot id", ""}, 2}};
     odd.Cleared = {{DriverKey('b'), -9}};
@@ -388,7 +389,7 @@ TEST(GLDriverRecord, TextRoundTrip) {
     const std::optional<TGLDriverRecord> back = RecordFromText(RecordText(odd));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->Verdicts.size(), 1u);
-    EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", ""}));
+    EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", "", {}, 0}));
     EXPECT_EQ(back->Open,
               (std::vector<TGLOpenMark>{{DriverKey('c'), "gl_Clear", 8, {5, 6, "boot_id", "unknown"}, 2}}));
     EXPECT_EQ(back->Cleared, (std::vector<TGLCleared>{{DriverKey('b'), 0}}));
@@ -493,55 +494,107 @@ TEST(GLDriverRecord, AppendedVerdictIsRead) {
         Settled(*read, 5001, [](const TGLProcess&) { return TGLLiveness::Running; });
     const std::optional<TGLVerdict> verdict = VerdictOn(settled, DriverKey('a'));
     ASSERT_TRUE(verdict);
-    EXPECT_EQ(*verdict, (TGLVerdict{DriverKey('a'), 5000, 0, "crashed", "glTexImage2D", ""}));
+    EXPECT_EQ(*verdict, (TGLVerdict{DriverKey('a'), 5000, 0, "crashed", "glTexImage2D", "", {}, 0}));
     EXPECT_TRUE(std::none_of(settled.Open.begin(), settled.Open.end(),
                              [](const TGLOpenMark& m) { return m.Driver == DriverKey('a'); }));
     EXPECT_EQ(VerdictOn(settled, DriverKey('b'))->Call, "QOpenGLContext::create") << "others stay";
 }
 
 // The lines a signal handler makes read back as what they say; one that does not fit, or with a
-// field that cannot stand in a line, is not made.
+// field that cannot stand in a line, is not made. A withdrawn line takes back the verdict of its
+// token and number only.
 TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
     const std::string k = DriverKey('a');
+    const std::string token = "0123456789abcdef0123456789abcdef";
     const TGLProcess process{31337, 123456789, "0b6c2d4e-5f1a-4c3b", "engineer-pc"};
-    const std::string verdict = "verdict " + k + " 1800000000 0 stalled glReadPixels\n";
-    const std::string closed =
-        "closed 31337 123456789 0b6c2d4e-5f1a-4c3b engineer-pc 18446744073709551615 1800000001\n";
+    struct TLine {
+        const char* What;
+        std::function<std::size_t(char*, std::size_t)> Make;
+        std::string Text;
+    };
+    const TLine lines[] = {
+        {"verdict of a start",
+         [&](char* b, std::size_t n) {
+             return VerdictLineInto(b, n, k, 1800000000, "stalled", "glReadPixels", token, UINT64_MAX);
+         },
+         "verdict " + k + " 1800000000 0 stalled glReadPixels " + token + " 18446744073709551615\n"},
+        {"verdict without a token",
+         [&](char* b, std::size_t n) {
+             return VerdictLineInto(b, n, k, 1800000000, "crashed", "glClear", "", 7);
+         },
+         "verdict " + k + " 1800000000 0 crashed glClear\n"},
+        {"withdrawn", [&](char* b, std::size_t n) { return WithdrawnLineInto(b, n, token, 2); },
+         "withdrawn " + token + " 2\n"},
+        {"closed",
+         [&](char* b, std::size_t n) { return ClosedLineInto(b, n, process, UINT64_MAX, 1800000001); },
+         "closed 31337 123456789 0b6c2d4e-5f1a-4c3b engineer-pc 18446744073709551615 1800000001\n"},
+    };
     char buffer[512];
-    ASSERT_EQ(VerdictLineInto(buffer, sizeof buffer, k, 1800000000, "stalled", "glReadPixels"),
-              verdict.size());
-    EXPECT_EQ(std::string(buffer, verdict.size()), verdict);
-    ASSERT_EQ(ClosedLineInto(buffer, sizeof buffer, process, UINT64_MAX, 1800000001), closed.size());
-    EXPECT_EQ(std::string(buffer, closed.size()), closed);
+    for (const TLine& line : lines) {
+        ASSERT_EQ(line.Make(buffer, sizeof buffer), line.Text.size()) << line.What;
+        EXPECT_EQ(std::string(buffer, line.Text.size()), line.Text) << line.What;
+        // Exactly the line's size fits; one byte less, nothing.
+        EXPECT_EQ(line.Make(buffer, line.Text.size()), line.Text.size()) << line.What;
+        EXPECT_EQ(line.Make(buffer, line.Text.size() - 1), 0u) << line.What;
+        EXPECT_EQ(line.Make(nullptr, 0), 0u) << line.What;
+    }
 
-    const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + verdict + closed);
+    const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + lines[0].Text + lines[3].Text);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->Kept.empty());
-    EXPECT_EQ(read->Verdicts, (std::vector<TGLVerdict>{{k, 1800000000, 0, "stalled", "glReadPixels", ""}}));
+    EXPECT_EQ(read->Verdicts, (std::vector<TGLVerdict>{
+                                  {k, 1800000000, 0, "stalled", "glReadPixels", "", token, UINT64_MAX}}));
     EXPECT_EQ(read->Closed, (std::vector<TGLClosed>{{process, UINT64_MAX, 1800000001}}));
 
-    // Exactly the line's size fits; one byte less, nothing.
-    EXPECT_EQ(VerdictLineInto(buffer, verdict.size(), k, 1800000000, "stalled", "glReadPixels"),
-              verdict.size());
-    EXPECT_EQ(VerdictLineInto(buffer, verdict.size() - 1, k, 1800000000, "stalled", "glReadPixels"), 0u);
-    EXPECT_EQ(ClosedLineInto(buffer, closed.size(), process, UINT64_MAX, 1800000001), closed.size());
-    EXPECT_EQ(ClosedLineInto(buffer, closed.size() - 1, process, UINT64_MAX, 1800000001), 0u);
-    EXPECT_EQ(VerdictLineInto(nullptr, 0, k, 1, "crashed", "glClear"), 0u);
-
+    // A withdrawn line takes back the verdict of its token and number, not another.
+    const auto line = [&](std::uint64_t number, const std::string& t, std::int64_t since) {
+        const std::size_t n =
+            VerdictLineInto(buffer, sizeof buffer, k, since, "crashed", "glClear", t, number);
+        return std::string(buffer, n);
+    };
+    const std::string withdrawn2 = "withdrawn " + token + " 2\n";
+    const std::string otherToken = "fedcba9876543210fedcba9876543210";
     struct TRow {
+        const char* What;
+        std::string Lines;
+        bool Stands;
+    };
+    const TRow rows[] = {
+        {"its verdict", line(2, token, 1000) + withdrawn2, false},
+        {"withdrawn first", withdrawn2 + line(2, token, 1000), false},
+        {"another number", line(1, token, 1000) + withdrawn2, true},
+        {"another token", line(2, otherToken, 1000) + withdrawn2, true},
+        {"no token", line(2, "", 1000) + withdrawn2, true},
+    };
+    for (const TRow& r : rows) {
+        const std::optional<TGLDriverRecord> record = RecordFromText(kHeading + r.Lines);
+        ASSERT_TRUE(record) << r.What;
+        EXPECT_TRUE(record->Kept.empty()) << r.What;
+        const TGLDriverRecord settled =
+            Settled(*record, 2000, [](const TGLProcess&) { return TGLLiveness::Ended; });
+        EXPECT_EQ(VerdictOn(settled, k).has_value(), r.Stands) << r.What;
+        // The withdrawn line stays while the verdict it takes back is read, and goes after.
+        EXPECT_EQ(settled.Withdrawn.size(), r.Stands ? 0u : 1u) << r.What;
+    }
+
+    struct TInvalid {
         const char* What;
         std::string Driver;
         std::int64_t Since;
         const char* How;
         const char* Call;
+        const char* Token;
     };
-    const TRow invalid[] = {
-        {"no key", "XYZ", 1, "crashed", "glClear"}, {"negative time", k, -1, "crashed", "glClear"},
-        {"how", k, 1, "exploded", "glClear"},       {"call", k, 1, "crashed", "gl Clear"},
-        {"empty call", k, 1, "crashed", ""},
+    const TInvalid invalid[] = {
+        {"no key", "XYZ", 1, "crashed", "glClear", ""}, {"negative time", k, -1, "crashed", "glClear", ""},
+        {"how", k, 1, "exploded", "glClear", ""},       {"call", k, 1, "crashed", "gl Clear", ""},
+        {"empty call", k, 1, "crashed", "", ""},        {"token", k, 1, "crashed", "glClear", "a token"},
     };
-    for (const TRow& r : invalid)
-        EXPECT_EQ(VerdictLineInto(buffer, sizeof buffer, r.Driver, r.Since, r.How, r.Call), 0u) << r.What;
+    for (const TInvalid& r : invalid)
+        EXPECT_EQ(VerdictLineInto(buffer, sizeof buffer, r.Driver, r.Since, r.How, r.Call, r.Token, 1), 0u)
+            << r.What;
+    EXPECT_EQ(WithdrawnLineInto(buffer, sizeof buffer, "", 1), 0u);
+    EXPECT_EQ(WithdrawnLineInto(buffer, sizeof buffer, "a token", 1), 0u);
     for (const TGLProcess& p : {TGLProcess{}, TGLProcess{1, 2, "boot", "a host"},
                                 TGLProcess{-1, 2, "boot", "host"}, TGLProcess{1, 2, "", "host"}})
         EXPECT_EQ(ClosedLineInto(buffer, sizeof buffer, p, 1, 1), 0u) << ::testing::PrintToString(p.Host);
@@ -591,7 +644,7 @@ TEST(GLDriverRecord, ListIsBoundedNewestKept) {
     TGLDriverRecord record;
     std::string lines;
     for (int i = 0; i < 12; ++i) {
-        AddVerdict(record, {DriverKey(i), 100 + i, 0, "crashed", "glClear", ""});
+        AddVerdict(record, {DriverKey(i), 100 + i, 0, "crashed", "glClear", "", {}, 0});
         lines += VerdictLine(DriverKey(i), 100 + i);
     }
     const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + lines);
@@ -615,7 +668,7 @@ TEST(GLDriverRecord, SettledAndDecide) {
     const std::int64_t now = 1'800'000'000;
     auto verdict = [&](char driver, std::int64_t age, std::int32_t starts) {
         TGLDriverRecord r;
-        r.Verdicts = {{DriverKey(driver), now - age, starts, "crashed", "glClear", ""}};
+        r.Verdicts = {{DriverKey(driver), now - age, starts, "crashed", "glClear", "", {}, 0}};
         return r;
     };
     // An earlier release's mark: the start that left it ended there.
@@ -651,7 +704,7 @@ TEST(GLDriverRecord, SettledAndDecide) {
     const TGLDriverRecord settled = Settled(mark('a'), now);
     EXPECT_TRUE(settled.Open.empty());
     EXPECT_EQ(VerdictOn(settled, DriverKey('a')),
-              (TGLVerdict{DriverKey('a'), now - 60, 0, "ended", "glBindFramebuffer", ""}));
+              (TGLVerdict{DriverKey('a'), now - 60, 0, "ended", "glBindFramebuffer", "", {}, 0}));
     // ... even over a verdict taken back before the mark was written.
     TGLDriverRecord markAfterTry = takenBack;
     markAfterTry.Open = {TGLOpenMark{DriverKey('a'), "glClear", now - 5, {}, 0}};
@@ -830,12 +883,12 @@ protected:
     }
     static TGLDriverRecord OneVerdict(char driver, std::int64_t since) {
         TGLDriverRecord r;
-        r.Verdicts = {{DriverKey(driver), since, 0, "crashed", "glClear", ""}};
+        r.Verdicts = {{DriverKey(driver), since, 0, "crashed", "glClear", "", {}, 0}};
         return r;
     }
     static std::function<void(TGLDriverRecord&)> Adding(char driver, std::int64_t since) {
         return [=](TGLDriverRecord& r) {
-            AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", ""});
+            AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", "", {}, 0});
         };
     }
     static std::vector<std::string> EntriesIn(const fs::path& folder) {
@@ -927,7 +980,7 @@ TEST_F(GLDriverRecordFiles, ReadEverywhereMerged) {
     TGLRecordFiles files(Files());
     TGLDriverRecord config = OneVerdict('a', 100);
     TGLDriverRecord cache = OneVerdict('b', 200);
-    cache.Verdicts.push_back({DriverKey('a'), 100, 4, "crashed", "glClear", ""});
+    cache.Verdicts.push_back({DriverKey('a'), 100, 4, "crashed", "glClear", "", {}, 0});
     cache.Digests = {{"/usr/lib/libGL.so.1", 1, 2, 3, 4, std::string(64, 'e')}};
     WriteTextFile(files.Files()[0], RecordText(config));
     WriteTextFile(files.Files()[1], RecordText(cache));
@@ -1333,7 +1386,7 @@ int ServeRecordCommands(const char* Folder) {
         } else if (command == "crash" && in >> driver) {
             CrashAppend = files.PrepareSignalAppend();
             CrashLineLength =
-                VerdictLineInto(CrashLine, sizeof CrashLine, driver, Now(), "crashed", "glClear");
+                VerdictLineInto(CrashLine, sizeof CrashLine, driver, Now(), "crashed", "glClear", "", 0);
             if (CrashAppend && CrashLineLength > 0) {
                 const rlimit noCore{0, 0};
                 ::setrlimit(RLIMIT_CORE, &noCore);
@@ -1346,7 +1399,7 @@ int ServeRecordCommands(const char* Folder) {
         } else if (command == "loop" && in >> driver >> marked >> times) {
             ok = files
                      .Update([&](TGLDriverRecord& r) {
-                         AddVerdict(r, {driver, 1000, 0, "crashed", "glClear", ""});
+                         AddVerdict(r, {driver, 1000, 0, "crashed", "glClear", "", {}, 0});
                      })
                      .Written;
             for (std::uint64_t i = 1; ok && i <= static_cast<std::uint64_t>(times); ++i)
