@@ -25,6 +25,8 @@ const GLDriverCalls::TFirstCallHooks GuardHooks{
     },
     [] {
         if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCallDone();
+        // A first call may have loaded more of the driver's libraries.
+        GLDriverThreads::NoteDriverCode();
     }};
 
 void WriteAll(int fd, std::string_view text) {
@@ -78,6 +80,14 @@ bool TakeWriterInSignal() {
     }
     return false;
 }
+
+// What OnSignal did for the fault being told (one at a time), taken back if the process goes on:
+// the writer place it took, the number of the verdict line it wrote (0: none).
+struct TToldFault {
+    bool WriterTaken = false;
+    std::uint64_t Verdict = 0;
+};
+TToldFault Told;
 
 const char* AsCall(const char* Name) {
     return Name && IsRecordToken(Name) ? Name : "driver-call";
@@ -153,7 +163,7 @@ void TGLStartGuard::Activate() {
     FAppend = FFiles.PrepareSignalAppend();
     InstallGLStartGuard(this);
     GLDriverCalls::FirstCallHooks.store(&GuardHooks);
-    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal))
+    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal, &TGLStartGuard::OnSurvived))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
 }
@@ -287,31 +297,50 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
     // Kept while the process ends, so that no write of another thread (the watchdog naming the
-    // call anew) comes after this one; given back where a handler installed before may keep the
-    // process going.
-    struct TTaken {
+    // call anew) comes after this one; a fault's is given back when the process survives it
+    // (OnSurvived), another signal's where a handler installed before may keep the process going.
+    const bool fault = Proc::IsFaultSignal(Signal);
+    const bool taken = TakeWriterInSignal();
+    if (fault) Told = {taken, 0};
+    struct TGiveBack {
         bool Taken;
-        bool Keep;
-        ~TTaken() {
-            if (Taken && !Keep) Writer.store(0);
+        ~TGiveBack() {
+            if (Taken) Writer.store(0);
         }
-    } taken{TakeWriterInSignal(), Ending};
+    } giveBack{taken && !fault && !Ending};
     char line[512];
     if (call) {
-        const std::size_t n = VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
-                                              IsRecordToken(call) ? call : "driver-call", guard->FToken,
-                                              guard->FVerdictNumber.fetch_add(1) + 1);
-        if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
+        const std::uint64_t number = guard->FVerdictNumber.fetch_add(1) + 1;
+        const std::size_t n =
+            VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
+                            IsRecordToken(call) ? call : "driver-call", guard->FToken, number);
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)) && fault)
+            Told.Verdict = number;
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
         for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
     } else if (guard->FMarkOnDisk.load()) {
-        // Not the driver: this process's mark goes, whatever ends it.
+        // Not the driver: this process's mark goes, whatever ends it (a start that goes on writes
+        // it again at its next first call).
         const std::size_t n =
             ClosedLineInto(line, sizeof line, guard->FProcess, guard->FSeq.load(), UnixSeconds());
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
             guard->FMarkOnDisk.store(false);
     }
+}
+
+void TGLStartGuard::OnSurvived(int /*Signal*/) {
+    TGLStartGuard* guard = Installed.load();
+    if (guard && guard->FAppend && Told.Verdict != 0) {
+        char line[128];
+        const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FToken, Told.Verdict);
+        if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
+        WriteAll(STDERR_FILENO,
+                 "OpenGL: the process recovered from that fault; the driver is not taken for a "
+                 "failing one\n");
+    }
+    if (Told.WriterTaken) Writer.store(0);
+    Told = {};
 }
 
 void TGLStartGuard::EndStalled(const char* Call) {

@@ -94,6 +94,7 @@ public:
 
 private:
     static void OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
+    static void OnSurvived(int Signal); // a fault OnSignal told was recovered from: taken back
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
     // One write of this process's entries: the record on disk, changed (FMutex not held).
