@@ -73,7 +73,7 @@ std::string_view BaseName(std::string_view Path) {
 
 struct TNoting {
     std::vector<std::string> Preloaded; // LD_PRELOAD's entries: paths and names
-    bool Unchanged = false;
+    bool First = true;                  // the first object of this note
 };
 
 bool IsDriverFile(const TNoting& Noting, std::string_view Path) {
@@ -95,12 +95,10 @@ void AddRange(std::uintptr_t Begin, std::uintptr_t End) {
 
 int NoteObject(dl_phdr_info* Info, std::size_t Size, void* Data) {
     auto* noting = static_cast<TNoting*>(Data);
-    if (Size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof Info->dlpi_subs) {
+    if (noting->First && Size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof Info->dlpi_subs) {
+        noting->First = false;
         // Nothing loaded or unloaded since the last note: nothing to add.
-        if (NotedOnce && Info->dlpi_adds == NotedAdds && Info->dlpi_subs == NotedSubs) {
-            noting->Unchanged = true;
-            return 1;
-        }
+        if (NotedOnce && Info->dlpi_adds == NotedAdds && Info->dlpi_subs == NotedSubs) return 1;
         NotedAdds = Info->dlpi_adds;
         NotedSubs = Info->dlpi_subs;
     }
