@@ -182,7 +182,7 @@ TEST_F(GLStartGuard, TheOpenMarkStandsWhileFirstCallsRunAndNamesTheCallInProgres
         ASSERT_EQ(seenInside.size(), 1u);
         EXPECT_EQ(seenInside[0].Driver, Driver());
         EXPECT_EQ(seenInside[0].Call, "glTestB");
-        EXPECT_EQ(seenInside[0].Process, TGLProcess::OfThisProcess());
+        EXPECT_EQ(seenInside[0].Token, guard->Token());
         guard->Settle();
         EXPECT_FALSE(guard->MarkOnDisk());
         EXPECT_TRUE(Record().Open.empty());
