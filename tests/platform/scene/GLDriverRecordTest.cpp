@@ -11,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -976,6 +977,16 @@ TEST_F(GLDriverRecordFiles, UnknownAndDamagedLinesKeptAcrossAWrite) {
     // Written again, they stay once.
     ASSERT_TRUE(files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, a); }).Written);
     EXPECT_EQ(RecordFromText(ReadTextFile(files.Files()[0]))->Kept, back->Kept);
+
+    // A line of up to kGLMaxKeptLineBytes is kept across writes, a longer one is not.
+    const std::string longest = "hint " + std::string(kGLMaxKeptLineBytes - 5, 'y');
+    const std::string tooLong = "hint " + std::string(kGLMaxKeptLineBytes - 4, 'z');
+    WriteTextFile(files.Files()[1], kHeading + longest + "\n" + tooLong + "\n");
+    ASSERT_TRUE(files.Update({}).Written);
+    ASSERT_TRUE(files.Update({}).Written);
+    const std::vector<std::string> keptNow = RecordFromText(ReadTextFile(files.Files()[0]))->Kept;
+    EXPECT_EQ(std::count(keptNow.begin(), keptNow.end(), longest), 1);
+    EXPECT_EQ(std::count(keptNow.begin(), keptNow.end(), tooLong), 0);
 }
 
 // In a child process: the super-user (who writes anywhere) becomes user nobody.
@@ -1500,6 +1511,59 @@ TEST_F(GLDriverRecordFiles, MarksOfRunningAndEndedStarts) {
     ASSERT_EQ(after.Record.Open.size(), 1u);
     EXPECT_EQ(after.Record.Open[0].Token, starts[0]->Do("token"));
     EXPECT_EQ(files.ReadRecord().Record.Open, after.Record.Open);
+}
+
+// A start in a PID namespace of its own (a sandbox, a container sharing the home and the host),
+// where it is process 1: its mark is that of a running start while it runs, and a verdict once it
+// ended at it.
+TEST_F(GLDriverRecordFiles, AStartInItsOwnPidNamespace) {
+    int marked[2], go[2];
+    ASSERT_EQ(::pipe(marked), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const std::vector<fs::path> files = Files();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(marked[0]);
+        ::close(go[1]);
+        if (::unshare(CLONE_NEWPID) != 0) _exit(3);
+        const pid_t start = ::fork();
+        if (start == 0) {
+            TGLRecordFiles record(files);
+            const std::string token = Proc::ThisStartToken(record.StartsFolder());
+            const bool ok = ::getpid() == 1 && !token.empty() &&
+                            record
+                                .Update([&](TGLDriverRecord& r) {
+                                    SetMark(r, {DriverKey('a'), "glClear", Now(), token});
+                                })
+                                .Written;
+            if (::write(marked[1], ok ? "y" : "n", 1) != 1) _exit(4);
+            char c;
+            while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 5);
+    }
+    ::close(marked[1]);
+    ::close(go[0]);
+    char answer = 0;
+    ASSERT_EQ(::read(marked[0], &answer, 1), 1);
+    ::close(marked[0]);
+    EXPECT_EQ(answer, 'y');
+    TGLRecordFiles record(files);
+    const TGLRecordUpdate running = record.Update({});
+    EXPECT_EQ(running.Record.Open.size(), 1u);
+    EXPECT_FALSE(VerdictOn(running.Record, DriverKey('a')));
+    ::close(go[1]); // the start ends, its mark standing
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const TGLRecordUpdate ended = record.Update({});
+    EXPECT_TRUE(ended.Record.Open.empty());
+    ASSERT_TRUE(VerdictOn(ended.Record, DriverKey('a')));
+    EXPECT_EQ(VerdictOn(ended.Record, DriverKey('a'))->How, "ended");
 }
 
 // Another host's record (a network home shared by two machines) is neither judged nor written:
