@@ -57,7 +57,9 @@ void VerdictRead(benchmark::State& state) {
     for (auto _ : state) {
         TGLDriverRecord record = files.ReadRecord().Record;
         const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
-        benchmark::DoNotOptimize(Decide(record, identity, Now()));
+        benchmark::DoNotOptimize(Decide(record, identity, Now(), [&](std::string_view Token) {
+            return Proc::LivenessOf(files.StartsFolder(), Token);
+        }));
     }
     std::filesystem::remove_all(BenchFolder());
 }
@@ -67,13 +69,11 @@ void Mark(benchmark::State& state, bool Sync) {
     LoadDispatchLibrary();
     TGLRecordFiles files = BenchFiles();
     WriteStartRecord(files);
-    const TGLProcess& me = TGLProcess::OfThisProcess();
-    std::uint64_t seq = 0;
+    const std::string token = Proc::ThisStartToken(files.StartsFolder());
     for (auto _ : state) {
-        ++seq;
         benchmark::DoNotOptimize(files.Update(
             [&](TGLDriverRecord& record) {
-                SetMark(record, {std::string(64, 'b'), "glClear", Now(), me, seq});
+                SetMark(record, {std::string(64, 'b'), "glClear", Now(), token});
             },
             Sync));
     }
@@ -128,7 +128,9 @@ void RecordReadAndDecide(benchmark::State& state) {
     });
     for (auto _ : state) {
         const TGLRecordRead read = files.ReadRecord();
-        benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000));
+        benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000, [&](std::string_view Token) {
+            return Proc::LivenessOf(files.StartsFolder(), Token);
+        }));
     }
     std::filesystem::remove_all(BenchFolder());
 }

@@ -182,7 +182,7 @@ TEST_F(GLStartGuard, TheOpenMarkStandsWhileFirstCallsRunAndNamesTheCallInProgres
         ASSERT_EQ(seenInside.size(), 1u);
         EXPECT_EQ(seenInside[0].Driver, Driver());
         EXPECT_EQ(seenInside[0].Call, "glTestB");
-        EXPECT_EQ(seenInside[0].Process, TGLProcess::OfThisProcess());
+        EXPECT_EQ(seenInside[0].Token, guard->Token());
         guard->Settle();
         EXPECT_FALSE(guard->MarkOnDisk());
         EXPECT_TRUE(Record().Open.empty());
@@ -584,6 +584,146 @@ TEST_F(GLStartGuard, TheWatchdogEndsOnlyACallThatStalledWhileTheProcessRan) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Record().Verdicts.empty());
     EXPECT_EQ(NextStart(), TGLDecision::Use);
+}
+
+// The watchdog's count of a call's time: what passed between two looks, at most one tick each,
+// so that a process stopped or not scheduled (however long, however often) counts at most one tick
+// per stop. Each row is a list of looks at one call: how long since the last look, and whether
+// the call has stalled by then.
+TEST(GLStartWatchdog, TheCallsTimeLeavesOutTheTimeTheProcessDidNotRun) {
+    using namespace std::chrono_literals;
+    using TDuration = TGLRunTime::TDuration;
+    const TDuration limit = 30s, tick = 250ms;
+    struct TLook {
+        TDuration Elapsed;
+        int Call; // 0: none; another number, another call
+        std::uint64_t Entered;
+    };
+    // Running for Ran in looks a tick apart, at call 1.
+    const auto running = [&](TDuration Ran, std::vector<TLook>& Looks, int Call = 1,
+                             std::uint64_t Entered = 1) {
+        for (TDuration t{}; t < Ran; t += tick) Looks.push_back({tick, Call, Entered});
+    };
+    struct TRow {
+        const char* What;
+        std::vector<TLook> Looks;
+        std::optional<size_t> StalledAt; // the look at which it stalled, none: never
+    };
+    std::vector<TRow> rows;
+    {
+        // A healthy first call of 12 s running time, the process stopped 2 s after each second
+        // it ran (a CPU limiter).
+        TRow r{"stopped 2 s, run 1 s, again and again", {{0s, 1, 1}}, std::nullopt};
+        for (int i = 0; i < 12; ++i) {
+            running(1s, r.Looks);
+            r.Looks.push_back({2s, 1, 1});
+        }
+        rows.push_back(r);
+    }
+    {
+        // 20 s of running time cut up by 20 stops of many lengths.
+        TRow r{"stops of many lengths", {{0s, 1, 1}}, std::nullopt};
+        const TDuration stops[] = {1ms, 300ms, 1s, 7s, 29s, 40s, 10min, 3h};
+        for (int i = 0; i < 20; ++i) {
+            running(1s, r.Looks);
+            r.Looks.push_back({stops[i % std::size(stops)], 1, 1});
+        }
+        rows.push_back(r);
+    }
+    {
+        TRow r{"a call that does not return", {{0s, 1, 1}}, std::nullopt};
+        running(40s, r.Looks);
+        r.StalledAt = limit / tick; // the first look (which saw the call) counts nothing
+        rows.push_back(r);
+    }
+    {
+        // Stopped near the limit, it goes on after the stop: it stalls once it ran for the limit.
+        TRow r{"a call that goes on after a stop", {{0s, 1, 1}}, std::nullopt};
+        running(29s, r.Looks);
+        r.Looks.push_back({60s, 1, 1});
+        running(2s, r.Looks);
+        r.StalledAt = 1 + 29s / tick + 1 + (1s - tick) / tick - 1;
+        rows.push_back(r);
+    }
+    {
+        // Every new call, or a new entry of the same call, starts at zero.
+        TRow r{"calls one after another", {}, std::nullopt};
+        for (int i = 1; i <= 10; ++i) {
+            r.Looks.push_back({tick, i % 2 + 1, static_cast<std::uint64_t>(i)});
+            running(20s, r.Looks, i % 2 + 1, static_cast<std::uint64_t>(i));
+            r.Looks.push_back({tick, 0, static_cast<std::uint64_t>(i)});
+        }
+        rows.push_back(r);
+    }
+    {
+        // Looks closer than a tick (the watchdog woken for a chore) count what passed.
+        TRow r{"looks closer than a tick", {{0s, 1, 1}}, std::nullopt};
+        for (int i = 0; i < 300; ++i) r.Looks.push_back({100ms, 1, 1});
+        r.StalledAt = 300;
+        rows.push_back(r);
+    }
+    const int calls[3] = {};
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.What);
+        TGLRunTime ran(limit, tick);
+        std::optional<size_t> stalledAt;
+        for (size_t i = 0; i < r.Looks.size() && !stalledAt; ++i) {
+            const TLook& look = r.Looks[i];
+            if (ran.Look(look.Elapsed, look.Call ? &calls[look.Call] : nullptr, look.Entered)) stalledAt = i;
+        }
+        EXPECT_EQ(stalledAt, r.StalledAt);
+    }
+}
+
+// A write of the record that fails after the mark (the disk full, the folder read-only) never
+// has the watchdog spin: over a second of its clock it tries a few times, with a growing wait,
+// logs the failure once, and once more when writing works again; then the mark goes.
+TEST_F(GLStartGuard, AFailingWriteIsTriedAgainLaterAndLoggedOnce) {
+    const std::filesystem::path file = temp_.Path() / "record" / "OpenGLStart.guard";
+    TGLStartGuard guard(TGLRecordFiles({file}), std::chrono::minutes(10), std::chrono::milliseconds(0));
+    EXPECT_EQ(guard.Decide(), TGLDecision::Use);
+    guard.FirstCall("glTestWrite");
+    guard.FirstCallDone();
+    ASSERT_TRUE(guard.MarkOnDisk());
+    // No write can go anywhere: a folder at the record's place.
+    std::filesystem::rename(file, temp_.Path() / "aside");
+    std::filesystem::create_directories(file);
+    logged_.clear();
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point now = start;
+    int looks = 0;
+    while (now < start + std::chrono::seconds(1) && looks < 10000) {
+        now = guard.Look(now);
+        ++looks;
+    }
+    EXPECT_LE(looks, 10);
+    EXPECT_GE(looks, 3) << "tried again within the second";
+    EXPECT_TRUE(guard.MarkOnDisk());
+    const auto count = [&](const std::string& part) {
+        return std::count_if(logged_.begin(), logged_.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("not written"), 1) << ::testing::PrintToString(logged_);
+
+    // The waits grow, up to their bound.
+    Clock::duration longest{};
+    for (int i = 0; i < 20; ++i) {
+        const Clock::time_point next = guard.Look(now);
+        longest = std::max(longest, next - now);
+        now = next;
+    }
+    EXPECT_GT(longest, kGLRetryFirst * 10);
+    EXPECT_LE(longest, kGLRetryMost);
+    EXPECT_EQ(count("not written"), 1);
+
+    // Writable again: the mark goes at the next try, logged once.
+    std::filesystem::remove(file);
+    for (int i = 0; i < 3 && guard.MarkOnDisk(); ++i) now = guard.Look(now);
+    EXPECT_FALSE(guard.MarkOnDisk());
+    EXPECT_EQ(count("written again"), 1) << ::testing::PrintToString(logged_);
+    EXPECT_TRUE(TGLRecordFiles({file}).ReadRecord().Record.Open.empty());
 }
 
 } // namespace

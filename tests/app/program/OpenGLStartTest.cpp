@@ -375,10 +375,7 @@ public:
 
     // The record's files where the program looks for them.
     std::vector<std::filesystem::path> RecordFiles() const {
-        std::vector<std::filesystem::path> files;
-        for (const std::filesystem::path& folder : {Config(), Folder() / "cache", Runtime()})
-            files.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-        return files;
+        return TGLRecordFiles::FilesIn(Config(), Folder() / "cache", Runtime());
     }
     // Whether a start's mark of its first uses stands in a record (or a record cannot be read).
     bool OpenMarkStands() const {
