@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <setjmp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -724,6 +726,71 @@ TEST_F(GLStartGuard, AFailingWriteIsTriedAgainLaterAndLoggedOnce) {
     EXPECT_FALSE(guard.MarkOnDisk());
     EXPECT_EQ(count("written again"), 1) << ::testing::PrintToString(logged_);
     EXPECT_TRUE(TGLRecordFiles({file}).ReadRecord().Record.Open.empty());
+}
+
+// A fault inside a driver call that a handler installed before recovers from (a write barrier that
+// mends its page and returns, a probe that jumps out) is taken back: the process goes on, its next
+// first call writes the record again (the writer place was given back), and no verdict stands.
+// One that the earlier handler leaves as it was (it returns without mending) keeps its verdict.
+namespace recovering {
+char* Page = nullptr;
+sigjmp_buf Out;
+enum class TKind { Mends, JumpsOut, LeavesIt };
+TKind Kind;
+void Earlier(int, siginfo_t* info, void*) {
+    if (Kind == TKind::JumpsOut) siglongjmp(Out, 1);
+    if (Kind == TKind::Mends) mprotect(info->si_addr, 1, PROT_READ | PROT_WRITE);
+}
+void Fault() {
+    if (Kind == TKind::JumpsOut && sigsetjmp(Out, 1) != 0) return;
+    *static_cast<volatile char*>(Page) = 1;
+}
+} // namespace recovering
+
+TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
+    using recovering::TKind;
+    static TGLCallSite b{"glTestB"}, c{"glTestC"};
+    const struct {
+        const char* Name;
+        TKind Kind;
+        bool GoesOn;
+    } rows[] = {{"mends and returns", TKind::Mends, true},
+                {"jumps out", TKind::JumpsOut, true},
+                {"returns without mending", TKind::LeavesIt, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Clear();
+        const int status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            // A safety net: a start that hangs for good ends the child as a failure.
+            alarm(60);
+            recovering::Kind = row.Kind;
+            recovering::Page =
+                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            struct sigaction earlier {};
+            earlier.sa_flags = SA_SIGINFO;
+            earlier.sa_sigaction = recovering::Earlier;
+            sigemptyset(&earlier.sa_mask);
+            sigaction(SIGSEGV, &earlier, nullptr);
+            auto guard = Guard();
+            guard->Activate();
+            Call(b, recovering::Fault);
+            Call(c);
+            if (!guard->MarkOnDisk()) _exit(4);
+        });
+        if (row.GoesOn) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(NextStart(), TGLDecision::Use);
+            EXPECT_TRUE(Record().Verdicts.empty());
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+            EXPECT_EQ(NextStart(), TGLDecision::Off);
+            ASSERT_EQ(Record().Verdicts.size(), 1u);
+            EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
+        }
+    }
 }
 
 } // namespace
