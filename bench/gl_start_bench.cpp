@@ -57,9 +57,8 @@ void VerdictRead(benchmark::State& state) {
     for (auto _ : state) {
         TGLDriverRecord record = files.ReadRecord().Record;
         const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
-        benchmark::DoNotOptimize(Decide(record, identity, Now(), [&](std::string_view Token) {
-            return Proc::LivenessOf(files.StartsFolder(), Token);
-        }));
+        benchmark::DoNotOptimize(
+            Decide(record, identity, Now(), [&](std::string_view Token) { return files.LivenessOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }
@@ -69,11 +68,14 @@ void Mark(benchmark::State& state, bool Sync) {
     LoadDispatchLibrary();
     TGLRecordFiles files = BenchFiles();
     WriteStartRecord(files);
-    const std::string token = Proc::ThisStartToken(files.StartsFolder());
+    const std::string token = files.ThisStartToken();
+    // Each mark names another call than the one before: every update writes the file.
+    bool other = false;
     for (auto _ : state) {
+        other = !other;
         benchmark::DoNotOptimize(files.Update(
             [&](TGLDriverRecord& record) {
-                SetMark(record, {std::string(64, 'b'), "glClear", Now(), token});
+                SetMark(record, {std::string(64, 'b'), other ? "glFlush" : "glClear", Now(), token});
             },
             Sync));
     }
@@ -128,9 +130,8 @@ void RecordReadAndDecide(benchmark::State& state) {
     });
     for (auto _ : state) {
         const TGLRecordRead read = files.ReadRecord();
-        benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000, [&](std::string_view Token) {
-            return Proc::LivenessOf(files.StartsFolder(), Token);
-        }));
+        benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000,
+                                        [&](std::string_view Token) { return files.LivenessOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }

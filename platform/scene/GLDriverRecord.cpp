@@ -1029,6 +1029,25 @@ std::filesystem::path TGLRecordFiles::StartsFolder() const {
     return FFiles.empty() ? fs::path() : FFiles.front().parent_path() / "starts";
 }
 
+std::vector<std::filesystem::path> TGLRecordFiles::StartsFolders() const {
+    std::vector<fs::path> folders;
+    for (const fs::path& file : FFiles) folders.push_back(file.parent_path() / "starts");
+    return folders;
+}
+
+std::string TGLRecordFiles::ThisStartToken() const {
+    for (const fs::path& folder : StartsFolders())
+        if (std::string token = Proc::ThisStartToken(folder); !token.empty()) return token;
+    return {};
+}
+
+Proc::TStartLiveness TGLRecordFiles::LivenessOf(std::string_view Token) const {
+    for (const fs::path& folder : StartsFolders())
+        if (Proc::LivenessOf(folder, Token) == Proc::TStartLiveness::Running)
+            return Proc::TStartLiveness::Running;
+    return Proc::TStartLiveness::Ended;
+}
+
 TGLRecordRead TGLRecordFiles::ReadRecord() const {
     TGLRecordRead read;
     std::vector<TGLDriverRecord> records;
@@ -1111,9 +1130,8 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
         }
     }
     readable.push_back(EarlierVerdicts(FFiles));
-    const fs::path starts = StartsFolder();
-    TGLDriverRecord result = Settled(MergedRecords(readable),
-                                     [&](std::string_view Token) { return Proc::LivenessOf(starts, Token); });
+    TGLDriverRecord result =
+        Settled(MergedRecords(readable), [&](std::string_view Token) { return LivenessOf(Token); });
     if (Change) Change(result);
 
     std::string failures;

@@ -296,8 +296,14 @@ public:
     // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
     static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
     const std::vector<std::filesystem::path>& Files() const { return FFiles; }
-    // Where the starts hold their tokens (StartLiveness.h): "starts" beside the first file.
+    // Where the starts hold their tokens (StartLiveness.h): "starts" beside the first file; beside
+    // each file, where a start finds no place in the earlier folders. A mark's start runs while
+    // its token's lock is held in any of them.
     std::filesystem::path StartsFolder() const;
+    std::vector<std::filesystem::path> StartsFolders() const;
+    // This start's token: in the first of StartsFolders that can hold one (empty: none can).
+    std::string ThisStartToken() const;
+    Proc::TStartLiveness LivenessOf(std::string_view Token) const;
 
     // Every file's record, merged, not settled; files that are no record are named (and logged).
     // Read-only: takes no lock.
@@ -306,7 +312,7 @@ public:
     // Under the lock: reads every file, merges and settles them, applies Change (may be empty) and
     // writes the result (unless the file holds that text already) in the first folder where a
     // write works, removing the record of later folders. A mark is judged only when its start's
-    // token says it ended (Proc::LivenessOf in StartsFolder). Sync: the file is synced before it
+    // token says it ended (LivenessOf). Sync: the file is synced before it
     // is renamed into place, and its folder after; without, it is renamed into place unsynced
     // (SyncLastWrite later).
     TGLRecordUpdate Update(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);

@@ -118,8 +118,8 @@ bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered
 
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
-    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet),
-      FToken(Proc::ThisStartToken(FFiles.StartsFolder())), FRunTime(Limit, TickOf(Limit)) {}
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
+      FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -201,7 +201,7 @@ void TGLStartGuard::FirstCall(const char* Name) {
         if (FToken.empty()) {
             FUnguarded.store(true);
             Win::LogFailure(
-                "OpenGL start guard: no folder holds this start's token; this start runs unguarded");
+                "OpenGL start guard: no folder holds the driver record; this start runs unguarded");
             return;
         }
         if (FMarkOnDisk.load() && !FRemoving) {

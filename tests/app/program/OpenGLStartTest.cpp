@@ -894,8 +894,7 @@ TEST_F(ProgramOpenGLStart, TheRecordGoesWhereItCanBeWrittenOrTheStartSaysItRunsU
     ASSERT_TRUE(series.Ready());
     WriteTextFile(series.RecordFolder(), "a file where the folder would be");
     ASSERT_TRUE(ExpectFirstStartEnds(series, FailingAt("glClear"), kCrashed));
-    EXPECT_TRUE(
-        std::filesystem::exists(series.Folder() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
+    EXPECT_TRUE(std::filesystem::exists(TGLRecordFiles::FilesIn({}, series.Folder() / "cache").front()));
     ExpectNoteWithoutDrawing(series, FailingAt("glClear"));
     std::filesystem::remove_all(series.Folder() / "cache");
 

@@ -1500,7 +1500,7 @@ TEST_F(GLDriverRecordFiles, MarksOfRunningAndEndedStarts) {
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.What);
         const std::string k = DriverKey(std::stoi(r.DriverSuffix));
-        const auto liveness = [&](std::string_view t) { return Proc::LivenessOf(files.StartsFolder(), t); };
+        const auto liveness = [&](std::string_view t) { return files.LivenessOf(t); };
         EXPECT_EQ(Decide(after.Record, {k, ""}, Now(), liveness), r.Decision);
         const std::optional<TGLVerdict> verdict = VerdictOn(after.Record, k);
         ASSERT_EQ(verdict.has_value(), r.How != nullptr);
