@@ -46,7 +46,7 @@ void LoadDispatchLibrary() {
 void WriteStartRecord(TGLRecordFiles& Files) {
     Files.Update([](TGLDriverRecord& record) {
         DriverIdentityOfThisProcess(record.Digests);
-        AddVerdict(record, {std::string(64, 'a'), Now() - 3600, 2, "crashed", "glClear", ""});
+        AddVerdict(record, {std::string(64, 'a'), Now() - 3600, 2, "crashed", "glClear", "", {}, 0});
     });
 }
 
@@ -57,7 +57,8 @@ void VerdictRead(benchmark::State& state) {
     for (auto _ : state) {
         TGLDriverRecord record = files.ReadRecord().Record;
         const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
-        benchmark::DoNotOptimize(Decide(record, identity, Now()));
+        benchmark::DoNotOptimize(
+            Decide(record, identity, Now(), [&](std::string_view Token) { return files.LivenessOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }
@@ -67,13 +68,14 @@ void Mark(benchmark::State& state, bool Sync) {
     LoadDispatchLibrary();
     TGLRecordFiles files = BenchFiles();
     WriteStartRecord(files);
-    const TGLProcess& me = TGLProcess::OfThisProcess();
-    std::uint64_t seq = 0;
+    const std::string token = files.ThisStartToken();
+    // Each mark names another call than the one before: every update writes the file.
+    bool other = false;
     for (auto _ : state) {
-        ++seq;
+        other = !other;
         benchmark::DoNotOptimize(files.Update(
             [&](TGLDriverRecord& record) {
-                SetMark(record, {std::string(64, 'b'), "glClear", Now(), me, seq});
+                SetMark(record, {std::string(64, 'b'), other ? "glFlush" : "glClear", Now(), token});
             },
             Sync));
     }
@@ -117,12 +119,19 @@ void RecordReadAndDecide(benchmark::State& state) {
     files.Update([&](TGLDriverRecord& record) {
         identity = DriverIdentityOfThisProcess(record.Digests);
         for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
-            AddVerdict(record, {std::string(63, '0') + std::to_string(i), 1700000000 + i, i, "crashed",
-                                "glClear", ""});
+            AddVerdict(record, {std::string(63, '0') + std::to_string(i),
+                                1700000000 + i,
+                                i,
+                                "crashed",
+                                "glClear",
+                                "",
+                                {},
+                                0});
     });
     for (auto _ : state) {
         const TGLRecordRead read = files.ReadRecord();
-        benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000));
+        benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000,
+                                        [&](std::string_view Token) { return files.LivenessOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }

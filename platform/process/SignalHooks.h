@@ -1,7 +1,7 @@
 #pragma once
 // What the process does when a signal ends it: a hook of the program's runs first, then a handler
-// that was there before (a sanitizer's report, a crash reporter), then the signal takes its default
-// action (the process ends as the signal asks, a core file included). Qt-free.
+// that was there before (a sanitizer's report, a crash reporter, a write barrier), then the signal
+// takes its default action (the process ends as the signal asks, a core file included). Qt-free.
 
 #include <csignal>
 #include <cstddef>
@@ -16,27 +16,36 @@ bool IsFaultSignal(int Signal);
 // SIGXFSZ, SIGIO, SIGPWR, SIGSTKFLT and the real-time signals.
 bool IsEndingSignal(int Signal);
 // Whether a fault signal came from the code that runs (a fault, abort, raise or a thread of this
-// process), not from another process (kill -SEGV): one sent from outside asks the process to end.
+// process), not from another process: one sent from outside (kill, sigqueue, tgkill) asks the
+// process to end.
 bool IsOwnFault(int Signal, const siginfo_t* Info);
+// The instruction that faulted, from the context a handler is given (null: none given).
+const void* FaultingInstruction(const void* Context);
 
 // The hook runs in the signal handler of the thread the signal came to (for a fault: the thread
 // that faulted): only calls that are safe there. It is given the signal, what the system says
-// of it and whether the process ends after it. The installing thread runs its handlers on an alternate stack
-// (a stack overflow is reported too); other threads use their own, or one given with UseAlternateStack.
+// of it, the thread's context and whether the process ends after it. The installing thread runs
+// its handlers on an alternate stack (a stack overflow is reported too); other threads use their
+// own, or one given with UseAlternateStack.
 //
-// A fault runs the hook once per process: a fault of another thread while it runs waits for it
-// (a little while), then goes on to the default action. A signal that asks the process to end runs
-// the hook whenever it comes.
+// A fault runs the hook, then the handler installed before (with the same arguments, the mask
+// and flags it was installed with), then takes its default action. Where that handler recovers
+// (returns, or jumps out with siglongjmp or longjmp), the process goes on as before the hook:
+// Survived is called, and the next fault runs the hook again. The same fault again at once (same
+// thread, instruction, address and code, before the thread ran for a few milliseconds) was not
+// mended: the hook runs, then the default action. One fault is told at a time: a fault of another
+// thread meanwhile waits for it (a few seconds at most); the process ends, or the other fault's
+// turn comes once the first was survived.
 //
-// A handler that was installed before: it is called after the hook, with the same arguments. A
-// fault then takes its default action when that handler returns; another signal does not (the
-// handler that was there decided what it means, as before the hook). A signal ignored when the
-// hook is installed (nohup) stays ignored.
-// Ending: whether the process ends after the hook (a fault, or a signal with no handler of its own
-// before the hook's); false where a handler installed before decides, and the process may go on.
+// A signal that asks the process to end runs the hook whenever it comes, then the handler
+// installed before, which decides what the signal means (the process may go on); with none, the
+// default action. A signal ignored when the hook is installed (nohup) stays ignored.
+// Ending: whether the process ends after the hook: for a fault, true (unless Survived follows);
+// for another signal, whether there was no handler of its own before the hook's.
 using TSignalHook = void (*)(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
 // The process survived a fault whose hook ran: a handler installed before mended it. What the
-// hook did for that fault is to be taken back. Safe in a signal handler.
+// hook did for that fault is to be taken back. Runs in the signal handler (or in the jump out of
+// it): safe calls only.
 using TSurvivedHook = void (*)(int Signal);
 // Installs the hook for the fault and ending signals; false when a handler cannot be installed.
 bool InstallSignalHook(TSignalHook Hook, TSurvivedHook Survived = nullptr);

@@ -189,8 +189,7 @@ template <typename T> void NewestFirst(std::vector<T>& Items) {
 }
 
 // Whether a is at least as new as b. Of two verdicts since one start, the one that counted more
-// starts without OpenGL since: a copy left in a folder that cannot be written is not newer. Of two
-// marks or closed lines of one process, the one of the higher Seq.
+// starts without OpenGL since: a copy left in a folder that cannot be written is not newer.
 bool AtLeastAsNew(const TGLVerdict& a, const TGLVerdict& b) {
     return std::tie(a.Since, a.Starts) >= std::tie(b.Since, b.Starts);
 }
@@ -198,10 +197,7 @@ bool AtLeastAsNew(const TGLCleared& a, const TGLCleared& b) {
     return a.Since >= b.Since;
 }
 bool AtLeastAsNew(const TGLOpenMark& a, const TGLOpenMark& b) {
-    return std::tie(a.Seq, a.Since) >= std::tie(b.Seq, b.Since);
-}
-bool AtLeastAsNew(const TGLClosed& a, const TGLClosed& b) {
-    return std::tie(a.Seq, a.Since) >= std::tie(b.Seq, b.Since);
+    return a.Since >= b.Since;
 }
 
 const std::string& KeyOf(const TGLVerdict& Item) {
@@ -210,16 +206,13 @@ const std::string& KeyOf(const TGLVerdict& Item) {
 const std::string& KeyOf(const TGLCleared& Item) {
     return Item.Driver;
 }
-const TGLProcess& KeyOf(const TGLOpenMark& Item) {
-    return Item.Process;
-}
-const TGLProcess& KeyOf(const TGLClosed& Item) {
-    return Item.Process;
+const std::string& KeyOf(const TGLOpenMark& Item) {
+    return Item.Token;
 }
 
 constexpr std::size_t kUnbounded = SIZE_MAX;
 
-// One entry per driver (marks and closed lines: per process), the newest (of equal ones the one
+// One entry per driver (marks: per start), the newest (of equal ones the one
 // that came last), newest first, at most Bound.
 template <typename T> std::vector<T> NewestPerKey(const std::vector<T>& Items, std::size_t Bound) {
     std::vector<T> kept;
@@ -471,101 +464,14 @@ TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache)
 }
 
 // ---------------------------------------------------------------------------------------------
-// The process
-
-namespace {
-
-// The text of a small file of the kernel's (at most 4 KiB); nullopt when it cannot be read.
-std::optional<std::string> KernelFileText(const char* Path) {
-    const int fd = ::open(Path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return std::nullopt;
-    std::string text;
-    char buffer[4096];
-    bool failed = false;
-    while (text.size() < sizeof buffer) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer - text.size());
-        if (n < 0 && errno == EINTR) continue;
-        failed = n < 0;
-        if (n <= 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (failed) return std::nullopt;
-    return text;
-}
-
-struct TProcStat {
-    char State = 0;
-    std::uint64_t Started = 0;
-};
-
-// The state and start time of a process (fields 3 and 22 of /proc/<pid>/stat); nullopt when
-// there is no such process, or it cannot be read.
-std::optional<TProcStat> ProcStat(std::int64_t Pid) {
-    const std::string path = "/proc/" + std::to_string(Pid) + "/stat";
-    const std::optional<std::string> text = KernelFileText(path.c_str());
-    if (!text) return std::nullopt;
-    // The command's name (field 2) stands in parentheses and may hold any character: the fields
-    // after it follow the last ')'.
-    const size_t close = text->rfind(')');
-    if (close == std::string::npos) return std::nullopt;
-    const std::vector<std::string> fields = Split(std::string_view(*text).substr(close + 1), " \n");
-    TProcStat stat;
-    if (fields.size() < 20 || fields[0].size() != 1 || !Number(fields[19], stat.Started)) return std::nullopt;
-    stat.State = fields[0][0];
-    return stat;
-}
-
-TGLProcess ReadThisProcess() {
-    TGLProcess process;
-    process.Pid = ::getpid();
-    if (const std::optional<TProcStat> stat = ProcStat(process.Pid)) process.Started = stat->Started;
-    std::string boot = KernelFileText("/proc/sys/kernel/random/boot_id").value_or("");
-    while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' ')) boot.pop_back();
-    process.Boot = AsToken(boot);
-    char host[256] = {};
-    if (::gethostname(host, sizeof host - 1) != 0) host[0] = '\0';
-    process.Host = AsToken(host);
-    return process;
-}
-
-// A mark of an earlier release: it names no process.
-bool NamesNoProcess(const TGLProcess& Process) {
-    return Process == TGLProcess{};
-}
-
-} // namespace
-
-const TGLProcess& TGLProcess::OfThisProcess() {
-    static TGLProcess process = ReadThisProcess();
-    // A child made by fork (one thread then) is another process: it reads its own.
-    if (process.Pid != ::getpid()) process = ReadThisProcess();
-    return process;
-}
-
-TGLLiveness LivenessOf(const TGLProcess& Process) {
-    const TGLProcess& me = TGLProcess::OfThisProcess();
-    if (Process.Pid <= 0 || Process.Boot.empty() || Process.Host.empty()) return TGLLiveness::Unknown;
-    if (Process.Host != me.Host) return TGLLiveness::Unknown;
-    if (Process.Boot != me.Boot) return TGLLiveness::Ended;
-    if (Process == me) return TGLLiveness::Running;
-    if (Process.Pid > INT_MAX) return TGLLiveness::Ended;
-    if (const std::optional<TProcStat> stat = ProcStat(Process.Pid))
-        return stat->State == 'Z' || stat->State == 'X' || stat->Started != Process.Started
-                   ? TGLLiveness::Ended
-                   : TGLLiveness::Running;
-    // There, but not to be read (another user's, behind hidepid): it cannot be told.
-    if (::kill(static_cast<pid_t>(Process.Pid), 0) == 0 || errno == EPERM) return TGLLiveness::Unknown;
-    return TGLLiveness::Ended;
-}
-
-// ---------------------------------------------------------------------------------------------
 // The record's text
 
 namespace {
 
 constexpr std::string_view kHeadingStem = "Quelvo OpenGL driver record ";
-constexpr unsigned kRecordVersion = 3;
+constexpr unsigned kRecordVersion = 4;
+// An earlier release's record (one for all hosts) is read for its verdicts: from version 3 on.
+constexpr unsigned kEarliestVersion = 3;
 constexpr std::size_t kMaxRecordBytes = 1u << 20; // what is read of a file
 
 // A heading of this release's record or of a later one.
@@ -573,7 +479,7 @@ bool IsHeading(std::string_view Line) {
     if (!StartsWith(Line, kHeadingStem)) return false;
     const std::string_view number = Line.substr(kHeadingStem.size());
     unsigned version = 0;
-    return number.size() <= 9 && Number(number, version) && version >= kRecordVersion;
+    return number.size() <= 9 && Number(number, version) && version >= kEarliestVersion;
 }
 
 bool IsKeepable(std::string_view Line) {
@@ -585,20 +491,6 @@ bool IsKeepable(std::string_view Line) {
 void Keep(std::vector<std::string>& Kept, std::string_view Line) {
     if (!IsKeepable(Line) || Kept.size() >= kGLMaxKeptLines) return;
     if (std::find(Kept.begin(), Kept.end(), Line) == Kept.end()) Kept.emplace_back(Line);
-}
-
-bool ReadProcess(const std::vector<std::string>& Fields, size_t At, TGLProcess& Process) {
-    if (!Number(Fields[At], Process.Pid) || !Number(Fields[At + 1], Process.Started) ||
-        !IsRecordToken(Fields[At + 2]) || !IsRecordToken(Fields[At + 3]))
-        return false;
-    Process.Boot = Fields[At + 2];
-    Process.Host = Fields[At + 3];
-    return true;
-}
-
-std::string ProcessText(const TGLProcess& Process) {
-    return std::to_string(std::max<std::int64_t>(Process.Pid, 0)) + " " + std::to_string(Process.Started) +
-           " " + AsToken(Process.Boot) + " " + AsToken(Process.Host);
 }
 
 using TStrings = std::vector<std::tuple<std::string, std::int64_t, std::string>>;
@@ -644,34 +536,39 @@ bool ReadLine(std::string_view Line, TGLDriverRecord& Record, TStrings& Strings)
     const std::vector<std::string> f = Split(rest, " ");
     if (kind == "verdict") {
         TGLVerdict v;
-        if (f.size() != 5 || !IsHex(f[0]) || !Number(f[1], v.Since) || !Number(f[2], v.Starts) ||
-            !IsHow(f[3]) || !IsRecordToken(f[4]))
+        if ((f.size() != 5 && f.size() != 7) || !IsHex(f[0]) || !Number(f[1], v.Since) ||
+            !Number(f[2], v.Starts) || !IsHow(f[3]) || !IsRecordToken(f[4]))
             return false;
+        if (f.size() == 7 && (!IsRecordToken(f[5]) || !Number(f[6], v.Number))) return false;
+        if (f.size() == 7) v.Token = f[5];
         v.Driver = f[0];
         v.How = f[3];
         v.Call = f[4];
         Record.Verdicts.push_back(std::move(v));
     } else if (kind == "open") {
-        // "open <driver> <since> <call>", and since marks name their process,
-        // "... <pid> <started> <boot> <host> <seq>".
         TGLOpenMark m;
-        if ((f.size() != 3 && f.size() != 8) || !IsHex(f[0]) || !Number(f[1], m.Since) ||
-            !IsRecordToken(f[2]))
+        if (f.size() != 4 || !IsHex(f[0]) || !Number(f[1], m.Since) || !IsRecordToken(f[2]) ||
+            !IsRecordToken(f[3]))
             return false;
-        if (f.size() == 8 && (!ReadProcess(f, 3, m.Process) || !Number(f[7], m.Seq))) return false;
         m.Driver = f[0];
         m.Call = f[2];
+        m.Token = f[3];
         Record.Open.push_back(std::move(m));
+    } else if (kind == "withdrawn") {
+        TGLWithdrawn w;
+        if (f.size() != 2 || !IsRecordToken(f[0]) || !Number(f[1], w.Number)) return false;
+        w.Token = f[0];
+        if (std::find(Record.Withdrawn.begin(), Record.Withdrawn.end(), w) == Record.Withdrawn.end())
+            Record.Withdrawn.push_back(std::move(w));
     } else if (kind == "cleared") {
         TGLCleared c;
         if (f.size() != 2 || !IsHex(f[0]) || !Number(f[1], c.Since)) return false;
         c.Driver = f[0];
         Record.Cleared.push_back(std::move(c));
     } else if (kind == "closed") {
-        TGLClosed c;
-        if (f.size() != 6 || !ReadProcess(f, 0, c.Process) || !Number(f[4], c.Seq) || !Number(f[5], c.Since))
-            return false;
-        Record.Closed.push_back(std::move(c));
+        if (f.size() != 1 || !IsRecordToken(f[0])) return false;
+        if (std::find(Record.Closed.begin(), Record.Closed.end(), TGLClosed{f[0]}) == Record.Closed.end())
+            Record.Closed.push_back({f[0]});
     } else {
         return false;
     }
@@ -722,8 +619,11 @@ bool IsRecordToken(std::string_view Token) {
 }
 
 std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Driver, std::int64_t Since,
-                            std::string_view How, std::string_view Call) {
-    if (!IsHex(Driver) || Since < 0 || !IsHow(How) || !IsRecordToken(Call)) return 0;
+                            std::string_view How, std::string_view Call, std::string_view Token,
+                            std::uint64_t Number) {
+    if (!IsHex(Driver) || Since < 0 || !IsHow(How) || !IsRecordToken(Call) ||
+        (!Token.empty() && !IsRecordToken(Token)))
+        return 0;
     TLineInto line(Buffer, Size);
     line.Put("verdict ");
     line.Put(Driver);
@@ -733,27 +633,32 @@ std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Dri
     line.Put(How);
     line.Put(" ");
     line.Put(Call);
+    if (!Token.empty()) {
+        line.Put(" ");
+        line.Put(Token);
+        line.Put(" ");
+        line.Put(Number);
+    }
     line.Put("\n");
     return line.Length();
 }
 
-std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Process, std::uint64_t Seq,
-                           std::int64_t Since) {
-    if (Process.Pid < 0 || Since < 0 || !IsRecordToken(Process.Boot) || !IsRecordToken(Process.Host))
-        return 0;
+std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view Token, std::uint64_t Number) {
+    if (!IsRecordToken(Token)) return 0;
+    TLineInto line(Buffer, Size);
+    line.Put("withdrawn ");
+    line.Put(Token);
+    line.Put(" ");
+    line.Put(Number);
+    line.Put("\n");
+    return line.Length();
+}
+
+std::size_t ClosedLineInto(char* Buffer, std::size_t Size, std::string_view Token) {
+    if (!IsRecordToken(Token)) return 0;
     TLineInto line(Buffer, Size);
     line.Put("closed ");
-    line.Put(static_cast<std::uint64_t>(Process.Pid));
-    line.Put(" ");
-    line.Put(Process.Started);
-    line.Put(" ");
-    line.Put(Process.Boot);
-    line.Put(" ");
-    line.Put(Process.Host);
-    line.Put(" ");
-    line.Put(Seq);
-    line.Put(" ");
-    line.Put(static_cast<std::uint64_t>(Since));
+    line.Put(Token);
     line.Put("\n");
     return line.Length();
 }
@@ -769,22 +674,23 @@ std::string RecordText(const TGLDriverRecord& Record) {
     for (const TGLVerdict& v : Record.Verdicts) {
         if (!IsHex(v.Driver)) continue;
         out += "verdict " + v.Driver + " " + time(v.Since) + " " + std::to_string(std::max(v.Starts, 0)) +
-               " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call) + "\n";
+               " " + (IsHow(v.How) ? v.How : "ended") + " " + AsToken(v.Call);
+        if (IsRecordToken(v.Token)) out += " " + v.Token + " " + std::to_string(v.Number);
+        out += "\n";
         if (!v.Strings.empty())
             out += "strings " + v.Driver + " " + time(v.Since) + " " + Escaped(v.Strings) + "\n";
     }
     for (const TGLOpenMark& m : Record.Open) {
         if (!IsHex(m.Driver)) continue;
-        out += "open " + m.Driver + " " + time(m.Since) + " " + AsToken(m.Call);
-        if (!NamesNoProcess(m.Process)) out += " " + ProcessText(m.Process) + " " + std::to_string(m.Seq);
-        out += "\n";
+        if (IsRecordToken(m.Token))
+            out += "open " + m.Driver + " " + time(m.Since) + " " + AsToken(m.Call) + " " + m.Token + "\n";
     }
+    for (const TGLWithdrawn& w : Record.Withdrawn)
+        if (IsRecordToken(w.Token)) out += "withdrawn " + w.Token + " " + std::to_string(w.Number) + "\n";
     for (const TGLCleared& c : Record.Cleared)
         if (IsHex(c.Driver)) out += "cleared " + c.Driver + " " + time(c.Since) + "\n";
     for (const TGLClosed& c : Record.Closed)
-        if (!NamesNoProcess(c.Process))
-            out +=
-                "closed " + ProcessText(c.Process) + " " + std::to_string(c.Seq) + " " + time(c.Since) + "\n";
+        if (IsRecordToken(c.Token)) out += "closed " + c.Token + "\n";
     for (const TGLFileDigest& d : Record.Digests)
         if (d.Digest.size() == 64 && IsHex(d.Digest) && !d.Path.empty() && d.Path.front() == '/')
             out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
@@ -816,7 +722,6 @@ std::optional<TGLDriverRecord> RecordFromText(std::string_view Text) {
     record.Verdicts = NewestPerKey(record.Verdicts, kUnbounded);
     record.Cleared = NewestPerKey(record.Cleared, kUnbounded);
     record.Open = NewestPerKey(record.Open, kUnbounded);
-    record.Closed = NewestPerKey(record.Closed, kUnbounded);
     for (TGLVerdict& v : record.Verdicts)
         for (const auto& [driver, since, text] : strings)
             if (driver == v.Driver && since == v.Since) v.Strings = text;
@@ -829,12 +734,17 @@ TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records) {
         merged.Verdicts.insert(merged.Verdicts.end(), r.Verdicts.begin(), r.Verdicts.end());
         merged.Cleared.insert(merged.Cleared.end(), r.Cleared.begin(), r.Cleared.end());
         merged.Open.insert(merged.Open.end(), r.Open.begin(), r.Open.end());
-        merged.Closed.insert(merged.Closed.end(), r.Closed.begin(), r.Closed.end());
+        for (const TGLClosed& c : r.Closed)
+            if (std::find(merged.Closed.begin(), merged.Closed.end(), c) == merged.Closed.end())
+                merged.Closed.push_back(c);
         for (const TGLFileDigest& d : r.Digests)
             if (std::none_of(merged.Digests.begin(), merged.Digests.end(),
                              [&](const TGLFileDigest& m) { return m.Path == d.Path; }))
                 merged.Digests.push_back(d);
         for (const std::string& line : r.Kept) Keep(merged.Kept, line);
+        for (const TGLWithdrawn& w : r.Withdrawn)
+            if (std::find(merged.Withdrawn.begin(), merged.Withdrawn.end(), w) == merged.Withdrawn.end())
+                merged.Withdrawn.push_back(w);
     }
     // Of equal ones the first file's: it is the one a start writes.
     const auto newest = [](auto& items) {
@@ -844,55 +754,57 @@ TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records) {
     newest(merged.Verdicts);
     newest(merged.Cleared);
     newest(merged.Open);
-    newest(merged.Closed);
     return merged;
 }
 
 // ---------------------------------------------------------------------------------------------
 // The rules
 
-namespace {
-
-bool Outweighed(const TGLDriverRecord& Record, const TGLOpenMark& Mark) {
-    return std::any_of(
-               Record.Verdicts.begin(), Record.Verdicts.end(),
-               [&](const TGLVerdict& v) { return v.Driver == Mark.Driver && v.Since >= Mark.Since; }) ||
-           std::any_of(
-               Record.Cleared.begin(), Record.Cleared.end(),
-               [&](const TGLCleared& c) { return c.Driver == Mark.Driver && c.Since > Mark.Since; }) ||
-           (!NamesNoProcess(Mark.Process) &&
-            std::any_of(Record.Closed.begin(), Record.Closed.end(),
-                        [&](const TGLClosed& c) { return c.Process == Mark.Process && c.Seq >= Mark.Seq; }));
-}
-
-} // namespace
-
-TGLDriverRecord Settled(TGLDriverRecord Record, std::int64_t Now, const TGLLivenessCheck& Liveness) {
+TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness) {
+    // A withdrawn line stays while a verdict it takes back is read, and takes it back.
+    const auto withdrawn = [&](const TGLVerdict& v) {
+        return !v.Token.empty() && std::find(Record.Withdrawn.begin(), Record.Withdrawn.end(),
+                                             TGLWithdrawn{v.Token, v.Number}) != Record.Withdrawn.end();
+    };
+    std::erase_if(Record.Withdrawn, [&](const TGLWithdrawn& w) {
+        return std::none_of(Record.Verdicts.begin(), Record.Verdicts.end(),
+                            [&](const TGLVerdict& v) { return v.Token == w.Token && v.Number == w.Number; });
+    });
+    std::erase_if(Record.Verdicts, withdrawn);
+    // A closed line stays while a mark of its start is read, and takes it away.
+    const auto closed = [&](const std::string& Token) {
+        return std::find(Record.Closed.begin(), Record.Closed.end(), TGLClosed{Token}) != Record.Closed.end();
+    };
+    std::erase_if(Record.Closed, [&](const TGLClosed& c) {
+        return std::none_of(Record.Open.begin(), Record.Open.end(),
+                            [&](const TGLOpenMark& m) { return m.Token == c.Token; });
+    });
     std::vector<TGLOpenMark> marks = std::move(Record.Open);
     Record.Open.clear();
-    // The newest first: the verdict one makes outweighs the older marks on its driver.
-    NewestFirst(marks);
+    std::vector<TGLVerdict> ended;
     for (TGLOpenMark& mark : marks) {
-        if (Outweighed(Record, mark)) continue;
-        const TGLLiveness liveness = NamesNoProcess(mark.Process) ? TGLLiveness::Ended
-                                     : Liveness                   ? Liveness(mark.Process)
-                                                                  : TGLLiveness::Unknown;
-        if (liveness == TGLLiveness::Running ||
-            (liveness == TGLLiveness::Unknown && Now - mark.Since < kGLForeignMarkSeconds)) {
+        if (closed(mark.Token)) continue;
+        if (Liveness && Liveness(mark.Token) == Proc::TStartLiveness::Running) {
             Record.Open.push_back(std::move(mark));
             continue;
         }
-        // A mark left standing is what the start that wrote it did last: it outweighs a verdict
-        // taken back before.
-        std::erase_if(Record.Cleared,
-                      [&](const TGLCleared& c) { return c.Driver == mark.Driver && c.Since <= mark.Since; });
-        AddVerdict(Record, TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}});
+        // Its start ended at a first call: a verdict since the mark, unless a newer one stands.
+        ended.push_back(TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}, {}, 0});
     }
+    // Before the verdicts read: of two since one second, the one written at the fault wins.
+    Record.Verdicts.insert(Record.Verdicts.begin(), ended.begin(), ended.end());
     std::erase_if(Record.Verdicts, [&](const TGLVerdict& v) { return TakenBack(Record, v); });
     Record.Verdicts = NewestPerKey(Record.Verdicts, kGLMaxVerdicts);
-    Record.Cleared = NewestPerKey(Record.Cleared, kGLMaxVerdicts);
+    // A cleared line that takes back what a mark read made stays beyond the bound: the mark (in a
+    // file that could not be written again) is judged again at every read.
+    std::vector<TGLCleared> cleared = NewestPerKey(Record.Cleared, kUnbounded);
+    Record.Cleared.clear();
+    for (const TGLCleared& c : cleared)
+        if (Record.Cleared.size() < kGLMaxVerdicts ||
+            std::any_of(ended.begin(), ended.end(),
+                        [&](const TGLVerdict& v) { return v.Driver == c.Driver && v.Since < c.Since; }))
+            Record.Cleared.push_back(c);
     Record.Open = NewestPerKey(Record.Open, kGLMaxMarks);
-    Record.Closed = NewestPerKey(Record.Closed, kGLMaxMarks);
     return Record;
 }
 
@@ -905,7 +817,7 @@ std::optional<TGLVerdict> VerdictOn(const TGLDriverRecord& Record, const std::st
 
 TGLDecision Decide(const TGLDriverRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
                    const TGLLivenessCheck& Liveness) {
-    const std::optional<TGLVerdict> verdict = VerdictOn(Settled(Record, Now, Liveness), Driver.Key);
+    const std::optional<TGLVerdict> verdict = VerdictOn(Settled(Record, Liveness), Driver.Key);
     if (!verdict) return TGLDecision::Use;
     const bool expired =
         verdict->Starts >= kGLRetryAfterStarts || Now - verdict->Since >= kGLRetryAfterSeconds;
@@ -936,16 +848,15 @@ void AddVerdict(TGLDriverRecord& Record, TGLVerdict Verdict) {
 }
 
 void SetMark(TGLDriverRecord& Record, TGLOpenMark Mark) {
-    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Process == Mark.Process; });
+    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Token == Mark.Token; });
+    std::erase_if(Record.Closed, [&](const TGLClosed& c) { return c.Token == Mark.Token; });
     Record.Open.push_back(std::move(Mark));
 }
 
-void RemoveMark(TGLDriverRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now) {
-    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Process == Process; });
-    for (const TGLClosed& c : Record.Closed)
-        if (c.Process == Process) Seq = std::max(Seq, c.Seq);
-    std::erase_if(Record.Closed, [&](const TGLClosed& c) { return c.Process == Process; });
-    Record.Closed.insert(Record.Closed.begin(), TGLClosed{Process, Seq, Now});
+void RemoveMark(TGLDriverRecord& Record, const std::string& Token) {
+    std::erase_if(Record.Open, [&](const TGLOpenMark& m) { return m.Token == Token; });
+    if (std::find(Record.Closed.begin(), Record.Closed.end(), TGLClosed{Token}) == Record.Closed.end())
+        Record.Closed.push_back({Token});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -953,13 +864,24 @@ void RemoveMark(TGLDriverRecord& Record, const TGLProcess& Process, std::uint64_
 
 std::vector<std::filesystem::path> TGLRecordFiles::FilesIn(const std::filesystem::path& ConfigFolder,
                                                            const std::filesystem::path& CacheFolder,
-                                                           const std::filesystem::path& RuntimeFolder) {
+                                                           const std::filesystem::path& RuntimeFolder,
+                                                           const std::string& Host) {
     std::vector<std::filesystem::path> files;
     const std::filesystem::path inProgramFolder =
-        std::filesystem::path(".quelvo") / "Helmquad" / "OpenGLStart.guard";
+        std::filesystem::path(".quelvo") / "Helmquad" /
+        ("OpenGLStart." + AsToken(Host.empty() ? ThisHost() : Host) + ".guard");
     for (const std::filesystem::path& folder : {ConfigFolder, CacheFolder, RuntimeFolder})
         if (!folder.empty()) files.push_back(folder / inProgramFolder);
     return files;
+}
+
+const std::string& TGLRecordFiles::ThisHost() {
+    static const std::string host = [] {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+        return AsToken(name);
+    }();
+    return host;
 }
 
 std::vector<std::filesystem::path>
@@ -1055,61 +977,38 @@ int OpenLockFile(const std::vector<fs::path>& Files, std::string& Path) {
     return -1;
 }
 
-std::int64_t UnixNow() {
-    return static_cast<std::int64_t>(std::time(nullptr));
+// The record an earlier release wrote beside File (one for all hosts), where File is one of a
+// host's: read for its verdicts only.
+fs::path EarlierFileOf(const fs::path& File) {
+    const std::string name = File.filename().string();
+    if (!StartsWith(name, "OpenGLStart.") || !EndsWith(name, ".guard") || name == "OpenGLStart.guard")
+        return {};
+    return File.parent_path() / "OpenGLStart.guard";
 }
 
-// The record to write where Staying are the records of the files this write leaves as they stand
-// (earlier folders it could not write, later ones it could not remove). A mark that stands in one
-// of them is written outweighed as long as the result outweighs it: its process's closed line is
-// kept (or made, where what outweighed it went), a cleared line that outweighed an earlier
-// release's mark (which names no process) is kept. Closed lines no such mark needs go.
-TGLDriverRecord Guarded(const TGLDriverRecord& Result, const std::vector<const TGLDriverRecord*>& Staying,
-                        const TGLDriverRecord& Merged, std::int64_t Now) {
-    TGLDriverRecord out = Result;
-    const auto standingMarks = [&](auto&& Visit) {
-        for (const TGLDriverRecord* record : Staying)
-            for (const TGLOpenMark& mark : record->Open) Visit(mark);
-    };
-    std::erase_if(out.Closed, [&](const TGLClosed& c) {
-        bool needed = false;
-        standingMarks(
-            [&](const TGLOpenMark& m) { needed = needed || (m.Process == c.Process && m.Seq <= c.Seq); });
-        return !needed;
-    });
-    out.Closed = NewestPerKey(out.Closed, kGLMaxMarks);
-    standingMarks([&](const TGLOpenMark& m) {
-        const bool kept = std::any_of(out.Open.begin(), out.Open.end(), [&](const TGLOpenMark& o) {
-            return o.Process == m.Process && o.Seq >= m.Seq && !NamesNoProcess(m.Process);
-        });
-        if (kept || Outweighed(out, m)) return;
-        if (!NamesNoProcess(m.Process)) {
-            std::erase_if(out.Closed, [&](const TGLClosed& c) { return c.Process == m.Process; });
-            out.Closed.push_back({m.Process, m.Seq, Now});
-            return;
-        }
-        // A verdict on its driver stands: the mark, judged again, changes nothing.
-        if (std::any_of(out.Verdicts.begin(), out.Verdicts.end(),
-                        [&](const TGLVerdict& v) { return v.Driver == m.Driver; }))
-            return;
-        for (const TGLCleared& c : Merged.Cleared)
-            if (c.Driver == m.Driver && c.Since > m.Since) {
-                std::erase_if(out.Cleared, [&](const TGLCleared& o) { return o.Driver == m.Driver; });
-                out.Cleared.push_back(c);
-            }
-    });
-    return out;
+// The verdicts and cleared lines of the earlier release's records beside Files.
+TGLDriverRecord EarlierVerdicts(const std::vector<fs::path>& Files) {
+    TGLDriverRecord earlier;
+    for (const fs::path& file : Files) {
+        const fs::path place = EarlierFileOf(file);
+        const std::optional<std::string> text = place.empty() ? std::nullopt : ReadRegularFile(place);
+        const std::optional<TGLDriverRecord> record = text ? RecordFromText(*text) : std::nullopt;
+        if (!record) continue;
+        earlier.Verdicts.insert(earlier.Verdicts.end(), record->Verdicts.begin(), record->Verdicts.end());
+        earlier.Cleared.insert(earlier.Cleared.end(), record->Cleared.begin(), record->Cleared.end());
+    }
+    return earlier;
 }
 
 } // namespace
 
 struct TGLRecordFiles::TState {
     std::mutex UpdateMutex; // one Update at a time in this process: threads share the lock's description
-    TGLLivenessCheck Liveness = LivenessOf;
     bool LockTried = false;
     int LockFd = -1;
     std::string LockPath;
     bool LockMissLogged = false;
+    bool WriteFailing = false; // the last Update wrote nowhere (logged once, and once it works again)
     std::mutex WrittenMutex;
     fs::path LastWritten;
     ~TState() {
@@ -1126,9 +1025,27 @@ struct TGLRecordFiles::TState {
 TGLRecordFiles::TGLRecordFiles(std::vector<std::filesystem::path> Files)
     : FFiles(std::move(Files)), FState(std::make_shared<TState>()) {}
 
-void TGLRecordFiles::SetLivenessCheck(TGLLivenessCheck Liveness) {
-    const std::lock_guard lock(FState->UpdateMutex);
-    FState->Liveness = std::move(Liveness);
+std::filesystem::path TGLRecordFiles::StartsFolder() const {
+    return FFiles.empty() ? fs::path() : FFiles.front().parent_path() / "starts";
+}
+
+std::vector<std::filesystem::path> TGLRecordFiles::StartsFolders() const {
+    std::vector<fs::path> folders;
+    for (const fs::path& file : FFiles) folders.push_back(file.parent_path() / "starts");
+    return folders;
+}
+
+std::string TGLRecordFiles::ThisStartToken() const {
+    for (const fs::path& folder : StartsFolders())
+        if (std::string token = Proc::ThisStartToken(folder); !token.empty()) return token;
+    return {};
+}
+
+Proc::TStartLiveness TGLRecordFiles::LivenessOf(std::string_view Token) const {
+    for (const fs::path& folder : StartsFolders())
+        if (Proc::LivenessOf(folder, Token) == Proc::TStartLiveness::Running)
+            return Proc::TStartLiveness::Running;
+    return Proc::TStartLiveness::Ended;
 }
 
 TGLRecordRead TGLRecordFiles::ReadRecord() const {
@@ -1145,6 +1062,7 @@ TGLRecordRead TGLRecordFiles::ReadRecord() const {
             Win::LogFailure("OpenGL driver record unreadable, taken as none: " + file.string());
         }
     }
+    records.push_back(EarlierVerdicts(FFiles));
     read.Record = MergedRecords(records);
     return read;
 }
@@ -1198,22 +1116,22 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
 
     TGLRecordUpdate update;
     std::vector<std::optional<std::string>> texts(FFiles.size());
-    std::vector<std::optional<TGLDriverRecord>> records(FFiles.size());
     std::vector<TGLDriverRecord> readable;
+    std::vector<std::set<std::string>> marked(FFiles.size()); // the tokens of each file's marks
     for (size_t i = 0; i < FFiles.size(); ++i) {
         texts[i] = ReadRegularFile(FFiles[i]);
         if (!texts[i]) continue;
-        records[i] = RecordFromText(*texts[i]);
-        if (records[i]) {
-            readable.push_back(*records[i]);
+        if (std::optional<TGLDriverRecord> record = RecordFromText(*texts[i])) {
+            for (const TGLOpenMark& m : record->Open) marked[i].insert(m.Token);
+            readable.push_back(std::move(*record));
         } else {
             update.Unreadable.push_back(FFiles[i].string());
             Win::LogFailure("OpenGL driver record unreadable, taken as none: " + FFiles[i].string());
         }
     }
-    const std::int64_t now = UnixNow();
-    const TGLDriverRecord merged = MergedRecords(readable);
-    TGLDriverRecord result = Settled(merged, now, state.Liveness);
+    readable.push_back(EarlierVerdicts(FFiles));
+    TGLDriverRecord result =
+        Settled(MergedRecords(readable), [&](std::string_view Token) { return LivenessOf(Token); });
     if (Change) Change(result);
 
     std::string failures;
@@ -1223,54 +1141,44 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
             failures += " " + file.string() + ": not a regular file;";
             continue;
         }
-        std::vector<const TGLDriverRecord*> staying;
-        for (size_t j = 0; j < i; ++j)
-            if (records[j]) staying.push_back(&*records[j]);
-        TGLDriverRecord out = Guarded(result, staying, merged, now);
-        std::string text = RecordText(out);
-        const auto write = [&](const std::string& Text) {
-            std::error_code ec;
-            fs::create_directories(file.parent_path(), ec);
-            Win::WriteFileSafely(file.string(),
-                                 std::span(reinterpret_cast<const uint8_t*>(Text.data()), Text.size()), Sync);
-        };
+        // A closed line is needed where another file holds a mark of its start (one that could
+        // not be written, or removed).
+        TGLDriverRecord out = result;
+        std::erase_if(out.Closed, [&](const TGLClosed& c) {
+            for (size_t j = 0; j < FFiles.size(); ++j)
+                if (j != i && marked[j].count(c.Token) != 0) return false;
+            return true;
+        });
+        const std::string text = RecordText(out);
         if (texts[i] != text) {
             try {
-                write(text);
+                std::error_code ec;
+                fs::create_directories(file.parent_path(), ec);
+                Win::WriteFileSafely(file.string(),
+                                     std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                                     Sync);
             } catch (const std::exception& e) {
                 failures += " " + file.string() + ": " + e.what() + ";";
                 continue;
             }
         }
-        // Its entries are in this text (it was read with the others), and it would outlast it.
-        bool left = false;
+        // Its entries are in this text (it was read with the others).
         for (size_t j = i + 1; j < FFiles.size(); ++j)
-            if (IsRegularFile(FFiles[j]) && ::unlink(FFiles[j].c_str()) != 0 && errno != ENOENT &&
-                records[j]) {
-                staying.push_back(&*records[j]);
-                left = true;
-            }
-        if (left) {
-            TGLDriverRecord again = Guarded(result, staying, merged, now);
-            std::string againText = RecordText(again);
-            if (againText != text) try {
-                    write(againText);
-                    out = std::move(again);
-                } catch (const std::exception& e) {
-                    Win::LogFailure("OpenGL driver record: " + file.string() + ": " + e.what());
-                }
-        }
+            if (IsRegularFile(FFiles[j])) ::unlink(FFiles[j].c_str());
         {
             const std::lock_guard written(state.WrittenMutex);
             state.LastWritten = file;
         }
         if (Sync) SyncPath(file.parent_path(), O_DIRECTORY);
+        if (std::exchange(state.WriteFailing, false))
+            Win::LogFailure("OpenGL driver record written again: " + file.string());
         update.Record = std::move(out);
         update.Written = true;
         return update;
     }
-    Win::LogFailure("OpenGL start guard not written:" +
-                    (failures.empty() ? std::string(" no folder for it") : failures));
+    if (!std::exchange(state.WriteFailing, true))
+        Win::LogFailure("OpenGL start guard not written:" +
+                        (failures.empty() ? std::string(" no folder for it") : failures));
     update.Record = std::move(result);
     return update;
 }

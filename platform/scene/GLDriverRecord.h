@@ -11,29 +11,35 @@
 // start hashes only files that changed.
 //
 // The record holds a short list of verdicts, one per driver (a start on that driver ended inside
-// a driver call), the open marks of the starts now at a first call of their driver (one per
-// process: a start that finds the mark of a process that has ended takes it for a verdict), the
-// closed lines of processes whose marks went, the digest cache, and the lines this release does
-// not understand. Its text is line based:
-//   Quelvo OpenGL driver record 3
-//   verdict <driver-key> <since> <starts> <how> <call>
+// a driver call), the open marks of the starts now at a first call of their driver (one per start,
+// named by its token: StartLiveness.h), the closed lines of starts whose marks went, the digest
+// cache, and the lines this release does not understand. Its text is line based:
+//   Quelvo OpenGL driver record 4
+//   verdict <driver-key> <since> <starts> <how> <call> [<token> <number>]
 //   strings <driver-key> <since> <the driver's strings>
-//   open <driver-key> <since> <call> <pid> <started> <boot> <host> <seq>
+//   open <driver-key> <since> <call> <token>
+//   closed <token>
+//   withdrawn <token> <number>
 //   cleared <driver-key> <since>
-//   closed <pid> <started> <boot> <host> <seq> <since>
 //   digest <device> <inode> <size> <modified-ns> <sha256> <path>
 // Lines come in any order; of several verdict lines on one driver the newest counts (of two since
 // the same start the one that counted more starts, else the later line), so a verdict line
 // appended after the last line is read. A cleared line takes back the verdicts on its driver
 // that are older than it (a verdict wins a tie), in any file of the record. A line of another
-// kind, or one of a known kind that does not read, is kept as it stands and written back: a later
-// release's record is read for what this one knows, and one damaged line costs that line only.
-// An earlier release's open line without its process ("open <driver-key> <since> <call>") is
-// still read.
+// kind, or one of a known kind that does not read, is kept as it stands (up to
+// kGLMaxKeptLineBytes) and written back: a later release's record is read for what this one
+// knows, and one damaged line costs that line only.
+//
+// Each host has a record of its own (its name in the file's name), so that a network home shared
+// by two machines never judges the marks of the other's starts. The record an earlier release
+// wrote ("OpenGLStart.guard", one for all hosts) is read for its verdicts and cleared lines only,
+// and never written.
 //
 // Every process of the engineer shares the record (two installations, two machines with one
 // network home): a write reads the files under a lock, changes what the process changes and
 // writes the result, so that no process undoes what another wrote.
+
+#include "platform/process/StartLiveness.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -106,27 +112,8 @@ TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache)
 // ---------------------------------------------------------------------------------------------
 // The record
 
-// A process as a mark names it.
-struct TGLProcess {
-    std::int64_t Pid = 0;
-    // Its start time in clock ticks since boot (field 22 of /proc/<pid>/stat): a process that got
-    // a pid used before is another process.
-    std::uint64_t Started = 0;
-    std::string Boot; // the boot's id (/proc/sys/kernel/random/boot_id)
-    std::string Host; // the host's name as a record token
-    bool operator==(const TGLProcess&) const = default;
-    // This process (read once per process).
-    static const TGLProcess& OfThisProcess();
-};
-
-enum class TGLLiveness {
-    Running, // same host and boot, the pid alive with the same start time
-    Ended,   // same host and another boot, or same boot and no such process (or another one)
-    Unknown, // another host (a network home), or a process that names no host or boot
-};
-// Whether the process is still running, as this machine can tell.
-TGLLiveness LivenessOf(const TGLProcess& Process);
-using TGLLivenessCheck = std::function<TGLLiveness(const TGLProcess&)>;
+// Whether the start of a token is running (Proc::LivenessOf in the record's starts folder).
+using TGLLivenessCheck = std::function<Proc::TStartLiveness(std::string_view Token)>;
 
 // A driver ended a start (or starts) inside a call of its own.
 struct TGLVerdict {
@@ -136,16 +123,16 @@ struct TGLVerdict {
     std::string How;         // one token: crashed | stalled | ended
     std::string Call;        // one token: the driver call it ended in
     std::string Strings;     // the driver's strings where a context read them, else empty
+    std::string Token;       // the start that wrote it from a signal handler, with its number
+    std::uint64_t Number = 0;
     bool operator==(const TGLVerdict&) const = default;
 };
-// A process is at a first call of a driver (written before that call). Seq grows with each mark
-// the process sets. A mark of an earlier release names no process (all of Process empty, Seq 0).
+// A start is at a first call of a driver (written before that call), named by its token.
 struct TGLOpenMark {
     std::string Driver;
     std::string Call;
     std::int64_t Since = 0;
-    TGLProcess Process;
-    std::uint64_t Seq = 0;
+    std::string Token;
     bool operator==(const TGLOpenMark&) const = default;
 };
 // A verdict taken back (the engineer's "try again", or a start that got through its first
@@ -155,20 +142,26 @@ struct TGLCleared {
     std::int64_t Since = 0;
     bool operator==(const TGLCleared&) const = default;
 };
-// The marks of Process up to Seq are gone (a start removed its mark, or ended without the
-// driver's fault), whichever file still holds them.
+// The start of that token removed its mark, or ended without the driver's fault: its marks are
+// not judged, whichever file still holds them.
 struct TGLClosed {
-    TGLProcess Process;
-    std::uint64_t Seq = 0;
-    std::int64_t Since = 0;
+    std::string Token;
     bool operator==(const TGLClosed&) const = default;
 };
+// The verdict line of that start's token and number is taken back (written for a fault the
+// process went on after).
+struct TGLWithdrawn {
+    std::string Token;
+    std::uint64_t Number = 0;
+    bool operator==(const TGLWithdrawn&) const = default;
+};
 struct TGLDriverRecord {
-    std::vector<TGLVerdict> Verdicts;   // one per driver, newest first
-    std::vector<TGLOpenMark> Open;      // one per process
-    std::vector<TGLCleared> Cleared;    // one per driver, newest first
-    std::vector<TGLClosed> Closed;      // one per process, newest first
-    std::vector<TGLFileDigest> Digests; // the digest cache
+    std::vector<TGLVerdict> Verdicts;    // one per driver, newest first
+    std::vector<TGLOpenMark> Open;       // one per start
+    std::vector<TGLCleared> Cleared;     // one per driver, newest first
+    std::vector<TGLClosed> Closed;       // kept while a mark of their start is read
+    std::vector<TGLFileDigest> Digests;  // the digest cache
+    std::vector<TGLWithdrawn> Withdrawn; // kept while a verdict they take back is read
     // Lines this release does not understand (another release's, damaged ones), each once, as
     // they stand: written back after the known lines.
     std::vector<std::string> Kept;
@@ -176,13 +169,11 @@ struct TGLDriverRecord {
 };
 
 inline constexpr std::size_t kGLMaxVerdicts = 8; // verdicts (and cleared ones) kept, newest
-inline constexpr std::size_t kGLMaxMarks = 64;   // open marks and closed lines kept, newest
+inline constexpr std::size_t kGLMaxMarks = 64;   // open marks kept, newest
 inline constexpr std::size_t kGLMaxKeptLines = 64;
 inline constexpr std::size_t kGLMaxKeptLineBytes = 512; // a longer line is not kept
 inline constexpr std::int32_t kGLRetryAfterStarts = 10;
 inline constexpr std::int64_t kGLRetryAfterSeconds = 30 * 24 * 3600;
-// A mark of another host younger than this is left alone (its process may still run).
-inline constexpr std::int64_t kGLForeignMarkSeconds = 600;
 
 std::string RecordText(const TGLDriverRecord& Record);
 // The record from a file's text; nullopt when it is none: its first line is not a heading
@@ -193,18 +184,23 @@ std::optional<TGLDriverRecord> RecordFromText(std::string_view Text);
 bool IsRecordToken(std::string_view Token);
 // Lines made without allocating (safe in a signal handler), into the caller's buffer: the length
 // written including the final '\n'; 0 when the line does not fit or a field cannot stand in one
-// (the driver no key, how not one of crashed | stalled | ended, the call or the process's boot
-// and host no token, a negative time or pid).
-// "verdict <driver> <since> 0 <how> <call>\n"
+// (the driver no key, how not one of crashed | stalled | ended, the call or the token no token, a
+// negative time).
+// "verdict <driver> <since> 0 <how> <call> <token> <number>\n": Number counts the verdicts this
+// start wrote (its token), so that a withdrawn line can name this one; without a token (empty),
+// "verdict <driver> <since> 0 <how> <call>\n".
 std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Driver, std::int64_t Since,
-                            std::string_view How, std::string_view Call);
-// "closed <pid> <started> <boot> <host> <seq> <since>\n"
-std::size_t ClosedLineInto(char* Buffer, std::size_t Size, const TGLProcess& Process, std::uint64_t Seq,
-                           std::int64_t Since);
+                            std::string_view How, std::string_view Call, std::string_view Token,
+                            std::uint64_t Number);
+// "withdrawn <token> <number>\n": takes back the verdict line of that token and number, whichever
+// file of the record holds it (the process went on after the fault it was written for).
+std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view Token, std::uint64_t Number);
+// "closed <token>\n"
+std::size_t ClosedLineInto(char* Buffer, std::size_t Size, std::string_view Token);
 
 // The records of several files as one: of the verdicts and cleared ones on a driver the newest
-// counts, of the marks and closed lines of a process the one of the highest Seq, the digests and
-// kept lines of all (the first file's first).
+// counts, of the marks of a start the newest, the closed, withdrawn, digest and kept lines of all
+// (the first file's first).
 TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records);
 
 // ---------------------------------------------------------------------------------------------
@@ -215,16 +211,13 @@ enum class TGLDecision {
     Retry, // the verdict on this driver has expired: one guarded start with OpenGL
     Off,   // a verdict on this driver stands: the start runs without OpenGL
 };
-// The record a start goes on from. A mark is outweighed, and goes, where the record holds a
-// verdict on its driver since the mark or later, a cleared line on its driver newer than the mark,
-// or a closed line of its process up to its Seq or beyond (whichever file they came from). Each
-// other mark is judged: the mark of a process still running (Liveness) is kept as it stands, so is
-// one of Unknown liveness younger than kGLForeignMarkSeconds; any other (an earlier release's mark
-// included) becomes a verdict on its driver ("ended" in its call, since the mark; the cleared
-// lines on that driver not newer than the mark go). Verdicts taken back go, the lists are bounded
-// (newest kept).
-TGLDriverRecord Settled(TGLDriverRecord Record, std::int64_t Now,
-                        const TGLLivenessCheck& Liveness = LivenessOf);
+// The record a start goes on from. The marks of a start whose closed line is read go; a mark of a
+// start still running (Liveness) stays; any other becomes a verdict on its driver ("ended" in its
+// call, since the mark; a verdict written since the same second wins: it names the call that was
+// running). Verdicts taken back go (a newer cleared line on their driver, a withdrawn
+// line of their start and number); closed and withdrawn lines go once nothing they take back is
+// read; the lists are bounded (newest kept).
+TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness);
 // The newest verdict on that driver that stands (not taken back), in the settled record.
 std::optional<TGLVerdict> VerdictOn(const TGLDriverRecord& Record, const std::string& Driver);
 // Off while a verdict on this driver stands, Retry once it has expired (after kGLRetryAfterStarts
@@ -232,18 +225,17 @@ std::optional<TGLVerdict> VerdictOn(const TGLDriverRecord& Record, const std::st
 // the settled record: a mark of a process that ended counts as a verdict, a mark kept counts as
 // nothing.
 TGLDecision Decide(const TGLDriverRecord& Record, const TGLDriverIdentity& Driver, std::int64_t Now,
-                   const TGLLivenessCheck& Liveness = LivenessOf);
+                   const TGLLivenessCheck& Liveness);
 // A start without OpenGL on that driver: its verdict counts one more start.
 void CountStartWithoutOpenGL(TGLDriverRecord& Record, const std::string& Driver);
 // Takes the verdict on that driver back as of Now (and the marks on it older than Now).
 void RemoveVerdict(TGLDriverRecord& Record, const std::string& Driver, std::int64_t Now);
 // Adds the verdict, in place of one on the same driver; the list stays bounded.
 void AddVerdict(TGLDriverRecord& Record, TGLVerdict Verdict);
-// Puts the mark in place of the marks of its process.
+// Puts the mark in place of the marks of its start (and of its closed line).
 void SetMark(TGLDriverRecord& Record, TGLOpenMark Mark);
-// Removes the marks of the process and says so in a closed line up to Seq (in place of an older
-// one of that process), for the files that still hold one of its marks.
-void RemoveMark(TGLDriverRecord& Record, const TGLProcess& Process, std::uint64_t Seq, std::int64_t Now);
+// Removes the marks of the start and says so in a closed line, for a file that still holds one.
+void RemoveMark(TGLDriverRecord& Record, const std::string& Token);
 
 // ---------------------------------------------------------------------------------------------
 // The record's files
@@ -277,13 +269,14 @@ struct TGLSignalAppend {
     std::shared_ptr<const void> LockOwner; // closes LockFd once the last copy goes
 };
 
-// The record's file, "OpenGLStart.guard" in the program's folder of the user's configuration
-// folder, then of the user's cache folder and of the user's runtime folder. Only a regular file
+// The record's file, "OpenGLStart.<host>.guard" in the program's folder of the user's
+// configuration folder, then of the user's cache folder and of the user's runtime folder (beside
+// each, an earlier release's "OpenGLStart.guard" is read for its verdicts). Only a regular file
 // counts: a link, a folder, a pipe or a device at its place is neither read, written through nor
 // removed. Reading reads every one (a verdict anywhere counts); writing writes the first folder
 // where a write works, with the atomic save, and removes the record of later folders.
 //
-// Every write is made under a lock (flock on "OpenGLStart.guard.lock" beside the record, in the
+// Every write is made under a lock (flock on "<the record's name>.lock" beside the record, in the
 // first of its folders where that file can be opened), shared by every process of the user and
 // by the signal-time append; a lock that is not had within about 2 s is gone on without (logged).
 // Copies of an object share its lock and what it wrote last; Update may be called from any
@@ -291,16 +284,26 @@ struct TGLSignalAppend {
 class TGLRecordFiles {
 public:
     explicit TGLRecordFiles(std::vector<std::filesystem::path> Files);
-    // The files in the given folders, each left out where its folder is empty.
+    // The files of Host (this host's unless given) in the given folders, each left out where its
+    // folder is empty.
     static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& ConfigFolder,
                                                       const std::filesystem::path& CacheFolder = {},
-                                                      const std::filesystem::path& RuntimeFolder = {});
+                                                      const std::filesystem::path& RuntimeFolder = {},
+                                                      const std::string& Host = {});
+    // This host's name as a record token.
+    static const std::string& ThisHost();
     // The files of this user: the configuration folder given, $XDG_CACHE_HOME (else
     // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
     static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
     const std::vector<std::filesystem::path>& Files() const { return FFiles; }
-    // How Update tells whether a mark's process runs (LivenessOf unless set; for tests).
-    void SetLivenessCheck(TGLLivenessCheck Liveness);
+    // Where the starts hold their tokens (StartLiveness.h): "starts" beside the first file; beside
+    // each file, where a start finds no place in the earlier folders. A mark's start runs while
+    // its token's lock is held in any of them.
+    std::filesystem::path StartsFolder() const;
+    std::vector<std::filesystem::path> StartsFolders() const;
+    // This start's token: in the first of StartsFolders that can hold one (empty: none can).
+    std::string ThisStartToken() const;
+    Proc::TStartLiveness LivenessOf(std::string_view Token) const;
 
     // Every file's record, merged, not settled; files that are no record are named (and logged).
     // Read-only: takes no lock.
@@ -308,10 +311,8 @@ public:
 
     // Under the lock: reads every file, merges and settles them, applies Change (may be empty) and
     // writes the result (unless the file holds that text already) in the first folder where a
-    // write works, removing the record of later folders. Lines that outweigh a mark still
-    // standing in a file this write could not rewrite (an earlier folder that is read-only or
-    // full) are written with the result for as long as that mark stands there; closed lines of
-    // processes whose marks are gone everywhere are dropped. Sync: the file is synced before it
+    // write works, removing the record of later folders. A mark is judged only when its start's
+    // token says it ended (LivenessOf). Sync: the file is synced before it
     // is renamed into place, and its folder after; without, it is renamed into place unsynced
     // (SyncLastWrite later).
     TGLRecordUpdate Update(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);

@@ -1,20 +1,35 @@
-// The driver's threads: the process's thread creation goes through here first.
+// The driver's code and threads: the process's thread creation goes through here first, and the
+// driver's code is noted where it is mapped.
 //
 // The program's own pthread_create and thrd_create come before the C library's in the lookup
 // order of every library, a driver loaded later included (the link exports them from the
 // program); each hands on to the C library's. A thread started inside a driver call starts in a
 // trampoline that names the call, and gets an alternate signal stack of its own so that its
-// stack overflow is seen too.
+// stack overflow is seen too. A thread started past them (the C library's creation looked up
+// directly, a library bound to itself first, a pool its constructor started) is known by its
+// start routine in the driver's code.
 #include "platform/scene/GLDriverThreads.h"
 
 #include "platform/process/SignalHooks.h"
 #include "platform/scene/GLDriverCall.h"
+#include "platform/scene/GLDriverRecord.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <link.h>
+#include <mutex>
 #include <new>
 #include <pthread.h>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -23,11 +38,150 @@ thread_local bool WindowThread = false;
 std::atomic<bool> SeenOnce{false};
 
 constexpr std::size_t kDriverThreadAlternateStack = 64 * 1024;
+constexpr const char* kDriverThread = "driver-thread";
+constexpr const char* kDriverCode = "driver-code";
+
+// The driver's code: the executable segments of its files, added as they are found (a library
+// unloaded leaves its range, which nothing else then holds code of the program's).
+struct TRange {
+    std::uintptr_t Begin, End;
+};
+std::array<TRange, 1024> DriverCode;
+std::atomic<std::size_t> DriverCodeCount{0};
+std::mutex NoteMutex;
+unsigned long long NotedAdds = 0, NotedSubs = 0; // the loader's counts at the last note
+bool NotedOnce = false;
+
+// Where a thread's start routine and its argument stand in the C library's thread descriptor
+// (pthread_self()); -1: not known.
+std::atomic<long> StartRoutineOffset{-1};
+
+template <typename TFunction> TFunction Next(const char* Name) {
+    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, Name));
+}
+using TPthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+using TThrdCreate = int (*)(unsigned long*, int (*)(void*), void*);
+TPthreadCreate NextPthreadCreate() {
+    static const TPthreadCreate next = Next<TPthreadCreate>("pthread_create");
+    return next;
+}
+
+std::string_view BaseName(std::string_view Path) {
+    const std::size_t slash = Path.rfind('/');
+    return slash == std::string_view::npos ? Path : Path.substr(slash + 1);
+}
+
+struct TNoting {
+    std::vector<std::string> Preloaded; // LD_PRELOAD's entries: paths and names
+    bool First = true;                  // the first object of this note
+};
+
+bool IsDriverFile(const TNoting& Noting, std::string_view Path) {
+    if (Path.empty()) return false; // the program
+    if (IsDriverLibrary(BaseName(Path))) return true;
+    for (const std::string& entry : Noting.Preloaded)
+        if (entry == Path || (entry.find('/') == std::string::npos && entry == BaseName(Path))) return true;
+    return false;
+}
+
+void AddRange(std::uintptr_t Begin, std::uintptr_t End) {
+    const std::size_t count = DriverCodeCount.load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i)
+        if (DriverCode[i].Begin == Begin && DriverCode[i].End == End) return;
+    if (count == DriverCode.size()) return;
+    DriverCode[count] = {Begin, End};
+    DriverCodeCount.store(count + 1, std::memory_order_release);
+}
+
+int NoteObject(dl_phdr_info* Info, std::size_t Size, void* Data) {
+    auto* noting = static_cast<TNoting*>(Data);
+    if (noting->First && Size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof Info->dlpi_subs) {
+        noting->First = false;
+        // Nothing loaded or unloaded since the last note: nothing to add.
+        if (NotedOnce && Info->dlpi_adds == NotedAdds && Info->dlpi_subs == NotedSubs) return 1;
+        NotedAdds = Info->dlpi_adds;
+        NotedSubs = Info->dlpi_subs;
+    }
+    if (!Info->dlpi_name || !IsDriverFile(*noting, Info->dlpi_name)) return 0;
+    for (int i = 0; i < Info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& segment = Info->dlpi_phdr[i];
+        if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
+        const std::uintptr_t begin = Info->dlpi_addr + segment.p_vaddr;
+        AddRange(begin, begin + segment.p_memsz);
+    }
+    return 0;
+}
+
+// The start routine of the calling thread, as its descriptor holds it (null: not known).
+const void* ThisThreadsStartRoutine() {
+    const long offset = StartRoutineOffset.load(std::memory_order_relaxed);
+    if (offset < 0) return nullptr;
+    const void* routine = nullptr;
+    std::memcpy(&routine, reinterpret_cast<const char*>(pthread_self()) + offset, sizeof routine);
+    return routine;
+}
+
+// Finding the start routine in the descriptor: a probe thread of a known routine and argument,
+// on a stack of ours with room above its descriptor, looks for the pair in it; a second probe of
+// another routine, on a stack of the C library's, finds its own pair at the same place.
+constexpr std::size_t kDescriptorScan = 4096;
+constexpr std::size_t kProbeStack = 256 * 1024, kProbeRoom = 32 * 1024;
+
+struct TProbe {
+    long Offset = -1;
+};
+
+void* FindStartRoutine(void* Data) {
+    auto* probe = static_cast<TProbe*>(Data);
+    const void* pair[2] = {reinterpret_cast<const void*>(&FindStartRoutine), Data};
+    const char* self = reinterpret_cast<const char*>(pthread_self());
+    for (std::size_t offset = 0; offset + sizeof pair <= kDescriptorScan; offset += alignof(void*))
+        if (std::memcmp(self + offset, pair, sizeof pair) == 0) {
+            probe->Offset = static_cast<long>(offset);
+            break;
+        }
+    return nullptr;
+}
+
+void* CheckStartRoutine(void* Data) {
+    auto* probe = static_cast<TProbe*>(Data);
+    const void* pair[2] = {reinterpret_cast<const void*>(&CheckStartRoutine), Data};
+    if (std::memcmp(reinterpret_cast<const char*>(pthread_self()) + probe->Offset, pair, sizeof pair) != 0)
+        probe->Offset = -1;
+    return nullptr;
+}
+
+bool RunProbe(void* (*Routine)(void*), TProbe& Probe, void* Stack) {
+    const TPthreadCreate create = NextPthreadCreate();
+    if (!create) return false;
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0) return false;
+    bool ok = !Stack || pthread_attr_setstack(&attributes, Stack, kProbeStack - kProbeRoom) == 0;
+    pthread_t thread;
+    ok = ok && create(&thread, &attributes, Routine, &Probe) == 0;
+    pthread_attr_destroy(&attributes);
+    return ok && pthread_join(thread, nullptr) == 0;
+}
+
+void FindStartRoutineOffset() {
+    if (StartRoutineOffset.load() >= 0) return;
+    void* stack = std::calloc(1, kProbeStack);
+    if (!stack) return;
+    TProbe probe;
+    const bool found = RunProbe(FindStartRoutine, probe, stack) && probe.Offset >= 0;
+    std::free(stack);
+    if (!found) return;
+    TProbe check = probe;
+    if (RunProbe(CheckStartRoutine, check, nullptr) && check.Offset == probe.Offset)
+        StartRoutineOffset.store(probe.Offset);
+}
 
 // The call a thread started now by the calling thread belongs to, or null.
 const char* DriverCallOfNewThread() {
     if (StartedInCall) return StartedInCall;
     if (WindowThread) return GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+    // A thread the driver started past the creation seen here starts its own as the driver's.
+    if (GLDriverThreads::InDriverCode(ThisThreadsStartRoutine())) return kDriverThread;
     return nullptr;
 }
 
@@ -54,32 +208,65 @@ int ThrdTrampoline(void* data) {
     return Trampoline<int, int (*)(void*)>(data);
 }
 
-template <typename TFunction> TFunction Next(const char* Name) {
-    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, Name));
-}
-
 } // namespace
 
 namespace GLDriverThreads {
 
 void SetWindowThread() {
     WindowThread = true;
+    FindStartRoutineOffset();
+    NoteDriverCode();
 }
 
 bool IsWindowThread() {
     return WindowThread;
 }
 
+void NoteDriverCode() {
+    const std::lock_guard lock(NoteMutex);
+    TNoting noting;
+    if (const char* preload = std::getenv("LD_PRELOAD")) {
+        const std::string_view entries(preload);
+        for (std::size_t begin = 0; begin < entries.size();) {
+            const std::size_t end = std::min(entries.find_first_of(": \t", begin), entries.size());
+            if (end > begin) noting.Preloaded.emplace_back(entries.substr(begin, end - begin));
+            begin = end + 1;
+        }
+    }
+    dl_iterate_phdr(NoteObject, &noting);
+    NotedOnce = true;
+}
+
+bool InDriverCode(const void* Address) {
+    if (!Address) return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(Address);
+    const std::size_t count = DriverCodeCount.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < count; ++i)
+        if (address >= DriverCode[i].Begin && address < DriverCode[i].End) return true;
+    return false;
+}
+
+bool StartRoutinesKnown() {
+    return StartRoutineOffset.load() >= 0;
+}
+
 const char* StartedIn() {
     return StartedInCall;
 }
 
-const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* /*Context*/) {
+const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context) {
     if (!Proc::IsOwnFault(Signal, Info)) return nullptr;
     const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
-    if (WindowThread) return current;
-    if (StartedInCall) return current ? current : StartedInCall;
-    return nullptr;
+    const bool inDriverCode = InDriverCode(Proc::FaultingInstruction(Context));
+    if (WindowThread) {
+        if (current) return current;
+        return inDriverCode ? kDriverCode : nullptr;
+    }
+    const char* started = StartedInCall;
+    if (!started && InDriverCode(ThisThreadsStartRoutine())) started = kDriverThread;
+    if (!started && inDriverCode) started = kDriverCode;
+    if (!started) return nullptr;
+    return current ? current : started;
 }
 
 bool Seen() {
@@ -96,12 +283,9 @@ bool Seen() {
 
 extern "C" {
 
-using TPthreadCreate = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
-using TThrdCreate = int (*)(unsigned long*, int (*)(void*), void*);
-
 int pthread_create(pthread_t* Thread, const pthread_attr_t* Attributes, void* (*Start)(void*),
                    void* Argument) noexcept {
-    static const TPthreadCreate next = Next<TPthreadCreate>("pthread_create");
+    const TPthreadCreate next = NextPthreadCreate();
     SeenOnce.store(true, std::memory_order_relaxed);
     if (!next) return EAGAIN;
     const char* call = DriverCallOfNewThread();

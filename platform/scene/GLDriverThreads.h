@@ -1,28 +1,47 @@
 #pragma once
-// The threads the graphics driver starts for itself (its rasteriser's workers, a threaded
-// dispatch, a shader compiler): a fault there is the driver's as much as one inside its call.
-// Free of the window toolkit.
+// The graphics driver's code and the threads it starts for itself (its rasteriser's workers, a
+// threaded dispatch, a shader compiler): a fault there is the driver's as much as one inside its
+// call. Free of the window toolkit.
 //
-// They are known by construction: the process's thread creation (pthread_create, thrd_create) is
-// seen here first, and a thread started by the window thread while it is inside a driver call
-// (GLDriverCall.h), or by such a thread, is the driver's. The threads of the program and of the
-// toolkit are started outside every driver call and are never the driver's.
+// The driver's code is where its files are mapped: the libraries IsDriverLibrary accepts and those
+// preloaded (LD_PRELOAD), as the driver's identity counts them. Their executable segments are
+// noted ahead (at SetWindowThread, and again by NoteDriverCode after calls that may load more), so
+// that a signal handler only reads a table.
+//
+// A driver's thread is known two ways, whichever way it was started: the process's thread
+// creation (pthread_create, thrd_create) is seen here first, and a thread started by the window
+// thread while it is inside a driver call (GLDriverCall.h), or by such a thread, is the driver's;
+// and a thread whose start routine lies in the driver's code is the driver's (its start routine is
+// read from the C library's thread descriptor, at a place found by starting probe threads). The
+// threads of the program and of the toolkit are started outside every driver call, in their own
+// code, and are never the driver's.
 
 #include <csignal>
 
 namespace GLDriverThreads {
 
-// The window thread: the thread whose driver calls the regions name. Set by the start guard.
+// The window thread: the thread whose driver calls the regions name. Set by the start guard; the
+// driver's code and the thread descriptor's start routine are found then.
 void SetWindowThread();
 bool IsWindowThread();
+// Notes the driver's code loaded since (a call may have loaded a library of the driver's).
+void NoteDriverCode();
+// Whether the address lies in the driver's code as noted. Safe in a signal handler.
+bool InDriverCode(const void* Address);
+// Whether the start routine of a thread can be read from its descriptor (found at SetWindowThread).
+bool StartRoutinesKnown();
 // The driver call in which the calling thread (or the driver thread that started it) was started;
 // null for every other thread. Safe in a signal handler.
 const char* StartedIn();
-// The driver call a signal is charged to, or null where it is not the driver's: a fault of the
-// window thread inside a driver call, or of a thread the driver started (named by the window
-// thread's call in progress, else by the call that started it). A signal sent by another
-// process, and a fault of the program's or the toolkit's code, are never the driver's. Safe in a
-// signal handler.
+// The driver call a signal is charged to, or null where it is not the driver's:
+// - a fault of the window thread inside a driver call (named by it);
+// - a fault of a thread the driver started, by the thread creation or by its start routine in
+//   the driver's code (named by the window thread's call in progress, else by the call that
+//   started it, else "driver-thread");
+// - a fault whose instruction lies in the driver's code on any thread (named as above, else
+//   "driver-code").
+// A signal sent by another process, and a fault of the program's or the toolkit's code on their
+// own threads or outside every driver call, are never the driver's. Safe in a signal handler.
 const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context);
 // Whether this process's thread creation is seen here (the program's own definition is the one
 // the libraries call): false would leave the driver's threads unknown.

@@ -2,6 +2,7 @@
 #include "platform/scene/GLStartGuard.h"
 
 #include "platform/process/SignalHooks.h"
+#include "platform/process/StartLiveness.h"
 #include "platform/scene/GLDriverCall.h"
 #include "platform/scene/GLDriverThreads.h"
 #include "platform/win/FailureLog.h"
@@ -24,6 +25,8 @@ const GLDriverCalls::TFirstCallHooks GuardHooks{
     },
     [] {
         if (TGLStartGuard* guard = Installed.load(); guard && guard->Active()) guard->FirstCallDone();
+        // A first call may have loaded more of the driver's libraries.
+        GLDriverThreads::NoteDriverCode();
     }};
 
 void WriteAll(int fd, std::string_view text) {
@@ -78,15 +81,45 @@ bool TakeWriterInSignal() {
     return false;
 }
 
+// What OnSignal did for the fault being told (one at a time), taken back if the process goes on:
+// the writer place it took, the number of the verdict line it wrote (0: none).
+struct TToldFault {
+    bool WriterTaken = false;
+    std::uint64_t Verdict = 0;
+};
+TToldFault Told;
+
 const char* AsCall(const char* Name) {
     return Name && IsRecordToken(Name) ? Name : "driver-call";
 }
 
+// How often the watchdog looks while a call is open, and while none is.
+std::chrono::milliseconds TickOf(std::chrono::milliseconds Limit) {
+    return std::clamp<std::chrono::milliseconds>(Limit / 64, std::chrono::milliseconds(1),
+                                                 std::chrono::milliseconds(250));
+}
+std::chrono::milliseconds IdleLookOf(std::chrono::milliseconds Limit) {
+    return std::clamp<std::chrono::milliseconds>(Limit / 8, std::chrono::milliseconds(1),
+                                                 std::chrono::milliseconds(5000));
+}
+
 } // namespace
+
+bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered) {
+    if (!Call || Call != FCall || Entered != FEntered) {
+        FCall = Call;
+        FEntered = Entered;
+        FRan = TDuration::zero();
+        return false;
+    }
+    FRan += std::clamp(Elapsed, TDuration::zero(), FTick);
+    return FRan >= FLimit;
+}
 
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
-    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FProcess(TGLProcess::OfThisProcess()) {}
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
+      FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -125,8 +158,10 @@ TGLDecision TGLStartGuard::Decide() {
         Win::LogFailure(
             "OpenGL start guard: " + file +
             " holds no driver record; it is replaced, and no earlier start is taken for the driver's");
-    FDecision = ::Decide(update.Record, FDriver, Now());
-    if (*FDecision != TGLDecision::Use) FVerdict = VerdictOn(Settled(update.Record, Now()), FDriver.Key);
+    // The record as written is settled: a mark in it is of a start that runs.
+    FDecision = ::Decide(update.Record, FDriver, Now(),
+                         [](std::string_view) { return Proc::TStartLiveness::Running; });
+    if (*FDecision != TGLDecision::Use) FVerdict = VerdictOn(update.Record, FDriver.Key);
     return *FDecision;
 }
 
@@ -151,7 +186,7 @@ void TGLStartGuard::Activate() {
     FAppend = FFiles.PrepareSignalAppend();
     InstallGLStartGuard(this);
     GLDriverCalls::FirstCallHooks.store(&GuardHooks);
-    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal))
+    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal, &TGLStartGuard::OnSurvived))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
 }
@@ -163,6 +198,12 @@ void TGLStartGuard::FirstCall(const char* Name) {
         FLastFirst = std::chrono::steady_clock::now();
         FFirstCall.store(Name);
         if (FUnguarded.load()) return;
+        if (FToken.empty()) {
+            FUnguarded.store(true);
+            Win::LogFailure(
+                "OpenGL start guard: no folder holds the driver record; this start runs unguarded");
+            return;
+        }
         if (FMarkOnDisk.load() && !FRemoving) {
             // The mark names the call in progress: the watchdog writes the new name, off this thread.
             if (FMarkedCall.load() != Name) Wake();
@@ -175,9 +216,7 @@ void TGLStartGuard::FirstCall(const char* Name) {
         std::lock_guard lock(FMutex);
         if (FMarkOnDisk.load() && !FRemoving) return;
     }
-    // The number is this process's before the mark can stand on disk: a signal's closed line
-    // outweighs every mark written up to it.
-    const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FProcess, FSeq.fetch_add(1) + 1};
+    const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FToken};
     // Not synced: a process that ends finds it on disk; the watchdog syncs it against a power
     // loss, off the window thread.
     bool written = false;
@@ -234,7 +273,7 @@ bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
             written = FFiles
                           .Update(
                               [&](TGLDriverRecord& Record) {
-                                  ::RemoveMark(Record, FProcess, FSeq.load(), Now());
+                                  ::RemoveMark(Record, FToken);
                                   // Past its first calls, a retried driver has made it: its verdict goes.
                                   if (retried) RemoveVerdict(Record, FDriver.Key, Now());
                               },
@@ -260,22 +299,24 @@ void TGLStartGuard::NotTheDriver() {
     if (FActive && RemoveMark(true)) FFiles.SyncLastWrite();
 }
 
-void TGLStartGuard::RenameMark() {
+bool TGLStartGuard::RenameMark() {
     std::lock_guard writing(FWriteMutex);
     const char* first = nullptr;
     TGLOpenMark mark;
     {
         std::lock_guard lock(FMutex);
         first = FFirstCall.load();
-        if (!FMarkOnDisk.load() || FRemoving || !first || first == FMarkedCall.load()) return;
-        mark = TGLOpenMark{FDriver.Key, AsCall(first), Now(), FProcess, FSeq.fetch_add(1) + 1};
+        if (!FMarkOnDisk.load() || FRemoving || !first || first == FMarkedCall.load()) return true;
+        mark = TGLOpenMark{FDriver.Key, AsCall(first), Now(), FToken};
     }
+    bool written = false;
     {
         const TWriting marked;
-        FFiles.Update([&](TGLDriverRecord& Record) { SetMark(Record, mark); }, false);
+        written = FFiles.Update([&](TGLDriverRecord& Record) { SetMark(Record, mark); }, false).Written;
     }
     std::lock_guard lock(FMutex);
-    FMarkedCall.store(first);
+    if (written) FMarkedCall.store(first);
+    return written;
 }
 
 void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending) {
@@ -285,38 +326,57 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
     // Kept while the process ends, so that no write of another thread (the watchdog naming the
-    // call anew) comes after this one; given back where a handler installed before may keep the
-    // process going.
-    struct TTaken {
+    // call anew) comes after this one; a fault's is given back when the process survives it
+    // (OnSurvived), another signal's where a handler installed before may keep the process going.
+    const bool fault = Proc::IsFaultSignal(Signal);
+    const bool taken = TakeWriterInSignal();
+    if (fault) Told = {taken, 0};
+    struct TGiveBack {
         bool Taken;
-        bool Keep;
-        ~TTaken() {
-            if (Taken && !Keep) Writer.store(0);
+        ~TGiveBack() {
+            if (Taken) Writer.store(0);
         }
-    } taken{TakeWriterInSignal(), Ending};
+    } giveBack{taken && !fault && !Ending};
     char line[512];
     if (call) {
-        const std::size_t n = VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
-                                              IsRecordToken(call) ? call : "driver-call");
-        if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
+        const std::uint64_t number = guard->FVerdictNumber.fetch_add(1) + 1;
+        const std::size_t n =
+            VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
+                            IsRecordToken(call) ? call : "driver-call", guard->FToken, number);
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)) && fault)
+            Told.Verdict = number;
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
         for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
     } else if (guard->FMarkOnDisk.load()) {
-        // Not the driver: this process's mark goes, whatever ends it.
-        const std::size_t n =
-            ClosedLineInto(line, sizeof line, guard->FProcess, guard->FSeq.load(), UnixSeconds());
+        // Not the driver: this process's mark goes, whatever ends it (a start that goes on writes
+        // it again at its next first call).
+        const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
             guard->FMarkOnDisk.store(false);
     }
+}
+
+void TGLStartGuard::OnSurvived(int /*Signal*/) {
+    TGLStartGuard* guard = Installed.load();
+    if (guard && guard->FAppend && Told.Verdict != 0) {
+        char line[128];
+        const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FToken, Told.Verdict);
+        if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
+        WriteAll(STDERR_FILENO,
+                 "OpenGL: the process recovered from that fault; the driver is not taken for a "
+                 "failing one\n");
+    }
+    if (Told.WriterTaken) Writer.store(0);
+    Told = {};
 }
 
 void TGLStartGuard::EndStalled(const char* Call) {
     TakeWriterInSignal();
     if (FAppend) {
         char line[512];
-        const std::size_t n =
-            VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled", AsCall(Call));
+        const std::size_t n = VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled",
+                                              AsCall(Call), FToken, FVerdictNumber.fetch_add(1) + 1);
         if (n > 0) AppendInSignal(*FAppend, std::string_view(line, n));
     }
     const std::string_view text[] = {
@@ -327,48 +387,57 @@ void TGLStartGuard::EndStalled(const char* Call) {
     _exit(kStalledInDriver);
 }
 
-void TGLStartGuard::Watch() {
+std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_clock::time_point Now) {
     using Clock = std::chrono::steady_clock;
-    // Wakes a few times per limit: a call seen open with no call entered since, for the limit
-    // while the process ran, has stalled. Between calls (and with no call at all) it only sleeps,
-    // but for the mark's chores: syncing it, naming the call in progress, removing it once quiet.
-    const auto period = std::clamp<std::chrono::milliseconds>(FLimit / 4, std::chrono::milliseconds(10),
-                                                              std::chrono::milliseconds(5000));
-    // Woken later than a period after it was due, the process did not run (stopped, in a
-    // debugger, a paused machine): the time a call was seen open starts again.
-    const Clock::duration notRun = period;
-    std::uint64_t lastEntered = 0;
-    const char* lastCall = nullptr;
-    std::optional<Clock::time_point> openSince;
+    std::unique_lock lock(FMutex);
+    // The call in progress: its time counts only as far as the watchdog looked (TGLRunTime).
+    const Clock::duration elapsed = FLastLook ? Now - *FLastLook : Clock::duration::zero();
+    FLastLook = Now;
+    const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+    const std::uint64_t entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
+    if (FRunTime.Look(elapsed, call, entered)) EndStalled(call);
+
+    // The mark's chores: syncing it, naming the call in progress, removing it once quiet; after a
+    // failed write, not before its retry is due.
+    const bool retryDue = Now >= FRetryAt;
+    const bool sync = std::exchange(FSyncPending, false);
+    const bool quiet = retryDue && QuietLocked();
+    const bool rename = retryDue && FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load();
+    if (quiet || rename || sync) {
+        lock.unlock();
+        bool written = true;
+        if (quiet)
+            // Not removed, and not for a first call that came meanwhile: the write failed.
+            written = RemoveMark(false) || !FMarkOnDisk.load() || FFirstOpen > 0;
+        else if (rename)
+            written = RenameMark();
+        if (sync || quiet) FFiles.SyncLastWrite();
+        lock.lock();
+        if (written) {
+            FRetryWait = std::chrono::milliseconds(0);
+        } else {
+            FRetryWait = std::clamp(FRetryWait * 2, kGLRetryFirst, kGLRetryMost);
+            FRetryAt = Now + FRetryWait;
+        }
+    }
+
+    // The next look: soon while a call is open, now and then otherwise; the mark's removal when
+    // the quiet time is up (or its retry, once due).
+    Clock::time_point next = Now + (call ? TickOf(FLimit) : IdleLookOf(FLimit));
+    if (FMarkOnDisk.load() && FFirstOpen == 0) next = std::min(next, std::max(FLastFirst + FQuiet, FRetryAt));
+    if (FRetryWait.count() > 0 && FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load())
+        next = std::min(next, FRetryAt);
+    return std::max(next, Now + std::chrono::milliseconds(1));
+}
+
+void TGLStartGuard::Watch() {
     std::unique_lock lock(FMutex);
     while (!FStopping) {
-        auto deadline = Clock::now() + period;
-        if (FMarkOnDisk.load() && FFirstOpen == 0) deadline = std::min(deadline, FLastFirst + FQuiet);
-        if (!FAttention) FWake.wait_until(lock, deadline);
-        FAttention = false;
-        if (FStopping) break;
-        const auto now = Clock::now();
-        const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
-        const std::uint64_t entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
-        if (now - deadline > notRun || !call || entered != lastEntered || call != lastCall)
-            openSince = call ? std::optional(now) : std::nullopt;
-        else if (openSince && now - *openSince >= FLimit)
-            EndStalled(call);
-        lastEntered = entered;
-        lastCall = call;
-
-        const bool sync = std::exchange(FSyncPending, false);
-        const bool quiet = QuietLocked();
-        const bool rename = FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load();
-        if (!sync && !quiet && !rename) continue;
         lock.unlock();
-        if (quiet) {
-            Settle();
-        } else {
-            if (rename) RenameMark();
-            if (sync) FFiles.SyncLastWrite();
-        }
+        const auto next = Look(std::chrono::steady_clock::now());
         lock.lock();
+        if (!FAttention) FWake.wait_until(lock, next);
+        FAttention = false;
     }
 }
 

@@ -12,12 +12,13 @@
 //   threads, or outside every region, is not the driver's, and neither is a signal that asks the
 //   process to end: the record then says that this process's open mark is gone;
 // - while the first calls at places of the program run, and for a quiet time after the last one,
-//   the record holds an open mark naming this process and the call, so that a driver whose crash
+//   the record holds an open mark naming this start (its token) and the call, so that a driver whose crash
 //   handler exits, a SIGKILL or a power loss at a first call is still caught; the mark is written
 //   on the window thread before such a call (without waiting for the disk: the watchdog thread
 //   syncs it) and goes once the quiet time has passed, or at a normal end;
 // - the watchdog, a thread of the guard's, ends the process when one call has not returned for
-//   the limit while the process ran, after writing the verdict.
+//   the limit while the process ran (TGLRunTime), after writing the verdict; a write of the record
+//   that fails is tried again after a growing wait (kGLRetryFirst doubling up to kGLRetryMost).
 // Every write reads the record on disk under its lock and changes only this process's entries
 // (its mark, its driver's verdict and count), so starts of one engineer never undo each other.
 // A start that finds a verdict on its own driver runs without OpenGL; a verdict expires after
@@ -37,6 +38,31 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// The time one driver call ran, as the watchdog counts it: it looks every Tick while a call is open
+// and adds what passed since its last look, but at most one Tick. Time the process was stopped or
+// not scheduled therefore counts at most one Tick per look, however long and however often it
+// was stopped. Qt-free and clock-free: the caller says how much time passed.
+class TGLRunTime {
+public:
+    using TDuration = std::chrono::steady_clock::duration;
+    TGLRunTime(TDuration Limit, TDuration Tick) : FLimit(Limit), FTick(Tick) {}
+    // One look: Elapsed since the last one, the call in progress (nullptr: none) and how many
+    // calls were entered so far. A call seen for the first time starts at zero. True when the
+    // call has run for the limit.
+    bool Look(TDuration Elapsed, const void* Call, std::uint64_t Entered);
+    TDuration Ran() const { return FRan; }
+
+private:
+    TDuration FLimit, FTick;
+    TDuration FRan{};
+    const void* FCall = nullptr;
+    std::uint64_t FEntered = 0;
+};
+
+// The first wait before a failed write of the record is tried again, and the longest.
+inline constexpr std::chrono::milliseconds kGLRetryFirst{100};
+inline constexpr std::chrono::milliseconds kGLRetryMost{10000};
 
 class TGLStartGuard {
 public:
@@ -83,20 +109,33 @@ public:
     // watchdog calls it; any thread).
     void Settle();
 
+    // This start's token (StartLiveness.h; empty where its folder cannot hold one), and the
+    // number of the last verdict line it wrote (0: none): a withdrawn line names it.
+    const std::string& Token() const { return FToken; }
+    std::uint64_t LastVerdictNumber() const { return FVerdictNumber.load(); }
+
     // The first call at a place (GLDriverCall.h), on the window thread.
     void FirstCall(const char* Name);
     void FirstCallDone();
 
+    // One look of the watchdog at the time Now: a stalled call ends the process; the mark is
+    // synced, renamed or removed where due (a failed write waits before it is tried again).
+    // Returns when the next look is due. The watchdog's thread calls it; a test may, instead of
+    // Activate, to run the watchdog on a clock of its own.
+    std::chrono::steady_clock::time_point Look(std::chrono::steady_clock::time_point Now);
+
 private:
     static void OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
+    static void OnSurvived(int Signal); // a fault OnSignal told was recovered from: taken back
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
     // One write of this process's entries: the record on disk, changed (FMutex not held).
     TGLRecordUpdate Write(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);
     // This process's mark goes: once quiet, or at the end whatever the time (FMutex not held).
     bool RemoveMark(bool AtTheEnd);
-    // The mark names the first call in progress (the watchdog; FMutex not held).
-    void RenameMark();
+    // The mark names the first call in progress (the watchdog; FMutex not held): false when the
+    // write failed.
+    bool RenameMark();
     bool QuietLocked() const; // the mark may go (FMutex held)
     void Wake();              // the watchdog has a chore (FMutex held)
     std::int64_t Now() const;
@@ -107,7 +146,8 @@ private:
     std::optional<TGLVerdict> FVerdict;
     std::vector<std::string> FUnreadable;
     TGLDriverIdentity FDriver;
-    TGLProcess FProcess;
+    std::string FToken;
+    std::atomic<std::uint64_t> FVerdictNumber{0}; // verdict lines this start wrote
     bool FActive = false;
     bool FThreadsSeen = false;
 
@@ -124,7 +164,12 @@ private:
     std::atomic<const char*> FMarkedCall{nullptr}; // the call the mark on disk names
     std::atomic<const char*> FFirstCall{nullptr};  // the first call in progress (else the last)
     bool FSyncPending = false;                     // a mark written that the watchdog syncs
-    std::atomic<std::uint64_t> FSeq{0};            // this process's mark's number
+    // The watchdog: its count of the call's time, its last look, and when a failed write is tried
+    // again (FRetryWait: how long it waited last; zero while writes work).
+    TGLRunTime FRunTime;
+    std::optional<std::chrono::steady_clock::time_point> FLastLook;
+    std::chrono::steady_clock::time_point FRetryAt{};
+    std::chrono::milliseconds FRetryWait{0};
     std::atomic<bool> FMarkOnDisk{false};
     std::atomic<bool> FUnguarded{false};
     std::optional<TGLSignalAppend> FAppend; // what a signal handler writes with: prepared ahead

@@ -26,6 +26,22 @@
  *                                             call waits for it
  *                                     stop    stops the process (SIGSTOP), then makes the call
  *                                             once it is continued
+ *                                     nextworker  as worker, the thread started through the C
+ *                                             library's pthread_create looked up past the program's
+ *                                             (dlsym RTLD_NEXT)
+ *                                     c11worker   as worker, the thread started with thrd_create
+ *                                     ctorpool    a worker started when the library was loaded (its
+ *                                             constructor), before the program ran, faults when the
+ *                                             call gives it work and waits
+ *                                     barrier a handler of the library's own, installed when it was
+ *                                             loaded, recovers from the call's fault: a store to a
+ *                                             page kept read-only, which the handler makes writable
+ *                                             before it returns; then the call is made
+ *                                     probe   the same with a read of a page that cannot be read,
+ *                                             out of which the handler jumps with siglongjmp
+ *                                     sent-kill, sent-queue, sent-tgkill  another process sends
+ *                                             the calling thread SIGSEGV (kill, sigqueue, tgkill),
+ *                                             and the call waits for it
  *   QUELVO_TEST_GL_DELAY_US=<us>      every call sleeps that long first: a slow but healthy driver
  *   QUELVO_TEST_GL_COUNT_FILE=<path>  the functions called, one "<name> <calls>" line each in the
  *                                     order of their first calls, rewritten at each function's
@@ -36,6 +52,11 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <setjmp.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <threads.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -136,7 +157,8 @@ static const char* const kExported[QUELVO_GL_EXPORTED] = {
 };
 static const char* const kGetters[Getters] = {"glXGetProcAddressARB", "glXGetProcAddress", "eglGetProcAddress"};
 
-enum THow { HowCrash, HowHang, HowKill, HowExit, HowNothing, HowSignal, HowWorker, HowLater, HowPool, HowStop };
+enum THow { HowCrash, HowHang, HowKill, HowExit, HowNothing, HowSignal, HowWorker, HowLater, HowPool, HowStop,
+            HowNextWorker, HowC11Worker, HowCtorPool, HowBarrier, HowProbe, HowSent };
 
 /* The choice, read once when the library is loaded. */
 static struct {
@@ -171,6 +193,104 @@ static void Name(unsigned slot, const char* name) {
     Fails[slot] = Choice.Call && strcmp(Choice.Call, name) == 0;
 }
 
+
+static void Crash(void);
+static void StartThread(void* (*body)(void*), int wait);
+
+/* The pooled worker: started at the failing function's first call (pool) or when the library is
+ * loaded (ctorpool); it faults when it is given work. */
+static pthread_mutex_t PoolLock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_cond_t PoolWork = PTHREAD_COND_INITIALIZER;
+static int PoolStarted, PoolHasWork;
+
+static void* PoolWorker(void* unused) {
+    (void)unused;
+    pthread_mutex_lock(&PoolLock);
+    while (!PoolHasWork) pthread_cond_wait(&PoolWork, &PoolLock);
+    pthread_mutex_unlock(&PoolLock);
+    Crash();
+    return NULL;
+}
+
+static void StartPoolNow(void) {
+    pthread_mutex_lock(&PoolLock);
+    const int start = !PoolStarted;
+    PoolStarted = 1;
+    pthread_mutex_unlock(&PoolLock);
+    if (start) StartThread(PoolWorker, 0);
+}
+
+/* The recovering handler's pages: one kept read-only (barrier), one that cannot be read (probe). */
+static char* Guarded;
+static size_t GuardedSize;
+static sigjmp_buf ProbeJump;
+static volatile sig_atomic_t Probing;
+
+static void Recover(int number, siginfo_t* info, void* context) {
+    (void)context;
+    const char* address = (const char*)info->si_addr;
+    if (number == SIGSEGV && Guarded && address >= Guarded && address < Guarded + 2 * GuardedSize) {
+        if (Probing) {
+            Probing = 0;
+            siglongjmp(ProbeJump, 1);
+        }
+        mprotect(Guarded, GuardedSize, PROT_READ | PROT_WRITE);
+        return;
+    }
+    /* Not ours: the fault's default action once this returns. */
+    signal(number, SIG_DFL);
+}
+
+static void InstallRecoveringHandler(void) {
+    GuardedSize = (size_t)sysconf(_SC_PAGESIZE);
+    void* pages = mmap(NULL, 2 * GuardedSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) return;
+    Guarded = (char*)pages;
+    mprotect(Guarded + GuardedSize, GuardedSize, PROT_NONE);
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_sigaction = Recover;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGSEGV, &action, NULL);
+}
+
+/* The call's fault that the handler recovers from; each time anew. */
+static void RecoveredFault(void) {
+    if (!Guarded) {
+        Say("no guarded pages");
+        return;
+    }
+    if (Choice.How == HowBarrier) {
+        mprotect(Guarded, GuardedSize, PROT_READ);
+        *(volatile char*)Guarded = 1;
+        return;
+    }
+    if (sigsetjmp(ProbeJump, 1) == 0) {
+        Probing = 1;
+        (void)*(volatile char*)(Guarded + GuardedSize);
+        Say("the probe read a page that cannot be read");
+    }
+}
+
+/* Another process sends the calling thread SIGSEGV, and the call waits for it. */
+static void SentFault(int how) {
+    const pid_t process = getpid();
+    const pid_t thread = (pid_t)syscall(SYS_gettid);
+    const pid_t sender = fork();
+    if (sender == 0) {
+        if (how == 0) kill(process, SIGSEGV);
+        else if (how == 1) {
+            union sigval value;
+            value.sival_int = 0;
+            sigqueue(process, SIGSEGV, value);
+        } else syscall(SYS_tgkill, process, thread, SIGSEGV);
+        _exit(0);
+    }
+    if (sender > 0) waitpid(sender, NULL, 0);
+    for (;;) pause();
+}
+
 __attribute__((constructor)) static void ReadChoice(void) {
     static const struct {
         const char* Name;
@@ -181,7 +301,10 @@ __attribute__((constructor)) static void ReadChoice(void) {
                 {"int", HowSignal, SIGINT}, {"hup", HowSignal, SIGHUP},   {"quit", HowSignal, SIGQUIT},
                 {"usr1", HowSignal, SIGUSR1}, {"usr2", HowSignal, SIGUSR2}, {"alrm", HowSignal, SIGALRM},
                 {"pipe", HowSignal, SIGPIPE}, {"xcpu", HowSignal, SIGXCPU}, {"xfsz", HowSignal, SIGXFSZ},
-                {"worker", HowWorker, 0}, {"later", HowLater, 0}, {"pool", HowPool, 0}, {"stop", HowStop, 0}};
+                {"worker", HowWorker, 0}, {"later", HowLater, 0}, {"pool", HowPool, 0}, {"stop", HowStop, 0},
+                {"nextworker", HowNextWorker, 0}, {"c11worker", HowC11Worker, 0}, {"ctorpool", HowCtorPool, 0},
+                {"barrier", HowBarrier, 0}, {"probe", HowProbe, 0}, {"sent-kill", HowSent, 0},
+                {"sent-queue", HowSent, 1}, {"sent-tgkill", HowSent, 2}};
     const char* call = getenv("QUELVO_TEST_GL_FAULT_CALL");
     Choice.Call = call && *call ? call : NULL;
     Choice.Nth = 1;
@@ -206,6 +329,8 @@ __attribute__((constructor)) static void ReadChoice(void) {
     Choice.CountFile = countFile && *countFile ? countFile : NULL;
     for (unsigned i = 0; i < QUELVO_GL_EXPORTED; ++i) Name(i, kExported[i]);
     for (unsigned i = 0; i < Getters; ++i) Name(FirstGetter + i, kGetters[i]);
+    if (Choice.How == HowCtorPool) StartPoolNow();
+    if (Choice.How == HowBarrier || Choice.How == HowProbe) InstallRecoveringHandler();
 }
 
 /* The count file replaced whole with the calls so far; under Lock. A process that called nothing
@@ -286,19 +411,6 @@ static void* FaultLater(void* unused) {
     return NULL;
 }
 
-static pthread_mutex_t PoolLock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t PoolWork = PTHREAD_COND_INITIALIZER;
-static int PoolStarted, PoolHasWork;
-
-static void* PoolWorker(void* unused) {
-    (void)unused;
-    pthread_mutex_lock(&PoolLock);
-    while (!PoolHasWork) pthread_cond_wait(&PoolWork, &PoolLock);
-    pthread_mutex_unlock(&PoolLock);
-    Crash();
-    return NULL;
-}
-
 static void StartThread(void* (*body)(void*), int wait) {
     pthread_t thread;
     if (pthread_create(&thread, NULL, body, NULL) != 0) {
@@ -307,6 +419,36 @@ static void StartThread(void* (*body)(void*), int wait) {
     }
     if (wait) pthread_join(thread, NULL);
     else pthread_detach(thread);
+}
+
+/* A worker started past the program's pthread_create (the C library's, looked up after it), or
+ * with thrd_create; the call waits for it. */
+static void StartThreadPastTheProgram(void* (*body)(void*)) {
+    typedef int (*TCreate)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    TCreate create = NULL;
+    void* symbol = dlsym(RTLD_NEXT, "pthread_create");
+    memcpy(&create, &symbol, sizeof create);
+    pthread_t thread;
+    if (!create || create(&thread, NULL, body, NULL) != 0) {
+        Say("no thread could be started past the program");
+        return;
+    }
+    pthread_join(thread, NULL);
+}
+
+static int FaultNowC11(void* unused) {
+    (void)unused;
+    Crash();
+    return 0;
+}
+
+static void StartC11Thread(void) {
+    thrd_t thread;
+    if (thrd_create(&thread, FaultNowC11, NULL) != thrd_success) {
+        Say("no thread could be started");
+        return;
+    }
+    thrd_join(thread, NULL);
 }
 
 /* What a call of the slot's function does: counted, maybe delayed or failed; returns the address
@@ -324,13 +466,7 @@ __attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
         while (nanosleep(&delay, &delay) != 0 && errno == EINTR) {
         }
     }
-    if (Fails[slot] && Choice.How == HowPool && calls == 1) {
-        pthread_mutex_lock(&PoolLock);
-        const int start = !PoolStarted;
-        PoolStarted = 1;
-        pthread_mutex_unlock(&PoolLock);
-        if (start) StartThread(PoolWorker, 0);
-    }
+    if (Fails[slot] && Choice.How == HowPool && calls == 1) StartPoolNow();
     if (!Fails[slot] || calls < Choice.Nth || (calls > Choice.Nth && !Choice.AndLater)) return RealOf(slot);
     switch (Choice.How) {
     case HowCrash:
@@ -362,6 +498,25 @@ __attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
         for (;;) pause(); /* waits for the work, which never comes back */
     case HowStop:
         raise(SIGSTOP);
+        break;
+    case HowNextWorker:
+        StartThreadPastTheProgram(FaultNow);
+        break;
+    case HowC11Worker:
+        StartC11Thread();
+        break;
+    case HowCtorPool:
+        pthread_mutex_lock(&PoolLock);
+        PoolHasWork = 1;
+        pthread_cond_signal(&PoolWork);
+        pthread_mutex_unlock(&PoolLock);
+        for (;;) pause();
+    case HowBarrier:
+    case HowProbe:
+        RecoveredFault();
+        break;
+    case HowSent:
+        SentFault(Choice.Signal);
         break;
     }
     return RealOf(slot);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <setjmp.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -182,7 +184,7 @@ TEST_F(GLStartGuard, TheOpenMarkStandsWhileFirstCallsRunAndNamesTheCallInProgres
         ASSERT_EQ(seenInside.size(), 1u);
         EXPECT_EQ(seenInside[0].Driver, Driver());
         EXPECT_EQ(seenInside[0].Call, "glTestB");
-        EXPECT_EQ(seenInside[0].Process, TGLProcess::OfThisProcess());
+        EXPECT_EQ(seenInside[0].Token, guard->Token());
         guard->Settle();
         EXPECT_FALSE(guard->MarkOnDisk());
         EXPECT_TRUE(Record().Open.empty());
@@ -412,7 +414,7 @@ TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(Record().Open.size(), 1u);
     TGLRecordFiles(Files()).Update([](TGLDriverRecord& Record) {
-        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", ""});
+        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 2, "crashed", "glClear", "", {}, 0});
     });
     {
         auto guard = Guard();
@@ -487,7 +489,7 @@ TEST_F(GLStartGuard, StartsSharingTheRecordKeepEachOthersEntries) {
     // driver kept, no mark left.
     Clear();
     TGLRecordFiles(Files()).Update([](TGLDriverRecord& Record) {
-        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 0, "crashed", "glClear", ""});
+        AddVerdict(Record, TGLVerdict{"0123456789abcdef", 1700000000, 0, "crashed", "glClear", "", {}, 0});
     });
     std::vector<pid_t> starts;
     for (int i = 0; i < 8; ++i) {
@@ -584,6 +586,211 @@ TEST_F(GLStartGuard, TheWatchdogEndsOnlyACallThatStalledWhileTheProcessRan) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Record().Verdicts.empty());
     EXPECT_EQ(NextStart(), TGLDecision::Use);
+}
+
+// The watchdog's count of a call's time: what passed between two looks, at most one tick each,
+// so that a process stopped or not scheduled (however long, however often) counts at most one tick
+// per stop. Each row is a list of looks at one call: how long since the last look, and whether
+// the call has stalled by then.
+TEST(GLStartWatchdog, TheCallsTimeLeavesOutTheTimeTheProcessDidNotRun) {
+    using namespace std::chrono_literals;
+    using TDuration = TGLRunTime::TDuration;
+    const TDuration limit = 30s, tick = 250ms;
+    struct TLook {
+        TDuration Elapsed;
+        int Call; // 0: none; another number, another call
+        std::uint64_t Entered;
+    };
+    // Running for Ran in looks a tick apart, at call 1.
+    const auto running = [&](TDuration Ran, std::vector<TLook>& Looks, int Call = 1,
+                             std::uint64_t Entered = 1) {
+        for (TDuration t{}; t < Ran; t += tick) Looks.push_back({tick, Call, Entered});
+    };
+    struct TRow {
+        const char* What;
+        std::vector<TLook> Looks;
+        std::optional<size_t> StalledAt; // the look at which it stalled, none: never
+    };
+    std::vector<TRow> rows;
+    {
+        // A healthy first call of 12 s running time, the process stopped 2 s after each second
+        // it ran (a CPU limiter).
+        TRow r{"stopped 2 s, run 1 s, again and again", {{0s, 1, 1}}, std::nullopt};
+        for (int i = 0; i < 12; ++i) {
+            running(1s, r.Looks);
+            r.Looks.push_back({2s, 1, 1});
+        }
+        rows.push_back(r);
+    }
+    {
+        // 20 s of running time cut up by 20 stops of many lengths.
+        TRow r{"stops of many lengths", {{0s, 1, 1}}, std::nullopt};
+        const TDuration stops[] = {1ms, 300ms, 1s, 7s, 29s, 40s, 10min, 3h};
+        for (int i = 0; i < 20; ++i) {
+            running(1s, r.Looks);
+            r.Looks.push_back({stops[i % std::size(stops)], 1, 1});
+        }
+        rows.push_back(r);
+    }
+    {
+        TRow r{"a call that does not return", {{0s, 1, 1}}, std::nullopt};
+        running(40s, r.Looks);
+        r.StalledAt = limit / tick; // the first look (which saw the call) counts nothing
+        rows.push_back(r);
+    }
+    {
+        // Stopped near the limit, it goes on after the stop: it stalls once it ran for the limit.
+        TRow r{"a call that goes on after a stop", {{0s, 1, 1}}, std::nullopt};
+        running(29s, r.Looks);
+        r.Looks.push_back({60s, 1, 1});
+        running(2s, r.Looks);
+        r.StalledAt = 1 + 29s / tick + 1 + (1s - tick) / tick - 1;
+        rows.push_back(r);
+    }
+    {
+        // Every new call, or a new entry of the same call, starts at zero.
+        TRow r{"calls one after another", {}, std::nullopt};
+        for (int i = 1; i <= 10; ++i) {
+            r.Looks.push_back({tick, i % 2 + 1, static_cast<std::uint64_t>(i)});
+            running(20s, r.Looks, i % 2 + 1, static_cast<std::uint64_t>(i));
+            r.Looks.push_back({tick, 0, static_cast<std::uint64_t>(i)});
+        }
+        rows.push_back(r);
+    }
+    {
+        // Looks closer than a tick (the watchdog woken for a chore) count what passed.
+        TRow r{"looks closer than a tick", {{0s, 1, 1}}, std::nullopt};
+        for (int i = 0; i < 300; ++i) r.Looks.push_back({100ms, 1, 1});
+        r.StalledAt = 300;
+        rows.push_back(r);
+    }
+    const int calls[3] = {};
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.What);
+        TGLRunTime ran(limit, tick);
+        std::optional<size_t> stalledAt;
+        for (size_t i = 0; i < r.Looks.size() && !stalledAt; ++i) {
+            const TLook& look = r.Looks[i];
+            if (ran.Look(look.Elapsed, look.Call ? &calls[look.Call] : nullptr, look.Entered)) stalledAt = i;
+        }
+        EXPECT_EQ(stalledAt, r.StalledAt);
+    }
+}
+
+// A write of the record that fails after the mark (the disk full, the folder read-only) never
+// has the watchdog spin: over a second of its clock it tries a few times, with a growing wait,
+// logs the failure once, and once more when writing works again; then the mark goes.
+TEST_F(GLStartGuard, AFailingWriteIsTriedAgainLaterAndLoggedOnce) {
+    const std::filesystem::path file = temp_.Path() / "record" / "OpenGLStart.guard";
+    TGLStartGuard guard(TGLRecordFiles({file}), std::chrono::minutes(10), std::chrono::milliseconds(0));
+    EXPECT_EQ(guard.Decide(), TGLDecision::Use);
+    guard.FirstCall("glTestWrite");
+    guard.FirstCallDone();
+    ASSERT_TRUE(guard.MarkOnDisk());
+    // No write can go anywhere: a folder at the record's place.
+    std::filesystem::rename(file, temp_.Path() / "aside");
+    std::filesystem::create_directories(file);
+    logged_.clear();
+
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    Clock::time_point now = start;
+    int looks = 0;
+    while (now < start + std::chrono::seconds(1) && looks < 10000) {
+        now = guard.Look(now);
+        ++looks;
+    }
+    EXPECT_LE(looks, 10);
+    EXPECT_GE(looks, 3) << "tried again within the second";
+    EXPECT_TRUE(guard.MarkOnDisk());
+    const auto count = [&](const std::string& part) {
+        return std::count_if(logged_.begin(), logged_.end(),
+                             [&](const std::string& line) { return line.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(count("not written"), 1) << ::testing::PrintToString(logged_);
+
+    // The waits grow, up to their bound.
+    Clock::duration longest{};
+    for (int i = 0; i < 20; ++i) {
+        const Clock::time_point next = guard.Look(now);
+        longest = std::max(longest, next - now);
+        now = next;
+    }
+    EXPECT_GT(longest, kGLRetryFirst * 10);
+    EXPECT_LE(longest, kGLRetryMost);
+    EXPECT_EQ(count("not written"), 1);
+
+    // Writable again: the mark goes at the next try, logged once.
+    std::filesystem::remove(file);
+    for (int i = 0; i < 3 && guard.MarkOnDisk(); ++i) now = guard.Look(now);
+    EXPECT_FALSE(guard.MarkOnDisk());
+    EXPECT_EQ(count("written again"), 1) << ::testing::PrintToString(logged_);
+    EXPECT_TRUE(TGLRecordFiles({file}).ReadRecord().Record.Open.empty());
+}
+
+// A fault inside a driver call that a handler installed before recovers from (a write barrier that
+// mends its page and returns, a probe that jumps out) is taken back: the process goes on, its next
+// first call writes the record again (the writer place was given back), and no verdict stands.
+// One that the earlier handler leaves as it was (it returns without mending) keeps its verdict.
+namespace recovering {
+char* Page = nullptr;
+sigjmp_buf Out;
+enum class TKind { Mends, JumpsOut, LeavesIt };
+TKind Kind;
+void Earlier(int, siginfo_t* info, void*) {
+    if (Kind == TKind::JumpsOut) siglongjmp(Out, 1);
+    if (Kind == TKind::Mends) mprotect(info->si_addr, 1, PROT_READ | PROT_WRITE);
+}
+void Fault() {
+    if (Kind == TKind::JumpsOut && sigsetjmp(Out, 1) != 0) return;
+    *static_cast<volatile char*>(Page) = 1;
+}
+} // namespace recovering
+
+TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
+    using recovering::TKind;
+    static TGLCallSite b{"glTestB"}, c{"glTestC"};
+    const struct {
+        const char* Name;
+        TKind Kind;
+        bool GoesOn;
+    } rows[] = {{"mends and returns", TKind::Mends, true},
+                {"jumps out", TKind::JumpsOut, true},
+                {"returns without mending", TKind::LeavesIt, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Clear();
+        const int status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            // A safety net: a start that hangs for good ends the child as a failure.
+            alarm(60);
+            recovering::Kind = row.Kind;
+            recovering::Page =
+                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            struct sigaction earlier {};
+            earlier.sa_flags = SA_SIGINFO;
+            earlier.sa_sigaction = recovering::Earlier;
+            sigemptyset(&earlier.sa_mask);
+            sigaction(SIGSEGV, &earlier, nullptr);
+            auto guard = Guard();
+            guard->Activate();
+            Call(b, recovering::Fault);
+            Call(c);
+            if (!guard->MarkOnDisk()) _exit(4);
+        });
+        if (row.GoesOn) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 0);
+            EXPECT_EQ(NextStart(), TGLDecision::Use);
+            EXPECT_TRUE(Record().Verdicts.empty());
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+            EXPECT_EQ(NextStart(), TGLDecision::Off);
+            ASSERT_EQ(Record().Verdicts.size(), 1u);
+            EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
+        }
+    }
 }
 
 } // namespace

@@ -375,10 +375,7 @@ public:
 
     // The record's files where the program looks for them.
     std::vector<std::filesystem::path> RecordFiles() const {
-        std::vector<std::filesystem::path> files;
-        for (const std::filesystem::path& folder : {Config(), Folder() / "cache", Runtime()})
-            files.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
-        return files;
+        return TGLRecordFiles::FilesIn(Config(), Folder() / "cache", Runtime());
     }
     // Whether a start's mark of its first uses stands in a record (or a record cannot be read).
     bool OpenMarkStands() const {
@@ -664,6 +661,66 @@ TEST_F(ProgramOpenGLStart, AFaultOnADriversThreadCostsOneStart) {
     RunSideBySide(series, kSideBySide);
 }
 
+// A thread the driver started past the program's own thread creation faulting while the first
+// clear waits for it: one started through the C library's pthread_create looked up directly, one
+// started with thrd_create, one of a pool the driver's library started when it was loaded. Each
+// costs that start.
+TEST_F(ProgramOpenGLStart, AFaultOnADriversThreadHoweverStartedCostsOneStart) {
+    std::vector<std::function<void()>> series;
+    for (const char* how : {"nextworker", "c11worker", "ctorpool"})
+        series.push_back([this, how] {
+            SCOPED_TRACE(std::string(how) + " thread at the first clear");
+            TSeries failing(windows_);
+            ExpectOneStartLost(failing, FailingAt("glClear", how), kCrashed, {}, TStarts::Brief);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+// A handler of a library that recovers from a fault inside a driver call (a write barrier that
+// mends its page and returns, at the first clear; a memory probe that jumps out, at every read
+// back) decides it: the start goes on and draws, and so does the next.
+TEST_F(ProgramOpenGLStart, AFaultAHandlerRecoversFromCostsNoStart) {
+    struct TRow {
+        const char* Call;
+        const char* How;
+        const char* Nth;
+    };
+    const TRow rows[] = {{"glClear", "barrier", "1"}, {"glReadPixels", "probe", "1+"}};
+    std::vector<std::function<void()>> series;
+    for (const TRow& row : rows)
+        series.push_back([this, row] {
+            SCOPED_TRACE(std::string(row.How) + " recovering at " + row.Call);
+            TSeries recovering(windows_);
+            ASSERT_TRUE(recovering.Ready());
+            TDriver driver = FailingAt(row.Call, row.How);
+            driver.Nth = row.Nth;
+            for (int start = 1; start <= 2; ++start) {
+                SCOPED_TRACE(::testing::Message() << "start " << start);
+                ExpectDraws(recovering, driver);
+            }
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
+// SIGSEGV sent by another process while the first clear runs (kill, sigqueue, tgkill to the
+// window thread) ends that start as it asks, but is not the driver's: the next start draws.
+TEST_F(ProgramOpenGLStart, AFaultSignalSentByAnotherProcessIsNotTheDriver) {
+    std::vector<std::function<void()>> series;
+    for (const char* how : {"sent-kill", "sent-queue", "sent-tgkill"})
+        series.push_back([this, how] {
+            SCOPED_TRACE(std::string(how) + " inside the first glClear");
+            TSeries sent(windows_);
+            ASSERT_TRUE(sent.Ready());
+            TRun& first = sent.Start(FailingAt("glClear", how));
+            ASSERT_TRUE(sent.Ends(first)) << first.Why();
+            EXPECT_TRUE(first.EndedAs(kCrashed)) << first.Why();
+            TDriver same;
+            same.StandIn = true;
+            ExpectDraws(sent, same);
+        });
+    RunSideBySide(series, kSideBySide);
+}
+
 // A start stopped inside its first clear (Ctrl+Z, a debugger) for longer than the watchdog's
 // limit is not stalled: once continued it draws, and so does the next start.
 TEST_F(ProgramOpenGLStart, AStartStoppedInsideACallIsNotStalled) {
@@ -837,8 +894,7 @@ TEST_F(ProgramOpenGLStart, TheRecordGoesWhereItCanBeWrittenOrTheStartSaysItRunsU
     ASSERT_TRUE(series.Ready());
     WriteTextFile(series.RecordFolder(), "a file where the folder would be");
     ASSERT_TRUE(ExpectFirstStartEnds(series, FailingAt("glClear"), kCrashed));
-    EXPECT_TRUE(
-        std::filesystem::exists(series.Folder() / "cache" / ".quelvo" / "Helmquad" / "OpenGLStart.guard"));
+    EXPECT_TRUE(std::filesystem::exists(TGLRecordFiles::FilesIn({}, series.Folder() / "cache").front()));
     ExpectNoteWithoutDrawing(series, FailingAt("glClear"));
     std::filesystem::remove_all(series.Folder() / "cache");
 

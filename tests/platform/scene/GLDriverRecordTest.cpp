@@ -1,6 +1,7 @@
 // The graphics driver record: the driver's identity, the record's text, the rules on its verdicts
 // and its files. No display, no context.
 #include "platform/scene/GLDriverRecord.h"
+#include "platform/process/StartLiveness.h"
 #include "platform/win/FailureLog.h"
 #include "platform/win/FileSave.h"
 #include "platform/win/Sha256.h"
@@ -10,6 +11,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -312,57 +314,58 @@ std::int64_t Now() {
     return static_cast<std::int64_t>(std::time(nullptr));
 }
 
-const std::string kHeading = "Quelvo OpenGL driver record 3\n";
+const std::string kHeading = "Quelvo OpenGL driver record 4\n";
+// The record's file name on this host.
+const std::string kRecordName = "OpenGLStart." + TGLRecordFiles::ThisHost() + ".guard";
 
 std::string VerdictLine(const std::string& Driver, std::int64_t Since, const char* How = "crashed",
                         const char* Call = "glClear") {
     char line[256];
-    const size_t length = VerdictLineInto(line, sizeof line, Driver, Since, How, Call);
+    const size_t length = VerdictLineInto(line, sizeof line, Driver, Since, How, Call, "", 0);
     EXPECT_GT(length, 0u);
     return std::string(line, length);
 }
 
-std::string ClosedLine(const TGLProcess& Process, std::uint64_t Seq, std::int64_t Since) {
+// A start's token, by a number.
+std::string Token(int i) {
+    static constexpr char digits[] = "0123456789abcdef";
+    return std::string(30, 'c') + digits[i / 16 % 16] + digits[i % 16];
+}
+
+std::string ClosedLine(const std::string& Token) {
     char line[256];
-    const size_t length = ClosedLineInto(line, sizeof line, Process, Seq, Since);
+    const size_t length = ClosedLineInto(line, sizeof line, Token);
     EXPECT_GT(length, 0u);
     return std::string(line, length);
 }
 
-std::string OpenLine(const std::string& Driver, std::int64_t Since, const TGLProcess& Process,
-                     std::uint64_t Seq) {
-    return "open " + Driver + " " + std::to_string(Since) + " glClear " + std::to_string(Process.Pid) + " " +
-           std::to_string(Process.Started) + " " + Process.Boot + " " + Process.Host + " " +
-           std::to_string(Seq) + "\n";
-}
-
-// A mark as an earlier release wrote it: no process.
-std::string EarlierOpenLine(const std::string& Driver, std::int64_t Since) {
-    return "open " + Driver + " " + std::to_string(Since) + " context.create\n";
+std::string OpenLine(const std::string& Driver, std::int64_t Since, const std::string& Token,
+                     const std::string& Call = "glClear") {
+    return "open " + Driver + " " + std::to_string(Since) + " " + Call + " " + Token + "\n";
 }
 
 std::string ClearedLine(const std::string& Driver, std::int64_t Since) {
     return "cleared " + Driver + " " + std::to_string(Since) + "\n";
 }
 
-// Another process of this machine and boot, by its pid (no such process runs it: the tests that
-// need one running or ended say so through their liveness check).
-TGLProcess ProcessWithPid(std::int64_t Pid) {
-    TGLProcess process = TGLProcess::OfThisProcess();
-    process.Pid = Pid;
-    process.Started = 4242;
-    return process;
+// Whether a start runs, as a table says: the tokens given run, any other has ended.
+TGLLivenessCheck Running(std::vector<std::string> Tokens = {}) {
+    return [Tokens = std::move(Tokens)](std::string_view Token) {
+        return std::find(Tokens.begin(), Tokens.end(), Token) != Tokens.end() ? Proc::TStartLiveness::Running
+                                                                              : Proc::TStartLiveness::Ended;
+    };
 }
 
 TGLDriverRecord FullRecord() {
     TGLDriverRecord r;
-    r.Verdicts = {{DriverKey('a'), 2000, 3, "crashed", "glReadPixels", "Mesa | llvmpipe \\ 4.5\nsecond line"},
-                  {DriverKey('b'), 1000, 0, "stalled", "QOpenGLContext::create", ""}};
-    r.Open = {
-        {DriverKey('c'), "glBlitFramebuffer", 3000, {4242, 987654, "0b6c2d4e-5f1a-4c3b", "engineer-pc"}, 7},
-        {DriverKey('a'), "context.create", 2500, {}, 0}};
+    r.Verdicts = {{DriverKey('a'), 2000, 3, "crashed", "glReadPixels", "Mesa | llvmpipe \\ 4.5\nsecond line",
+                   Token(1), 7},
+                  {DriverKey('b'), 1000, 0, "stalled", "QOpenGLContext::create", "", {}, 0}};
+    r.Open = {{DriverKey('c'), "glBlitFramebuffer", 3000, Token(2)},
+              {DriverKey('a'), "context.create", 2500, Token(3)}};
     r.Cleared = {{DriverKey('d'), 1500}};
-    r.Closed = {{{4243, 12, "0b6c2d4e-5f1a-4c3b", "other.host"}, 9, 2600}};
+    r.Closed = {{Token(4)}};
+    r.Withdrawn = {{Token(5), 2}};
     r.Digests = {{"/usr/lib/dri/swrast_dri.so", 2049, 77, 12345, 1700000000123456789, std::string(64, 'e')},
                  {"/home/e/my drivers/libGLX_x.so\n", 1, 2, 3, 4, std::string(64, 'f')}};
     r.Kept = {"frobnicate 1 2 3", "verdict " + DriverKey('e') + " 12 0 exploded glClear"};
@@ -377,22 +380,24 @@ TEST(GLDriverRecord, TextRoundTrip) {
     // Names that cannot stand in a line are written as tokens; what cannot be read back is left
     // out, never the whole record.
     TGLDriverRecord odd;
-    odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", ""},
-                    {"", 6, 0, "crashed", "glClear", ""}};
-    odd.Open = {{"not a key", "glClear", 7, {}, 0},
-                {DriverKey('c'), "gl Clear", 8, {5, 6, "boot id", ""}, 2}};
+    odd.Verdicts = {{DriverKey('a'), 5, -2, "exploded", "gl Read\nPixels", "", {}, 0},
+                    {"", 6, 0, "crashed", "glClear", "", {}, 0}};
+    odd.Open = {{"not a key", "glClear", 7, Token(1)},
+                {DriverKey('c'), "gl Clear", 8, Token(2)},
+                {DriverKey('c'), "glClear", 9, "no token"}};
     odd.Cleared = {{DriverKey('b'), -9}};
-    odd.Closed = {{{}, 3, 9}};
+    odd.Closed = {{""}, {"no token"}};
+    odd.Withdrawn = {{"", 1}};
     odd.Digests = {{"relative.so", 1, 2, 3, 4, std::string(64, 'e')}, {"/lib/x.so", 1, 2, 3, 4, "short"}};
     odd.Kept = {"", "# a comment", std::string(kGLMaxKeptLineBytes + 1, 'x'), "two\nlines", "kept", "kept"};
     const std::optional<TGLDriverRecord> back = RecordFromText(RecordText(odd));
     ASSERT_TRUE(back);
     ASSERT_EQ(back->Verdicts.size(), 1u);
-    EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", ""}));
-    EXPECT_EQ(back->Open,
-              (std::vector<TGLOpenMark>{{DriverKey('c'), "gl_Clear", 8, {5, 6, "boot_id", "unknown"}, 2}}));
+    EXPECT_EQ(back->Verdicts[0], (TGLVerdict{DriverKey('a'), 5, 0, "ended", "gl_Read_Pixels", "", {}, 0}));
+    EXPECT_EQ(back->Open, (std::vector<TGLOpenMark>{{DriverKey('c'), "gl_Clear", 8, Token(2)}}));
     EXPECT_EQ(back->Cleared, (std::vector<TGLCleared>{{DriverKey('b'), 0}}));
     EXPECT_TRUE(back->Closed.empty());
+    EXPECT_TRUE(back->Withdrawn.empty());
     EXPECT_TRUE(back->Digests.empty());
     EXPECT_EQ(back->Kept, std::vector<std::string>{"kept"});
 }
@@ -429,14 +434,17 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
         "verdict " + k + " -12 0 crashed glClear",
         "verdict " + k + " 12 0 exploded glClear",
         "verdict " + k + " 12 0 crashed glClear\r",
+        "verdict " + k + " 12 0 crashed glClear " + Token(1),
+        "verdict " + k + " 12 0 crashed glClear " + Token(1) + " -1",
         "open " + k + " 12",
-        "open " + k + " 12 glClear 5 6 boot host",
-        "open " + k + " 12 glClear 5 6 boot host 1 2",
-        "open " + k + " 12 glClear -5 6 boot host 1",
-        "open " + k + " 12 glClear 5 6 bo/ot host 1",
+        "open " + k + " 12 glClear",
+        "open " + k + " 12 glClear 5 6 boot host 1",
+        "open " + k + " 12 glClear to/ken",
         "cleared " + k,
-        "closed 5 6 boot host 1",
-        "closed 5 6 boot host x 12",
+        "closed",
+        "closed " + Token(1) + " 12",
+        "withdrawn " + Token(1),
+        "withdrawn " + Token(1) + " x",
         "digest 1 2 3 4 abc /lib/x.so",
         "digest 1 2 3 4 " + std::string(64, 'e') + " relative.so",
         "strings " + k + " x text",
@@ -451,7 +459,7 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
         EXPECT_EQ(read->Kept, std::vector<std::string>{line});
         EXPECT_EQ(read->Verdicts.size(), 1u);
         EXPECT_TRUE(read->Open.empty() && read->Cleared.empty() && read->Closed.empty() &&
-                    read->Digests.empty());
+                    read->Withdrawn.empty() && read->Digests.empty());
     }
     for (const std::string& bytes : randomTexts) {
         const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + bytes + "\n" + verdict);
@@ -474,7 +482,7 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
 
     // A later release's record: what this one knows is read, the rest kept.
     const std::optional<TGLDriverRecord> later =
-        RecordFromText("Quelvo OpenGL driver record 4\n" + VerdictLine(k, 50) + "affinity " + k + " 3\n");
+        RecordFromText("Quelvo OpenGL driver record 5\n" + VerdictLine(k, 50) + "affinity " + k + " 3\n");
     ASSERT_TRUE(later);
     EXPECT_EQ(VerdictOn(*later, k)->Since, 50);
     EXPECT_EQ(later->Kept, std::vector<std::string>{"affinity " + k + " 3"});
@@ -484,67 +492,114 @@ TEST(GLDriverRecord, DamagedLinesAreKeptNotTheRecordLost) {
 // newer than what the text held on that driver (including the mark it was written under).
 TEST(GLDriverRecord, AppendedVerdictIsRead) {
     TGLDriverRecord prepared = FullRecord();
-    prepared.Open.push_back({DriverKey('a'), "glClear", 5000, ProcessWithPid(77), 3});
+    prepared.Open.push_back({DriverKey('a'), "glClear", 5000, Token(77)});
     const std::string text =
         RecordText(prepared) + VerdictLine(DriverKey('a'), 5000, "crashed", "glTexImage2D");
     const std::optional<TGLDriverRecord> read = RecordFromText(text);
     ASSERT_TRUE(read);
-    const TGLDriverRecord settled =
-        Settled(*read, 5001, [](const TGLProcess&) { return TGLLiveness::Running; });
+    const TGLDriverRecord settled = Settled(*read, Running({Token(2), Token(3)}));
     const std::optional<TGLVerdict> verdict = VerdictOn(settled, DriverKey('a'));
     ASSERT_TRUE(verdict);
-    EXPECT_EQ(*verdict, (TGLVerdict{DriverKey('a'), 5000, 0, "crashed", "glTexImage2D", ""}));
+    EXPECT_EQ(*verdict, (TGLVerdict{DriverKey('a'), 5000, 0, "crashed", "glTexImage2D", "", {}, 0}));
     EXPECT_TRUE(std::none_of(settled.Open.begin(), settled.Open.end(),
-                             [](const TGLOpenMark& m) { return m.Driver == DriverKey('a'); }));
+                             [](const TGLOpenMark& m) { return m.Token == Token(77); }));
     EXPECT_EQ(VerdictOn(settled, DriverKey('b'))->Call, "QOpenGLContext::create") << "others stay";
 }
 
 // The lines a signal handler makes read back as what they say; one that does not fit, or with a
-// field that cannot stand in a line, is not made.
+// field that cannot stand in a line, is not made. A withdrawn line takes back the verdict of its
+// token and number only.
 TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
     const std::string k = DriverKey('a');
-    const TGLProcess process{31337, 123456789, "0b6c2d4e-5f1a-4c3b", "engineer-pc"};
-    const std::string verdict = "verdict " + k + " 1800000000 0 stalled glReadPixels\n";
-    const std::string closed =
-        "closed 31337 123456789 0b6c2d4e-5f1a-4c3b engineer-pc 18446744073709551615 1800000001\n";
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    struct TLine {
+        const char* What;
+        std::function<std::size_t(char*, std::size_t)> Make;
+        std::string Text;
+    };
+    const TLine lines[] = {
+        {"verdict of a start",
+         [&](char* b, std::size_t n) {
+             return VerdictLineInto(b, n, k, 1800000000, "stalled", "glReadPixels", token, UINT64_MAX);
+         },
+         "verdict " + k + " 1800000000 0 stalled glReadPixels " + token + " 18446744073709551615\n"},
+        {"verdict without a token",
+         [&](char* b, std::size_t n) {
+             return VerdictLineInto(b, n, k, 1800000000, "crashed", "glClear", "", 7);
+         },
+         "verdict " + k + " 1800000000 0 crashed glClear\n"},
+        {"withdrawn", [&](char* b, std::size_t n) { return WithdrawnLineInto(b, n, token, 2); },
+         "withdrawn " + token + " 2\n"},
+        {"closed", [&](char* b, std::size_t n) { return ClosedLineInto(b, n, token); },
+         "closed " + token + "\n"},
+    };
     char buffer[512];
-    ASSERT_EQ(VerdictLineInto(buffer, sizeof buffer, k, 1800000000, "stalled", "glReadPixels"),
-              verdict.size());
-    EXPECT_EQ(std::string(buffer, verdict.size()), verdict);
-    ASSERT_EQ(ClosedLineInto(buffer, sizeof buffer, process, UINT64_MAX, 1800000001), closed.size());
-    EXPECT_EQ(std::string(buffer, closed.size()), closed);
+    for (const TLine& line : lines) {
+        ASSERT_EQ(line.Make(buffer, sizeof buffer), line.Text.size()) << line.What;
+        EXPECT_EQ(std::string(buffer, line.Text.size()), line.Text) << line.What;
+        // Exactly the line's size fits; one byte less, nothing.
+        EXPECT_EQ(line.Make(buffer, line.Text.size()), line.Text.size()) << line.What;
+        EXPECT_EQ(line.Make(buffer, line.Text.size() - 1), 0u) << line.What;
+        EXPECT_EQ(line.Make(nullptr, 0), 0u) << line.What;
+    }
 
-    const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + verdict + closed);
+    const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + lines[0].Text + lines[3].Text);
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->Kept.empty());
-    EXPECT_EQ(read->Verdicts, (std::vector<TGLVerdict>{{k, 1800000000, 0, "stalled", "glReadPixels", ""}}));
-    EXPECT_EQ(read->Closed, (std::vector<TGLClosed>{{process, UINT64_MAX, 1800000001}}));
+    EXPECT_EQ(read->Verdicts, (std::vector<TGLVerdict>{
+                                  {k, 1800000000, 0, "stalled", "glReadPixels", "", token, UINT64_MAX}}));
+    EXPECT_EQ(read->Closed, (std::vector<TGLClosed>{{token}}));
 
-    // Exactly the line's size fits; one byte less, nothing.
-    EXPECT_EQ(VerdictLineInto(buffer, verdict.size(), k, 1800000000, "stalled", "glReadPixels"),
-              verdict.size());
-    EXPECT_EQ(VerdictLineInto(buffer, verdict.size() - 1, k, 1800000000, "stalled", "glReadPixels"), 0u);
-    EXPECT_EQ(ClosedLineInto(buffer, closed.size(), process, UINT64_MAX, 1800000001), closed.size());
-    EXPECT_EQ(ClosedLineInto(buffer, closed.size() - 1, process, UINT64_MAX, 1800000001), 0u);
-    EXPECT_EQ(VerdictLineInto(nullptr, 0, k, 1, "crashed", "glClear"), 0u);
-
+    // A withdrawn line takes back the verdict of its token and number, not another.
+    const auto line = [&](std::uint64_t number, const std::string& t, std::int64_t since) {
+        const std::size_t n =
+            VerdictLineInto(buffer, sizeof buffer, k, since, "crashed", "glClear", t, number);
+        return std::string(buffer, n);
+    };
+    const std::string withdrawn2 = "withdrawn " + token + " 2\n";
+    const std::string otherToken = "fedcba9876543210fedcba9876543210";
     struct TRow {
+        const char* What;
+        std::string Lines;
+        bool Stands;
+    };
+    const TRow rows[] = {
+        {"its verdict", line(2, token, 1000) + withdrawn2, false},
+        {"withdrawn first", withdrawn2 + line(2, token, 1000), false},
+        {"another number", line(1, token, 1000) + withdrawn2, true},
+        {"another token", line(2, otherToken, 1000) + withdrawn2, true},
+        {"no token", line(2, "", 1000) + withdrawn2, true},
+    };
+    for (const TRow& r : rows) {
+        const std::optional<TGLDriverRecord> record = RecordFromText(kHeading + r.Lines);
+        ASSERT_TRUE(record) << r.What;
+        EXPECT_TRUE(record->Kept.empty()) << r.What;
+        const TGLDriverRecord settled = Settled(*record, Running());
+        EXPECT_EQ(VerdictOn(settled, k).has_value(), r.Stands) << r.What;
+        // The withdrawn line stays while the verdict it takes back is read, and goes after.
+        EXPECT_EQ(settled.Withdrawn.size(), r.Stands ? 0u : 1u) << r.What;
+    }
+
+    struct TInvalid {
         const char* What;
         std::string Driver;
         std::int64_t Since;
         const char* How;
         const char* Call;
+        const char* Token;
     };
-    const TRow invalid[] = {
-        {"no key", "XYZ", 1, "crashed", "glClear"}, {"negative time", k, -1, "crashed", "glClear"},
-        {"how", k, 1, "exploded", "glClear"},       {"call", k, 1, "crashed", "gl Clear"},
-        {"empty call", k, 1, "crashed", ""},
+    const TInvalid invalid[] = {
+        {"no key", "XYZ", 1, "crashed", "glClear", ""}, {"negative time", k, -1, "crashed", "glClear", ""},
+        {"how", k, 1, "exploded", "glClear", ""},       {"call", k, 1, "crashed", "gl Clear", ""},
+        {"empty call", k, 1, "crashed", "", ""},        {"token", k, 1, "crashed", "glClear", "a token"},
     };
-    for (const TRow& r : invalid)
-        EXPECT_EQ(VerdictLineInto(buffer, sizeof buffer, r.Driver, r.Since, r.How, r.Call), 0u) << r.What;
-    for (const TGLProcess& p : {TGLProcess{}, TGLProcess{1, 2, "boot", "a host"},
-                                TGLProcess{-1, 2, "boot", "host"}, TGLProcess{1, 2, "", "host"}})
-        EXPECT_EQ(ClosedLineInto(buffer, sizeof buffer, p, 1, 1), 0u) << ::testing::PrintToString(p.Host);
+    for (const TInvalid& r : invalid)
+        EXPECT_EQ(VerdictLineInto(buffer, sizeof buffer, r.Driver, r.Since, r.How, r.Call, r.Token, 1), 0u)
+            << r.What;
+    EXPECT_EQ(WithdrawnLineInto(buffer, sizeof buffer, "", 1), 0u);
+    EXPECT_EQ(WithdrawnLineInto(buffer, sizeof buffer, "a token", 1), 0u);
+    EXPECT_EQ(ClosedLineInto(buffer, sizeof buffer, ""), 0u);
+    EXPECT_EQ(ClosedLineInto(buffer, sizeof buffer, "a token"), 0u);
 }
 
 // Several lines on one driver, in any order: the newest verdict counts; a cleared line takes back
@@ -576,7 +631,7 @@ TEST(GLDriverRecord, NewestVerdictWins) {
         SCOPED_TRACE(r.Lines);
         const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + r.Lines);
         ASSERT_TRUE(read);
-        const std::optional<TGLVerdict> verdict = VerdictOn(Settled(*read, 1000), k);
+        const std::optional<TGLVerdict> verdict = VerdictOn(Settled(*read, Running()), k);
         ASSERT_EQ(verdict.has_value(), r.Standing.has_value());
         if (!verdict) continue;
         EXPECT_EQ(verdict->Since, r.Standing->first);
@@ -591,12 +646,12 @@ TEST(GLDriverRecord, ListIsBoundedNewestKept) {
     TGLDriverRecord record;
     std::string lines;
     for (int i = 0; i < 12; ++i) {
-        AddVerdict(record, {DriverKey(i), 100 + i, 0, "crashed", "glClear", ""});
+        AddVerdict(record, {DriverKey(i), 100 + i, 0, "crashed", "glClear", "", {}, 0});
         lines += VerdictLine(DriverKey(i), 100 + i);
     }
     const std::optional<TGLDriverRecord> read = RecordFromText(kHeading + lines);
     ASSERT_TRUE(read);
-    for (const TGLDriverRecord& r : {record, Settled(*read, 1000)}) {
+    for (const TGLDriverRecord& r : {record, Settled(*read, Running())}) {
         ASSERT_EQ(r.Verdicts.size(), kGLMaxVerdicts);
         EXPECT_EQ(r.Verdicts.front().Since, 111);
         EXPECT_EQ(r.Verdicts.back().Since, 104);
@@ -615,13 +670,13 @@ TEST(GLDriverRecord, SettledAndDecide) {
     const std::int64_t now = 1'800'000'000;
     auto verdict = [&](char driver, std::int64_t age, std::int32_t starts) {
         TGLDriverRecord r;
-        r.Verdicts = {{DriverKey(driver), now - age, starts, "crashed", "glClear", ""}};
+        r.Verdicts = {{DriverKey(driver), now - age, starts, "crashed", "glClear", "", {}, 0}};
         return r;
     };
-    // An earlier release's mark: the start that left it ended there.
+    // The mark of a start that ended there.
     auto mark = [&](char driver) {
         TGLDriverRecord r;
-        r.Open = {TGLOpenMark{DriverKey(driver), "glBindFramebuffer", now - 60, {}, 0}};
+        r.Open = {TGLOpenMark{DriverKey(driver), "glBindFramebuffer", now - 60, Token(1)}};
         return r;
     };
     TGLDriverRecord takenBack = verdict('a', kDay, 0);
@@ -645,73 +700,61 @@ TEST(GLDriverRecord, SettledAndDecide) {
         {takenBack, D::Use},
     };
     for (size_t i = 0; i < std::size(rows); ++i)
-        EXPECT_EQ(Decide(rows[i].first, me, now), rows[i].second) << i;
+        EXPECT_EQ(Decide(rows[i].first, me, now, Running()), rows[i].second) << i;
 
     // The open mark becomes a verdict that names the call the start ended in.
-    const TGLDriverRecord settled = Settled(mark('a'), now);
+    const TGLDriverRecord settled = Settled(mark('a'), Running());
     EXPECT_TRUE(settled.Open.empty());
     EXPECT_EQ(VerdictOn(settled, DriverKey('a')),
-              (TGLVerdict{DriverKey('a'), now - 60, 0, "ended", "glBindFramebuffer", ""}));
+              (TGLVerdict{DriverKey('a'), now - 60, 0, "ended", "glBindFramebuffer", "", {}, 0}));
     // ... even over a verdict taken back before the mark was written.
     TGLDriverRecord markAfterTry = takenBack;
-    markAfterTry.Open = {TGLOpenMark{DriverKey('a'), "glClear", now - 5, {}, 0}};
-    EXPECT_EQ(Decide(markAfterTry, me, now), D::Off);
+    markAfterTry.Open = {TGLOpenMark{DriverKey('a'), "glClear", now - 5, Token(1)}};
+    EXPECT_EQ(Decide(markAfterTry, me, now, Running()), D::Off);
 }
 
-// A mark counts only where nothing newer says otherwise, in whichever file; the mark of a process
-// that still runs (or may run, on another host, for a while) is not judged; any other is a
-// verdict on its driver. Each row is two files of one record, read in both orders.
-TEST(GLDriverRecord, MarksAreJudgedOnlyWhereNothingNewerSaysOtherwise) {
+// A mark is judged only when its start has ended, and only where its start did not say that it
+// ended otherwise (a closed line, in whichever file); a judged mark is a verdict on its driver
+// unless a newer verdict or cleared line stands. Each row is two files of one record, read in
+// both orders.
+TEST(GLDriverRecord, MarksAreJudgedOnlyOnceTheirStartEnded) {
     const std::int64_t t = 1'800'000'000;
     const std::string a = DriverKey('a'), b = DriverKey('b');
-    const TGLProcess ended = ProcessWithPid(101), other = ProcessWithPid(102), running = ProcessWithPid(103);
-    TGLProcess foreign = ProcessWithPid(104);
-    foreign.Host = "another-host";
-    const TGLLivenessCheck liveness = [&](const TGLProcess& p) {
-        return p == running ? TGLLiveness::Running : p == foreign ? TGLLiveness::Unknown : TGLLiveness::Ended;
-    };
+    const std::string ended = Token(1), running = Token(2), other = Token(3);
     struct TRow {
         const char* What;
         std::string First, Second;
-        std::int64_t Now;
         TGLDecision Decision; // on driver a
         const char* How;      // of the verdict on a, where one stands
         std::int64_t Since;   // of that verdict
+        const char* Call;
         size_t MarksKept;
     };
     using D = TGLDecision;
+    char line[256];
+    const std::string crashedAtTheMark(
+        line, VerdictLineInto(line, sizeof line, a, t, "crashed", "glDrawArrays", ended, 1));
     const TRow rows[] = {
-        {"an earlier release's mark", EarlierOpenLine(a, t), "", t + 100, D::Off, "ended", t, 0},
-        {"a cleared line an hour later elsewhere", EarlierOpenLine(a, t), ClearedLine(a, t + 3540), t + 3600,
-         D::Use, nullptr, 0, 0},
-        {"a cleared line of the mark's second", EarlierOpenLine(a, t), ClearedLine(a, t), t + 100, D::Off,
-         "ended", t, 0},
-        {"a verdict since the mark", OpenLine(a, t, ended, 3), VerdictLine(a, t), t + 100, D::Off, "crashed",
-         t, 0},
-        {"a verdict older than the mark", OpenLine(a, t, ended, 3), VerdictLine(a, t - 1), t + 100, D::Off,
-         "ended", t, 0},
-        {"closed at the mark's seq", OpenLine(a, t, ended, 3), ClosedLine(ended, 3, t + 1), t + 100, D::Use,
-         nullptr, 0, 0},
-        {"closed beyond the mark's seq", OpenLine(a, t, ended, 3), ClosedLine(ended, 4, t + 1), t + 100,
-         D::Use, nullptr, 0, 0},
-        {"closed below the mark's seq", OpenLine(a, t, ended, 3), ClosedLine(ended, 2, t + 1), t + 100,
-         D::Off, "ended", t, 0},
-        {"closed by another process", OpenLine(a, t, ended, 3), ClosedLine(other, 9, t + 1), t + 100, D::Off,
-         "ended", t, 0},
-        {"the mark of a process that runs", OpenLine(a, t, running, 1), "", t + 100, D::Use, nullptr, 0, 1},
-        {"a running process's mark under a newer cleared line", OpenLine(a, t, running, 1),
-         ClearedLine(a, t + 1), t + 100, D::Use, nullptr, 0, 0},
-        {"another host's young mark", OpenLine(a, t, foreign, 1), "", t + kGLForeignMarkSeconds - 1, D::Use,
-         nullptr, 0, 1},
-        {"another host's old mark", OpenLine(a, t, foreign, 1), "", t + kGLForeignMarkSeconds, D::Off,
-         "ended", t, 0},
-        {"the mark of a process that ended", OpenLine(a, t, ended, 1), "", t + 100, D::Off, "ended", t, 0},
-        {"a mark on another driver", OpenLine(b, t, ended, 1), "", t + 100, D::Use, nullptr, 0, 0},
+        {"the mark of a start that ended", OpenLine(a, t, ended), "", D::Off, "ended", t, "glClear", 0},
+        {"the mark of a start that runs", OpenLine(a, t, running), "", D::Use, nullptr, 0, nullptr, 1},
+        {"a running start's mark under a newer cleared line", OpenLine(a, t, running), ClearedLine(a, t + 1),
+         D::Use, nullptr, 0, nullptr, 1},
+        {"closed by its start", OpenLine(a, t, ended), ClosedLine(ended), D::Use, nullptr, 0, nullptr, 0},
+        {"closed by another start", OpenLine(a, t, ended), ClosedLine(other), D::Off, "ended", t, "glClear",
+         0},
+        {"the start's verdict of the same second names the call that ran", OpenLine(a, t, ended),
+         crashedAtTheMark, D::Off, "crashed", t, "glDrawArrays", 0},
+        {"a newer verdict", OpenLine(a, t, ended), VerdictLine(a, t + 1, "stalled", "glFinish"), D::Off,
+         "stalled", t + 1, "glFinish", 0},
+        {"a verdict older than the mark", OpenLine(a, t, ended), VerdictLine(a, t - 1), D::Off, "ended", t,
+         "glClear", 0},
+        {"a cleared line after the mark", OpenLine(a, t, ended), ClearedLine(a, t + 60), D::Use, nullptr, 0,
+         nullptr, 0},
+        {"a cleared line of the mark's second", OpenLine(a, t, ended), ClearedLine(a, t), D::Off, "ended", t,
+         "glClear", 0},
         {"a verdict taken back before the mark", VerdictLine(a, t - 100) + ClearedLine(a, t - 50),
-         OpenLine(a, t, ended, 1), t + 100, D::Off, "ended", t, 0},
-        {"a process's newer mark elsewhere, its older one closed",
-         OpenLine(a, t, ended, 3) + ClosedLine(ended, 3, t), OpenLine(a, t + 5, ended, 4), t + 100, D::Off,
-         "ended", t + 5, 0},
+         OpenLine(a, t, ended), D::Off, "ended", t, "glClear", 0},
+        {"a mark on another driver", OpenLine(b, t, ended), "", D::Use, nullptr, 0, nullptr, 0},
     };
     for (const TRow& r : rows) {
         for (bool swapped : {false, true}) {
@@ -723,97 +766,50 @@ TEST(GLDriverRecord, MarksAreJudgedOnlyWhereNothingNewerSaysOtherwise) {
             ASSERT_TRUE(first && second);
             ASSERT_TRUE(first->Kept.empty() && second->Kept.empty());
             const TGLDriverRecord merged = MergedRecords({*first, *second});
-            EXPECT_EQ(Decide(merged, {a, ""}, r.Now, liveness), r.Decision);
-            const TGLDriverRecord settled = Settled(merged, r.Now, liveness);
+            EXPECT_EQ(Decide(merged, {a, ""}, t + 100, Running({running})), r.Decision);
+            const TGLDriverRecord settled = Settled(merged, Running({running}));
             EXPECT_EQ(settled.Open.size(), r.MarksKept);
             const std::optional<TGLVerdict> verdict = VerdictOn(settled, a);
             ASSERT_EQ(verdict.has_value(), r.How != nullptr);
             if (!verdict) continue;
             EXPECT_EQ(verdict->How, r.How);
             EXPECT_EQ(verdict->Since, r.Since);
+            EXPECT_EQ(verdict->Call, r.Call);
         }
     }
 }
 
-// A process's mark replaces its earlier one and leaves the others; removing it leaves a closed
-// line up to the highest seq removed; taking a verdict back takes the older marks on its driver.
-TEST(GLDriverRecord, MarksOfOneProcess) {
-    const TGLProcess me = ProcessWithPid(201), other = ProcessWithPid(202);
+// A start's mark replaces its earlier one (and its closed line) and leaves the others; removing it
+// leaves a closed line for as long as a mark of that start is read; taking a verdict back takes
+// the older marks on its driver.
+TEST(GLDriverRecord, MarksOfOneStart) {
+    const std::string me = Token(1), other = Token(2);
     TGLDriverRecord record;
-    SetMark(record, {DriverKey('a'), "glClear", 10, me, 1});
-    SetMark(record, {DriverKey('a'), "glClear", 11, other, 1});
-    SetMark(record, {DriverKey('b'), "glReadPixels", 12, me, 2});
-    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other, 1},
-                                                     {DriverKey('b'), "glReadPixels", 12, me, 2}}));
-    RemoveMark(record, me, 2, 20);
-    RemoveMark(record, me, 1, 21);
-    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other, 1}}));
-    EXPECT_EQ(record.Closed, (std::vector<TGLClosed>{{me, 2, 21}}));
+    SetMark(record, {DriverKey('a'), "glClear", 10, me});
+    SetMark(record, {DriverKey('a'), "glClear", 11, other});
+    SetMark(record, {DriverKey('b'), "glReadPixels", 12, me});
+    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other},
+                                                     {DriverKey('b'), "glReadPixels", 12, me}}));
+    TGLDriverRecord stale = record; // a file this start could not write again
+    RemoveMark(record, me);
+    RemoveMark(record, me);
+    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 11, other}}));
+    EXPECT_EQ(record.Closed, (std::vector<TGLClosed>{{me}}));
     const std::optional<TGLDriverRecord> read = RecordFromText(RecordText(record));
     ASSERT_TRUE(read);
     EXPECT_EQ(read->Closed, record.Closed);
+    // Beside the stale file the closed line stays and keeps the mark there from being judged;
+    // alone, it goes.
+    const TGLDriverRecord beside = Settled(MergedRecords({stale, record}), Running({other}));
+    EXPECT_EQ(beside.Closed, record.Closed);
+    EXPECT_FALSE(VerdictOn(beside, DriverKey('b')));
+    EXPECT_TRUE(Settled(record, Running({other})).Closed.empty());
 
-    SetMark(record, {DriverKey('a'), "glClear", 30, me, 3});
+    SetMark(record, {DriverKey('a'), "glClear", 30, me});
+    EXPECT_TRUE(record.Closed.empty());
     RemoveVerdict(record, DriverKey('a'), 30);
-    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 30, me, 3}}));
+    EXPECT_EQ(record.Open, (std::vector<TGLOpenMark>{{DriverKey('a'), "glClear", 30, me}}));
     EXPECT_EQ(record.Cleared, (std::vector<TGLCleared>{{DriverKey('a'), 30}}));
-}
-
-// Reads /proc/<pid>/stat's start time (field 22) the way a mark names its process.
-std::uint64_t StartTimeOf(pid_t Pid) {
-    const std::string text = ReadTextFile("/proc/" + std::to_string(Pid) + "/stat");
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    for (int i = 3; i < 22; ++i) fields >> field;
-    std::uint64_t started = 0;
-    fields >> started;
-    return started;
-}
-
-// Running: this process, a child while it runs. Ended: the child once it has exited (before and
-// after it is reaped), a process of that pid that started at another time, one of another boot.
-// Unknown: another host's.
-TEST(GLDriverRecord, LivenessOfProcesses) {
-    const TGLProcess& me = TGLProcess::OfThisProcess();
-    EXPECT_EQ(me.Pid, ::getpid());
-    EXPECT_EQ(me.Started, StartTimeOf(::getpid()));
-    EXPECT_TRUE(IsRecordToken(me.Boot) && IsRecordToken(me.Host));
-    EXPECT_EQ(LivenessOf(me), TGLLiveness::Running);
-
-    int hold[2];
-    ASSERT_EQ(::pipe(hold), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        char c;
-        ::close(hold[1]);
-        while (::read(hold[0], &c, 1) < 0 && errno == EINTR) {
-        }
-        _exit(0);
-    }
-    ::close(hold[0]);
-    TGLProcess running = me;
-    running.Pid = child;
-    running.Started = StartTimeOf(child);
-    EXPECT_EQ(LivenessOf(running), TGLLiveness::Running);
-    TGLProcess reused = running;
-    reused.Started += 1;
-    EXPECT_EQ(LivenessOf(reused), TGLLiveness::Ended);
-    TGLProcess otherBoot = running;
-    otherBoot.Boot = "0b6c2d4e-5f1a-4c3b";
-    EXPECT_EQ(LivenessOf(otherBoot), TGLLiveness::Ended);
-    TGLProcess otherHost = running;
-    otherHost.Host = "another-host";
-    EXPECT_EQ(LivenessOf(otherHost), TGLLiveness::Unknown);
-    EXPECT_EQ(LivenessOf(TGLProcess{}), TGLLiveness::Unknown);
-
-    ::close(hold[1]); // the child exits
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT), 0);
-    EXPECT_EQ(LivenessOf(running), TGLLiveness::Ended) << "exited, not reaped yet";
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_EQ(LivenessOf(running), TGLLiveness::Ended);
 }
 
 // The record's files: every one read (a verdict anywhere counts), written in the first folder
@@ -830,12 +826,12 @@ protected:
     }
     static TGLDriverRecord OneVerdict(char driver, std::int64_t since) {
         TGLDriverRecord r;
-        r.Verdicts = {{DriverKey(driver), since, 0, "crashed", "glClear", ""}};
+        r.Verdicts = {{DriverKey(driver), since, 0, "crashed", "glClear", "", {}, 0}};
         return r;
     }
     static std::function<void(TGLDriverRecord&)> Adding(char driver, std::int64_t since) {
         return [=](TGLDriverRecord& r) {
-            AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", ""});
+            AddVerdict(r, {DriverKey(driver), since, 0, "crashed", "glClear", "", {}, 0});
         };
     }
     static std::vector<std::string> EntriesIn(const fs::path& folder) {
@@ -862,7 +858,7 @@ protected:
 TEST_F(GLDriverRecordFiles, WhereTheyCanBeWrittenAndOnlyRegularOnes) {
     TGLRecordFiles files(Files());
     ASSERT_EQ(files.Files().size(), 3u);
-    EXPECT_EQ(files.Files()[0], temp_.Path() / "config" / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
+    EXPECT_EQ(files.Files()[0], temp_.Path() / "config" / ".quelvo" / "Helmquad" / kRecordName);
     EXPECT_FALSE(files.ReadRecord().Found);
     ASSERT_TRUE(files.Update(Adding('a', 10)).Written);
     const TGLRecordUpdate second = files.Update(Adding('b', 20));
@@ -870,7 +866,7 @@ TEST_F(GLDriverRecordFiles, WhereTheyCanBeWrittenAndOnlyRegularOnes) {
     EXPECT_EQ(ReadTextFile(files.Files()[0]), RecordText(second.Record));
     EXPECT_TRUE(VerdictOn(second.Record, DriverKey('a')) && VerdictOn(second.Record, DriverKey('b')));
     EXPECT_EQ(EntriesIn(files.Files()[0].parent_path()),
-              (std::vector<std::string>{"OpenGLStart.guard", "OpenGLStart.guard.lock"}))
+              (std::vector<std::string>{kRecordName, kRecordName + ".lock"}))
         << "no temporary file is left";
 
     fs::remove(files.Files()[0]);
@@ -916,7 +912,7 @@ TEST_F(GLDriverRecordFiles, FoldersOfThisUser) {
             runtime("XDG_RUNTIME_DIR", r.Runtime);
         std::vector<fs::path> expected;
         for (const fs::path& folder : r.Folders)
-            expected.push_back(folder / ".quelvo" / "Helmquad" / "OpenGLStart.guard");
+            expected.push_back(folder / ".quelvo" / "Helmquad" / kRecordName);
         EXPECT_EQ(TGLRecordFiles::FilesOfThisUser("/conf"), expected);
     }
 }
@@ -927,7 +923,7 @@ TEST_F(GLDriverRecordFiles, ReadEverywhereMerged) {
     TGLRecordFiles files(Files());
     TGLDriverRecord config = OneVerdict('a', 100);
     TGLDriverRecord cache = OneVerdict('b', 200);
-    cache.Verdicts.push_back({DriverKey('a'), 100, 4, "crashed", "glClear", ""});
+    cache.Verdicts.push_back({DriverKey('a'), 100, 4, "crashed", "glClear", "", {}, 0});
     cache.Digests = {{"/usr/lib/libGL.so.1", 1, 2, 3, 4, std::string(64, 'e')}};
     WriteTextFile(files.Files()[0], RecordText(config));
     WriteTextFile(files.Files()[1], RecordText(cache));
@@ -950,7 +946,7 @@ TEST_F(GLDriverRecordFiles, ReadEverywhereMerged) {
     EXPECT_TRUE(none.Found);
     EXPECT_TRUE(none.Record.Verdicts.empty());
     EXPECT_TRUE(none.Record.Open.empty());
-    EXPECT_EQ(Decide(none.Record, {DriverKey('a'), ""}, 1000), TGLDecision::Use);
+    EXPECT_EQ(Decide(none.Record, {DriverKey('a'), ""}, 1000, Running()), TGLDecision::Use);
     const TGLRecordUpdate replaced = damaged.Update({});
     EXPECT_EQ(replaced.Unreadable, std::vector<std::string>{damaged.Files()[0].string()});
     EXPECT_TRUE(replaced.Written);
@@ -981,6 +977,16 @@ TEST_F(GLDriverRecordFiles, UnknownAndDamagedLinesKeptAcrossAWrite) {
     // Written again, they stay once.
     ASSERT_TRUE(files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, a); }).Written);
     EXPECT_EQ(RecordFromText(ReadTextFile(files.Files()[0]))->Kept, back->Kept);
+
+    // A line of up to kGLMaxKeptLineBytes is kept across writes, a longer one is not.
+    const std::string longest = "hint " + std::string(kGLMaxKeptLineBytes - 5, 'y');
+    const std::string tooLong = "hint " + std::string(kGLMaxKeptLineBytes - 4, 'z');
+    WriteTextFile(files.Files()[1], kHeading + longest + "\n" + tooLong + "\n");
+    ASSERT_TRUE(files.Update({}).Written);
+    ASSERT_TRUE(files.Update({}).Written);
+    const std::vector<std::string> keptNow = RecordFromText(ReadTextFile(files.Files()[0]))->Kept;
+    EXPECT_EQ(std::count(keptNow.begin(), keptNow.end(), longest), 1);
+    EXPECT_EQ(std::count(keptNow.begin(), keptNow.end(), tooLong), 0);
 }
 
 // In a child process: the super-user (who writes anywhere) becomes user nobody.
@@ -996,139 +1002,99 @@ void Check(bool ok, const char* what) {
     _exit(1);
 }
 
-// A start as user nobody whose configuration folder holds a record it cannot replace, with two
-// marks in it: an earlier release's (that start ended at context.create) and a healthy start's
-// that still runs. It ends with 0 when everything holds, else says what failed.
-void StartsWithReadOnlyConfiguration(const std::vector<fs::path>& Files, const TGLProcess& Healthy,
-                                     std::int64_t Now) {
+// Sets the permissions of the folders from the file's folder up to (not including) Top.
+void SetFolders(const fs::path& File, const fs::path& Top, fs::perms Perms) {
+    for (fs::path folder = File.parent_path(); folder != Top; folder = folder.parent_path())
+        fs::permissions(folder, Perms);
+}
+
+constexpr fs::perms kReadOnlyFolder = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                      fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+
+// As user nobody, with the folders of the record its own: a start marks its first call in the
+// configuration folder, which then turns read-only; its mark's removal goes to the cache folder,
+// and it ends normally. Later starts judge no driver for the mark left standing, and once the
+// folder can be written again the record is whole there. Ends with 0 when everything holds, else
+// says what failed.
+void AMarkLeftInAFolderTurnedReadOnly(const std::vector<fs::path>& Files, const fs::path& Top,
+                                      std::int64_t Now) {
     BecomeOrdinaryUser();
-    bool healthyRuns = true;
-    const TGLLivenessCheck liveness = [&](const TGLProcess& p) {
-        return p == Healthy && healthyRuns ? TGLLiveness::Running : TGLLiveness::Ended;
-    };
-    // Each start reads the record anew.
-    auto start = [&](const std::function<void(TGLDriverRecord&)>& Change) {
+    const TGLDriverIdentity healthy{DriverKey('b'), ""}, crashed{DriverKey('a'), ""};
+    const pid_t start = fork();
+    if (start == 0) {
         TGLRecordFiles files(Files);
-        files.SetLivenessCheck(liveness);
-        return files.Update(Change);
-    };
-    const TGLDriverIdentity earlier{DriverKey('a'), ""}, healthy{DriverKey('b'), ""};
-    const std::string before = ReadTextFile(Files[0]);
-
-    TGLRecordUpdate update = start({});
-    Check(update.Written, "written to the cache folder");
-    Check(Decide(update.Record, earlier, Now, liveness) == TGLDecision::Off,
-          "the earlier release's mark counts");
-    Check(Decide(update.Record, healthy, Now, liveness) == TGLDecision::Use,
-          "the running start's mark is left");
-    Check(update.Record.Open.size() == 1 && update.Record.Open[0].Process == Healthy, "and kept");
-
-    // The engineer answers Yes; the healthy start ends normally.
-    Check(start([&](TGLDriverRecord& r) { RemoveVerdict(r, earlier.Key, Now + 1); }).Written, "Yes written");
-    Check(start([&](TGLDriverRecord& r) { RemoveMark(r, Healthy, 1, Now + 2); }).Written, "the mark removed");
-    healthyRuns = false;
-    for (int i = 0; i < 3; ++i) {
-        update = start([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, earlier.Key); });
-        Check(Decide(update.Record, earlier, Now + 3, liveness) == TGLDecision::Use,
-              "Yes holds over the stale mark");
-        Check(Decide(update.Record, healthy, Now + 3, liveness) == TGLDecision::Use, "the closed line holds");
+        const std::string token = Proc::ThisStartToken(files.StartsFolder());
+        Check(!token.empty(), "a token");
+        Check(files.Update([&](TGLDriverRecord& r) {
+                       SetMark(r, {healthy.Key, "glClear", Now, token});
+                   })
+                  .Written,
+              "the mark written");
+        SetFolders(Files[0], Top, kReadOnlyFolder);
+        fs::permissions(files.StartsFolder(), fs::perms::owner_all);
+        Check(files.Update([&](TGLDriverRecord& r) { RemoveMark(r, token); }).Written, "the mark removed");
+        _exit(0);
     }
+    int status = 0;
+    Check(::waitpid(start, &status, 0) == start && WIFEXITED(status) && WEXITSTATUS(status) == 0,
+          "the start ended normally");
+    const std::string before = ReadTextFile(Files[0]);
+    const std::optional<TGLDriverRecord> stale = RecordFromText(before);
+    Check(stale && stale->Open.size() == 1, "its mark stands in the read-only folder");
+    // A start that crashed meanwhile at a mark of its own (no token file: ended).
+    TGLRecordFiles crashedStart(Files);
+    Check(
+        crashedStart.Update([&](TGLDriverRecord& r) {
+                        SetMark(r, {crashed.Key, "glClear", Now, Token(9)});
+                    })
+            .Written,
+        "the crashed start's mark");
+    const TGLLivenessCheck none = Running();
+    for (int i = 0; i < 3; ++i) {
+        const TGLRecordUpdate update = TGLRecordFiles(Files).Update({});
+        Check(update.Written, "written to the cache folder");
+        Check(Decide(update.Record, healthy, Now, none) == TGLDecision::Use, "the closed line holds");
+        Check(Decide(update.Record, crashed, Now, none) == TGLDecision::Off, "the crash is judged");
+    }
+    // The engineer answers Yes, then eight other drivers are taken back: the Yes stays.
+    Check(TGLRecordFiles(Files)
+              .Update([&](TGLDriverRecord& r) {
+                  RemoveVerdict(r, crashed.Key, Now + 1);
+                  for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
+                      RemoveVerdict(r, DriverKey(i), Now + 2);
+              })
+              .Written,
+          "Yes written");
+    const TGLRecordUpdate afterYes = TGLRecordFiles(Files).Update({});
+    Check(Decide(afterYes.Record, crashed, Now + 3, none) == TGLDecision::Use, "Yes holds over the mark");
     Check(ReadTextFile(Files[0]) == before, "the read-only one stays");
     const std::optional<TGLDriverRecord> cache = RecordFromText(ReadTextFile(Files[1]));
-    Check(cache && cache->Closed.size() == 1 && cache->Closed[0].Process == Healthy,
+    Check(cache && cache->Closed.size() == 1 && cache->Closed[0].Token == stale->Open[0].Token,
           "the cache holds the closed line");
-    Check(cache->Cleared.size() == 1 && cache->Cleared[0].Driver == earlier.Key, "and the cleared one");
-    _exit(0);
-}
 
-// The same folder writable again: the next start rewrites it; the marks and the closed line are
-// gone, Yes still holds.
-void StartWithConfigurationWritableAgain(const std::vector<fs::path>& Files, std::int64_t Now) {
-    BecomeOrdinaryUser();
-    TGLRecordFiles files(Files);
-    files.SetLivenessCheck([](const TGLProcess&) { return TGLLiveness::Ended; });
-    const TGLRecordUpdate update = files.Update({});
-    Check(update.Written && !fs::exists(Files[1]),
-          "written to the configuration folder, the cache's removed");
+    SetFolders(Files[0], Top, fs::perms::owner_all);
+    const TGLRecordUpdate again = TGLRecordFiles(Files).Update({});
+    Check(again.Written && !fs::exists(Files[1]), "written to the configuration folder, the cache's removed");
     const std::optional<TGLDriverRecord> config = RecordFromText(ReadTextFile(Files[0]));
     Check(config && config->Open.empty() && config->Closed.empty(), "no mark, no closed line");
-    for (char driver : {'a', 'b'})
-        Check(Decide(*config, {DriverKey(driver), ""}, Now + 4) == TGLDecision::Use,
-              "OpenGL on both drivers");
+    for (const TGLDriverIdentity* driver : {&healthy, &crashed})
+        Check(Decide(*config, *driver, Now + 4, none) == TGLDecision::Use, "OpenGL on both drivers");
     _exit(0);
 }
 
-// A configuration folder the start cannot write, with marks left in it, judges no healthy driver
-// for good: the record goes to the cache folder, and the lines that outweigh those marks (the
-// engineer's Yes, the healthy start's closed line) go with it for as long as the marks stand.
-// Run as an ordinary user (the super-user writes anywhere).
-TEST_F(GLDriverRecordFiles, ReadOnlyConfigurationFolderWithMarks) {
+// A configuration folder that turns read-only while a start's mark stands judges no healthy
+// driver: the mark's removal goes to the cache folder as a closed line that stays as long as the
+// mark does. Run as an ordinary user (the super-user writes anywhere).
+TEST_F(GLDriverRecordFiles, AMarkLeftInAFolderTurnedReadOnly) {
     const TGLRecordFiles files(Files());
-    const std::int64_t now = Now();
-    const TGLProcess healthy = ProcessWithPid(301);
-    TGLDriverRecord config = OneVerdict('c', now - kDay);
-    config.Open = {{DriverKey('a'), "context.create", now - 3600, {}, 0},
-                   {DriverKey('b'), "glClear", now - 10, healthy, 1}};
-    WriteTextFile(files.Files()[0], RecordText(config));
-    fs::create_directories(temp_.Path() / "cache");
-    for (const fs::path& folder : {temp_.Path(), temp_.Path() / "cache"})
-        fs::permissions(folder, fs::perms::all);
-    const auto setConfigFolders = [&](fs::perms perms) {
-        for (fs::path folder = files.Files()[0].parent_path(); folder != temp_.Path();
-             folder = folder.parent_path())
-            fs::permissions(folder, perms);
-    };
-    setConfigFolders(fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                     fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-    EXPECT_EXIT(StartsWithReadOnlyConfiguration(Files(), healthy, now), ::testing::ExitedWithCode(0), "");
-    setConfigFolders(fs::perms::all);
-    EXPECT_EXIT(StartWithConfigurationWritableAgain(Files(), now), ::testing::ExitedWithCode(0), "");
-    setConfigFolders(fs::perms::owner_all);
-}
-
-// The lines that outweigh marks standing in a folder that cannot be written outlast the bounds of
-// their lists: a cleared line over an earlier release's mark, a closed line for a process's mark
-// (the cleared line that outweighed it went).
-TEST_F(GLDriverRecordFiles, LinesOverStaleMarksOutlastTheBounds) {
-    const TGLRecordFiles files(Files());
-    const std::int64_t now = Now();
-    const TGLProcess ended = ProcessWithPid(302);
-    TGLDriverRecord config;
-    config.Open = {{DriverKey('a'), "context.create", now - 3600, {}, 0},
-                   {DriverKey('b'), "glClear", now - 3600, ended, 2}};
-    WriteTextFile(files.Files()[0], RecordText(config));
-    TGLDriverRecord cache;
-    cache.Cleared = {{DriverKey('a'), now - 3000}, {DriverKey('b'), now - 3000}};
-    WriteTextFile(files.Files()[1], RecordText(cache));
-    const auto setFolders = [&](const fs::path& file, fs::perms perms) {
-        for (fs::path folder = file.parent_path(); folder != temp_.Path(); folder = folder.parent_path())
-            fs::permissions(folder, perms);
-    };
+    for (const fs::path& file : files.Files()) fs::create_directories(file.parent_path());
+    fs::create_directories(files.StartsFolder());
     fs::permissions(temp_.Path(), fs::perms::all);
-    setFolders(files.Files()[1], fs::perms::all);
-    setFolders(files.Files()[0], fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
-                                     fs::perms::others_exec);
-    EXPECT_EXIT(
-        {
-            BecomeOrdinaryUser();
-            const TGLLivenessCheck liveness = [](const TGLProcess&) { return TGLLiveness::Ended; };
-            TGLRecordFiles start(Files());
-            start.SetLivenessCheck(liveness);
-            const TGLRecordUpdate update = start.Update([&](TGLDriverRecord& r) {
-                for (int i = 0; i < static_cast<int>(kGLMaxVerdicts); ++i)
-                    RemoveVerdict(r, DriverKey(i), now + i);
-            });
-            Check(update.Written, "written to the cache folder");
-            Check(update.Record.Cleared.size() > kGLMaxVerdicts,
-                  "the cleared line over the earlier mark stays");
-            for (char driver : {'a', 'b'})
-                Check(Decide(TGLRecordFiles(Files()).ReadRecord().Record, {DriverKey(driver), ""}, now,
-                             liveness) == TGLDecision::Use,
-                      "OpenGL on both drivers");
-            _exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-    setFolders(files.Files()[0], fs::perms::owner_all);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(temp_.Path()))
+        ASSERT_EQ(::chown(entry.path().c_str(), 65534, 65534), 0);
+    EXPECT_EXIT(AMarkLeftInAFolderTurnedReadOnly(Files(), temp_.Path(), Now()), ::testing::ExitedWithCode(0),
+                "");
+    SetFolders(files.Files()[0], temp_.Path(), fs::perms::owner_all);
 }
 
 // The write never goes through a link: not at the record's place, not at a temporary's name.
@@ -1139,17 +1105,17 @@ TEST_F(GLDriverRecordFiles, NoLinkFollowedLeftoversRemoved) {
     const fs::path mine = temp_.Path() / "mine.txt";
     WriteTextFile(mine, "the user's");
     fs::create_directories(folder);
-    fs::create_symlink(mine, folder / ("OpenGLStart.guard." + std::to_string(getpid()) + ".tmp"));
-    fs::create_symlink(mine, folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "AAAAAA"));
-    WriteTextFile(folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "Xy12ab"), "left by a crash");
-    WriteTextFile(folder / "OpenGLStart.guard.old", "the user's copy");
+    fs::create_symlink(mine, folder / (kRecordName + "." + std::to_string(getpid()) + ".tmp"));
+    fs::create_symlink(mine, folder / (Win::SaveTemporaryStem(kRecordName) + "AAAAAA"));
+    WriteTextFile(folder / (Win::SaveTemporaryStem(kRecordName) + "Xy12ab"), "left by a crash");
+    WriteTextFile(folder / (kRecordName + ".old"), "the user's copy");
     const TGLRecordUpdate update = files.Update(Adding('a', 10));
     ASSERT_TRUE(update.Written);
     EXPECT_EQ(ReadTextFile(mine), "the user's");
     EXPECT_EQ(ReadTextFile(files.Files()[0]), RecordText(update.Record));
-    EXPECT_FALSE(fs::exists(folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "Xy12ab")));
-    EXPECT_TRUE(fs::is_symlink(folder / (Win::SaveTemporaryStem("OpenGLStart.guard") + "AAAAAA")));
-    EXPECT_TRUE(fs::exists(folder / "OpenGLStart.guard.old"));
+    EXPECT_FALSE(fs::exists(folder / (Win::SaveTemporaryStem(kRecordName) + "Xy12ab")));
+    EXPECT_TRUE(fs::is_symlink(folder / (Win::SaveTemporaryStem(kRecordName) + "AAAAAA")));
+    EXPECT_TRUE(fs::exists(folder / (kRecordName + ".old")));
 
     // A link at the record's place (or the lock's): neither written through nor read; the next
     // folder holds them.
@@ -1229,11 +1195,11 @@ TEST_F(GLDriverRecordFiles, AppendInSignal) {
             << "a folder is made for the first place only";
         EXPECT_GE(prepared->LockFd, 0);
         for (const std::string& temporary : prepared->Files[0].Temporaries)
-            EXPECT_TRUE(Win::IsSaveTemporaryOf(fs::path(temporary).filename(), "OpenGLStart.guard"));
+            EXPECT_TRUE(Win::IsSaveTemporaryOf(fs::path(temporary).filename(), kRecordName));
         ASSERT_TRUE(AppendInSignal(*prepared, line));
         EXPECT_EQ(ReadTextFile(files.Files()[0]), kHeading + line);
         EXPECT_EQ(EntriesIn(files.Files()[0].parent_path()),
-                  (std::vector<std::string>{"OpenGLStart.guard", "OpenGLStart.guard.lock"}));
+                  (std::vector<std::string>{kRecordName, kRecordName + ".lock"}));
         EXPECT_FALSE(AppendInSignal(*prepared, "verdict without its line end"));
         EXPECT_FALSE(AppendInSignal(*prepared, line + line));
     }
@@ -1309,31 +1275,34 @@ void OnCrash(int Signal) {
     ::raise(Signal);
 }
 
-// "mark <driver> <seq>", "remove <seq>", "crash <driver>" (a crash in a driver call: the verdict
-// appended by the handler), "loop <driver> <mark-driver> <n>" (a verdict on driver, then n times
-// a mark on mark-driver and its removal, each removal counting a start on driver).
+// "mark <driver>", "remove", "token" (answers its token), "crash <driver>" (a crash in a driver call: the
+// verdict appended by the handler), "loop <driver> <mark-driver> <n>" (a verdict on driver, then n times a
+// mark on mark-driver and its removal, each removal counting a start on driver).
 int ServeRecordCommands(const char* Folder) {
     TGLRecordFiles files(FilesUnder(Folder));
-    const TGLProcess& me = TGLProcess::OfThisProcess();
+    const std::string me = Proc::ThisStartToken(files.StartsFolder());
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, stdin) != nullptr) {
         std::istringstream in(buffer);
         std::string command, driver, marked;
-        std::uint64_t seq = 0;
         int times = 0;
         in >> command;
         bool ok = false;
-        if (command == "mark" && in >> driver >> seq) {
+        if (command == "token") {
+            std::fprintf(stdout, "%s\n", me.c_str());
+            std::fflush(stdout);
+            continue;
+        } else if (command == "mark" && in >> driver) {
             ok = files.Update([&](TGLDriverRecord& r) {
-                          SetMark(r, {driver, "glClear", Now(), me, seq});
+                          SetMark(r, {driver, "glClear", Now(), me});
                       })
                      .Written;
-        } else if (command == "remove" && in >> seq) {
-            ok = files.Update([&](TGLDriverRecord& r) { RemoveMark(r, me, seq, Now()); }).Written;
+        } else if (command == "remove") {
+            ok = files.Update([&](TGLDriverRecord& r) { RemoveMark(r, me); }).Written;
         } else if (command == "crash" && in >> driver) {
             CrashAppend = files.PrepareSignalAppend();
             CrashLineLength =
-                VerdictLineInto(CrashLine, sizeof CrashLine, driver, Now(), "crashed", "glClear");
+                VerdictLineInto(CrashLine, sizeof CrashLine, driver, Now(), "crashed", "glClear", me, 1);
             if (CrashAppend && CrashLineLength > 0) {
                 const rlimit noCore{0, 0};
                 ::setrlimit(RLIMIT_CORE, &noCore);
@@ -1346,21 +1315,21 @@ int ServeRecordCommands(const char* Folder) {
         } else if (command == "loop" && in >> driver >> marked >> times) {
             ok = files
                      .Update([&](TGLDriverRecord& r) {
-                         AddVerdict(r, {driver, 1000, 0, "crashed", "glClear", ""});
+                         AddVerdict(r, {driver, 1000, 0, "crashed", "glClear", "", {}, 0});
                      })
                      .Written;
             for (std::uint64_t i = 1; ok && i <= static_cast<std::uint64_t>(times); ++i)
                 ok = files
                          .Update(
                              [&](TGLDriverRecord& r) {
-                                 SetMark(r, {marked, "glClear", Now(), me, i});
+                                 SetMark(r, {marked, "glClear", Now(), me});
                              },
                              false)
                          .Written &&
                      files
                          .Update(
                              [&](TGLDriverRecord& r) {
-                                 RemoveMark(r, me, i, Now());
+                                 RemoveMark(r, me);
                                  CountStartWithoutOpenGL(r, driver);
                              },
                              false)
@@ -1449,26 +1418,27 @@ TEST_F(GLDriverRecordFiles, ACrashingAndAHealthyStartOnOneRecord) {
                                 : "the crash after it");
         TTempFolder folder;
         TAnotherStart healthy(folder.Path()), crashing(folder.Path());
-        ASSERT_EQ(healthy.Do("mark " + k + " 1"), "ok");
-        ASSERT_EQ(crashing.Do("mark " + k + " 1"), "ok");
+        ASSERT_EQ(healthy.Do("mark " + k), "ok");
+        ASSERT_EQ(crashing.Do("mark " + k), "ok");
+        const std::string healthyToken = healthy.Do("token");
         const auto crash = [&] {
             EXPECT_EQ(crashing.Do("crash " + k), "");
             const int status = crashing.Wait();
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
         };
         if (crashFirst) crash();
-        ASSERT_EQ(healthy.Do("remove 1"), "ok");
+        ASSERT_EQ(healthy.Do("remove"), "ok");
         if (!crashFirst) crash();
 
         const TGLDriverRecord read = TGLRecordFiles(FilesUnder(folder.Path())).ReadRecord().Record;
         EXPECT_TRUE(std::none_of(read.Open.begin(), read.Open.end(),
-                                 [&](const TGLOpenMark& m) { return m.Process.Pid == healthy.Pid(); }));
-        const TGLDriverRecord settled = Settled(read, Now());
+                                 [&](const TGLOpenMark& m) { return m.Token == healthyToken; }));
+        const TGLDriverRecord settled = Settled(read, Running({healthyToken}));
         EXPECT_TRUE(settled.Open.empty());
         const std::optional<TGLVerdict> verdict = VerdictOn(settled, k);
         ASSERT_TRUE(verdict);
         EXPECT_EQ(verdict->How, "crashed");
-        EXPECT_EQ(Decide(read, {k, ""}, Now()), TGLDecision::Off);
+        EXPECT_EQ(Decide(read, {k, ""}, Now(), Running({healthyToken})), TGLDecision::Off);
     }
 }
 
@@ -1489,28 +1459,157 @@ TEST_F(GLDriverRecordFiles, TwoStartsAtOnceLoseNothing) {
     EXPECT_TRUE(read.Closed.empty());
 }
 
-// A start while another start's mark stands: the other runs, so its mark is no verdict and stays
-// as it is; once that process is gone without removing it (killed), the mark is a verdict.
-TEST_F(GLDriverRecordFiles, AStartLeavesTheMarkOfARunningStart) {
-    const std::string k = DriverKey('a');
-    TAnotherStart running(temp_.Path());
-    ASSERT_EQ(running.Do("mark " + k + " 4"), "ok");
+// A start while other starts' marks stand, each start a process holding its token: the mark of
+// one that runs is no verdict and stays as it is; once that process is gone without removing it
+// (killed, or ended at once), the mark is a verdict; a start that removed its mark (a closed line)
+// leaves none.
+TEST_F(GLDriverRecordFiles, MarksOfRunningAndEndedStarts) {
+    struct TRow {
+        const char* What;
+        const char* DriverSuffix;
+        bool Removes; // the start removes its mark
+        bool Killed;  // then it is killed
+        TGLDecision Decision;
+        const char* How;
+    };
+    using D = TGLDecision;
+    const TRow rows[] = {
+        {"running", "1", false, false, D::Use, nullptr},
+        {"killed at its mark", "2", false, true, D::Off, "ended"},
+        {"removed its mark, then killed", "3", true, true, D::Use, nullptr},
+    };
+    std::vector<std::unique_ptr<TAnotherStart>> starts;
+    for (const TRow& r : rows) {
+        starts.push_back(std::make_unique<TAnotherStart>(temp_.Path()));
+        ASSERT_EQ(starts.back()->Do("mark " + DriverKey(std::stoi(r.DriverSuffix))), "ok") << r.What;
+        if (r.Removes) {
+            ASSERT_EQ(starts.back()->Do("remove"), "ok") << r.What;
+        }
+    }
     TGLRecordFiles files(FilesUnder(temp_.Path()));
+    const TGLRecordUpdate before = files.Update({});
+    ASSERT_TRUE(before.Written);
+    EXPECT_EQ(before.Record.Open.size(), 2u) << "while all run";
+    for (size_t i = 0; i < std::size(rows); ++i)
+        if (rows[i].Killed) {
+            ::kill(starts[i]->Pid(), SIGKILL);
+            starts[i]->Wait();
+        }
+    const TGLRecordUpdate after = files.Update({});
+    ASSERT_TRUE(after.Written);
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.What);
+        const std::string k = DriverKey(std::stoi(r.DriverSuffix));
+        const auto liveness = [&](std::string_view t) { return files.LivenessOf(t); };
+        EXPECT_EQ(Decide(after.Record, {k, ""}, Now(), liveness), r.Decision);
+        const std::optional<TGLVerdict> verdict = VerdictOn(after.Record, k);
+        ASSERT_EQ(verdict.has_value(), r.How != nullptr);
+        if (verdict) {
+            EXPECT_EQ(verdict->How, r.How);
+        }
+    }
+    ASSERT_EQ(after.Record.Open.size(), 1u);
+    EXPECT_EQ(after.Record.Open[0].Token, starts[0]->Do("token"));
+    EXPECT_EQ(files.ReadRecord().Record.Open, after.Record.Open);
+}
+
+// A start in a PID namespace of its own (a sandbox, a container sharing the home and the host),
+// where it is process 1: its mark is that of a running start while it runs, and a verdict once it
+// ended at it.
+TEST_F(GLDriverRecordFiles, AStartInItsOwnPidNamespace) {
+    int marked[2], go[2];
+    ASSERT_EQ(::pipe(marked), 0);
+    ASSERT_EQ(::pipe(go), 0);
+    const std::vector<fs::path> files = Files();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(marked[0]);
+        ::close(go[1]);
+        if (::unshare(CLONE_NEWPID) != 0) _exit(3);
+        const pid_t start = ::fork();
+        if (start == 0) {
+            TGLRecordFiles record(files);
+            const std::string token = Proc::ThisStartToken(record.StartsFolder());
+            const bool ok = ::getpid() == 1 && !token.empty() &&
+                            record
+                                .Update([&](TGLDriverRecord& r) {
+                                    SetMark(r, {DriverKey('a'), "glClear", Now(), token});
+                                })
+                                .Written;
+            if (::write(marked[1], ok ? "y" : "n", 1) != 1) _exit(4);
+            char c;
+            while (::read(go[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ::waitpid(start, &status, 0);
+        _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 5);
+    }
+    ::close(marked[1]);
+    ::close(go[0]);
+    char answer = 0;
+    ASSERT_EQ(::read(marked[0], &answer, 1), 1);
+    ::close(marked[0]);
+    EXPECT_EQ(answer, 'y');
+    TGLRecordFiles record(files);
+    const TGLRecordUpdate running = record.Update({});
+    EXPECT_EQ(running.Record.Open.size(), 1u);
+    EXPECT_FALSE(VerdictOn(running.Record, DriverKey('a')));
+    ::close(go[1]); // the start ends, its mark standing
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const TGLRecordUpdate ended = record.Update({});
+    EXPECT_TRUE(ended.Record.Open.empty());
+    ASSERT_TRUE(VerdictOn(ended.Record, DriverKey('a')));
+    EXPECT_EQ(VerdictOn(ended.Record, DriverKey('a'))->How, "ended");
+}
+
+// Another host's record (a network home shared by two machines) is neither judged nor written:
+// the marks in it of starts that no token here names stay as they are, and count for nothing here.
+TEST_F(GLDriverRecordFiles, AnotherHostsRecordIsLeftAlone) {
+    const std::vector<fs::path> mine = Files();
+    const std::vector<fs::path> theirs = TGLRecordFiles::FilesIn(
+        temp_.Path() / "config", temp_.Path() / "cache", temp_.Path() / "runtime", "other-host");
+    ASSERT_NE(mine[0], theirs[0]);
+    EXPECT_EQ(mine[0].parent_path(), theirs[0].parent_path());
+    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + TGLRecordFiles::ThisHost() + ".guard");
+    TGLDriverRecord other;
+    other.Open = {{DriverKey('a'), "glClear", Now() - 3600, Token(1)}};
+    other.Verdicts = {{DriverKey('b'), Now() - 60, 0, "crashed", "glClear", "", {}, 0}};
+    const std::string text = RecordText(other);
+    WriteTextFile(theirs[0], text);
+    TGLRecordFiles files(mine);
     const TGLRecordUpdate update = files.Update({});
     ASSERT_TRUE(update.Written);
-    EXPECT_EQ(Decide(update.Record, {k, ""}, Now()), TGLDecision::Use);
-    ASSERT_EQ(update.Record.Open.size(), 1u);
-    EXPECT_EQ(update.Record.Open[0].Process.Pid, running.Pid());
-    EXPECT_EQ(update.Record.Open[0].Seq, 4u);
-    EXPECT_EQ(files.ReadRecord().Record.Open, update.Record.Open);
+    EXPECT_EQ(ReadTextFile(theirs[0]), text);
+    EXPECT_TRUE(update.Record.Open.empty());
+    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('a')));
+    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('b')));
+    EXPECT_TRUE(fs::exists(mine[0].string() + ".lock"));
+    EXPECT_FALSE(fs::exists(theirs[0].string() + ".lock"));
+}
 
-    ::kill(running.Pid(), SIGKILL);
-    running.Wait();
-    const TGLRecordUpdate after = files.Update({});
-    EXPECT_EQ(Decide(after.Record, {k, ""}, Now()), TGLDecision::Off);
-    ASSERT_TRUE(VerdictOn(after.Record, k));
-    EXPECT_EQ(VerdictOn(after.Record, k)->How, "ended");
-    EXPECT_TRUE(after.Record.Open.empty());
+// The record an earlier release wrote beside this host's (one for all hosts) counts for its
+// verdicts and cleared lines only, and is never written; its marks are not judged.
+TEST_F(GLDriverRecordFiles, AnEarlierReleasesRecordCountsForItsVerdicts) {
+    const fs::path earlier = Files()[0].parent_path() / "OpenGLStart.guard";
+    const std::string text = "Quelvo OpenGL driver record 3\n" + VerdictLine(DriverKey('a'), Now() - 60) +
+                             VerdictLine(DriverKey('b'), Now() - 60) +
+                             ClearedLine(DriverKey('b'), Now() - 30) + "open " + DriverKey('c') + " " +
+                             std::to_string(Now() - 3600) + " glClear 4242 77 boot host 3\n";
+    WriteTextFile(earlier, text);
+    TGLRecordFiles files(Files());
+    EXPECT_TRUE(VerdictOn(files.ReadRecord().Record, DriverKey('a')));
+    const TGLRecordUpdate update =
+        files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, DriverKey('a')); });
+    ASSERT_TRUE(update.Written);
+    EXPECT_EQ(ReadTextFile(earlier), text);
+    EXPECT_EQ(VerdictOn(update.Record, DriverKey('a'))->Starts, 1);
+    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('b')));
+    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('c')));
+    EXPECT_EQ(VerdictOn(files.ReadRecord().Record, DriverKey('a'))->Starts, 1);
 }
 
 } // namespace

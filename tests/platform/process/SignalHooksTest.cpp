@@ -1,0 +1,326 @@
+// The signal hooks in a child process per case: the hook first, then a handler installed before,
+// then the default action; a fault the earlier handler recovers from (it returns, or jumps out) is
+// taken back and the process goes on as before; the same fault again at once is not mended; one
+// fault is told at a time; a stack overflow is told; a fault signal sent by another process is
+// not the process's own.
+#include "platform/process/SignalHooks.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csetjmp>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <pthread.h>
+#include <string>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// What a child tells, one letter an event: H the hook ran (F: for a fault sent from outside),
+// E the earlier handler ran with the fault's own arguments (e: with others), S survived,
+// C the code after the fault went on, D the hook's work done.
+int Told = -1;
+void Tell(char Letter) {
+    if (write(Told, &Letter, 1) < 0) _exit(99);
+}
+
+struct TChildEnd {
+    std::string Told;
+    bool BySignal = false;
+    int Number = 0; // the signal, or the exit code
+};
+
+// Runs Body in a child process and collects what it told and how it ended.
+template <typename F> TChildEnd InChild(F Body) {
+    TChildEnd end;
+    int fds[2];
+    if (pipe(fds) != 0) return end;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Told = fds[1];
+        Body();
+        _exit(0);
+    }
+    close(fds[1]);
+    char buffer[256];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) != 0;)
+        if (n > 0)
+            end.Told.append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            break;
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    end.BySignal = WIFSIGNALED(status);
+    end.Number = end.BySignal ? WTERMSIG(status) : WEXITSTATUS(status);
+    return end;
+}
+
+void Hook(int Signal, const siginfo_t* Info, const void*, bool) {
+    Tell(Proc::IsOwnFault(Signal, Info) ? 'H' : 'F');
+}
+void Survived(int Signal) {
+    if (Signal == SIGSEGV) Tell('S');
+}
+
+// Pages that fault when written until an earlier handler opens them.
+char* Page = nullptr;
+std::size_t PageSize = 0;
+void ProtectPages() {
+    PageSize = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    Page = static_cast<char*>(mmap(nullptr, 2 * PageSize, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+}
+bool OnPages(const void* Address) {
+    const auto* a = static_cast<const char*>(Address);
+    return a >= Page && a < Page + 2 * PageSize;
+}
+
+// The faulting store, at a known place of the code.
+__attribute__((noinline)) void Store(char* Where) {
+    *static_cast<volatile char*>(Where) = 1;
+    asm volatile("" ::: "memory");
+}
+bool InStore(const void* Instruction) {
+    const auto pc = reinterpret_cast<std::uintptr_t>(Instruction);
+    const auto store = reinterpret_cast<std::uintptr_t>(&Store);
+    return pc >= store && pc < store + 64;
+}
+
+// Whether the earlier handler was given the fault's own arguments.
+void TellEarlier(int Signal, const siginfo_t* Info, const void* Context) {
+    Tell(Signal == SIGSEGV && Info && OnPages(Info->si_addr) && InStore(Proc::FaultingInstruction(Context))
+             ? 'E'
+             : 'e');
+}
+
+// Earlier handlers of the kinds a library installs.
+sigjmp_buf Probe;
+jmp_buf PlainProbe;
+enum class TEarlier { None, Mends, MendsPlain, JumpsOut, LongJumpsOut, Returns, Ends };
+void Mend(const void* Address) {
+    mprotect(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(Address) & ~(PageSize - 1)), PageSize,
+             PROT_READ | PROT_WRITE);
+}
+void Mends(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    Mend(Info->si_addr);
+}
+char* PlainFault = nullptr; // a plain handler knows where the fault was from its own state
+void MendsPlain(int Signal) {
+    Tell(Signal == SIGSEGV ? 'E' : 'e');
+    Mend(PlainFault);
+}
+void JumpsOut(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    siglongjmp(Probe, 1);
+}
+void LongJumpsOut(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    longjmp(PlainProbe, 1);
+}
+int Returned = 0;
+void Returns(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    // Asked again and again, the fault would never end the process.
+    if (++Returned == 3) _exit(9);
+}
+void Ends(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    _exit(7);
+}
+
+void InstallEarlier(TEarlier Kind) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO;
+    switch (Kind) {
+    case TEarlier::None:
+        return;
+    case TEarlier::Mends:
+        action.sa_sigaction = Mends;
+        break;
+    case TEarlier::MendsPlain:
+        action.sa_flags = 0;
+        action.sa_handler = MendsPlain;
+        break;
+    case TEarlier::JumpsOut:
+        action.sa_sigaction = JumpsOut;
+        break;
+    case TEarlier::LongJumpsOut:
+        action.sa_sigaction = LongJumpsOut;
+        break;
+    case TEarlier::Returns:
+        action.sa_sigaction = Returns;
+        break;
+    case TEarlier::Ends:
+        action.sa_sigaction = Ends;
+        break;
+    }
+    sigaction(SIGSEGV, &action, nullptr);
+}
+
+// Two faults, on either page: each is told by the hook, then the earlier handler decides.
+void TwoFaults(TEarlier Kind) {
+    ProtectPages();
+    InstallEarlier(Kind);
+    Proc::InstallSignalHook(Hook, Survived);
+    for (int i = 0; i < 2; ++i) {
+        PlainFault = Page + i * PageSize;
+        if (Kind == TEarlier::JumpsOut) {
+            if (sigsetjmp(Probe, 1) == 0) Store(PlainFault);
+        } else if (Kind == TEarlier::LongJumpsOut) {
+            if (setjmp(PlainProbe) == 0) Store(PlainFault);
+            // longjmp keeps the signal blocked: the process goes on without the next fault's
+            // handlers, as without the hook.
+            sigset_t segv;
+            sigemptyset(&segv);
+            sigaddset(&segv, SIGSEGV);
+            pthread_sigmask(SIG_UNBLOCK, &segv, nullptr);
+        } else {
+            Store(PlainFault);
+        }
+        Tell('C');
+    }
+}
+
+TEST(SignalHooks, AFaultIsToldThenDecidedByTheEarlierHandlerAndTakenBackWhereItRecovers) {
+    const struct {
+        const char* Name;
+        TEarlier Earlier;
+        const char* Told;
+        TChildEnd End;
+    } rows[] = {
+        {"no earlier handler", TEarlier::None, "H", {"", true, SIGSEGV}},
+        {"a write barrier that mends the page and returns", TEarlier::Mends, "HESCHESC", {"", false, 0}},
+        {"the same, installed without SA_SIGINFO", TEarlier::MendsPlain, "HESCHESC", {"", false, 0}},
+        {"a memory probe that jumps out with siglongjmp", TEarlier::JumpsOut, "HESCHESC", {"", false, 0}},
+        {"a probe that jumps out with longjmp", TEarlier::LongJumpsOut, "HESCHESC", {"", false, 0}},
+        {"a handler that returns without mending: the same fault again",
+         TEarlier::Returns,
+         "HESH",
+         {"", true, SIGSEGV}},
+        {"a handler that ends the process", TEarlier::Ends, "HE", {"", false, 7}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] { TwoFaults(row.Earlier); });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_EQ(end.BySignal, row.End.BySignal);
+        EXPECT_EQ(end.Number, row.End.Number);
+    }
+}
+
+// A second thread's fault while the first one's hook runs waits for it: the first is told whole
+// (D), the second is never told, and the process ends as the first fault asks.
+std::atomic<pid_t> SecondThread{0};
+std::atomic<bool> SecondFaults{false};
+bool Sleeping(pid_t Thread) {
+    // The second thread waits in the handler (clock_nanosleep), not on its way to the fault.
+    std::ifstream syscall("/proc/self/task/" + std::to_string(Thread) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_clock_nanosleep;
+}
+void HookLettingTheSecondFault(int Signal, const siginfo_t* Info, const void* Context, bool Ending) {
+    Hook(Signal, Info, Context, Ending);
+    SecondFaults.store(true);
+    for (int i = 0; i < 100000 && !Sleeping(SecondThread.load()); ++i) sched_yield();
+    Tell('D');
+}
+void* SecondFault(void*) {
+    SecondThread.store(static_cast<pid_t>(syscall(SYS_gettid)));
+    while (!SecondFaults.load()) sched_yield();
+    Store(nullptr);
+    return nullptr;
+}
+
+TEST(SignalHooks, ASecondThreadsFaultWaitsWhileTheFirstIsTold) {
+    const TChildEnd end = InChild([] {
+        Proc::InstallSignalHook(HookLettingTheSecondFault, Survived);
+        pthread_t second;
+        pthread_create(&second, nullptr, SecondFault, nullptr);
+        while (SecondThread.load() == 0) sched_yield();
+        Store(nullptr);
+    });
+    EXPECT_EQ(end.Told, "HD");
+    EXPECT_TRUE(end.BySignal);
+    EXPECT_EQ(end.Number, SIGSEGV);
+}
+
+// A stack overflow is told, on the installing thread and on a thread given a stack of its own.
+// Deeper as long as the depth is not the impossible one (the compiler cannot tell it never ends).
+volatile int Deepest = -1;
+__attribute__((noinline)) int Overflow(volatile char* Previous, int Depth = 0) {
+    volatile char frame[1024];
+    frame[0] = Previous ? Previous[0] : 0;
+    if (Depth == Deepest) return frame[0];
+    return Overflow(frame, Depth + 1) + frame[1];
+}
+void* OverflowOnAThread(void*) {
+    Proc::UseAlternateStack(64 * 1024);
+    Overflow(nullptr);
+    return nullptr;
+}
+
+TEST(SignalHooks, AStackOverflowIsTold) {
+    for (const bool onAThread : {false, true}) {
+        SCOPED_TRACE(onAThread ? "on a thread given an alternate stack" : "on the installing thread");
+        const TChildEnd end = InChild([onAThread] {
+            Proc::InstallSignalHook(Hook, Survived);
+            if (onAThread) {
+                pthread_t thread;
+                pthread_create(&thread, nullptr, OverflowOnAThread, nullptr);
+                pthread_join(thread, nullptr);
+            } else {
+                Overflow(nullptr);
+            }
+        });
+        EXPECT_EQ(end.Told, "H");
+        EXPECT_TRUE(end.BySignal);
+        EXPECT_EQ(end.Number, SIGSEGV);
+    }
+}
+
+// A fault signal sent by another process (kill, sigqueue, tgkill) is not the process's own; one the
+// process sends itself is. Either ends the process as the signal asks.
+enum class TSend { Kill, Queue, ThreadKill, Raise };
+void SendFromAnotherProcess(TSend Send) {
+    Proc::InstallSignalHook(Hook, Survived);
+    if (Send == TSend::Raise) raise(SIGSEGV);
+    const pid_t target = getpid();
+    if (fork() == 0) {
+        if (Send == TSend::Kill) kill(target, SIGSEGV);
+        if (Send == TSend::Queue) sigqueue(target, SIGSEGV, sigval{});
+        if (Send == TSend::ThreadKill) syscall(SYS_tgkill, target, target, SIGSEGV);
+        _exit(0);
+    }
+    for (;;) pause();
+}
+
+TEST(SignalHooks, AFaultSignalSentByAnotherProcessIsNotTheProcesssOwn) {
+    const struct {
+        const char* Name;
+        TSend Send;
+        const char* Told;
+    } rows[] = {
+        {"kill", TSend::Kill, "F"},
+        {"sigqueue", TSend::Queue, "F"},
+        {"tgkill", TSend::ThreadKill, "F"},
+        {"raise in the process", TSend::Raise, "H"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] { SendFromAnotherProcess(row.Send); });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_TRUE(end.BySignal);
+        EXPECT_EQ(end.Number, SIGSEGV);
+    }
+}
+
+} // namespace

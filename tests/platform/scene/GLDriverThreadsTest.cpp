@@ -1,0 +1,180 @@
+// Whose fault it is: the driver's code and threads against the program's, and signals sent by
+// another process. No display, no context: the faults are described as a signal handler is given
+// them.
+#include "platform/scene/GLDriverThreads.h"
+#include "platform/scene/GLDriverCall.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <dlfcn.h>
+#include <functional>
+#include <string>
+#include <thread>
+#include <threads.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace {
+
+// The GL library, loaded once the guard looks (as a driver loads libraries in its calls).
+void* GLLibrary() {
+    static void* const library = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
+    return library;
+}
+
+// Where the faulting instruction lies.
+enum class TCode { Program, Driver, CLibrary };
+__attribute__((noinline)) void ProgramCode() {
+    asm volatile("");
+}
+const void* AddressIn(TCode Code) {
+    switch (Code) {
+    case TCode::Program:
+        return reinterpret_cast<const void*>(&ProgramCode);
+    case TCode::Driver:
+        return dlsym(GLLibrary(), "glGetError");
+    case TCode::CLibrary:
+        return reinterpret_cast<const void*>(&getpid);
+    }
+    return nullptr;
+}
+
+// How the signal came: a fault of the code, raised by the process, sent by another one.
+enum class TOrigin { Fault, Raised, Killed, Queued, ThreadKilled };
+
+// The thread the fault comes to.
+enum class TThread { Window, Program, StartedInACall, C11StartedInACall };
+
+const char* CallOfFault(TOrigin Origin, TCode Code) {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    info.si_signo = Origin == TOrigin::Raised ? SIGABRT : SIGSEGV;
+    const pid_t other = getpid() + 1;
+    switch (Origin) {
+    case TOrigin::Fault:
+        info.si_code = SEGV_MAPERR;
+        break;
+    case TOrigin::Raised:
+        info.si_code = SI_TKILL;
+        info.si_pid = getpid();
+        break;
+    case TOrigin::Killed:
+        info.si_code = SI_USER;
+        info.si_pid = other;
+        break;
+    case TOrigin::Queued:
+        info.si_code = SI_QUEUE;
+        info.si_pid = other;
+        break;
+    case TOrigin::ThreadKilled:
+        info.si_code = SI_TKILL;
+        info.si_pid = other;
+        break;
+    }
+    ucontext_t context;
+    std::memset(&context, 0, sizeof context);
+#if defined(__x86_64__)
+    context.uc_mcontext.gregs[REG_RIP] = reinterpret_cast<greg_t>(AddressIn(Code));
+#elif defined(__aarch64__)
+    context.uc_mcontext.pc = reinterpret_cast<std::uintptr_t>(AddressIn(Code));
+#endif
+    return GLDriverThreads::DriverCallOfFault(info.si_signo, &info, &context);
+}
+
+// The call the fault is charged to, asked on a thread of that kind while Call is in progress on
+// the window thread (this one); a driver's thread is started inside "glFinish".
+std::string ChargedTo(TThread Thread, const char* Call, TOrigin Origin, TCode Code) {
+    GLDriverCalls::TProgress& progress = GLDriverCalls::Progress;
+    const char* charged = nullptr;
+    std::atomic<bool> go{false};
+    const auto ask = [&] {
+        while (!go.load()) std::this_thread::yield();
+        charged = CallOfFault(Origin, Code);
+    };
+    if (Thread == TThread::Window) {
+        progress.Call.store(Call);
+        charged = CallOfFault(Origin, Code);
+    } else if (Thread == TThread::C11StartedInACall) {
+        progress.Call.store("glFinish");
+        thrd_t thread;
+        const std::function<void()> body = ask;
+        EXPECT_EQ(thrd_create(
+                      &thread,
+                      [](void* data) {
+                          (*static_cast<const std::function<void()>*>(data))();
+                          return 0;
+                      },
+                      const_cast<std::function<void()>*>(&body)),
+                  thrd_success);
+        progress.Call.store(Call);
+        go.store(true);
+        thrd_join(thread, nullptr);
+    } else {
+        progress.Call.store(Thread == TThread::StartedInACall ? "glFinish" : nullptr);
+        std::thread thread(ask);
+        progress.Call.store(Call);
+        go.store(true);
+        thread.join();
+    }
+    progress.Call.store(nullptr);
+    return charged ? charged : "(not the driver's)";
+}
+
+TEST(GLDriverThreads, AFaultIsTheDriversInItsCallOnItsThreadsAndInItsCode) {
+    GLDriverThreads::SetWindowThread();
+    ASSERT_TRUE(GLLibrary()) << dlerror();
+    ASSERT_TRUE(AddressIn(TCode::Driver));
+    // Loaded after the code was noted: noted again.
+    GLDriverThreads::NoteDriverCode();
+    ASSERT_TRUE(GLDriverThreads::Seen());
+    ASSERT_TRUE(GLDriverThreads::StartRoutinesKnown());
+    ASSERT_TRUE(GLDriverThreads::InDriverCode(AddressIn(TCode::Driver)));
+    EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Program)));
+    EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::CLibrary)));
+    constexpr const char* kNot = "(not the driver's)";
+    const struct {
+        TThread Thread;
+        const char* Call;
+        TOrigin Origin;
+        TCode Code;
+        const char* Charged;
+    } rows[] = {
+        // The window thread: inside a call whatever code faults, outside one only in the driver's.
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::Program, "glClear"},
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::CLibrary, "glClear"},
+        {TThread::Window, "glClear", TOrigin::Raised, TCode::CLibrary, "glClear"},
+        {TThread::Window, nullptr, TOrigin::Fault, TCode::Program, kNot},
+        {TThread::Window, nullptr, TOrigin::Fault, TCode::Driver, "driver-code"},
+        // Sent by another process: never.
+        {TThread::Window, "glClear", TOrigin::Killed, TCode::Driver, kNot},
+        {TThread::Window, "glClear", TOrigin::Queued, TCode::Driver, kNot},
+        {TThread::Window, "glClear", TOrigin::ThreadKilled, TCode::Driver, kNot},
+        // The program's own threads: only in the driver's code, while a call runs or not.
+        {TThread::Program, "glClear", TOrigin::Fault, TCode::Program, kNot},
+        {TThread::Program, "glClear", TOrigin::Raised, TCode::CLibrary, kNot},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Driver, "driver-code"},
+        {TThread::Program, "glClear", TOrigin::Fault, TCode::Driver, "glClear"},
+        // The driver's threads, started in a call: by the call in progress, else the one that
+        // started them.
+        {TThread::StartedInACall, nullptr, TOrigin::Fault, TCode::Program, "glFinish"},
+        {TThread::StartedInACall, "glClear", TOrigin::Fault, TCode::CLibrary, "glClear"},
+        {TThread::StartedInACall, "glClear", TOrigin::ThreadKilled, TCode::Program, kNot},
+        {TThread::C11StartedInACall, nullptr, TOrigin::Fault, TCode::Program, "glFinish"},
+    };
+    for (const auto& row : rows) {
+        constexpr const char* threads[] = {"window", "program", "started in a call",
+                                           "C11, started in a call"};
+        constexpr const char* origins[] = {"fault", "raised", "kill", "sigqueue", "tgkill"};
+        constexpr const char* codes[] = {"program", "driver", "C library"};
+        SCOPED_TRACE(::testing::Message()
+                     << threads[static_cast<int>(row.Thread)] << " thread, call "
+                     << (row.Call ? row.Call : "none") << ", " << origins[static_cast<int>(row.Origin)]
+                     << " in the " << codes[static_cast<int>(row.Code)] << "'s code");
+        EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
+    }
+}
+
+} // namespace
