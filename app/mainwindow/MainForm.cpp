@@ -544,6 +544,8 @@ void TformQuelvoDuebelMain::ApplyProject() {
 void TformQuelvoDuebelMain::UpdateWindowCaption() {
     const QString name = QFileInfo(QString::fromStdString(FParameters->FileName)).fileName();
     QString caption = name;
+    // Changes not yet saved are marked before the project's name.
+    if (!caption.isEmpty() && !FNoProject && FParameters->Modified()) caption.prepend(QLatin1Char('*'));
     if (!caption.isEmpty()) caption += QStringLiteral(" - ");
     caption += Text(TextId::QuelvoHelmquad);
     setWindowTitle(PlainWindowTitle(caption));

@@ -89,6 +89,7 @@ void TformQuelvoDuebelMain::FinishRecoveryWrites() {
 
 void TformQuelvoDuebelMain::RecoveryCopyFollowsChange() {
     if (!FRecoveryTimer) return;
+    UpdateWindowCaption(); // the changes' mark
     FLastChangeAt = int64_t(std::time(nullptr));
     FRecoveryTimer->start();
 }
@@ -135,6 +136,7 @@ void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
 
 void TformQuelvoDuebelMain::DropRecoveryCopy() {
     if (FRecoveryTimer) FRecoveryTimer->stop();
+    if (FParameters) UpdateWindowCaption(); // saved or given up: no changes' mark
     if (!FRecoveryWriter || FRecoveryToken.empty()) return;
     FRecoveryWriter->start(
         [folder = FRecoveryFolder, token = FRecoveryToken] { Recovery::RemoveCopy(folder, token); });

@@ -203,6 +203,7 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
             .arg(File("plate.rzq"), When(kept.ChangedAt)));
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("*plate.rzq - Quelvo Helmquad"));
     EXPECT_EQ(form->Parameters()->FileName, (installation.Path() / "plate.rzq").string());
     EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 431);
     EXPECT_EQ(form->Parameters()->ProjectData->GetProjectDesignation(), u"Hall 7");
@@ -219,6 +220,7 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     FindChild<QAction>(form, "actSaveProject")->trigger();
     form->FinishRecoveryWrites();
     EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("plate.rzq - Quelvo Helmquad"));
     EXPECT_NE(ReadBytes(installation.Path() / "plate.rzq"), saved);
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
 }
