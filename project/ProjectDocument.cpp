@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "dataobjects/UniMemoryStream.h"
 #include "platform/win/TextConvert.h"
 #include "project/LayoutCodes.h"
 #include "project/Paths.h"
@@ -182,6 +183,19 @@ bool TParameters::LoadProject(const std::string& fileName) {
     // Read into a list of its own: the open project stays as it is until the file is complete.
     TUniversalList loaded;
     if (!loaded.LoadFromFile(fileName, "", false)) return false;
+    TakeLoadedProject(loaded, fileName);
+    return true;
+}
+
+bool TParameters::LoadProjectBytes(std::span<const uint8_t> bytes, const std::string& fileName) {
+    TUniversalList loaded;
+    TMemoryStream stream(bytes);
+    if (!loaded.LoadFromStream(stream, "", true)) return false;
+    TakeLoadedProject(loaded, fileName);
+    return true;
+}
+
+void TParameters::TakeLoadedProject(TUniversalList& loaded, const std::string& fileName) {
     ReplaceContents(*ProjectList, loaded);
     FileName = fileName;
     SelectedCaseOk = false;
@@ -212,7 +226,6 @@ bool TParameters::LoadProject(const std::string& fileName) {
     // the file holds (a damaged file may hold others): everything that reads them after opening,
     // the layout pre-check first, sees the layout the calculation will use.
     GenerateAnchorLayout(*Geometry, *AnchorList);
-    return true;
 }
 
 bool TParameters::SaveProject(const std::string& fileName) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,10 @@ public:
     // new one is complete. On success the file name is taken and the project is unmodified; a
     // failed save leaves both: false, or the store's write error in its exception mode.
     bool SaveProject(const std::string& fileName);
+    // Reads a project from the bytes of a project file (as the store writes them), as
+    // LoadProject does, and takes fileName as the project's file name; the file itself is not
+    // read. The bytes that do not read leave the project as it was, as LoadProject does.
+    bool LoadProjectBytes(std::span<const uint8_t> bytes, const std::string& fileName);
     // The same for wide file names (UTF-16), as the windows hold them.
     bool LoadProject(const std::u16string& fileName);
     bool SaveProject(const std::u16string& fileName);
@@ -195,6 +200,8 @@ public:
 
 private:
     bool FModified = false;
+    // The steps of a successful read: the loaded list's objects become the project.
+    void TakeLoadedProject(TUniversalList& loaded, const std::string& fileName);
     void ResetSettings();
     bool ReadDiameterFilter(TDoubleList& list) const;
     void WriteDiameterFilter(const TDoubleList& list);

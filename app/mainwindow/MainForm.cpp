@@ -46,6 +46,7 @@
 #include <QSocketNotifier>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QThreadPool>
 #include <QWindow>
 
 #include <type_traits>
@@ -248,6 +249,7 @@ void TformQuelvoDuebelMain::FormCreate() {
     FStarted = true;
     cbPerspektivischeDarstellung->setVisible(false);
     qApp->installEventFilter(this);
+    CreateRecoveryCopy();
 
     // The project named on the command line; what failed is said once the window is shown.
     const QStringList& arguments = FServices.CommandLineArguments;
@@ -360,7 +362,11 @@ void TformQuelvoDuebelMain::closeEvent(QCloseEvent* event) {
     event->ignore();
     bool canClose = false;
     Guarded([&] { canClose = TntFormCloseQuery(); });
-    if (canClose) event->accept();
+    if (!canClose) return;
+    // The changes were saved or given up.
+    DropRecoveryCopy();
+    FinishRecoveryWrites();
+    event->accept();
 }
 
 bool TformQuelvoDuebelMain::TntFormCloseQuery() {
@@ -389,6 +395,7 @@ bool TformQuelvoDuebelMain::TntFormCloseQuery() {
 }
 
 void TformQuelvoDuebelMain::FormDestroy() {
+    FinishRecoveryWrites();
     delete FRefusalWatch; // it speaks to the status line, which goes with the window
     // An open in-place edit is dropped before the project it would store into goes.
     for (TVirtualStringTree* tree : {vstDataGeometrie, vstDataBelastung})
@@ -444,6 +451,7 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
     }
     FParameters->SetModified(false);
     actSaveProject->setEnabled(false);
+    DropRecoveryCopy();
     return true;
 }
 
@@ -469,6 +477,7 @@ void TformQuelvoDuebelMain::actCloseProjectExecute() {
     SetNoProjectState(true);
     FParameters->NewProject();
     UpdateWindowCaption();
+    DropRecoveryCopy();
 }
 
 void TformQuelvoDuebelMain::ApplyProject() {
@@ -529,11 +538,14 @@ void TformQuelvoDuebelMain::ApplyProject() {
     NameMissingProfile(*FParameters, Text(TextId::NoProfile).toStdU16String());
     // 22. Unmodified.
     FParameters->SetModified(false);
+    DropRecoveryCopy();
 }
 
 void TformQuelvoDuebelMain::UpdateWindowCaption() {
     const QString name = QFileInfo(QString::fromStdString(FParameters->FileName)).fileName();
     QString caption = name;
+    // Changes not yet saved are marked before the project's name.
+    if (!caption.isEmpty() && !FNoProject && FParameters->Modified()) caption.prepend(QLatin1Char('*'));
     if (!caption.isEmpty()) caption += QStringLiteral(" - ");
     caption += Text(TextId::QuelvoHelmquad);
     setWindowTitle(PlainWindowTitle(caption));

@@ -32,6 +32,8 @@ class QSocketNotifier;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
+class QThreadPool;
+class QTimer;
 class QTextEdit;
 class QToolBar;
 class QToolButton;
@@ -54,6 +56,9 @@ class TUniversalObject;
 
 namespace Win {
 class TSingleInstance;
+}
+namespace Recovery {
+struct TRecoveryCopy;
 }
 
 class TformQuelvoDuebelMain : public QMainWindow {
@@ -83,6 +88,10 @@ public:
     TGLMaterialLibrary* MaterialLibrary() const { return glMaterialLib.get(); }
     TUniversalList* PlausibilityErrorList() const { return FPlausibilityErrors.get(); }
     void GetInputErrorText(int index, QString& text) const;
+
+    // Waits until the recovery copy's writes and removals, done off the window's thread in the
+    // order they were handed over, are done.
+    void FinishRecoveryWrites();
 
     // Shows a message at once while the window is on screen, else once it is shown and no other
     // modal window is open (one at a time). A message of the same name still waiting is dropped.
@@ -494,6 +503,31 @@ private:
     TCause FSelectedCalcFault;
     QString FStatusAnchorText; // the anchor's status text, whole
     std::optional<std::string> CalcLibraries() const;
+
+    // ---- the recovery copy of the unsaved changes (MainFormRecovery.cpp) ----
+    QTimer* FRecoveryTimer = nullptr;             // "RecoveryCopyTimer": the pause after the last change
+    std::unique_ptr<QThreadPool> FRecoveryWriter; // one thread: writes and removals in their order
+    std::string FRecoveryFolder, FStartsFolder;   // empty: no configuration folder, no copy
+    std::string FRecoveryToken;                   // this start's; empty: its file cannot be kept
+    std::string FInstallation;                    // the program's folder, named in the copy
+    int64_t FLastChangeAt = 0;                    // seconds since 1970
+    bool FRecoveryNotWrittenSaid = false;         // a copy not written is said once a start
+    // Sets up the copy and, once the window is shown, offers the copies of ended starts.
+    void CreateRecoveryCopy();
+    // After a change of the open project: the copy is written once the changes pause.
+    void RecoveryCopyFollowsChange();
+    // Writes this start's copy of a modified project (serialised here, written off the window's
+    // thread); for a project without changes the copy is removed.
+    void WriteRecoveryCopy();
+    // The changes were saved or given up: this start's copy goes.
+    void DropRecoveryCopy();
+    void RecoveryCopyNotWritten(const std::string& reason);
+    // Each copy of an ended start of this installation, once: Yes restores it, No removes it; a
+    // damaged or foreign copy is named, set aside.
+    void OfferRecoveryCopies();
+    // Opens the project with the copy's changes, shown changed, its file untouched; the copy
+    // (File) is replaced by this start's own.
+    void RestoreRecoveryCopy(const Recovery::TRecoveryCopy& copy, const std::string& file);
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----
     std::unique_ptr<TGLMaterialLibrary> glMaterialLib;

@@ -191,6 +191,7 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
             SetNoProjectState(true);
             FParameters->NewProject();
             UpdateWindowCaption();
+            DropRecoveryCopy();
         }
         return false;
     }
@@ -267,6 +268,7 @@ void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeR
             error = QString::fromUtf8(e.what());
         }
         if (!saved && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+        if (saved) DropRecoveryCopy();
     }
     // Caption, status bar and recent files follow also when nothing was saved.
     UpdateWindowCaption();
@@ -334,4 +336,5 @@ void TformQuelvoDuebelMain::MarkProjectDataChanged() {
     p.SetModified(true);
     p.OnChange = std::move(onChange);
     p.SelectedCaseOk = caseOk;
+    RecoveryCopyFollowsChange();
 }

@@ -213,7 +213,10 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     FParameters->SetModified(true);
     if (overviewActive) actCalcProject->trigger();
     RefreshAfterChange();
-    if (!modified) FParameters->SetModified(false);
+    if (!modified) {
+        FParameters->SetModified(false);
+        DropRecoveryCopy(); // nothing to keep, no changes' mark
+    }
     return true;
 }
 

@@ -688,6 +688,9 @@ def main():
         # then its first Open through the open dialog, which brings the drawing's first frame.
         proc.kill()
         proc.wait()
+        # The killed start's changes would be offered at the next start: this one measures a
+        # start without a project.
+        shutil.rmtree(os.path.join(work, ".config", ".quelvo", "Helmquad", "recovery"), ignore_errors=True)
         proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         window = find_window(s, proc)
         s.window = window

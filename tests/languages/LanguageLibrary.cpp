@@ -48,8 +48,8 @@ const std::set<int32_t>& ExpectedIds() {
         {20, 1, 43, 0}, {21, 1, 2, 0},  {22, 2, 10, 0}, {23, 1, 22, 0}, {24, 1, 3, 0},  {27, 1, 6, 0},
     };
     // Texts numbered apart from their group's run.
-    static const int32_t kApart[] = {80090, 80091, 80092, 80093, 80094, 80095, 80100, 80101,
-                                     80102, 80103, 80104, 80130, 80131, 80132, 80133};
+    static const int32_t kApart[] = {80090, 80091, 80092, 80093, 80094, 80095, 80100, 80101, 80102, 80103,
+                                     80104, 80110, 80111, 80112, 80113, 80130, 80131, 80132, 80133};
     static const std::set<int32_t> ids = [] {
         std::set<int32_t> result;
         for (const Group& g : kGroups)

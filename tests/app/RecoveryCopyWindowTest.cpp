@@ -1,0 +1,385 @@
+// The recovery copy on the real main window: a change is kept in a copy, a start that ended
+// without saving has its changes offered at the next start (Yes restores them, No drops them),
+// a running start's copy is never offered, a damaged copy is set aside and named, a copy that
+// cannot be written is said once.
+
+#include "tests/app/AppTestSupport.h"
+
+#include "app/core/RecoveryCopy.h"
+#include "dataobjects/UniMemoryStream.h"
+#include "dataobjects/UniObject.h"
+#include "platform/process/StartLiveness.h"
+#include "project/ProjectDocument.h"
+#include "project/TextIds.h"
+#include "project/ui/DateFormat.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A token whose start has ended: no start holds its file (there is none).
+constexpr const char* kEndedToken = "0123456789abcdef0123456789abcdef";
+
+// A start in a child process: it takes its token in Folder, tells it and waits to be killed.
+struct TChildStart {
+    pid_t Pid = -1;
+    std::string Token;
+    explicit TChildStart(const fs::path& folder) {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        Pid = fork();
+        if (Pid == 0) {
+            close(fds[0]);
+            const std::string token = Proc::ThisStartToken(folder);
+            if (write(fds[1], token.data(), token.size()) < 0) _exit(2);
+            close(fds[1]);
+            for (;;) pause();
+        }
+        close(fds[1]);
+        char buffer[64];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        close(fds[0]);
+        if (n > 0) Token.assign(buffer, size_t(n));
+    }
+    void Kill() {
+        if (Pid <= 0) return;
+        kill(Pid, SIGKILL);
+        waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+    ~TChildStart() { Kill(); }
+};
+
+std::string ReadBytes(const fs::path& file) {
+    std::string bytes;
+    Win::ReadWholeFile(file, bytes);
+    return bytes;
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void Leave(QWidget* control) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(control, &out);
+}
+
+class RecoveryCopyWindow : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (form) form->FinishRecoveryWrites();
+        form.reset();
+        EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
+    }
+    fs::path Config() const { return installation.Config() / ".quelvo" / "Helmquad"; }
+    fs::path Folder() const { return Recovery::RecoveryFolder(Config()); }
+    fs::path Starts() const { return Recovery::StartsFolder(Config()); }
+    std::string OwnToken() const { return Proc::ThisStartToken(Starts()); }
+    fs::path OwnCopy() const { return Recovery::CopyPath(Folder(), OwnToken()); }
+    QString File(const std::string& name) const {
+        return QString::fromStdString((installation.Path() / name).string());
+    }
+
+    // A start: the window made and shown, its offers answered (the answers are given before).
+    void Start() {
+        ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, false, recorder.Services()));
+        ASSERT_TRUE(WaitFor([&] {
+            return form->findChild<QObject*>(QStringLiteral("RecoveryOfferWhenShown")) == nullptr &&
+                   answers.Done() && QApplication::activeModalWidget() == nullptr;
+        }));
+        form->FinishRecoveryWrites();
+    }
+    // A start ended as a killed one does: the window goes without closing, and the copy it left
+    // is named after a start that has ended.
+    void Kill() {
+        form->FinishRecoveryWrites();
+        form.reset();
+        Recovery::TRecoveryCopy copy;
+        ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), copy), Recovery::TCopyState::Valid);
+        fs::remove(OwnCopy());
+        copy.Token = kEndedToken;
+        WriteTextFile(Recovery::CopyPath(Folder(), kEndedToken), Recovery::EncodeCopy(copy));
+    }
+    // The pause after the change is over: the timer is told so (no waiting), the copy written.
+    void ChangesPause() {
+        auto* timer = FindChild<QTimer>(form, "RecoveryCopyTimer");
+        ASSERT_TRUE(timer->isActive()) << "a change starts the pause";
+        timer->stop();
+        QMetaObject::invokeMethod(timer, "timeout");
+        form->FinishRecoveryWrites();
+        QApplication::processEvents();
+    }
+    void ChangePlateWidth(double width) {
+        form->Parameters()->Geometry->SetPlateWidthY(width);
+        form->Parameters()->SetModified(true);
+    }
+    // A copy of a start with the token, written as a start of Installation writes it.
+    void WriteCopy(const std::string& token, const std::string& project, int64_t changedAt,
+                   const std::string& installationFolder = Win::ProgramFolder().string()) {
+        TParameters document;
+        document.NewProject();
+        document.Geometry->SetPlateWidthY(377);
+        TMemoryStream stream;
+        ASSERT_TRUE(document.ProjectList->SaveToStream(stream, true, "", 0));
+        Recovery::TRecoveryCopy copy{
+            installationFolder, token, project, changedAt,
+            std::string(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size()))};
+        std::string reason;
+        ASSERT_TRUE(Recovery::WriteCopy(Folder(), copy, reason)) << reason;
+    }
+    static QString When(int64_t changedAt) {
+        return QDateTime::fromSecsSinceEpoch(changedAt).toString(ShortDateDisplayFormat() +
+                                                                 QStringLiteral(" hh:mm"));
+    }
+    QString StatusHint() const { return FindChild<QLabel>(form, "lblStatusbarHint")->text(); }
+
+    TTestApplicationFirst application;
+    TTestInstallation installation;
+    TMessageRecorder recorder;
+    TDialogAnswers answers;
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+};
+
+// A killed start's changes, typed into the project page or made in the input, come back with Yes:
+// the project shown changed, its file byte for byte as saved until Save, the old copy replaced by
+// this start's own.
+TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    answers.ChooseFile(File("plate.rzq"));
+    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    const std::string saved = ReadBytes(installation.Path() / "plate.rzq");
+    ASSERT_FALSE(saved.empty());
+
+    auto* designation = FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung");
+    designation->setText(QStringLiteral("Hall 7"));
+    Leave(designation);
+    ASSERT_NO_FATAL_FAILURE(ChangesPause());
+    ASSERT_TRUE(fs::exists(OwnCopy())) << "a typed project text is kept";
+    ChangePlateWidth(431);
+    ASSERT_NO_FATAL_FAILURE(ChangesPause());
+    const int64_t before = int64_t(std::time(nullptr));
+    EXPECT_EQ(ReadBytes(installation.Path() / "plate.rzq"), saved) << "the file waits for Save";
+    Recovery::TRecoveryCopy kept;
+    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), kept), Recovery::TCopyState::Valid);
+    EXPECT_EQ(kept.ProjectPath, (installation.Path() / "plate.rzq").string());
+    EXPECT_EQ(kept.Installation, installation.Bin().string());
+    EXPECT_LE(kept.ChangedAt, before);
+    EXPECT_GE(kept.ChangedAt, before - 60);
+    ASSERT_NO_FATAL_FAILURE(Kill());
+
+    answers.Press("Yes");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(
+        answers.Messages()[0],
+        QStringLiteral("An earlier start of the program ended before the changes to this project were "
+                       "saved: %1 (last changed %2). Restore the changes? Yes opens the project with them; "
+                       "its file stays as it is until you save it. No discards the changes.")
+            .arg(File("plate.rzq"), When(kept.ChangedAt)));
+    EXPECT_FALSE(form->NoProjectState());
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("*plate.rzq - Quelvo Helmquad"));
+    EXPECT_EQ(form->Parameters()->FileName, (installation.Path() / "plate.rzq").string());
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 431);
+    EXPECT_EQ(form->Parameters()->ProjectData->GetProjectDesignation(), u"Hall 7");
+    EXPECT_EQ(FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung")->text(), QStringLiteral("Hall 7"));
+    EXPECT_EQ(ReadBytes(installation.Path() / "plate.rzq"), saved);
+    EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{OwnToken() + ".recovery"})
+        << "this start's own copy replaced the old one";
+    Recovery::TRecoveryCopy own;
+    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), own), Recovery::TCopyState::Valid);
+    EXPECT_EQ(own.ChangedAt, kept.ChangedAt);
+    EXPECT_EQ(own.ProjectPath, kept.ProjectPath);
+
+    // Save writes the file and the copy goes.
+    FindChild<QAction>(form, "actSaveProject")->trigger();
+    form->FinishRecoveryWrites();
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("plate.rzq - Quelvo Helmquad"));
+    EXPECT_NE(ReadBytes(installation.Path() / "plate.rzq"), saved);
+    EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
+}
+
+TEST_F(RecoveryCopyWindow, NoDropsTheCopy) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    ChangePlateWidth(455);
+    ASSERT_NO_FATAL_FAILURE(ChangesPause());
+    ASSERT_NO_FATAL_FAILURE(Kill());
+
+    answers.Press("No");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_TRUE(answers.Messages()[0].contains(QStringLiteral(": a new project, never saved (last changed ")))
+        << answers.Messages()[0].toStdString();
+    EXPECT_TRUE(form->NoProjectState());
+    EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
+    form.reset();
+
+    // Nothing is offered again.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(answers.Messages().size(), 1u);
+}
+
+// The changes saved or given up: the copy goes, and the next start offers nothing.
+TEST_F(RecoveryCopyWindow, NoCopyIsLeftAfterASaveOrWhenTheChangesAreGivenUp) {
+    struct Row {
+        const char* what;
+        const char* command;
+        bool saveAs; // the file chosen in the save dialog; else No in the save question
+    };
+    const Row rows[] = {
+        {"Save as", "actSaveProjectAs", true},
+        {"Close, not saved", "actCloseProject", false},
+        {"New, not saved", "actNewProject", false},
+        {"Exit, not saved", "actExitProgram", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        ChangePlateWidth(480);
+        ASSERT_NO_FATAL_FAILURE(ChangesPause());
+        ASSERT_TRUE(fs::exists(OwnCopy()));
+        if (r.saveAs)
+            answers.ChooseFile(File("saved.rzq"));
+        else
+            answers.Press("No");
+        FindChild<QAction>(form, r.command)->trigger();
+        form->FinishRecoveryWrites();
+        EXPECT_TRUE(answers.Done());
+        EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
+        form.reset();
+        const size_t asked = answers.Messages().size();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(answers.Messages().size(), asked) << "nothing offered";
+        form.reset();
+    }
+}
+
+// A running start's copy is its own: neither this process's nor a live child's is offered; the
+// child's is once the child was killed. Another installation's copy is never offered.
+TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
+    TChildStart child(Starts());
+    ASSERT_EQ(child.Token.size(), 32u);
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(child.Token, "/home/e/child.rzq", 1700000000));
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(OwnToken(), "/home/e/own.rzq", 1700000100));
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, "/opt/another/bin"));
+    const std::vector<std::string> all = FilesIn(Folder());
+    ASSERT_EQ(all.size(), 3u);
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(answers.Messages().empty());
+    EXPECT_EQ(FilesIn(Folder()), all);
+    form.reset();
+
+    child.Kill();
+    answers.Press("No");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_TRUE(answers.Messages()[0].contains(QStringLiteral("/home/e/child.rzq")));
+    std::vector<std::string> left{OwnToken() + ".recovery", kEndedToken + std::string(".recovery")};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FilesIn(Folder()), left);
+}
+
+TEST_F(RecoveryCopyWindow, ADamagedCopyIsSetAsideAndNamed) {
+    fs::create_directories(Folder());
+    const fs::path damaged = Recovery::CopyPath(Folder(), kEndedToken);
+    WriteTextFile(damaged, "Quelvo Helmquad recovery copy\nversion 1\ninstallation /x\n");
+    answers.Press("OK");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_EQ(answers.Messages()[0],
+              QStringLiteral("The recovery copy %1 cannot be read: it is damaged or was not written by this "
+                             "program. It is not opened; it was set aside as %1.damaged.")
+                  .arg(QString::fromStdString(damaged.string())));
+    EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
+    EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{kEndedToken + std::string(".recovery.damaged")});
+}
+
+// A copy that cannot be written (a file where its folder goes) is said once in the status line;
+// the program goes on.
+TEST_F(RecoveryCopyWindow, ACopyThatCannotBeWrittenIsSaidOnce) {
+    fs::create_directories(Config());
+    WriteTextFile(Folder(), "a file in the folder's place");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    ChangePlateWidth(490);
+    ASSERT_NO_FATAL_FAILURE(ChangesPause());
+    const QString said = StatusHint();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("No recovery copy of the changes can be kept in %1: ")
+                                    .arg(QString::fromStdString(Folder().string()))))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(". The changes are kept only by saving the project.")));
+
+    FindChild<QLabel>(form, "lblStatusbarHint")->clear();
+    ChangePlateWidth(500);
+    ASSERT_NO_FATAL_FAILURE(ChangesPause());
+    EXPECT_EQ(StatusHint(), QString()) << "said once a start";
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 500);
+    EXPECT_EQ(ReadBytes(Folder()), "a file in the folder's place");
+}
+
+// The offer is said in the program's language, naming an unsaved new project in it.
+TEST_F(RecoveryCopyWindow, TheOfferIsInTheProgramsLanguage) {
+    struct Row {
+        int language;
+        const char* starts;
+        const char* unnamed;
+    };
+    const Row rows[] = {
+        {2, "Ein früherer Start des Programms", "ein neues, nie gespeichertes Projekt"},
+        {3, "An earlier start of the program", "a new project, never saved"},
+        {5, "Ohjelman aiempi käynnistys", "uusi projekti, jota ei ole tallennettu"},
+        {7, "Poprzednie uruchomienie programu", "nowy projekt, nigdy niezapisany"},
+        {8, "Un démarrage précédent du programme", "un nouveau projet, jamais enregistré"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.language);
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(r.language);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "", 1700000000));
+        answers.Press("No");
+        const size_t asked = answers.Messages().size();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_EQ(answers.Messages().size(), asked + 1);
+        const QString said = answers.Messages().back();
+        EXPECT_TRUE(said.startsWith(QString::fromUtf8(r.starts))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(r.unnamed) + QStringLiteral(" ("))) << said.toStdString();
+        EXPECT_TRUE(said.contains(When(1700000000))) << said.toStdString();
+        EXPECT_FALSE(fs::exists(Recovery::CopyPath(Folder(), kEndedToken)));
+        form.reset();
+    }
+}
+
+} // namespace
