@@ -422,6 +422,10 @@ def first_minutes(s, program, project, env, previews, shot):
     print("afterOpenCpuMs %.1f" % (cpu2 - cpu1))
     print("afterOpenFaults %d" % (faults2 - faults1), flush=True)
     previews_from(proc, "open", faults0, cpu0)
+    # Ended once its start guard's open mark has gone (2 s after the last first call of the driver
+    # at a place of the program, such as the first preview's): a kill while the mark stands is taken
+    # by the next start for a fault of the driver's.
+    s.pump(time.monotonic() + 3.0)
     proc.kill()
     proc.wait()
 
