@@ -2,9 +2,8 @@
 // calculated six-anchor project (bench/realwindow/corner_six.rzq) opened as a start with the file
 // named on the command line opens it. The program's start is followed (no shared contexts of the
 // toolkit, the scenes' context probed after the application is made) but for the OpenGL start
-// guard, which is not installed: its record's writes are not what is measured. The drawing's idle
-// work for the report's pictures is done before anything is timed, as an engineer who looks at the
-// window for a few seconds meets it. Timed, in this order:
+// guard, which is not installed: its record's writes are not what is measured. Nothing is made
+// ahead for the report's pictures: the first preview makes what it needs. Timed, in this order:
 //   PreviewFirstCall  the session's first print preview: from the command until the preview has
 //                     painted its page (it is then closed, untimed)
 //   Preview           a later one
@@ -212,14 +211,11 @@ int main(int argc, char** argv) {
         w.Viewer = w.Form->Grafik() ? w.Form->Grafik()->Document->View->Viewer : nullptr;
         if (w.Pages == nullptr || w.Viewer == nullptr || w.Form->NoProjectState())
             return Fail("the window shows no project with a drawing (no OpenGL?)");
-        // In English, calculated, on the table input page; the drawing's first frame drawn and the
-        // pictures' frame buffer and states made at idle (a picture buffer for the report's size
-        // and one for the few pixels drawn ahead).
+        // In English, calculated, on the table input page; the drawing's first frame drawn.
         w.Form->findChild<QAction*>(QStringLiteral("actSpracheEnglisch"))->trigger();
         w.Form->findChild<QAction*>(QStringLiteral("actCalcProject"))->trigger();
         ShowPage(w.Pages, "tsTableInput");
-        if (!RunUntil([&] { return w.Viewer->FrameCount > 0 && w.Viewer->PictureBufferCount() >= 2; }))
-            return Fail("the drawing made nothing ahead for the report's pictures");
+        if (!RunUntil([&] { return w.Viewer->FrameCount > 0; })) return Fail("the drawing drew no frame");
         TPaintCounter counter;
         qApp->installEventFilter(&counter);
         RunUntilQuiet(counter);

@@ -3,8 +3,8 @@
 // the print preview itself, shown until its first page is painted. Needs a display (xvfb-run).
 //
 // The benchmarks run in their order, in one process, with the plate drawing on screen as the
-// engineer sees it before asking for the first preview (its view has drawn a frame, and what the
-// window prepares at idle for the report's pictures is made). The first call of each is what the
+// engineer sees it before asking for the first preview (its view has drawn a frame; nothing is
+// made ahead for the report's pictures). The first call of each is what the
 // engineer's first preview of a session meets, beside the later calls; alone
 // (--benchmark_filter=RenderReportPictures or ='^PrintPreview') it shows that cost with nothing
 // else made before.
@@ -44,14 +44,6 @@ struct TBenchReport {
             QApplication::processEvents(QEventLoop::AllEvents, 50);
         viewer->Redraw();
         viewer->repaint();
-        // What the window prepares at idle: the pictures' frame buffer and a picture of a few pixels.
-        const QSize picture = DrawingPictureRequest();
-        Drawing.Drawing->PreparePictures(picture.width(), picture.height());
-        // The view has drawn: the window's delay before the preparation runs out at once here.
-        if (auto* delay = Drawing.Drawing->findChild<QTimer*>(QStringLiteral("picturePreparationTimer")))
-            delay->setInterval(0);
-        for (int i = 0; i < 1000 && viewer->PictureBufferCount() < 2; ++i)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
         Context.Project = &Drawing.Project;
         Context.Report = Report.get();
         Context.Tables = &Tables;

@@ -11,7 +11,6 @@
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/scene/SceneOpenGL.h"
-#include "platform/win/HeapSettings.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
@@ -26,7 +25,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
-#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -39,10 +37,6 @@ int32_t TGrafikanzeige::SetupDelayMs = 200;
 
 namespace {
 const char* const kFontPrefix = "\\fArial|b0|i0|c0|p34;";
-
-// What the first fill of the report takes in small blocks (the text layouts of a report of a few
-// pages, measured on a project of six anchors: about 2,650 pages of the heap).
-constexpr std::size_t kFirstReportHeapBytes = 11u << 20;
 
 void RunMessageLoopOnce() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -823,57 +817,6 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     }
     view->SetClientAreaColor(old);
     return picture;
-}
-
-void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height) {
-    TGLSceneViewer* viewer = Document->View->Viewer;
-    if (!viewer || Width <= 0 || Height <= 0 || !FPictureToPrepare.isEmpty()) return;
-    FPictureToPrepare = QSize(3 * Width, 3 * Height);
-    // The steps begin a while after the view's first frame: the command that brought that frame
-    // (an Open that shows the drawing) has painted the whole window by then, and the steps come
-    // after it instead of inside it.
-    auto* delay = new QTimer(this);
-    delay->setObjectName(QStringLiteral("picturePreparationTimer"));
-    delay->setSingleShot(true);
-    delay->setInterval(kPicturePreparationDelayMs);
-    connect(delay, &QTimer::timeout, viewer, [this, delay] {
-        delay->deleteLater();
-        PreparePictureStep(FPictureToPrepare);
-    });
-    if (viewer->FrameCount > 0)
-        delay->start();
-    else
-        connect(viewer, &TGLSceneViewer::FrameShown, delay, qOverload<>(&QTimer::start),
-                Qt::SingleShotConnection);
-}
-
-void TGrafikanzeige::PreparePictureStep(QSize Picture) {
-    TGLSceneViewer* viewer = Document->View->Viewer;
-    if (!Picture.isEmpty()) {
-        // The frame buffer, then the images the report's two pictures (the system and its loads)
-        // are read back into; an empty size: they stand, the few pixels come next.
-        constexpr int32_t reportPictures = 2;
-        const QSize next =
-            PrepareScenePictureBuffer(Picture.width(), Picture.height(), reportPictures) ? Picture : QSize();
-        QTimer::singleShot(0, viewer, [this, next] { PreparePictureStep(next); });
-        return;
-    }
-    // A picture of a few pixels, drawn as the report's are, has the driver make its states for
-    // pictures (they differ from the view's, which has samples).
-    Document->RenderToMetafile(8, 8, 1.0);
-    // The preview that asks for the pictures fills its report too, whose text layouts take some
-    // 11 MB of small blocks the first time: the heap's pages for them are written now, at idle.
-    PrepareHeapStep(1);
-}
-
-void TGrafikanzeige::PrepareHeapStep(int32_t Step) {
-    // A quarter more each step (the pages written before are taken again without faults), so that
-    // the window answers between them.
-    constexpr int32_t steps = 4;
-    QTimer::singleShot(0, Document->View->Viewer, [this, Step] {
-        PrepareHeapForSmallBlocks(kFirstReportHeapBytes / steps * Step);
-        if (Step < steps) PrepareHeapStep(Step + 1);
-    });
 }
 
 void TGrafikanzeige::KeepCamera() {

@@ -8,7 +8,6 @@
 #include "geometry/CADPointLists.h"
 
 #include <QObject>
-#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -82,17 +81,6 @@ public:
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored. Where the view has
     // no OpenGL viewer, no picture (a null image).
     QImage RenderPicture(int32_t Width, int32_t Height);
-    // Makes ahead, while the window is idle, what the first RenderPicture(Width, Height) would
-    // otherwise make inside the engineer's first request for it: the picture's frame buffer (two
-    // steps), the images the report's two pictures are read back into (a step each), the
-    // driver's states for drawing a picture (a picture of a few pixels) and the heap's pages for
-    // the report's first fill (PrepareHeapForSmallBlocks, a quarter a step). Begins
-    // kPicturePreparationDelayMs after the view has shown its first frame (the single-shot timer
-    // "picturePreparationTimer", a child of this object, until then); each step runs on its own
-    // from the event loop, so the window answers between them. Once per drawing; nothing without
-    // an OpenGL viewer.
-    void PreparePictures(int32_t Width, int32_t Height);
-    static constexpr int kPicturePreparationDelayMs = 1000;
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
     void RestoreCamera();
@@ -116,10 +104,6 @@ protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-    QSize FPictureToPrepare; // the picture asked for ahead, once; empty until then
-    void PreparePictureStep(QSize Picture);
-    // Step Step (1 to 4) of writing the heap's pages for the report's first fill, at idle.
-    void PrepareHeapStep(int32_t Step);
     // Entity operations (current colour, current object node).
     TCAD_Entity* AddCircleEntity(int16_t Color, const TPoint3D& Centre, double Thickness, double Radius);
     TCAD_Entity* AddLineEntity(int16_t Color, const TPoint3D& Start, const TPoint3D& End);

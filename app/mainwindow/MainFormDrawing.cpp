@@ -18,7 +18,6 @@
 #include "project/ColorParameters.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
-#include "report/FillReport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -65,9 +64,6 @@ void TformQuelvoDuebelMain::CreateDrawing() {
     FillPlateMaterials(*glMaterialLib);
     FGrafik = std::make_unique<TGrafikanzeige>(FParameters.get(), glMaterialLib.get(), panelGrafikSmall);
     FGrafik->DecimalSeparator = UniFormatSettings.DecimalSeparator;
-    // The report's first picture finds its frame buffer and the driver's states made at idle.
-    const QSize picture = DrawingPictureRequest();
-    FGrafik->PreparePictures(picture.width(), picture.height());
     SetDrawingNotifications();
     FQuickRules = std::make_unique<TEditExitProcs>(FParameters.get());
 

@@ -59,6 +59,23 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
                        rotateFirstFrameMs the press until the first frame, rotatePressCpuMs the
                        window thread's CPU until then
   (--skip-long ends the run there: no long session and no restart)
+With --open-first the run is only the engineer's first minutes, maximised (--previews at least 2):
+  emptyStartLongestWaitMs  the program started without a project: the longest wait for a ping
+                       answer in the 5 s after its window appeared
+  openMs, openCpuMs    the project opened through the open dialog (Ctrl+O): from Return until quiet,
+                       and the window thread's CPU over it
+  afterOpenLongestWaitMs  the longest wait for a ping answer in the 5 s after the Open painted;
+                       afterOpenCpuMs, afterOpenFaults the window thread's CPU and page faults then
+  openToFirstPreviewCpuMs, openToFirstPreviewFaults  the window thread's CPU and page faults from
+                       the Open's Return to the end of the first preview (quiet), the 5 s between
+                       them included
+  openPreviewFirstCpuMs, openPreviewFirstFaults, openPreviewLaterCpuMs, openPreviewLaterFaults,
+  openPreviewFirstToLaterCpu  the first preview's own (from its click until quiet), the later ones'
+                       median, the first's CPU over the later ones'
+  projectStartLongestWaitMs  the program started again with the project named on its command
+                       line: the longest wait in the 5 s after its window appeared
+  startToFirstPreviewCpuMs, startToFirstPreviewFaults, startPreview*  the same from the start's
+                       first instruction to the end of the first preview, and its previews'
 An input change must damage the small drawing (the lower left of the window) and change the
 value cell; otherwise the run stops with an error instead of timing a click that changed nothing.
 
@@ -320,6 +337,107 @@ def value_boxes(s):
     return sorted(boxes, key=lambda b: b[1])
 
 
+def first_minutes(s, program, project, env, previews, shot):
+    """--open-first: the program started empty, the project opened through the open dialog, the
+    window pinged for 5 s after the Open painted, then the previews (at least two); then the program
+    started again with the project named, pinged for 5 s after its window appeared, and the
+    previews again. Returns the running program."""
+    previews = max(2, previews)
+    bar_y, preview_x = 30 * SCALE, 146 * SCALE
+
+    def start(args):
+        proc = subprocess.Popen([program] + args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        s.window = find_window(s, proc)
+        return proc
+
+    def maximised():
+        s.window.configure(x=0, y=0, width=WINDOW_W, height=WINDOW_H)
+        s.d.sync()
+        s.quiet_after(time.monotonic() - 0.001, timeout=10)
+
+    def preview(proc):
+        """One print preview from the click until quiet, closed after; the window thread's page
+        faults and CPU ms at its click and at its end."""
+        before = thread_counters(proc.pid)
+        start_ = time.monotonic()
+        s.click(preview_x, bar_y)
+        end = start_ + 60
+        while not any(m[0] >= start_ for m in s.maps) and time.monotonic() < end:
+            s.pump(time.monotonic() + 0.005)
+        if not any(m[0] >= start_ for m in s.maps):
+            fail("the print preview opened no window")
+        t0, wx, wy, ww, wh = [m for m in s.maps if m[0] >= start_][0]
+        while time.monotonic() < end:
+            painted = sum(max(0, min(x + w, wx + ww) - max(x, wx)) * max(0, min(y + h, wy + wh) - max(y, wy))
+                          for t, x, y, w, h in s.damages if t >= t0)
+            if painted >= ww * wh // 2:
+                break
+            s.pump(time.monotonic() + 0.005)
+        if s.quiet_after(start_) is None:
+            fail("the print preview showed nothing")
+        after = thread_counters(proc.pid)
+        shot("first_minutes_preview")
+        s.key("Escape")
+        s.quiet_after(time.monotonic() - 0.001, timeout=10)
+        return before, after
+
+    def previews_from(proc, prefix, faults0, cpu0):
+        """The previews; the window thread's CPU and page faults from (faults0, cpu0) until the
+        first preview's end, the first preview's own and the later ones' median."""
+        shown = [preview(proc) for _ in range(previews)]
+        (f_before, c_before), (f_after, c_after) = shown[0]
+        print("%sToFirstPreviewCpuMs %.1f" % (prefix, c_after - cpu0))
+        print("%sToFirstPreviewFaults %d" % (prefix, f_after - faults0))
+        print("%sPreviewFirstCpuMs %.1f" % (prefix, c_after - c_before))
+        print("%sPreviewFirstFaults %d" % (prefix, f_after - f_before))
+        later = [(a_[0] - b_[0], a_[1] - b_[1]) for b_, a_ in shown[1:]]
+        print("%sPreviewLaterCpuMs %.1f" % (prefix, statistics.median(c[1] for c in later)))
+        print("%sPreviewLaterFaults %.0f" % (prefix, statistics.median(c[0] for c in later)))
+        print("%sPreviewFirstToLaterCpu %.2f" % (prefix, (c_after - c_before) / statistics.median(c[1] for c in later)),
+              flush=True)
+
+    # The program started empty; the project opened through the open dialog (Ctrl+O).
+    proc = start([])
+    longest, _ = ping_phase(s, s.window, 5.0)
+    print("emptyStartLongestWaitMs %.1f" % longest)
+    maximised()
+    s.click(WINDOW_W // 2, WINDOW_H * 60 // 100)  # the window active (an empty spot)
+    s.pump(time.monotonic() + 0.3)
+    s.key("o", ("Control_L",))
+    s.pump(time.monotonic() + 1.0)
+    s.type(project)
+    faults0, cpu0 = thread_counters(proc.pid)
+    begin = time.monotonic()
+    s.key("Return")
+    last = s.quiet_after(begin)
+    if last is None:
+        fail("the Open showed nothing")
+    shot("first_minutes_open")
+    faults1, cpu1 = thread_counters(proc.pid)
+    print("openMs %.1f" % ((last - begin) * 1000))
+    print("openCpuMs %.1f" % (cpu1 - cpu0))
+    longest, _ = ping_phase(s, s.window, 5.0)
+    faults2, cpu2 = thread_counters(proc.pid)
+    print("afterOpenLongestWaitMs %.1f" % longest)
+    print("afterOpenCpuMs %.1f" % (cpu2 - cpu1))
+    print("afterOpenFaults %d" % (faults2 - faults1), flush=True)
+    previews_from(proc, "open", faults0, cpu0)
+    # Ended once its start guard's open mark has gone (2 s after the last first call of the driver
+    # at a place of the program, such as the first preview's): a kill while the mark stands is taken
+    # by the next start for a fault of the driver's.
+    s.pump(time.monotonic() + 3.0)
+    proc.kill()
+    proc.wait()
+
+    # The program started with the project named: from its start to the end of the first preview.
+    proc = start([project])
+    longest, _ = ping_phase(s, s.window, 5.0)
+    print("projectStartLongestWaitMs %.1f" % longest, flush=True)
+    maximised()
+    previews_from(proc, "start", 0, 0.0)
+    return proc
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("bin")
@@ -336,6 +454,9 @@ def main():
     p.add_argument("--drag-ms", type=float, default=8.0)
     p.add_argument("--skip-long", action="store_true",
                    help="no long session and no restart with a first Open (only the figures before them)")
+    p.add_argument("--open-first", action="store_true",
+                   help="only the engineer's first minutes: an Open from an empty start, then a start "
+                        "with the project named (see openToFirstPreviewCpuMs)")
     p.add_argument("--graphic-tab", default="", help="X,Y of the graphic page's tab (layout pixels)")
     p.add_argument("--rotate-button", default="", help="X,Y of the graphic page's rotate button (layout pixels)")
     p.add_argument("--debug", action="store_true", help="print the damage of page switches and drags")
@@ -391,6 +512,9 @@ def main():
             env.pop(name, None)
         if SCALE != 1:
             env["QT_SCALE_FACTOR"] = str(SCALE)
+        if a.open_first:
+            proc = first_minutes(s, program, project, env, a.previews, shot)
+            return
         proc = subprocess.Popen([program, project], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         window = find_window(s, proc)

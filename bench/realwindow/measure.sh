@@ -20,7 +20,10 @@
 # the RSS figures <= A's;
 # inputChangeFaults, languageSwitchFaults and their Max (the worst single change or switch)
 # <= 3 x A's, their CpuMs <= 1.10 x A; startLongestWaitMs and afterOpenLongestWaitMs <= 100;
-# previewFirstMs <= 1.5 x previewLaterMs.
+# previewFirstMs <= 1.5 x previewLaterMs. With MEASURE_ARGS=--open-first (the first minutes only):
+# the longest waits after the starts and the Open <= 100 and <= 2 x A's + 20; the CPU from the Open
+# (the start) to the first preview's end <= A's, its page faults <= 1.1 x A's; the first preview's
+# own CPU <= 1.3 x a later one's and <= 1.15 x A's first.
 # Times in ms, memory in MB. Wall times move with the machine's load between runs of the same
 # build (by 1.3 to 2.5 x under a load of 35-42): read them with their range, and let the page
 # faults and the window thread's CPU times, which load moves little, decide where they disagree.
@@ -43,7 +46,7 @@ while [ $# -ge 2 ]; do
     shift 2
 done
 if [ $# -lt 2 ] || { [ "$scale" != 1 ] && [ -z "$screen" ]; }; then
-    sed -n '2,33p' "$0"
+    sed -n '2,36p' "$0"
     exit 2
 fi
 size_args=""

@@ -3,7 +3,12 @@ import sys, re, statistics
 figs = ["previewFirstCpuMs", "previewLaterCpuMs", "previewFirstToLaterCpu", "previewFirstMs", "previewLaterMs",
         "previewFirstFaults", "previewLaterFaults",
         "pageSwitchCpuMs", "pageSwitchFaults", "pageSwitchMs", "pageSwitchFirstCpuMs", "pageSwitchFirstFaults",
-        "rotateFrameCpuMs", "rotateFps"]
+        "rotateFrameCpuMs", "rotateFps",
+        "emptyStartLongestWaitMs", "afterOpenLongestWaitMs", "projectStartLongestWaitMs", "afterOpenCpuMs",
+        "afterOpenFaults", "openToFirstPreviewCpuMs", "openToFirstPreviewFaults", "openPreviewFirstCpuMs",
+        "openPreviewLaterCpuMs", "openPreviewFirstToLaterCpu", "startToFirstPreviewCpuMs",
+        "startToFirstPreviewFaults", "startPreviewFirstCpuMs", "startPreviewLaterCpuMs",
+        "startPreviewFirstToLaterCpu"]
 def read(path):
     runs = []
     for line in open(path):

@@ -218,10 +218,8 @@ TPictureBufferCounts& Counts() {
 // context and counted while it lives. It must go while that context is current.
 class TPictureFrameBuffer : public QOpenGLFramebufferObject {
 public:
-    // Without depth and stencil when asked: setAttachment adds them later.
-    TPictureFrameBuffer(int32_t w, int32_t h, bool depthAndStencil = true)
-        : QOpenGLFramebufferObject(w, h, Format(depthAndStencil)),
-          FContext(QOpenGLContext::currentContext()) {
+    TPictureFrameBuffer(int32_t w, int32_t h)
+        : QOpenGLFramebufferObject(w, h, Format()), FContext(QOpenGLContext::currentContext()) {
         ++Counts().Live;
     }
     ~TPictureFrameBuffer() override {
@@ -231,27 +229,17 @@ public:
     TPictureFrameBuffer(const TPictureFrameBuffer&) = delete;
     TPictureFrameBuffer& operator=(const TPictureFrameBuffer&) = delete;
     bool Drawn = false; // a picture has been drawn into it
-    // Images of its size, their pages faulted in ahead, that the next pictures drawn into it are
-    // read back into and handed over as.
-    std::vector<QImage> Ready;
 
 private:
-    static QOpenGLFramebufferObjectFormat Format(bool depthAndStencil) {
+    static QOpenGLFramebufferObjectFormat Format() {
         QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(depthAndStencil ? QOpenGLFramebufferObject::CombinedDepthStencil
-                                             : QOpenGLFramebufferObject::NoAttachment);
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
         return format;
     }
     QPointer<QOpenGLContext> FContext;
 };
 
 namespace {
-
-// Gives a valid picture frame buffer made without them its depth and stencil.
-void AddDepthAndStencil(QOpenGLFramebufferObject& fbo) {
-    if (fbo.isValid() && fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil)
-        fbo.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-}
 
 // The off-screen target of RenderToImage: one context in the shared group with its surface, and
 // one frame buffer (depth and stencil) per picture size. Made on the first render and kept
@@ -453,10 +441,6 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Height = oldH;
     HasRenderingContext = oldCtx;
     QImage img;
-    if (!fbo.Ready.empty()) {
-        img = std::move(fbo.Ready.back());
-        fbo.Ready.pop_back();
-    }
     const bool read = ReadBack(fbo.size(), QImage::Format_ARGB32_Premultiplied, img);
     DRIVER("framebuffer.release", fbo.release());
     if (read) return img;
@@ -483,20 +467,6 @@ QImage TGLSceneBuffer::RenderToImage(int32_t w, int32_t h, double pixelsPerInch)
     if (TPictureFrameBuffer* fbo = target->Bind(w, h)) img = RenderInto(*fbo, pixelsPerInch);
     target->DoneCurrent();
     return img;
-}
-
-bool PrepareScenePictureBuffer(int32_t w, int32_t h, int32_t Pictures) {
-    if (w <= 0 || h <= 0) return false;
-    for (TGLSceneViewer* viewer : DrawnViewers()) {
-        if (!viewer->isValid()) continue;
-        const TCurrentContextGuard previous;
-        // Each step makes driver objects for the first time.
-        viewer->makeCurrent();
-        const bool more = viewer->PreparePictureBuffer(w, h, Pictures);
-        viewer->doneCurrent();
-        return more;
-    }
-    return false;
 }
 
 namespace {
@@ -900,48 +870,12 @@ void TGLSceneViewer::resizeEvent(QResizeEvent* e) {
 TPictureFrameBuffer* TGLSceneViewer::PictureBuffer(int32_t w, int32_t h) {
     std::unique_ptr<TPictureFrameBuffer>& fbo = FPictureBuffers[{w, h}];
     if (!fbo) fbo = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h));
-    DRIVER("framebuffer.attach", AddDepthAndStencil(*fbo)); // one made ahead may still lack them
     if (!fbo->isValid() || !DRIVER("framebuffer.bind", fbo->bind())) {
         DRIVER("framebuffer.delete", fbo.reset());
         FPictureBuffers.erase({w, h});
         return nullptr;
     }
     return fbo.get();
-}
-
-bool TGLSceneViewer::PreparePictureBuffer(int32_t w, int32_t h, int32_t Pictures) {
-    const auto found = FPictureBuffers.find({w, h});
-    if (found == FPictureBuffers.end()) {
-        auto colour = DRIVER("framebuffer.create", std::make_unique<TPictureFrameBuffer>(w, h, false));
-        if (!colour->isValid()) {
-            DRIVER("framebuffer.delete", colour.reset());
-            return false;
-        }
-        FPictureBuffers.emplace(std::pair{w, h}, std::move(colour));
-        return true;
-    }
-    TPictureFrameBuffer& fbo = *found->second;
-    const bool images = std::ssize(fbo.Ready) < Pictures;
-    if (fbo.attachment() != QOpenGLFramebufferObject::CombinedDepthStencil) {
-        DRIVER("framebuffer.attach", AddDepthAndStencil(fbo));
-        if (!fbo.isValid()) {
-            DRIVER("framebuffer.delete", FPictureBuffers.erase(found));
-            return false;
-        }
-        return images;
-    }
-    if (!images) return false;
-    // Written all over: every page is the process's now.
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    if (image.isNull()) return false;
-    fbo.Ready.push_back(std::move(image));
-    return std::ssize(fbo.Ready) < Pictures;
-}
-
-size_t TGLSceneViewer::PictureImagesReady(int32_t w, int32_t h) const {
-    const auto found = FPictureBuffers.find({w, h});
-    return found == FPictureBuffers.end() ? 0 : found->second->Ready.size();
 }
 
 void TGLSceneViewer::FreePictureBuffers() {

@@ -100,16 +100,6 @@ private:
     TMatrix4x4 FullMatrix() const;
 };
 
-// Makes ahead, one step per call, the frame buffer that RenderToImage draws a w x h picture into,
-// in the context of the first viewer that has drawn a frame: its colour, then its depth and
-// stencil (the driver clears a few megabytes for each), then one at a time the images that the
-// next Pictures pictures of that size are read back into and handed over as (their pages are
-// faulted in now, not while the engineer waits for the pictures: fresh memory costs a picture
-// several times its drawing). True while a step remains; false once all stand, or when no viewer
-// has drawn yet or the buffer cannot be made (the picture then makes what it needs). The caller's
-// context is current again afterwards.
-bool PrepareScenePictureBuffer(int32_t w, int32_t h, int32_t Pictures = 0);
-
 // The context every scene context shares its display lists and textures with: the application's
 // shared context where it made one, else the one the probe made; null without OpenGL.
 QOpenGLContext* SceneShareContext();
@@ -183,12 +173,6 @@ public:
     int64_t FrameBuffersMade() const { return FFrameBuffersMade; }
     // How many picture frame buffers the viewer keeps.
     size_t PictureBufferCount() const { return FPictureBuffers.size(); }
-    // With the viewer's context current: one step of making the picture frame buffer of w x h
-    // and the images of Pictures pictures ahead (PrepareScenePictureBuffer); true while a step
-    // remains.
-    bool PreparePictureBuffer(int32_t w, int32_t h, int32_t Pictures = 0);
-    // The images made ahead for pictures of w x h that no picture has taken yet.
-    size_t PictureImagesReady(int32_t w, int32_t h) const;
 
 signals:
     // A frame has been drawn and painted into the window.

@@ -19,13 +19,3 @@ inline constexpr std::size_t kHeapStartBlock = 8u << 20;
 // 16 MiB, and it goes on adjusting them for larger blocks). Does nothing where the C library
 // adjusts no such thresholds.
 void PrepareHeapForRepaints();
-
-// Called at idle, after PrepareHeapForRepaints, before a command that takes many small blocks for
-// the first time in a session (the first print preview fills its report): takes Bytes in blocks
-// far below the mapping threshold, writes a byte of each of their pages and gives them back, last
-// first, so that they join the heap's top again. Fresh pages of the top cost a page fault each when
-// first written; afterwards the top holds that many written pages (it stays below the trim
-// threshold the start block set, twice kHeapStartBlock, and is kept) and the command's blocks come
-// from them. Bytes is capped at kHeapStartBlock * 3 / 2. Does nothing where the C library adjusts
-// no such thresholds.
-void PrepareHeapForSmallBlocks(std::size_t Bytes);

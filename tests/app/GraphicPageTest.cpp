@@ -5,7 +5,6 @@
 // separator, the wheel does not zoom while the editor is open).
 
 #include "tests/app/AppTestSupport.h"
-#include "tests/support/PicturePreparation.h"
 #include "tests/support/ProcessLocale.h"
 
 #include "app/widgets/InfoFenster.h"
@@ -854,20 +853,6 @@ TEST_F(GraphicPage, NothingCoversTheSmallDrawingAtAnySize) {
                 }
         }
     }
-}
-
-// At idle after the drawing's first frame the window makes the report's picture buffer ahead, of the
-// size the report asks for: the report's first picture then makes none.
-TEST_F(GraphicPage, TheReportsPictureBufferIsMadeAtIdle) {
-    TGLSceneViewer* viewer = form->Grafik()->Document->View->Viewer;
-    ASSERT_TRUE(BeginPicturePreparationNow(form->Grafik()));
-    ASSERT_TRUE(WaitFor([viewer] { return viewer->PictureBufferCount() == 2; }))
-        << "the picture's buffer and the few pixels' one; " << viewer->PictureBufferCount() << " made";
-    const int live = PictureBufferCounts().Live;
-    const QSize request = DrawingPictureRequest();
-    const QImage picture = form->Grafik()->RenderPicture(request.width(), request.height());
-    EXPECT_EQ(PictureBufferCounts().Live, live);
-    EXPECT_EQ(picture.size(), 3 * request);
 }
 
 namespace {

@@ -22,13 +22,10 @@
 #include "project/ParamIds.h"
 #include "project/PlateOutline.h"
 #include "project/ProjectDocument.h"
-#include "tests/support/PicturePreparation.h"
-#include "tests/support/WaitFor.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -679,36 +676,27 @@ int CountNear(const QImage& img, TColor c, int tolerance) {
 }
 } // namespace
 
-// The pictures are prepared at idle a while after the view has shown its first frame: the
-// picture's frame buffer, the images of the report's two pictures and a picture of a few pixels.
-// Nothing is made with that frame. The first picture then makes no frame buffer, and is drawn as
-// any other.
-TEST_F(DrawingGL, PicturesPreparedAtIdleAreDrawnInTheBufferMadeAhead) {
+// Nothing is made for the pictures ahead: the first picture makes its frame buffer in the view's
+// context, and the report's second picture of that size is drawn into the same one.
+TEST_F(DrawingGL, TheFirstPictureMakesTheBufferTheNextOnesAreDrawnIn) {
     TGLSceneViewer* viewer = Drawing->Document->View->Viewer;
     ASSERT_NE(viewer, nullptr);
-    Drawing->PreparePictures(200, 150);
-    const QTimer* delay = Drawing->findChild<QTimer*>(QStringLiteral("picturePreparationTimer"));
-    ASSERT_NE(delay, nullptr);
-    ASSERT_TRUE(WaitFor([viewer, delay] { return viewer->FrameCount > 0 && delay->isActive(); }));
-    EXPECT_EQ(delay->interval(), TGrafikanzeige::kPicturePreparationDelayMs);
-    EXPECT_EQ(viewer->PictureBufferCount(), 0u) << "nothing made with the first frame";
-    ASSERT_TRUE(BeginPicturePreparationNow(Drawing.get()));
-    WaitFor([viewer] { return viewer->PictureBufferCount() >= 2; });
-    ASSERT_EQ(viewer->PictureBufferCount(), 2u) << "the picture's buffer and the few pixels' one";
-    EXPECT_EQ(viewer->PictureImagesReady(600, 450), 2u) << "the images of the report's two pictures";
-    const int live = PictureBufferCounts().Live;
     Project.Loads->SetPermanentN(12500);
     Drawing->RedrawAll();
+    ASSERT_FALSE(viewer->grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    const size_t made = viewer->PictureBufferCount();
+    const int live = PictureBufferCounts().Live;
     Project.ProjectData->SetShowLoads(false);
     const QImage system = Drawing->RenderPicture(200, 150);
-    EXPECT_EQ(PictureBufferCounts().Live, live);
-    EXPECT_EQ(viewer->PictureImagesReady(600, 450), 1u);
+    EXPECT_EQ(viewer->PictureBufferCount(), made + 1);
+    EXPECT_EQ(PictureBufferCounts().Live, live + 1);
+    Project.ProjectData->SetShowLoads(true);
+    const QImage loads = Drawing->RenderPicture(200, 150);
+    EXPECT_EQ(viewer->PictureBufferCount(), made + 1);
+    EXPECT_EQ(PictureBufferCounts().Live, live + 1);
     ASSERT_EQ(system.size(), QSize(600, 450));
+    ASSERT_EQ(loads.size(), QSize(600, 450));
     EXPECT_GT(CountNear(system, ACIColor(20), 8), 200); // the dimensions
-    // Once is enough: a second call prepares nothing more.
-    Drawing->PreparePictures(300, 150);
-    for (int i = 0; i < 20; ++i) QApplication::processEvents();
-    EXPECT_EQ(viewer->PictureBufferCount(), 2u);
 }
 
 TEST_F(DrawingGL, ReportPicturesAndTheCameraAfterwards) {

@@ -8,7 +8,6 @@
 // The GNU C library's own heap (a sanitizer's allocator replaces it and keeps no such thresholds).
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 #include <malloc.h>
-#include <sys/resource.h>
 
 namespace {
 
@@ -38,7 +37,6 @@ enum : int {
     kHeapGivenBack = 3,
     kLargerStillMapped = 4,
     kNotRaised = 5,
-    kFaultedIn = 6,
 };
 
 // Passing blocks of a few megabytes (a frame of 1280 x 1024 pixels and half of one), taken and
@@ -75,31 +73,6 @@ int LargerBlocksStillRaiseTheThresholds() {
     return mapped ? kNotRaised : kHeld;
 }
 
-// The calling thread's page faults so far.
-long PageFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
-
-// A command's small blocks after the start (a report's text layouts: 6 MB in blocks of 1 KiB,
-// each written), after PrepareHeapForSmallBlocks of 8 MB in `Steps` growing calls (none: 0): kFaultedIn when
-// more than a tenth of their pages were faulted in while they were taken.
-int SmallBlocksOfACommand(int Steps) {
-    PrepareHeapForRepaints();
-    for (int step = 1; step <= Steps; ++step) PrepareHeapForSmallBlocks((8u << 20) / Steps * step);
-    constexpr size_t size = 1024, count = 6 * 1024, pages = size * count / 4096;
-    static void* blocks[count]; // nothing of the check's own taken while it counts
-    const long before = PageFaults();
-    for (void*& block : blocks) {
-        block = std::malloc(size);
-        if (block) static_cast<volatile char*>(block)[size / 2] = 1;
-    }
-    const long faults = PageFaults() - before;
-    for (void* block : blocks) std::free(block);
-    return faults > static_cast<long>(pages / 10) ? kFaultedIn : kHeld;
-}
-
 } // namespace
 
 TEST(HeapSettings, PassingBlocksOfAFewMegabytesStayInTheHeap) {
@@ -110,16 +83,6 @@ TEST(HeapSettings, PassingBlocksOfAFewMegabytesStayInTheHeap) {
 TEST(HeapSettings, LargerBlocksStillRaiseTheThresholdsAsTheLibraryAdjustsThem) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(LargerBlocksStillRaiseTheThresholds()), testing::ExitedWithCode(kHeld), "");
-}
-
-// After the heap was prepared at idle, a command's small blocks find written pages; without, their
-// pages are faulted in as they are taken (which shows that the check sees them).
-TEST(HeapSettings, APreparedHeapHoldsWrittenPagesForACommandsSmallBlocks) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(1)), testing::ExitedWithCode(kHeld), "") << "at once";
-    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(4)), testing::ExitedWithCode(kHeld), "")
-        << "a quarter a step";
-    EXPECT_EXIT(std::exit(SmallBlocksOfACommand(0)), testing::ExitedWithCode(kFaultedIn), "");
 }
 
 #endif

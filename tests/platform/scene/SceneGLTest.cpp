@@ -22,8 +22,6 @@
 
 #include <GL/gl.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -826,98 +824,37 @@ TEST_F(SceneGL, PictureBuffersAreFreedInTheirContextWhenItGoes) {
     }
 }
 
-// The picture buffer made ahead, a step per call, once a viewer has drawn: its colour, then its
-// depth and stencil. A picture of its size is drawn in it, with its depth (the green square drawn
-// after the red one but behind it stays hidden), also when only its colour was made ahead. Each
-// step, and the first picture drawn into it, is a guarded span.
-TEST_F(SceneGL, APictureBufferMadeAheadIsThePicturesWithItsDepth) {
+// A picture drawn in the buffer a viewer makes for it has its depth and stencil: the green square
+// drawn after the red one but behind it stays hidden. The buffer is made by the first picture of
+// its size, inside a guarded span, and each picture is an image of its own.
+TEST_F(SceneGL, APictureIsDrawnWithItsDepthInTheBufferItsFirstDrawingMade) {
     TSquare behind(Qt::green, 20, -10); // 40 x 40 units, 10 units behind the red square
     scene.Add(&behind);
     TGLSceneBuffer b;
     b.Scene = &scene;
     b.Camera = &cam;
     b.BackgroundColor = Qt::blue;
-    for (const int steps : {2, 1}) {
-        SCOPED_TRACE(steps == 2 ? "made ahead" : "only its colour made ahead");
-        TInstalledGuard installed;
-        const TPictureBufferCounts before = PictureBufferCounts();
-        EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // no viewer has drawn yet
-        EXPECT_EQ(PictureBufferCounts().Live, before.Live);
-        TGLSceneViewer drawn;
-        drawn.resize(100, 100);
-        drawn.Buffer.Scene = &scene;
-        drawn.Buffer.Camera = &cam;
-        ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
-        EXPECT_TRUE(PrepareScenePictureBuffer(300, 150));
-        EXPECT_EQ(drawn.PictureBufferCount(), 1u);
-        if (steps == 2) {
-            EXPECT_FALSE(PrepareScenePictureBuffer(300, 150));
-            EXPECT_FALSE(PrepareScenePictureBuffer(300, 150)); // it stands
-        }
-        const QImage picture = b.RenderToImage(300, 150);
+    TInstalledGuard installed;
+    const TPictureBufferCounts before = PictureBufferCounts();
+    TGLSceneViewer drawn;
+    drawn.resize(100, 100);
+    drawn.Buffer.Scene = &scene;
+    drawn.Buffer.Camera = &cam;
+    ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
+    EXPECT_EQ(drawn.PictureBufferCount(), 0u) << "none before a picture asks for it";
+    QImage pictures[2];
+    for (QImage& picture : pictures) {
+        picture = b.RenderToImage(300, 150);
         EXPECT_EQ(drawn.PictureBufferCount(), 1u);
         EXPECT_EQ(PictureBufferCounts().Live, before.Live + 1);
         ASSERT_EQ(picture.size(), QSize(300, 150));
         EXPECT_EQ(picture.pixelColor(150, 75), QColor(255, 0, 0));
         EXPECT_EQ(picture.pixelColor(150 + 45, 75), QColor(0, 255, 0));
         EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
-        installed.Guard.Settle();
-        EXPECT_FALSE(installed.Guard.MarkOnDisk());
-    }
-}
-
-// The window thread's page faults so far.
-long ThreadPageFaults() {
-    rusage usage{};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt + usage.ru_majflt;
-}
-
-// The images of the pictures made ahead with the picture buffer, a step each, their pages faulted
-// in then: the next pictures of that size are read back into them (their pages are not faulted in
-// while the pictures are drawn) and take them over; later pictures make their own.
-TEST_F(SceneGL, PicturesAreReadBackIntoImagesMadeAhead) {
-    TGLSceneViewer drawn;
-    drawn.resize(100, 100);
-    drawn.Buffer.Scene = &scene;
-    drawn.Buffer.Camera = &cam;
-    ASSERT_FALSE(drawn.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
-    const QSize size(1200, 1000);
-    const long pages = size.width() * size.height() * 4 / 4096;
-    std::vector<bool> steps;
-    while (steps.size() < 8) {
-        steps.push_back(PrepareScenePictureBuffer(size.width(), size.height(), 2));
-        if (!steps.back()) break;
-    }
-    EXPECT_EQ(steps, (std::vector<bool>{true, true, true, false})) << "colour, depth and stencil, two images";
-    EXPECT_FALSE(PrepareScenePictureBuffer(size.width(), size.height(), 2)) << "they stand";
-    EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 2u);
-
-    TGLSceneBuffer b;
-    b.Scene = &scene;
-    b.Camera = &cam;
-    b.BackgroundColor = Qt::blue;
-    const long before = ThreadPageFaults();
-    QImage pictures[3];
-    pictures[0] = b.RenderToImage(size.width(), size.height());
-    pictures[1] = b.RenderToImage(size.width(), size.height());
-    const long faults = ThreadPageFaults() - before;
-    EXPECT_EQ(drawn.PictureImagesReady(size.width(), size.height()), 0u);
-#if !defined(__SANITIZE_ADDRESS__)
-    // (The address sanitizer's shadow memory faults pages of its own.)
-    EXPECT_LT(faults, pages / 2) << "an image is " << pages << " pages";
-#else
-    (void)faults;
-    (void)pages;
-#endif
-    pictures[2] = b.RenderToImage(size.width(), size.height());
-    for (const QImage& picture : pictures) {
-        ASSERT_EQ(picture.size(), size);
-        EXPECT_EQ(picture.pixelColor(600, 500), QColor(255, 0, 0));
-        EXPECT_EQ(picture.pixelColor(5, 5), QColor(0, 0, 255));
-        EXPECT_EQ(picture.pixelColor(1195, 995), QColor(0, 0, 255));
     }
     EXPECT_NE(pictures[0].constBits(), pictures[1].constBits()) << "each picture an image of its own";
+    installed.Guard.Settle();
+    EXPECT_FALSE(installed.Guard.MarkOnDisk());
 }
 
 // A picture buffer made while another context was current belongs to that one: the viewer frees it
