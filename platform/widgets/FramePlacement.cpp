@@ -16,6 +16,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 
@@ -144,6 +145,24 @@ void AskClientArea(QWidget& window, const QRect& client) {
     if (handle != nullptr && !whole && handle->geometry() != client) handle->setGeometry(client);
 }
 
+// Asks for the client area's size of a shown window alone, as the window has it now or someone
+// else gave it: its place stays where the window system has it. The toolkit asks for a place with
+// every size.
+void AskClientSize(QWidget& window, const QSize& size) {
+    xcb_connection_t* connection = X11Connection();
+    const QWindow* handle = window.windowHandle();
+    if (connection == nullptr || handle == nullptr || handle->handle() == nullptr) {
+        window.resize(size);
+        return;
+    }
+    const qreal ratio = handle->devicePixelRatio();
+    const std::array<uint32_t, 2> values{uint32_t(std::max(1, qRound(size.width() * ratio))),
+                                         uint32_t(std::max(1, qRound(size.height() * ratio)))};
+    xcb_configure_window(connection, static_cast<xcb_window_t>(handle->winId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values.data());
+    xcb_flush(connection);
+}
+
 // Follows a window placed by its outer bounds until its frame has them (TFrameFit): at each report
 // of the window system about the window (its size, place or properties: the window manager tells
 // the frame it put around a window in a property of it, _NET_FRAME_EXTENTS, which the toolkit
@@ -188,11 +207,16 @@ public:
     }
 
     // A window placed while shown asks for its client area at once.
-    void Ask(const TFitRect& client) {
+    void Ask(const TFitRect& client, bool sizeOnly = false) {
         waitOver_ = false;
         answered_ = false;
         wait_->start();
-        if (window_ != nullptr) AskClientArea(*window_, ToQt(client));
+        if (window_ == nullptr) return;
+        if (sizeOnly) {
+            AskClientSize(*window_, QSize(client.Width, client.Height));
+        } else {
+            AskClientArea(*window_, ToQt(client));
+        }
     }
 
 protected:
@@ -262,7 +286,7 @@ private:
         report.WaitOver = waitOver_;
         report.Answered = answered_;
         const TFitStep step = NextFitStep(fit_, report);
-        if (step.Ask) Ask(step.Client);
+        if (step.Ask) Ask(step.Client, step.SizeOnly);
         switch (fit_.Phase) {
         case TFitPhase::AwaitingFrame:
             if (!wait_->isActive() && !waitOver_) wait_->start();

@@ -47,11 +47,13 @@ TFitStep Ask(TFrameFit& fit, const TFitRect& reported, const TFitRect& client, b
     fit.Asked = client;
     fit.Framed = framed;
     fit.Asks = 1;
+    fit.Pending = true;
     return {true, client};
 }
 
-// The client area that gives the frame the bounds, less what someone else changed: their size or
-// their place stays. Nothing to ask when they changed both, or when the window already has it.
+// The client area that gives the frame the bounds, less what someone else changed: the size they
+// gave or their place stays. Nothing to ask when they changed both, or when the window already
+// has it.
 TFitStep FitTo(TFrameFit& fit, const TFitReport& report, const TFitFrame& frame) {
     const bool sizeOurs = !fit.Sized;
     const bool placeOurs = !fit.Moved;
@@ -61,8 +63,8 @@ TFitStep FitTo(TFrameFit& fit, const TFitReport& report, const TFitFrame& frame)
     }
     TFitRect client = ClientArea(fit.Outer, frame);
     if (!sizeOurs) {
-        client.Width = report.Client.Width;
-        client.Height = report.Client.Height;
+        client.Width = fit.Given.Width;
+        client.Height = fit.Given.Height;
     }
     if (!placeOurs) {
         client.X = report.Client.X;
@@ -116,16 +118,10 @@ TFrameFit FitShown(const TFitRect& outer, const TFitFrame& frame, const TFitRect
     return fit;
 }
 
-TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
-    if (fit.Phase == TFitPhase::Ended) return {};
-    if (!report.Normal) {
-        fit.Phase = TFitPhase::Ended;
-        return {};
-    }
-    if (!report.Frame.Known()) {
-        fit.Moved = !PlaceOurs(fit, report.Client);
-        fit.Sized = !SizeOurs(fit, report.Client);
-    }
+namespace {
+
+// The step of the phase.
+TFitStep Follow(TFrameFit& fit, const TFitReport& report) {
     switch (fit.Phase) {
     case TFitPhase::AwaitingFrame:
         if (report.Frame.Known()) return FitTo(fit, report, report.Frame);
@@ -140,6 +136,7 @@ TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
         if (!report.Answered) return {};
         if (Undone(fit, report) && fit.Asks < kFitAsks) {
             ++fit.Asks;
+            fit.Pending = true;
             return {true, fit.Asked};
         }
         // The window manager's own choice, or the engineer's: the window keeps it.
@@ -156,4 +153,33 @@ TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
         break;
     }
     return {};
+}
+
+} // namespace
+
+TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
+    if (fit.Phase == TFitPhase::Ended) return {};
+    if (!report.Normal) {
+        fit.Phase = TFitPhase::Ended;
+        return {};
+    }
+    if (!report.Frame.Known()) fit.Moved = !PlaceOurs(fit, report.Client);
+    // A size neither the fit's nor the one someone else gave before: theirs from now on, also
+    // where the window manager gave it as it framed the window.
+    const bool sized = !SizeOurs(fit, report.Client) && !(fit.Sized && SameSize(report.Client, fit.Given));
+    const bool pending = fit.Pending;
+    if (sized) {
+        fit.Sized = true;
+        fit.Given = report.Client;
+        fit.Asked.Width = report.Client.Width;
+        fit.Asked.Height = report.Client.Height;
+    }
+    if (report.Client == fit.Asked) fit.Pending = false;
+    TFitStep step = Follow(fit, report);
+    if (sized && pending && !step.Ask) {
+        // The fit's own ask may still be on its way behind the size: the size goes after it.
+        step = {true, report.Client, true};
+        fit.Pending = true;
+    }
+    return step;
 }

@@ -49,11 +49,17 @@ struct TFrameFit {
     TFitRect Asked;      // the client area the window last asked for (or was given before it was shown)
     bool Framed = false; // asked for with a known frame
     int32_t Asks = 0;
-    // Moved or sized by someone else while no frame was known, as the last report without one
-    // said: once the window manager puts the window into a frame, its place and size on the way
-    // say nothing of the engineer's.
+    // Moved by someone else while no frame was known, as the last report without one said: once
+    // the window manager puts the window into a frame, its place on the way says nothing of the
+    // engineer's.
     bool Moved = false;
+    // Sized by someone else (the engineer, a rule or a tiling window manager) at any report,
+    // framed or not: the window manager keeps the size while it frames the window. From then on
+    // the fit asks for no size but `Given`, the last size someone else gave.
     bool Sized = false;
+    TFitRect Given;
+    // An ask of the fit the window was not seen to have yet.
+    bool Pending = false;
     // The client areas the window had from the fit: those given or asked for, and those it had
     // when it asked (a window manager that undoes an ask goes back to one of them). The oldest
     // give way to newer ones.
@@ -72,6 +78,9 @@ struct TFitReport {
 struct TFitStep {
     bool Ask = false; // ask for the client area `Client`; the phase's short wait starts again
     TFitRect Client;
+    // Ask for `Client`'s size alone, which someone else gave: an ask of the fit sent before it
+    // was seen may reach the window manager after it, and would undo it; this one comes later.
+    bool SizeOnly = false;
 };
 
 // The client area that gives a frame `frame` the bounds `outer`.
@@ -91,6 +100,8 @@ TFrameFit FitShown(const TFitRect& outer, const TFitFrame& frame, const TFitRect
 // someone else (the engineer, the window manager's own choice), which keeps them, and one sized
 // by someone else while it waits for a late frame. Of a window where only one of them was
 // changed, the other is still fitted: a frame that comes late never moves the window back over
-// where the engineer put it, and still gives the bounds their size. An ask that the window
-// manager answered by going back to a client area the window had from the fit is made again.
+// where the engineer put it, and still gives the bounds their size. A size someone else gave is
+// never undone: also one given as the frame comes, and one seen after the fit asked (asked for
+// once more, so that it outlasts the fit's ask). An ask that the window manager answered by going
+// back to a client area the window had from the fit is made again.
 TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report);

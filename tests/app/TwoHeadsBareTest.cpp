@@ -178,4 +178,53 @@ TEST_F(TwoHeadsBare, AFrameToldLateSizesTheWindowAndNeverMovesItBackOverTheEngin
     }
 }
 
+// A size given the window as its frame comes (by a window-manager rule, a tiling window manager
+// or the engineer, told in the same moment as the frame) is kept: the window is only placed so
+// that its frame lies where the bounds do, or left where the engineer moved it before. Its
+// frame's bounds are stored at the close, and the next start opens the window with them.
+TEST_F(TwoHeadsBare, ASizeGivenAsTheFrameComesIsKeptThisStartAndTheNext) {
+    const QMargins frame(1, 20, 1, 4);
+    const QRect bounds(1400, 100, 900, 650);
+    const QSize given(1000, 700);
+    const struct {
+        const char* What;
+        QPoint MovedTo; // before the frame comes; (0, 0): not moved
+        QRect Client;   // the client area on the display once the frame is told
+    } rows[] = {
+        {"sized", {}, {1401, 120, 1000, 700}},
+        {"moved before, sized as it comes", {1500, 200}, {1500, 200, 1000, 700}},
+    };
+    TFramelessWindowManager windowManager;
+    ASSERT_TRUE(windowManager.Announced());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        ASSERT_NO_FATAL_FAILURE(StorePlace(bounds));
+        ASSERT_NO_FATAL_FAILURE(StartAwaitingFrame());
+        ASSERT_NE(form->size(), given);
+        if (!row.MovedTo.isNull()) {
+            windowManager.Move(*form, row.MovedTo);
+            ASSERT_TRUE(WaitFor([&] { return form->geometry().topLeft() == row.MovedTo; }));
+        }
+        // Both at once, before the program hears of either.
+        windowManager.Size(*form, given);
+        windowManager.TellFrame(*form, frame);
+        ASSERT_TRUE(WaitFor([&] {
+            return form->windowHandle()->frameMargins() == frame && Fit() == nullptr;
+        })) << "the fit did not end at the frame";
+        EXPECT_EQ(FrameOnDisplay(form.get()), row.Client) << Text(FrameOnDisplay(form.get()));
+        EXPECT_EQ(form->geometry(), row.Client) << Text(form->geometry());
+        const QRect closed = row.Client.marginsAdded(frame);
+        EXPECT_EQ(OuterBounds(*form), closed);
+        Close();
+
+        // The next start, framed alike.
+        ASSERT_NO_FATAL_FAILURE(StartAwaitingFrame());
+        windowManager.TellFrame(*form, frame);
+        ASSERT_TRUE(WaitFor([&] { return form->geometry() == row.Client && Fit() == nullptr; }))
+            << Text(form->geometry()) << ", expected " << Text(row.Client);
+        EXPECT_EQ(OuterBounds(*form), closed);
+        Close();
+    }
+}
+
 } // namespace

@@ -97,6 +97,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Open());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
     }
+    // Opens the main window with the program's short wait for a frame as long as the test needs
+    // (an hour): the window waits for its frame until the test's window manager tells one.
+    void StartAwaitingFrame() {
+        form = std::make_unique<TformQuelvoDuebelMain>(recorder.Services());
+        ASSERT_TRUE(form->Started());
+        ASSERT_NE(Fit(), nullptr) << "the window fits no frame";
+        auto* wait = Fit()->findChild<QTimer*>(QStringLiteral("FrameWait"));
+        ASSERT_NE(wait, nullptr) << "the window has no wait for a frame";
+        wait->setInterval(3600 * 1000);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
+    }
     void Close() {
         EXPECT_TRUE(form->close());
         form.reset();

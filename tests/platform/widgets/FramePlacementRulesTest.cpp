@@ -28,13 +28,28 @@ enum TSays : int {
     kMaximised = 4, // the window is maximised
 };
 
-constexpr TFitRect kNoAsk{};
+// What the fit asks for at a step: a client area, or its size alone.
+struct TAsk {
+    TAsk(const TFitRect& client) : Client(client) {}
+    TAsk(int32_t x, int32_t y, int32_t width, int32_t height) : Client{x, y, width, height} {}
+    TFitRect Client;
+    bool SizeOnly = false;
+};
+
+const TAsk kNoAsk{TFitRect{}};
+
+// The size of the client area asked for alone.
+TAsk SizeOnly(const TFitRect& client) {
+    TAsk ask(client);
+    ask.SizeOnly = true;
+    return ask;
+}
 
 struct TRow {
     TFitRect Client; // the client area the window system has
     TFitFrame Frame;
     int Says;
-    TFitRect Asks; // kNoAsk: nothing asked
+    TAsk Asks; // kNoAsk: nothing asked
     TFitPhase Phase;
 };
 
@@ -86,10 +101,41 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
          kEstimate,
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
           {framedEstimate, kFrame, kWaitOver, kNoAsk, Ended}}},
+        // The window manager's answer, or a size it gave before it took the ask: the ask may come
+        // after it, so the size is asked for once more.
         {"the window manager's own size: kept",
          true,
          kEstimate,
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
+          {{101, 100, 800, 600}, kFrame, kAnswered, SizeOnly({101, 100, 800, 600}), Ended}}},
+        {"sized by someone else, seen before the ask was answered: kept",
+         true,
+         kEstimate,
+         {{framedEstimate, kFrame, kAnswered, fitted, Settling},
+          {{101, 100, 800, 600}, kFrame, kQuiet, SizeOnly({101, 100, 800, 600}), Ended}}},
+        {"sized and moved by someone else before the ask was answered: kept",
+         true,
+         kEstimate,
+         {{framedEstimate, kFrame, kAnswered, fitted, Settling},
+          {{301, 200, 800, 600}, kFrame, kAnswered, SizeOnly({301, 200, 800, 600}), Ended}}},
+        // A window-manager rule, the engineer or a tiling window manager gives the size while
+        // the window is put into its frame.
+        {"sized as the frame comes: placed only",
+         true,
+         kEstimate,
+         {{estimated, kNone, kQuiet, kNoAsk, AwaitingFrame},
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
+        {"sized as the frame comes, still at the frame's corner: placed only",
+         true,
+         kEstimate,
+         {{estimated, kNone, kQuiet, kNoAsk, AwaitingFrame},
+          {{100, 80, 800, 600}, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
+        {"sized as the frame comes, then the ask undone: asked again with that size",
+         true,
+         kEstimate,
+         {{{100, 80, 800, 600}, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
+          {{100, 80, 800, 600}, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
           {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
         {"moved by the engineer while the ask settles: kept there",
          true,
@@ -158,6 +204,17 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
           {whole, kNone, kAnswered, kNoAsk, AwaitingLateFrame},
           {{100, 80, 800, 600}, kNone, kAnswered, kNoAsk, Ended},
           {{100, 80, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
+        {"sized by the engineer before the whole bounds were taken: kept, also as they come",
+         true,
+         kEstimate,
+         {{estimated, kNone, kWaitOver, whole, Settling},
+          {{100, 80, 800, 600}, kNone, kAnswered, SizeOnly({100, 80, 800, 600}), Ended}}},
+        {"sized by someone else with a frame told late: placed only",
+         true,
+         kEstimate,
+         {{estimated, kNone, kWaitOver, whole, Settling},
+          {whole, kNone, kAnswered, kNoAsk, AwaitingLateFrame},
+          {{100, 99, 700, 500}, kFrame, kAnswered, kNoAsk, Ended}}},
         // A window manager too busy to map the window in the short wait maps it as it was before
         // the ask without a frame, then takes that ask, then the one with the frame.
         {"a frame while the ask without one is not taken yet",
@@ -192,9 +249,10 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
             report.WaitOver = (row.Says & kWaitOver) != 0;
             report.Normal = (row.Says & kMaximised) == 0;
             const TFitStep step = NextFitStep(fit, report);
-            EXPECT_EQ(step.Ask, !(row.Asks == kNoAsk));
+            EXPECT_EQ(step.Ask, !(row.Asks.Client == kNoAsk.Client));
             if (step.Ask) {
-                EXPECT_EQ(step.Client, row.Asks);
+                EXPECT_EQ(step.Client, row.Asks.Client);
+                EXPECT_EQ(step.SizeOnly, row.Asks.SizeOnly);
             }
             EXPECT_EQ(fit.Phase, row.Phase);
         }
