@@ -71,18 +71,32 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string token = NewToken();
         const std::filesystem::path file = LiveFile(Folder, token);
-        const int fd = open(file.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Locked under a name no tidy-up looks at, then given its name: a file of that name is
+        // locked from the moment it exists, so it is never taken for an ended start's.
+        const std::filesystem::path locking = Folder / ("." + token + ".live.new");
+        const int fd = open(locking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return {};
         }
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        bool named = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (named) {
+            // link never replaces a file; where the file system has no links, the name is new
+            // (a random token of 128 bits).
+            named = link(locking.c_str(), file.c_str()) == 0 ||
+                    ((errno == EPERM || errno == ENOTSUP) && rename(locking.c_str(), file.c_str()) == 0);
+        }
+        const int namingError = errno;
+        unlink(locking.c_str());
+        if (!named) {
             close(fd);
-            unlink(file.c_str());
+            if (namingError == EEXIST) continue;
             return {};
         }
         // The descriptor stays open: the lock lasts as long as the process.
         Tokens().emplace(Folder, THeld{token, fd});
+        // The files of starts that have ended go (a missing file reads as ended, too).
+        RemoveEndedStarts(Folder, [](std::string_view) { return false; });
         return token;
     }
     return {};

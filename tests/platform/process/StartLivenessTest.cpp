@@ -110,6 +110,24 @@ TEST(StartLiveness, WhatNamesNoRunningStartIsEnded) {
     }
 }
 
+TEST(StartLiveness, ANewStartRemovesTheFilesOfEndedStartsOnly) {
+    TTempFolder folder;
+    TChildStart ended(folder.Path), running(folder.Path);
+    ended.Kill();
+    ASSERT_TRUE(fs::exists(folder.Path / (ended.Token + ".live")));
+    const std::string token = Proc::ThisStartToken(folder.Path);
+    EXPECT_FALSE(fs::exists(folder.Path / (ended.Token + ".live")));
+    EXPECT_EQ(Proc::LivenessOf(folder.Path, running.Token), Proc::TStartLiveness::Running);
+    EXPECT_EQ(Proc::LivenessOf(folder.Path, token), Proc::TStartLiveness::Running);
+    // Only the named files of starts are left: no file under the name a start locks first.
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(folder.Path)) {
+        EXPECT_EQ(entry.path().extension(), ".live") << entry.path();
+        ++files;
+    }
+    EXPECT_EQ(files, 2);
+}
+
 TEST(StartLiveness, AFolderThatCannotHoldTheFileGivesNoToken) {
     TTempFolder folder;
     std::ofstream(folder.Path / "file") << "x";
