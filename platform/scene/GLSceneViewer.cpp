@@ -787,6 +787,22 @@ TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
     // and the bottom colour in its last, every pixel written; else copied the same way up, the
     // other way round. No error alone tells: a driver may take the turned copy and ignore the turn,
     // or copy nothing at all.
+    // It runs on a context of its own, of the same format on the same screen, so that nothing it
+    // sets stays with the view's.
+    QOpenGLContext context;
+    context.setFormat(FContext->format());
+    context.setScreen(FContext->screen());
+    QOffscreenSurface surface(FContext->screen());
+    const TScopeExit back([&] { DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())); });
+    if (DRIVER("context.create", context.create())) {
+        surface.setFormat(context.format());
+        DRIVER("surface.create", surface.create());
+    }
+    // Without it the copy cannot be seen: it is made the same way up, as the toolkit makes it.
+    if (!context.isValid() || !surface.isValid() ||
+        !DRIVER("context.makeCurrent", context.makeCurrent(&surface)))
+        return TResolve::Upright;
+    const TScopeExit done([&] { DRIVER("context.doneCurrent", context.doneCurrent()); });
     QOpenGLFramebufferObjectFormat format;
     format.setSamples(FTargets.Target->format().samples());
     const QSize size(kCheckWidth, kCheckHeight);
@@ -796,17 +812,9 @@ TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
         DRIVER("framebuffer.delete", frame.reset());
         DRIVER("framebuffer.delete", resolved.reset());
     });
-    // Without them the copy cannot be seen: it is made the same way up, as the toolkit makes it.
     if (!frame->isValid() || !resolved->isValid()) return TResolve::Upright;
-    QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
-    // The context's clear colour and scissor are as they were afterwards.
-    GLfloat clearColour[4] = {};
-    GLint scissorBox[4] = {};
-    GLboolean scissor = GL_FALSE;
+    QOpenGLExtraFunctions& gl = *context.extraFunctions();
     DRIVER("glClear", [&] {
-        gl.glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-        gl.glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-        scissor = gl.glIsEnabled(GL_SCISSOR_TEST);
         gl.glEnable(GL_SCISSOR_TEST);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, frame->handle());
         ClearTo(gl, kCheckBottom, 0, kCheckHeight / 2);
@@ -817,11 +825,6 @@ TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
         answer = TResolve::TurnedOver;
     else if (CopiesTheTwoColours(gl, frame->handle(), resolved->handle(), false))
         answer = TResolve::Upright;
-    DRIVER("glClear", [&] {
-        if (!scissor) gl.glDisable(GL_SCISSOR_TEST);
-        gl.glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
-        gl.glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
-    }());
     return answer;
 }
 
