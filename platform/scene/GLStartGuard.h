@@ -12,8 +12,9 @@
 //   threads, or outside every region, is not the driver's, and neither is a signal that asks the
 //   process to end: the record then says that this process's open mark is gone;
 // - while the first calls at places of the program run, and for a quiet time after the last one,
-//   the record holds an open mark naming this start (its token) and the call, so that a driver whose crash
-//   handler exits, a SIGKILL or a power loss at a first call is still caught; the mark is written
+//   the record holds an open mark naming this start (its token) and the call, so that a driver
+//   whose crash handler exits, a SIGKILL or a power loss at a first call is still caught (a mark
+//   is judged only once its start has ended); the mark is written
 //   on the window thread before such a call (without waiting for the disk: the watchdog thread
 //   syncs it) and goes once the quiet time has passed, or at a normal end;
 // - the watchdog, a thread of the guard's, ends the process when one call has not returned for
@@ -120,8 +121,8 @@ public:
 
     // One look of the watchdog at the time Now: a stalled call ends the process; the mark is
     // synced, renamed or removed where due (a failed write waits before it is tried again).
-    // Returns when the next look is due. The watchdog's thread calls it; a test may, instead of
-    // Activate, to run the watchdog on a clock of its own.
+    // Returns when the next look is due. The watchdog's thread calls it; a test may call it
+    // instead of Activate, to run the watchdog on a clock of its own.
     std::chrono::steady_clock::time_point Look(std::chrono::steady_clock::time_point Now);
 
 private:
