@@ -382,4 +382,20 @@ TEST_F(RecoveryCopyWindow, TheOfferIsInTheProgramsLanguage) {
     }
 }
 
+// The title marks changes not yet saved; a language switch changes no project value, so it
+// neither marks a project without changes nor unmarks one with them.
+TEST_F(RecoveryCopyWindow, TheTitleMarksChangesNotYetSaved) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("unknown - Quelvo Helmquad"));
+    FindChild<QAction>(form, "actSpracheDeutsch")->trigger();
+    EXPECT_FALSE(form->windowTitle().startsWith(QLatin1Char('*'))) << form->windowTitle().toStdString();
+    EXPECT_FALSE(FindChild<QTimer>(form, "RecoveryCopyTimer")->isActive());
+    ChangePlateWidth(470);
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("*unknown - ")))
+        << form->windowTitle().toStdString();
+    FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("*unknown - Quelvo Helmquad"));
+}
+
 } // namespace
