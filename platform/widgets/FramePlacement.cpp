@@ -16,9 +16,9 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -95,8 +95,7 @@ bool WindowManagerRuns() {
 // The client area of a shown window as the window system has it now, in the desktop's pixels.
 // The toolkit's own geometry of a window is the one last asked for until the window system
 // reports another.
-QRect ReportedClientArea(const QWindow& handle) {
-    xcb_connection_t* connection = X11Connection();
+QRect ReportedClientArea(const QWindow& handle, xcb_connection_t* connection = X11Connection()) {
     if (connection == nullptr) return handle.geometry();
     const auto window = static_cast<xcb_window_t>(handle.winId());
     xcb_get_geometry_reply_t* geometry =
@@ -145,24 +144,6 @@ void AskClientArea(QWidget& window, const QRect& client) {
     if (handle != nullptr && !whole && handle->geometry() != client) handle->setGeometry(client);
 }
 
-// Asks for the client area's size of a shown window alone, as the window has it now or someone
-// else gave it: its place stays where the window system has it. The toolkit asks for a place with
-// every size.
-void AskClientSize(QWidget& window, const QSize& size) {
-    xcb_connection_t* connection = X11Connection();
-    const QWindow* handle = window.windowHandle();
-    if (connection == nullptr || handle == nullptr || handle->handle() == nullptr) {
-        window.resize(size);
-        return;
-    }
-    const qreal ratio = handle->devicePixelRatio();
-    const std::array<uint32_t, 2> values{uint32_t(std::max(1, qRound(size.width() * ratio))),
-                                         uint32_t(std::max(1, qRound(size.height() * ratio)))};
-    xcb_configure_window(connection, static_cast<xcb_window_t>(handle->winId()),
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values.data());
-    xcb_flush(connection);
-}
-
 // Follows a window placed by its outer bounds until its frame has them (TFrameFit): at each report
 // of the window system about the window (its size, place or properties: the window manager tells
 // the frame it put around a window in a property of it, _NET_FRAME_EXTENTS, which the toolkit
@@ -191,6 +172,7 @@ public:
     ~TOuterBoundsFit() override {
         if (QCoreApplication* application = QCoreApplication::instance())
             application->removeNativeEventFilter(this);
+        Unwatch();
     }
 
     // Ends the fit: the window is no more moved nor sized by it.
@@ -203,20 +185,51 @@ public:
         if (window_ != nullptr) window_->removeEventFilter(this);
         if (QCoreApplication* application = QCoreApplication::instance())
             application->removeNativeEventFilter(this);
+        Unwatch();
         deleteLater();
     }
 
+    // The window's sizes as the display tells them, on a connection of the fit's own: the
+    // toolkit hands on only the last of the sizes told in a burst, and one someone else gave may
+    // be followed at once by that of an ask of the fit that undoes it.
+    void Watch(const QWindow& handle) {
+        if (watch_ != nullptr || watched_ != XCB_WINDOW_NONE || X11Connection() == nullptr) return;
+        watched_ = static_cast<xcb_window_t>(handle.winId());
+        watch_ = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(watch_) != 0) {
+            xcb_disconnect(watch_);
+            watch_ = nullptr;
+            return;
+        }
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(watch_, watched_, XCB_CW_EVENT_MASK, &events);
+    }
+    void Unwatch() {
+        if (watch_ != nullptr) xcb_disconnect(watch_);
+        watch_ = nullptr;
+    }
+    // The sizes told on the fit's connection until its last answer, oldest first.
+    std::vector<TFitRect> ToldSizes(qreal ratio) {
+        std::vector<TFitRect> told;
+        if (watch_ == nullptr) return told;
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(watch_)) {
+            if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+                const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+                if (configure->window == watched_)
+                    told.push_back(
+                        {0, 0, qRound(configure->width / ratio), qRound(configure->height / ratio)});
+            }
+            std::free(event);
+        }
+        return told;
+    }
+
     // A window placed while shown asks for its client area at once.
-    void Ask(const TFitRect& client, bool sizeOnly = false) {
+    void Ask(const TFitRect& client) {
         waitOver_ = false;
         answered_ = false;
         wait_->start();
-        if (window_ == nullptr) return;
-        if (sizeOnly) {
-            AskClientSize(*window_, QSize(client.Width, client.Height));
-        } else {
-            AskClientArea(*window_, ToQt(client));
-        }
+        if (window_ != nullptr) AskClientArea(*window_, ToQt(client));
     }
 
 protected:
@@ -279,14 +292,18 @@ private:
         // Nothing to fit before the window is on screen.
         if (!window_->isVisible() || handle == nullptr || handle->handle() == nullptr) return;
         TFitReport report;
-        report.Client = ToFit(ReportedClientArea(*handle));
+        // The window's sizes, each one the display told since the last step, and the client area
+        // it has now (asked on the same connection: the sizes told before it are all in).
+        Watch(*handle);
+        report.Client = ToFit(ReportedClientArea(*handle, watch_ != nullptr ? watch_ : X11Connection()));
+        report.Told = ToldSizes(handle->devicePixelRatio());
         report.Frame = ToFit(FrameOf(*window_));
         report.Normal = (window_->windowState() &
                          (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) == 0;
         report.WaitOver = waitOver_;
         report.Answered = answered_;
         const TFitStep step = NextFitStep(fit_, report);
-        if (step.Ask) Ask(step.Client, step.SizeOnly);
+        if (step.Ask) Ask(step.Client);
         switch (fit_.Phase) {
         case TFitPhase::AwaitingFrame:
             if (!wait_->isActive() && !waitOver_) wait_->start();
@@ -306,6 +323,8 @@ private:
     TFrameFit fit_;
     QTimer* wait_ = nullptr;
     xcb_atom_t frameExtents_ = XCB_ATOM_NONE;
+    xcb_connection_t* watch_ = nullptr; // the fit's own connection to the display
+    xcb_window_t watched_ = XCB_WINDOW_NONE;
     bool waitOver_ = false;
     bool answered_ = false;
     bool pending_ = false;

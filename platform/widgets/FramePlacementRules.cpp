@@ -48,6 +48,7 @@ TFitStep Ask(TFrameFit& fit, const TFitRect& reported, const TFitRect& client, b
     fit.Framed = framed;
     fit.Asks = 1;
     fit.Pending = true;
+    fit.Awaited = client;
     return {true, client};
 }
 
@@ -128,19 +129,25 @@ TFitStep Follow(TFrameFit& fit, const TFitReport& report) {
         // No frame came in the short wait: the window has none.
         if (report.WaitOver) return FitTo(fit, report, TFitFrame{});
         return {};
-    case TFitPhase::Settling:
-        if (report.Client == fit.Asked) return Settled(fit, report);
+    case TFitPhase::Settling: {
+        // Someone else gave a size while an ask of the fit for another was on its way: it may
+        // reach the window manager after theirs (or be answered with it). Until it comes back, or
+        // the short wait is over, the fit waits; when it comes it is answered with their size.
+        const bool crossed = fit.Pending && !SameSize(fit.Awaited, fit.Asked);
+        if (report.Client == fit.Asked && !crossed) return Settled(fit, report);
         // A frame came after the client area was asked for without one.
         if (!fit.Framed && report.Frame.Known()) return FitTo(fit, report, report.Frame);
         if (report.WaitOver) return Settled(fit, report);
-        if (!report.Answered) return {};
+        if (!report.Answered || crossed) return {};
         if (Undone(fit, report) && fit.Asks < kFitAsks) {
             ++fit.Asks;
             fit.Pending = true;
+            fit.Awaited = fit.Asked;
             return {true, fit.Asked};
         }
         // The window manager's own choice, or the engineer's: the window keeps it.
         return Settled(fit, report);
+    }
     case TFitPhase::AwaitingLateFrame:
         if (fit.Sized) {
             // Sized by the engineer: the size is theirs.
@@ -164,22 +171,20 @@ TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
         return {};
     }
     if (!report.Frame.Known()) fit.Moved = !PlaceOurs(fit, report.Client);
-    // A size neither the fit's nor the one someone else gave before: theirs from now on, also
-    // where the window manager gave it as it framed the window.
-    const bool sized = !SizeOurs(fit, report.Client) && !(fit.Sized && SameSize(report.Client, fit.Given));
-    const bool pending = fit.Pending;
-    if (sized) {
-        fit.Sized = true;
-        fit.Given = report.Client;
-        fit.Asked.Width = report.Client.Width;
-        fit.Asked.Height = report.Client.Height;
-    }
-    if (report.Client == fit.Asked) fit.Pending = false;
-    TFitStep step = Follow(fit, report);
-    if (sized && pending && !step.Ask) {
-        // The fit's own ask may still be on its way behind the size: the size goes after it.
-        step = {true, report.Client, true};
-        fit.Pending = true;
-    }
-    return step;
+    // The sizes the window had since the last report, in turn: the fit's ask on its way comes
+    // back; any other size that is neither the fit's nor the one someone else gave before is
+    // theirs from now on, also where the window manager gave it as it framed the window.
+    const auto had = [&](const TFitRect& size) {
+        if (fit.Pending && SameSize(size, fit.Awaited)) {
+            fit.Pending = false;
+        } else if (!SizeOurs(fit, size) && !(fit.Sized && SameSize(size, fit.Given))) {
+            fit.Sized = true;
+            fit.Given = size;
+            fit.Asked.Width = size.Width;
+            fit.Asked.Height = size.Height;
+        }
+    };
+    for (const TFitRect& told : report.Told) had(told);
+    had(report.Client);
+    return Follow(fit, report);
 }

@@ -58,8 +58,9 @@ struct TFrameFit {
     // the fit asks for no size but `Given`, the last size someone else gave.
     bool Sized = false;
     TFitRect Given;
-    // An ask of the fit the window was not seen to have yet.
+    // An ask of the fit whose size the window was not told to have yet, and that ask.
     bool Pending = false;
+    TFitRect Awaited;
     // The client areas the window had from the fit: those given or asked for, and those it had
     // when it asked (a window manager that undoes an ask goes back to one of them). The oldest
     // give way to newer ones.
@@ -73,14 +74,15 @@ struct TFitReport {
     bool Normal = true;    // neither maximised, full-screen nor minimised
     bool WaitOver = false; // the short wait of the phase has passed
     bool Answered = false; // the window system told a size or place of the window since the last ask
+    // The sizes the window system told since the last report, oldest first (their places say
+    // nothing: the window manager's frame holds the window). A size someone else gave may be
+    // undone by an ask of the fit before the report.
+    std::vector<TFitRect> Told;
 };
 
 struct TFitStep {
     bool Ask = false; // ask for the client area `Client`; the phase's short wait starts again
     TFitRect Client;
-    // Ask for `Client`'s size alone, which someone else gave: an ask of the fit sent before it
-    // was seen may reach the window manager after it, and would undo it; this one comes later.
-    bool SizeOnly = false;
 };
 
 // The client area that gives a frame `frame` the bounds `outer`.
@@ -101,7 +103,8 @@ TFrameFit FitShown(const TFitRect& outer, const TFitFrame& frame, const TFitRect
 // by someone else while it waits for a late frame. Of a window where only one of them was
 // changed, the other is still fitted: a frame that comes late never moves the window back over
 // where the engineer put it, and still gives the bounds their size. A size someone else gave is
-// never undone: also one given as the frame comes, and one seen after the fit asked (asked for
-// once more, so that it outlasts the fit's ask). An ask that the window manager answered by going
-// back to a client area the window had from the fit is made again.
+// never undone: also one given as the frame comes, and one given before an ask of the fit reached
+// the window manager (the ask, when it comes, is answered by asking for that size). An ask that
+// the window manager answered by going back to a client area the window had from the fit is made
+// again.
 TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report);

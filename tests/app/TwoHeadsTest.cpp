@@ -10,8 +10,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -159,6 +162,55 @@ TEST_F(TwoHeads, AWindowFramedLateKeepsItsBoundsFromStartToStart) {
         EXPECT_EQ(OuterBounds(*form), bounds);
         Close();
         EXPECT_EQ(StoredPlace(), bounds);
+    }
+}
+
+// Someone else (an engineer's tool, as a rule of the window manager does) sizes the window as it
+// appears: the request reaches the window manager right after the window's own to be shown, while
+// the window manager is too busy to frame the window (here stopped meanwhile). The window keeps
+// that size whether the program hears of it before or after it fits its frame (a race), and the
+// next start opens it with the bounds it was closed with.
+TEST_F(TwoHeads, ASizeGivenAsTheWindowAppearsIsKeptThisStartAndTheNext) {
+    const QRect bounds(1400, 100, 900, 650);
+    const QSize given(1000, 700);
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    struct TDisconnect {
+        xcb_connection_t* Connection;
+        ~TDisconnect() { xcb_disconnect(Connection); }
+    } disconnect{other};
+    for (int start = 1; start <= 5; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ASSERT_NO_FATAL_FAILURE(StorePlace(bounds, false));
+        {
+            struct TGoingOn {
+                ~TGoingOn() { TwoHeadsWindowManager().Resume(); }
+            } goingOn;
+            ASSERT_TRUE(TwoHeadsWindowManager().Pause());
+            ASSERT_NO_FATAL_FAILURE(Open());
+            // The display has the program's request to show the window before the other's.
+            xcb_connection_t* own =
+                qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+            std::free(xcb_get_input_focus_reply(own, xcb_get_input_focus(own), nullptr));
+            const std::array<uint32_t, 2> size{uint32_t(given.width()), uint32_t(given.height())};
+            xcb_configure_window(other, static_cast<xcb_window_t>(form->winId()),
+                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size.data());
+            std::free(xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr));
+        }
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 60000));
+        ASSERT_TRUE(WaitFor([&] {
+            return FrameOnDisplay(form.get()).height() > form->height() && !Fitting();
+        })) << "the window's frame was never fitted";
+        EXPECT_EQ(form->size(), given) << form->width() << "x" << form->height();
+        const QRect closed = OuterBounds(*form);
+        EXPECT_EQ(closed.size(), given.grownBy(form->windowHandle()->frameMargins()));
+        Close();
+        EXPECT_EQ(StoredPlace(), closed);
+
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ExpectFrame(closed);
+        EXPECT_EQ(form->size(), given);
+        Close();
     }
 }
 

@@ -28,29 +28,16 @@ enum TSays : int {
     kMaximised = 4, // the window is maximised
 };
 
-// What the fit asks for at a step: a client area, or its size alone.
-struct TAsk {
-    TAsk(const TFitRect& client) : Client(client) {}
-    TAsk(int32_t x, int32_t y, int32_t width, int32_t height) : Client{x, y, width, height} {}
-    TFitRect Client;
-    bool SizeOnly = false;
-};
-
-const TAsk kNoAsk{TFitRect{}};
-
-// The size of the client area asked for alone.
-TAsk SizeOnly(const TFitRect& client) {
-    TAsk ask(client);
-    ask.SizeOnly = true;
-    return ask;
-}
+constexpr TFitRect kNoAsk{};
 
 struct TRow {
     TFitRect Client; // the client area the window system has
     TFitFrame Frame;
     int Says;
-    TAsk Asks; // kNoAsk: nothing asked
+    TFitRect Asks; // kNoAsk: nothing asked
     TFitPhase Phase;
+    // The sizes told before the step, oldest first (only their sizes count).
+    std::vector<TFitRect> Told = {};
 };
 
 struct TScenario {
@@ -101,42 +88,38 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
          kEstimate,
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
           {framedEstimate, kFrame, kWaitOver, kNoAsk, Ended}}},
-        // The window manager's answer, or a size it gave before it took the ask: the ask may come
-        // after it, so the size is asked for once more.
+        // The window manager's answer to the ask, or a size given before the ask reached it:
+        // the fit waits for the ask until the short wait is over.
         {"the window manager's own size: kept",
          true,
          kEstimate,
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
-          {{101, 100, 800, 600}, kFrame, kAnswered, SizeOnly({101, 100, 800, 600}), Ended}}},
-        {"sized by someone else, seen before the ask was answered: kept",
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Settling},
+          {{101, 100, 800, 600}, kFrame, kWaitOver, kNoAsk, Ended}}},
+        {"sized by someone else before the ask reached the window manager: the ask answered",
          true,
          kEstimate,
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
-          {{101, 100, 800, 600}, kFrame, kQuiet, SizeOnly({101, 100, 800, 600}), Ended}}},
-        {"sized and moved by someone else before the ask was answered: kept",
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Settling},
+          {fitted, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
+        {"the same, both told before the report: the ask answered",
          true,
          kEstimate,
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
-          {{301, 200, 800, 600}, kFrame, kAnswered, SizeOnly({301, 200, 800, 600}), Ended}}},
-        // A window-manager rule, the engineer or a tiling window manager gives the size while
-        // the window is put into its frame.
-        {"sized as the frame comes: placed only",
+          {fitted, kFrame, kAnswered, {101, 100, 800, 600}, Settling, {{0, 0, 800, 600}, {0, 0, 898, 626}}},
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
+        {"sized by someone else after the ask came, both told before the report: kept",
          true,
          kEstimate,
-         {{estimated, kNone, kQuiet, kNoAsk, AwaitingFrame},
-          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
-        {"sized as the frame comes, still at the frame's corner: placed only",
+         {{framedEstimate, kFrame, kAnswered, fitted, Settling},
+          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended, {{0, 0, 898, 626}, {0, 0, 800, 600}}}}},
+        {"sized and moved by someone else before the ask came: kept when the ask never comes",
          true,
          kEstimate,
-         {{estimated, kNone, kQuiet, kNoAsk, AwaitingFrame},
-          {{100, 80, 800, 600}, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
-          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
-        {"sized as the frame comes, then the ask undone: asked again with that size",
-         true,
-         kEstimate,
-         {{{100, 80, 800, 600}, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
-          {{100, 80, 800, 600}, kFrame, kAnswered, {101, 100, 800, 600}, Settling},
-          {{101, 100, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
+         {{framedEstimate, kFrame, kAnswered, fitted, Settling},
+          {{301, 200, 800, 600}, kFrame, kAnswered, kNoAsk, Settling},
+          {{301, 200, 800, 600}, kFrame, kWaitOver, kNoAsk, Ended}}},
         {"moved by the engineer while the ask settles: kept there",
          true,
          kEstimate,
@@ -204,11 +187,13 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
           {whole, kNone, kAnswered, kNoAsk, AwaitingLateFrame},
           {{100, 80, 800, 600}, kNone, kAnswered, kNoAsk, Ended},
           {{100, 80, 800, 600}, kFrame, kAnswered, kNoAsk, Ended}}},
-        {"sized by the engineer before the whole bounds were taken: kept, also as they come",
+        {"sized by the engineer before the whole bounds were taken: the ask answered",
          true,
          kEstimate,
          {{estimated, kNone, kWaitOver, whole, Settling},
-          {{100, 80, 800, 600}, kNone, kAnswered, SizeOnly({100, 80, 800, 600}), Ended}}},
+          {{100, 80, 800, 600}, kNone, kAnswered, kNoAsk, Settling},
+          {whole, kNone, kAnswered, {100, 80, 800, 600}, Settling},
+          {{100, 80, 800, 600}, kNone, kAnswered, kNoAsk, Ended}}},
         {"sized by someone else with a frame told late: placed only",
          true,
          kEstimate,
@@ -248,11 +233,11 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
             report.Answered = (row.Says & kAnswered) != 0;
             report.WaitOver = (row.Says & kWaitOver) != 0;
             report.Normal = (row.Says & kMaximised) == 0;
+            report.Told = row.Told;
             const TFitStep step = NextFitStep(fit, report);
-            EXPECT_EQ(step.Ask, !(row.Asks.Client == kNoAsk.Client));
+            EXPECT_EQ(step.Ask, !(row.Asks == kNoAsk));
             if (step.Ask) {
-                EXPECT_EQ(step.Client, row.Asks.Client);
-                EXPECT_EQ(step.SizeOnly, row.Asks.SizeOnly);
+                EXPECT_EQ(step.Client, row.Asks);
             }
             EXPECT_EQ(fit.Phase, row.Phase);
         }
@@ -279,7 +264,7 @@ TEST(FramePlacementRules, AShownWindowAsksAtOnce) {
         EXPECT_EQ(step.Client, c.Asked);
         EXPECT_EQ(fit.Phase, TFitPhase::Settling);
         // Moved back by the window manager to where it was: asked again.
-        TFitReport report{{1401, 120, 898, 626}, c.Frame, true, false, true};
+        TFitReport report{{1401, 120, 898, 626}, c.Frame, true, false, true, {}};
         const TFitStep again = NextFitStep(fit, report);
         EXPECT_TRUE(again.Ask);
         EXPECT_EQ(again.Client, c.Asked);
