@@ -15,7 +15,9 @@ class QWidget;
 // short wait passes without one (a window manager that draws none), the client area is asked for
 // again so that the frame has those bounds, and asked once more when the window manager undoes
 // the request; a frame that comes later still gives the bounds their size. The fit leaves a window
-// maximised, full-screen or minimised, and the size or place the engineer gave it.
+// maximised, full-screen or minimised, and the size or place the engineer gave it; a size given by
+// anyone but the fit (also as the frame comes, or before an ask of the fit reached the window
+// manager) is never undone.
 void PlaceByOuterBounds(QWidget& window, const QRect& outer);
 
 // The outer bounds of `window` as they are stored: its frame's, or those of its normal size and
