@@ -48,6 +48,8 @@ namespace {
 // Far beyond what a start needs on a loaded machine: a safety net that turns a start that never
 // comes into a failure that says why.
 constexpr int kStartLimitMs = 120000;
+// How long a provoked start may run on before the program is provoked again.
+constexpr int kProvokeAgainMs = 5000;
 // The watchdog's limit of the tests that hang the driver: short, so that a hang is ended soon.
 constexpr const char* kShortStallLimitMs = "1500";
 
@@ -432,12 +434,18 @@ void ExpectNoteWithoutDrawing(TSeries& series, const TDriver& driver) {
 }
 
 // The first start on a failing driver ends as expected; `provoke`, when given, acts on the
-// program once its first uses are done (the fault then comes later in the session).
+// program once its first uses are done (the fault then comes later in the session), and again
+// while the program runs on: on a busy display the window may take the last of two sizes before
+// it drew at the first, so that the call never comes.
 bool ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& end,
                           const std::function<void(TRun&)>& provoke = {}) {
     TRun& first = series.Start(failing);
     if (provoke) {
-        if (series.Shows(first, 1) && series.FirstUsesDone(first)) provoke(first);
+        if (series.Shows(first, 1) && series.FirstUsesDone(first))
+            for (int round = 0; round < kStartLimitMs / kProvokeAgainMs && first.Running(); ++round) {
+                provoke(first);
+                if (series.Ends(first, kProvokeAgainMs)) break;
+            }
     } else if (!failing.CountFile.empty()) {
         // A start that got as far as the counting run without calling the function: the fault
         // never comes.
@@ -595,7 +603,7 @@ TEST_F(ProgramOpenGLStart, AKillOrAnExitAtAFirstCallCostsOneStart) {
 // driver's next starts come up without the drawing.
 TEST_F(ProgramOpenGLStart, AFaultAfterTheFirstUsesCostsOneStart) {
     const std::vector<std::pair<std::string, unsigned long>> calls = CallsOfAStart();
-    for (const char* call : {"glReadPixels", "glBlitFramebuffer", "glRenderbufferStorage"}) {
+    for (const char* call : {"glReadPixels", "glBlitFramebuffer", "glRenderbufferStorageMultisample"}) {
         SCOPED_TRACE(std::string("crash at the first call of ") + call + " after the first uses");
         unsigned long before = 0;
         for (const auto& [name, count] : calls)
