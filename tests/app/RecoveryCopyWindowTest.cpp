@@ -4,6 +4,7 @@
 // cannot be written is said once.
 
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/ChildStart.h"
 
 #include "app/core/RecoveryCopy.h"
 #include "dataobjects/UniMemoryStream.h"
@@ -37,36 +38,6 @@ namespace fs = std::filesystem;
 
 // A token whose start has ended: no start holds its file (there is none).
 constexpr const char* kEndedToken = "0123456789abcdef0123456789abcdef";
-
-// A start in a child process: it takes its token in Folder, tells it and waits to be killed.
-struct TChildStart {
-    pid_t Pid = -1;
-    std::string Token;
-    explicit TChildStart(const fs::path& folder) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        Pid = fork();
-        if (Pid == 0) {
-            close(fds[0]);
-            const std::string token = Proc::ThisStartToken(folder);
-            if (write(fds[1], token.data(), token.size()) < 0) _exit(2);
-            close(fds[1]);
-            for (;;) pause();
-        }
-        close(fds[1]);
-        char buffer[64];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        close(fds[0]);
-        if (n > 0) Token.assign(buffer, size_t(n));
-    }
-    void Kill() {
-        if (Pid <= 0) return;
-        kill(Pid, SIGKILL);
-        waitpid(Pid, nullptr, 0);
-        Pid = -1;
-    }
-    ~TChildStart() { Kill(); }
-};
 
 std::string ReadBytes(const fs::path& file) {
     std::string bytes;

@@ -20,6 +20,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Under the address sanitizer, its own handlers of the fault signals would be the handlers
+// installed before every one these tests install: the faults here are the tests' to decide.
+#ifdef __SANITIZE_ADDRESS__
+extern "C" const char* __asan_default_options() {
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+}
+#endif
+
 namespace {
 
 // What a child tells, one letter an event: H the hook ran (F: for a fault sent from outside),
@@ -82,8 +90,9 @@ bool OnPages(const void* Address) {
     return a >= Page && a < Page + 2 * PageSize;
 }
 
-// The faulting store, at a known place of the code.
-__attribute__((noinline)) void Store(char* Where) {
+// The faulting store, at a known place of the code (not instrumented: the sanitizers would stop
+// the store before it faults).
+__attribute__((noinline, no_sanitize_address, no_sanitize_undefined)) void Store(char* Where) {
     *static_cast<volatile char*>(Where) = 1;
     asm volatile("" ::: "memory");
 }

@@ -1,5 +1,6 @@
 // A start's liveness: the lock of its own file, held for its life and released by the kernel.
 #include "platform/process/StartLiveness.h"
+#include "tests/support/ChildStart.h"
 
 #include <gtest/gtest.h>
 
@@ -23,36 +24,6 @@ struct TTempFolder {
         std::error_code error;
         fs::remove_all(Path, error);
     }
-};
-
-// A start in a child process: it takes its token, tells it and waits to be killed.
-struct TChildStart {
-    pid_t Pid = -1;
-    std::string Token;
-    explicit TChildStart(const fs::path& Folder) {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) return;
-        Pid = fork();
-        if (Pid == 0) {
-            close(pipeFds[0]);
-            const std::string token = Proc::ThisStartToken(Folder);
-            if (write(pipeFds[1], token.data(), token.size()) < 0) _exit(2);
-            close(pipeFds[1]);
-            for (;;) pause();
-        }
-        close(pipeFds[1]);
-        char buffer[64];
-        const ssize_t n = read(pipeFds[0], buffer, sizeof buffer);
-        close(pipeFds[0]);
-        if (n > 0) Token.assign(buffer, static_cast<size_t>(n));
-    }
-    void Kill() {
-        if (Pid <= 0) return;
-        kill(Pid, SIGKILL);
-        waitpid(Pid, nullptr, 0);
-        Pid = -1;
-    }
-    ~TChildStart() { Kill(); }
 };
 
 TEST(StartLiveness, ARunningStartHoldsItsLockUntilItEndsHoweverItEnds) {

@@ -130,7 +130,11 @@ TEST(GLDriverThreads, AFaultIsTheDriversInItsCallOnItsThreadsAndInItsCode) {
     // Loaded after the code was noted: noted again.
     GLDriverThreads::NoteDriverCode();
     ASSERT_TRUE(GLDriverThreads::Seen());
+#ifndef __SANITIZE_ADDRESS__
+    // (The address sanitizer starts every thread in a routine of its own, so no thread's routine
+    // is known under it.)
     ASSERT_TRUE(GLDriverThreads::StartRoutinesKnown());
+#endif
     ASSERT_TRUE(GLDriverThreads::InDriverCode(AddressIn(TCode::Driver)));
     EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Program)));
     EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::CLibrary)));
