@@ -170,6 +170,22 @@ class Screen:
         self.d.flush()
         return self.serial
 
+    def new_window_painted(self, start, end):
+        """Waits until a window mapped since start has painted at least half of itself (or end);
+        False when no window was mapped by then."""
+        while not any(m[0] >= start for m in self.maps) and time.monotonic() < end:
+            self.pump(time.monotonic() + 0.005)
+        if not any(m[0] >= start for m in self.maps):
+            return False
+        t0, wx, wy, ww, wh = [m for m in self.maps if m[0] >= start][0]
+        while time.monotonic() < end:
+            painted = sum(max(0, min(x + w, wx + ww) - max(x, wx)) * max(0, min(y + h, wy + wh) - max(y, wy))
+                          for t, x, y, w, h in self.damages if t >= t0)
+            if painted >= ww * wh // 2:
+                break
+            self.pump(time.monotonic() + 0.005)
+        return True
+
     def quiet_after(self, start, timeout=30.0):
         """Pumps until no damage came for QUIET_S and the window then answered a ping (its event
         loop is idle, not busy before a repaint); returns the time of the last damage after
@@ -361,18 +377,8 @@ def first_minutes(s, program, project, env, previews, shot):
         before = thread_counters(proc.pid)
         start_ = time.monotonic()
         s.click(preview_x, bar_y)
-        end = start_ + 60
-        while not any(m[0] >= start_ for m in s.maps) and time.monotonic() < end:
-            s.pump(time.monotonic() + 0.005)
-        if not any(m[0] >= start_ for m in s.maps):
+        if not s.new_window_painted(start_, start_ + 60):
             fail("the print preview opened no window")
-        t0, wx, wy, ww, wh = [m for m in s.maps if m[0] >= start_][0]
-        while time.monotonic() < end:
-            painted = sum(max(0, min(x + w, wx + ww) - max(x, wx)) * max(0, min(y + h, wy + wh) - max(y, wy))
-                          for t, x, y, w, h in s.damages if t >= t0)
-            if painted >= ww * wh // 2:
-                break
-            s.pump(time.monotonic() + 0.005)
         if s.quiet_after(start_) is None:
             fail("the print preview showed nothing")
         after = thread_counters(proc.pid)
@@ -587,18 +593,8 @@ def main():
                 s.key(then[-1])
             if mapped:
                 # A new window, and then until it has painted at least half of itself.
-                end = start + 30
-                while not any(m[0] >= start for m in s.maps) and time.monotonic() < end:
-                    s.pump(time.monotonic() + 0.005)
-                if not any(m[0] >= start for m in s.maps):
+                if not s.new_window_painted(start, start + 30):
                     fail("the command opened no window")
-                t0, wx, wy, ww, wh = [m for m in s.maps if m[0] >= start][0]
-                while time.monotonic() < end:
-                    painted = sum(max(0, min(x + w, wx + ww) - max(x, wx)) * max(0, min(y + h, wy + wh) - max(y, wy))
-                                  for t, x, y, w, h in s.damages if t >= t0)
-                    if painted >= ww * wh // 2:
-                        break
-                    s.pump(time.monotonic() + 0.005)
             last = s.quiet_after(start)
             if last is None:
                 fail("a command showed nothing")

@@ -109,6 +109,22 @@ struct SceneGL : ::testing::Test {
     TGLScene scene;
 };
 
+// A 160 x 120 view that shows no frame: its background (never a black frame, never the red
+// drawing) in the corners, and the note about its middle.
+void ExpectBackgroundAndNote(const QImage& shown, const QColor& background) {
+    ASSERT_EQ(shown.size(), QSize(160, 120));
+    int note = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor colour = shown.pixelColor(x, y);
+            ASSERT_NE(colour, QColor(255, 0, 0)) << "the drawing at " << x << "," << y;
+            note += colour != background;
+        }
+    for (const QPoint p : {QPoint(2, 2), QPoint(157, 2), QPoint(2, 117), QPoint(157, 117)})
+        EXPECT_EQ(shown.pixelColor(p), background) << p.x() << "," << p.y();
+    EXPECT_GT(note, 20) << "the note";
+}
+
 TEST_F(SceneGL, HiddenViewerDrawsItsFrameWithDepthAndStencil) {
     TGLSceneViewer v;
     v.resize(200, 200);
@@ -392,17 +408,7 @@ TEST_F(SceneGL, AReadBackThatLeavesRowsUnwrittenIsNoFrame) {
         EXPECT_EQ(
             std::count(capture.Warnings.begin(), capture.Warnings.end(), "Scene frame cannot be read back"),
             1);
-        ASSERT_EQ(shown.size(), QSize(160, 120));
-        int note = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor c = shown.pixelColor(x, y);
-                ASSERT_NE(c, QColor(255, 0, 0)) << "the drawing at " << x << "," << y;
-                note += c != background;
-            }
-        for (const QPoint p : {QPoint(2, 2), QPoint(157, 2), QPoint(2, 117), QPoint(157, 117)})
-            EXPECT_EQ(shown.pixelColor(p), background) << p.x() << "," << p.y();
-        EXPECT_GT(note, 20) << "the note";
+        ExpectBackgroundAndNote(shown, background);
 
         v.Redraw();
         EXPECT_EQ(v.grabFramebuffer(), whole) << "whole read backs again";
@@ -587,18 +593,7 @@ TEST_F(SceneGL, AResolveThatWritesNothingOrFailsShowsNoFrame) {
         EXPECT_EQ(
             std::count(capture.Warnings.begin(), capture.Warnings.end(), "Scene frame cannot be resolved"),
             1);
-        ASSERT_EQ(shown.size(), QSize(160, 120));
-        int note = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x) {
-                const QColor colour = shown.pixelColor(x, y);
-                ASSERT_NE(colour, QColor(255, 0, 0)) << "the drawing at " << x << "," << y;
-                note += colour != background;
-            }
-        // The background, never a black frame, about the note.
-        for (const QPoint p : {QPoint(2, 2), QPoint(157, 2), QPoint(2, 117), QPoint(157, 117)})
-            EXPECT_EQ(shown.pixelColor(p), background) << p.x() << "," << p.y();
-        EXPECT_GT(note, 20) << "the note";
+        ExpectBackgroundAndNote(shown, background);
         if (c.First != c.Later) {
             // The driver copies again (the same way up, as the check found it).
             const TDriversResolve resolve(TDriversResolve::RefusesTheTurn);
