@@ -86,8 +86,21 @@ TEST(StartLiveness, ANewStartRemovesTheFilesOfEndedStartsOnly) {
     TChildStart ended(folder.Path), running(folder.Path);
     ended.Kill();
     ASSERT_TRUE(fs::exists(folder.Path / (ended.Token + ".live")));
+    // Files of other names beside them are nobody's start: they stay, whatever they hold.
+    const std::string others[] = {"plate.rzq.backup",
+                                  "plate.201224",
+                                  "plate.rzq~",
+                                  "notes.live",
+                                  ended.Token + ".live~",
+                                  ended.Token + ".live.bak",
+                                  "." + ended.Token + ".live.new"};
+    for (const std::string& name : others) std::ofstream(folder.Path / name) << "kept";
     const std::string token = Proc::ThisStartToken(folder.Path);
     EXPECT_FALSE(fs::exists(folder.Path / (ended.Token + ".live")));
+    for (const std::string& name : others) {
+        EXPECT_TRUE(fs::exists(folder.Path / name)) << name;
+        fs::remove(folder.Path / name);
+    }
     EXPECT_EQ(Proc::LivenessOf(folder.Path, running.Token), Proc::TStartLiveness::Running);
     EXPECT_EQ(Proc::LivenessOf(folder.Path, token), Proc::TStartLiveness::Running);
     // Only the named files of starts are left: no file under the name a start locks first.
