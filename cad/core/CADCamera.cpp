@@ -101,9 +101,11 @@ void TCADCamera::Assign(const TGLBaseSceneObject& Source) {
     RootObject->SetMatrix(s->RootObject->LocalMatrix());
     RootObject->Assign(*s->RootObject);
     RootObject->OnRender = s->RootObject->OnRender;
-    const auto& children = s->RootObject->Children();
-    for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        auto* l = dynamic_cast<TGLLightSource*>(*it);
+    // The copies in the source's order: each takes its source's light number, so that the copy
+    // draws with the lighting states the source's view has drawn with (with the numbers turned
+    // round, the driver would build its programs for them again).
+    for (TGLBaseSceneObject* child : s->RootObject->Children()) {
+        auto* l = dynamic_cast<TGLLightSource*>(child);
         if (!l) continue;
         auto copy = std::make_unique<TGLLightSource>();
         copy->Assign(*l);

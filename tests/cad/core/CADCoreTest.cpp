@@ -727,6 +727,33 @@ TEST(CADViewMemory, HundredStatesOneNeverRestoredAndStyleRestored) {
     EXPECT_EQ(cam.Position.Z, 1005.0f);
 }
 
+// A camera assigned from another copies its root's lights in their order, each with its settings, so
+// that each copy takes its source's light number when drawn; other children are not copied.
+TEST(CADCamera, AssignCopiesTheRootsLightsInTheirOrder) {
+    TCADCamera source;
+    TGLLightSource lights[3];
+    TGLBaseSceneObject other;
+    const float cutOffs[3] = {60, 35, 180};
+    for (int i = 0; i < 3; ++i) {
+        lights[i].SpotCutOff = cutOffs[i];
+        lights[i].QuadraticAttenuation = static_cast<float>(i);
+        source.RootObject->AddChild(&lights[i]);
+        if (i == 0) source.RootObject->AddChild(&other);
+    }
+    TCADCamera copy;
+    copy.Assign(source);
+    std::vector<std::pair<float, float>> copied;
+    for (TGLBaseSceneObject* child : copy.RootObject->Children()) {
+        const auto* light = dynamic_cast<TGLLightSource*>(child);
+        ASSERT_NE(light, nullptr) << "only lights are copied";
+        EXPECT_NE(light, &lights[0]);
+        copied.emplace_back(light->SpotCutOff, light->QuadraticAttenuation);
+    }
+    EXPECT_EQ(copied, (std::vector<std::pair<float, float>>{{60.f, 0.f}, {35.f, 1.f}, {180.f, 2.f}}));
+    for (TGLLightSource& light : lights) source.RootObject->RemoveChild(&light);
+    source.RootObject->RemoveChild(&other);
+}
+
 // ------------------------------------------------------------------------- view navigation
 
 TEST_F(CADDoc, WorldToScreenCentreAndYDown) {
