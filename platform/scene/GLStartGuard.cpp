@@ -119,7 +119,7 @@ bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
     : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
-      FRunTime(Limit, TickOf(Limit)) {}
+      FNote(FFiles.ThisStartNote()), FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -205,7 +205,9 @@ void TGLStartGuard::FirstCall(const char* Name) {
             return;
         }
         if (FMarkOnDisk.load() && !FRemoving) {
-            // The mark names the call in progress: the watchdog writes the new name, off this thread.
+            // The mark names the call in progress: the note at once (no write), and the watchdog
+            // writes the new name, off this thread.
+            FNote.Store(AsCall(Name));
             if (FMarkedCall.load() != Name) Wake();
             return;
         }
@@ -214,7 +216,10 @@ void TGLStartGuard::FirstCall(const char* Name) {
     std::lock_guard writing(FWriteMutex);
     {
         std::lock_guard lock(FMutex);
-        if (FMarkOnDisk.load() && !FRemoving) return;
+        if (FMarkOnDisk.load() && !FRemoving) {
+            FNote.Store(AsCall(Name));
+            return;
+        }
     }
     const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FToken};
     // Not synced: a process that ends finds it on disk; the watchdog syncs it against a power
@@ -226,6 +231,7 @@ void TGLStartGuard::FirstCall(const char* Name) {
     }
     std::lock_guard lock(FMutex);
     if (written) {
+        FNote.Store(AsCall(Name));
         FMarkedCall.store(Name);
         FMarkOnDisk.store(true);
         FSyncPending = true;
@@ -286,6 +292,7 @@ bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
             if (retried) FVerdict.reset();
             FMarkOnDisk.store(false);
             FMarkedCall.store(nullptr);
+            FNote.Store({}); // no mark to judge: the start's file may go once it ended
         }
     }
     return written;
