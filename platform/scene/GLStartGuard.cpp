@@ -53,6 +53,7 @@ long ThreadId() {
 // process's, not a thread's: a signal handler's append must wait for this process's own write to
 // end, or that write would replace the file with a text read before the append.
 std::atomic<long> Writer{0};
+std::atomic<TGLWriterHook> WriterHook{nullptr};
 
 class TWriting {
 public:
@@ -75,6 +76,7 @@ bool TakeWriterInSignal() {
         long free = 0;
         if (Writer.compare_exchange_strong(free, me)) return true;
         if (free == me) return false;
+        if (const TGLWriterHook hook = WriterHook.load(); hook && i == 0) hook(TGLWriterPlace::AppendWaits);
         const timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);
     }
@@ -143,7 +145,12 @@ std::int64_t TGLStartGuard::Now() const {
 TGLRecordUpdate TGLStartGuard::Write(const std::function<void(TGLDriverRecord&)>& Change, bool Sync) {
     std::lock_guard writing(FWriteMutex);
     const TWriting marked;
-    return FFiles.Update(Change, Sync);
+    return FFiles.Update(
+        [&](TGLDriverRecord& Record) {
+            if (const TGLWriterHook hook = WriterHook.load()) hook(TGLWriterPlace::Held);
+            if (Change) Change(Record);
+        },
+        Sync);
 }
 
 TGLDecision TGLStartGuard::Decide() {
@@ -454,4 +461,8 @@ void InstallGLStartGuard(TGLStartGuard* Guard) {
 
 TGLStartGuard* InstalledGLStartGuard() {
     return Installed.load();
+}
+
+void SetGLWriterHook(TGLWriterHook Hook) {
+    WriterHook.store(Hook);
 }

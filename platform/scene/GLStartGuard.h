@@ -184,3 +184,12 @@ private:
 // The guard of this process (none: nothing is guarded).
 void InstallGLStartGuard(TGLStartGuard* Guard);
 TGLStartGuard* InstalledGLStartGuard();
+
+// For tests: a hook on the place of this process's writer of the record (none by default). It is
+// called inside the guard's writes for Decide, StartWithoutOpenGL and TryAgain, once the record
+// is read, with the place held (Held); and by a signal handler's append that finds the place held
+// by another thread, before it waits for it (AppendWaits: in the handler, so the hook must be
+// safe there).
+enum class TGLWriterPlace { Held, AppendWaits };
+using TGLWriterHook = void (*)(TGLWriterPlace);
+void SetGLWriterHook(TGLWriterHook Hook);

@@ -15,10 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -862,6 +865,74 @@ TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
             EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
         }
     }
+}
+
+// A verdict appended from a signal handler while another thread of the start writes the record
+// waits for that write to end: the write, made from the record as read before, would replace
+// the file after the append. The record holds the write's change and the verdict (and the
+// withdrawn line of the fault, which an earlier handler recovers from, so that the start goes on
+// and its writing thread ends).
+namespace writing {
+std::filesystem::path File;
+std::atomic<bool> Held{false}, AppendWaited{false};
+std::string Text() {
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+// The writing thread stays inside its write until the append waits for it, or went on without it
+// (the record changed meanwhile).
+void Hook(TGLWriterPlace Place) {
+    if (Place == TGLWriterPlace::AppendWaits) {
+        AppendWaited.store(true);
+        return;
+    }
+    const std::string before = Text();
+    Held.store(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!AppendWaited.load() && Text() == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace writing
+
+TEST_F(GLStartGuard, AVerdictFromASignalWaitsForAnotherThreadsWrite) {
+    static TGLCallSite b{"glTestB"};
+    const int status = InChild([&] {
+        DefaultFor(SIGSEGV);
+        alarm(60);
+        recovering::Kind = recovering::TKind::JumpsOut;
+        recovering::Page =
+            static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        struct sigaction earlier {};
+        earlier.sa_flags = SA_SIGINFO;
+        earlier.sa_sigaction = recovering::Earlier;
+        sigemptyset(&earlier.sa_mask);
+        sigaction(SIGSEGV, &earlier, nullptr);
+        writing::File = Files().front();
+        auto guard = Guard();
+        guard->Activate();
+        SetGLWriterHook(writing::Hook);
+        std::thread writer;
+        Call(b, [&] {
+            // The engineer's "try again" on another thread, held inside its write.
+            writer = std::thread([&] { guard->TryAgain(); });
+            while (!writing::Held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            recovering::Fault();
+        });
+        writer.join();
+        // Ends without the guard's normal end, which would settle the record: the record stays
+        // as the write and the appends left it.
+        _exit(writing::AppendWaited.load() ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the append did not wait for the write";
+    const TGLDriverRecord record = Record();
+    EXPECT_TRUE(std::any_of(record.Cleared.begin(), record.Cleared.end(), [&](const TGLCleared& c) {
+        return c.Driver == Driver();
+    })) << "the write's change";
+    ASSERT_EQ(record.Verdicts.size(), 1u) << "the verdict appended meanwhile";
+    EXPECT_EQ(record.Verdicts[0].How, "crashed");
+    EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+    EXPECT_EQ(record.Withdrawn.size(), 1u);
 }
 
 } // namespace
