@@ -30,7 +30,7 @@ bool IsStartToken(std::string_view Token);
 // process ends (the file is locked through a descriptor that is closed on exec, so a program the
 // start runs does not keep it alive). Empty when the folder cannot hold the file (read-only,
 // full, missing and not creatable): the start then cannot be told apart from an ended one there.
-// The files of ended starts in the folder are removed when the token is made.
+// The files of ended starts in the folder are removed when the token is made (RemoveEndedStarts).
 std::string ThisStartToken(const std::filesystem::path& Folder);
 
 // Whether the start of that token in Folder is running. A token that names no file, or a file
