@@ -760,7 +760,7 @@ TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records) {
 // ---------------------------------------------------------------------------------------------
 // The rules
 
-TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness) {
+TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness, const TGLNoteRead& Note) {
     // A withdrawn line stays while a verdict it takes back is read, and takes it back.
     const auto withdrawn = [&](const TGLVerdict& v) {
         return !v.Token.empty() && std::find(Record.Withdrawn.begin(), Record.Withdrawn.end(),
@@ -788,8 +788,12 @@ TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness
             Record.Open.push_back(std::move(mark));
             continue;
         }
-        // Its start ended at a first call: a verdict since the mark, unless a newer one stands.
-        ended.push_back(TGLVerdict{mark.Driver, mark.Since, 0, "ended", mark.Call, {}, {}, 0});
+        // Its start ended at a first call: a verdict since the mark, unless a newer one stands. The
+        // mark names the call it was written or last renamed for; the note, stored before each
+        // first call, the one that ran last.
+        std::string call = Note ? Note(mark.Token) : std::string();
+        if (!IsRecordToken(call)) call = mark.Call;
+        ended.push_back(TGLVerdict{mark.Driver, mark.Since, 0, "ended", std::move(call), {}, {}, 0});
     }
     // Before the verdicts read: of two since one second, the one written at the fault wins.
     Record.Verdicts.insert(Record.Verdicts.begin(), ended.begin(), ended.end());
@@ -1048,6 +1052,18 @@ Proc::TStartLiveness TGLRecordFiles::LivenessOf(std::string_view Token) const {
     return Proc::TStartLiveness::Ended;
 }
 
+Proc::TStartNote TGLRecordFiles::ThisStartNote() const {
+    for (const fs::path& folder : StartsFolders())
+        if (!Proc::ThisStartToken(folder).empty()) return Proc::ThisStartNote(folder);
+    return {};
+}
+
+std::string TGLRecordFiles::NoteOf(std::string_view Token) const {
+    for (const fs::path& folder : StartsFolders())
+        if (std::string note = Proc::StartNoteOf(folder, Token); !note.empty()) return note;
+    return {};
+}
+
 TGLRecordRead TGLRecordFiles::ReadRecord() const {
     TGLRecordRead read;
     std::vector<TGLDriverRecord> records;
@@ -1130,8 +1146,16 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
         }
     }
     readable.push_back(EarlierVerdicts(FFiles));
-    TGLDriverRecord result =
-        Settled(MergedRecords(readable), [&](std::string_view Token) { return LivenessOf(Token); });
+    TGLDriverRecord merged = MergedRecords(readable);
+    TGLDriverRecord result = Settled(
+        merged, [&](std::string_view Token) { return LivenessOf(Token); },
+        [&](std::string_view Token) { return NoteOf(Token); });
+    // The starts whose marks were judged now (or closed): their files go once this is written.
+    std::set<std::string> judged;
+    for (const TGLOpenMark& m : merged.Open)
+        if (std::none_of(result.Open.begin(), result.Open.end(),
+                         [&](const TGLOpenMark& kept) { return kept.Token == m.Token; }))
+            judged.insert(m.Token);
     if (Change) Change(result);
 
     std::string failures;
@@ -1165,6 +1189,14 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
         // Its entries are in this text (it was read with the others).
         for (size_t j = i + 1; j < FFiles.size(); ++j)
             if (IsRegularFile(FFiles[j])) ::unlink(FFiles[j].c_str());
+        // A judged start's files (its note read) go, unless an earlier file that could not be
+        // written still holds its mark: that is judged again, with the note.
+        for (const std::string& token : judged) {
+            bool markLeft = false;
+            for (size_t j = 0; j < i; ++j) markLeft = markLeft || marked[j].count(token) != 0;
+            if (!markLeft)
+                for (const fs::path& folder : StartsFolders()) Proc::RemoveEndedStartFile(folder, token);
+        }
         {
             const std::lock_guard written(state.WrittenMutex);
             state.LastWritten = file;

@@ -114,6 +114,9 @@ TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache)
 
 // Whether the start of a token is running (Proc::LivenessOf in the record's starts folder).
 using TGLLivenessCheck = std::function<Proc::TStartLiveness(std::string_view Token)>;
+// The note an ended start left (Proc::StartNoteOf in the record's starts folders): the first call
+// it was in last, stored before that call; empty where it left none.
+using TGLNoteRead = std::function<std::string(std::string_view Token)>;
 
 // A driver ended a start (or starts) inside a call of its own.
 struct TGLVerdict {
@@ -212,12 +215,14 @@ enum class TGLDecision {
     Off,   // a verdict on this driver stands: the start runs without OpenGL
 };
 // The record a start goes on from. The marks of a start whose closed line is read go; a mark of a
-// start still running (Liveness) stays; any other becomes a verdict on its driver ("ended" in its
-// call, since the mark; a verdict written since the same second wins: it names the call that was
-// running). Verdicts taken back go (a newer cleared line on their driver, a withdrawn
-// line of their start and number); closed and withdrawn lines go once nothing they take back is
-// read; the lists are bounded (newest kept).
-TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness);
+// start still running (Liveness) stays; any other becomes a verdict on its driver ("ended" in the
+// call its start's note names, else in the mark's call, since the mark; a verdict written since
+// the same second wins: it names the call that was running). Verdicts taken back go (a newer
+// cleared line on their driver, a withdrawn line of their start and number); closed and
+// withdrawn lines go once nothing they take back is read; the lists are bounded (newest kept).
+// A note that is no call's name (no record token) counts as none.
+TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness,
+                        const TGLNoteRead& Note = {});
 // The newest verdict on that driver that stands (not taken back), in the settled record.
 std::optional<TGLVerdict> VerdictOn(const TGLDriverRecord& Record, const std::string& Driver);
 // Off while a verdict on this driver stands, Retry once it has expired (after kGLRetryAfterStarts
@@ -304,6 +309,10 @@ public:
     // This start's token: in the first of StartsFolders that can hold one (empty: none can).
     std::string ThisStartToken() const;
     Proc::TStartLiveness LivenessOf(std::string_view Token) const;
+    // This start's note, in its token's file (none where it has no token), and the note the start
+    // of a token left (the first of its files that holds one).
+    Proc::TStartNote ThisStartNote() const;
+    std::string NoteOf(std::string_view Token) const;
 
     // Every file's record, merged, not settled; files that are no record are named (and logged).
     // Read-only: takes no lock.
@@ -312,9 +321,10 @@ public:
     // Under the lock: reads every file, merges and settles them, applies Change (may be empty) and
     // writes the result (unless the file holds that text already) in the first folder where a
     // write works, removing the record of later folders. A mark is judged only when its start's
-    // token says it ended (LivenessOf). Sync: the file is synced before it
-    // is renamed into place, and its folder after; without, it is renamed into place unsynced
-    // (SyncLastWrite later).
+    // token says it ended (LivenessOf), with its note (NoteOf); once the record that judged it is
+    // written and no other file holds the mark, the start's files go. Sync: the file is synced
+    // before it is renamed into place, and its folder after; without, it is renamed into place
+    // unsynced (SyncLastWrite later).
     TGLRecordUpdate Update(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);
     // Syncs the file Update wrote last, and its folder. Any thread, also while Update runs.
     void SyncLastWrite() const;

@@ -53,6 +53,7 @@ long ThreadId() {
 // process's, not a thread's: a signal handler's append must wait for this process's own write to
 // end, or that write would replace the file with a text read before the append.
 std::atomic<long> Writer{0};
+std::atomic<TGLWriterHook> WriterHook{nullptr};
 
 class TWriting {
 public:
@@ -75,6 +76,7 @@ bool TakeWriterInSignal() {
         long free = 0;
         if (Writer.compare_exchange_strong(free, me)) return true;
         if (free == me) return false;
+        if (const TGLWriterHook hook = WriterHook.load(); hook && i == 0) hook(TGLWriterPlace::AppendWaits);
         const timespec pause{0, 1000000};
         nanosleep(&pause, nullptr);
     }
@@ -119,7 +121,7 @@ bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
     : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
-      FRunTime(Limit, TickOf(Limit)) {}
+      FNote(FFiles.ThisStartNote()), FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -143,7 +145,12 @@ std::int64_t TGLStartGuard::Now() const {
 TGLRecordUpdate TGLStartGuard::Write(const std::function<void(TGLDriverRecord&)>& Change, bool Sync) {
     std::lock_guard writing(FWriteMutex);
     const TWriting marked;
-    return FFiles.Update(Change, Sync);
+    return FFiles.Update(
+        [&](TGLDriverRecord& Record) {
+            if (const TGLWriterHook hook = WriterHook.load()) hook(TGLWriterPlace::Held);
+            if (Change) Change(Record);
+        },
+        Sync);
 }
 
 TGLDecision TGLStartGuard::Decide() {
@@ -205,7 +212,9 @@ void TGLStartGuard::FirstCall(const char* Name) {
             return;
         }
         if (FMarkOnDisk.load() && !FRemoving) {
-            // The mark names the call in progress: the watchdog writes the new name, off this thread.
+            // The mark names the call in progress: the note at once (no write), and the watchdog
+            // writes the new name, off this thread.
+            FNote.Store(AsCall(Name));
             if (FMarkedCall.load() != Name) Wake();
             return;
         }
@@ -214,7 +223,10 @@ void TGLStartGuard::FirstCall(const char* Name) {
     std::lock_guard writing(FWriteMutex);
     {
         std::lock_guard lock(FMutex);
-        if (FMarkOnDisk.load() && !FRemoving) return;
+        if (FMarkOnDisk.load() && !FRemoving) {
+            FNote.Store(AsCall(Name));
+            return;
+        }
     }
     const TGLOpenMark mark{FDriver.Key, AsCall(Name), Now(), FToken};
     // Not synced: a process that ends finds it on disk; the watchdog syncs it against a power
@@ -226,6 +238,7 @@ void TGLStartGuard::FirstCall(const char* Name) {
     }
     std::lock_guard lock(FMutex);
     if (written) {
+        FNote.Store(AsCall(Name));
         FMarkedCall.store(Name);
         FMarkOnDisk.store(true);
         FSyncPending = true;
@@ -286,6 +299,7 @@ bool TGLStartGuard::RemoveMark(bool AtTheEnd) {
             if (retried) FVerdict.reset();
             FMarkOnDisk.store(false);
             FMarkedCall.store(nullptr);
+            FNote.Store({}); // no mark to judge: the start's file may go once it ended
         }
     }
     return written;
@@ -447,4 +461,8 @@ void InstallGLStartGuard(TGLStartGuard* Guard) {
 
 TGLStartGuard* InstalledGLStartGuard() {
     return Installed.load();
+}
+
+void SetGLWriterHook(TGLWriterHook Hook) {
+    WriterHook.store(Hook);
 }

@@ -16,7 +16,9 @@
 //   whose crash handler exits, a SIGKILL or a power loss at a first call is still caught (a mark
 //   is judged only once its start has ended); the mark is written
 //   on the window thread before such a call (without waiting for the disk: the watchdog thread
-//   syncs it) and goes once the quiet time has passed, or at a normal end;
+//   syncs it) and goes once the quiet time has passed, or at a normal end; a later first call
+//   renames it off the window thread, and is named before the call in the start's note (in
+//   memory its token's file shares: StartLiveness.h), which the judge of the mark reads;
 // - the watchdog, a thread of the guard's, ends the process when one call has not returned for
 //   the limit while the process ran (TGLRunTime), after writing the verdict; a write of the record
 //   that fails is tried again after a growing wait (kGLRetryFirst doubling up to kGLRetryMost).
@@ -164,7 +166,9 @@ private:
     std::chrono::steady_clock::time_point FLastFirst;
     std::atomic<const char*> FMarkedCall{nullptr}; // the call the mark on disk names
     std::atomic<const char*> FFirstCall{nullptr};  // the first call in progress (else the last)
-    bool FSyncPending = false;                     // a mark written that the watchdog syncs
+    // Names the first call in progress (else the last) while the mark stands (FMutex held).
+    Proc::TStartNote FNote;
+    bool FSyncPending = false; // a mark written that the watchdog syncs
     // The watchdog: its count of the call's time, its last look, and when a failed write is tried
     // again (FRetryWait: how long it waited last; zero while writes work).
     TGLRunTime FRunTime;
@@ -180,3 +184,12 @@ private:
 // The guard of this process (none: nothing is guarded).
 void InstallGLStartGuard(TGLStartGuard* Guard);
 TGLStartGuard* InstalledGLStartGuard();
+
+// For tests: a hook on the place of this process's writer of the record (none by default). It is
+// called inside the guard's writes for Decide, StartWithoutOpenGL and TryAgain, once the record
+// is read, with the place held (Held); and by a signal handler's append that finds the place held
+// by another thread, before it waits for it (AppendWaits: in the handler, so the hook must be
+// safe there).
+enum class TGLWriterPlace { Held, AppendWaits };
+using TGLWriterHook = void (*)(TGLWriterPlace);
+void SetGLWriterHook(TGLWriterHook Hook);

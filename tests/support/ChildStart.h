@@ -1,7 +1,8 @@
 #pragma once
 // A start of the program stood in for by a child process: it takes its token in a folder
-// (platform/process/StartLiveness.h), tells it, and runs until it is killed, which ends it as a
-// crash or a kill would (no handler of the start runs).
+// (platform/process/StartLiveness.h), stores the notes given in its note (in their order), tells
+// its token, and runs until it is killed, which ends it as a crash or a kill would (no handler of
+// the start runs).
 
 #include "platform/process/StartLiveness.h"
 
@@ -11,17 +12,19 @@
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 struct TChildStart {
     pid_t Pid = -1;
     std::string Token;
-    explicit TChildStart(const std::filesystem::path& Folder) {
+    explicit TChildStart(const std::filesystem::path& Folder, const std::vector<std::string>& Notes = {}) {
         int fds[2];
         if (pipe(fds) != 0) return;
         Pid = fork();
         if (Pid == 0) {
             close(fds[0]);
             const std::string token = Proc::ThisStartToken(Folder);
+            for (const std::string& note : Notes) Proc::ThisStartNote(Folder).Store(note);
             if (write(fds[1], token.data(), token.size()) < 0) _exit(2);
             close(fds[1]);
             for (;;) pause();

@@ -15,10 +15,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -434,6 +437,77 @@ TEST_F(GLStartGuard, AMarkLeftStandingIsAVerdictUntilTakenBack) {
     EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
+// A start killed (SIGKILL: nothing of its own runs at its end) inside a first call before the
+// watchdog renamed its mark to that call: the mark names the call before, the start's note the
+// one it was in, and the next start's verdict names that one. A start made meanwhile leaves the
+// killed start's file, with its note, in place; the start that judged the mark removes it.
+TEST_F(GLStartGuard, AStartKilledBeforeItsMarkWasRenamedIsJudgedOnTheCallItWasIn) {
+    TPipe inB;
+    const pid_t child = fork();
+    if (child == 0) {
+        // No watchdog of its own: the test looks in its place, once.
+        auto guard = Guard();
+        guard->Decide();
+        guard->FirstCall("glTestX"); // the mark is written for it
+        guard->FirstCallDone();
+        guard->FirstCall("glTestA");
+        guard->Look(std::chrono::steady_clock::now()); // renames the mark
+        guard->FirstCallDone();
+        guard->FirstCall("glTestB");
+        inB.Send();
+        for (;;) pause();
+    }
+    inB.Wait();
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const std::vector<TGLOpenMark> marks = Record().Open;
+    ASSERT_EQ(marks.size(), 1u);
+    EXPECT_EQ(marks[0].Call, "glTestA");
+    const std::filesystem::path file = TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + ".live");
+
+    auto guard = Guard(); // this start's token made: the files of ended starts without a note go
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(guard->Decide(), TGLDecision::Off);
+    ASSERT_TRUE(guard->VerdictOnThisDriver());
+    EXPECT_EQ(guard->VerdictOnThisDriver()->How, "ended");
+    EXPECT_EQ(guard->VerdictOnThisDriver()->Call, "glTestB");
+    EXPECT_FALSE(std::filesystem::exists(file));
+    const TGLDriverRecord record = Record();
+    EXPECT_TRUE(record.Open.empty());
+    ASSERT_EQ(record.Verdicts.size(), 1u);
+    EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+}
+
+// A start whose mark went once quiet leaves no note: killed then, it leaves nothing to judge, and
+// its file goes when the next start makes its token.
+TEST_F(GLStartGuard, AStartKilledAfterItsMarkWentLeavesNothingToJudge) {
+    TPipe settled;
+    const pid_t child = fork();
+    if (child == 0) {
+        auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+        guard->Decide();
+        guard->FirstCall("glTestA");
+        guard->FirstCallDone();
+        guard->Settle();
+        settled.Send();
+        for (;;) pause();
+    }
+    settled.Wait();
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    const std::filesystem::path starts = TGLRecordFiles(Files()).StartsFolder();
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(starts)) left.push_back(entry.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(Record().Open.empty());
+
+    auto guard = Guard();
+    EXPECT_FALSE(std::filesystem::exists(left[0]));
+    EXPECT_EQ(guard->Decide(), TGLDecision::Use);
+}
+
 // Two starts of one engineer on one record (two installations in one home): a crash of one is
 // not undone by the other's normal end, whichever ends first; a start that begins while another
 // start's mark stands (that start still running) uses OpenGL and leaves that mark alone; many
@@ -791,6 +865,74 @@ TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
             EXPECT_EQ(Record().Verdicts[0].Call, "glTestB");
         }
     }
+}
+
+// A verdict appended from a signal handler while another thread of the start writes the record
+// waits for that write to end: the write, made from the record as read before, would replace
+// the file after the append. The record holds the write's change and the verdict (and the
+// withdrawn line of the fault, which an earlier handler recovers from, so that the start goes on
+// and its writing thread ends).
+namespace writing {
+std::filesystem::path File;
+std::atomic<bool> Held{false}, AppendWaited{false};
+std::string Text() {
+    std::ifstream in(File, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+// The writing thread stays inside its write until the append waits for it, or went on without it
+// (the record changed meanwhile).
+void Hook(TGLWriterPlace Place) {
+    if (Place == TGLWriterPlace::AppendWaits) {
+        AppendWaited.store(true);
+        return;
+    }
+    const std::string before = Text();
+    Held.store(true);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!AppendWaited.load() && Text() == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace writing
+
+TEST_F(GLStartGuard, AVerdictFromASignalWaitsForAnotherThreadsWrite) {
+    static TGLCallSite b{"glTestB"};
+    const int status = InChild([&] {
+        DefaultFor(SIGSEGV);
+        alarm(60);
+        recovering::Kind = recovering::TKind::JumpsOut;
+        recovering::Page =
+            static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        struct sigaction earlier {};
+        earlier.sa_flags = SA_SIGINFO;
+        earlier.sa_sigaction = recovering::Earlier;
+        sigemptyset(&earlier.sa_mask);
+        sigaction(SIGSEGV, &earlier, nullptr);
+        writing::File = Files().front();
+        auto guard = Guard();
+        guard->Activate();
+        SetGLWriterHook(writing::Hook);
+        std::thread writer;
+        Call(b, [&] {
+            // The engineer's "try again" on another thread, held inside its write.
+            writer = std::thread([&] { guard->TryAgain(); });
+            while (!writing::Held.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            recovering::Fault();
+        });
+        writer.join();
+        // Ends without the guard's normal end, which would settle the record: the record stays
+        // as the write and the appends left it.
+        _exit(writing::AppendWaited.load() ? 0 : 3);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: the append did not wait for the write";
+    const TGLDriverRecord record = Record();
+    EXPECT_TRUE(std::any_of(record.Cleared.begin(), record.Cleared.end(), [&](const TGLCleared& c) {
+        return c.Driver == Driver();
+    })) << "the write's change";
+    ASSERT_EQ(record.Verdicts.size(), 1u) << "the verdict appended meanwhile";
+    EXPECT_EQ(record.Verdicts[0].How, "crashed");
+    EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+    EXPECT_EQ(record.Withdrawn.size(), 1u);
 }
 
 } // namespace

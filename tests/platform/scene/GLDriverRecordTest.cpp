@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -774,6 +775,58 @@ TEST(GLDriverRecord, MarksAreJudgedOnlyOnceTheirStartEnded) {
             if (!verdict) continue;
             EXPECT_EQ(verdict->How, r.How);
             EXPECT_EQ(verdict->Since, r.Since);
+            EXPECT_EQ(verdict->Call, r.Call);
+        }
+    }
+}
+
+// An ended start's mark names the call it was written or renamed for; the start's note names the
+// first call it was in last (stored before that call, when the mark was not renamed yet): the
+// verdict names the note's call, where the note names a call. A verdict its start wrote at the
+// fault still wins; the note of a start that runs, or of another start, changes nothing.
+TEST(GLDriverRecord, AnEndedStartsNoteNamesTheCallItWasIn) {
+    const std::int64_t t = 1'800'000'000;
+    const std::string a = DriverKey('a');
+    const std::string ended = Token(1), running = Token(2);
+    char line[256];
+    const std::string crashedAtTheMark(
+        line, VerdictLineInto(line, sizeof line, a, t, "crashed", "glDrawArrays", ended, 1));
+    struct TRow {
+        const char* What;
+        std::string Lines;
+        std::map<std::string, std::string> Notes; // by token
+        const char* Call;                         // of the verdict on a; none: no verdict
+    };
+    const TRow rows[] = {
+        {"no note", OpenLine(a, t, ended, "glTestA"), {}, "glTestA"},
+        {"a note", OpenLine(a, t, ended, "glTestA"), {{ended, "glTestB"}}, "glTestB"},
+        {"an empty note", OpenLine(a, t, ended, "glTestA"), {{ended, ""}}, "glTestA"},
+        {"a note that is no call's name",
+         OpenLine(a, t, ended, "glTestA"),
+         {{ended, "gl Test B"}},
+         "glTestA"},
+        {"a note too long for a name",
+         OpenLine(a, t, ended, "glTestA"),
+         {{ended, std::string(65, 'g')}},
+         "glTestA"},
+        {"another start's note", OpenLine(a, t, ended, "glTestA"), {{running, "glTestB"}}, "glTestA"},
+        {"the start's verdict of the same second",
+         OpenLine(a, t, ended, "glTestA") + crashedAtTheMark,
+         {{ended, "glTestB"}},
+         "glDrawArrays"},
+        {"a running start's note", OpenLine(a, t, running, "glTestA"), {{running, "glTestB"}}, nullptr},
+    };
+    for (const TRow& r : rows) {
+        SCOPED_TRACE(r.What);
+        const std::optional<TGLDriverRecord> record = RecordFromText(kHeading + r.Lines);
+        ASSERT_TRUE(record);
+        const TGLDriverRecord settled = Settled(*record, Running({running}), [&](std::string_view Token) {
+            const auto note = r.Notes.find(std::string(Token));
+            return note != r.Notes.end() ? note->second : std::string();
+        });
+        const std::optional<TGLVerdict> verdict = VerdictOn(settled, a);
+        ASSERT_EQ(verdict.has_value(), r.Call != nullptr);
+        if (verdict) {
             EXPECT_EQ(verdict->Call, r.Call);
         }
     }
