@@ -3,6 +3,7 @@
 #include "platform/process/StartLiveness.h"
 #include "platform/win/FileSave.h"
 #include "platform/win/FileSizeLimit.h"
+#include "platform/win/LineText.h"
 #include "platform/win/Sha256.h"
 
 #include <algorithm>
@@ -15,40 +16,6 @@ namespace Recovery {
 namespace {
 
 constexpr std::string_view kMagic = "Quelvo Helmquad recovery copy";
-
-// A header value on one line: a backslash and a line break are escaped.
-std::string Escaped(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (char c : value) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::optional<std::string> Unescaped(std::string_view value) {
-    std::string out;
-    out.reserve(value.size());
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\') {
-            out += value[i];
-            continue;
-        }
-        if (++i == value.size()) return std::nullopt;
-        if (value[i] == '\\')
-            out += '\\';
-        else if (value[i] == 'n')
-            out += '\n';
-        else
-            return std::nullopt;
-    }
-    return out;
-}
 
 template <class T> std::optional<T> Number(std::string_view text) {
     T value{};
@@ -100,9 +67,9 @@ std::string EncodeCopy(const TRecoveryCopy& copy) {
     out += kMagic;
     out += '\n';
     out += "version " + std::to_string(CopyFormatVersion) + '\n';
-    out += "installation " + Escaped(copy.Installation) + '\n';
+    out += "installation " + Win::EscapedLine(copy.Installation) + '\n';
     out += "token " + copy.Token + '\n';
-    out += "project " + Escaped(copy.ProjectPath) + '\n';
+    out += "project " + Win::EscapedLine(copy.ProjectPath) + '\n';
     out += "changed " + std::to_string(copy.ChangedAt) + '\n';
     out += "size " + std::to_string(copy.ProjectBytes.size()) + '\n';
     out += "digest " + Win::Sha256Hex(copy.ProjectBytes) + '\n';
@@ -128,8 +95,8 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     const auto blank = NextLine(bytes, at);
     if (!installation || !token || !project || !changed || !size || !digest || !blank || !blank->empty())
         return TCopyState::Damaged;
-    const auto installationText = Unescaped(*installation);
-    const auto projectText = Unescaped(*project);
+    const auto installationText = Win::UnescapedLine(*installation);
+    const auto projectText = Win::UnescapedLine(*project);
     const auto changedAt = Number<int64_t>(*changed);
     const auto byteCount = Number<uint64_t>(*size);
     if (!installationText || !projectText || !changedAt || !byteCount || !Proc::IsStartToken(*token))

@@ -3,6 +3,7 @@
 
 #include "platform/win/FailureLog.h"
 #include "platform/win/FileSave.h"
+#include "platform/win/LineText.h"
 #include "platform/win/Sha256.h"
 
 #include <algorithm>
@@ -140,35 +141,6 @@ std::optional<std::string> FileDigest(const std::string& Path, TFileStat& Stat) 
     }
     ::close(fd);
     return digest;
-}
-
-// A value on one line: backslashes and line ends escaped.
-std::string Escaped(std::string_view Text) {
-    std::string out;
-    for (char c : Text) {
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
-    }
-    return out;
-}
-
-std::string Unescaped(std::string_view Text) {
-    std::string out;
-    for (size_t i = 0; i < Text.size(); ++i) {
-        if (Text[i] != '\\' || i + 1 == Text.size()) {
-            out += Text[i];
-            continue;
-        }
-        const char next = Text[++i];
-        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
-    }
-    return out;
 }
 
 // A name as a record token: characters that cannot stand in one become '_', at most 64.
@@ -513,7 +485,9 @@ bool ReadLine(std::string_view Line, TGLDriverRecord& Record, TStrings& Strings)
             parts.push_back(rest.substr(at, end - at));
             at = end + 1;
         }
-        std::string value = Unescaped(rest.substr(at));
+        std::optional<std::string> escaped = Win::UnescapedLine(rest.substr(at));
+        if (!escaped) return false;
+        std::string value = std::move(*escaped);
         if (kind == "strings") {
             std::int64_t since = 0;
             if (!IsHex(parts[0]) || !Number(parts[1], since)) return false;
@@ -678,7 +652,7 @@ std::string RecordText(const TGLDriverRecord& Record) {
         if (IsRecordToken(v.Token)) out += " " + v.Token + " " + std::to_string(v.Number);
         out += "\n";
         if (!v.Strings.empty())
-            out += "strings " + v.Driver + " " + time(v.Since) + " " + Escaped(v.Strings) + "\n";
+            out += "strings " + v.Driver + " " + time(v.Since) + " " + Win::EscapedLine(v.Strings) + "\n";
     }
     for (const TGLOpenMark& m : Record.Open) {
         if (!IsHex(m.Driver)) continue;
@@ -695,7 +669,7 @@ std::string RecordText(const TGLDriverRecord& Record) {
         if (d.Digest.size() == 64 && IsHex(d.Digest) && !d.Path.empty() && d.Path.front() == '/')
             out += "digest " + std::to_string(d.Device) + " " + std::to_string(d.Inode) + " " +
                    std::to_string(d.Size) + " " + time(d.ModifiedNs) + " " + d.Digest + " " +
-                   Escaped(d.Path) + "\n";
+                   Win::EscapedLine(d.Path) + "\n";
     std::vector<std::string> kept;
     for (const std::string& line : Record.Kept) Keep(kept, line);
     for (const std::string& line : kept) out += line + "\n";

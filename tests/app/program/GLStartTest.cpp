@@ -819,6 +819,17 @@ void Fault() {
     if (Kind == TKind::JumpsOut && sigsetjmp(Out, 1) != 0) return;
     *static_cast<volatile char*>(Page) = 1;
 }
+// In the child, before the guard: a read-only page to fault on, and Earlier as SIGSEGV's handler
+// that recovers the Kind given (or not).
+void Install(TKind Given) {
+    Kind = Given;
+    Page = static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    struct sigaction earlier {};
+    earlier.sa_flags = SA_SIGINFO;
+    earlier.sa_sigaction = Earlier;
+    sigemptyset(&earlier.sa_mask);
+    sigaction(SIGSEGV, &earlier, nullptr);
+}
 } // namespace recovering
 
 TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
@@ -838,14 +849,7 @@ TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
             DefaultFor(SIGSEGV);
             // A safety net: a start that hangs for good ends the child as a failure.
             alarm(60);
-            recovering::Kind = row.Kind;
-            recovering::Page =
-                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-            struct sigaction earlier {};
-            earlier.sa_flags = SA_SIGINFO;
-            earlier.sa_sigaction = recovering::Earlier;
-            sigemptyset(&earlier.sa_mask);
-            sigaction(SIGSEGV, &earlier, nullptr);
+            recovering::Install(row.Kind);
             auto guard = Guard();
             guard->Activate();
             Call(b, recovering::Fault);
@@ -899,14 +903,7 @@ TEST_F(GLStartGuard, AVerdictFromASignalWaitsForAnotherThreadsWrite) {
     const int status = InChild([&] {
         DefaultFor(SIGSEGV);
         alarm(60);
-        recovering::Kind = recovering::TKind::JumpsOut;
-        recovering::Page =
-            static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        struct sigaction earlier {};
-        earlier.sa_flags = SA_SIGINFO;
-        earlier.sa_sigaction = recovering::Earlier;
-        sigemptyset(&earlier.sa_mask);
-        sigaction(SIGSEGV, &earlier, nullptr);
+        recovering::Install(recovering::TKind::JumpsOut);
         writing::File = Files().front();
         auto guard = Guard();
         guard->Activate();
