@@ -4,14 +4,17 @@
 // is taken back. A handler that returns is seen as it returns. One that jumps out (siglongjmp,
 // longjmp) is seen in the jump itself: the program's own definitions of the jumps come before the
 // C library's in the lookup order of every library (the link exports them from the program), and
-// each hands on to the C library's.
+// each hands on to the C library's. A jump whose target lies on the stack between the jump and the
+// hook's frame stays inside the handler (a probe of its own): the fault is not yet survived.
 #include "platform/process/SignalHooks.h"
 
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -54,7 +57,8 @@ struct TFaultKey {
     bool operator==(const TFaultKey&) const = default;
 };
 struct TThreadFault {
-    bool InEarlier = false; // the earlier handler of this thread's fault runs
+    bool InEarlier = false;             // the earlier handler of this thread's fault runs...
+    const char* EarlierFrame = nullptr; // ...below this frame of the hook's
     TFaultKey Fault;
     bool Returned = false; // the earlier handler returned from Fault...
     timespec ReturnedAt{}; // ...at this CPU time of the thread
@@ -102,6 +106,7 @@ void RunEarlier(int signal, siginfo_t* info, void* context) {
     sigset_t mask = earlier.sa_mask, before;
     if ((earlier.sa_flags & SA_NODEFER) == 0) sigaddset(&mask, signal);
     pthread_sigmask(SIG_BLOCK, &mask, &before);
+    ThisThread.EarlierFrame = static_cast<const char*>(__builtin_frame_address(0));
     if ((earlier.sa_flags & SA_SIGINFO) != 0)
         earlier.sa_sigaction(signal, info, context);
     else
@@ -209,9 +214,48 @@ TJump NextJump(int Which) {
     return next;
 }
 
+// The stack pointer a jump buffer goes back to, where the C library's buffer can be read (glibc on
+// x86-64: the pointer kept mangled with the thread's pointer guard); null elsewhere.
+#if defined(__x86_64__) && defined(__GLIBC__)
+const char* StackOfUnchecked(const void* Buffer) {
+    std::uintptr_t guard = 0;
+    asm("mov %%fs:0x30, %0" : "=r"(guard));
+    std::uintptr_t kept = 0;
+    std::memcpy(&kept, static_cast<const char*>(Buffer) + 6 * sizeof kept, sizeof kept);
+    return reinterpret_cast<const char*>(((kept >> 0x11) | (kept << (64 - 0x11))) ^ guard);
+}
+// The C library's setjmp (its header is not taken in: it declares the jumps this file defines).
+extern "C" int _setjmp(void* Buffer) __attribute__((returns_twice));
+// Whether the buffer reads as above: a buffer set here holds a stack pointer just below this frame.
+bool BuffersRead() {
+    static const bool read = [] {
+        alignas(16) char buffer[512];
+        if (_setjmp(buffer) != 0) return false;
+        const char* stack = StackOfUnchecked(buffer);
+        const char* frame = static_cast<const char*>(__builtin_frame_address(0));
+        return stack <= frame && frame - stack < 4096;
+    }();
+    return read;
+}
+const char* StackOf(const void* Buffer) {
+    return BuffersRead() ? StackOfUnchecked(Buffer) : nullptr;
+}
+#else
+bool BuffersRead() {
+    return false;
+}
+const char* StackOf(const void*) {
+    return nullptr;
+}
+#endif
+
 [[noreturn]] void Jump(int Which, void* Buffer, int Value) {
-    // A jump out of the earlier handler of this thread's fault: the process goes on elsewhere.
-    if (ThisThread.InEarlier) Survive();
+    // A jump out of the earlier handler of this thread's fault: the process goes on elsewhere. One
+    // to a place inside that handler (deeper on its stack than the hook) keeps it running.
+    const char* target = StackOf(Buffer);
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    const bool inside = target && target > here && target < ThisThread.EarlierFrame;
+    if (ThisThread.InEarlier && !inside) Survive();
     NextJump(Which)(Buffer, Value);
     std::abort();
 }
@@ -259,6 +303,7 @@ bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived) {
     SurvivedHook.store(Survived);
     if (Installed) return true;
     for (int i = 0; i < 4; ++i) NextJump(i);
+    BuffersRead();
     stack_t stack{};
     stack.ss_sp = AlternateStack;
     stack.ss_size = sizeof AlternateStack;

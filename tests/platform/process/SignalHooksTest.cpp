@@ -112,7 +112,17 @@ void TellEarlier(int Signal, const siginfo_t* Info, const void* Context) {
 // Earlier handlers of the kinds a library installs.
 sigjmp_buf Probe;
 jmp_buf PlainProbe;
-enum class TEarlier { None, Mends, MendsPlain, JumpsOut, LongJumpsOut, Returns, Ends };
+enum class TEarlier {
+    None,
+    Mends,
+    MendsPlain,
+    JumpsOut,
+    LongJumpsOut,
+    Returns,
+    Ends,
+    JumpsWithinThenMends,
+    JumpsWithinThenEnds
+};
 void Mend(const void* Address) {
     mprotect(reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(Address) & ~(PageSize - 1)), PageSize,
              PROT_READ | PROT_WRITE);
@@ -144,6 +154,19 @@ void Ends(int Signal, siginfo_t* Info, void* Context) {
     TellEarlier(Signal, Info, Context);
     _exit(7);
 }
+// A handler that jumps to a place of its own before it decides (a probe inside the handler).
+void JumpWithin() {
+    sigjmp_buf within;
+    if (sigsetjmp(within, 0) == 0) siglongjmp(within, 1);
+}
+void JumpsWithinThenMends(int Signal, siginfo_t* Info, void* Context) {
+    JumpWithin();
+    Mends(Signal, Info, Context);
+}
+void JumpsWithinThenEnds(int Signal, siginfo_t* Info, void* Context) {
+    JumpWithin();
+    Ends(Signal, Info, Context);
+}
 
 void InstallEarlier(TEarlier Kind) {
     struct sigaction action {};
@@ -170,6 +193,12 @@ void InstallEarlier(TEarlier Kind) {
         break;
     case TEarlier::Ends:
         action.sa_sigaction = Ends;
+        break;
+    case TEarlier::JumpsWithinThenMends:
+        action.sa_sigaction = JumpsWithinThenMends;
+        break;
+    case TEarlier::JumpsWithinThenEnds:
+        action.sa_sigaction = JumpsWithinThenEnds;
         break;
     }
     sigaction(SIGSEGV, &action, nullptr);
@@ -216,6 +245,14 @@ TEST(SignalHooks, AFaultIsToldThenDecidedByTheEarlierHandlerAndTakenBackWhereItR
          "HESH",
          {"", true, SIGSEGV}},
         {"a handler that ends the process", TEarlier::Ends, "HE", {"", false, 7}},
+        {"a jump inside the handler, then it mends and returns",
+         TEarlier::JumpsWithinThenMends,
+         "HESCHESC",
+         {"", false, 0}},
+        {"a jump inside the handler, then it ends the process",
+         TEarlier::JumpsWithinThenEnds,
+         "HE",
+         {"", false, 7}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
