@@ -20,7 +20,11 @@ uint32_t TGLNuvSceneObject::GetHandle(TRenderContextInfo& rci) {
     const uint32_t name = ListHandle.AllocateHandle(*rci.GL);
     rci.GL->NewList(name, GL_COMPILE);
     {
-        const TScopeExit endList([&] { rci.GL->EndList(); });
+        ++rci.ListsCompiling;
+        const TScopeExit endList([&] {
+            --rci.ListsCompiling;
+            rci.GL->EndList();
+        });
         BuildList(rci, 0);
     }
     ChangeFlags &= static_cast<uint8_t>(~8);
@@ -59,6 +63,7 @@ void TGLNuvSceneObject::Assign(const TPersistent* Source) {
 }
 
 void RenderSceneObject(TGLNuvSceneObject* Item, TRenderContextInfo& rci, uint8_t Mode) {
+    if (rci.LeaveOut()) return;
     const TGLPush matrix(*rci.GL);
     if (Item->ObjectStyle & osNoDepthTest) {
         rci.Cache.Disable(GL_DEPTH_TEST);

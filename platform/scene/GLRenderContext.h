@@ -5,6 +5,7 @@
 #include "platform/scene/GLCalls.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 
@@ -51,6 +52,24 @@ private:
     int64_t FTexture = -1;
 };
 
+// A pass over the scene drawn against a deadline (a view's first frame, drawn in steps): once the
+// deadline has passed, the objects not yet begun are left out of the pass (Cut). Each pass begins
+// at least one object more than the pass before it began (AtLeast), so passes over one scene come
+// to a whole one however slow each object is.
+struct TRenderPass {
+    std::chrono::steady_clock::time_point Deadline{};
+    int64_t AtLeast = 0;
+    int64_t Begun = 0;
+    bool Cut = false;
+    // Readies the next pass: the objects the last one began, and one more, whatever the time.
+    void Next(std::chrono::steady_clock::time_point NextDeadline) {
+        Deadline = NextDeadline;
+        AtLeast = Begun + 1;
+        Begun = 0;
+        Cut = false;
+    }
+};
+
 struct TRenderContextInfo {
     explicit TRenderContextInfo(TGLCalls* gl) : GL(gl), Cache(gl) {}
     TGLCalls* GL;
@@ -64,4 +83,17 @@ struct TRenderContextInfo {
     double DevicePixelRatio = 1;      // device pixels of the frame buffer to each logical pixel
     TGLSceneBuffer* Buffer = nullptr; // the scene buffer drawing the frame (none: a bare recorder)
     bool ProxySubObject = false;      // set while an object draws others on its behalf
+
+    // The pass against a deadline this frame is (none: every object is drawn), and the display
+    // lists being compiled now: a list is always compiled whole.
+    TRenderPass* Pass = nullptr;
+    int32_t ListsCompiling = 0;
+    // Whether the next object is left out of this pass.
+    bool LeaveOut() {
+        if (!Pass || ListsCompiling > 0) return false;
+        if (!Pass->Cut && Pass->Begun >= Pass->AtLeast && std::chrono::steady_clock::now() >= Pass->Deadline)
+            Pass->Cut = true;
+        if (!Pass->Cut) ++Pass->Begun;
+        return Pass->Cut;
+    }
 };

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -137,9 +138,10 @@ std::array<float, 16> TGLSceneBuffer::BaseProjectionMatrix() const {
     return ToFloats(IdentityMatrix4x4);
 }
 
-void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch, double devicePixelRatio) {
+bool TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch, double devicePixelRatio, TRenderPass* Pass) {
     TRenderContextInfo rci(&gl);
     rci.Buffer = this;
+    rci.Pass = Pass;
     FModelViews.clear();
     rci.ViewportWidth = Width;
     rci.ViewportHeight = Height;
@@ -154,7 +156,7 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch, double devicePix
                   static_cast<float>(BackgroundColor.blueF()), 1);
     gl.ClearStencil(0);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!Camera || !Scene || Width <= 0 || Height <= 0) return;
+    if (!Camera || !Scene || Width <= 0 || Height <= 0) return true;
     rci.Cache.Reset();
     rci.Cache.Enable(GL_DEPTH_TEST);
     rci.Cache.Enable(GL_LIGHTING);
@@ -193,6 +195,7 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch, double devicePix
     for (int32_t i = light; i < 8; ++i) gl.Disable(GL_LIGHT0 + static_cast<GLenum>(i));
     for (auto* o : Scene->Objects) {
         if (o == Camera || !o->Visible) continue;
+        if (rci.LeaveOut()) break;
         const TGLPush matrix(gl);
         const auto m = Mat4dToGL(o->LocalMatrix());
         gl.MultMatrixd(m.data());
@@ -203,6 +206,7 @@ void TGLSceneBuffer::Render(TGLCalls& gl, double pixelsPerInch, double devicePix
             LogSwallowedFailure("Scene object not drawn");
         }
     }
+    return !Pass || !Pass->Cut;
 }
 
 namespace {
@@ -572,6 +576,14 @@ QSurfaceFormat TGLSceneViewer::SceneFormat() {
     return f;
 }
 
+struct TGLSceneViewer::TCheck {
+    QOpenGLContext Context;
+    QOffscreenSurface Surface;
+    std::unique_ptr<QOpenGLFramebufferObject> Frame, Resolved; // of the check's context
+    bool FrameTried = false;
+    bool Drawn = false; // the frame holds the two colours
+};
+
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted from the frame: no background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -684,7 +696,19 @@ void TGLSceneViewer::FreeTargets(TFrameTargets& Targets) {
     DRIVER("framebuffer.delete", Targets.Resolved.reset());
 }
 
-bool TGLSceneViewer::DrawFrame() {
+namespace {
+
+// How long one step of a view's first frame may take before it leaves the rest to the next one:
+// the window's events wait no longer (a step runs over by the one object it was drawing).
+constexpr std::chrono::milliseconds kFirstFrameStep{20};
+
+} // namespace
+
+void TGLSceneViewer::NextStep() {
+    QTimer::singleShot(0, this, [this] { update(); });
+}
+
+bool TGLSceneViewer::DrawFrame(bool InSteps) {
     const double ratio = SceneDevicePixelRatio(devicePixelRatioF());
     const TDeviceRect viewport = DeviceViewport(width(), height(), ratio);
     const QSize device(viewport.Width, viewport.Height);
@@ -697,11 +721,48 @@ bool TGLSceneViewer::DrawFrame() {
         return FailFrame("Scene view's OpenGL context cannot be made current");
     const TScopeExit done([this] { doneCurrent(); });
     if (!MakeTargets(device)) return FailFrame("Scene view's frame buffers cannot be made at its size");
+    // The first frame's steps: what the driver makes once for the view (its context and frame
+    // buffers, the resolve's check, the programs for the scene's states, the display lists) in
+    // steps, each a turn of the event loop, so that the window answers between them.
+    const bool stepped = InSteps && FrameCount == 0;
+    if (stepped && FFirstStep < TFirstStep::Resolved) {
+        switch (FFirstStep) {
+        case TFirstStep::None:
+            FFirstStep = TFirstStep::Targets;
+            break;
+        case TFirstStep::Targets:
+            if (FTargets.Resolved && FResolve == TResolve::Unchecked) MakeCheckContext();
+            FFirstStep = TFirstStep::CheckContext;
+            break;
+        case TFirstStep::CheckContext:
+            if (FTargets.Resolved && FResolve == TResolve::Unchecked) MakeCheckFrame();
+            FFirstStep = TFirstStep::CheckFrame;
+            break;
+        case TFirstStep::CheckFrame:
+            if (FTargets.Resolved && FResolve == TResolve::Unchecked) FResolve = CheckResolve();
+            FFirstStep = TFirstStep::Checked;
+            break;
+        default: {
+            // The copy's programs made and the resolved buffer's memory taken, from the cleared
+            // frame: what the first frame's resolve would do.
+            bool topFirst = false;
+            if (FTargets.Resolved) Resolve(topFirst);
+            FFirstStep = TFirstStep::Resolved;
+            break;
+        }
+        }
+        NextStep();
+        return false;
+    }
     QOpenGLFramebufferObject* const target = FTargets.Target.get();
     DRIVER("framebuffer.bind", target->bind());
     Buffer.SetViewport(width(), height());
     try {
-        Buffer.Render(RealGL(), logicalDpiX(), ratio);
+        if (stepped) FFirstPass.Next(std::chrono::steady_clock::now() + kFirstFrameStep);
+        if (!Buffer.Render(RealGL(), logicalDpiX(), ratio, stepped ? &FFirstPass : nullptr)) {
+            NextStep();
+            return false;
+        }
     } catch (...) {
         // The frame shows whatever it drew before the failure.
         LogSwallowedFailure("Scene frame not drawn");
@@ -781,6 +842,59 @@ bool CopiesTheTwoColours(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, bool
 
 } // namespace
 
+void TGLSceneViewer::MakeCheckContext() {
+    FCheck = std::make_unique<TCheck>();
+    QOpenGLContext& context = FCheck->Context;
+    context.setFormat(FContext->format());
+    context.setScreen(FContext->screen());
+    FCheck->Surface.setScreen(FContext->screen());
+    const TScopeExit back([&] { DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())); });
+    if (DRIVER("context.create", context.create())) {
+        FCheck->Surface.setFormat(context.format());
+        DRIVER("surface.create", FCheck->Surface.create());
+    }
+    // Made current once: the driver sets up what a context needs on its first use.
+    if (context.isValid() && FCheck->Surface.isValid() &&
+        DRIVER("context.makeCurrent", context.makeCurrent(&FCheck->Surface)))
+        DRIVER("context.doneCurrent", context.doneCurrent());
+}
+
+void TGLSceneViewer::MakeCheckFrame() {
+    if (!FCheck) MakeCheckContext();
+    FCheck->FrameTried = true;
+    QOpenGLContext& context = FCheck->Context;
+    if (!context.isValid() || !FCheck->Surface.isValid()) return;
+    const TScopeExit back([&] { DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())); });
+    if (!DRIVER("context.makeCurrent", context.makeCurrent(&FCheck->Surface))) return;
+    const TScopeExit done([&] { DRIVER("context.doneCurrent", context.doneCurrent()); });
+    QOpenGLFramebufferObjectFormat format;
+    format.setSamples(FTargets.Target->format().samples());
+    const QSize size(kCheckWidth, kCheckHeight);
+    FCheck->Frame = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size, format));
+    FCheck->Resolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size));
+    if (!FCheck->Frame->isValid() || !FCheck->Resolved->isValid()) return;
+    QOpenGLExtraFunctions& gl = *context.extraFunctions();
+    DRIVER("glClear", [&] {
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, FCheck->Frame->handle());
+        ClearTo(gl, kCheckBottom, 0, kCheckHeight / 2);
+        ClearTo(gl, kCheckTop, kCheckHeight / 2, kCheckHeight - kCheckHeight / 2);
+    }());
+    FCheck->Drawn = true;
+}
+
+void TGLSceneViewer::FreeCheck() {
+    if (!FCheck) return;
+    // Its frame buffers go on its own context, before it does.
+    if (FCheck->Context.isValid() && FCheck->Surface.isValid() &&
+        DRIVER("context.makeCurrent", FCheck->Context.makeCurrent(&FCheck->Surface))) {
+        DRIVER("framebuffer.delete", FCheck->Frame.reset());
+        DRIVER("framebuffer.delete", FCheck->Resolved.reset());
+        DRIVER("context.doneCurrent", FCheck->Context.doneCurrent());
+    }
+    DRIVER("context.delete", FCheck.reset());
+}
+
 TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
     // Frame buffers of the check's own, sampled as the frame's: a frame of two colours, the top
     // half and the bottom, copied turned over must come out with the top colour in its first rows
@@ -788,42 +902,23 @@ TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
     // other way round. No error alone tells: a driver may take the turned copy and ignore the turn,
     // or copy nothing at all.
     // It runs on a context of its own, of the same format on the same screen, so that nothing it
-    // sets stays with the view's.
-    QOpenGLContext context;
-    context.setFormat(FContext->format());
-    context.setScreen(FContext->screen());
-    QOffscreenSurface surface(FContext->screen());
-    const TScopeExit back([&] { DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())); });
-    if (DRIVER("context.create", context.create())) {
-        surface.setFormat(context.format());
-        DRIVER("surface.create", surface.create());
-    }
+    // sets stays with the view's; the context goes with the check.
+    if (!FCheck || !FCheck->FrameTried) MakeCheckFrame();
+    const TScopeExit back([&] {
+        FreeCheck();
+        DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get()));
+    });
+    QOpenGLContext& context = FCheck->Context;
     // Without it the copy cannot be seen: it is made the same way up, as the toolkit makes it.
-    if (!context.isValid() || !surface.isValid() ||
-        !DRIVER("context.makeCurrent", context.makeCurrent(&surface)))
+    if (!FCheck->Drawn || !DRIVER("context.makeCurrent", context.makeCurrent(&FCheck->Surface)))
         return TResolve::Upright;
     const TScopeExit done([&] { DRIVER("context.doneCurrent", context.doneCurrent()); });
-    QOpenGLFramebufferObjectFormat format;
-    format.setSamples(FTargets.Target->format().samples());
-    const QSize size(kCheckWidth, kCheckHeight);
-    auto frame = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size, format));
-    auto resolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size));
-    const TScopeExit deleteBuffers([&] {
-        DRIVER("framebuffer.delete", frame.reset());
-        DRIVER("framebuffer.delete", resolved.reset());
-    });
-    if (!frame->isValid() || !resolved->isValid()) return TResolve::Upright;
     QOpenGLExtraFunctions& gl = *context.extraFunctions();
-    DRIVER("glClear", [&] {
-        gl.glEnable(GL_SCISSOR_TEST);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, frame->handle());
-        ClearTo(gl, kCheckBottom, 0, kCheckHeight / 2);
-        ClearTo(gl, kCheckTop, kCheckHeight / 2, kCheckHeight - kCheckHeight / 2);
-    }());
+    const GLuint frame = FCheck->Frame->handle(), resolved = FCheck->Resolved->handle();
     TResolve answer = TResolve::None;
-    if (CopiesTheTwoColours(gl, frame->handle(), resolved->handle(), true))
+    if (CopiesTheTwoColours(gl, frame, resolved, true))
         answer = TResolve::TurnedOver;
-    else if (CopiesTheTwoColours(gl, frame->handle(), resolved->handle(), false))
+    else if (CopiesTheTwoColours(gl, frame, resolved, false))
         answer = TResolve::Upright;
     return answer;
 }
@@ -845,7 +940,7 @@ QImage TGLSceneViewer::grabFramebuffer() {
 }
 
 void TGLSceneViewer::paintEvent(QPaintEvent* e) {
-    const bool drawn = DrawFrame();
+    const bool drawn = DrawFrame(true);
     QPainter painter(this);
     // The background wherever no frame covers: a frame smaller than the view (none drawn since
     // it grew), or none at all.

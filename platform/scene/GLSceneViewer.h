@@ -80,8 +80,10 @@ public:
     std::array<float, 16> BaseProjectionMatrix() const;
 
     // One frame on gl into the whole frame buffer of the viewport, which has devicePixelRatio
-    // device pixels to each logical pixel (DevicePixels.h).
-    void Render(TGLCalls& gl, double pixelsPerInch = 96, double devicePixelRatio = 1);
+    // device pixels to each logical pixel (DevicePixels.h). Given a pass against a deadline, the
+    // objects not begun when it has passed are left out: false when some were (TRenderPass).
+    bool Render(TGLCalls& gl, double pixelsPerInch = 96, double devicePixelRatio = 1,
+                TRenderPass* Pass = nullptr);
     // Renders the scene off screen into a w x h picture, in the frame buffer of that size (depth
     // and stencil, kept with the viewer's context) of the context of the first viewer that has
     // drawn a frame and is still there, so that the picture's states are compiled already; with
@@ -187,8 +189,13 @@ protected:
 
 private:
     // Draws a frame when one is due; true when it drew one (or failed to: the view then shows its
-    // background with CannotDrawText).
-    bool DrawFrame();
+    // background with CannotDrawText). InSteps: the view's first frame is made in steps of a few
+    // milliseconds, one a turn of the event loop (the context and frame buffers, the resolve's
+    // check, passes over the scene against a deadline until one is whole), the background shown
+    // meanwhile; false until the last step.
+    bool DrawFrame(bool InSteps = false);
+    // Asks the next step of the first frame after the events waiting now.
+    void NextStep();
     bool FailFrame(const char* Why);
     // The context and its surface, made on the first frame; false when they cannot be made.
     bool MakeContext();
@@ -203,6 +210,14 @@ private:
     // that one did; else not at all (no frame is shown). Checked on the context's first resolve.
     enum class TResolve : uint8_t { Unchecked, TurnedOver, Upright, None };
     TResolve CheckResolve();
+    // The check's context of its own with its surface, and its frame of two colours, kept from the
+    // steps that make them to the step that checks; CheckResolve makes what no step made, and
+    // frees them.
+    struct TCheck;
+    std::unique_ptr<TCheck> FCheck;
+    void MakeCheckContext();
+    void MakeCheckFrame();
+    void FreeCheck();
     // Resolves the frame's samples; false where the driver failed to (no frame is shown). TopFirst:
     // the resolved rows are the image's, top first.
     bool Resolve(bool& TopFirst);
@@ -223,5 +238,9 @@ private:
     bool FFailed = false; // the last frame could not be drawn or read
     QSize FFailedAt;      // at that size in device pixels
     bool FDue = true;     // a frame was asked since the last one
+    // The steps of the first frame done (DrawFrame).
+    enum class TFirstStep : uint8_t { None, Targets, CheckContext, CheckFrame, Checked, Resolved };
+    TFirstStep FFirstStep = TFirstStep::None;
+    TRenderPass FFirstPass; // the first frame's passes over the scene
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
 };

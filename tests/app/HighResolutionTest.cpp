@@ -91,7 +91,9 @@ protected:
     TCAD_View* View() const { return form->Grafik()->Document->View; }
     void ToPage(const char* page) {
         FindChild<QTabWidget>(form, "pageControlMain")->setCurrentWidget(FindChild<QWidget>(form, page));
-        ASSERT_TRUE(WaitFor([this] { return View()->Viewer->isVisible(); }));
+        // The view's first frame is drawn in steps, a turn of the event loop each.
+        ASSERT_TRUE(
+            WaitFor([this] { return View()->Viewer->isVisible() && View()->Viewer->FrameCount > 0; }));
         QApplication::processEvents();
     }
     QImage Picture() const { return View()->Viewer->grabFramebuffer(); }

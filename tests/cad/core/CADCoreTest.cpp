@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -149,6 +150,37 @@ TEST(CADSceneObject, ListCompiledOnceAndAgainAfterStructureChanged) {
     item.EndUpdate();
     EXPECT_EQ(item.UpdateCount, -1);
     EXPECT_EQ(rec.NonFinite, 0);
+}
+
+// A pass against a deadline leaves out the objects not begun once it has passed, but a display list
+// is compiled whole: what it draws of other objects is never cut.
+TEST(CADSceneObject, APassCutByItsDeadlineCompilesAListWhole) {
+    class TGroup : public TGLNuvSceneObject {
+    public:
+        std::vector<TCountingItem*> Parts;
+        void BuildList(TRenderContextInfo& rci, uint8_t Mode) override {
+            for (TCountingItem* part : Parts) RenderSceneObject(part, rci, Mode);
+        }
+    };
+    TGLRecorder rec; // before the objects: their lists are freed on it
+    TRenderContextInfo rci(&rec);
+    TCountingItem first, second, after;
+    for (TCountingItem* item : {&first, &second, &after}) item->ObjectStyle = osDirect;
+    TGroup group;
+    group.ObjectStyle = 0;
+    group.Parts = {&first, &second};
+    TRenderPass pass;
+    pass.Next(std::chrono::steady_clock::now() - std::chrono::seconds(1)); // one object, then cut
+    rci.Pass = &pass;
+    RenderSceneObject(&group, rci, 0);
+    RenderSceneObject(&after, rci, 0);
+    EXPECT_EQ(first.Builds, 1);
+    EXPECT_EQ(second.Builds, 1);
+    EXPECT_EQ(after.Builds, 0) << "begun after the deadline";
+    EXPECT_TRUE(pass.Cut);
+    EXPECT_EQ(rec.Count("NewList"), 1);
+    EXPECT_EQ(rec.Count("EndList"), 1);
+    EXPECT_EQ(rec.Count("PushMatrix"), rec.Count("PopMatrix"));
 }
 
 TEST(CADSceneObject, AssignFromSceneObjectOutdatesListAndFromColourRaises) {

@@ -634,6 +634,45 @@ TEST_F(SceneGL, AViewBackAtTheSizeItHadBeforeMakesNoNewFrameBuffers) {
     }
 }
 
+// A view's first frame is made in steps, one a paint: the paints before the last show the
+// background, never a part of the drawing; a shown view asks its next step itself until the frame
+// is whole. A grab draws the frame at once.
+TEST_F(SceneGL, AViewsFirstFrameComesInStepsWithTheBackgroundMeanwhile) {
+    const QColor background(0, 0, 255);
+    auto viewer = [&](TGLSceneViewer& v) {
+        v.resize(120, 90);
+        v.Buffer.Scene = &scene;
+        v.Buffer.Camera = &cam;
+        v.Buffer.BackgroundColor = background;
+    };
+    TGLSceneViewer painted;
+    viewer(painted);
+    QImage shown(painted.size(), QImage::Format_RGB32);
+    int paints = 0;
+    for (; paints < 50 && painted.FrameCount == 0; ++paints) {
+        shown.fill(Qt::black);
+        painted.render(&shown);
+        if (painted.FrameCount == 0) {
+            ASSERT_EQ(shown.pixelColor(60, 45), background) << "paint " << paints;
+        }
+    }
+    ASSERT_EQ(painted.FrameCount, 1) << "no OpenGL context: run under xvfb-run";
+    EXPECT_GT(paints, 1);
+    EXPECT_EQ(shown.pixelColor(60, 45), QColor(255, 0, 0));
+
+    TGLSceneViewer asked;
+    viewer(asked);
+    asked.show();
+    ASSERT_TRUE(WaitFor([&] { return asked.FrameCount > 0; }));
+    EXPECT_EQ(asked.grab().toImage().convertToFormat(QImage::Format_RGB32).pixelColor(60, 45),
+              QColor(255, 0, 0));
+
+    TGLSceneViewer grabbed;
+    viewer(grabbed);
+    EXPECT_EQ(grabbed.grabFramebuffer().pixelColor(60, 45), QColor(255, 0, 0));
+    EXPECT_EQ(grabbed.FrameCount, 1);
+}
+
 // A shown view draws a frame when one is asked or its size changes; any other repaint (a window
 // over it, a language switch) paints the last frame again without drawing.
 TEST_F(SceneGL, AViewDrawsOnlyWhenAFrameIsAskedOrItsSizeChanges) {

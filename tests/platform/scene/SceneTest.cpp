@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -275,6 +277,49 @@ TEST(SceneBuffer, ObjectsThatFailAreLeftOutOfTheFrameAndLoggedOnce) {
     EXPECT_EQ(capture.Warnings, std::vector<std::string>{"Scene object not drawn: broken object"});
     EXPECT_EQ(rec.Count("Vertex3d"), 2); // the dot, on both frames
     EXPECT_EQ(rec.Count("PushMatrix"), rec.Count("PopMatrix"));
+}
+
+// Passes against a deadline that has passed begin one object more each, until one is whole; a
+// deadline not reached draws the whole frame at once.
+TEST(SceneBuffer, PassesAgainstADeadlineComeToAWholeFrame) {
+    class TDot : public TGLBaseSceneObject {
+    public:
+        explicit TDot(double X) : FX(X) {}
+        void DoRender(TRenderContextInfo& rci, bool, bool) override { rci.GL->Vertex3d(FX, 0, 0); }
+
+    private:
+        double FX;
+    };
+    TGLCamera cam;
+    ViewCamera(cam, TGLCameraStyle::Orthogonal, 1);
+    TDot a(0), b(1), c(2);
+    TGLScene scene;
+    for (TGLBaseSceneObject* o : std::initializer_list<TGLBaseSceneObject*>{&a, &b, &c, &cam}) scene.Add(o);
+    TGLSceneBuffer buffer;
+    buffer.Camera = &cam;
+    buffer.Scene = &scene;
+    buffer.SetViewport(100, 50);
+    auto drawn = [](const TGLRecorder& rec) {
+        std::vector<double> xs;
+        for (const auto& call : rec.All("Vertex3d")) xs.push_back(call.Args[0]);
+        return xs;
+    };
+    const auto past = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+    TRenderPass pass;
+    const std::vector<std::vector<double>> expected = {{0}, {0, 1}, {0, 1, 2}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        pass.Next(past);
+        TGLRecorder rec;
+        EXPECT_EQ(buffer.Render(rec, 96, 1, &pass), i + 1 == expected.size());
+        EXPECT_EQ(drawn(rec), expected[i]);
+        EXPECT_EQ(rec.Count("PushMatrix"), rec.Count("PopMatrix"));
+    }
+    TRenderPass ahead;
+    ahead.Next(std::chrono::steady_clock::now() + std::chrono::hours(1));
+    TGLRecorder rec;
+    EXPECT_TRUE(buffer.Render(rec, 96, 1, &ahead));
+    EXPECT_EQ(drawn(rec), (std::vector<double>{0, 1, 2}));
 }
 
 // Scenes are drawn only where every step of the probe succeeded, on a platform whose windows can
