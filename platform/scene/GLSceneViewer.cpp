@@ -599,6 +599,7 @@ void TGLSceneViewer::Redraw() {
 TGLSceneViewer::~TGLSceneViewer() {
     std::erase(DrawnViewers(), this);
     Buffer.OnInvalidate = nullptr;
+    FreeCheck(); // a view that goes between the steps of its first frame
     if (!FContext) return;
     disconnect(FContext.get(), nullptr, this, nullptr);
     makeCurrent();

@@ -671,6 +671,15 @@ TEST_F(SceneGL, AViewsFirstFrameComesInStepsWithTheBackgroundMeanwhile) {
     viewer(grabbed);
     EXPECT_EQ(grabbed.grabFramebuffer().pixelColor(60, 45), QColor(255, 0, 0));
     EXPECT_EQ(grabbed.FrameCount, 1);
+
+    // A view that goes between its steps (the resolve's check half made) leaves nothing behind.
+    for (int steps = 1; steps < paints; ++steps) {
+        auto left = std::make_unique<TGLSceneViewer>();
+        viewer(*left);
+        for (int i = 0; i < steps; ++i) left->render(&shown);
+        EXPECT_EQ(left->FrameCount, 0);
+    }
+    EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
 }
 
 // A shown view draws a frame when one is asked or its size changes; any other repaint (a window
