@@ -23,17 +23,6 @@ std::filesystem::path LiveFile(const std::filesystem::path& Folder, std::string_
     return Folder / (std::string(Token) + ".live");
 }
 
-std::string NewToken() {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::random_device seed;
-    std::string token;
-    for (int i = 0; i < 4; ++i) {
-        const unsigned value = seed();
-        for (int k = 0; k < 8; ++k) token += digits[(value >> (4 * k)) & 15];
-    }
-    return token;
-}
-
 struct THeld {
     std::string Token;
     int Fd = -1;
@@ -74,6 +63,17 @@ TStartNoteArea* MapNewNote(int Fd) {
 
 } // namespace
 
+std::string NewStartToken() {
+    static constexpr char digits[] = "0123456789abcdef";
+    std::random_device seed;
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned value = seed();
+        for (int k = 0; k < 8; ++k) token += digits[(value >> (4 * k)) & 15];
+    }
+    return token;
+}
+
 bool IsStartToken(std::string_view Token) {
     if (Token.size() != 32) return false;
     for (char c : Token)
@@ -93,7 +93,7 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
     std::error_code error;
     std::filesystem::create_directories(Folder, error);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        const std::string token = NewToken();
+        const std::string token = NewStartToken();
         const std::filesystem::path file = LiveFile(Folder, token);
         // Locked under a name no tidy-up looks at, then given its name: a file of that name is
         // locked from the moment it exists, so it is never taken for an ended start's.

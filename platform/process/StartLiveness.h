@@ -26,6 +26,10 @@ enum class TStartLiveness {
 // Whether a token can name a start: 32 lowercase hex digits.
 bool IsStartToken(std::string_view Token);
 
+// A new token of the kind a start is named by (32 hexadecimal digits from the system's random
+// source), for what names this process where no folder holds its token.
+std::string NewStartToken();
+
 // This process's token in Folder, made on the first call for that folder and held until the
 // process ends (the file is locked through a descriptor that is closed on exec, so a program the
 // start runs does not keep it alive). Empty when the folder cannot hold the file (read-only,

@@ -121,7 +121,8 @@ bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
     : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
-      FNote(FFiles.ThisStartNote()), FRunTime(Limit, TickOf(Limit)) {}
+      FVerdictToken(FToken.empty() ? Proc::NewStartToken() : FToken), FNote(FFiles.ThisStartNote()),
+      FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {
     {
@@ -356,7 +357,7 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         const std::uint64_t number = guard->FVerdictNumber.fetch_add(1) + 1;
         const std::size_t n =
             VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
-                            IsRecordToken(call) ? call : "driver-call", guard->FToken, number);
+                            IsRecordToken(call) ? call : "driver-call", guard->FVerdictToken, number);
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)) && fault)
             Told.Verdict = number;
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
@@ -375,7 +376,7 @@ void TGLStartGuard::OnSurvived(int /*Signal*/) {
     TGLStartGuard* guard = Installed.load();
     if (guard && guard->FAppend && Told.Verdict != 0) {
         char line[128];
-        const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FToken, Told.Verdict);
+        const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FVerdictToken, Told.Verdict);
         if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
         WriteAll(STDERR_FILENO,
                  "OpenGL: the process recovered from that fault; the driver is not taken for a "
@@ -390,7 +391,7 @@ void TGLStartGuard::EndStalled(const char* Call) {
     if (FAppend) {
         char line[512];
         const std::size_t n = VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "stalled",
-                                              AsCall(Call), FToken, FVerdictNumber.fetch_add(1) + 1);
+                                              AsCall(Call), FVerdictToken, FVerdictNumber.fetch_add(1) + 1);
         if (n > 0) AppendInSignal(*FAppend, std::string_view(line, n));
     }
     const std::string_view text[] = {

@@ -150,6 +150,9 @@ private:
     std::vector<std::string> FUnreadable;
     TGLDriverIdentity FDriver;
     std::string FToken;
+    // Names this start's verdicts and their withdrawal: the token, or one of its own where no
+    // folder holds a token (the start then runs unguarded, but a verdict it writes can be taken back).
+    std::string FVerdictToken;
     std::atomic<std::uint64_t> FVerdictNumber{0}; // verdict lines this start wrote
     bool FActive = false;
     bool FThreadsSeen = false;

@@ -839,12 +839,21 @@ TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
         const char* Name;
         TKind Kind;
         bool GoesOn;
-    } rows[] = {{"mends and returns", TKind::Mends, true},
-                {"jumps out", TKind::JumpsOut, true},
-                {"returns without mending", TKind::LeavesIt, false}};
+        bool Unguarded; // no folder holds the start's token: it runs unguarded, its verdict is written
+    } rows[] = {
+        {"mends and returns", TKind::Mends, true, false},
+        {"jumps out", TKind::JumpsOut, true, false},
+        {"returns without mending", TKind::LeavesIt, false, false},
+        {"mends and returns, in a start whose token no folder holds", TKind::Mends, true, true},
+        {"returns without mending, in a start whose token no folder holds", TKind::LeavesIt, false, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.Name);
         Clear();
+        if (row.Unguarded)
+            for (const std::filesystem::path& file : Files()) {
+                std::filesystem::create_directories(file.parent_path());
+                std::ofstream(file.parent_path() / "starts") << "not a folder";
+            }
         const int status = InChild([&] {
             DefaultFor(SIGSEGV);
             // A safety net: a start that hangs for good ends the child as a failure.
@@ -854,7 +863,7 @@ TEST_F(GLStartGuard, AFaultAnEarlierHandlerRecoversFromIsTakenBack) {
             guard->Activate();
             Call(b, recovering::Fault);
             Call(c);
-            if (!guard->MarkOnDisk()) _exit(4);
+            if (guard->MarkOnDisk() == row.Unguarded) _exit(4);
         });
         if (row.GoesOn) {
             ASSERT_TRUE(WIFEXITED(status)) << status;
