@@ -362,6 +362,9 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
                    (s.first_uses_done() and all(t.shown() or not t.running() for t in live)), LIMIT_S)
         if not s.running():
             s.outcome = s.ended_as()
+        elif OFF not in s.text() and not s.first_uses_done():
+            s.kill()
+            s.outcome = "hung"
         elif OFF not in s.text() and linger and wait_until(lambda: not s.running(), linger):
             s.outcome = s.ended_as()
     for s in live:
