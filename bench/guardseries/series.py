@@ -373,9 +373,10 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
     return starts
 
 
-# A series: its name, what it tries, and its steps, each (kind, drivers[, options]): kind "fail"
-# (a failing driver: a start that does not come up is lost), "ok" (a healthy one: a start that does
-# not draw is lost), "sent" (ended from outside on purpose: not counted).
+# A series: its name, what it tries, the starts it should lose, and its steps, each (kind, drivers
+# started at once), kind "fail" (a failing driver: a start that does not come up is lost), "ok" (a
+# healthy one: a start that does not draw is lost), "sent" (ended from outside on purpose: not
+# counted); or a function that runs the series' starts and returns their (kind, outcome).
 def stand_in(call=None, how=None, **more):
     env = {"LD_PRELOAD": "@stand-in@"}  # its path once known
     if call:
