@@ -1,0 +1,658 @@
+#!/usr/bin/python3
+"""The driver guard's series, two installations side by side: what each start costs the engineer.
+
+    bench/guardseries/series.py <A installation> <B installation> <stand-in .so>
+                                [--rounds N] [--loaded [LOOPS]] [--only NAME...]
+
+e.g. bench/guardseries/series.py /work/old/build build build/tests/testlibs/quelvo_test_faulty_gl.so
+
+An installation is a build folder (bin/QuelvoHelmquad beside "common/Quelvo Shared"); the stand-in
+is the preloaded driver of the start tests (tests/app/program/FaultyGLDriver.c), the same for A and
+B. Each series is a few starts of one installation in a fresh home (configuration, cache and
+runtime folder, the project plate.rzq on the command line, QT_QPA_PLATFORM=xcb) on an Xvfb display
+of its own; A and B run the same series with the same stand-in and variables, one after the other,
+A first where the round's number plus the series' place in the table is even, B first otherwise.
+Every start is told from outside, as the start tests tell it:
+  drew      showed its window, its first uses of the driver done (the record replaced since the
+            start and no open mark in it), no "OpenGL off at this start", closed normally through
+            WM_DELETE_WINDOW
+  off       showed its window with "OpenGL off at this start" and closed normally
+  crashed   ended by a signal (its name follows); stalled: exit 43 or "the graphics driver stalled
+            in"; exited N: another exit; hung: shown, but neither its first uses done nor closed
+            within the limit (then killed); no window: none within the limit
+Starts lost: a start on a healthy driver that did not draw, and every start on a failing driver
+that did not come up (drew or off): a failing driver should cost one (expected 1), a healthy one
+none (expected 0). A start the series ends from outside on purpose (a fault signal sent by another
+process) is not counted. Prints every start, each series' outcomes and starts lost per side, then
+one table: series | what it tries | expected | A starts lost | B starts lost (per round, comma
+separated). With --loaded, LOOPS busy loops (8 unless given) run beside it and end with it.
+
+The stopped start (stop-cont) slows its first glClear to 6 s of running time with a second
+preloaded library built here with cc (time stopped does not count for it), and the script stops the
+program 2 s and continues it 1 s until that call returns, with a stall limit of 10 s: 18 s of wall
+time, 6 s of running time. The config-full start mounts a 2 MiB tmpfs as the home's configuration
+folder (the cache and runtime folders hold a file where the record's folder would be, so the record
+has nowhere else to go) and fills it once the window shows, for 10 s (then frees it), and prints
+the program's CPU seconds (/proc/<pid>/stat) and its lines on standard error over those 10 s.
+read-only-config mounts it read-only (a bind mount: root passes permission bits). pid-ns starts the
+second program with unshare --pid --fork --mount-proc (its /proc shows its namespace only, as in a
+sandbox). These need root. A series that cannot be made here says so and counts nothing.
+
+Needs (Debian): xvfb python3-xlib util-linux, cc for stop-cont. Not part of CI.
+"""
+import argparse
+import glob
+import os
+import random
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+from Xlib import X, display, error, protocol
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROJECT = os.path.join(HERE, "..", "realwindow", "corner_six.rzq")
+OFF = "OpenGL off at this start"
+STALLED = "the graphics driver stalled in"
+LIMIT_S = 90  # far beyond a start's needs on a loaded machine: a start that never comes
+STALL_VARIABLE = "QUELVO_OPENGL_STALL_LIMIT_MS"
+CLEARED = ["QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "DRI_PRIME", "QUELVO_TEST_GL_FAULT_CALL",
+           "QUELVO_TEST_GL_FAULT_HOW", "QUELVO_TEST_GL_FAULT_NTH", "QUELVO_TEST_GL_DELAY_US",
+           "QUELVO_TEST_GL_COUNT_FILE", "QUELVO_TEST_GL_LATER_MS", STALL_VARIABLE]
+
+SLOW_CLEAR_C = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+/* The process's first glClear takes QUELVO_SERIES_SLOW_S seconds of running time (a stop counts
+   at most 50 ms), between touching QUELVO_SERIES_SLOW_MARK and <it>.done; preloaded after the stand-in, which
+   finds this glClear and these getters as the next library's. */
+static int slowed;
+static double Now(void) { struct timespec t; clock_gettime(CLOCK_MONOTONIC, &t); return t.tv_sec + t.tv_nsec / 1e9; }
+static void SlowClear(unsigned mask) {
+    if (!__atomic_exchange_n(&slowed, 1, __ATOMIC_RELAXED)) {
+        const char* mark = getenv("QUELVO_SERIES_SLOW_MARK");
+        FILE* f = mark ? fopen(mark, "w") : NULL;
+        if (f) fclose(f);
+        const char* seconds = getenv("QUELVO_SERIES_SLOW_S");
+        double ran = 0, last = Now(), need = seconds ? atof(seconds) : 0;
+        struct timespec step = {0, 10000000};
+        while (ran < need) {
+            nanosleep(&step, NULL);
+            double now = Now();
+            ran += now - last < 0.05 ? now - last : 0.05;
+            last = now;
+        }
+        char done[4096];
+        snprintf(done, sizeof done, "%s.done", mark ? mark : "/dev/null");
+        f = mark ? fopen(done, "w") : NULL;
+        if (f) fclose(f);
+    }
+    void (*real)(unsigned) = (void (*)(unsigned))dlsym(RTLD_NEXT, "glClear");
+    real(mask);
+}
+void glClear(unsigned mask) { SlowClear(mask); } /* the name resolves to the stand-in's: not handed out */
+static void* Get(const char* getter, const unsigned char* name) {
+    if (strcmp((const char*)name, "glClear") == 0) return (void*)SlowClear;
+    void* (*real)(const unsigned char*) = (void* (*)(const unsigned char*))dlsym(RTLD_NEXT, getter);
+    return real ? real(name) : NULL;
+}
+void* glXGetProcAddressARB(const unsigned char* name) { return Get("glXGetProcAddressARB", name); }
+void* glXGetProcAddress(const unsigned char* name) { return Get("glXGetProcAddress", name); }
+"""
+
+
+def wait_until(condition, limit_s, step_s=0.05):
+    end = time.monotonic() + limit_s
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(step_s)
+    return condition()
+
+
+class Screen:
+    """An Xvfb display of its own and what an X client sees of the program's windows."""
+
+    def __init__(self):
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                      "-noreset", "-nolisten", "tcp"], pass_fds=[write],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as pipe:
+            self.name = ":" + pipe.readline().strip()
+        self.d = display.Display(self.name)
+        self.d.set_error_handler(lambda *args: None)  # a window gone meanwhile
+        self.root = self.d.screen().root
+        self.pid_atom = self.d.intern_atom("_NET_WM_PID")
+        self.protocols = self.d.intern_atom("WM_PROTOCOLS")
+        self.delete = self.d.intern_atom("WM_DELETE_WINDOW")
+
+    def windows_of(self, pid):
+        shown = []
+        try:
+            children = self.root.query_tree().children
+        except error.XError:
+            return shown
+        for w in children:
+            try:
+                if w.get_attributes().map_state != X.IsViewable:
+                    continue
+                p = w.get_full_property(self.pid_atom, X.AnyPropertyType)
+                if p is not None and len(p.value) and p.value[0] == pid:
+                    shown.append(w)
+            except error.XError:
+                pass
+        return shown
+
+    def ask_to_close(self, pid):
+        for w in self.windows_of(pid):
+            w.send_event(protocol.event.ClientMessage(window=w, client_type=self.protocols,
+                                                      data=(32, [self.delete, X.CurrentTime, 0, 0, 0])),
+                         event_mask=0)
+        self.d.flush()
+
+    def resize(self, pid, width, height):
+        for w in self.windows_of(pid):
+            w.configure(width=width, height=height)
+        self.d.flush()
+
+    def close(self):
+        self.d.close()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+
+class Home:
+    """A fresh home: configuration, cache and runtime folders, the project, no first-start tips."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="guardseries.")
+        self.config = os.path.join(self.folder, "config")
+        self.cache = os.path.join(self.folder, "cache")
+        self.project = os.path.join(self.folder, "plate.rzq")
+        self.mounts = []
+        self.runtimes = 0
+        self.runtime_base = self.folder
+        self.blocked = False  # the cache and runtime folders hold no record
+        shutil.copy(PROJECT, self.project)
+        os.makedirs(self.cache)
+        os.makedirs(self.config)
+        self.settings()
+
+    def settings(self):
+        os.makedirs(self.record_folder(), exist_ok=True)
+        with open(os.path.join(self.config, ".quelvo", "user.reg"), "w") as f:
+            f.write('[Software\\Quelvo Oy]\n"ShowAdd"=dword:00000000\n')
+
+    def record_folder(self):
+        return os.path.join(self.config, ".quelvo", "Helmquad")
+
+    def new_runtime(self):
+        """A runtime folder of its own for each start at once (one instance per runtime folder)."""
+        self.runtimes += 1
+        path = os.path.join(self.runtime_base, "runtime%d" % self.runtimes)
+        os.makedirs(path, mode=0o700)
+        if self.blocked:
+            self.block(path)
+        return path
+
+    def block(self, base):
+        """A file where the record's folder would be: no record goes there."""
+        os.makedirs(os.path.join(base, ".quelvo"), exist_ok=True)
+        with open(os.path.join(base, ".quelvo", "Helmquad"), "w") as f:
+            f.write("a file where the folder would be")
+
+    def record_files(self):
+        files = []
+        for base in [self.config, self.cache] + glob.glob(os.path.join(self.runtime_base, "runtime*")):
+            files += sorted(glob.glob(os.path.join(base, ".quelvo", "Helmquad", "OpenGLStart*.guard")))
+        return files
+
+    def stamps(self):
+        stamps = []
+        for f in self.record_files():
+            try:
+                s = os.lstat(f)
+                stamps.append((f, s.st_ino, s.st_mtime_ns))
+            except OSError:
+                pass
+        return stamps
+
+    def open_mark(self):
+        """Whether a start's open mark stands in a record: one no closed line of any file names
+        (a file that could not be written when its start closed keeps the mark)."""
+        lines = []
+        for f in self.record_files():
+            try:
+                with open(f, errors="replace") as text:
+                    lines += [line.split() for line in text]
+            except OSError:
+                pass
+        closed = {" ".join(fields[1:end]) for fields in lines if fields[:1] == ["closed"] for end in (None, -1)}
+        return any(fields[:1] == ["open"] and " ".join(fields[4:]) not in closed for fields in lines)
+
+    def mount(self, *args):
+        subprocess.run(["mount"] + list(args), check=True)
+        self.mounts.append(args[-1])
+
+    def remove(self):
+        for target in reversed(self.mounts):
+            subprocess.run(["umount", "-l", target])
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class Start:
+    """One start of the program: its process, its standard error in a file, its outcome."""
+
+    def __init__(self, side, home, screen, driver, prefix=()):
+        self.home, self.screen, self.driver = home, screen, driver
+        env = {k: v for k, v in os.environ.items() if k not in CLEARED}
+        self.runtime = home.new_runtime()
+        env.update(XDG_CONFIG_HOME=home.config, XDG_CACHE_HOME=home.cache, XDG_RUNTIME_DIR=self.runtime,
+                   QT_QPA_PLATFORM="xcb", DISPLAY=screen.name)
+        env.update(driver.get("env", {}))
+        if "LD_PRELOAD" in env:
+            env["LD_PRELOAD"] = env["LD_PRELOAD"].replace("@stand-in@", STAND_IN)
+        self.errors = os.path.join(home.folder, "errors.%d.txt" % home.runtimes)
+        self.stamps_before = home.stamps()
+        self.began = time.monotonic()
+        with open(self.errors, "w") as errors:
+            self.proc = subprocess.Popen(list(prefix) + [os.path.join(side, "bin", "QuelvoHelmquad"), home.project],
+                                         env=env, stdout=subprocess.DEVNULL, stderr=errors)
+        self.pid = self.proc.pid  # the program's own (past unshare), and its pid as the display sees it
+        self.window_pid = self.pid
+        if prefix:
+            wait_until(self.find_inner, 10)
+        self.outcome = None
+
+    def find_inner(self):
+        try:
+            with open("/proc/%d/task/%d/children" % (self.proc.pid, self.proc.pid)) as f:
+                children = f.read().split()
+            if not children:
+                return False
+            self.pid = int(children[0])
+            with open("/proc/%d/status" % self.pid) as f:
+                ns = [line.split()[1:] for line in f if line.startswith("NSpid:")][0]
+            self.window_pid = int(ns[-1])
+            return True
+        except (OSError, IndexError, ValueError):
+            return False
+
+    def text(self):
+        with open(self.errors, errors="replace") as f:
+            return f.read()
+
+    def running(self):
+        return self.proc.poll() is None
+
+    def shown(self, count=1):
+        return len(self.screen.windows_of(self.window_pid)) >= count
+
+    def cpu_s(self):
+        with open("/proc/%d/stat" % self.pid) as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def ended_as(self):
+        code = self.proc.returncode
+        if code < 0:
+            return "crashed (%s)" % signal.Signals(-code).name
+        if code > 128 and code - 128 < 65:  # unshare passes the program's signal on as a code
+            return "crashed (%s)" % signal.Signals(code - 128).name
+        if code == 43 or STALLED in self.text():
+            return "stalled"
+        return "exited %d" % code
+
+    def first_uses_done(self):
+        return self.home.stamps() != self.stamps_before and not self.home.open_mark()
+
+    def kill(self):
+        for pid in {self.pid, self.proc.pid}:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
+        self.proc.wait()
+
+    def close(self):
+        """Asks its windows to close (the note first) until it ends; the outcome."""
+        def closed():
+            self.screen.ask_to_close(self.window_pid)
+            return not self.running()
+        if not wait_until(closed, 30, 0.2):
+            self.kill()
+            return "hung"
+        if self.proc.returncode != 0:
+            return self.ended_as()
+        return "off" if OFF in self.text() else "drew"
+
+
+def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=None, linger=0):
+    """Starts the drivers (several at once where more are given), waits for their windows and first
+    uses (or their note), runs `during` then, gives a start that goes on `linger` seconds to end by
+    itself, closes them; the outcomes in order."""
+    starts = []
+    for i, driver in enumerate(drivers):
+        if apart and i:
+            apart(starts)
+        starts.append(Start(side, home, screen, driver, (prefix_of or (lambda i: ()))(i)))
+        STARTS.append(starts[-1])
+    for s in starts:
+        wait_until(lambda: not s.running() or s.shown(), LIMIT_S)
+        if not s.running():
+            s.outcome = s.ended_as()
+        elif not s.shown():
+            s.kill()
+            s.outcome = "no window"
+    live = [s for s in starts if s.outcome is None]
+    if during and live:
+        during(live)
+    for s in live:
+        wait_until(lambda: not s.running() or OFF in s.text() or
+                   (s.first_uses_done() and all(t.shown() or not t.running() for t in live)), LIMIT_S)
+        if not s.running():
+            s.outcome = s.ended_as()
+        elif OFF not in s.text() and not s.first_uses_done():
+            s.kill()
+            s.outcome = "hung"
+        elif OFF not in s.text() and linger and wait_until(lambda: not s.running(), linger):
+            s.outcome = s.ended_as()
+    for s in live:
+        if s.outcome is None:
+            s.outcome = s.close()
+    return starts
+
+
+# A series: its name, what it tries, the starts it should lose, and its steps, each (kind, drivers
+# started at once), kind "fail" (a failing driver: a start that does not come up is lost), "ok" (a
+# healthy one: a start that does not draw is lost), "sent" (ended from outside on purpose: not
+# counted); or a function that runs the series' starts and returns their (kind, outcome).
+def stand_in(call=None, how=None, **more):
+    env = {"LD_PRELOAD": "@stand-in@"}  # its path once known
+    if call:
+        env.update(QUELVO_TEST_GL_FAULT_CALL=call, QUELVO_TEST_GL_FAULT_HOW=how or "crash")
+    env.update(more)
+    return {"env": env}
+
+
+REAL = {}  # the machine's own driver, no stand-in
+STARTS = []  # the series' starts, each ended with it
+NOTES = []  # figures beside the starts' outcomes
+
+
+def failing(call, how="crash", **more):
+    """A failing driver costs one start: its first start fails, the next runs without OpenGL, and
+    a start on another (the machine's own) driver draws."""
+    return [("fail", [stand_in(call, how, **more)]), ("fail", [stand_in(call, how, **more)]), ("ok", [REAL])]
+
+
+def fault_after_first_uses(home, screen, side, log):
+    """A counting start on the healthy stand-in, then the read backs past its count failing, the
+    window resized again and again once the first uses are done."""
+    count = os.path.join(home.folder, "calls")
+    outcomes = one(home, screen, side, "ok", [stand_in(QUELVO_TEST_GL_COUNT_FILE=count)], log)
+    reads = 0
+    for line in open(count) if os.path.exists(count) else []:
+        name, calls = line.split()
+        reads = int(calls) if name == "glReadPixels" else reads
+    driver = stand_in("glReadPixels", "crash", QUELVO_TEST_GL_FAULT_NTH="%d+" % (reads + 1))
+
+    def resize(live):
+        s = live[0]
+        wait_until(lambda: not s.running() or s.first_uses_done(), LIMIT_S)
+        for size in [(1100, 800), (700, 500)] * 10:
+            if not s.running():
+                break
+            screen.resize(s.window_pid, *size)
+            wait_until(lambda: not s.running(), 3)
+    outcomes += one(home, screen, side, "fail", [driver], log, during=resize)
+    outcomes += one(home, screen, side, "fail", [driver], log)
+    return outcomes + one(home, screen, side, "ok", [REAL], log)
+
+
+def stop_and_continue(home, screen, side, log):
+    shim = os.path.join(WORK, "slow_clear.so")
+    if not os.path.exists(shim):
+        return "cannot be made here: cc did not build the slow glClear"
+    mark = os.path.join(home.folder, "slow-begun")
+    slow = stand_in(QUELVO_SERIES_SLOW_S="6", QUELVO_SERIES_SLOW_MARK=mark)
+    slow["env"].update(LD_PRELOAD="@stand-in@:" + shim)
+    slow["env"][STALL_VARIABLE] = "10000"
+
+    def stop_go(live):
+        s = live[0]
+        wait_until(lambda: os.path.exists(mark) or not s.running(), LIMIT_S)
+        cycles = 0
+        while s.running() and not os.path.exists(mark + ".done") and cycles < 30:
+            os.kill(s.pid, signal.SIGSTOP)
+            time.sleep(2)
+            os.kill(s.pid, signal.SIGCONT)
+            time.sleep(1)
+            cycles += 1
+        log("    stopped 2 s / continued 1 s %d times" % cycles)
+    outcomes = one(home, screen, side, "ok", [slow], log, during=stop_go)
+    return outcomes + one(home, screen, side, "ok", [slow], log)
+
+
+def in_a_pid_namespace(home, screen, side, log):
+    """A start on a slow stand-in, and while its open mark stands a second start of the same home
+    in a PID namespace of its own; then a start on that driver again."""
+    if not shutil.which("unshare"):
+        return "cannot be made here: no unshare"
+    slow = stand_in(QUELVO_TEST_GL_DELAY_US="150")
+
+    def apart(starts):
+        wait_until(lambda: home.open_mark() or not starts[0].running(), LIMIT_S)
+    outcomes = one(home, screen, side, "ok", [slow, slow], log, apart=apart,
+                   prefix_of=lambda i: ("unshare", "--pid", "--fork", "--mount-proc") if i else ())
+    return outcomes + one(home, screen, side, "ok", [stand_in()], log)
+
+
+def config_full(home, screen, side, log):
+    """The configuration folder on a 2 MiB tmpfs (the cache and runtime folders, where the record
+    would go else, blocked), filled once the window shows (before the start's mark goes), the
+    program's CPU and log lines counted over 10 s from 3 s later; then freed."""
+    full = os.path.join(home.folder, "full")
+    os.makedirs(full)
+    try:
+        home.mount("-t", "tmpfs", "-o", "size=2m", "tmpfs", full)
+    except (subprocess.CalledProcessError, OSError):
+        return "cannot be made here: no tmpfs could be mounted (not root?)"
+    home.config = full
+    home.settings()
+    home.blocked = True
+    home.block(home.cache)
+
+    def fill(live):
+        s = live[0]
+        filler = os.path.join(full, "filler")
+        fd = os.open(filler, os.O_WRONLY | os.O_CREAT, 0o600)
+        try:
+            while os.write(fd, b"\0" * 65536):
+                pass
+        except OSError:
+            pass
+        os.close(fd)
+        wait_until(lambda: not s.running(), 3)  # the first frame drawn
+        try:
+            lines, cpu = len(s.text().splitlines()), s.cpu_s()
+        except OSError:  # ended meanwhile
+            lines = cpu = None
+        wait_until(lambda: cpu is None or not s.running(), 10)
+        if s.running() and cpu is not None:
+            NOTES.append("config-full %s: CPU %.2f s and %d lines on standard error over 10 s full" %
+                         (home.side, s.cpu_s() - cpu, len(s.text().splitlines()) - lines))
+            log("    " + NOTES[-1])
+        os.remove(filler)
+    outcomes = one(home, screen, side, "ok", [stand_in()], log, during=fill)
+    return outcomes + one(home, screen, side, "ok", [stand_in()], log)
+
+
+def damaged_record(home, screen, side, log):
+    noise = random.Random(71)
+    for name in ["OpenGLStart.guard", "OpenGLStart.%s.guard" % socket.gethostname()]:
+        with open(os.path.join(home.record_folder(), name), "wb") as f:
+            f.write(bytes(noise.getrandbits(8) for _ in range(3000)))
+    return one(home, screen, side, "ok", [REAL], log) + one(home, screen, side, "ok", [REAL], log)
+
+
+def read_only_config(home, screen, side, log):
+    try:
+        home.mount("--bind", home.config, home.config)
+        subprocess.run(["mount", "-o", "remount,ro,bind", home.config], check=True)
+    except (subprocess.CalledProcessError, OSError):
+        return "cannot be made here: no read-only bind mount (not root?)"
+    return one(home, screen, side, "ok", [REAL], log) + one(home, screen, side, "ok", [REAL], log)
+
+
+def at_once(count):
+    return [("ok", [stand_in()] * count), ("ok", [stand_in()])]
+
+
+SERIES = [
+    ("crash-context", "crash at the first glXCreateContextAttribsARB", 1, failing("glXCreateContextAttribsARB")),
+    ("crash-clear", "crash at the first glClear", 1, failing("glClear")),
+    ("crash-read", "crash at the first glReadPixels", 1, failing("glReadPixels")),
+    ("kill-clear", "SIGKILL at the first glClear", 1, failing("glClear", "kill")),
+    ("exit-clear", "the driver's crash handler exits at the first glClear", 1, failing("glClear", "exit")),
+    ("fault-after", "crash at a read back after the first uses (resized)", 1, fault_after_first_uses),
+    ("hang-clear", "the first glClear hangs (stall limit 1.5 s)", 1,
+     failing("glClear", "hang", **{STALL_VARIABLE: "1500"})),
+    ("worker", "a driver's worker faults in the first glClear", 1, failing("glClear", "worker")),
+    ("pool", "a driver's pooled worker faults in the first glClear", 1, failing("glClear", "pool")),
+    ("nextworker", "a worker started past the program's pthread_create", 1, failing("glClear", "nextworker")),
+    ("c11worker", "a worker started with thrd_create", 1, failing("glClear", "c11worker")),
+    ("ctorpool", "a worker the driver started when loaded", 1, failing("glClear", "ctorpool")),
+    ("later", "a driver's thread faults 300 ms after the first glClear", 1, failing("glClear", "later")),
+    ("barrier", "a library's handler recovers (mends the page) at the first glClear", 0,
+     [("ok", [stand_in("glClear", "barrier")])] * 2),
+    ("probe", "a library's handler recovers (jumps out) at every glReadPixels", 0,
+     [("ok", [stand_in("glReadPixels", "probe", QUELVO_TEST_GL_FAULT_NTH="1+")])] * 2),
+    ("sent-kill", "SIGSEGV by kill from another process in the first glClear", 0,
+     [("sent", [stand_in("glClear", "sent-kill")]), ("ok", [stand_in()])]),
+    ("sent-queue", "SIGSEGV by sigqueue from another process in the first glClear", 0,
+     [("sent", [stand_in("glClear", "sent-queue")]), ("ok", [stand_in()])]),
+    ("sent-tgkill", "SIGSEGV by tgkill from another process in the first glClear", 0,
+     [("sent", [stand_in("glClear", "sent-tgkill")]), ("ok", [stand_in()])]),
+    ("stop-cont", "stopped 2 s / continued 1 s in a 6 s first glClear (limit 10 s)", 0, stop_and_continue),
+    ("pid-ns", "a start in its own PID namespace beside a running one", 0, in_a_pid_namespace),
+    ("config-full", "the configuration folder full after the window shows", 0, config_full),
+    ("two-at-once", "two starts at once on one home, then one", 0, at_once(2)),
+    ("eight-at-once", "eight starts at once on one home, then one", 0, at_once(8)),
+    ("damaged-record", "a record of random bytes", 0, damaged_record),
+    ("read-only-config", "the configuration folder read-only", 0, read_only_config),
+]
+
+
+def one(home, screen, side, kind, drivers, log, **options):
+    # A failing driver's start is given 3 s past its first uses to meet the fault.
+    starts = run_starts(home, screen, side, drivers, linger=3 if kind == "fail" else 0, **options)
+    for s in starts:
+        seconds = time.monotonic() - s.began
+        log("    %-4s %-18s %5.1f s" % (kind, s.outcome, seconds))
+        if (kind == "ok" and s.outcome != "drew") or (kind == "fail" and s.outcome not in ("off", "drew")):
+            tail = [line for line in s.text().splitlines() if "stand-in" not in line][-3:]
+            for line in tail:
+                log("         | " + line[:160])
+    return [(kind, s.outcome) for s in starts]
+
+
+def lost(outcomes):
+    return sum(1 for kind, outcome in outcomes
+               if (kind == "ok" and outcome != "drew") or (kind == "fail" and outcome not in ("off", "drew")))
+
+
+def run_series(name, side, steps, log):
+    home, screen = Home(), Screen()
+    home.side = name
+    try:
+        if callable(steps):
+            return steps(home, screen, side, log)
+        outcomes = []
+        for kind, drivers in steps:
+            outcomes += one(home, screen, side, kind, drivers, log)
+        return outcomes
+    finally:
+        while STARTS:
+            if STARTS[-1].running():
+                STARTS[-1].kill()
+            STARTS.pop()
+        screen.close()
+        home.remove()
+
+
+def main():
+    global STAND_IN, WORK
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("a")
+    parser.add_argument("b")
+    parser.add_argument("stand_in")
+    parser.add_argument("--rounds", type=int, default=1)
+    parser.add_argument("--loaded", type=int, nargs="?", const=8, default=0, metavar="LOOPS")
+    parser.add_argument("--only", nargs="+", metavar="NAME")
+    args = parser.parse_args()
+    STAND_IN = os.path.abspath(args.stand_in)
+    sides = {"A": os.path.abspath(args.a), "B": os.path.abspath(args.b)}
+    for side in sides.values():
+        if not os.access(os.path.join(side, "bin", "QuelvoHelmquad"), os.X_OK):
+            sys.exit("series.py: no bin/QuelvoHelmquad in " + side)
+    if not shutil.which("Xvfb") or not os.path.exists(STAND_IN):
+        sys.exit("series.py: Xvfb or the stand-in is missing")
+    series = [s for s in SERIES if not args.only or s[0] in args.only]
+    WORK = tempfile.mkdtemp(prefix="guardseries.work.")
+    if shutil.which("cc"):
+        source = os.path.join(WORK, "slow_clear.c")
+        with open(source, "w") as f:
+            f.write(SLOW_CLEAR_C)
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", os.path.join(WORK, "slow_clear.so"), source, "-ldl"])
+    signal.signal(signal.SIGTERM, lambda *args: sys.exit(143))  # the loops, mounts and Xvfb go
+    loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.loaded)]
+
+    def log(line):
+        print(line, flush=True)
+    log("series A=%s B=%s stand-in=%s rounds=%d loops=%d start %s load %s" %
+        (sides["A"], sides["B"], STAND_IN, args.rounds, args.loaded, time.strftime("%H:%M:%S", time.gmtime()),
+         open("/proc/loadavg").read().split()[0]))
+    table = {}
+    try:
+        for r in range(args.rounds):
+            for i, (name, what, expected, steps) in enumerate(series):
+                order = "AB" if (r + i) % 2 == 0 else "BA"
+                for side in order:
+                    log("round %d %s %s: %s" % (r + 1, name, side, what))
+                    outcomes = run_series(side, sides[side], steps, log)
+                    if isinstance(outcomes, str):
+                        log("  %s %s: %s" % (name, side, outcomes))
+                        table.setdefault((name, side), []).append("-")
+                        continue
+                    log("  %s %s: %s; lost %d (expected %d)" %
+                        (name, side, ", ".join(o for k, o in outcomes), lost(outcomes), expected))
+                    table.setdefault((name, side), []).append(str(lost(outcomes)))
+    finally:
+        for loop in loops:
+            loop.kill()
+            loop.wait()
+        shutil.rmtree(WORK, ignore_errors=True)
+    log("end %s load %s" % (time.strftime("%H:%M:%S", time.gmtime()), open("/proc/loadavg").read().split()[0]))
+    log("")
+    log("| series | what it tries | expected | A starts lost | B starts lost |")
+    log("| --- | --- | --- | --- | --- |")
+    for name, what, expected, steps in series:
+        log("| %s | %s | %d | %s | %s |" % (name, what, expected, ", ".join(table.get((name, "A"), [])),
+                                            ", ".join(table.get((name, "B"), []))))
+    for note in NOTES:
+        log(note)
+
+
+if __name__ == "__main__":
+    main()
