@@ -706,7 +706,9 @@ constexpr std::chrono::milliseconds kFirstFrameStep{20};
 } // namespace
 
 void TGLSceneViewer::NextStep() {
-    QTimer::singleShot(0, this, [this] { update(); });
+    // Not at once: after the window's events that came meanwhile (a timer due now would be served
+    // before them in the event loop's next turn).
+    QTimer::singleShot(1, this, [this] { update(); });
 }
 
 bool TGLSceneViewer::DrawFrame(bool InSteps) {
@@ -716,19 +718,25 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
     if (device.isEmpty()) return false;
     if (!FDue && (FFrame.size() == device || (FFailed && FFailedAt == device))) return false;
     if (Buffer.Locked()) return false; // the last frame stays until the update ends
+    // The first frame's steps: what the driver makes once for the view (its context and frame
+    // buffers, the resolve's check, the programs for the scene's states, the display lists) in
+    // steps, each a turn of the event loop, so that the window answers between them. The first
+    // paint (the window's first, with all its widgets) only asks for them.
+    const bool stepped = InSteps && FrameCount == 0;
+    if (stepped && FFirstStep == TFirstStep::None) {
+        FFirstStep = TFirstStep::Asked;
+        NextStep();
+        return false;
+    }
     const TCurrentContextGuard previous;
     if (!MakeContext()) return FailFrame("Scene view has no OpenGL context");
     if (!DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())))
         return FailFrame("Scene view's OpenGL context cannot be made current");
     const TScopeExit done([this] { doneCurrent(); });
     if (!MakeTargets(device)) return FailFrame("Scene view's frame buffers cannot be made at its size");
-    // The first frame's steps: what the driver makes once for the view (its context and frame
-    // buffers, the resolve's check, the programs for the scene's states, the display lists) in
-    // steps, each a turn of the event loop, so that the window answers between them.
-    const bool stepped = InSteps && FrameCount == 0;
     if (stepped && FFirstStep < TFirstStep::Resolved) {
         switch (FFirstStep) {
-        case TFirstStep::None:
+        case TFirstStep::Asked:
             FFirstStep = TFirstStep::Targets;
             break;
         case TFirstStep::Targets:

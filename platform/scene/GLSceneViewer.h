@@ -239,7 +239,7 @@ private:
     QSize FFailedAt;      // at that size in device pixels
     bool FDue = true;     // a frame was asked since the last one
     // The steps of the first frame done (DrawFrame).
-    enum class TFirstStep : uint8_t { None, Targets, CheckContext, CheckFrame, Checked, Resolved };
+    enum class TFirstStep : uint8_t { None, Asked, Targets, CheckContext, CheckFrame, Checked, Resolved };
     TFirstStep FFirstStep = TFirstStep::None;
     TRenderPass FFirstPass; // the first frame's passes over the scene
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
