@@ -735,20 +735,21 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
     const TScopeExit done([this] { doneCurrent(); });
     if (!MakeTargets(device)) return FailFrame("Scene view's frame buffers cannot be made at its size");
     if (stepped && FFirstStep < TFirstStep::Resolved) {
+        const bool checking = FTargets.Resolved && FResolve == TResolve::Unchecked;
         switch (FFirstStep) {
         case TFirstStep::Asked:
             FFirstStep = TFirstStep::Targets;
             break;
         case TFirstStep::Targets:
-            if (FTargets.Resolved && FResolve == TResolve::Unchecked) MakeCheckContext();
+            if (checking) MakeCheckContext();
             FFirstStep = TFirstStep::CheckContext;
             break;
         case TFirstStep::CheckContext:
-            if (FTargets.Resolved && FResolve == TResolve::Unchecked) MakeCheckFrame();
+            if (checking) MakeCheckFrame();
             FFirstStep = TFirstStep::CheckFrame;
             break;
         case TFirstStep::CheckFrame:
-            if (FTargets.Resolved && FResolve == TResolve::Unchecked) FResolve = CheckResolve();
+            if (checking) FResolve = CheckResolve();
             FFirstStep = TFirstStep::Checked;
             break;
         default: {

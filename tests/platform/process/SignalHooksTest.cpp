@@ -19,6 +19,7 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 // Under the address sanitizer, its own handlers of the fault signals would be the handlers
 // installed before every one these tests install: the faults here are the tests' to decide.
@@ -169,37 +170,23 @@ void JumpsWithinThenEnds(int Signal, siginfo_t* Info, void* Context) {
 }
 
 void InstallEarlier(TEarlier Kind) {
+    if (Kind == TEarlier::None) return;
+    using THandler = void (*)(int, siginfo_t*, void*);
+    const std::pair<TEarlier, THandler> handlers[] = {{TEarlier::Mends, Mends},
+                                                      {TEarlier::JumpsOut, JumpsOut},
+                                                      {TEarlier::LongJumpsOut, LongJumpsOut},
+                                                      {TEarlier::Returns, Returns},
+                                                      {TEarlier::Ends, Ends},
+                                                      {TEarlier::JumpsWithinThenMends, JumpsWithinThenMends},
+                                                      {TEarlier::JumpsWithinThenEnds, JumpsWithinThenEnds}};
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_SIGINFO;
-    switch (Kind) {
-    case TEarlier::None:
-        return;
-    case TEarlier::Mends:
-        action.sa_sigaction = Mends;
-        break;
-    case TEarlier::MendsPlain:
+    for (const auto& [kind, handler] : handlers)
+        if (kind == Kind) action.sa_sigaction = handler;
+    if (Kind == TEarlier::MendsPlain) {
         action.sa_flags = 0;
         action.sa_handler = MendsPlain;
-        break;
-    case TEarlier::JumpsOut:
-        action.sa_sigaction = JumpsOut;
-        break;
-    case TEarlier::LongJumpsOut:
-        action.sa_sigaction = LongJumpsOut;
-        break;
-    case TEarlier::Returns:
-        action.sa_sigaction = Returns;
-        break;
-    case TEarlier::Ends:
-        action.sa_sigaction = Ends;
-        break;
-    case TEarlier::JumpsWithinThenMends:
-        action.sa_sigaction = JumpsWithinThenMends;
-        break;
-    case TEarlier::JumpsWithinThenEnds:
-        action.sa_sigaction = JumpsWithinThenEnds;
-        break;
     }
     sigaction(SIGSEGV, &action, nullptr);
 }
