@@ -71,7 +71,11 @@ protected:
     void ToGraphicPage() {
         FindChild<QTabWidget>(form, "pageControlMain")
             ->setCurrentWidget(FindChild<QWidget>(form, "tsGraphicInput"));
-        ASSERT_TRUE(WaitFor([this] { return form->Grafik()->Document->View->Viewer->isVisible(); }));
+        // The view's first frame is drawn in steps, a turn of the event loop each.
+        ASSERT_TRUE(WaitFor([this] {
+            const TGLSceneViewer* viewer = form->Grafik()->Document->View->Viewer;
+            return viewer->isVisible() && viewer->FrameCount > 0;
+        }));
         QApplication::processEvents();
     }
     int32_t Tag() const { return editor->property("tag").toInt(); }
