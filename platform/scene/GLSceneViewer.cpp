@@ -577,9 +577,7 @@ QSurfaceFormat TGLSceneViewer::SceneFormat() {
 }
 
 struct TGLSceneViewer::TCheck {
-    QOpenGLContext Context;
-    QOffscreenSurface Surface;
-    std::unique_ptr<QOpenGLFramebufferObject> Frame, Resolved; // of the check's context
+    std::unique_ptr<QOpenGLFramebufferObject> Frame, Resolved; // of the view's context
     bool FrameTried = false;
     bool Drawn = false; // the frame holds the two colours
 };
@@ -599,10 +597,10 @@ void TGLSceneViewer::Redraw() {
 TGLSceneViewer::~TGLSceneViewer() {
     std::erase(DrawnViewers(), this);
     Buffer.OnInvalidate = nullptr;
-    FreeCheck(); // a view that goes between the steps of its first frame
     if (!FContext) return;
     disconnect(FContext.get(), nullptr, this, nullptr);
     makeCurrent();
+    FreeCheck(); // a view that goes between the steps of its first frame
     DRIVER("framebuffer.delete", FPictureBuffers.clear());
     FreeTargets(FTargets);
     FreeTargets(FEarlier);
@@ -741,10 +739,6 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
             FFirstStep = TFirstStep::Targets;
             break;
         case TFirstStep::Targets:
-            if (checking) MakeCheckContext();
-            FFirstStep = TFirstStep::CheckContext;
-            break;
-        case TFirstStep::CheckContext:
             if (checking) MakeCheckFrame();
             FFirstStep = TFirstStep::CheckFrame;
             break;
@@ -753,8 +747,8 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
             FFirstStep = TFirstStep::Checked;
             break;
         default: {
-            // The copy's programs made and the resolved buffer's memory taken, from the cleared
-            // frame: what the first frame's resolve would do.
+            // The resolved buffer's memory taken, from the cleared frame: what the first frame's
+            // resolve would do (the copy's programs are the check's).
             bool topFirst = false;
             if (FTargets.Resolved) Resolve(topFirst);
             FFirstStep = TFirstStep::Resolved;
@@ -852,57 +846,32 @@ bool CopiesTheTwoColours(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, bool
 
 } // namespace
 
-void TGLSceneViewer::MakeCheckContext() {
-    FCheck = std::make_unique<TCheck>();
-    QOpenGLContext& context = FCheck->Context;
-    context.setFormat(FContext->format());
-    context.setScreen(FContext->screen());
-    FCheck->Surface.setScreen(FContext->screen());
-    const TScopeExit back([&] { DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())); });
-    if (DRIVER("context.create", context.create())) {
-        FCheck->Surface.setFormat(context.format());
-        DRIVER("surface.create", FCheck->Surface.create());
-    }
-    // Made current once: the driver sets up what a context needs on its first use.
-    if (context.isValid() && FCheck->Surface.isValid() &&
-        DRIVER("context.makeCurrent", context.makeCurrent(&FCheck->Surface)))
-        DRIVER("context.doneCurrent", context.doneCurrent());
-}
-
 void TGLSceneViewer::MakeCheckFrame() {
-    if (!FCheck) MakeCheckContext();
+    FCheck = std::make_unique<TCheck>();
     FCheck->FrameTried = true;
-    QOpenGLContext& context = FCheck->Context;
-    if (!context.isValid() || !FCheck->Surface.isValid()) return;
-    const TScopeExit back([&] { DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get())); });
-    if (!DRIVER("context.makeCurrent", context.makeCurrent(&FCheck->Surface))) return;
-    const TScopeExit done([&] { DRIVER("context.doneCurrent", context.doneCurrent()); });
     QOpenGLFramebufferObjectFormat format;
     format.setSamples(FTargets.Target->format().samples());
     const QSize size(kCheckWidth, kCheckHeight);
     FCheck->Frame = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size, format));
     FCheck->Resolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size));
     if (!FCheck->Frame->isValid() || !FCheck->Resolved->isValid()) return;
-    QOpenGLExtraFunctions& gl = *context.extraFunctions();
+    QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
     DRIVER("glClear", [&] {
         gl.glEnable(GL_SCISSOR_TEST);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, FCheck->Frame->handle());
         ClearTo(gl, kCheckBottom, 0, kCheckHeight / 2);
         ClearTo(gl, kCheckTop, kCheckHeight / 2, kCheckHeight - kCheckHeight / 2);
+        // The view's frames are cleared whole.
+        gl.glDisable(GL_SCISSOR_TEST);
     }());
     FCheck->Drawn = true;
 }
 
 void TGLSceneViewer::FreeCheck() {
     if (!FCheck) return;
-    // Its frame buffers go on its own context, before it does.
-    if (FCheck->Context.isValid() && FCheck->Surface.isValid() &&
-        DRIVER("context.makeCurrent", FCheck->Context.makeCurrent(&FCheck->Surface))) {
-        DRIVER("framebuffer.delete", FCheck->Frame.reset());
-        DRIVER("framebuffer.delete", FCheck->Resolved.reset());
-        DRIVER("context.doneCurrent", FCheck->Context.doneCurrent());
-    }
-    DRIVER("context.delete", FCheck.reset());
+    DRIVER("framebuffer.delete", FCheck->Frame.reset());
+    DRIVER("framebuffer.delete", FCheck->Resolved.reset());
+    FCheck.reset();
 }
 
 TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
@@ -911,19 +880,14 @@ TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
     // and the bottom colour in its last, every pixel written; else copied the same way up, the
     // other way round. No error alone tells: a driver may take the turned copy and ignore the turn,
     // or copy nothing at all.
-    // It runs on a context of its own, of the same format on the same screen, so that nothing it
-    // sets stays with the view's; the context goes with the check.
+    // It runs on the view's context, current: the copy's programs the driver makes for it are the
+    // ones the view's resolves use. Of the context's state it leaves only the bound frame buffer
+    // changed, which every user of the context binds for itself.
     if (!FCheck || !FCheck->FrameTried) MakeCheckFrame();
-    const TScopeExit back([&] {
-        FreeCheck();
-        DRIVER("context.makeCurrent", FContext->makeCurrent(FSurface.get()));
-    });
-    QOpenGLContext& context = FCheck->Context;
+    const TScopeExit freed([&] { FreeCheck(); });
     // Without it the copy cannot be seen: it is made the same way up, as the toolkit makes it.
-    if (!FCheck->Drawn || !DRIVER("context.makeCurrent", context.makeCurrent(&FCheck->Surface)))
-        return TResolve::Upright;
-    const TScopeExit done([&] { DRIVER("context.doneCurrent", context.doneCurrent()); });
-    QOpenGLExtraFunctions& gl = *context.extraFunctions();
+    if (!FCheck->Drawn) return TResolve::Upright;
+    QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
     const GLuint frame = FCheck->Frame->handle(), resolved = FCheck->Resolved->handle();
     TResolve answer = TResolve::None;
     if (CopiesTheTwoColours(gl, frame, resolved, true))

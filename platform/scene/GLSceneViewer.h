@@ -210,12 +210,11 @@ private:
     // that one did; else not at all (no frame is shown). Checked on the context's first resolve.
     enum class TResolve : uint8_t { Unchecked, TurnedOver, Upright, None };
     TResolve CheckResolve();
-    // The check's context of its own with its surface, and its frame of two colours, kept from the
-    // steps that make them to the step that checks; CheckResolve makes what no step made, and
-    // frees them.
+    // The check's frame of two colours on the view's context, kept from the step that makes it to
+    // the step that checks; CheckResolve makes it where no step did, and frees it. Both with the
+    // view's context current.
     struct TCheck;
     std::unique_ptr<TCheck> FCheck;
-    void MakeCheckContext();
     void MakeCheckFrame();
     void FreeCheck();
     // Resolves the frame's samples; false where the driver failed to (no frame is shown). TopFirst:
@@ -239,7 +238,7 @@ private:
     QSize FFailedAt;      // at that size in device pixels
     bool FDue = true;     // a frame was asked since the last one
     // The steps of the first frame done (DrawFrame).
-    enum class TFirstStep : uint8_t { None, Asked, Targets, CheckContext, CheckFrame, Checked, Resolved };
+    enum class TFirstStep : uint8_t { None, Asked, Targets, CheckFrame, Checked, Resolved };
     TFirstStep FFirstStep = TFirstStep::None;
     TRenderPass FFirstPass; // the first frame's passes over the scene
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;
