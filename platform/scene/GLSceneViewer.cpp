@@ -576,12 +576,6 @@ QSurfaceFormat TGLSceneViewer::SceneFormat() {
     return f;
 }
 
-struct TGLSceneViewer::TCheck {
-    std::unique_ptr<QOpenGLFramebufferObject> Frame, Resolved; // of the view's context
-    bool FrameTried = false;
-    bool Drawn = false; // the frame holds the two colours
-};
-
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted from the frame: no background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -600,7 +594,6 @@ TGLSceneViewer::~TGLSceneViewer() {
     if (!FContext) return;
     disconnect(FContext.get(), nullptr, this, nullptr);
     makeCurrent();
-    FreeCheck(); // a view that goes between the steps of its first frame
     DRIVER("framebuffer.delete", FPictureBuffers.clear());
     FreeTargets(FTargets);
     FreeTargets(FEarlier);
@@ -732,32 +725,32 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
         return FailFrame("Scene view's OpenGL context cannot be made current");
     const TScopeExit done([this] { doneCurrent(); });
     if (!MakeTargets(device)) return FailFrame("Scene view's frame buffers cannot be made at its size");
-    if (stepped && FFirstStep < TFirstStep::Resolved) {
-        const bool checking = FTargets.Resolved && FResolve == TResolve::Unchecked;
+    // The resolve is checked on the view's own frame buffers, before a frame is drawn into them.
+    const bool checking = FTargets.Resolved && FResolve == TResolve::Unchecked;
+    if (stepped && FFirstStep < TFirstStep::Checked) {
         switch (FFirstStep) {
         case TFirstStep::Asked:
             FFirstStep = TFirstStep::Targets;
             break;
         case TFirstStep::Targets:
-            if (checking) MakeCheckFrame();
-            FFirstStep = TFirstStep::CheckFrame;
+            // The resolve's check in three steps (each has the driver make its programs): the
+            // frame of two colours, its copy, the look at the copy.
+            FCheckCleared = checking ? ClearCheckFrame() : QSize();
+            FFirstStep = TFirstStep::Cleared;
             break;
-        case TFirstStep::CheckFrame:
+        case TFirstStep::Cleared:
+            FCheckCopied = checking ? CopyCheckFrame(true) : QSize();
+            FFirstStep = TFirstStep::Copied;
+            break;
+        default:
             if (checking) FResolve = CheckResolve();
             FFirstStep = TFirstStep::Checked;
             break;
-        default: {
-            // The resolved buffer's memory taken, from the cleared frame: what the first frame's
-            // resolve would do (the copy's programs are the check's).
-            bool topFirst = false;
-            if (FTargets.Resolved) Resolve(topFirst);
-            FFirstStep = TFirstStep::Resolved;
-            break;
-        }
         }
         NextStep();
         return false;
     }
+    if (checking) FResolve = CheckResolve();
     QOpenGLFramebufferObject* const target = FTargets.Target.get();
     DRIVER("framebuffer.bind", target->bind());
     Buffer.SetViewport(width(), height());
@@ -792,7 +785,6 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
 }
 
 bool TGLSceneViewer::Resolve(bool& TopFirst) {
-    if (FResolve == TResolve::Unchecked) FResolve = CheckResolve();
     QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
     const GLuint from = FTargets.Target->handle(), to = FTargets.Resolved->handle();
     const int32_t w = FTargets.Target->width(), h = FTargets.Target->height();
@@ -801,100 +793,99 @@ bool TGLSceneViewer::Resolve(bool& TopFirst) {
     TopFirst = FResolve == TResolve::TurnedOver && BlitFrame(gl, from, to, w, h, true);
     if (TopFirst) return true;
     if (FResolve == TResolve::TurnedOver) FResolve = TResolve::Upright;
-    return FResolve == TResolve::Upright && BlitFrame(gl, from, to, w, h, false);
+    // Unchecked (a frame too low to tell): the same way up, as the toolkit copies.
+    return FResolve != TResolve::None && BlitFrame(gl, from, to, w, h, false);
 }
 
 namespace {
 
-// The frame of the resolve's check: its top half in one colour, its bottom half in the other; what
-// the copy leaves unwritten keeps a third.
-constexpr int32_t kCheckWidth = 4, kCheckHeight = 8;
+// The resolve's check: the view's frame, still undrawn, cleared to one colour in its top half and
+// another in its bottom half; what the copy leaves unwritten keeps a third. A strip of a few
+// columns is read back.
+constexpr int32_t kCheckColumns = 4;
 constexpr QRgb kCheckTop = 0xff3060a0, kCheckBottom = 0xffa06030, kCheckUnwritten = 0xff10e010;
 
-void ClearTo(QOpenGLFunctions& gl, QRgb Colour, GLint Y, GLsizei Rows) {
-    gl.glScissor(0, Y, kCheckWidth, Rows);
+void ClearTo(QOpenGLFunctions& gl, QRgb Colour, GLint Y, GLsizei Width, GLsizei Rows) {
+    gl.glScissor(0, Y, Width, Rows);
     gl.glClearColor(qRed(Colour) / 255.f, qGreen(Colour) / 255.f, qBlue(Colour) / 255.f,
                     qAlpha(Colour) / 255.f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
 }
 
-// Copies the two colours of From into To, cleared to the third, and reads To back: true where every
-// row came out in its colour (rows from the bottom: the top colour first where TurnOver is set).
-bool CopiesTheTwoColours(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, bool TurnOver) {
-    DRIVER("glClear", [&] {
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, To);
-        ClearTo(gl, kCheckUnwritten, 0, kCheckHeight);
-    }());
-    if (!BlitFrame(gl, From, To, kCheckWidth, kCheckHeight, TurnOver)) return false;
-    std::array<QRgb, kCheckWidth * kCheckHeight> pixels{};
+// The colour of row Y (from the bottom) of the frame of two colours, Height rows high.
+QRgb CheckColour(int32_t Y, int32_t Height) {
+    return Y < Height / 2 ? kCheckBottom : kCheckTop;
+}
+
+// Reads a strip of the bound read frame buffer, Height rows high, back: true where every row came
+// out in its colour of the frame of two colours (the rows turned over where TurnOver is set).
+bool CameOutInTheTwoColours(QOpenGLFunctions& gl, int32_t Width, int32_t Height, bool TurnOver) {
+    const int32_t columns = std::min(kCheckColumns, Width);
+    std::vector<QRgb> pixels(static_cast<size_t>(columns) * static_cast<size_t>(Height));
     const bool read = DRIVER("glReadPixels", [&] {
         ClearGLErrors(gl);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, To);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        gl.glReadPixels(0, 0, kCheckWidth, kCheckHeight, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        gl.glReadPixels(0, 0, columns, Height, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
         return gl.glGetError() == GL_NO_ERROR;
     }());
     if (!read) return false;
-    for (int32_t y = 0; y < kCheckHeight; ++y) {
-        const bool lower = y < kCheckHeight / 2;
-        const QRgb expected = lower == TurnOver ? kCheckTop : kCheckBottom;
-        for (int32_t x = 0; x < kCheckWidth; ++x)
-            if (pixels[static_cast<size_t>(y * kCheckWidth + x)] != expected) return false;
+    for (int32_t y = 0; y < Height; ++y) {
+        const QRgb expected = CheckColour(TurnOver ? Height - 1 - y : y, Height);
+        for (int32_t x = 0; x < columns; ++x)
+            if (pixels[static_cast<size_t>(y * columns + x)] != expected) return false;
     }
     return true;
 }
 
 } // namespace
 
-void TGLSceneViewer::MakeCheckFrame() {
-    FCheck = std::make_unique<TCheck>();
-    FCheck->FrameTried = true;
-    QOpenGLFramebufferObjectFormat format;
-    format.setSamples(FTargets.Target->format().samples());
-    const QSize size(kCheckWidth, kCheckHeight);
-    FCheck->Frame = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size, format));
-    FCheck->Resolved = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(size));
-    if (!FCheck->Frame->isValid() || !FCheck->Resolved->isValid()) return;
+QSize TGLSceneViewer::ClearCheckFrame() {
+    const int32_t w = FTargets.Target->width(), h = FTargets.Target->height();
+    if (h < 2) return {};
     QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
     DRIVER("glClear", [&] {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, FTargets.Target->handle());
         gl.glEnable(GL_SCISSOR_TEST);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, FCheck->Frame->handle());
-        ClearTo(gl, kCheckBottom, 0, kCheckHeight / 2);
-        ClearTo(gl, kCheckTop, kCheckHeight / 2, kCheckHeight - kCheckHeight / 2);
+        ClearTo(gl, kCheckBottom, 0, w, h / 2);
+        ClearTo(gl, kCheckTop, h / 2, w, h - h / 2);
         // The view's frames are cleared whole.
         gl.glDisable(GL_SCISSOR_TEST);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, FTargets.Resolved->handle());
+        ClearTo(gl, kCheckUnwritten, 0, w, h);
     }());
-    FCheck->Drawn = true;
+    return FTargets.Target->size();
 }
 
-void TGLSceneViewer::FreeCheck() {
-    if (!FCheck) return;
-    DRIVER("framebuffer.delete", FCheck->Frame.reset());
-    DRIVER("framebuffer.delete", FCheck->Resolved.reset());
-    FCheck.reset();
+QSize TGLSceneViewer::CopyCheckFrame(bool TurnOver) {
+    const QSize size = FTargets.Target->size();
+    // The frame of two colours a step made at this size, else made now.
+    if (std::exchange(FCheckCleared, QSize()) != size && ClearCheckFrame() != size) return {};
+    if (!BlitFrame(*FContext->extraFunctions(), FTargets.Target->handle(), FTargets.Resolved->handle(),
+                   size.width(), size.height(), TurnOver))
+        return {};
+    return size;
 }
 
 TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
-    // Frame buffers of the check's own, sampled as the frame's: a frame of two colours, the top
-    // half and the bottom, copied turned over must come out with the top colour in its first rows
-    // and the bottom colour in its last, every pixel written; else copied the same way up, the
-    // other way round. No error alone tells: a driver may take the turned copy and ignore the turn,
-    // or copy nothing at all.
-    // It runs on the view's context, current: the copy's programs the driver makes for it are the
-    // ones the view's resolves use. Of the context's state it leaves only the bound frame buffer
-    // changed, which every user of the context binds for itself.
-    if (!FCheck || !FCheck->FrameTried) MakeCheckFrame();
-    const TScopeExit freed([&] { FreeCheck(); });
-    // Without it the copy cannot be seen: it is made the same way up, as the toolkit makes it.
-    if (!FCheck->Drawn) return TResolve::Upright;
+    // The view's frame of two colours, the top half and the bottom, copied turned over must come out
+    // with the top colour in its first rows and the bottom colour in its last, every pixel written;
+    // else copied the same way up, the other way round. No error alone tells: a driver may take the
+    // turned copy and ignore the turn, or copy nothing at all.
+    // It is the view's first resolve, of its own frame buffers at the frame's size: what the driver
+    // makes for the copy and its read back is what the view's frames use, and nothing is made only
+    // for the check. A frame lower than two rows cannot tell: it is checked at a later frame.
+    const QSize size = FTargets.Target->size();
+    if (size.height() < 2) return TResolve::Unchecked;
     QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
-    const GLuint frame = FCheck->Frame->handle(), resolved = FCheck->Resolved->handle();
-    TResolve answer = TResolve::None;
-    if (CopiesTheTwoColours(gl, frame, resolved, true))
-        answer = TResolve::TurnedOver;
-    else if (CopiesTheTwoColours(gl, frame, resolved, false))
-        answer = TResolve::Upright;
-    return answer;
+    const auto cameOut = [&](bool TurnOver) {
+        // The copy a step made at this size, else made now.
+        if (std::exchange(FCheckCopied, QSize()) != size && CopyCheckFrame(TurnOver) != size) return false;
+        DRIVER("framebuffer.bind", gl.glBindFramebuffer(GL_FRAMEBUFFER, FTargets.Resolved->handle()));
+        return CameOutInTheTwoColours(gl, size.width(), size.height(), TurnOver);
+    };
+    if (cameOut(true)) return TResolve::TurnedOver;
+    if (cameOut(false)) return TResolve::Upright;
+    return TResolve::None;
 }
 
 bool TGLSceneViewer::FailFrame(const char* Why) {

@@ -207,16 +207,17 @@ private:
     // How the samples of FTargets.Target are resolved into FTargets.Resolved on this context:
     // turned over (the rows are then the image's, top first, and need no mirroring once read),
     // where a frame of two colours came out so; else the same way up (mirrored once read), where
-    // that one did; else not at all (no frame is shown). Checked on the context's first resolve.
+    // that one did; else not at all (no frame is shown). Checked once, on the view's own frame
+    // buffers before its first frame is drawn into them (with the context current): the frame
+    // buffers are cleared and the check's copy is the view's first resolve.
     enum class TResolve : uint8_t { Unchecked, TurnedOver, Upright, None };
     TResolve CheckResolve();
-    // The check's frame of two colours on the view's context, kept from the step that makes it to
-    // the step that checks; CheckResolve makes it where no step did, and frees it. Both with the
-    // view's context current.
-    struct TCheck;
-    std::unique_ptr<TCheck> FCheck;
-    void MakeCheckFrame();
-    void FreeCheck();
+    // The check's frame: the view's frame cleared to its two colours, the resolved buffer to a
+    // third; and its copy into the resolved buffer. Each gives the size it was made at (empty where
+    // it failed or the frame is too low to tell), which the next one takes where it is the frame's.
+    QSize ClearCheckFrame();
+    QSize CopyCheckFrame(bool TurnOver);
+    QSize FCheckCleared, FCheckCopied;
     // Resolves the frame's samples; false where the driver failed to (no frame is shown). TopFirst:
     // the resolved rows are the image's, top first.
     bool Resolve(bool& TopFirst);
@@ -238,7 +239,7 @@ private:
     QSize FFailedAt;      // at that size in device pixels
     bool FDue = true;     // a frame was asked since the last one
     // The steps of the first frame done (DrawFrame).
-    enum class TFirstStep : uint8_t { None, Asked, Targets, CheckFrame, Checked, Resolved };
+    enum class TFirstStep : uint8_t { None, Asked, Targets, Cleared, Copied, Checked };
     TFirstStep FFirstStep = TFirstStep::None;
     TRenderPass FFirstPass; // the first frame's passes over the scene
     std::map<std::pair<int32_t, int32_t>, std::unique_ptr<TPictureFrameBuffer>> FPictureBuffers;

@@ -510,8 +510,8 @@ private:
 // The view's frame (its samples resolved) and the picture are the right way up: what the drawing
 // puts at the top of the viewport is the image's first rows, at any size, whether the driver
 // resolves the samples turned over or not: one that refuses the turn, ignores it or copies nothing
-// turned over is found out by the view's check of its first resolve, and the frame is resolved the
-// same way up and turned over once read.
+// turned over is found out by the view's check of its first resolve (of a frame high enough to
+// tell), and the frame is resolved the same way up and turned over once read.
 TEST_F(SceneGL, TheFrameAndThePictureAreTheRightWayUp) {
     constexpr QRgb top = 0xff2040c0, bottom = 0xffc04020;
     const auto clearHalves = [&](TRenderContextInfo&) { ClearInHalves(bottom, top, true); };
@@ -531,6 +531,11 @@ TEST_F(SceneGL, TheFrameAndThePictureAreTheRightWayUp) {
         b.Scene = &scene;
         b.Camera = &cam;
         b.OnBeforeRender = clearHalves;
+        // A first frame one row high cannot tell which way the copy turns: the check waits for a
+        // frame that can.
+        v.resize(160, 1);
+        v.Redraw();
+        ASSERT_FALSE(v.grabFramebuffer().isNull()) << "no OpenGL context: run under xvfb-run";
         for (const QSize size : {QSize(160, 120), QSize(97, 61)}) {
             v.resize(size);
             v.Redraw();
@@ -671,6 +676,24 @@ TEST_F(SceneGL, AViewsFirstFrameComesInStepsWithTheBackgroundMeanwhile) {
     viewer(grabbed);
     EXPECT_EQ(grabbed.grabFramebuffer().pixelColor(60, 45), QColor(255, 0, 0));
     EXPECT_EQ(grabbed.FrameCount, 1);
+
+    // A view whose size changes at every step checks its resolve at the size it looks at: the
+    // driver's turned-over copy is found, and every later frame is resolved so.
+    {
+        const TDriversResolve resolve(TDriversResolve::AsItIs);
+        TGLSceneViewer resized;
+        viewer(resized);
+        for (int i = 0; i < 50 && resized.FrameCount == 0; ++i) {
+            resized.resize(i % 2 ? QSize(97, 61) : QSize(120, 90));
+            resized.render(&shown);
+        }
+        ASSERT_EQ(resized.FrameCount, 1);
+        TDriversResolve::TurnedOver() = 0;
+        resized.Redraw();
+        const QImage frame = resized.grabFramebuffer();
+        EXPECT_EQ(frame.pixelColor(frame.width() / 2, frame.height() / 2), QColor(255, 0, 0));
+        EXPECT_EQ(TDriversResolve::TurnedOver(), 1);
+    }
 
     // A view that goes between its steps (the resolve's check half made) leaves nothing behind.
     for (int steps = 1; steps < paints; ++steps) {
