@@ -652,6 +652,8 @@ bool TGLSceneViewer::MakeContext() {
 
 bool TGLSceneViewer::MakeTargets(QSize Device) {
     if (FTargets.Target && FTargets.Target->size() == Device) return true;
+    // Other frame buffers from here on: what the resolve's check made is in the ones before.
+    FCheckCleared = FCheckCopied = false;
     if (FEarlier.Target && FEarlier.Target->size() == Device) {
         std::swap(FTargets, FEarlier);
         return true;
@@ -735,11 +737,11 @@ bool TGLSceneViewer::DrawFrame(bool InSteps) {
         case TFirstStep::Targets:
             // The resolve's check in three steps (each has the driver make its programs): the
             // frame of two colours, its copy, the look at the copy.
-            FCheckCleared = checking ? ClearCheckFrame() : QSize();
+            FCheckCleared = checking && ClearCheckFrame();
             FFirstStep = TFirstStep::Cleared;
             break;
         case TFirstStep::Cleared:
-            FCheckCopied = checking ? CopyCheckFrame(true) : QSize();
+            FCheckCopied = checking && CopyCheckFrame(true);
             FFirstStep = TFirstStep::Copied;
             break;
         default:
@@ -839,9 +841,9 @@ bool CameOutInTheTwoColours(QOpenGLFunctions& gl, int32_t Width, int32_t Height,
 
 } // namespace
 
-QSize TGLSceneViewer::ClearCheckFrame() {
+bool TGLSceneViewer::ClearCheckFrame() {
     const int32_t w = FTargets.Target->width(), h = FTargets.Target->height();
-    if (h < 2) return {};
+    if (h < 2) return false;
     QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
     DRIVER("glClear", [&] {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, FTargets.Target->handle());
@@ -853,17 +855,14 @@ QSize TGLSceneViewer::ClearCheckFrame() {
         gl.glBindFramebuffer(GL_FRAMEBUFFER, FTargets.Resolved->handle());
         ClearTo(gl, kCheckUnwritten, 0, w, h);
     }());
-    return FTargets.Target->size();
+    return true;
 }
 
-QSize TGLSceneViewer::CopyCheckFrame(bool TurnOver) {
-    const QSize size = FTargets.Target->size();
-    // The frame of two colours a step made at this size, else made now.
-    if (std::exchange(FCheckCleared, QSize()) != size && ClearCheckFrame() != size) return {};
-    if (!BlitFrame(*FContext->extraFunctions(), FTargets.Target->handle(), FTargets.Resolved->handle(),
-                   size.width(), size.height(), TurnOver))
-        return {};
-    return size;
+bool TGLSceneViewer::CopyCheckFrame(bool TurnOver) {
+    // The frame of two colours a step made in these frame buffers, else made now.
+    if (!std::exchange(FCheckCleared, false) && !ClearCheckFrame()) return false;
+    return BlitFrame(*FContext->extraFunctions(), FTargets.Target->handle(), FTargets.Resolved->handle(),
+                     FTargets.Target->width(), FTargets.Target->height(), TurnOver);
 }
 
 TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
@@ -878,8 +877,8 @@ TGLSceneViewer::TResolve TGLSceneViewer::CheckResolve() {
     if (size.height() < 2) return TResolve::Unchecked;
     QOpenGLExtraFunctions& gl = *FContext->extraFunctions();
     const auto cameOut = [&](bool TurnOver) {
-        // The copy a step made at this size, else made now.
-        if (std::exchange(FCheckCopied, QSize()) != size && CopyCheckFrame(TurnOver) != size) return false;
+        // The turned copy a step made in these frame buffers (looked at first), else made now.
+        if (!std::exchange(FCheckCopied, false) && !CopyCheckFrame(TurnOver)) return false;
         DRIVER("framebuffer.bind", gl.glBindFramebuffer(GL_FRAMEBUFFER, FTargets.Resolved->handle()));
         return CameOutInTheTwoColours(gl, size.width(), size.height(), TurnOver);
     };

@@ -213,11 +213,12 @@ private:
     enum class TResolve : uint8_t { Unchecked, TurnedOver, Upright, None };
     TResolve CheckResolve();
     // The check's frame: the view's frame cleared to its two colours, the resolved buffer to a
-    // third; and its copy into the resolved buffer. Each gives the size it was made at (empty where
-    // it failed or the frame is too low to tell), which the next one takes where it is the frame's.
-    QSize ClearCheckFrame();
-    QSize CopyCheckFrame(bool TurnOver);
-    QSize FCheckCleared, FCheckCopied;
+    // third; and its copy into the resolved buffer. Each is false where it failed or the frame is
+    // too low to tell. FCheckCleared and FCheckCopied: a step made them in the view's present frame
+    // buffers (MakeTargets forgets them when it changes those); the next one takes them from there.
+    bool ClearCheckFrame();
+    bool CopyCheckFrame(bool TurnOver);
+    bool FCheckCleared = false, FCheckCopied = false;
     // Resolves the frame's samples; false where the driver failed to (no frame is shown). TopFirst:
     // the resolved rows are the image's, top first.
     bool Resolve(bool& TopFirst);

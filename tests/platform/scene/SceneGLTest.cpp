@@ -677,14 +677,16 @@ TEST_F(SceneGL, AViewsFirstFrameComesInStepsWithTheBackgroundMeanwhile) {
     EXPECT_EQ(grabbed.grabFramebuffer().pixelColor(60, 45), QColor(255, 0, 0));
     EXPECT_EQ(grabbed.FrameCount, 1);
 
-    // A view whose size changes at every step checks its resolve at the size it looks at: the
-    // driver's turned-over copy is found, and every later frame is resolved so.
+    // A view whose size changes at every step checks its resolve in the frame buffers it looks at
+    // (a size seen before has new ones by then): the driver's turned-over copy is found,
+    // and every later frame is resolved so.
     {
         const TDriversResolve resolve(TDriversResolve::AsItIs);
         TGLSceneViewer resized;
         viewer(resized);
+        const QSize sizes[] = {QSize(120, 90), QSize(97, 61), QSize(80, 100)};
         for (int i = 0; i < 50 && resized.FrameCount == 0; ++i) {
-            resized.resize(i % 2 ? QSize(97, 61) : QSize(120, 90));
+            resized.resize(sizes[i % 3]);
             resized.render(&shown);
         }
         ASSERT_EQ(resized.FrameCount, 1);
