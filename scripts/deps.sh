@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the program need (made for Debian 12
 # "bookworm"). The formatter is installed by its versioned name: scripts/format.sh needs that
-# version, whatever the distribution's default is.
+# version, whatever the distribution's default is. The toolkit's own translations
+# (qt6-translations-l10n) put its dialogs (Open, Save, Print) into the program's language.
 # It also generates the locales the tests run in (de_DE.UTF-8, in which the number tests run a
 # second time, and those of the window's number tests). Idempotent: packages and locales already
 # installed are left alone. Uses sudo when not root.
@@ -13,6 +14,7 @@ packages=(
   zlib1g-dev libjpeg-dev nettle-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxcb1-dev poppler-utils fonts-dejavu-core fonts-liberation2 locales fluxbox
+  qt6-translations-l10n
 )
 
 missing=()
