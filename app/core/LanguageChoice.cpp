@@ -1,5 +1,12 @@
 #include "app/core/LanguageChoice.h"
 
+const char* ToolkitLanguageName(int32_t Number) {
+    // In the order of the language numbers 2..9.
+    static constexpr const char* kNames[] = {"de", "en", "ru", "fi", "sv", "pl", "fr", "lt"};
+    if (Number < 2 || Number > 9) return nullptr;
+    return kNames[Number - 2];
+}
+
 int32_t SelectFirstLoadableLanguage(const TLanguagePredicate& Installed, const TLanguagePredicate& Select) {
     for (int32_t number : kLanguageOrder)
         if (Installed(number) && Select(number)) return number;

@@ -18,6 +18,10 @@ inline constexpr char16_t kLanguageFallbackNote[] =
 // loader's reason follows (fixed English text, like the note above).
 inline constexpr char16_t kLanguageNotLoadedMessage[] = u"The language could not be loaded. ";
 
+// The toolkit's two-letter name of a language number, which names its translation files
+// ("de" for German, qtbase_de.qm); null for numbers outside 2..9.
+const char* ToolkitLanguageName(int32_t Number);
+
 using TLanguagePredicate = std::function<bool(int32_t number)>;
 
 // Tries Select on each installed language in the order above until one succeeds; its number,

@@ -12,6 +12,7 @@
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "app/widgets/HandlerGuard.h"
 #include "app/widgets/InfoFenster.h"
+#include "app/widgets/ToolkitLanguage.h"
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniObject.h"
 #include "drawing/Grafikanzeige.h"
@@ -160,6 +161,7 @@ void TformQuelvoDuebelMain::FormCreate() {
         static_cast<char>(ShownDecimalSeparator(QLocale().decimalPoint().toStdU16String()));
 
     LanguageLoader = std::make_unique<TGetResources>(1);
+    FToolkitLanguage = std::make_unique<TToolkitLanguage>();
     FParameters.reset();
     FStarted = false;
     setWindowTitle(QString::fromStdU16String(kApplicationTitle));

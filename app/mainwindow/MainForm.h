@@ -51,6 +51,7 @@ class TExNav;
 class TFormColorDesign;
 class TParameters;
 class TQuelvoTreeHandler;
+class TToolkitLanguage;
 class TUniversalList;
 class TUniversalObject;
 
@@ -487,6 +488,9 @@ private:
     std::unique_ptr<TExNav> FExNav;
     std::unique_ptr<TUniversalList> FPlausibilityErrors;
     std::unique_ptr<TFormColorDesign> FColorDesign;
+    // The toolkit's own dialogs (open, save, print) in the program's language, applied with the
+    // window's texts.
+    std::unique_ptr<TToolkitLanguage> FToolkitLanguage;
     QPointer<QSocketNotifier> FInstanceNotifier;
     Win::TSingleInstance* FInstanceGuard = nullptr;
 

@@ -5,6 +5,7 @@
 #include "app/core/ApplyProjectSteps.h"
 #include "app/core/LanguageChoice.h"
 #include "app/widgets/InfoFenster.h"
+#include "app/widgets/ToolkitLanguage.h"
 #include "drawing/Grafikanzeige.h"
 #include "project/GetResources.h"
 #include "project/ProjectDocument.h"
@@ -221,6 +222,9 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
 }
 
 void TformQuelvoDuebelMain::ApplyWindowTexts() {
+    // The toolkit speaks the language whose library is loaded (the one the settings name, or the
+    // one kept when that did not load).
+    FToolkitLanguage->Apply(LanguageLoader->LanguageCode() + 1);
     SetHeader(vstDuebel,
               {Text(TextId::Designation), Text(TextId::Type), QStringLiteral(u"Ø"), Text(TextId::Material)},
               {{2, Text(TextId::Diameter)}});

@@ -64,4 +64,22 @@ TEST(LanguageChoice, FirstLoadableLanguageTriesTheOrderUntilOneLoads) {
     }
 }
 
+// The toolkit's translation files are named by the language's two letters.
+TEST(LanguageChoice, ToolkitLanguageNamesFollowTheLanguageNumbers) {
+    struct Row {
+        int32_t number;
+        const char* name; // null: no language
+    };
+    const Row rows[] = {{1, nullptr}, {2, "de"}, {3, "en"}, {4, "ru"},     {5, "fi"},    {6, "sv"},
+                        {7, "pl"},    {8, "fr"}, {9, "lt"}, {10, nullptr}, {-1, nullptr}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.number);
+        const char* name = ToolkitLanguageName(r.number);
+        if (r.name == nullptr)
+            EXPECT_EQ(name, nullptr);
+        else
+            EXPECT_STREQ(name, r.name);
+    }
+}
+
 } // namespace
