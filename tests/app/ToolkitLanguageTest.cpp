@@ -18,6 +18,7 @@
 #include <QLibraryInfo>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
@@ -34,20 +35,23 @@ struct TDialogTexts {
     const char* lookIn;   // the file dialog's labels
     const char* fileName; // (the & marks the shortcut letter)
     const char* fileType;
-    const char* open;  // its accept button in the open dialog
-    const char* save;  // and in the save dialog
-    const char* print; // the print dialog's title
+    const char* open;     // its accept button in the open dialog
+    const char* save;     // and in the save dialog
+    const char* print;    // the print dialog's title
+    const char* printAll; // and its choice of all pages
 };
 // English last: the translation goes when the engineer turns back to English.
 const TDialogTexts kDialogTexts[] = {
     {"actSpracheDeutsch", "Suchen in:", "Datei&name:", "Dateien des Typs:", "&Öffnen", "S&peichern",
-     "Drucken"},
+     "Drucken", "Alles drucken"},
     {"actSpracheFranzoesisch", "Voir dans :", "&Nom de fichier :", "Fichiers de type :", "&Ouvrir",
-     "&Enregistrer", "Imprimer"},
+     "&Enregistrer", "Imprimer", "Imprimer tout"},
     {"actSprachePolnisch", "Szukaj w:", "Nazwa &pliku:", "Pliki rodzaju:", "&Otwórz", "&Zachowaj",
-     "Drukowanie"},
-    {"actSpracheFinnisch", "Lähde:", "Tiedosto&nimi:", "Tiedostotyyppi:", "&Avaa", "&Tallenna", "Tulosta"},
-    {"actSpracheEnglisch", "Look in:", "File &name:", "Files of type:", "&Open", "&Save", "Print"},
+     "Drukowanie", "Drukuj wszystko"},
+    {"actSpracheFinnisch", "Lähde:", "Tiedosto&nimi:", "Tiedostotyyppi:", "&Avaa", "&Tallenna", "Tulosta",
+     "Tulosta kaikki"},
+    {"actSpracheEnglisch", "Look in:", "File &name:", "Files of type:", "&Open", "&Save", "Print",
+     "Print all"},
 };
 
 QString Label(const QWidget* dialog, const char* name) {
@@ -141,7 +145,7 @@ TEST_F(ToolkitLanguage, OpenSaveAndPrintDialogsSpeakTheProgramsLanguage) {
 
         // The report's print dialog (a printer named for the preview: the test machine may have
         // none, and the preview then says so in place of the dialog).
-        QString printTitle;
+        QString printTitle, printAll;
         bool printDialogShown = false;
         answers.Add([&](QWidget* modal) {
             auto* preview = qobject_cast<TFormPrintPreview*>(modal);
@@ -152,12 +156,12 @@ TEST_F(ToolkitLanguage, OpenSaveAndPrintDialogsSpeakTheProgramsLanguage) {
                 if (dialog == nullptr) return false;
                 printDialogShown = true;
                 printTitle = dialog->windowTitle();
-                if (std::string(r.command) == "actSpracheDeutsch")
-                    Screenshot(dialog, "toolkit_print_dialog_de");
+                printAll = FindChild<QRadioButton>(dialog, "printAll")->text();
+                Screenshot(dialog, (std::string("toolkit_print_dialog_") + r.command).c_str());
                 dialog->reject();
                 return true;
             });
-            WaitFor([&] { return preview->Preview()->PageCount() > 0; });
+            EXPECT_TRUE(WaitFor([&] { return preview->Preview()->PageCount() > 0; }));
             FindChild<QAction>(preview, "actPrint")->trigger();
             preview->reject();
             return true;
@@ -168,6 +172,7 @@ TEST_F(ToolkitLanguage, OpenSaveAndPrintDialogsSpeakTheProgramsLanguage) {
         answers.Clear();
         EXPECT_TRUE(printDialogShown);
         EXPECT_EQ(printTitle.toStdString(), r.print);
+        EXPECT_EQ(printAll.toStdString(), r.printAll);
     }
 }
 
