@@ -120,8 +120,8 @@ bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered
 
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
-    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
-      FVerdictToken(FToken.empty() ? Proc::NewStartToken() : FToken), FNote(FFiles.ThisStartNote()),
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.StartToken()),
+      FVerdictToken(FToken.empty() ? Proc::NewStartToken() : FToken), FNote(FFiles.StartNote()),
       FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {

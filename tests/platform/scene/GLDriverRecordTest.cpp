@@ -317,7 +317,7 @@ std::int64_t Now() {
 
 const std::string kHeading = "Quelvo OpenGL driver record 4\n";
 // The record's file name on this host.
-const std::string kRecordName = "OpenGLStart." + TGLRecordFiles::ThisHost() + ".guard";
+const std::string kRecordName = "OpenGLStart." + Proc::ThisHost() + ".guard";
 
 std::string VerdictLine(const std::string& Driver, std::int64_t Since, const char* How = "crashed",
                         const char* Call = "glClear") {
@@ -1553,7 +1553,7 @@ TEST_F(GLDriverRecordFiles, MarksOfRunningAndEndedStarts) {
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.What);
         const std::string k = DriverKey(std::stoi(r.DriverSuffix));
-        const auto liveness = [&](std::string_view t) { return files.LivenessOf(t); };
+        const auto liveness = [&](std::string_view t) { return files.StartStateOf(t); };
         EXPECT_EQ(Decide(after.Record, {k, ""}, Now(), liveness), r.Decision);
         const std::optional<TGLVerdict> verdict = VerdictOn(after.Record, k);
         ASSERT_EQ(verdict.has_value(), r.How != nullptr);
@@ -1627,7 +1627,7 @@ TEST_F(GLDriverRecordFiles, AnotherHostsRecordIsLeftAlone) {
         temp_.Path() / "config", temp_.Path() / "cache", temp_.Path() / "runtime", "other-host");
     ASSERT_NE(mine[0], theirs[0]);
     EXPECT_EQ(mine[0].parent_path(), theirs[0].parent_path());
-    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + TGLRecordFiles::ThisHost() + ".guard");
+    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + Proc::ThisHost() + ".guard");
     TGLDriverRecord other;
     other.Open = {{DriverKey('a'), "glClear", Now() - 3600, Token(1)}};
     other.Verdicts = {{DriverKey('b'), Now() - 60, 0, "crashed", "glClear", "", {}, 0}};
