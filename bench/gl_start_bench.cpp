@@ -61,8 +61,8 @@ void VerdictRead(benchmark::State& state) {
     for (auto _ : state) {
         TGLDriverRecord record = files.ReadRecord().Record;
         const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
-        benchmark::DoNotOptimize(
-            Decide(record, identity, Now(), [&](std::string_view Token) { return files.StartStateOf(Token); }));
+        benchmark::DoNotOptimize(Decide(record, identity, Now(),
+                                        [&](std::string_view Token) { return files.StartStateOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }

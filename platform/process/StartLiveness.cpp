@@ -362,7 +362,8 @@ std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view To
     // stored left the sequence odd: no note.
     for (int attempt = 0; attempt < 64; ++attempt) {
         TStartNoteArea area{};
-        if (!ReadAt(fd, &area, sizeof area, 0) || std::memcmp(area.Magic, kStartNoteMagic, sizeof area.Magic) != 0)
+        if (!ReadAt(fd, &area, sizeof area, 0) ||
+            std::memcmp(area.Magic, kStartNoteMagic, sizeof area.Magic) != 0)
             break;
         if ((area.Sequence & 1) != 0) {
             std::this_thread::yield();

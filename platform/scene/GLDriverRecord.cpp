@@ -1020,8 +1020,7 @@ std::string TGLRecordFiles::WhyNoToken() const {
 
 Proc::TStartLiveness TGLRecordFiles::StartStateOf(std::string_view Token) const {
     Proc::TStartLiveness state = Proc::TStartLiveness::Ended;
-    for (const fs::path& folder : StartsFolders())
-        switch (Proc::LivenessOf(folder, Token)) {
+    for (const fs::path& folder : StartsFolders()) switch (Proc::LivenessOf(folder, Token)) {
         case Proc::TStartLiveness::Running:
             return Proc::TStartLiveness::Running;
         case Proc::TStartLiveness::Elsewhere:

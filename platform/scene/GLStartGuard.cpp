@@ -208,8 +208,8 @@ void TGLStartGuard::FirstCall(const char* Name) {
         if (FUnguarded.load()) return;
         if (FToken.empty()) {
             FUnguarded.store(true);
-            Win::LogFailure(
-                "OpenGL start guard: no folder holds the driver record; this start runs unguarded");
+            Win::LogFailure("OpenGL start guard: no folder holds this start's file (" + FFiles.WhyNoToken() +
+                            "); this start runs unguarded");
             return;
         }
         if (FMarkOnDisk.load() && !FRemoving) {

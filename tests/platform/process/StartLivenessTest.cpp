@@ -259,11 +259,14 @@ TEST(StartLiveness, AnotherHostsStartsAreNotJudgedHere) {
         Proc::TStartLiveness Liveness;
         bool Stays;
     } rows[] = {
-        {"another host's start", token(1) + ".far-host.example.org.live", Proc::TStartLiveness::Elsewhere, true},
+        {"another host's start", token(1) + ".far-host.example.org.live", Proc::TStartLiveness::Elsewhere,
+         true},
         {"this host's ended start", LiveName(token(2)), Proc::TStartLiveness::Ended, false},
         {"an earlier release's ended start", token(3) + ".live", Proc::TStartLiveness::Ended, false},
-        {"another host's first name", "." + token(4) + ".far-host.live.new", Proc::TStartLiveness::Ended, true},
-        {"this host's dead first name", "." + LiveName(token(5)) + ".new", Proc::TStartLiveness::Ended, false},
+        {"another host's first name", "." + token(4) + ".far-host.live.new", Proc::TStartLiveness::Ended,
+         true},
+        {"this host's dead first name", "." + LiveName(token(5)) + ".new", Proc::TStartLiveness::Ended,
+         false},
         {"an earlier release's dead first name", "." + token(6) + ".live.new", Proc::TStartLiveness::Ended,
          false},
     };
@@ -314,7 +317,8 @@ TEST(StartLiveness, AFullFileSystemCostsTheNoteNeverTheStart) {
         TTempFolder folder;
         const pid_t child = fork();
         if (child == 0) {
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 mount("none", folder.Path.c_str(), "tmpfs", 0, row.Options) != 0)
                 _exit(77);
             const fs::path starts = folder.Path / "starts";

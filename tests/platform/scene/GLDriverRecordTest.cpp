@@ -1701,7 +1701,8 @@ TEST_F(GLDriverRecordFiles, MarksAreJudgedByTheirStartsFilesInEveryStartsFolder)
         fs::path file = folder / (token + "." + Proc::ThisHost() + ".live");
         if (!rows[i].Runs) starts.back()->Kill();
         if (rows[i].Host) {
-            const fs::path named = folder / (token + (*rows[i].Host ? "." + std::string(rows[i].Host) : "") + ".live");
+            const fs::path named =
+                folder / (token + (*rows[i].Host ? "." + std::string(rows[i].Host) : "") + ".live");
             fs::rename(file, named);
             file = named;
         }
@@ -1732,8 +1733,8 @@ TEST_F(GLDriverRecordFiles, MarksAreJudgedByTheirStartsFilesInEveryStartsFolder)
 TEST_F(GLDriverRecordFiles, AnEarlierReleasesMarksAreNotJudged) {
     const fs::path earlier = Files()[0].parent_path() / "OpenGLStart.guard";
     fs::create_directories(earlier.parent_path());
-    const std::string text = kHeading + OpenLine(DriverKey('c'), Now() - 3600, Token(7)) +
-                             VerdictLine(DriverKey('a'), Now() - 60);
+    const std::string text =
+        kHeading + OpenLine(DriverKey('c'), Now() - 3600, Token(7)) + VerdictLine(DriverKey('a'), Now() - 60);
     WriteTextFile(earlier, text);
     TGLRecordFiles files(Files());
     ASSERT_EQ(files.StartStateOf(Token(7)), Proc::TStartLiveness::Ended);
