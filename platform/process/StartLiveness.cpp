@@ -19,7 +19,7 @@ namespace Proc {
 
 // This start's note file: the descriptor of its token's file (-1: stores go nowhere) and the
 // sequence of its stores.
-struct TStartNote::TFile {
+struct TStartNote::TNoteFile {
     std::mutex Mutex;
     int Fd = -1;
     std::uint32_t Sequence = 0;
@@ -44,7 +44,7 @@ std::filesystem::path EarlierLiveFile(const std::filesystem::path& Folder, std::
 struct THeld {
     std::string Token;
     int Fd = -1;
-    TStartNote::TFile* Note = nullptr; // none where the file could not take the note's bytes
+    TStartNote::TNoteFile* Note = nullptr; // none where the file could not take the note's bytes
 };
 // The process's tokens by folder; their descriptors stay open (and locked) until it ends. What
 // did not make a token says why. Notes live as long as the process (copies may be anywhere).
@@ -114,17 +114,17 @@ bool ReadAt(int Fd, void* Bytes, std::size_t Size, off_t At) {
 // The note's area of a start's file being made (Fd: its descriptor, the file still empty),
 // written whole with the magic and no note: its blocks are the file's from now on. Null where the
 // file system cannot take them (full, over a quota): the start then has no note.
-TStartNote::TFile* NewNote(int Fd) {
+TStartNote::TNoteFile* NewNote(int Fd) {
     TStartNoteArea area{};
     std::memcpy(area.Magic, kStartNoteMagic, sizeof area.Magic);
     if (!WriteAt(Fd, &area, sizeof area, 0)) return nullptr;
-    auto* note = new TStartNote::TFile;
+    auto* note = new TStartNote::TNoteFile;
     note->Fd = Fd;
     return note;
 }
 
-int OpenRegular(const std::filesystem::path& File, int Access) {
-    const int fd = open(File.c_str(), Access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+int OpenRegular(const std::filesystem::path& Path, int Access) {
+    const int fd = open(Path.c_str(), Access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -145,15 +145,15 @@ int Flock(int Fd, int Operation) {
 // (a file system that keeps flock as record locks, such as NFS, grants an exclusive lock only
 // then), else shared, which no running start's exclusive lock lets through either. A token is
 // never used again: once had, the start has ended for good.
-bool RemoveOnceFree(const std::filesystem::path& File) {
-    int fd = OpenRegular(File, O_RDWR);
+bool RemoveOnceFree(const std::filesystem::path& Path) {
+    int fd = OpenRegular(Path, O_RDWR);
     const bool writable = fd >= 0;
-    if (fd < 0) fd = OpenRegular(File, O_RDONLY);
+    if (fd < 0) fd = OpenRegular(Path, O_RDONLY);
     if (fd < 0) return false;
     bool removed = false;
     int locked = Flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
     if (locked != 0 && writable && errno == EBADF) locked = Flock(fd, LOCK_SH | LOCK_NB);
-    if (locked == 0) removed = unlink(File.c_str()) == 0;
+    if (locked == 0) removed = unlink(Path.c_str()) == 0;
     close(fd);
     return removed;
 }
@@ -173,7 +173,7 @@ bool ElsewhereNamed(const std::filesystem::path& Folder, std::string_view Token)
     return false;
 }
 
-std::string Reason(const std::filesystem::path& Place, int Error) {
+std::string FailureAt(const std::filesystem::path& Place, int Error) {
     return Place.string() + ": " + std::strerror(Error);
 }
 
@@ -253,12 +253,12 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
         const int fd = open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
-            failure = Reason(Folder, errno);
+            failure = FailureAt(Folder, errno);
             return {};
         }
         bool named = Flock(fd, LOCK_EX | LOCK_NB) == 0;
         int namingError = errno;
-        TStartNote::TFile* note = named ? NewNote(fd) : nullptr;
+        TStartNote::TNoteFile* note = named ? NewNote(fd) : nullptr;
         if (named) {
             // link never replaces a file; where the file system has no links, the name is new
             // (a random token of 128 bits).
@@ -272,7 +272,7 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
             close(fd);
             // ENOENT: another start took the first name for a dead start's before it was locked.
             if (namingError == EEXIST || namingError == ENOENT) continue;
-            failure = Reason(file, namingError);
+            failure = FailureAt(file, namingError);
             return {};
         }
         // The descriptor stays open: the lock lasts as long as the process.

@@ -61,9 +61,9 @@ TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view 
 
 // Removes this host's files of ended starts in Folder (each only once its lock was had), and the
 // files a start that died while it made its own left under their first name, but for those that
-// hold a note (for whoever reads it to remove, by its token) and those whose tokens Keep returns
+// hold a note (for whoever reads it to remove, by its token) and those whose tokens StillNamed returns
 // true for (a record still naming them). Another host's files stay. Returns how many went.
-template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& Keep);
+template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& StillNamed);
 // Removes this host's file of the start of that token once it has ended, its note too.
 int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token);
 
@@ -82,7 +82,7 @@ inline constexpr char kStartNoteMagic[8] = {'Q', 'n', 'o', 't', 'e', ' ', '1', '
 // which stays open as long as the process (in a child made by fork, stores go nowhere).
 class TStartNote {
 public:
-    struct TFile;
+    struct TNoteFile;
     TStartNote() = default; // no note: stores go nowhere
     explicit operator bool() const { return FFile != nullptr; }
     // Text in place of the note (an empty one clears it; a text longer than kStartNoteText clears
@@ -92,8 +92,8 @@ public:
 
 private:
     friend TStartNote ThisStartNote(const std::filesystem::path& Folder);
-    explicit TStartNote(TFile* File) : FFile(File) {}
-    TFile* FFile = nullptr;
+    explicit TStartNote(TNoteFile* File) : FFile(File) {}
+    TNoteFile* FFile = nullptr;
 };
 
 // The note of this process's start in Folder, in the file of the token ThisStartToken made there
@@ -117,7 +117,7 @@ bool RemoveDeadMaking(const std::filesystem::path& Folder, const std::string& Na
 
 } // namespace Proc
 
-template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Folder, F&& Keep) {
+template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Folder, F&& StillNamed) {
     std::error_code error;
     int removed = 0;
     for (std::filesystem::directory_iterator it(Folder, error), end; !error && it != end;
@@ -129,7 +129,7 @@ template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Fold
             removed += RemoveDeadMaking(Folder, name) ? 1 : 0;
             continue;
         }
-        if (!StartNoteOf(Folder, read.Token).empty() || Keep(std::string_view(read.Token))) continue;
+        if (!StartNoteOf(Folder, read.Token).empty() || StillNamed(std::string_view(read.Token))) continue;
         removed += RemoveEndedStartFile(Folder, read.Token);
     }
     return removed;

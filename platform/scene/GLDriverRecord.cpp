@@ -572,7 +572,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
         Put(std::string_view(reversed, n));
     }
-    std::size_t Length() const {
+    std::size_t Made() const {
         return FFits && FBegin != nullptr ? static_cast<std::size_t>(FAt - FBegin) : 0;
     }
 
@@ -614,7 +614,7 @@ std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Dri
         line.Put(Number);
     }
     line.Put("\n");
-    return line.Length();
+    return line.Made();
 }
 
 std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view Token, std::uint64_t Number) {
@@ -625,7 +625,7 @@ std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view T
     line.Put(" ");
     line.Put(Number);
     line.Put("\n");
-    return line.Length();
+    return line.Made();
 }
 
 std::size_t ClosedLineInto(char* Buffer, std::size_t Size, std::string_view Token) {
@@ -634,7 +634,7 @@ std::size_t ClosedLineInto(char* Buffer, std::size_t Size, std::string_view Toke
     line.Put("closed ");
     line.Put(Token);
     line.Put("\n");
-    return line.Length();
+    return line.Made();
 }
 
 std::string RecordText(const TGLDriverRecord& Record) {
