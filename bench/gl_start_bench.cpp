@@ -11,6 +11,10 @@
 //   DriverIdentityWarm  the same with the record's digests: only the files are looked at.
 //   RecordReadAndDecide the record read from all its folders (full lists of verdicts), settled
 //                 and decided on.
+//   NoteStore     a first call while the mark stands: the call's name stored in the start's note
+//                 (on the window thread, before the call).
+//   StartFileMade a start's token: its file made, locked and named in a starts folder of its own.
+#include "platform/process/StartLiveness.h"
 #include "platform/scene/GLDriverRecord.h"
 
 #include <benchmark/benchmark.h>
@@ -57,8 +61,8 @@ void VerdictRead(benchmark::State& state) {
     for (auto _ : state) {
         TGLDriverRecord record = files.ReadRecord().Record;
         const TGLDriverIdentity identity = DriverIdentityOfThisProcess(record.Digests);
-        benchmark::DoNotOptimize(
-            Decide(record, identity, Now(), [&](std::string_view Token) { return files.LivenessOf(Token); }));
+        benchmark::DoNotOptimize(Decide(record, identity, Now(),
+                                        [&](std::string_view Token) { return files.StartStateOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }
@@ -68,7 +72,7 @@ void Mark(benchmark::State& state, bool Sync) {
     LoadDispatchLibrary();
     TGLRecordFiles files = BenchFiles();
     WriteStartRecord(files);
-    const std::string token = files.ThisStartToken();
+    const std::string token = files.StartToken();
     // Each mark names another call than the one before: every update writes the file.
     bool other = false;
     for (auto _ : state) {
@@ -131,11 +135,32 @@ void RecordReadAndDecide(benchmark::State& state) {
     for (auto _ : state) {
         const TGLRecordRead read = files.ReadRecord();
         benchmark::DoNotOptimize(Decide(read.Record, identity, 1800000000,
-                                        [&](std::string_view Token) { return files.LivenessOf(Token); }));
+                                        [&](std::string_view Token) { return files.StartStateOf(Token); }));
     }
     std::filesystem::remove_all(BenchFolder());
 }
 BENCHMARK(RecordReadAndDecide)->Unit(benchmark::kMicrosecond);
+
+void NoteStore(benchmark::State& state) {
+    const std::filesystem::path folder = BenchFolder() / "starts";
+    Proc::ThisStartToken(folder);
+    const Proc::TStartNote note = Proc::ThisStartNote(folder);
+    bool other = false;
+    for (auto _ : state) {
+        other = !other;
+        note.Store(other ? "glBlitFramebuffer" : "glClear");
+    }
+    std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(NoteStore)->Unit(benchmark::kMicrosecond);
+
+void StartFileMade(benchmark::State& state) {
+    int n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Proc::ThisStartToken(BenchFolder() / "made" / std::to_string(n++)));
+    std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(StartFileMade)->Unit(benchmark::kMicrosecond)->Iterations(400); // each keeps its descriptor
 
 } // namespace
 

@@ -1,8 +1,9 @@
 // A start's liveness: a lock of its own, held for the process's life.
 #include "platform/process/StartLiveness.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -10,55 +11,170 @@
 #include <pthread.h>
 #include <random>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 namespace Proc {
 
+// This start's note file: the descriptor of its token's file (-1: stores go nowhere) and the
+// sequence of its stores.
+struct TStartNote::TNoteFile {
+    std::mutex Mutex;
+    int Fd = -1;
+    std::uint32_t Sequence = 0;
+};
+
 namespace {
 
+constexpr std::string_view kLive = ".live";
+constexpr std::string_view kMaking = ".live.new";
+
+std::string LiveName(std::string_view Token, std::string_view Host) {
+    return std::string(Token) + "." + std::string(Host) + std::string(kLive);
+}
+// This host's file of a token, and the one an earlier release (no host) named it by.
 std::filesystem::path LiveFile(const std::filesystem::path& Folder, std::string_view Token) {
-    return Folder / (std::string(Token) + ".live");
+    return Folder / LiveName(Token, ThisHost());
+}
+std::filesystem::path EarlierLiveFile(const std::filesystem::path& Folder, std::string_view Token) {
+    return Folder / (std::string(Token) + std::string(kLive));
 }
 
 struct THeld {
     std::string Token;
     int Fd = -1;
-    TStartNoteArea* Note = nullptr; // the file's note area, mapped shared (none where it could not be)
+    TStartNote::TNoteFile* Note = nullptr; // none where the file could not take the note's bytes
 };
-// The process's tokens by folder; their descriptors stay open (and locked) until it ends.
+// The process's tokens by folder; their descriptors stay open (and locked) until it ends. What
+// did not make a token says why. Notes live as long as the process (copies may be anywhere).
 std::mutex TokensMutex;
 std::map<std::filesystem::path, THeld>& Tokens() {
     static auto* tokens = new std::map<std::filesystem::path, THeld>;
     return *tokens;
 }
-
-// A child made by fork is a process of its own: it lets go of its copies of the parent's
-// descriptors (the parent keeps its locks) and takes tokens of its own. The parent's note areas
-// become memory of the child's own, so that a store through a note the child copied never
-// changes the parent's note.
-void ForgetInChild() {
-    for (auto& [folder, held] : Tokens()) {
-        close(held.Fd);
-        if (held.Note)
-            mmap(held.Note, kStartNoteBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED,
-                 -1, 0);
-    }
-    Tokens().clear();
+std::map<std::filesystem::path, std::string>& Failures() {
+    static auto* failures = new std::map<std::filesystem::path, std::string>;
+    return *failures;
 }
 
-// The note area of a start's file being made (Fd: its descriptor, the file still empty): the file
-// made that long, mapped shared, with the magic and no note. Null where that fails (the start
-// then has no note).
-TStartNoteArea* MapNewNote(int Fd) {
-    if (ftruncate(Fd, kStartNoteBytes) != 0) return nullptr;
-    void* mapped = mmap(nullptr, kStartNoteBytes, PROT_READ | PROT_WRITE, MAP_SHARED, Fd, 0);
-    if (mapped == MAP_FAILED) return nullptr;
-    auto* area = static_cast<TStartNoteArea*>(mapped);
-    std::memcpy(area->Magic, kStartNoteMagic, sizeof area->Magic);
-    return area;
+// Around fork: no store is under way in another thread (the child's copy of a note's mutex is
+// free), and a child made by fork is a process of its own: it lets go of its copies of the
+// parent's descriptors (the parent keeps its locks), stores through notes it copied go nowhere,
+// and it takes tokens of its own.
+void BeforeFork() {
+    TokensMutex.lock();
+    for (auto& [folder, held] : Tokens())
+        if (held.Note) held.Note->Mutex.lock();
+}
+void AfterForkInParent() {
+    for (auto& [folder, held] : Tokens())
+        if (held.Note) held.Note->Mutex.unlock();
+    TokensMutex.unlock();
+}
+void AfterForkInChild() {
+    for (auto& [folder, held] : Tokens()) {
+        if (held.Note) {
+            held.Note->Fd = -1;
+            held.Note->Mutex.unlock();
+        }
+        close(held.Fd);
+    }
+    Tokens().clear();
+    Failures().clear();
+    TokensMutex.unlock();
+}
+
+bool WriteAt(int Fd, const void* Bytes, std::size_t Size, off_t At) {
+    const char* from = static_cast<const char*>(Bytes);
+    while (Size > 0) {
+        const ssize_t n = pwrite(Fd, from, Size, At);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        from += n;
+        Size -= static_cast<std::size_t>(n);
+        At += n;
+    }
+    return true;
+}
+
+bool ReadAt(int Fd, void* Bytes, std::size_t Size, off_t At) {
+    char* to = static_cast<char*>(Bytes);
+    while (Size > 0) {
+        const ssize_t n = pread(Fd, to, Size, At);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n;
+        Size -= static_cast<std::size_t>(n);
+        At += n;
+    }
+    return true;
+}
+
+// The note's area of a start's file being made (Fd: its descriptor, the file still empty),
+// written whole with the magic and no note: its blocks are the file's from now on. Null where the
+// file system cannot take them (full, over a quota): the start then has no note.
+TStartNote::TNoteFile* NewNote(int Fd) {
+    TStartNoteArea area{};
+    std::memcpy(area.Magic, kStartNoteMagic, sizeof area.Magic);
+    if (!WriteAt(Fd, &area, sizeof area, 0)) return nullptr;
+    auto* note = new TStartNote::TNoteFile;
+    note->Fd = Fd;
+    return note;
+}
+
+int OpenRegular(const std::filesystem::path& Path, int Access) {
+    const int fd = open(Path.c_str(), Access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int Flock(int Fd, int Operation) {
+    int result;
+    do result = flock(Fd, Operation);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+// Removes a file once its lock is had: exclusively where the file can be opened for writing
+// (a file system that keeps flock as record locks, such as NFS, grants an exclusive lock only
+// then), else shared, which no running start's exclusive lock lets through either. A token is
+// never used again: once had, the start has ended for good.
+bool RemoveOnceFree(const std::filesystem::path& Path) {
+    int fd = OpenRegular(Path, O_RDWR);
+    const bool writable = fd >= 0;
+    if (fd < 0) fd = OpenRegular(Path, O_RDONLY);
+    if (fd < 0) return false;
+    bool removed = false;
+    int locked = Flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    if (locked != 0 && writable && errno == EBADF) locked = Flock(fd, LOCK_SH | LOCK_NB);
+    if (locked == 0) removed = unlink(Path.c_str()) == 0;
+    close(fd);
+    return removed;
+}
+
+// Whether another host's file names the token in Folder.
+bool ElsewhereNamed(const std::filesystem::path& Folder, std::string_view Token) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(Folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, Token.size(), Token) != 0) continue;
+        const TStartFileName read = ReadStartFileName(name);
+        if (read.Kind == TStartFileName::Live && read.Token == Token && !read.Host.empty() &&
+            read.Host != ThisHost())
+            return true;
+    }
+    return false;
+}
+
+std::string FailureAt(const std::filesystem::path& Place, int Error) {
+    return Place.string() + ": " + std::strerror(Error);
 }
 
 } // namespace
@@ -81,82 +197,128 @@ bool IsStartToken(std::string_view Token) {
     return true;
 }
 
+const std::string& ThisHost() {
+    static const std::string host = [] {
+        char name[256] = {};
+        if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+        std::string token(name, std::min<std::size_t>(std::strlen(name), 64));
+        for (char& c : token)
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '.' || c == ':' || c == '-'))
+                c = '_';
+        return token.empty() ? std::string("unknown") : token;
+    }();
+    return host;
+}
+
+TStartFileName ReadStartFileName(std::string_view Name) {
+    TStartFileName read;
+    const bool making = !Name.empty() && Name.front() == '.';
+    if (making) Name.remove_prefix(1);
+    const std::string_view end = making ? kMaking : kLive;
+    if (Name.size() < 32 + end.size() || Name.substr(Name.size() - end.size()) != end ||
+        !IsStartToken(Name.substr(0, 32)))
+        return read;
+    std::string_view host = Name.substr(32, Name.size() - end.size() - 32);
+    if (!host.empty()) {
+        if (host.front() != '.' || host.size() < 2 || host.size() > 65) return read;
+        host.remove_prefix(1);
+        for (char c : host)
+            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '.' || c == ':' || c == '-'))
+                return read;
+    }
+    read.Kind = making ? TStartFileName::Making : TStartFileName::Live;
+    read.Token = std::string(Name.substr(0, 32));
+    read.Host = std::string(host);
+    return read;
+}
+
 std::string ThisStartToken(const std::filesystem::path& Folder) {
-    static const bool forkHandled = pthread_atfork([] { TokensMutex.lock(); }, [] { TokensMutex.unlock(); },
-                                                   [] {
-                                                       TokensMutex.unlock();
-                                                       ForgetInChild();
-                                                   }) == 0;
+    static const bool forkHandled = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
     (void)forkHandled;
     const std::lock_guard lock(TokensMutex);
     if (auto known = Tokens().find(Folder); known != Tokens().end()) return known->second.Token;
+    std::string& failure = Failures()[Folder];
     std::error_code error;
     std::filesystem::create_directories(Folder, error);
     for (int attempt = 0; attempt < 4; ++attempt) {
         const std::string token = NewStartToken();
         const std::filesystem::path file = LiveFile(Folder, token);
-        // Locked under a name no tidy-up looks at, then given its name: a file of that name is
-        // locked from the moment it exists, so it is never taken for an ended start's.
-        const std::filesystem::path locking = Folder / ("." + token + ".live.new");
-        const int fd = open(locking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        // Locked under a name no judge looks at, then given its name: a file of that name is
+        // locked from the moment it exists, so it is never taken for an ended start's. The first
+        // name goes on every way out (a start that dies meanwhile leaves it locked till its end,
+        // and a later start removes it).
+        const std::filesystem::path making = Folder / ("." + token + "." + ThisHost() + std::string(kMaking));
+        const int fd = open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
+            failure = FailureAt(Folder, errno);
             return {};
         }
-        bool named = flock(fd, LOCK_EX | LOCK_NB) == 0;
-        TStartNoteArea* note = named ? MapNewNote(fd) : nullptr;
+        bool named = Flock(fd, LOCK_EX | LOCK_NB) == 0;
+        int namingError = errno;
+        TStartNote::TNoteFile* note = named ? NewNote(fd) : nullptr;
         if (named) {
             // link never replaces a file; where the file system has no links, the name is new
             // (a random token of 128 bits).
-            named = link(locking.c_str(), file.c_str()) == 0 ||
-                    ((errno == EPERM || errno == ENOTSUP) && rename(locking.c_str(), file.c_str()) == 0);
+            named = link(making.c_str(), file.c_str()) == 0 ||
+                    ((errno == EPERM || errno == ENOTSUP) && rename(making.c_str(), file.c_str()) == 0);
+            namingError = errno;
         }
-        const int namingError = errno;
-        unlink(locking.c_str());
+        unlink(making.c_str());
         if (!named) {
-            if (note) munmap(note, kStartNoteBytes);
+            delete note;
             close(fd);
-            if (namingError == EEXIST) continue;
+            // ENOENT: another start took the first name for a dead start's before it was locked.
+            if (namingError == EEXIST || namingError == ENOENT) continue;
+            failure = FailureAt(file, namingError);
             return {};
         }
         // The descriptor stays open: the lock lasts as long as the process.
         Tokens().emplace(Folder, THeld{token, fd, note});
+        failure.clear();
         // The files of starts that have ended go (a missing file reads as ended, too), but for
         // those that hold a note: their starts' records read it first.
         RemoveEndedStarts(Folder, [](std::string_view) { return false; });
         return token;
     }
+    failure = Folder.string() + ": no new name for a start's file";
     return {};
+}
+
+std::string WhyNoStartToken(const std::filesystem::path& Folder) {
+    const std::lock_guard lock(TokensMutex);
+    const auto known = Failures().find(Folder);
+    return known != Failures().end() ? known->second : std::string();
 }
 
 TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view Token) {
     if (!IsStartToken(Token)) return TStartLiveness::Ended;
-    const std::filesystem::path file = LiveFile(Folder, Token);
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return TStartLiveness::Ended;
-    struct stat info {};
-    TStartLiveness liveness = TStartLiveness::Ended;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        int locked;
-        do locked = flock(fd, LOCK_SH | LOCK_NB);
-        while (locked != 0 && errno == EINTR);
-        liveness = locked != 0 && errno == EWOULDBLOCK ? TStartLiveness::Running : TStartLiveness::Ended;
+    for (const std::filesystem::path& file : {LiveFile(Folder, Token), EarlierLiveFile(Folder, Token)}) {
+        struct stat info {};
+        if (lstat(file.c_str(), &info) != 0) continue;
+        const int fd = OpenRegular(file, O_RDONLY);
+        if (fd < 0) return TStartLiveness::Ended;
+        const bool held = Flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        close(fd); // releases the shared lock where it was had
+        return held ? TStartLiveness::Running : TStartLiveness::Ended;
     }
-    close(fd); // releases the shared lock where it was had
-    return liveness;
+    return ElsewhereNamed(Folder, Token) ? TStartLiveness::Elsewhere : TStartLiveness::Ended;
 }
 
 int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token) {
     if (!IsStartToken(Token)) return 0;
-    const std::filesystem::path file = LiveFile(Folder, Token);
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return 0;
-    // Held exclusively while it goes: a start cannot be judged ended between the test and the
-    // removal (a token is never used twice).
     int removed = 0;
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) removed = unlink(file.c_str()) == 0 ? 1 : 0;
-    close(fd);
+    for (const std::filesystem::path& file : {LiveFile(Folder, Token), EarlierLiveFile(Folder, Token)})
+        removed += RemoveOnceFree(file) ? 1 : 0;
     return removed;
+}
+
+bool RemoveDeadMaking(const std::filesystem::path& Folder, const std::string& Name) {
+    const TStartFileName read = ReadStartFileName(Name);
+    if (read.Kind != TStartFileName::Making || (!read.Host.empty() && read.Host != ThisHost())) return false;
+    return RemoveOnceFree(Folder / Name);
 }
 
 TStartNote ThisStartNote(const std::filesystem::path& Folder) {
@@ -165,69 +327,56 @@ TStartNote ThisStartNote(const std::filesystem::path& Folder) {
     return known != Tokens().end() ? TStartNote(known->second.Note) : TStartNote();
 }
 
-// The note is a sequence lock in memory shared between processes: the sequence is odd while a
-// store runs, and a reader takes what it copied only when the sequence was even and the same
-// before and after the copy.
+// The note is a sequence lock in the file: the sequence is written odd before a store and even
+// after it, and a reader takes what it read only when the sequence was even and the same before
+// and after. A store that fails half-way leaves it odd: no note.
 void TStartNote::Store(std::string_view Text) const {
-    if (!FArea) return;
+    if (!FFile) return;
     if (Text.size() > kStartNoteText) Text = {};
-    std::atomic_ref<std::uint32_t> sequence(FArea->Sequence);
-    std::uint32_t was = sequence.load(std::memory_order_relaxed);
-    for (;;) {
-        if ((was & 1) != 0) { // another thread of this process stores now
-            std::this_thread::yield();
-            was = sequence.load(std::memory_order_relaxed);
-        } else if (sequence.compare_exchange_weak(was, was + 1, std::memory_order_relaxed)) {
-            break;
-        }
-    }
-    std::atomic_thread_fence(std::memory_order_release);
-    for (std::size_t i = 0; i < Text.size(); ++i)
-        std::atomic_ref<char>(FArea->Text[i]).store(Text[i], std::memory_order_relaxed);
-    std::atomic_ref<std::uint32_t>(FArea->Length)
-        .store(static_cast<std::uint32_t>(Text.size()), std::memory_order_relaxed);
-    sequence.store(was + 2, std::memory_order_release);
+    const std::lock_guard lock(FFile->Mutex);
+    if (FFile->Fd < 0) return;
+    // Odd now, even once stored; after a store that failed half-way (odd), the next odd one.
+    const std::uint32_t begun = FFile->Sequence + ((FFile->Sequence & 1) ? 2 : 1);
+    const std::uint32_t done = begun + 1;
+    FFile->Sequence = begun;
+    struct {
+        std::uint32_t Length;
+        char Text[kStartNoteText];
+    } body{static_cast<std::uint32_t>(Text.size()), {}};
+    std::memcpy(body.Text, Text.data(), Text.size());
+    static_assert(offsetof(TStartNoteArea, Length) == offsetof(TStartNoteArea, Sequence) + 4);
+    if (!WriteAt(FFile->Fd, &begun, sizeof begun, offsetof(TStartNoteArea, Sequence)) ||
+        !WriteAt(FFile->Fd, &body, sizeof body.Length + Text.size(), offsetof(TStartNoteArea, Length)) ||
+        !WriteAt(FFile->Fd, &done, sizeof done, offsetof(TStartNoteArea, Sequence)))
+        return;
+    FFile->Sequence = done;
 }
 
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token) {
     if (!IsStartToken(Token)) return {};
-    const std::filesystem::path file = LiveFile(Folder, Token);
-    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    int fd = OpenRegular(LiveFile(Folder, Token), O_RDONLY);
+    if (fd < 0) fd = OpenRegular(EarlierLiveFile(Folder, Token), O_RDONLY);
     if (fd < 0) return {};
-    struct stat info {};
-    void* mapped = MAP_FAILED;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= off_t(kStartNoteBytes))
-        mapped = mmap(nullptr, kStartNoteBytes, PROT_READ, MAP_SHARED, fd, 0);
-    close(fd);
-    if (mapped == MAP_FAILED) return {};
-    // Only loaded from: the object is the file's, never changed through this mapping.
-    auto* area = static_cast<TStartNoteArea*>(mapped);
     std::string text;
-    if (std::memcmp(area->Magic, kStartNoteMagic, sizeof area->Magic) == 0) {
-        std::atomic_ref<std::uint32_t> sequence(area->Sequence);
-        // A start that runs may be storing: tried again a few times. A start that ended while it
-        // stored left the sequence odd: no note.
-        for (int attempt = 0; attempt < 64; ++attempt) {
-            const std::uint32_t before = sequence.load(std::memory_order_acquire);
-            if ((before & 1) != 0) {
-                std::this_thread::yield();
-                continue;
-            }
-            const std::uint32_t length =
-                std::atomic_ref<std::uint32_t>(area->Length).load(std::memory_order_relaxed);
-            if (length > kStartNoteText) break; // no note of a start's
-            text.resize(length);
-            for (std::uint32_t i = 0; i < length; ++i)
-                text[i] = std::atomic_ref<char>(area->Text[i]).load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
-            if (sequence.load(std::memory_order_relaxed) == before) {
-                munmap(mapped, kStartNoteBytes);
-                return text;
-            }
+    // A start that runs may be storing: read again a few times. A start that ended while it
+    // stored left the sequence odd: no note.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        TStartNoteArea area{};
+        if (!ReadAt(fd, &area, sizeof area, 0) ||
+            std::memcmp(area.Magic, kStartNoteMagic, sizeof area.Magic) != 0)
+            break;
+        if ((area.Sequence & 1) != 0) {
+            std::this_thread::yield();
+            continue;
         }
+        std::uint32_t after = 0;
+        if (!ReadAt(fd, &after, sizeof after, offsetof(TStartNoteArea, Sequence))) break;
+        if (after != area.Sequence) continue;
+        if (area.Length <= kStartNoteText) text.assign(area.Text, area.Length); // else no note of a start's
+        break;
     }
-    munmap(mapped, kStartNoteBytes);
-    return {};
+    close(fd);
+    return text;
 }
 
 } // namespace Proc

@@ -1,26 +1,36 @@
 #pragma once
 // Whether a start of the program is still running, by construction: each start holds an
-// exclusive lock on a file of its own ("<token>.live" in a folder of the user's) for its whole
-// life, and the kernel releases that lock when the process ends, however it ends (a crash, a
-// SIGKILL, an out-of-memory kill). Another start asks by trying the lock: no process ids, start
-// times, boot ids or host names, so another PID namespace (a sandbox, a container sharing the
-// home), a second installation or a pid used again change nothing. Qt-free.
+// exclusive lock on a file of its own ("<token>.<host>.live" in a folder of the user's) for its
+// whole life, and the kernel releases that lock when the process ends, however it ends (a crash,
+// a SIGKILL, an out-of-memory kill). Another start asks by trying the lock: no process ids, start
+// times or boot ids, so another PID namespace (a sandbox, a container sharing the home), a second
+// installation or a pid used again change nothing. Qt-free.
 //
-// The file holds the start's note as well: a short text the start stores in memory (its first
-// kStartNoteBytes bytes, mapped shared), which the kernel keeps in the file however the process
-// ends, and which other processes read at once. Storing it makes no system call.
+// Locks are the host's: where a network home's locks are kept by each machine apart, another
+// machine's running start holds no lock seen here. So the file names its host, and a start judges
+// and removes the files of its own host only; a token of another host's file is Elsewhere. A file
+// of an earlier release ("<token>.live", no host) is taken for this host's: that release judged it
+// by its lock alone as well.
+//
+// The file holds the start's note as well: a short text the start stores with a few writes (its
+// first kStartNoteBytes bytes, whose blocks are written when the file is made, so a store never
+// needs a free one), which the kernel keeps in the file however the process ends, and which other
+// processes read at once. Nothing of it is mapped: a full or failing file system costs the note,
+// never the process.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace Proc {
 
 enum class TStartLiveness {
-    Running, // its lock is held: the start runs (this process's own token included)
-    Ended,   // its lock is free, or its file is gone: the start has ended
+    Running,   // its lock is held: the start runs (this process's own token included)
+    Ended,     // its lock is free, or no file names it: the start has ended
+    Elsewhere, // another host's start: not this host's to judge (neither running nor ended here)
 };
 
 // Whether a token can name a start: 32 lowercase hex digits.
@@ -30,22 +40,31 @@ bool IsStartToken(std::string_view Token);
 // source), for what names this process where no folder holds its token.
 std::string NewStartToken();
 
+// This host's name as it stands in the name of a start's file: 1 to 64 of [A-Za-z0-9_.:-]
+// (others become '_'; "unknown" where the system names none).
+const std::string& ThisHost();
+
 // This process's token in Folder, made on the first call for that folder and held until the
 // process ends (the file is locked through a descriptor that is closed on exec, so a program the
 // start runs does not keep it alive). Empty when the folder cannot hold the file (read-only,
-// full, missing and not creatable): the start then cannot be told apart from an ended one there.
-// The files of ended starts in the folder are removed when the token is made (RemoveEndedStarts).
+// full, missing and not creatable; WhyNoStartToken says why): the start then cannot be told apart
+// from an ended one there. The files of ended starts in the folder are removed when the token is
+// made (RemoveEndedStarts).
 std::string ThisStartToken(const std::filesystem::path& Folder);
+// Why ThisStartToken made no token in Folder (the system's words, with the place); empty when it
+// made one, or was not asked yet.
+std::string WhyNoStartToken(const std::filesystem::path& Folder);
 
-// Whether the start of that token in Folder is running. A token that names no file, or a file
-// that cannot be opened, is Ended.
+// Whether the start of that token in Folder is running. A token that names no file, or a file of
+// this host's that cannot be opened, is Ended; a token only another host's file names, Elsewhere.
 TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view Token);
 
-// Removes the files of ended starts in Folder (each only once its lock was had), but for those
-// that hold a note (for whoever reads it to remove, by its token) and those whose tokens Keep
-// returns true for (a record still naming them). Returns how many went.
-template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& Keep);
-// Removes the file of the start of that token once it has ended, its note too.
+// Removes this host's files of ended starts in Folder (each only once its lock was had), and the
+// files a start that died while it made its own left under their first name, but for those that
+// hold a note (for whoever reads it to remove, by its token) and those whose tokens StillNamed returns
+// true for (a record still naming them). Another host's files stay. Returns how many went.
+template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& StillNamed);
+// Removes this host's file of the start of that token once it has ended, its note too.
 int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token);
 
 // The note's place at the start of a start's file: the file is made at least this long.
@@ -59,45 +78,59 @@ inline constexpr std::size_t kStartNoteBytes = sizeof(TStartNoteArea);
 inline constexpr std::size_t kStartNoteText = sizeof(TStartNoteArea::Text);
 inline constexpr char kStartNoteMagic[8] = {'Q', 'n', 'o', 't', 'e', ' ', '1', '\n'};
 
-// This start's note in a folder: stores go to its file's area, without a system call. Copies
-// share the area, which stays mapped as long as the process (a child made by fork stores into
-// memory of its own).
+// This start's note in a folder: stores go to its file, three writes each. Copies share the file,
+// which stays open as long as the process (in a child made by fork, stores go nowhere).
 class TStartNote {
 public:
+    struct TNoteFile;
     TStartNote() = default; // no note: stores go nowhere
-    explicit operator bool() const { return FArea != nullptr; }
+    explicit operator bool() const { return FFile != nullptr; }
     // Text in place of the note (an empty one clears it; a text longer than kStartNoteText clears
     // it too, rather than leaving a part). Stores of several threads go one after the other; a
-    // reader never takes a part of one.
+    // reader never takes a part of one. A store that cannot be written leaves no note.
     void Store(std::string_view Text) const;
 
 private:
     friend TStartNote ThisStartNote(const std::filesystem::path& Folder);
-    explicit TStartNote(TStartNoteArea* Area) : FArea(Area) {}
-    TStartNoteArea* FArea = nullptr;
+    explicit TStartNote(TNoteFile* File) : FFile(File) {}
+    TNoteFile* FFile = nullptr;
 };
 
 // The note of this process's start in Folder, in the file of the token ThisStartToken made there
-// (none before, or where it made none).
+// (none before, where it made none, or where the file could not take the note's bytes).
 TStartNote ThisStartNote(const std::filesystem::path& Folder);
-// The note the start of that token left in Folder, running or ended: empty when there is none,
-// when the file holds no note (another content, too short) or when the start was storing one as
-// it ended.
+// The note this host's start of that token left in Folder, running or ended: empty when there is
+// none, when the file holds no note (another content, too short) or when the start was storing
+// one as it ended.
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token);
+
+// What a name in a starts folder is: a start's file (of this host, of another, of an earlier
+// release), the first name of one being made, or nothing of a start's.
+struct TStartFileName {
+    enum TKind { None, Live, Making } Kind = None;
+    std::string Token;
+    std::string Host; // empty: an earlier release's (no host)
+};
+TStartFileName ReadStartFileName(std::string_view Name);
+// Removes the first name of a start's file whose start died while it made it (its lock free).
+bool RemoveDeadMaking(const std::filesystem::path& Folder, const std::string& Name);
 
 } // namespace Proc
 
-template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Folder, F&& Keep) {
+template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Folder, F&& StillNamed) {
     std::error_code error;
     int removed = 0;
     for (std::filesystem::directory_iterator it(Folder, error), end; !error && it != end;
          it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() != 37 || name.compare(32, 5, ".live") != 0) continue;
-        const std::string token = name.substr(0, 32);
-        if (!IsStartToken(token) || !StartNoteOf(Folder, token).empty() || Keep(std::string_view(token)))
+        const TStartFileName read = ReadStartFileName(name);
+        if (read.Kind == TStartFileName::None || (!read.Host.empty() && read.Host != ThisHost())) continue;
+        if (read.Kind == TStartFileName::Making) {
+            removed += RemoveDeadMaking(Folder, name) ? 1 : 0;
             continue;
-        removed += RemoveEndedStartFile(Folder, token);
+        }
+        if (!StartNoteOf(Folder, read.Token).empty() || StillNamed(std::string_view(read.Token))) continue;
+        removed += RemoveEndedStartFile(Folder, read.Token);
     }
     return removed;
 }

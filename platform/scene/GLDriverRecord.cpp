@@ -572,7 +572,7 @@ public:
         for (std::size_t i = 0; i < n; ++i) reversed[i] = digits[n - 1 - i];
         Put(std::string_view(reversed, n));
     }
-    std::size_t Length() const {
+    std::size_t Made() const {
         return FFits && FBegin != nullptr ? static_cast<std::size_t>(FAt - FBegin) : 0;
     }
 
@@ -614,7 +614,7 @@ std::size_t VerdictLineInto(char* Buffer, std::size_t Size, std::string_view Dri
         line.Put(Number);
     }
     line.Put("\n");
-    return line.Length();
+    return line.Made();
 }
 
 std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view Token, std::uint64_t Number) {
@@ -625,7 +625,7 @@ std::size_t WithdrawnLineInto(char* Buffer, std::size_t Size, std::string_view T
     line.Put(" ");
     line.Put(Number);
     line.Put("\n");
-    return line.Length();
+    return line.Made();
 }
 
 std::size_t ClosedLineInto(char* Buffer, std::size_t Size, std::string_view Token) {
@@ -634,7 +634,7 @@ std::size_t ClosedLineInto(char* Buffer, std::size_t Size, std::string_view Toke
     line.Put("closed ");
     line.Put(Token);
     line.Put("\n");
-    return line.Length();
+    return line.Made();
 }
 
 std::string RecordText(const TGLDriverRecord& Record) {
@@ -758,7 +758,7 @@ TGLDriverRecord Settled(TGLDriverRecord Record, const TGLLivenessCheck& Liveness
     std::vector<TGLVerdict> ended;
     for (TGLOpenMark& mark : marks) {
         if (closed(mark.Token)) continue;
-        if (Liveness && Liveness(mark.Token) == Proc::TStartLiveness::Running) {
+        if (Liveness && Liveness(mark.Token) != Proc::TStartLiveness::Ended) {
             Record.Open.push_back(std::move(mark));
             continue;
         }
@@ -847,19 +847,10 @@ std::vector<std::filesystem::path> TGLRecordFiles::FilesIn(const std::filesystem
     std::vector<std::filesystem::path> files;
     const std::filesystem::path inProgramFolder =
         std::filesystem::path(".quelvo") / "Helmquad" /
-        ("OpenGLStart." + AsToken(Host.empty() ? ThisHost() : Host) + ".guard");
+        ("OpenGLStart." + (Host.empty() ? Proc::ThisHost() : AsToken(Host)) + ".guard");
     for (const std::filesystem::path& folder : {ConfigFolder, CacheFolder, RuntimeFolder})
         if (!folder.empty()) files.push_back(folder / inProgramFolder);
     return files;
-}
-
-const std::string& TGLRecordFiles::ThisHost() {
-    static const std::string host = [] {
-        char name[256] = {};
-        if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-        return AsToken(name);
-    }();
-    return host;
 }
 
 std::vector<std::filesystem::path>
@@ -1013,20 +1004,35 @@ std::vector<std::filesystem::path> TGLRecordFiles::StartsFolders() const {
     return folders;
 }
 
-std::string TGLRecordFiles::ThisStartToken() const {
+std::string TGLRecordFiles::StartToken() const {
     for (const fs::path& folder : StartsFolders())
         if (std::string token = Proc::ThisStartToken(folder); !token.empty()) return token;
     return {};
 }
 
-Proc::TStartLiveness TGLRecordFiles::LivenessOf(std::string_view Token) const {
+std::string TGLRecordFiles::WhyNoToken() const {
+    std::string why;
     for (const fs::path& folder : StartsFolders())
-        if (Proc::LivenessOf(folder, Token) == Proc::TStartLiveness::Running)
-            return Proc::TStartLiveness::Running;
-    return Proc::TStartLiveness::Ended;
+        if (const std::string reason = Proc::WhyNoStartToken(folder); !reason.empty())
+            why += (why.empty() ? "" : "; ") + reason;
+    return why.empty() && FFiles.empty() ? std::string("no folder for it") : why;
 }
 
-Proc::TStartNote TGLRecordFiles::ThisStartNote() const {
+Proc::TStartLiveness TGLRecordFiles::StartStateOf(std::string_view Token) const {
+    Proc::TStartLiveness state = Proc::TStartLiveness::Ended;
+    for (const fs::path& folder : StartsFolders()) switch (Proc::LivenessOf(folder, Token)) {
+        case Proc::TStartLiveness::Running:
+            return Proc::TStartLiveness::Running;
+        case Proc::TStartLiveness::Elsewhere:
+            state = Proc::TStartLiveness::Elsewhere;
+            break;
+        case Proc::TStartLiveness::Ended:
+            break;
+        }
+    return state;
+}
+
+Proc::TStartNote TGLRecordFiles::StartNote() const {
     for (const fs::path& folder : StartsFolders())
         if (!Proc::ThisStartToken(folder).empty()) return Proc::ThisStartNote(folder);
     return {};
@@ -1122,7 +1128,7 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
     readable.push_back(EarlierVerdicts(FFiles));
     TGLDriverRecord merged = MergedRecords(readable);
     TGLDriverRecord result = Settled(
-        merged, [&](std::string_view Token) { return LivenessOf(Token); },
+        merged, [&](std::string_view Token) { return StartStateOf(Token); },
         [&](std::string_view Token) { return NoteOf(Token); });
     // The starts whose marks were judged now (or closed): their files go once this is written.
     std::set<std::string> judged;

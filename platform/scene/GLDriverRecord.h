@@ -112,7 +112,8 @@ TGLDriverIdentity DriverIdentityOfThisProcess(std::vector<TGLFileDigest>& Cache)
 // ---------------------------------------------------------------------------------------------
 // The record
 
-// Whether the start of a token is running (Proc::LivenessOf in the record's starts folder).
+// Whether the start of a token is running (TGLRecordFiles::StartStateOf): only a mark whose start
+// is Ended is judged.
 using TGLLivenessCheck = std::function<Proc::TStartLiveness(std::string_view Token)>;
 // The note an ended start left (Proc::StartNoteOf in the record's starts folders): the first call
 // it was in last, stored before that call; empty where it left none.
@@ -215,9 +216,10 @@ enum class TGLDecision {
     Off,   // a verdict on this driver stands: the start runs without OpenGL
 };
 // The record a start goes on from. The marks of a start whose closed line is read go; a mark of a
-// start still running (Liveness) stays; any other becomes a verdict on its driver ("ended" in the
-// call its start's note names, else in the mark's call, since the mark; a verdict written since
-// the same second wins: it names the call that was running). Verdicts taken back go (a newer
+// start that has not Ended (Liveness: running, or another host's) stays; any other becomes a
+// verdict on its driver ("ended" in the call its start's note names, else in the mark's call,
+// since the mark; a verdict written since the same second wins: it names the call that was
+// running). Verdicts taken back go (a newer
 // cleared line on their driver, a withdrawn line of their start and number); closed and
 // withdrawn lines go once nothing they take back is read; the lists are bounded (newest kept).
 // A note that is no call's name (no record token) counts as none.
@@ -289,14 +291,12 @@ struct TGLSignalAppend {
 class TGLRecordFiles {
 public:
     explicit TGLRecordFiles(std::vector<std::filesystem::path> Files);
-    // The files of Host (this host's unless given) in the given folders, each left out where its
-    // folder is empty.
+    // The files of Host (this host's unless given: Proc::ThisHost) in the given folders, each left
+    // out where its folder is empty.
     static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& ConfigFolder,
                                                       const std::filesystem::path& CacheFolder = {},
                                                       const std::filesystem::path& RuntimeFolder = {},
                                                       const std::string& Host = {});
-    // This host's name as a record token.
-    static const std::string& ThisHost();
     // The files of this user: the configuration folder given, $XDG_CACHE_HOME (else
     // $HOME/.cache) and $XDG_RUNTIME_DIR, each only when absolute.
     static std::vector<std::filesystem::path> FilesOfThisUser(const std::filesystem::path& ConfigFolder);
@@ -306,12 +306,16 @@ public:
     // its token's lock is held in any of them.
     std::filesystem::path StartsFolder() const;
     std::vector<std::filesystem::path> StartsFolders() const;
-    // This start's token: in the first of StartsFolders that can hold one (empty: none can).
-    std::string ThisStartToken() const;
-    Proc::TStartLiveness LivenessOf(std::string_view Token) const;
+    // This start's token: in the first of StartsFolders that can hold one (empty: none can, and
+    // WhyNoToken says why, folder by folder).
+    std::string StartToken() const;
+    std::string WhyNoToken() const;
+    // Whether the start of a token runs: Running where its lock is held in any starts folder, else
+    // Elsewhere where only another host's file names it (never judged here), else Ended.
+    Proc::TStartLiveness StartStateOf(std::string_view Token) const;
     // This start's note, in its token's file (none where it has no token), and the note the start
     // of a token left (the first of its files that holds one).
-    Proc::TStartNote ThisStartNote() const;
+    Proc::TStartNote StartNote() const;
     std::string NoteOf(std::string_view Token) const;
 
     // Every file's record, merged, not settled; files that are no record are named (and logged).
@@ -321,7 +325,7 @@ public:
     // Under the lock: reads every file, merges and settles them, applies Change (may be empty) and
     // writes the result (unless the file holds that text already) in the first folder where a
     // write works, removing the record of later folders. A mark is judged only when its start's
-    // token says it ended (LivenessOf), with its note (NoteOf); once the record that judged it is
+    // token says it ended (StartStateOf), with its note (NoteOf); once the record that judged it is
     // written and no other file holds the mark, the start's files go. Sync: the file is synced
     // before it is renamed into place, and its folder after; without, it is renamed into place
     // unsynced (SyncLastWrite later).

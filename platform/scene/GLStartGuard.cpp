@@ -120,8 +120,8 @@ bool TGLRunTime::Look(TDuration Elapsed, const void* Call, std::uint64_t Entered
 
 TGLStartGuard::TGLStartGuard(TGLRecordFiles Files, std::chrono::milliseconds Limit,
                              std::chrono::milliseconds Quiet)
-    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.ThisStartToken()),
-      FVerdictToken(FToken.empty() ? Proc::NewStartToken() : FToken), FNote(FFiles.ThisStartNote()),
+    : FFiles(std::move(Files)), FLimit(Limit), FQuiet(Quiet), FToken(FFiles.StartToken()),
+      FVerdictToken(FToken.empty() ? Proc::NewStartToken() : FToken), FNote(FFiles.StartNote()),
       FRunTime(Limit, TickOf(Limit)) {}
 
 TGLStartGuard::~TGLStartGuard() {
@@ -208,8 +208,8 @@ void TGLStartGuard::FirstCall(const char* Name) {
         if (FUnguarded.load()) return;
         if (FToken.empty()) {
             FUnguarded.store(true);
-            Win::LogFailure(
-                "OpenGL start guard: no folder holds the driver record; this start runs unguarded");
+            Win::LogFailure("OpenGL start guard: no folder holds this start's file (" + FFiles.WhyNoToken() +
+                            "); this start runs unguarded");
             return;
         }
         if (FMarkOnDisk.load() && !FRemoving) {

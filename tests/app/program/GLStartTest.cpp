@@ -465,7 +465,8 @@ TEST_F(GLStartGuard, AStartKilledBeforeItsMarkWasRenamedIsJudgedOnTheCallItWasIn
     const std::vector<TGLOpenMark> marks = Record().Open;
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].Call, "glTestA");
-    const std::filesystem::path file = TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + ".live");
+    const std::filesystem::path file =
+        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisHost() + ".live");
 
     auto guard = Guard(); // this start's token made: the files of ended starts without a note go
     EXPECT_TRUE(std::filesystem::exists(file));

@@ -910,7 +910,7 @@ TEST_F(ProgramOpenGLStart, TheRecordGoesWhereItCanBeWrittenOrTheStartSaysItRunsU
     WriteTextFile(series.Runtime() / ".quelvo" / "Helmquad", "a file");
     TRun& unguarded = series.Start({});
     ASSERT_TRUE(series.Shows(unguarded, 2)) << unguarded.Why();
-    EXPECT_TRUE(unguarded.Says("no folder holds the driver record")) << unguarded.Why();
+    EXPECT_TRUE(unguarded.Says("this start runs unguarded")) << unguarded.Why();
     EXPECT_FALSE(unguarded.Says(kOff)) << unguarded.Why();
     EXPECT_TRUE(series.ClosesNormally(unguarded)) << unguarded.Why();
 }

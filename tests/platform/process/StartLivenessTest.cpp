@@ -9,12 +9,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+// Locks as a file system that keeps flock as record locks has them (NFS): an exclusive lock only
+// through a descriptor open for writing. Every flock of this program goes through here; off, the
+// system's own.
+namespace {
+bool RecordLocks = false;
+}
+extern "C" int flock(int Fd, int Operation) {
+    if (RecordLocks && (Operation & LOCK_EX) != 0 && (fcntl(Fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        errno = EBADF;
+        return -1;
+    }
+    return static_cast<int>(syscall(SYS_flock, Fd, Operation));
+}
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The name of this host's file of a start.
+std::string LiveName(const std::string& Token) {
+    return Token + "." + Proc::ThisHost() + ".live";
+}
 
 struct TTempFolder {
     fs::path Path;
@@ -39,7 +61,7 @@ TEST(StartLiveness, ARunningStartHoldsItsLockUntilItEndsHoweverItEnds) {
     child.Kill(); // SIGKILL: no handler of the start runs
     EXPECT_EQ(Proc::LivenessOf(folder.Path, child.Token), Proc::TStartLiveness::Ended);
     EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, child.Token), 1);
-    EXPECT_FALSE(fs::exists(folder.Path / (child.Token + ".live")));
+    EXPECT_FALSE(fs::exists(folder.Path / LiveName(child.Token)));
 }
 
 TEST(StartLiveness, ThisStartIsRunningWithOneTokenPerFolder) {
@@ -88,18 +110,19 @@ TEST(StartLiveness, ANewStartRemovesTheFilesOfEndedStartsOnly) {
     TChildStart ended(folder.Path), running(folder.Path), noted(folder.Path, {"glTestB"});
     ended.Kill();
     noted.Kill();
-    ASSERT_TRUE(fs::exists(folder.Path / (ended.Token + ".live")));
+    ASSERT_TRUE(fs::exists(folder.Path / LiveName(ended.Token)));
     // Files of other names beside them are nobody's start: they stay, whatever they hold.
     const std::string others[] = {"plate.rzq.backup",
                                   "plate.201224",
                                   "plate.rzq~",
                                   "notes.live",
                                   ended.Token + ".live~",
-                                  ended.Token + ".live.bak",
-                                  "." + ended.Token + ".live.new"};
+                                  LiveName(ended.Token) + ".bak",
+                                  ended.Token + ".live.new",
+                                  "." + ended.Token + ".no host!.live.new"};
     for (const std::string& name : others) std::ofstream(folder.Path / name) << "kept";
     const std::string token = Proc::ThisStartToken(folder.Path);
-    EXPECT_FALSE(fs::exists(folder.Path / (ended.Token + ".live")));
+    EXPECT_FALSE(fs::exists(folder.Path / LiveName(ended.Token)));
     // An ended start's note stays for the record that judges the start to read.
     EXPECT_EQ(Proc::StartNoteOf(folder.Path, noted.Token), "glTestB");
     for (const std::string& name : others) {
@@ -200,8 +223,8 @@ TEST(StartLiveness, WhatHoldsNoWholeNoteIsNone) {
     };
     const auto token = [](size_t i) { return std::string(31, 'e') + "0123456789abcdef"[i]; };
     for (size_t i = 0; i < std::size(rows); ++i)
-        std::ofstream(folder.Path / (token(i) + ".live"), std::ios::binary) << rows[i].Content;
-    fs::create_directory(folder.Path / (token(14) + ".live"));
+        std::ofstream(folder.Path / LiveName(token(i)), std::ios::binary) << rows[i].Content;
+    fs::create_directory(folder.Path / LiveName(token(14)));
     EXPECT_EQ(Proc::StartNoteOf(folder.Path, token(14)), "") << "a folder";
     EXPECT_EQ(Proc::StartNoteOf(folder.Path, token(15)), "") << "no file";
     for (size_t i = 0; i < std::size(rows); ++i)
@@ -209,7 +232,7 @@ TEST(StartLiveness, WhatHoldsNoWholeNoteIsNone) {
     Proc::RemoveEndedStarts(folder.Path, [](std::string_view) { return false; });
     for (size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].What);
-        const fs::path file = folder.Path / (token(i) + ".live");
+        const fs::path file = folder.Path / LiveName(token(i));
         EXPECT_EQ(fs::exists(file), !rows[i].Read.empty());
         if (rows[i].Read.empty()) continue;
         EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, token(i)), 1);
@@ -221,6 +244,139 @@ TEST(StartLiveness, AFolderThatCannotHoldTheFileGivesNoToken) {
     TTempFolder folder;
     std::ofstream(folder.Path / "file") << "x";
     EXPECT_EQ(Proc::ThisStartToken(folder.Path / "file" / "starts"), "");
+}
+
+// A home shared by machines whose locks each machine keeps apart: another host's start file,
+// whose lock no start here holds, is neither judged nor removed, and neither is the first name of
+// one it makes; this host's files and an earlier release's (no host: taken for this host's) are,
+// once ended, and so is the first name a start left as it died making its file.
+TEST(StartLiveness, AnotherHostsStartsAreNotJudgedHere) {
+    TTempFolder folder;
+    const auto token = [](int i) { return std::string(31, 'a') + "0123456789abcdef"[i]; };
+    const struct {
+        const char* What;
+        std::string Name;
+        Proc::TStartLiveness Liveness;
+        bool Stays;
+    } rows[] = {
+        {"another host's start", token(1) + ".far-host.example.org.live", Proc::TStartLiveness::Elsewhere,
+         true},
+        {"this host's ended start", LiveName(token(2)), Proc::TStartLiveness::Ended, false},
+        {"an earlier release's ended start", token(3) + ".live", Proc::TStartLiveness::Ended, false},
+        {"another host's first name", "." + token(4) + ".far-host.live.new", Proc::TStartLiveness::Ended,
+         true},
+        {"this host's dead first name", "." + LiveName(token(5)) + ".new", Proc::TStartLiveness::Ended,
+         false},
+        {"an earlier release's dead first name", "." + token(6) + ".live.new", Proc::TStartLiveness::Ended,
+         false},
+    };
+    for (const auto& row : rows) std::ofstream(folder.Path / row.Name) << "";
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
+        EXPECT_EQ(Proc::LivenessOf(folder.Path, token(i + 1)), rows[i].Liveness) << rows[i].What;
+    EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, token(1)), 0);
+    const std::string mine = Proc::ThisStartToken(folder.Path);
+    ASSERT_TRUE(Proc::IsStartToken(mine));
+    EXPECT_TRUE(fs::exists(folder.Path / LiveName(mine))) << "this start's file names its host";
+    for (const auto& row : rows) EXPECT_EQ(fs::exists(folder.Path / row.Name), row.Stays) << row.What;
+    EXPECT_EQ(Proc::LivenessOf(folder.Path, token(1)), Proc::TStartLiveness::Elsewhere);
+}
+
+// Where flock is kept as record locks (NFS), an exclusive lock is granted only through a
+// descriptor open for writing: an ended start's file still goes, by its token and when a new
+// start tidies the folder; a running start's stays.
+TEST(StartLiveness, AnEndedStartsFileGoesWhereLocksAreRecordLocks) {
+    TTempFolder folder;
+    TChildStart running(folder.Path), ended(folder.Path), tidied(folder.Path);
+    ended.Kill();
+    tidied.Kill();
+    RecordLocks = true;
+    EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, running.Token), 0);
+    EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, ended.Token), 1);
+    EXPECT_EQ(Proc::RemoveEndedStarts(folder.Path, [](std::string_view) { return false; }), 1);
+    RecordLocks = false;
+    EXPECT_TRUE(fs::exists(folder.Path / LiveName(running.Token)));
+    EXPECT_FALSE(fs::exists(folder.Path / LiveName(ended.Token)));
+    EXPECT_FALSE(fs::exists(folder.Path / LiveName(tidied.Token)));
+}
+
+// A start on a full file system (a small one of its own, filled to the last block, or with no
+// free file left): it goes on, with a token where a file can still be made (without a note: no
+// block for it) and none, with the reason, where not; no first name is left behind. Needs a mount
+// of its own (a mount namespace of its own as the super-user); skipped where there is none.
+TEST(StartLiveness, AFullFileSystemCostsTheNoteNeverTheStart) {
+    const struct {
+        const char* What;
+        const char* Options;
+        bool Token;
+    } rows[] = {
+        {"no free block", "size=64k", true},
+        {"no free file", "size=4m,nr_inodes=4", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        TTempFolder folder;
+        const pid_t child = fork();
+        if (child == 0) {
+            if (unshare(CLONE_NEWNS) != 0 ||
+                mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("none", folder.Path.c_str(), "tmpfs", 0, row.Options) != 0)
+                _exit(77);
+            const fs::path starts = folder.Path / "starts";
+            fs::create_directory(starts);
+            // Filled: a file until no block is left, then empty ones until no file can be made
+            // (where their number is bounded).
+            const std::string block(4096, 'x');
+            const int fd = open((folder.Path / "fill").c_str(), O_WRONLY | O_CREAT, 0600);
+            while (fd >= 0 && write(fd, block.data(), block.size()) > 0) {
+            }
+            for (int i = 0; i < 100 && !row.Token; ++i) {
+                const int more = open((folder.Path / std::to_string(i)).c_str(), O_WRONLY | O_CREAT, 0600);
+                if (more < 0) break;
+                close(more);
+            }
+            const std::string token = Proc::ThisStartToken(starts);
+            if (Proc::IsStartToken(token) != row.Token) _exit(1);
+            if (!row.Token && Proc::WhyNoStartToken(starts).find(std::strerror(ENOSPC)) == std::string::npos)
+                _exit(2);
+            Proc::ThisStartNote(starts).Store("glClear");
+            if (row.Token && (Proc::LivenessOf(starts, token) != Proc::TStartLiveness::Running ||
+                              !Proc::StartNoteOf(starts, token).empty()))
+                _exit(3);
+            for (const auto& entry : fs::directory_iterator(starts))
+                if (entry.path().filename().string().front() == '.') _exit(4);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own here";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                    : "check " + std::to_string(WEXITSTATUS(status)));
+    }
+}
+
+// A note made while the file system had room is kept once it is full: a store overwrites the
+// note's own bytes.
+TEST(StartLiveness, ANoteIsStoredOnAFileSystemFilledSinceItsStart) {
+    TTempFolder folder;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", folder.Path.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        const fs::path starts = folder.Path / "starts";
+        const std::string token = Proc::ThisStartToken(starts);
+        const int fd = open((folder.Path / "fill").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (fd >= 0 && write(fd, block.data(), block.size()) > 0) {
+        }
+        Proc::ThisStartNote(starts).Store("glDrawArrays");
+        _exit(Proc::StartNoteOf(starts, token) == "glDrawArrays" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 } // namespace

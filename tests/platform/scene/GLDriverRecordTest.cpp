@@ -6,6 +6,7 @@
 #include "platform/win/FileSave.h"
 #include "platform/win/Sha256.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/ChildStart.h"
 
 #include <gtest/gtest.h>
 
@@ -317,7 +318,7 @@ std::int64_t Now() {
 
 const std::string kHeading = "Quelvo OpenGL driver record 4\n";
 // The record's file name on this host.
-const std::string kRecordName = "OpenGLStart." + TGLRecordFiles::ThisHost() + ".guard";
+const std::string kRecordName = "OpenGLStart." + Proc::ThisHost() + ".guard";
 
 std::string VerdictLine(const std::string& Driver, std::int64_t Since, const char* How = "crashed",
                         const char* Call = "glClear") {
@@ -1553,7 +1554,7 @@ TEST_F(GLDriverRecordFiles, MarksOfRunningAndEndedStarts) {
     for (const TRow& r : rows) {
         SCOPED_TRACE(r.What);
         const std::string k = DriverKey(std::stoi(r.DriverSuffix));
-        const auto liveness = [&](std::string_view t) { return files.LivenessOf(t); };
+        const auto liveness = [&](std::string_view t) { return files.StartStateOf(t); };
         EXPECT_EQ(Decide(after.Record, {k, ""}, Now(), liveness), r.Decision);
         const std::optional<TGLVerdict> verdict = VerdictOn(after.Record, k);
         ASSERT_EQ(verdict.has_value(), r.How != nullptr);
@@ -1627,7 +1628,7 @@ TEST_F(GLDriverRecordFiles, AnotherHostsRecordIsLeftAlone) {
         temp_.Path() / "config", temp_.Path() / "cache", temp_.Path() / "runtime", "other-host");
     ASSERT_NE(mine[0], theirs[0]);
     EXPECT_EQ(mine[0].parent_path(), theirs[0].parent_path());
-    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + TGLRecordFiles::ThisHost() + ".guard");
+    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + Proc::ThisHost() + ".guard");
     TGLDriverRecord other;
     other.Open = {{DriverKey('a'), "glClear", Now() - 3600, Token(1)}};
     other.Verdicts = {{DriverKey('b'), Now() - 60, 0, "crashed", "glClear", "", {}, 0}};
@@ -1663,6 +1664,86 @@ TEST_F(GLDriverRecordFiles, AnEarlierReleasesRecordCountsForItsVerdicts) {
     EXPECT_FALSE(VerdictOn(update.Record, DriverKey('b')));
     EXPECT_FALSE(VerdictOn(update.Record, DriverKey('c')));
     EXPECT_EQ(VerdictOn(files.ReadRecord().Record, DriverKey('a'))->Starts, 1);
+}
+
+// A mark is judged only once its start's file says it ended, in whichever starts folder the start
+// found a place (the configuration's, else the cache's): a running start's mark stays wherever its
+// file is; another host's start (its file names that host, its lock not seen here) is never
+// judged, and its file stays; an ended start's mark becomes a verdict and its file goes, an
+// earlier release's file (no host) too.
+TEST_F(GLDriverRecordFiles, MarksAreJudgedByTheirStartsFilesInEveryStartsFolder) {
+    TGLRecordFiles files(Files());
+    ASSERT_GE(files.StartsFolders().size(), 2u);
+    const struct {
+        const char* What;
+        int Folder;
+        bool Runs;
+        const char* Host; // of the file's name: nullptr this host's, "" none (an earlier release's)
+        bool Judged;
+    } rows[] = {
+        {"running, in the configuration's folder", 0, true, nullptr, false},
+        {"running, in the cache's folder", 1, true, nullptr, false},
+        {"ended, in the cache's folder", 1, false, nullptr, true},
+        {"another host's, its lock not seen", 0, false, "far-host", false},
+        {"another host's, in the cache's folder", 1, false, "far-host", false},
+        {"an earlier release's, ended", 0, false, "", true},
+    };
+    std::vector<std::unique_ptr<TChildStart>> starts;
+    std::vector<std::string> tokens;
+    std::vector<fs::path> placed;
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const fs::path folder = files.StartsFolders()[rows[i].Folder];
+        fs::create_directories(folder);
+        starts.push_back(std::make_unique<TChildStart>(folder));
+        const std::string token = starts.back()->Token;
+        ASSERT_TRUE(Proc::IsStartToken(token)) << rows[i].What;
+        tokens.push_back(token);
+        fs::path file = folder / (token + "." + Proc::ThisHost() + ".live");
+        if (!rows[i].Runs) starts.back()->Kill();
+        if (rows[i].Host) {
+            const fs::path named =
+                folder / (token + (*rows[i].Host ? "." + std::string(rows[i].Host) : "") + ".live");
+            fs::rename(file, named);
+            file = named;
+        }
+        placed.push_back(file);
+    }
+    ASSERT_TRUE(files
+                    .Update([&](TGLDriverRecord& r) {
+                        for (size_t i = 0; i < std::size(rows); ++i)
+                            SetMark(r, {DriverKey(static_cast<int>(i)), "glClear", Now(), tokens[i]});
+                    })
+                    .Written);
+    const TGLRecordUpdate judged = files.Update({});
+    ASSERT_TRUE(judged.Written);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].What);
+        const bool marked = std::any_of(judged.Record.Open.begin(), judged.Record.Open.end(),
+                                        [&](const TGLOpenMark& m) { return m.Token == tokens[i]; });
+        EXPECT_EQ(marked, !rows[i].Judged);
+        EXPECT_EQ(VerdictOn(judged.Record, DriverKey(static_cast<int>(i))).has_value(), rows[i].Judged);
+        EXPECT_EQ(fs::exists(placed[i]), !rows[i].Judged);
+        EXPECT_EQ(files.StartStateOf(tokens[i]) == Proc::TStartLiveness::Elsewhere,
+                  rows[i].Host != nullptr && *rows[i].Host != '\0');
+    }
+}
+
+// The marks an earlier release's record holds (one for all hosts, of any host's starts) are never
+// judged, even of the current form and of a start that has ended: only its verdicts count.
+TEST_F(GLDriverRecordFiles, AnEarlierReleasesMarksAreNotJudged) {
+    const fs::path earlier = Files()[0].parent_path() / "OpenGLStart.guard";
+    fs::create_directories(earlier.parent_path());
+    const std::string text =
+        kHeading + OpenLine(DriverKey('c'), Now() - 3600, Token(7)) + VerdictLine(DriverKey('a'), Now() - 60);
+    WriteTextFile(earlier, text);
+    TGLRecordFiles files(Files());
+    ASSERT_EQ(files.StartStateOf(Token(7)), Proc::TStartLiveness::Ended);
+    const TGLRecordUpdate update = files.Update({});
+    ASSERT_TRUE(update.Written);
+    EXPECT_TRUE(VerdictOn(update.Record, DriverKey('a')));
+    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('c')));
+    EXPECT_TRUE(update.Record.Open.empty());
+    EXPECT_EQ(ReadTextFile(earlier), text);
 }
 
 } // namespace
