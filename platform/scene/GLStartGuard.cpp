@@ -378,8 +378,9 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
     // Kept while the process ends, so that no write of another thread (the watchdog naming the
-    // call anew) comes after this one; a fault's is given back when the process survives it
-    // (OnSurvived), another signal's where a handler installed before may keep the process going.
+    // call anew) comes after this one; a fault's is given back when the handler installed before
+    // returns or leaves it (OnReturned, OnSurvived), another signal's where such a handler may keep
+    // the process going. A fault's verdict stays until the process ran on past it (OnSurvived).
     const bool fault = Proc::IsFaultSignal(Signal);
     const bool taken = TakeWriterInSignal();
     const long me = ThreadId();

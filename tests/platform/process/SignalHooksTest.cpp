@@ -619,6 +619,11 @@ TEST(SignalHooks, AReturnedFaultIsSurvivedOnceItsThreadIsSeenPastIt) {
                 Tell(Proc::RanOnPastFault(Faulted.load()) ? 'g' : 'x');
             else
                 Proc::SettleReturnedFaults();
+            // A thread joined may not yet be gone from the system: it is, soon after.
+            for (int i = 0; i < 1000000 && row.Past == TPast::Ended && Proc::FaultReturned(); ++i) {
+                sched_yield();
+                Proc::SettleReturnedFaults();
+            }
             Tell(Proc::FaultReturned() ? 'x' : 'D');
             if (write(Pipe[1], "x", 1) != 1) _exit(4);
             if (row.Past != TPast::Ended) pthread_join(thread, nullptr);
