@@ -1,11 +1,15 @@
 // Signal hooks.
 //
-// A fault's hook runs before the handler that was there; where that handler recovers, the fault
-// is taken back. A handler that returns is seen as it returns. One that jumps out (siglongjmp,
-// longjmp) is seen in the jump itself: the program's own definitions of the jumps come before the
-// C library's in the lookup order of every library (the link exports them from the program), and
-// each hands on to the C library's. A jump whose target lies on the stack between the jump and the
-// hook's frame stays inside the handler (a probe of its own): the fault is not yet survived.
+// A fault's hook runs before the handler that was there; the fault is taken back once its thread
+// is seen past it. A handler that returns has not yet recovered: the instruction runs again, and
+// may fault again (a crash reporter that hands the fault on to the default action returns too).
+// The thread is seen past it at its next fault, jump or SettleReturnedFaults, or when the caller
+// of RanOnPastFault saw it run on. A handler that leaves otherwise is seen as it leaves: by a jump
+// (siglongjmp, longjmp) or setcontext in the jump itself (the program's own definitions come before
+// the C library's in the lookup order of every library: the link exports them from the program,
+// and each hands on to the C library's), by a C++ exception as it unwinds the hook's frame. A jump
+// whose target lies on the stack between the jump and the hook's frame stays inside the handler (a
+// probe of its own): the fault is not yet survived.
 #include "platform/process/SignalHooks.h"
 
 #include <array>
@@ -13,11 +17,14 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <exception>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -31,13 +38,14 @@ constexpr std::array<int, 15> kEndingSignals = {SIGTERM, SIGINT,  SIGHUP,  SIGQU
                                                 SIGUSR2, SIGPIPE, SIGALRM, SIGVTALRM, SIGPROF,
                                                 SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,    SIGSTKFLT};
 // A fault that comes again before its thread ran this long after the earlier handler returned
-// is the same fault, not mended.
+// is the same fault, not mended; a thread that ran this long since without it ran on past it.
 constexpr long kAtOnceNs = 20 * 1000 * 1000;
 // How long a fault waits for another thread's fault to be told.
 constexpr int kTurnWaitMs = 3000;
 
 std::atomic<TSignalHook> Hook{nullptr};
 std::atomic<TSurvivedHook> SurvivedHook{nullptr};
+std::atomic<TReturnedHook> ReturnedHook{nullptr};
 // The thread whose fault is being told (0: none): the process ends, or the fault is survived and
 // the turn given back.
 std::atomic<long> FaultTurn{0};
@@ -60,13 +68,53 @@ struct TThreadFault {
     bool InEarlier = false;             // the earlier handler of this thread's fault runs...
     const char* EarlierFrame = nullptr; // ...below this frame of the hook's
     TFaultKey Fault;
+    bool Told = false;     // the hook ran for Fault
     bool Returned = false; // the earlier handler returned from Fault...
     timespec ReturnedAt{}; // ...at this CPU time of the thread
 };
 thread_local TThreadFault ThisThread;
 
+// The told faults whose earlier handler returned, their thread not yet seen past them: one a
+// thread at most (its next fault is the same one, or it ran on past the earlier one). Thread: 0
+// free, negative while being filled.
+struct TReturnedFault {
+    std::atomic<long> Thread{0};
+    int Signal = 0;
+    clockid_t Clock{};
+    timespec At{};
+};
+TReturnedFault ReturnedFaults[64];
+
 long ThreadId() {
     return static_cast<long>(syscall(SYS_gettid));
+}
+
+void PutReturned(long thread, int signal, const timespec& at) {
+    for (TReturnedFault& slot : ReturnedFaults) {
+        long free = 0;
+        if (!slot.Thread.compare_exchange_strong(free, -thread)) continue;
+        slot.Signal = signal;
+        if (pthread_getcpuclockid(pthread_self(), &slot.Clock) != 0) slot.Clock = CLOCK_THREAD_CPUTIME_ID;
+        slot.At = at;
+        slot.Thread.store(thread, std::memory_order_release);
+        return;
+    }
+}
+
+// Takes the thread's returned fault off the list: its signal, 0 where there is none (or another
+// thread took it).
+int TakeReturned(long thread) {
+    for (TReturnedFault& slot : ReturnedFaults) {
+        if (slot.Thread.load(std::memory_order_acquire) != thread) continue;
+        const int signal = slot.Signal;
+        long expected = thread;
+        if (slot.Thread.compare_exchange_strong(expected, 0)) return signal;
+    }
+    return 0;
+}
+
+void TellSurvived(int signal, long thread) {
+    if (TSurvivedHook survived = SurvivedHook.load()) survived(signal, thread);
 }
 
 timespec ThreadCpuTime() {
@@ -75,9 +123,11 @@ timespec ThreadCpuTime() {
     return now;
 }
 
-long NsSince(const timespec& then) {
-    const timespec now = ThreadCpuTime();
+long NsBetween(const timespec& then, const timespec& now) {
     return (now.tv_sec - then.tv_sec) * 1000000000L + (now.tv_nsec - then.tv_nsec);
+}
+long NsSince(const timespec& then) {
+    return NsBetween(then, ThreadCpuTime());
 }
 
 bool IsHandler(const struct sigaction& action) {
@@ -95,17 +145,30 @@ void RunHook(int signal, const siginfo_t* info, const void* context) {
     if (TSignalHook hook = Hook.load()) hook(signal, info, context, ending);
 }
 
-// The earlier handler, as the system would have run it: its mask (and the signal, unless it asked
-// not to be) blocked while it runs, reset first where it asked to run once.
+void LeaveEarlier();
+
+// The earlier handler, as the system would have run it: the mask of the code it interrupted, its
+// own mask and the signal (unless it asked not to be) blocked while it runs, reset first where it
+// asked to run once. A handler that leaves by a C++ exception leaves the mask as the system would.
 void RunEarlier(int signal, siginfo_t* info, void* context) {
     const struct sigaction earlier = Earlier[signal];
     if ((earlier.sa_flags & SA_RESETHAND) != 0) {
         Earlier[signal] = {};
         Earlier[signal].sa_handler = SIG_DFL;
     }
-    sigset_t mask = earlier.sa_mask, before;
+    sigset_t mask, before;
+    pthread_sigmask(SIG_SETMASK, nullptr, &before);
+    mask = context ? static_cast<const ucontext_t*>(context)->uc_sigmask : before;
+    sigorset(&mask, &mask, &earlier.sa_mask);
     if ((earlier.sa_flags & SA_NODEFER) == 0) sigaddset(&mask, signal);
-    pthread_sigmask(SIG_BLOCK, &mask, &before);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+    struct TLeaving {
+        int Exceptions = std::uncaught_exceptions();
+        ~TLeaving() {
+            // Unwound by an exception out of the earlier handler: the thread goes on elsewhere.
+            if (std::uncaught_exceptions() > Exceptions && ThisThread.InEarlier) LeaveEarlier();
+        }
+    } leaving;
     ThisThread.EarlierFrame = static_cast<const char*>(__builtin_frame_address(0));
     if ((earlier.sa_flags & SA_SIGINFO) != 0)
         earlier.sa_sigaction(signal, info, context);
@@ -128,11 +191,20 @@ void DefaultAction(int signal) {
     raise(signal);
 }
 
-// The process goes on after this thread's fault: the hook's part taken back, the turn given back.
-void Survive() {
+// The thread left the earlier handler of its fault other than by returning (a jump, setcontext, an
+// exception): it goes on elsewhere, past the fault. The hook's part is taken back, the turn given
+// back.
+void LeaveEarlier() {
     ThisThread.InEarlier = false;
-    if (TSurvivedHook survived = SurvivedHook.load()) survived(ThisThread.Fault.Signal);
+    if (ThisThread.Told) TellSurvived(ThisThread.Fault.Signal, ThreadId());
     FaultTurn.store(0);
+}
+
+// The thread runs the program's code after a fault whose earlier handler returned: past it.
+void RanOnHere() {
+    if (!ThisThread.Returned || !ThisThread.Told) return;
+    const long me = ThreadId();
+    if (const int signal = TakeReturned(me)) TellSurvived(signal, me);
 }
 
 // Waits for the fault turn; false when another thread's fault kept it for the whole wait.
@@ -156,18 +228,35 @@ void OnFault(int signal, siginfo_t* info, void* context) {
     }
     const TFaultKey fault{signal, info ? info->si_code : 0, info ? info->si_addr : nullptr,
                           FaultingInstruction(context)};
-    const bool again = thread.Returned && thread.Fault == fault && NsSince(thread.ReturnedAt) < kAtOnceNs;
-    thread.Returned = false;
-    const bool turn = TakeFaultTurn(me);
-    if (turn) RunHook(signal, info, context);
-    if (!again && HasEarlierHandler(signal)) {
+    if (thread.Returned) {
+        thread.Returned = false;
+        // The thread's fault before this one: the same again at once was not mended (what the hook
+        // told of it stands); another one, or one it was seen past, it ran on past.
+        const bool same = thread.Fault == fault && NsSince(thread.ReturnedAt) < kAtOnceNs;
+        const int pending = thread.Told ? TakeReturned(me) : 0;
+        if (same && (pending != 0 || !thread.Told)) {
+            if (!thread.Told && TakeFaultTurn(me)) RunHook(signal, info, context);
+            DefaultAction(signal);
+            return;
+        }
+        if (pending != 0) TellSurvived(pending, me);
+    }
+    thread.Told = TakeFaultTurn(me);
+    if (thread.Told) RunHook(signal, info, context);
+    if (HasEarlierHandler(signal)) {
         thread.Fault = fault;
-        thread.InEarlier = turn;
+        thread.InEarlier = thread.Told;
         RunEarlier(signal, info, context);
-        // It returned: it mended the fault, or the instruction faults again at once.
-        if (turn) Survive();
+        // It returned: it mended the fault, or the instruction faults again at once (a handler
+        // that handed the fault on to the default action returns too). Not yet survived.
+        thread.InEarlier = false;
         thread.Returned = true;
         thread.ReturnedAt = ThreadCpuTime();
+        if (thread.Told) {
+            if (TReturnedHook returned = ReturnedHook.load()) returned(signal);
+            FaultTurn.store(0);
+            PutReturned(me, signal, thread.ReturnedAt);
+        }
         return;
     }
     DefaultAction(signal);
@@ -255,9 +344,79 @@ const char* StackOf(const void*) {
     const char* target = StackOf(Buffer);
     const char* here = static_cast<const char*>(__builtin_frame_address(0));
     const bool inside = target && target > here && target < ThisThread.EarlierFrame;
-    if (ThisThread.InEarlier && !inside) Survive();
+    if (ThisThread.InEarlier && !inside) LeaveEarlier();
+    // A jump after a fault whose earlier handler returned: the thread ran on past it.
+    RanOnHere();
     NextJump(Which)(Buffer, Value);
     std::abort();
+}
+
+// The C library's setcontext, found once ahead.
+using TSetContext = int (*)(const ucontext_t*);
+std::atomic<TSetContext> NextSetContextFunction{nullptr};
+TSetContext NextSetContext() {
+    TSetContext next = NextSetContextFunction.load(std::memory_order_relaxed);
+    if (!next) {
+        next = reinterpret_cast<TSetContext>(dlsym(RTLD_NEXT, "setcontext"));
+        NextSetContextFunction.store(next, std::memory_order_relaxed);
+    }
+    return next;
+}
+
+// The stack pointer a context goes on with (null where it cannot be read).
+const char* StackOfContext(const ucontext_t* Context) {
+#if defined(__x86_64__)
+    return reinterpret_cast<const char*>(Context->uc_mcontext.gregs[REG_RSP]);
+#elif defined(__aarch64__)
+    return reinterpret_cast<const char*>(Context->uc_mcontext.sp);
+#else
+    (void)Context;
+    return nullptr;
+#endif
+}
+
+int SetContext(const ucontext_t* Context) {
+    const char* target = Context ? StackOfContext(Context) : nullptr;
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    const bool inside = target && target > here && target < ThisThread.EarlierFrame;
+    if (ThisThread.InEarlier && !inside) LeaveEarlier();
+    RanOnHere();
+    const TSetContext next = NextSetContext();
+    if (!next) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return next(Context);
+}
+
+// Whether the thread waits in a system call now: it left the signal handler (whose own system
+// calls do not wait) and ran past the instruction that faulted.
+bool WaitsInASystemCall(long Thread) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%ld/syscall", Thread);
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char first = 0;
+    const bool read1 = read(fd, &first, 1) == 1;
+    close(fd);
+    // "running", "-1 ..." (waits, but not in a call: a page read in, a stop) or the call's number.
+    return read1 && first >= '0' && first <= '9';
+}
+
+// Whether a thread whose fault's earlier handler returned at At (its CPU time) was seen past it:
+// it ended, waits in a system call, or ran for the at-once time since with the signal still
+// handled here or by the default action (either would have told the same fault again).
+bool RanOnSince(long Thread, const TReturnedFault& Fault) {
+    timespec now{};
+    if (clock_gettime(Fault.Clock, &now) != 0) return true;
+    if (NsBetween(Fault.At, now) >= kAtOnceNs) {
+        struct sigaction action {};
+        if (sigaction(Fault.Signal, nullptr, &action) == 0 &&
+            (((action.sa_flags & SA_SIGINFO) != 0 && action.sa_sigaction == OnSignal) ||
+             ((action.sa_flags & SA_SIGINFO) == 0 && action.sa_handler == SIG_DFL)))
+            return true;
+    }
+    return WaitsInASystemCall(Thread);
 }
 
 } // namespace
@@ -298,11 +457,13 @@ const void* FaultingInstruction(const void* Context) {
 #endif
 }
 
-bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived) {
+bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived, TReturnedHook Returned) {
     Hook.store(HookFunction);
     SurvivedHook.store(Survived);
+    ReturnedHook.store(Returned);
     if (Installed) return true;
     for (int i = 0; i < 4; ++i) NextJump(i);
+    NextSetContext();
     BuffersRead();
     stack_t stack{};
     stack.ss_sp = AlternateStack;
@@ -322,7 +483,11 @@ bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived) {
         Earlier[s] = now;
         // A signal the process was started to ignore (nohup) stays ignored.
         if ((now.sa_flags & SA_SIGINFO) == 0 && now.sa_handler == SIG_IGN) return;
-        Hooked[s] = sigaction(s, &action, nullptr) == 0;
+        // A system call the signal interrupts is restarted where the earlier handler asked so (the
+        // system decides it from the action installed now, before any handler runs).
+        struct sigaction hooked = action;
+        hooked.sa_flags |= now.sa_flags & SA_RESTART;
+        Hooked[s] = sigaction(s, &hooked, nullptr) == 0;
         all = Hooked[s] && all;
     };
     for (int s : kFaultSignals) hook(s);
@@ -342,6 +507,31 @@ void RemoveSignalHook() {
     Installed = false;
     Hook.store(nullptr);
     SurvivedHook.store(nullptr);
+    ReturnedHook.store(nullptr);
+}
+
+void SettleReturnedFaults(bool ProcessEndsNormally) {
+    const long me = ThreadId();
+    for (TReturnedFault& slot : ReturnedFaults) {
+        const long thread = slot.Thread.load(std::memory_order_acquire);
+        if (thread <= 0) continue;
+        const TReturnedFault copy{{}, slot.Signal, slot.Clock, slot.At};
+        if (!ProcessEndsNormally && thread != me && !RanOnSince(thread, copy)) continue;
+        long expected = thread;
+        if (slot.Thread.compare_exchange_strong(expected, 0)) TellSurvived(copy.Signal, thread);
+    }
+}
+
+bool RanOnPastFault(long Thread) {
+    const int signal = TakeReturned(Thread);
+    if (signal != 0) TellSurvived(signal, Thread);
+    return signal != 0;
+}
+
+bool FaultReturned() {
+    for (const TReturnedFault& slot : ReturnedFaults)
+        if (slot.Thread.load(std::memory_order_relaxed) != 0) return true;
+    return false;
 }
 
 void UseAlternateStack(std::size_t Size) {
@@ -373,5 +563,8 @@ extern "C" {
 }
 [[noreturn]] void __longjmp_chk(void* Buffer, int Value) {
     Proc::Jump(3, Buffer, Value);
+}
+int setcontext(const ucontext_t* Context) noexcept {
+    return Proc::SetContext(Context);
 }
 }

@@ -29,26 +29,47 @@ const void* FaultingInstruction(const void* Context);
 // own, or one given with UseAlternateStack.
 //
 // A fault runs the hook, then the handler installed before (with the same arguments, the mask
-// and flags it was installed with), then takes its default action. Where that handler recovers
-// (returns, or jumps out with siglongjmp or longjmp), the process goes on as before the hook:
-// Survived is called, and the next fault runs the hook again. The same fault again at once (same
+// and flags it was installed with: the mask of the code it interrupted, its own and the signal
+// unless SA_NODEFER; reset first with SA_RESETHAND), then takes its default action. The fault is
+// survived only once its thread is seen past it: the handler leaves by a jump (siglongjmp,
+// longjmp), setcontext or a C++ exception; or it returned and the thread then runs on: its next
+// fault is another one, it jumps, or SettleReturnedFaults or RanOnPastFault sees it past. Survived
+// is called then, and the next fault runs the hook again. A handler that returns has not
+// recovered by returning: the instruction runs again, and the same fault again at once (same
 // thread, instruction, address and code, before the thread ran for a few milliseconds) was not
-// mended: the hook runs, then the default action. One fault is told at a time: a fault of another
-// thread meanwhile waits for it (a few seconds at most); the process ends, or the other fault's
-// turn comes once the first was survived.
+// mended (a crash reporter that hands the fault on to the default action returns too): what the
+// hook told stands, and the default action follows. One fault is told at a time: a fault of
+// another thread meanwhile waits for it (a few seconds at most); the process ends, or the other
+// fault's turn comes once the first's handler returned or left.
 //
 // A signal that asks the process to end runs the hook whenever it comes, then the handler
 // installed before, which decides what the signal means (the process may go on); with none, the
-// default action. A signal ignored when the hook is installed (nohup) stays ignored.
+// default action. A signal ignored when the hook is installed (nohup) stays ignored. A system call
+// a hooked signal interrupts is restarted where the handler installed before asked so
+// (SA_RESTART).
 // Ending: whether the process ends after the hook: for a fault, true (unless Survived follows);
 // for another signal, whether there was no handler of its own before the hook's.
 using TSignalHook = void (*)(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
-// The process survived a fault whose hook ran: a handler installed before mended it. What the
-// hook did for that fault is to be taken back. Runs in the signal handler (or in the jump out of
-// it): safe calls only.
-using TSurvivedHook = void (*)(int Signal);
+// The process ran on past a fault whose hook ran on the thread Thread: a handler installed before
+// mended it. What the hook did for that fault is to be taken back. Runs in a signal handler, in
+// the jump out of one, or in the caller of SettleReturnedFaults or RanOnPastFault: safe calls only.
+using TSurvivedHook = void (*)(int Signal, long Thread);
+// The handler installed before returned from a fault whose hook ran, on the calling thread: the
+// process goes on at least until the instruction runs again (not yet survived). Runs in the signal
+// handler: safe calls only.
+using TReturnedHook = void (*)(int Signal);
 // Installs the hook for the fault and ending signals; false when a handler cannot be installed.
-bool InstallSignalHook(TSignalHook Hook, TSurvivedHook Survived = nullptr);
+bool InstallSignalHook(TSignalHook Hook, TSurvivedHook Survived = nullptr, TReturnedHook Returned = nullptr);
+// The faults whose handler returned and whose thread is seen past them now are survived (Survived
+// runs on the calling thread): the calling thread's own, and another thread's that ended, waits
+// in a system call, or ran for a few milliseconds since. Where the process ends normally, every
+// one. Not in a signal handler.
+void SettleReturnedFaults(bool ProcessEndsNormally = false);
+// The caller saw Thread run on past its fault whose handler returned (its work went on): survived.
+// False when that thread has no such fault. Safe in a signal handler.
+bool RanOnPastFault(long Thread);
+// Whether a fault whose handler returned waits to be seen past (any thread).
+bool FaultReturned();
 // Puts the signals' earlier handlers back.
 void RemoveSignalHook();
 // Gives the calling thread an alternate signal stack of its own (Size bytes, kept until the

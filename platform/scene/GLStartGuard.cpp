@@ -83,13 +83,47 @@ bool TakeWriterInSignal() {
     return false;
 }
 
-// What OnSignal did for the fault being told (one at a time), taken back if the process goes on:
-// the writer place it took, the number of the verdict line it wrote (0: none).
+// What OnSignal did for a fault of a thread (one told at a time, one a thread waiting to be seen
+// past), taken back if the process runs on past it: the writer place it took, the number of the
+// verdict line it wrote (0: none), and for the window thread its calls entered and the call in
+// progress at the fault (it ran on past the fault once they changed). Thread: 0 free, negative
+// while being filled.
 struct TToldFault {
+    std::atomic<long> Thread{0};
     bool WriterTaken = false;
     std::uint64_t Verdict = 0;
+    bool WindowThread = false;
+    std::uint64_t Entered = 0;
+    const char* Call = nullptr;
 };
-TToldFault Told;
+TToldFault Told[64];
+
+// The calling thread's told fault, made anew (null: no place left).
+TToldFault* NewToldFault(long Thread) {
+    for (TToldFault& told : Told) {
+        long expected = Thread;
+        if (told.Thread.load() == Thread) told.Thread.compare_exchange_strong(expected, 0);
+    }
+    for (TToldFault& told : Told) {
+        long free = 0;
+        if (!told.Thread.compare_exchange_strong(free, -Thread)) continue;
+        told.WriterTaken = false;
+        told.Verdict = 0;
+        told.WindowThread = GLDriverThreads::IsWindowThread();
+        told.Entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
+        told.Call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+        return &told;
+    }
+    return nullptr;
+}
+void Publish(TToldFault* Fault, long Thread) {
+    if (Fault) Fault->Thread.store(Thread);
+}
+TToldFault* ToldFaultOf(long Thread) {
+    for (TToldFault& told : Told)
+        if (told.Thread.load() == Thread) return &told;
+    return nullptr;
+}
 
 const char* AsCall(const char* Name) {
     return Name && IsRecordToken(Name) ? Name : "driver-call";
@@ -132,7 +166,9 @@ TGLStartGuard::~TGLStartGuard() {
     FWake.notify_all();
     if (FWatchdog.joinable()) FWatchdog.join();
     if (FActive) {
-        // A normal end: this start's mark goes (and with it a verdict it retried and got past).
+        // A normal end: the process ran on past every fault a handler returned from.
+        Proc::SettleReturnedFaults(true);
+        // This start's mark goes (and with it a verdict it retried and got past).
         if (RemoveMark(true)) FFiles.SyncLastWrite();
         Proc::RemoveSignalHook();
     }
@@ -194,7 +230,8 @@ void TGLStartGuard::Activate() {
     FAppend = FFiles.PrepareSignalAppend();
     InstallGLStartGuard(this);
     GLDriverCalls::FirstCallHooks.store(&GuardHooks);
-    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal, &TGLStartGuard::OnSurvived))
+    if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal, &TGLStartGuard::OnSurvived,
+                                 &TGLStartGuard::OnReturned))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
 }
@@ -341,11 +378,14 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
     // Kept while the process ends, so that no write of another thread (the watchdog naming the
-    // call anew) comes after this one; a fault's is given back when the process survives it
-    // (OnSurvived), another signal's where a handler installed before may keep the process going.
+    // call anew) comes after this one; a fault's is given back when the handler installed before
+    // returns or leaves it (OnReturned, OnSurvived), another signal's where such a handler may keep
+    // the process going. A fault's verdict stays until the process ran on past it (OnSurvived).
     const bool fault = Proc::IsFaultSignal(Signal);
     const bool taken = TakeWriterInSignal();
-    if (fault) Told = {taken, 0};
+    const long me = ThreadId();
+    TToldFault* told = fault ? NewToldFault(me) : nullptr;
+    if (told) told->WriterTaken = taken;
     struct TGiveBack {
         bool Taken;
         ~TGiveBack() {
@@ -358,8 +398,8 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         const std::size_t n =
             VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
                             IsRecordToken(call) ? call : "driver-call", guard->FVerdictToken, number);
-        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)) && fault)
-            Told.Verdict = number;
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)) && told)
+            told->Verdict = number;
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
         for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
@@ -370,20 +410,56 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
             guard->FMarkOnDisk.store(false);
     }
+    Publish(told, me);
 }
 
-void TGLStartGuard::OnSurvived(int /*Signal*/) {
+void TGLStartGuard::OnReturned(int /*Signal*/) {
+    // The process goes on until the instruction runs again: the writer place goes back, the
+    // verdict stays until the thread is seen past the fault.
+    TToldFault* told = ToldFaultOf(ThreadId());
+    if (!told) return;
+    if (told->WriterTaken) Writer.store(0);
+    told->WriterTaken = false;
+    if (told->Verdict == 0) told->Thread.store(0);
+}
+
+void TGLStartGuard::OnSurvived(int /*Signal*/, long Thread) {
+    TToldFault* told = ToldFaultOf(Thread);
+    if (!told) return;
+    const std::uint64_t verdict = told->Verdict;
+    const bool writerTaken = told->WriterTaken;
+    long expected = Thread;
+    if (!told->Thread.compare_exchange_strong(expected, 0)) return;
     TGLStartGuard* guard = Installed.load();
-    if (guard && guard->FAppend && Told.Verdict != 0) {
+    // The writer place, unless the thread still holds it (it jumped out of the handler): another
+    // thread's write under way would replace the file without the withdrawn line.
+    const bool taken = !writerTaken && verdict != 0 && TakeWriterInSignal();
+    if (guard && guard->FAppend && verdict != 0) {
         char line[128];
-        const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FVerdictToken, Told.Verdict);
+        const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FVerdictToken, verdict);
         if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
         WriteAll(STDERR_FILENO,
                  "OpenGL: the process recovered from that fault; the driver is not taken for a "
                  "failing one\n");
     }
-    if (Told.WriterTaken) Writer.store(0);
-    Told = {};
+    if (writerTaken) {
+        long holder = Thread;
+        Writer.compare_exchange_strong(holder, 0);
+    }
+    if (taken) Writer.store(0);
+}
+
+void TGLStartGuard::SeeFaultsPast() {
+    // The window thread's fault: past it once its calls went on (the call returned, or another
+    // was entered), which only that thread does.
+    const char* call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
+    const std::uint64_t entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
+    for (TToldFault& told : Told) {
+        const long thread = told.Thread.load();
+        if (thread > 0 && told.WindowThread && (told.Entered != entered || told.Call != call))
+            Proc::RanOnPastFault(thread);
+    }
+    Proc::SettleReturnedFaults();
 }
 
 void TGLStartGuard::EndStalled(const char* Call) {
@@ -404,6 +480,10 @@ void TGLStartGuard::EndStalled(const char* Call) {
 
 std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_clock::time_point Now) {
     using Clock = std::chrono::steady_clock;
+    // A fault a handler returned from is taken back once its thread is seen past it (before FMutex:
+    // the withdrawal waits for another thread's write).
+    const bool returned = Proc::FaultReturned();
+    if (returned) SeeFaultsPast();
     std::unique_lock lock(FMutex);
     // The call in progress: its time counts only as far as the watchdog looked (TGLRunTime).
     const Clock::duration elapsed = FLastLook ? Now - *FLastLook : Clock::duration::zero();
@@ -438,7 +518,7 @@ std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_cl
 
     // The next look: soon while a call is open, now and then otherwise; the mark's removal when
     // the quiet time is up (or its retry, once due).
-    Clock::time_point next = Now + (call ? TickOf(FLimit) : IdleLookOf(FLimit));
+    Clock::time_point next = Now + (call || returned ? TickOf(FLimit) : IdleLookOf(FLimit));
     if (FMarkOnDisk.load() && FFirstOpen == 0) next = std::min(next, std::max(FLastFirst + FQuiet, FRetryAt));
     if (FRetryWait.count() > 0 && FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load())
         next = std::min(next, FRetryAt);

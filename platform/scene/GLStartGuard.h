@@ -129,7 +129,9 @@ public:
 
 private:
     static void OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
-    static void OnSurvived(int Signal); // a fault OnSignal told was recovered from: taken back
+    static void OnReturned(int Signal);              // a fault's earlier handler returned
+    static void OnSurvived(int Signal, long Thread); // a fault OnSignal told was run past: taken back
+    static void SeeFaultsPast(); // faults handlers returned from whose thread ran on (the watchdog)
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
     // One write of this process's entries: the record on disk, changed (FMutex not held).

@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
 #include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -940,6 +943,166 @@ TEST_F(GLStartGuard, AVerdictFromASignalWaitsForAnotherThreadsWrite) {
     EXPECT_EQ(record.Verdicts[0].How, "crashed");
     EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
     EXPECT_EQ(record.Withdrawn.size(), 1u);
+}
+
+// The standard error of a child, kept in a file of the test's folder.
+std::string ReadAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+std::size_t Count(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+constexpr const char* kRecovered = "recovered";
+
+// A crash reporter installed before the guard that hands the fault on to the default action (it
+// puts the default action back and returns, so that the instruction faults again, or sends the
+// signal itself) costs that start only: the verdict stays on disk, names the call that ran at the
+// fault (not the first call the start's mark names, which had returned), and nothing says that
+// the process recovered.
+namespace handingOn {
+char* Page = nullptr;
+bool Raises = false;
+void Reporter(int signal, siginfo_t*, void*) {
+    std::signal(signal, SIG_DFL);
+    if (Raises) raise(signal);
+}
+} // namespace handingOn
+
+TEST_F(GLStartGuard, AReporterThatHandsTheFaultOnCostsThatStartOnly) {
+    static TGLCallSite a{"glTestA"}, c{"glTestC"};
+    // Called before the guard: no first call, so the start's mark names the last first call.
+    Call(c);
+    for (const bool raises : {false, true}) {
+        SCOPED_TRACE(raises ? "it raises the signal" : "it returns");
+        Clear();
+        const std::filesystem::path errors = temp_.Path() / "errors";
+        const int status = InChild([&] {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDERR_FILENO);
+            DefaultFor(SIGSEGV);
+            alarm(60);
+            handingOn::Raises = raises;
+            handingOn::Page =
+                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            struct sigaction reporter {};
+            reporter.sa_flags = SA_SIGINFO;
+            reporter.sa_sigaction = handingOn::Reporter;
+            sigemptyset(&reporter.sa_mask);
+            sigaction(SIGSEGV, &reporter, nullptr);
+            auto guard = Guard();
+            guard->Activate();
+            Call(a);
+            Call(c, [] { *static_cast<volatile char*>(handingOn::Page) = 1; });
+        });
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        EXPECT_EQ(NextStart(), TGLDecision::Off);
+        const TGLDriverRecord record = Record();
+        ASSERT_EQ(record.Verdicts.size(), 1u);
+        EXPECT_EQ(record.Verdicts[0].Call, "glTestC");
+        EXPECT_TRUE(record.Withdrawn.empty());
+        const std::string said = ReadAll(errors);
+        EXPECT_EQ(Count(said, "failed in glTestC"), 1u) << said;
+        EXPECT_EQ(Count(said, kRecovered), 0u) << said;
+    }
+}
+
+// A fault inside a driver call that the earlier handler recovers from is taken back while the
+// start runs (the window thread went on past it), once, and said once: a handler that mends and
+// returns, one that leaves by setcontext, one that throws a C++ exception. The thread's next fault
+// is told and recovered from the same way.
+namespace leaving {
+char* Page = nullptr;
+enum class TKind { Mends, SetContext, Throws };
+TKind Kind;
+ucontext_t Resume;
+void Earlier(int, siginfo_t* info, void*) {
+    if (Kind == TKind::SetContext) setcontext(&Resume);
+    if (Kind == TKind::Throws) throw std::runtime_error("fault");
+    mprotect(info->si_addr, 1, PROT_READ | PROT_WRITE);
+}
+void Store() {
+    *static_cast<volatile char*>(Page) = 1;
+}
+void (*volatile StoreCalled)() = Store; // may throw, as far as the compiler knows
+void Fault() {
+    mprotect(Page, 4096, PROT_READ);
+    if (Kind == TKind::SetContext) {
+        volatile bool resumed = false;
+        getcontext(&Resume);
+        if (!resumed) {
+            resumed = true;
+            Store();
+        }
+    } else if (Kind == TKind::Throws) {
+        try {
+            StoreCalled();
+        } catch (const std::runtime_error&) {
+        }
+        // As without the guard, the exception left the signal blocked.
+        sigset_t segv;
+        sigemptyset(&segv);
+        sigaddset(&segv, SIGSEGV);
+        pthread_sigmask(SIG_UNBLOCK, &segv, nullptr);
+    } else {
+        Store();
+    }
+}
+} // namespace leaving
+
+TEST_F(GLStartGuard, AFaultRecoveredFromIsTakenBackOnceTheStartRanOnPastIt) {
+    using leaving::TKind;
+    static TGLCallSite b{"glTestB"}, d{"glTestD"};
+    const struct {
+        const char* Name;
+        TKind Kind;
+    } rows[] = {{"mends and returns", TKind::Mends},
+                {"leaves by setcontext", TKind::SetContext},
+                {"throws an exception", TKind::Throws}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Clear();
+        const std::filesystem::path errors = temp_.Path() / "errors";
+        const int status = InChild([&] {
+            const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, STDERR_FILENO);
+            DefaultFor(SIGSEGV);
+            alarm(60);
+            leaving::Kind = row.Kind;
+            leaving::Page =
+                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            struct sigaction earlier {};
+            earlier.sa_flags = SA_SIGINFO;
+            earlier.sa_sigaction = leaving::Earlier;
+            sigemptyset(&earlier.sa_mask);
+            sigaction(SIGSEGV, &earlier, nullptr);
+            auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+            guard->Activate();
+            std::size_t recovered = 0;
+            for (TGLCallSite* site : {&b, &d}) {
+                Call(*site, leaving::Fault);
+                // The watchdog takes it back while the start runs on.
+                ++recovered;
+                while (Count(ReadAll(errors), kRecovered) < recovered)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            // Ends without the guard's normal end, which would take back every fault returned
+            // from; its mark gone first (a start that ended at a first call is judged).
+            guard->Settle();
+            _exit(guard->MarkOnDisk() ? 3 : 0);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(NextStart(), TGLDecision::Use);
+        EXPECT_TRUE(Record().Verdicts.empty());
+        const std::string said = ReadAll(errors);
+        EXPECT_EQ(Count(said, "failed in glTestB"), 1u) << said;
+        EXPECT_EQ(Count(said, "failed in glTestD"), 1u) << said;
+        EXPECT_EQ(Count(said, kRecovered), 2u) << said;
+    }
 }
 
 } // namespace

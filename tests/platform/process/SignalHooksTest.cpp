@@ -1,8 +1,10 @@
-// The signal hooks in a child process per case: the hook first, then a handler installed before,
-// then the default action; a fault the earlier handler recovers from (it returns, or jumps out) is
-// taken back and the process goes on as before; the same fault again at once is not mended; one
-// fault is told at a time; a stack overflow is told; a fault signal sent by another process is
-// not the process's own.
+// The signal hooks in a child process per case: the hook first, then a handler installed before
+// (with its mask and flags), then the default action; a fault the earlier handler recovers from is
+// taken back once the thread runs on past it (it returned and went on, or left by a jump,
+// setcontext or an exception) and the process goes on as before; the same fault again at once is
+// not mended, nor is one handed on to the default action; one fault is told at a time; a stack
+// overflow is told; a fault signal sent by another process is not the process's own; a system call
+// a signal interrupts is restarted where the earlier handler asked so.
 #include "platform/process/SignalHooks.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +16,12 @@
 #include <cstring>
 #include <fstream>
 #include <pthread.h>
+#include <stdexcept>
 #include <string>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <ucontext.h>
 #include <unistd.h>
 #include <utility>
 
@@ -75,7 +79,7 @@ template <typename F> TChildEnd InChild(F Body) {
 void Hook(int Signal, const siginfo_t* Info, const void*, bool) {
     Tell(Proc::IsOwnFault(Signal, Info) ? 'H' : 'F');
 }
-void Survived(int Signal) {
+void Survived(int Signal, long) {
     if (Signal == SIGSEGV) Tell('S');
 }
 
@@ -113,13 +117,18 @@ void TellEarlier(int Signal, const siginfo_t* Info, const void* Context) {
 // Earlier handlers of the kinds a library installs.
 sigjmp_buf Probe;
 jmp_buf PlainProbe;
+ucontext_t Resume;
 enum class TEarlier {
     None,
     Mends,
     MendsPlain,
     JumpsOut,
     LongJumpsOut,
+    LeavesBySetContext,
+    Throws,
     Returns,
+    HandsOnAndReturns,
+    HandsOnAndRaises,
     Ends,
     JumpsWithinThenMends,
     JumpsWithinThenEnds
@@ -144,6 +153,25 @@ void JumpsOut(int Signal, siginfo_t* Info, void* Context) {
 void LongJumpsOut(int Signal, siginfo_t* Info, void* Context) {
     TellEarlier(Signal, Info, Context);
     longjmp(PlainProbe, 1);
+}
+void LeavesBySetContext(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    setcontext(&Resume);
+}
+void Throws(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    throw std::runtime_error("fault");
+}
+// A crash reporter that hands the fault on to the default action: it returns, and the instruction
+// faults again; or it sends the signal itself.
+void HandsOnAndReturns(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    signal(Signal, SIG_DFL);
+}
+void HandsOnAndRaises(int Signal, siginfo_t* Info, void* Context) {
+    TellEarlier(Signal, Info, Context);
+    signal(Signal, SIG_DFL);
+    raise(Signal);
 }
 int Returned = 0;
 void Returns(int Signal, siginfo_t* Info, void* Context) {
@@ -175,7 +203,11 @@ void InstallEarlier(TEarlier Kind) {
     const std::pair<TEarlier, THandler> handlers[] = {{TEarlier::Mends, Mends},
                                                       {TEarlier::JumpsOut, JumpsOut},
                                                       {TEarlier::LongJumpsOut, LongJumpsOut},
+                                                      {TEarlier::LeavesBySetContext, LeavesBySetContext},
+                                                      {TEarlier::Throws, Throws},
                                                       {TEarlier::Returns, Returns},
+                                                      {TEarlier::HandsOnAndReturns, HandsOnAndReturns},
+                                                      {TEarlier::HandsOnAndRaises, HandsOnAndRaises},
                                                       {TEarlier::Ends, Ends},
                                                       {TEarlier::JumpsWithinThenMends, JumpsWithinThenMends},
                                                       {TEarlier::JumpsWithinThenEnds, JumpsWithinThenEnds}};
@@ -191,19 +223,36 @@ void InstallEarlier(TEarlier Kind) {
     sigaction(SIGSEGV, &action, nullptr);
 }
 
-// Two faults, on either page: each is told by the hook, then the earlier handler decides.
+// Two faults, on either page: each is told by the hook, then the earlier handler decides. The code
+// after each fault tells C; at the end, the thread settles its faults whose handler returned (it
+// runs on past them).
+void (*volatile StoreCalled)(char*) = Store; // may throw, as far as the compiler knows
 void TwoFaults(TEarlier Kind) {
     ProtectPages();
     InstallEarlier(Kind);
     Proc::InstallSignalHook(Hook, Survived);
     for (int i = 0; i < 2; ++i) {
         PlainFault = Page + i * PageSize;
-        if (Kind == TEarlier::JumpsOut) {
+        volatile bool resumed = false;
+        if (Kind == TEarlier::LeavesBySetContext) {
+            getcontext(&Resume);
+            if (!resumed) {
+                resumed = true;
+                Store(PlainFault);
+            }
+        } else if (Kind == TEarlier::JumpsOut) {
             if (sigsetjmp(Probe, 1) == 0) Store(PlainFault);
-        } else if (Kind == TEarlier::LongJumpsOut) {
-            if (setjmp(PlainProbe) == 0) Store(PlainFault);
-            // longjmp keeps the signal blocked: the process goes on without the next fault's
-            // handlers, as without the hook.
+        } else if (Kind == TEarlier::LongJumpsOut || Kind == TEarlier::Throws) {
+            if (Kind == TEarlier::Throws) {
+                try {
+                    StoreCalled(PlainFault);
+                } catch (const std::runtime_error&) {
+                }
+            } else if (setjmp(PlainProbe) == 0) {
+                Store(PlainFault);
+            }
+            // longjmp and an exception keep the signal blocked: the process goes on without the
+            // next fault's handlers, as without the hook.
             sigset_t segv;
             sigemptyset(&segv);
             sigaddset(&segv, SIGSEGV);
@@ -213,6 +262,7 @@ void TwoFaults(TEarlier Kind) {
         }
         Tell('C');
     }
+    Proc::SettleReturnedFaults();
 }
 
 TEST(SignalHooks, AFaultIsToldThenDecidedByTheEarlierHandlerAndTakenBackWhereItRecovers) {
@@ -223,18 +273,28 @@ TEST(SignalHooks, AFaultIsToldThenDecidedByTheEarlierHandlerAndTakenBackWhereItR
         TChildEnd End;
     } rows[] = {
         {"no earlier handler", TEarlier::None, "H", {"", true, SIGSEGV}},
-        {"a write barrier that mends the page and returns", TEarlier::Mends, "HESCHESC", {"", false, 0}},
-        {"the same, installed without SA_SIGINFO", TEarlier::MendsPlain, "HESCHESC", {"", false, 0}},
+        {"a write barrier that mends the page and returns", TEarlier::Mends, "HECSHECS", {"", false, 0}},
+        {"the same, installed without SA_SIGINFO", TEarlier::MendsPlain, "HECSHECS", {"", false, 0}},
         {"a memory probe that jumps out with siglongjmp", TEarlier::JumpsOut, "HESCHESC", {"", false, 0}},
         {"a probe that jumps out with longjmp", TEarlier::LongJumpsOut, "HESCHESC", {"", false, 0}},
+        {"a handler that leaves by setcontext", TEarlier::LeavesBySetContext, "HESCHESC", {"", false, 0}},
+        {"a handler that throws a C++ exception", TEarlier::Throws, "HESCHESC", {"", false, 0}},
         {"a handler that returns without mending: the same fault again",
          TEarlier::Returns,
-         "HESH",
+         "HE",
+         {"", true, SIGSEGV}},
+        {"a crash reporter that hands the fault on and returns",
+         TEarlier::HandsOnAndReturns,
+         "HE",
+         {"", true, SIGSEGV}},
+        {"a crash reporter that hands the fault on and raises it",
+         TEarlier::HandsOnAndRaises,
+         "HE",
          {"", true, SIGSEGV}},
         {"a handler that ends the process", TEarlier::Ends, "HE", {"", false, 7}},
         {"a jump inside the handler, then it mends and returns",
          TEarlier::JumpsWithinThenMends,
-         "HESCHESC",
+         "HECSHECS",
          {"", false, 0}},
         {"a jump inside the handler, then it ends the process",
          TEarlier::JumpsWithinThenEnds,
@@ -353,6 +413,230 @@ TEST(SignalHooks, AFaultSignalSentByAnotherProcessIsNotTheProcesssOwn) {
         EXPECT_EQ(end.Told, row.Told);
         EXPECT_TRUE(end.BySignal);
         EXPECT_EQ(end.Number, SIGSEGV);
+    }
+}
+
+// The earlier handler of a signal that asks the process to end runs with the mask the system
+// would give it (the interrupted code's, its own, and the signal itself unless SA_NODEFER), once
+// only with SA_RESETHAND; the hook is told whether the process ends after it.
+void HookTellingEnding(int, const siginfo_t*, const void*, bool Ending) {
+    Tell(Ending ? 'T' : 'G');
+}
+bool Blocked(int Signal) {
+    sigset_t now;
+    pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    return sigismember(&now, Signal) == 1;
+}
+// u: SIGUSR2 blocked (the handler's own mask), s: SIGUSR1 blocked (the signal itself), a: SIGALRM
+// blocked (the interrupted code's mask).
+void TellsItsMask(int) {
+    Tell('E');
+    if (Blocked(SIGUSR2)) Tell('u');
+    if (Blocked(SIGUSR1)) Tell('s');
+    if (Blocked(SIGALRM)) Tell('a');
+}
+
+TEST(SignalHooks, TheEarlierHandlerRunsWithItsMaskAndFlags) {
+    const struct {
+        const char* Name;
+        bool Earlier;
+        int Flags;
+        const char* Told;
+        TChildEnd End;
+    } rows[] = {
+        {"no earlier handler: the process ends", false, 0, "T", {"", true, SIGUSR1}},
+        {"its own mask and the signal blocked", true, 0, "GEusaGEusa", {"", false, 0}},
+        {"SA_NODEFER: the signal not blocked", true, SA_NODEFER, "GEuaGEua", {"", false, 0}},
+        {"SA_RESETHAND: once, then the default action",
+         true,
+         static_cast<int>(SA_RESETHAND),
+         "GEusaT",
+         {"", true, SIGUSR1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            if (row.Earlier) {
+                struct sigaction action {};
+                action.sa_handler = TellsItsMask;
+                action.sa_flags = row.Flags;
+                sigemptyset(&action.sa_mask);
+                sigaddset(&action.sa_mask, SIGUSR2);
+                sigaction(SIGUSR1, &action, nullptr);
+            } else {
+                signal(SIGUSR1, SIG_DFL);
+            }
+            Proc::InstallSignalHook(HookTellingEnding, Survived);
+            sigset_t alarm;
+            sigemptyset(&alarm);
+            sigaddset(&alarm, SIGALRM);
+            pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
+            for (int i = 0; i < 2; ++i) raise(SIGUSR1);
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_EQ(end.BySignal, row.End.BySignal);
+        EXPECT_EQ(end.Number, row.End.Number);
+    }
+    // A fault ends the process after the hook, whatever handler comes after it.
+    const TChildEnd fault = InChild([] {
+        InstallEarlier(TEarlier::Ends);
+        Proc::InstallSignalHook(HookTellingEnding, Survived);
+        ProtectPages();
+        Store(Page);
+    });
+    EXPECT_EQ(fault.Told, "TE");
+    EXPECT_EQ(fault.Number, 7);
+}
+
+// A read that a signal interrupts is restarted where the earlier handler was installed with
+// SA_RESTART (R: the read got the byte written after the signal), and comes back with EINTR (I)
+// where it was not, as without the hook.
+int Pipe[2];
+std::atomic<pid_t> Reader{0};
+std::atomic<bool> Handled{false};
+void* ReadsThePipe(void*) {
+    Reader.store(static_cast<pid_t>(syscall(SYS_gettid)));
+    char c = 0;
+    const ssize_t n = read(Pipe[0], &c, 1);
+    Tell(n == 1 ? 'R' : errno == EINTR ? 'I' : 'x');
+    return nullptr;
+}
+bool Reading(pid_t Thread) {
+    std::ifstream syscall("/proc/self/task/" + std::to_string(Thread) + "/syscall");
+    long number = -1;
+    return syscall >> number && number == SYS_read;
+}
+
+TEST(SignalHooks, ASystemCallIsRestartedWhereTheEarlierHandlerAskedSo) {
+    const struct {
+        const char* Name;
+        int Flags;
+        const char* Told;
+    } rows[] = {
+        {"SA_RESTART", SA_RESTART, "HER"},
+        {"without SA_RESTART", 0, "HEI"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            struct sigaction action {};
+            action.sa_handler = [](int) {
+                Tell('E');
+                Handled.store(true);
+            };
+            action.sa_flags = row.Flags;
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGUSR2, &action, nullptr);
+            Proc::InstallSignalHook([](int, const siginfo_t*, const void*, bool) { Tell('H'); }, Survived);
+            if (pipe(Pipe) != 0) _exit(3);
+            pthread_t reader;
+            pthread_create(&reader, nullptr, ReadsThePipe, nullptr);
+            while (Reader.load() == 0 || !Reading(Reader.load())) sched_yield();
+            pthread_kill(reader, SIGUSR2);
+            while (!Handled.load()) sched_yield();
+            if (write(Pipe[1], "x", 1) != 1) _exit(4);
+            pthread_join(reader, nullptr);
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
+    }
+}
+
+// The same fault at the same place is a new one once its thread ran for a while since the earlier
+// handler returned: told again and mended again, not taken for one that came again at once.
+timespec CpuTime() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now;
+}
+void RunFor(long Ns) {
+    const timespec start = CpuTime();
+    for (;;) {
+        const timespec now = CpuTime();
+        if ((now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) >= Ns) return;
+    }
+}
+
+TEST(SignalHooks, TheSameFaultAfterTheThreadRanOnIsANewOne) {
+    const TChildEnd end = InChild([] {
+        ProtectPages();
+        InstallEarlier(TEarlier::Mends);
+        Proc::InstallSignalHook(Hook, Survived);
+        for (int i = 0; i < 2; ++i) {
+            mprotect(Page, PageSize, PROT_READ);
+            Store(Page);
+            Tell('C');
+            // Longer than any "at once" (a few milliseconds of the thread's time).
+            RunFor(200L * 1000 * 1000);
+        }
+    });
+    EXPECT_EQ(end.Told, "HECSHEC");
+    EXPECT_FALSE(end.BySignal);
+    EXPECT_EQ(end.Number, 0);
+}
+
+// A fault whose earlier handler returned is survived once its thread is seen past it from another
+// thread: the thread waits in a system call, or ended, or another part of the program saw it go on.
+enum class TPast { Waits, Ended, SeenGoingOn };
+std::atomic<long> Faulted{0};
+void* FaultsThenWaits(void* How) {
+    Faulted.store(static_cast<long>(syscall(SYS_gettid)));
+    Store(Page);
+    Tell('C');
+    if (*static_cast<TPast*>(How) != TPast::Ended) {
+        char c;
+        while (read(Pipe[0], &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+    return nullptr;
+}
+
+TEST(SignalHooks, AReturnedFaultIsSurvivedOnceItsThreadIsSeenPastIt) {
+    const struct {
+        const char* Name;
+        TPast Past;
+    } rows[] = {{"waits in a system call", TPast::Waits},
+                {"ended", TPast::Ended},
+                {"seen going on", TPast::SeenGoingOn}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            ProtectPages();
+            InstallEarlier(TEarlier::Mends);
+            Proc::InstallSignalHook(Hook, Survived);
+            if (pipe(Pipe) != 0) _exit(3);
+            TPast past = row.Past;
+            pthread_t thread;
+            pthread_create(&thread, nullptr, FaultsThenWaits, &past);
+            while (Faulted.load() == 0 || !Proc::FaultReturned()) sched_yield();
+            // Not before the thread is past it: a returned fault is not survived by returning.
+            Tell(Proc::FaultReturned() ? 'r' : 'x');
+            if (row.Past == TPast::Ended) pthread_join(thread, nullptr);
+            if (row.Past == TPast::Waits)
+                while (!Reading(static_cast<pid_t>(Faulted.load()))) sched_yield();
+            if (row.Past == TPast::SeenGoingOn)
+                Tell(Proc::RanOnPastFault(Faulted.load()) ? 'g' : 'x');
+            else
+                Proc::SettleReturnedFaults();
+            // A thread joined may not yet be gone from the system: it is, soon after.
+            for (int i = 0; i < 1000000 && row.Past == TPast::Ended && Proc::FaultReturned(); ++i) {
+                sched_yield();
+                Proc::SettleReturnedFaults();
+            }
+            Tell(Proc::FaultReturned() ? 'x' : 'D');
+            if (write(Pipe[1], "x", 1) != 1) _exit(4);
+            if (row.Past != TPast::Ended) pthread_join(thread, nullptr);
+        });
+        const std::string told = row.Past == TPast::SeenGoingOn ? "HErSgD" : "HErSD";
+        // The faulting thread's C comes after the return, at any place before the end.
+        std::string withoutGoingOn = end.Told;
+        const std::size_t c = withoutGoingOn.find('C');
+        ASSERT_NE(c, std::string::npos) << end.Told;
+        withoutGoingOn.erase(c, 1);
+        EXPECT_EQ(withoutGoingOn, told);
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
     }
 }
 
