@@ -52,8 +52,9 @@ bool IsCopyName(const std::string& name) {
 }
 
 bool IsHexDigest(std::string_view text) {
-    return text.size() == 64 &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
 }
 
 // "file <0|1> <size> <time ns> <digest or ->"
@@ -120,7 +121,8 @@ bool WriteAll(int fd, std::string_view bytes) {
 
 // Whether the name in the folder still names the file behind fd.
 bool StillNamed(int folder, const std::string& name, int fd) {
-    struct stat named {}, held {};
+    struct stat named {
+    }, held{};
     return fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
            named.st_dev == held.st_dev && named.st_ino == held.st_ino;
 }
@@ -243,7 +245,8 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     const auto byteCount = Number<uint64_t>(*size);
     if (!projectText || !changedAt || !byteCount || !Proc::IsStartToken(*token)) return TCopyState::Damaged;
     // A project's file is named whole: a path that depends on the working folder names no file.
-    if (!projectText->empty() && !std::filesystem::path(*projectText).is_absolute()) return TCopyState::Damaged;
+    if (!projectText->empty() && !std::filesystem::path(*projectText).is_absolute())
+        return TCopyState::Damaged;
     const std::string_view projectBytes = bytes.substr(at);
     if (projectBytes.size() != *byteCount || Win::Sha256Hex(projectBytes) != *digest)
         return TCopyState::Damaged;
@@ -273,7 +276,8 @@ THandle OpenFolder(const std::filesystem::path& recoveryFolder, bool create, std
     THandle folder(open(recoveryFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!folder) {
         const int error = errno;
-        reason = error == ELOOP || error == ENOTDIR ? "not a folder (a link or a file in its place)" : ErrnoText(error);
+        reason = error == ELOOP || error == ENOTDIR ? "not a folder (a link or a file in its place)"
+                                                    : ErrnoText(error);
         return {};
     }
     struct stat info {};
@@ -307,7 +311,8 @@ bool WriteCopy(const std::filesystem::path& recoveryFolder, const TRecoveryCopy&
     // the copy before: the copy is whole or the one before, and locked from the moment it has its
     // name.
     const std::string writing = "." + copy.Token + ".writing";
-    THandle fd(openat(folder.Fd(), writing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    THandle fd(
+        openat(folder.Fd(), writing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd) {
         reason = ErrnoText(errno);
         return false;
@@ -362,7 +367,8 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
         if (!lock) continue;
         std::string bytes;
         TRecoveryCopy copy;
-        const TCopyState state = ReadAll(lock.Fd(), bytes) ? DecodeCopy(bytes, copy, projectLoads) : TCopyState::Damaged;
+        const TCopyState state =
+            ReadAll(lock.Fd(), bytes) ? DecodeCopy(bytes, copy, projectLoads) : TCopyState::Damaged;
         const bool otherHost = !copy.Host.empty() && copy.Host != host;
         const bool ours = copy.Installation == installation;
         std::error_code error;
@@ -406,7 +412,8 @@ bool RemoveFound(const std::filesystem::path& recoveryFolder, TFoundCopy& found)
     const THandle folder = OpenFolder(recoveryFolder, false, reason);
     if (!folder || !found.Lock) return false;
     const std::string name = found.File.filename().string();
-    const bool removed = StillNamed(folder.Fd(), name, found.Lock.Fd()) && unlinkat(folder.Fd(), name.c_str(), 0) == 0;
+    const bool removed =
+        StillNamed(folder.Fd(), name, found.Lock.Fd()) && unlinkat(folder.Fd(), name.c_str(), 0) == 0;
     found.Lock = THandle();
     return removed;
 }

@@ -128,8 +128,8 @@ bool RemoveCopy(const std::filesystem::path& recoveryFolder, std::string_view to
 struct TFoundCopy {
     std::filesystem::path File;
     TRecoveryCopy Copy;
-    TFileState FileNow;        // the project's file as it is now (not there for a project never saved)
-    bool FileChanged = false;  // the file no longer holds what the changes were made from
+    TFileState FileNow;             // the project's file as it is now (not there for a project never saved)
+    bool FileChanged = false;       // the file no longer holds what the changes were made from
     bool OtherInstallation = false; // written by an installation that is no longer there
     THandle Lock;
 };

@@ -72,7 +72,8 @@ void TformQuelvoDuebelMain::CreateRecoveryCopy() {
     FRecoveryPending->setObjectName(QStringLiteral("RecoveryCopyPending"));
     FRecoveryPending->setSingleShot(true);
     FRecoveryPending->setInterval(0);
-    connect(FRecoveryPending, &QTimer::timeout, this, [this] { Guarded([this] { RecoveryCopyFollowsState(); }); });
+    connect(FRecoveryPending, &QTimer::timeout, this,
+            [this] { Guarded([this] { RecoveryCopyFollowsState(); }); });
     FRecoveryWriter = std::make_unique<QThreadPool>();
     FRecoveryWriter->setMaxThreadCount(1); // one after the other, in the order handed over
     // The one place the copy follows the project's changed state.
@@ -175,17 +176,18 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
         for (size_t i = 0; i < found.SetAside.size() && i < kSetAsideNamed; ++i)
             names << QString::fromStdString(found.SetAside[i].File.filename().string());
         if (found.SetAside.size() > kSetAsideNamed) names << QStringLiteral("…");
-        LocalizedMessageDlg(Formatted(Text(TextId::RecoveryCopySetAside),
-                                      {QString::fromStdString(FRecoveryFolder), names.join(QStringLiteral(", "))}),
-                            mtWarning, {mbOK}, 0);
+        LocalizedMessageDlg(
+            Formatted(Text(TextId::RecoveryCopySetAside),
+                      {QString::fromStdString(FRecoveryFolder), names.join(QStringLiteral(", "))}),
+            mtWarning, {mbOK}, 0);
     }
     for (Recovery::TFoundCopy& offered : found.Offered) {
         const QString when = QDateTime::fromSecsSinceEpoch(offered.Copy.ChangedAt)
                                  .toString(ShortDateDisplayFormat() + QStringLiteral(" hh:mm"));
-        QString question =
-            offered.Copy.ProjectPath.empty()
-                ? Formatted(Text(TextId::RecoveryOfferNew), {when})
-                : Formatted(Text(TextId::RecoveryOffer), {QString::fromStdString(offered.Copy.ProjectPath), when});
+        QString question = offered.Copy.ProjectPath.empty()
+                               ? Formatted(Text(TextId::RecoveryOfferNew), {when})
+                               : Formatted(Text(TextId::RecoveryOffer),
+                                           {QString::fromStdString(offered.Copy.ProjectPath), when});
         if (offered.FileChanged) question += QLatin1Char(' ') + Text(TextId::RecoveryFileChanged);
         // Only the button No discards: Escape and the window's X leave the copy for the next start.
         const int answer = LocalizedQuestionDlg(question, mtConfirmation, {mbYes, mbNo}, mbYes);

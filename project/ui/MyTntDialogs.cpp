@@ -321,7 +321,8 @@ int LocalizedMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons 
     return LocalizedMessageDlgPosHelp(Msg, DlgType, Buttons, HelpCtx, -1, -1, QString());
 }
 
-int LocalizedQuestionDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn Default) {
+int LocalizedQuestionDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                         TMsgDlgBtn Default) {
     const std::unique_ptr<TTntMessageForm> form = CreateLocalizedMessageDialog(Msg, DlgType, Buttons);
     form->EscapeClosesUnanswered();
     form->SetDefaultButton(Default);

@@ -23,8 +23,9 @@ std::string Token(char digit) {
 
 TRecoveryCopy Copy(const std::string& token, const std::string& installation, int64_t changedAt,
                    const std::string& project = "/home/e/plate.rzq") {
-    TRecoveryCopy copy{installation, token, project, changedAt, std::string("project\0bytes\n\xff", 15),
-                       Recovery::ThisHost(), {}};
+    TRecoveryCopy copy{
+        installation,         token, project, changedAt, std::string("project\0bytes\n\xff", 15),
+        Recovery::ThisHost(), {}};
     return copy;
 }
 
@@ -66,7 +67,13 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
          Copy(Token('3'), "/opt/a\\b\nc", -5, "/home/e/two\nlines\\n.rzq")},
         {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, "", "", {}}},
         {"another host, the file's state noted",
-         {"/x", Token('5'), "/p.rzq", 42, "abc", "host-2", {true, 3, 1700000000123456789, std::string(64, 'e')}}},
+         {"/x",
+          Token('5'),
+          "/p.rzq",
+          42,
+          "abc",
+          "host-2",
+          {true, 3, 1700000000123456789, std::string(64, 'e')}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -201,7 +208,10 @@ TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
         {"damaged", 'd', damaged, {}, false},
         {"of a later format", 'b', later, {}, false},
         {"not a copy", 'f', "not a copy", {}, false},
-        {"naming another start than its name", 'e', Recovery::EncodeCopy(Copy(Token('9'), here, 1)), {},
+        {"naming another start than its name",
+         'e',
+         Recovery::EncodeCopy(Copy(Token('9'), here, 1)),
+         {},
          false},
     };
     std::set<std::string> running;
@@ -330,7 +340,8 @@ TEST(RecoveryCopy, TheFolderIsARealPrivateFolder) {
                  !std::filesystem::exists(documents / (Token('3') + ".recovery")));
     EXPECT_TRUE(std::filesystem::exists(documents / (Token('3') + ".recovery")));
     // A copy that is a link is not read either.
-    std::filesystem::create_symlink(documents / (Token('3') + ".recovery"), folder / (Token('5') + ".recovery"));
+    std::filesystem::create_symlink(documents / (Token('3') + ".recovery"),
+                                    folder / (Token('5') + ".recovery"));
     EXPECT_TRUE(Recovery::FindCopies(folder, here, kAllEnded).Offered.size() == 1u);
     EXPECT_TRUE(std::filesystem::is_symlink(folder / (Token('5') + ".recovery")));
 }
