@@ -131,6 +131,7 @@ TParameters::~TParameters() {
 void TParameters::SetModified(bool value) {
     FModified = value;
     if (value) SelectedCaseOk = false;
+    if (OnModifiedState) OnModifiedState();
     if (value && OnChange) OnChange(nullptr);
 }
 
@@ -170,6 +171,7 @@ void TParameters::NewProject() {
 
     SetDesignLoads(false);
     FileName.clear();
+    if (OnModifiedState) OnModifiedState();
 }
 
 bool TParameters::NewProjectCommand() {
@@ -232,6 +234,7 @@ bool TParameters::SaveProject(const std::string& fileName) {
     if (!ProjectList->SaveToFile(fileName, true, "", false, DefaultFileFormatVersion)) return false;
     FileName = fileName;
     FModified = false;
+    if (OnModifiedState) OnModifiedState();
     return true;
 }
 

@@ -119,6 +119,10 @@ public:
 
     // Raised with sender nullptr when the modified flag is set to true.
     TNotify OnChange;
+    // Told whenever the modified flag is set, true or false (by SetModified, before OnChange, and
+    // by NewProject, a read project and a save, which clear it): what follows the project's
+    // unsaved changes reads Modified() here.
+    std::function<void()> OnModifiedState;
     // Raised with sender nullptr by NewProjectCommand.
     TNotify OnNewProject;
     // Told once when the settings file exists but cannot be read (the store's text); the

@@ -234,9 +234,11 @@
     X(OpenGLTryAgainQuestion, 80103)                         /* Try the drawing with OpenGL aga... */        \
     X(DrawingCannotBeShown, 80104)                           /* The drawing cannot be shown: th... */        \
     X(RecoveryOffer, 80110)                                  /* An earlier start of the program... */        \
-    X(RecoveryNewProject, 80111)                             /* a new project, never saved */                \
+    X(RecoveryOfferNew, 80111)                               /* An earlier start of the program... */        \
     X(RecoveryNotWritten, 80112)                             /* No recovery copy of the change... */         \
-    X(RecoveryCopySetAside, 80113)                           /* The recovery copy %s cannot be... */         \
+    X(RecoveryCopySetAside, 80113)                           /* Recovery copies of this program... */        \
+    X(RecoveryFileChanged, 80114)                            /* The file was changed after thes... */        \
+    X(SaveOverChangedFile, 80115)                            /* The file %s was changed by anot... */        \
     X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
     X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \

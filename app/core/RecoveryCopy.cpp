@@ -1,16 +1,20 @@
 #include "app/core/RecoveryCopy.h"
 
 #include "platform/process/StartLiveness.h"
-#include "platform/win/FileSave.h"
 #include "platform/win/FileSizeLimit.h"
 #include "platform/win/LineText.h"
 #include "platform/win/Sha256.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <exception>
-#include <span>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace Recovery {
 namespace {
@@ -47,7 +51,131 @@ bool IsCopyName(const std::string& name) {
            Proc::IsStartToken(std::string_view(name).substr(0, 32));
 }
 
+bool IsHexDigest(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+// "file <0|1> <size> <time ns> <digest or ->"
+std::string FileLine(const TFileState& state) {
+    return std::string(state.Exists ? "1" : "0") + ' ' + std::to_string(state.Size) + ' ' +
+           std::to_string(state.ModifiedNs) + ' ' + (state.Digest.empty() ? std::string("-") : state.Digest);
+}
+
+std::optional<TFileState> ReadFileLine(std::string_view text) {
+    std::vector<std::string_view> parts;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t space = std::min(text.find(' ', at), text.size());
+        parts.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    if (parts.size() != 4 || (parts[0] != "0" && parts[0] != "1")) return std::nullopt;
+    TFileState state;
+    state.Exists = parts[0] == "1";
+    const auto size = Number<uint64_t>(parts[1]);
+    const auto time = Number<int64_t>(parts[2]);
+    if (!size || !time) return std::nullopt;
+    state.Size = *size;
+    state.ModifiedNs = *time;
+    if (parts[3] != "-") {
+        if (!IsHexDigest(parts[3])) return std::nullopt;
+        state.Digest = std::string(parts[3]);
+    }
+    if (state.Exists == state.Digest.empty()) return std::nullopt;
+    return state;
+}
+
+std::string ErrnoText(int error) {
+    return std::generic_category().message(error);
+}
+
+// Reads the whole file behind fd (a regular file of at most the store's limit).
+bool ReadAll(int fd, std::string& bytes) {
+    bytes.clear();
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > Win::MaxReadFileSize)
+        return false;
+    bytes.resize(size_t(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        done += size_t(got);
+    }
+    char more = 0;
+    return pread(fd, &more, 1, off_t(done)) == 0;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += size_t(put);
+    }
+    return true;
+}
+
+// Whether the name in the folder still names the file behind fd.
+bool StillNamed(int folder, const std::string& name, int fd) {
+    struct stat named {
+    }, held{};
+    return fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && fstat(fd, &held) == 0 &&
+           named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+}
+
+// Opens a copy of the folder by name and locks it, when no other start holds it and it is a
+// regular file of this user still under that name.
+THandle LockedCopy(int folder, const std::string& name) {
+    THandle fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!fd) return {};
+    struct stat info {};
+    if (fstat(fd.Fd(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) return {};
+    int locked;
+    do locked = flock(fd.Fd(), LOCK_EX | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    if (locked != 0 || !StillNamed(folder, name, fd.Fd())) return {};
+    return fd;
+}
+
 } // namespace
+
+THandle& THandle::operator=(THandle&& other) noexcept {
+    if (this != &other) {
+        if (FFd >= 0) close(FFd);
+        FFd = other.Release();
+    }
+    return *this;
+}
+
+THandle::~THandle() {
+    if (FFd >= 0) close(FFd);
+}
+
+TFileState StateOfFile(const std::filesystem::path& path) {
+    TFileState state;
+    std::string bytes;
+    struct stat info {};
+    if (path.empty() || stat(path.c_str(), &info) != 0 || !Win::ReadWholeFile(path, bytes)) return state;
+    state.Exists = true;
+    state.Size = bytes.size();
+    state.ModifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.Digest = Win::Sha256Hex(bytes);
+    return state;
+}
+
+bool SameFile(const TFileState& noted, const TFileState& now) {
+    return noted.Exists == now.Exists && noted.Digest == now.Digest;
+}
+
+std::string ThisHost() {
+    char name[256] = {};
+    if (gethostname(name, sizeof(name) - 1) != 0) return {};
+    return name;
+}
 
 std::filesystem::path RecoveryFolder(const std::filesystem::path& programConfigFolder) {
     return programConfigFolder / "recovery";
@@ -63,14 +191,16 @@ std::filesystem::path CopyPath(const std::filesystem::path& recoveryFolder, std:
 
 std::string EncodeCopy(const TRecoveryCopy& copy) {
     std::string out;
-    out.reserve(copy.ProjectBytes.size() + 512);
+    out.reserve(copy.ProjectBytes.size() + 768);
     out += kMagic;
     out += '\n';
     out += "version " + std::to_string(CopyFormatVersion) + '\n';
     out += "installation " + Win::EscapedLine(copy.Installation) + '\n';
+    out += "host " + Win::EscapedLine(copy.Host) + '\n';
     out += "token " + copy.Token + '\n';
     out += "project " + Win::EscapedLine(copy.ProjectPath) + '\n';
     out += "changed " + std::to_string(copy.ChangedAt) + '\n';
+    out += "file " + FileLine(copy.Base) + '\n';
     out += "size " + std::to_string(copy.ProjectBytes.size()) + '\n';
     out += "digest " + Win::Sha256Hex(copy.ProjectBytes) + '\n';
     out += '\n';
@@ -83,100 +213,234 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     copy = TRecoveryCopy();
     size_t at = 0;
     if (NextLine(bytes, at) != std::optional<std::string_view>(kMagic)) return TCopyState::Foreign;
-    const auto version = Field(NextLine(bytes, at), "version");
-    if (!version) return TCopyState::Damaged;
-    if (Number<int32_t>(*version) != std::optional<int32_t>(CopyFormatVersion)) return TCopyState::Foreign;
+    const auto versionLine = Field(NextLine(bytes, at), "version");
+    if (!versionLine) return TCopyState::Damaged;
+    const auto version = Number<int32_t>(*versionLine);
+    if (!version || *version < 1 || *version > CopyFormatVersion) return TCopyState::Foreign;
     const auto installation = Field(NextLine(bytes, at), "installation");
+    const auto installationText = installation ? Win::UnescapedLine(*installation) : std::nullopt;
+    if (!installationText) return TCopyState::Damaged;
+    copy.Installation = *installationText;
+    if (*version >= 2) {
+        const auto host = Field(NextLine(bytes, at), "host");
+        const auto hostText = host ? Win::UnescapedLine(*host) : std::nullopt;
+        if (!hostText) return TCopyState::Damaged;
+        copy.Host = *hostText;
+    }
     const auto token = Field(NextLine(bytes, at), "token");
     const auto project = Field(NextLine(bytes, at), "project");
     const auto changed = Field(NextLine(bytes, at), "changed");
+    std::optional<TFileState> base = TFileState();
+    if (*version >= 2) {
+        const auto file = Field(NextLine(bytes, at), "file");
+        base = file ? ReadFileLine(*file) : std::nullopt;
+    }
     const auto size = Field(NextLine(bytes, at), "size");
     const auto digest = Field(NextLine(bytes, at), "digest");
     const auto blank = NextLine(bytes, at);
-    if (!installation || !token || !project || !changed || !size || !digest || !blank || !blank->empty())
+    if (!token || !project || !changed || !base || !size || !digest || !blank || !blank->empty())
         return TCopyState::Damaged;
-    const auto installationText = Win::UnescapedLine(*installation);
     const auto projectText = Win::UnescapedLine(*project);
     const auto changedAt = Number<int64_t>(*changed);
     const auto byteCount = Number<uint64_t>(*size);
-    if (!installationText || !projectText || !changedAt || !byteCount || !Proc::IsStartToken(*token))
+    if (!projectText || !changedAt || !byteCount || !Proc::IsStartToken(*token)) return TCopyState::Damaged;
+    // A project's file is named whole: a path that depends on the working folder names no file.
+    if (!projectText->empty() && !std::filesystem::path(*projectText).is_absolute())
         return TCopyState::Damaged;
     const std::string_view projectBytes = bytes.substr(at);
     if (projectBytes.size() != *byteCount || Win::Sha256Hex(projectBytes) != *digest)
         return TCopyState::Damaged;
-    if (projectLoads && !projectLoads(projectBytes)) return TCopyState::Damaged;
-    copy.Installation = *installationText;
     copy.Token = std::string(*token);
     copy.ProjectPath = *projectText;
     copy.ChangedAt = *changedAt;
+    copy.Base = *base;
+    if (projectLoads && !projectLoads(projectBytes)) return TCopyState::Unreadable;
     copy.ProjectBytes = std::string(projectBytes);
     return TCopyState::Valid;
 }
 
-bool WriteCopy(const std::filesystem::path& recoveryFolder, const TRecoveryCopy& copy, std::string& reason) {
+THandle OpenFolder(const std::filesystem::path& recoveryFolder, bool create, std::string& reason) {
+    reason.clear();
+    if (recoveryFolder.empty()) {
+        reason = "no folder";
+        return {};
+    }
+    if (create) {
+        std::error_code error;
+        std::filesystem::create_directories(recoveryFolder.parent_path(), error);
+        if (mkdir(recoveryFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+            reason = ErrnoText(errno);
+            return {};
+        }
+    }
+    THandle folder(open(recoveryFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder) {
+        const int error = errno;
+        reason = error == ELOOP || error == ENOTDIR ? "not a folder (a link or a file in its place)"
+                                                    : ErrnoText(error);
+        return {};
+    }
+    struct stat info {};
+    if (fstat(folder.Fd(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        reason = "not a folder";
+        return {};
+    }
+    if (info.st_uid != getuid()) {
+        reason = "the folder belongs to another user";
+        return {};
+    }
+    if ((info.st_mode & 07777) != 0700 && fchmod(folder.Fd(), 0700) != 0) {
+        reason = ErrnoText(errno);
+        return {};
+    }
+    return folder;
+}
+
+bool WriteCopy(const std::filesystem::path& recoveryFolder, const TRecoveryCopy& copy, std::string& reason,
+               THandle* locked) {
     reason.clear();
     const std::string bytes = EncodeCopy(copy);
     if (bytes.size() > Win::MaxReadFileSize) {
         reason = "the copy would be larger than " + std::to_string(Win::MaxReadFileSize) + " bytes";
         return false;
     }
-    std::error_code error;
-    std::filesystem::create_directories(recoveryFolder, error);
-    if (error) {
-        reason = error.message();
+    const THandle folder = OpenFolder(recoveryFolder, true, reason);
+    if (!folder) return false;
+    const std::string name = copy.Token + CopyExtension;
+    // Written under a name no search looks at, locked before its bytes go in, then renamed over
+    // the copy before: the copy is whole or the one before, and locked from the moment it has its
+    // name.
+    const std::string writing = "." + copy.Token + ".writing";
+    THandle fd(
+        openat(folder.Fd(), writing.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd) {
+        reason = ErrnoText(errno);
         return false;
     }
-    try {
-        Win::WriteFileSafely(
-            CopyPath(recoveryFolder, copy.Token).string(),
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
-    } catch (const std::exception& e) {
-        reason = e.what();
+    const auto fail = [&](int error) {
+        reason = ErrnoText(error);
+        unlinkat(folder.Fd(), writing.c_str(), 0);
         return false;
-    }
+    };
+    if (fchmod(fd.Fd(), 0600) != 0) return fail(errno);
+    if (flock(fd.Fd(), LOCK_EX | LOCK_NB) != 0) return fail(errno);
+    if (!WriteAll(fd.Fd(), bytes)) return fail(errno ? errno : ENOSPC);
+    if (renameat(folder.Fd(), writing.c_str(), folder.Fd(), name.c_str()) != 0) return fail(errno);
+    if (locked) *locked = std::move(fd);
     return true;
 }
 
 bool RemoveCopy(const std::filesystem::path& recoveryFolder, std::string_view token) {
-    std::error_code error;
-    std::filesystem::remove(CopyPath(recoveryFolder, token), error);
-    return !error;
+    std::string reason;
+    const THandle folder = OpenFolder(recoveryFolder, false, reason);
+    if (!folder) return true;
+    const std::string name = std::string(token) + CopyExtension;
+    return unlinkat(folder.Fd(), name.c_str(), 0) == 0 || errno == ENOENT;
 }
 
 TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::string& installation,
                         const std::function<bool(std::string_view token)>& ended,
-                        const std::function<bool(std::string_view)>& projectLoads) {
+                        const std::function<bool(std::string_view)>& projectLoads, const std::string& host) {
     TCopiesFound found;
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(recoveryFolder, error), end; !error && it != end;
-         it.increment(error))
-        if (IsCopyName(it->path().filename().string())) files.push_back(it->path());
-    std::sort(files.begin(), files.end());
-    for (const std::filesystem::path& file : files) {
-        const std::string token = file.filename().string().substr(0, 32);
+    std::string reason;
+    const THandle folder = OpenFolder(recoveryFolder, false, reason);
+    if (!folder) return found;
+    std::vector<std::string> names;
+    {
+        const int listed = dup(folder.Fd());
+        DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
+        if (dir == nullptr) {
+            if (listed >= 0) close(listed);
+            return found;
+        }
+        while (const dirent* entry = readdir(dir))
+            if (IsCopyName(entry->d_name)) names.emplace_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const std::string token = name.substr(0, 32);
         // A running start's copy is that start's: not read, whatever it holds.
         if (!ended(token)) continue;
+        // Held by another start (its own, or one it offers): not read either.
+        THandle lock = LockedCopy(folder.Fd(), name);
+        if (!lock) continue;
         std::string bytes;
         TRecoveryCopy copy;
-        const bool read = Win::ReadWholeFile(file, bytes);
-        const TCopyState state = read ? DecodeCopy(bytes, copy, projectLoads) : TCopyState::Damaged;
+        const TCopyState state =
+            ReadAll(lock.Fd(), bytes) ? DecodeCopy(bytes, copy, projectLoads) : TCopyState::Damaged;
+        const bool otherHost = !copy.Host.empty() && copy.Host != host;
+        const bool ours = copy.Installation == installation;
+        std::error_code error;
+        const bool gone = !ours && !copy.Installation.empty() &&
+                          std::filesystem::path(copy.Installation).is_absolute() &&
+                          !std::filesystem::exists(copy.Installation, error) && !error;
+        if (otherHost || (!ours && !gone)) continue; // another's: not this start's to judge
         if (state == TCopyState::Valid && copy.Token == token) {
-            if (copy.Installation == installation) found.Offered.push_back({file, std::move(copy)});
+            TFoundCopy offered;
+            offered.File = recoveryFolder / name;
+            if (!copy.ProjectPath.empty()) offered.FileNow = StateOfFile(copy.ProjectPath);
+            // Its project's file already holds its bytes: nothing to restore.
+            if (offered.FileNow.Exists && offered.FileNow.Digest == Win::Sha256Hex(copy.ProjectBytes)) {
+                if (ours && unlinkat(folder.Fd(), name.c_str(), 0) == 0) ++found.StaleRemoved;
+                continue;
+            }
+            offered.FileChanged = copy.Base.Exists && !SameFile(copy.Base, offered.FileNow);
+            offered.OtherInstallation = !ours;
+            offered.Copy = std::move(copy);
+            offered.Lock = std::move(lock);
+            found.Offered.push_back(std::move(offered));
             continue;
         }
-        TSetAsideCopy aside{file, {}};
-        std::filesystem::path target = file;
-        target += SetAsideExtension;
-        std::error_code renameError;
-        std::filesystem::rename(file, target, renameError);
-        if (!renameError) aside.NewName = target;
+        // Only this installation's own copies that do not read are set aside; a copy whose
+        // project this build cannot read, or of a later format, is left for the one that can.
+        if (!ours || state == TCopyState::Foreign || state == TCopyState::Unreadable) continue;
+        TSetAsideCopy aside{recoveryFolder / name, {}};
+        const std::string target = name + SetAsideExtension;
+        if (renameat(folder.Fd(), name.c_str(), folder.Fd(), target.c_str()) == 0)
+            aside.NewName = recoveryFolder / target;
         found.SetAside.push_back(std::move(aside));
     }
     std::stable_sort(
         found.Offered.begin(), found.Offered.end(),
         [](const TFoundCopy& a, const TFoundCopy& b) { return a.Copy.ChangedAt > b.Copy.ChangedAt; });
     return found;
+}
+
+bool RemoveFound(const std::filesystem::path& recoveryFolder, TFoundCopy& found) {
+    std::string reason;
+    const THandle folder = OpenFolder(recoveryFolder, false, reason);
+    if (!folder || !found.Lock) return false;
+    const std::string name = found.File.filename().string();
+    const bool removed =
+        StillNamed(folder.Fd(), name, found.Lock.Fd()) && unlinkat(folder.Fd(), name.c_str(), 0) == 0;
+    found.Lock = THandle();
+    return removed;
+}
+
+TOwnCopy::TOwnCopy(std::filesystem::path folder, std::string token)
+    : FFolder(std::move(folder)), FToken(std::move(token)) {}
+
+bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason) {
+    copy.Token = FToken;
+    THandle written;
+    if (!WriteCopy(FFolder, copy, reason, &written)) return false;
+    // The copy before was replaced by the rename; its descriptor is let go only now.
+    FOwn = std::move(written);
+    for (TFoundCopy& taken : FTaken) RemoveFound(FFolder, taken);
+    FTaken.clear();
+    return true;
+}
+
+void TOwnCopy::Remove() {
+    if (!FToken.empty() && (FOwn || !FTaken.empty())) RemoveCopy(FFolder, FToken);
+    FOwn = THandle();
+    for (TFoundCopy& taken : FTaken) RemoveFound(FFolder, taken);
+    FTaken.clear();
+}
+
+void TOwnCopy::TakeOver(TFoundCopy found) {
+    FTaken.push_back(std::move(found));
 }
 
 } // namespace Recovery

@@ -5,11 +5,17 @@
 //
 // One copy per start, "<config>/recovery/<token>.recovery", named after the start's token
 // (platform/process/StartLiveness.h, in "<config>/starts"): never beside or over the engineer's
-// file. The copy is a short text header (its format version, the installation that wrote it, the
-// start's token, the project's path or none for a project never saved, the time of the last
-// change, the size and digest of the project's bytes) and then the project's bytes as the store
-// writes a project file. It is written with the atomic save and obeys the store's size limit.
-// Qt-free.
+// file. The copy is a short text header (its format version, the installation and the host that
+// wrote it, the start's token, the project's absolute path or none for a project never saved,
+// the time of the last change, the state of the project's file the changes were made from, the
+// size and digest of the project's bytes) and then the project's bytes as the store writes a
+// project file. It obeys the store's size limit.
+//
+// The folder is a real folder of the user (no link followed), 0700; a copy is 0600. A start
+// holds a lock on its own copy as long as it runs, and another start holds one on a copy while
+// it offers it: a locked copy is never offered, so one start at a time offers a copy, and a start
+// whose start file was removed still keeps its copy for itself. Copies are written whole under
+// another name and then renamed over the one before. Qt-free.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,20 +27,43 @@
 
 namespace Recovery {
 
-// The format version the header names; a copy of another version is not this program's to open.
-inline constexpr int32_t CopyFormatVersion = 1;
+// The format version this build writes; it reads this one and the ones before. A copy of a
+// later version is another installation's: never opened, renamed or removed.
+inline constexpr int32_t CopyFormatVersion = 2;
 // The copy's file name: the token and this extension.
 inline constexpr const char* CopyExtension = ".recovery";
-// The name a copy that cannot be read is set aside under: its name and this extension.
+// The name a damaged copy of this installation is set aside under: its name and this extension.
 inline constexpr const char* SetAsideExtension = ".damaged";
+
+// A file's state: whether it is there, its size, time of last change and the digest of its bytes.
+struct TFileState {
+    bool Exists = false;
+    uint64_t Size = 0;
+    int64_t ModifiedNs = 0; // nanoseconds since 1970 (UTC)
+    std::string Digest;     // SHA-256 of its bytes (hex); empty when it is not there
+    bool operator==(const TFileState&) const = default;
+};
+// The state of the file at path as it is now (links followed: it is the engineer's file); a file
+// that cannot be read counts as not there.
+TFileState StateOfFile(const std::filesystem::path& path);
+// Whether the file still holds what it held in the state noted (the bytes decide: a file written
+// again with the same bytes is the same file).
+bool SameFile(const TFileState& noted, const TFileState& now);
 
 struct TRecoveryCopy {
     std::string Installation; // the program's folder of the start that wrote it
     std::string Token;        // that start's token
-    std::string ProjectPath;  // the project's file (UTF-8); empty for a project never saved
+    std::string ProjectPath;  // the project's file (UTF-8, absolute); empty for a project never saved
     int64_t ChangedAt = 0;    // the last change, seconds since 1970 (UTC)
     std::string ProjectBytes; // the project as the store writes it
+    std::string Host;         // the host the start ran on (empty in copies of version 1)
+    // The project's file as the changes found it (opened or last saved); not noted (Exists false,
+    // no digest) for a project never saved and in copies of version 1.
+    TFileState Base;
 };
+
+// This machine's host name.
+std::string ThisHost();
 
 // The folders in the program's configuration folder ("<user config>/.quelvo/Helmquad").
 std::filesystem::path RecoveryFolder(const std::filesystem::path& programConfigFolder);
@@ -47,41 +76,111 @@ std::string EncodeCopy(const TRecoveryCopy& copy);
 
 enum class TCopyState {
     Valid,
-    Damaged, // this program's copy, but its header or its project's bytes do not read
-    Foreign, // not a copy this program writes (another format, another version)
+    Damaged,    // a copy of this format whose header or project's bytes do not read (cut, changed)
+    Foreign,    // not a copy of a format this build reads (another file, a later version)
+    Unreadable, // whole, but its project's bytes do not read as a project this build can open
 };
 // Reads a copy's bytes. ProjectLoads, when given, tells whether the project's bytes read as a
-// project; a copy whose bytes do not is Damaged.
+// project; a whole copy whose bytes do not is Unreadable. Whatever the state, the installation
+// and the host are filled in when their lines read; the project's bytes only for a valid copy.
+// A project path that is not absolute makes the copy Damaged.
 TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
                       const std::function<bool(std::string_view)>& projectLoads = {});
 
-// Writes the copy as CopyPath(recoveryFolder, copy.Token) with the atomic save, the folder made
-// first. False, with the reason, when it cannot be written (a read-only or full folder, a file
-// where the folder should be) or when it would be larger than the store reads.
-bool WriteCopy(const std::filesystem::path& recoveryFolder, const TRecoveryCopy& copy, std::string& reason);
+// An open descriptor, closed with its owner; a lock taken through it lasts as long.
+class THandle {
+public:
+    THandle() = default;
+    explicit THandle(int fd) : FFd(fd) {}
+    THandle(THandle&& other) noexcept : FFd(other.Release()) {}
+    THandle& operator=(THandle&& other) noexcept;
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    ~THandle();
+    int Fd() const { return FFd; }
+    explicit operator bool() const { return FFd >= 0; }
+    int Release() {
+        const int fd = FFd;
+        FFd = -1;
+        return fd;
+    }
+
+private:
+    int FFd = -1;
+};
+
+// Opens the recovery folder: a real folder (not a link) of this user, made when missing (its
+// parents too) and Create; its mode made 0700 when it is laxer. An empty handle, with the reason,
+// for anything else (a link, another's folder, a file in its place).
+THandle OpenFolder(const std::filesystem::path& recoveryFolder, bool create, std::string& reason);
+
+// Writes the copy as CopyPath(recoveryFolder, copy.Token) (0600, written whole under another name
+// first), the folder made first. False, with the reason, when it cannot be written (a read-only
+// or full folder, a file or a link where the folder should be) or when it would be larger than
+// the store reads. Locked: the written copy's descriptor, locked, is handed over (it stays locked
+// while the handle lives).
+bool WriteCopy(const std::filesystem::path& recoveryFolder, const TRecoveryCopy& copy, std::string& reason,
+               THandle* locked = nullptr);
 // Removes the copy of that token; true when none is left.
 bool RemoveCopy(const std::filesystem::path& recoveryFolder, std::string_view token);
 
-// A copy found at the start.
+// A copy found at the start, locked by this start while the handle lives.
 struct TFoundCopy {
     std::filesystem::path File;
     TRecoveryCopy Copy;
+    TFileState FileNow;             // the project's file as it is now (not there for a project never saved)
+    bool FileChanged = false;       // the file no longer holds what the changes were made from
+    bool OtherInstallation = false; // written by an installation that is no longer there
+    THandle Lock;
 };
 struct TSetAsideCopy {
     std::filesystem::path File;    // the name it had
     std::filesystem::path NewName; // the name it has now (empty when it could not be renamed)
 };
 struct TCopiesFound {
-    std::vector<TFoundCopy> Offered;     // ended starts of this installation, newest change first
-    std::vector<TSetAsideCopy> SetAside; // damaged or foreign copies, renamed to *.damaged
+    std::vector<TFoundCopy> Offered;     // ended starts' copies, newest change first
+    std::vector<TSetAsideCopy> SetAside; // damaged copies of this installation, renamed to *.damaged
+    int StaleRemoved = 0;                // copies whose file holds their bytes already: removed
 };
 
-// The copies to offer: those in the recovery folder whose start has ended (Ended tells it from
-// the token) and that this installation wrote; a damaged or foreign copy (in a name of the copy
-// form) is set aside and named; a running start's copy and another installation's are left as
-// they are.
+// The copies to offer: those in the recovery folder that no start holds (Ended tells it from the
+// token; a copy another start has locked, running or offering it, is not read), written on this
+// host, by this installation or by one that is no longer there. A damaged copy of this
+// installation is set aside; a stale one (its project's file holds its bytes) is removed. Left as
+// they are: another host's copies, another installation's, copies of a later format, copies whose
+// project this build cannot read, and whatever does not read as a copy. Nothing is followed or
+// touched outside the folder; the folder itself must be a real one of the user.
 TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::string& installation,
                         const std::function<bool(std::string_view token)>& ended,
-                        const std::function<bool(std::string_view)>& projectLoads = {});
+                        const std::function<bool(std::string_view)>& projectLoads = {},
+                        const std::string& host = ThisHost());
+// Removes a found copy (No was the answer), while it is still locked; true when it went.
+bool RemoveFound(const std::filesystem::path& recoveryFolder, TFoundCopy& found);
+
+// This start's copy: written at each change, held locked as long as the start runs, removed when
+// the changes are saved or given up. Copies of ended starts whose changes this start took over
+// stay (locked) until this start's own copy is written, and go with it.
+class TOwnCopy {
+public:
+    TOwnCopy() = default;
+    TOwnCopy(std::filesystem::path folder, std::string token);
+    const std::string& Token() const { return FToken; }
+    // Writes the copy (its token is set to this start's). False, with the reason, when it could not
+    // be: the copy before stays, and so do the copies taken over.
+    bool Write(TRecoveryCopy copy, std::string& reason);
+    // The written copy's descriptor (for a flush off the window's thread); -1 before a write.
+    int WrittenFd() const { return FOwn.Fd(); }
+    // Removes this start's copy and the copies taken over.
+    void Remove();
+    // Holds the copy until this start's own is written (then removed).
+    void TakeOver(TFoundCopy found);
+    bool Holds() const { return static_cast<bool>(FOwn) || !FTaken.empty(); }
+
+private:
+    std::filesystem::path FFolder;
+    std::string FToken;
+    THandle FOwn;
+    std::vector<TFoundCopy> FTaken;
+};
 
 } // namespace Recovery

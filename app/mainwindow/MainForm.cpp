@@ -366,7 +366,7 @@ void TformQuelvoDuebelMain::closeEvent(QCloseEvent* event) {
     Guarded([&] { canClose = TntFormCloseQuery(); });
     if (!canClose) return;
     // The changes were saved or given up.
-    DropRecoveryCopy();
+    if (FParameters) FParameters->SetModified(false);
     FinishRecoveryWrites();
     event->accept();
 }
@@ -452,8 +452,8 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
         return false;
     }
     FParameters->SetModified(false);
+    NoteProjectFile();
     actSaveProject->setEnabled(false);
-    DropRecoveryCopy();
     return true;
 }
 
@@ -472,14 +472,15 @@ void TformQuelvoDuebelMain::actNewProjectExecute() {
     FParameters->LoadSigns.Reset();
     update();
     ApplyProject();
+    NoteProjectFile();
 }
 
 void TformQuelvoDuebelMain::actCloseProjectExecute() {
     if (!EndEditsAndAskSaveChanges()) return;
     SetNoProjectState(true);
     FParameters->NewProject();
+    NoteProjectFile();
     UpdateWindowCaption();
-    DropRecoveryCopy();
 }
 
 void TformQuelvoDuebelMain::ApplyProject() {
@@ -540,7 +541,6 @@ void TformQuelvoDuebelMain::ApplyProject() {
     NameMissingProfile(*FParameters, Text(TextId::NoProfile).toStdU16String());
     // 22. Unmodified.
     FParameters->SetModified(false);
-    DropRecoveryCopy();
 }
 
 void TformQuelvoDuebelMain::UpdateWindowCaption() {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "app/core/RecoveryCopy.h"
 #include "app/mainwindow/MainFormServices.h"
 #include "platform/widgets/ImageList.h"
 #include "project/Cause.h"
@@ -57,9 +58,6 @@ class TUniversalObject;
 
 namespace Win {
 class TSingleInstance;
-}
-namespace Recovery {
-struct TRecoveryCopy;
 }
 
 class TformQuelvoDuebelMain : public QMainWindow {
@@ -509,29 +507,37 @@ private:
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the recovery copy of the unsaved changes (MainFormRecovery.cpp) ----
-    QTimer* FRecoveryTimer = nullptr;             // "RecoveryCopyTimer": the pause after the last change
-    std::unique_ptr<QThreadPool> FRecoveryWriter; // one thread: writes and removals in their order
+    QTimer* FRecoveryPending = nullptr;           // "RecoveryCopyPending": a change made while busy
+    std::unique_ptr<QThreadPool> FRecoveryWriter; // one thread: the copies' flushes to the disk
     std::string FRecoveryFolder, FStartsFolder;   // empty: no configuration folder, no copy
-    std::string FRecoveryToken;                   // this start's; empty: its file cannot be kept
+    Recovery::TOwnCopy FOwnCopy;                  // this start's copy; no token: none can be kept
     std::string FInstallation;                    // the program's folder, named in the copy
+    std::string FHost = Recovery::ThisHost();     // the host, named in the copy
     int64_t FLastChangeAt = 0;                    // seconds since 1970
+    bool FRestoring = false;                      // a copy's changes are taken: their time stays
     bool FRecoveryNotWrittenSaid = false;         // a copy not written is said once a start
+    // The project's file as it was opened or last saved here (or as a restored copy's changes
+    // found it): a Save over it asks first where it no longer is so. Empty path: none.
+    std::string FFileBasePath;
+    Recovery::TFileState FFileBase;
     // Sets up the copy and, once the window is shown, offers the copies of ended starts.
     void CreateRecoveryCopy();
-    // After a change of the open project: the copy is written once the changes pause.
-    void RecoveryCopyFollowsChange();
-    // Writes this start's copy of a modified project (serialised here, written off the window's
-    // thread); for a project without changes the copy is removed.
+    // The one rule: while the open project has unsaved changes this start's copy holds them all
+    // (written at once, at each change), else there is none. Told by the document at each setting
+    // of its changed state.
+    void RecoveryCopyFollowsState();
     void WriteRecoveryCopy();
-    // The changes were saved or given up: this start's copy goes.
-    void DropRecoveryCopy();
     void RecoveryCopyNotWritten(const std::string& reason);
-    // Each copy of an ended start of this installation, once: Yes restores it, No removes it; a
-    // damaged or foreign copy is named, set aside.
+    // Notes the project's file as it is now (after an open or a save).
+    void NoteProjectFile();
+    // Whether target is the project's file and another program changed it since it was noted.
+    bool ProjectFileChangedElsewhere(const QString& target) const;
+    // Each copy of an ended start, once: Yes restores it, No removes it, closing the question
+    // leaves it; the damaged copies set aside are named in one message.
     void OfferRecoveryCopies();
-    // Opens the project with the copy's changes, shown changed, its file untouched; the copy
-    // (File) is replaced by this start's own.
-    void RestoreRecoveryCopy(const Recovery::TRecoveryCopy& copy, const std::string& file);
+    // Opens the project with the copy's changes, shown changed, its file untouched; the copy is
+    // held until this start's own copy holds the changes, then removed.
+    void RestoreRecoveryCopy(Recovery::TFoundCopy found);
 
     // ---- the plate drawing (MainFormDrawing.cpp) ----
     std::unique_ptr<TGLMaterialLibrary> glMaterialLib;

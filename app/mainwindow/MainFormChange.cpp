@@ -117,7 +117,6 @@ IPlateDrawingCalls* DrawingOf(const TMainFormServices& services, TGrafikanzeige*
 // ---- the change protocol ------------------------------------------------------------------
 
 void TformQuelvoDuebelMain::ProjectChanged() {
-    RecoveryCopyFollowsChange();
     TParameters& doc = *FParameters;
     GenerateAnchorLayout(*doc.Geometry, *doc.AnchorList);
     CheckAnchorLayouts();

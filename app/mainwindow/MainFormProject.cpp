@@ -190,8 +190,8 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
             FocusStatusBar();
             SetNoProjectState(true);
             FParameters->NewProject();
+            NoteProjectFile();
             UpdateWindowCaption();
-            DropRecoveryCopy();
         }
         return false;
     }
@@ -201,6 +201,7 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         ApplyProject();
         UpdateRecentFilesMenu();
     }
+    NoteProjectFile();
     // Values the file holds as another kind read as their defaults, and values no editor
     // stores are marked: the user is told once, over the window with the project, of those the
     // user can see and set.
@@ -256,9 +257,16 @@ void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
 }
 
 void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeReplacing) {
-    const bool save = !askBeforeReplacing || !FileExists(target) ||
-                      LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target), mtWarning,
-                                          {mbYes, mbNo}, 0) == mrYes;
+    // The project's own file, changed by another program since it was opened or last saved here
+    // (or since a restored copy's changes were made): replaced only when the engineer says so; No,
+    // Escape and the window's X keep it.
+    const bool save =
+        askBeforeReplacing
+            ? !FileExists(target) || LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target),
+                                                         mtWarning, {mbYes, mbNo}, 0) == mrYes
+            : !ProjectFileChangedElsewhere(target) ||
+                  LocalizedQuestionDlg(FormatText(TextId::SaveOverChangedFile, target), mtWarning,
+                                       {mbYes, mbNo}, mbNo) == mrYes;
     if (save) {
         bool saved = false;
         QString error;
@@ -268,7 +276,7 @@ void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeR
             error = QString::fromUtf8(e.what());
         }
         if (!saved && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
-        if (saved) DropRecoveryCopy();
+        if (saved) NoteProjectFile();
     }
     // Caption, status bar and recent files follow also when nothing was saved.
     UpdateWindowCaption();
@@ -336,5 +344,4 @@ void TformQuelvoDuebelMain::MarkProjectDataChanged() {
     p.SetModified(true);
     p.OnChange = std::move(onChange);
     p.SelectedCaseOk = caseOk;
-    RecoveryCopyFollowsChange();
 }

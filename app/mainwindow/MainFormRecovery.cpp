@@ -1,6 +1,8 @@
-// The main window's recovery copy of the project's unsaved changes (app/core/RecoveryCopy.h):
-// written a short while after the last change, off the window's thread; removed once the changes
-// are saved or given up; offered at the next start when this start ends without either.
+// The main window's recovery copy of the project's unsaved changes (app/core/RecoveryCopy.h): it
+// follows the document's changed state in one place (the document's OnModifiedState): written
+// on the window's thread at each change, before anything is redrawn for it, so that a start
+// ended however and whenever keeps every change made; removed once the changes are saved or given
+// up; offered at the next start when this start ends without either.
 
 #include "app/mainwindow/MainForm.h"
 
@@ -25,12 +27,9 @@
 #include <filesystem>
 #include <initializer_list>
 #include <span>
-#include <system_error>
+#include <unistd.h>
 
 namespace {
-
-// The pause after the last change before the copy is written: a run of typing writes it once.
-constexpr int kRecoveryDelayMs = 2000;
 
 std::filesystem::path ProgramConfigFolder() {
     const std::filesystem::path user = Win::UserConfigFolder();
@@ -62,23 +61,30 @@ QString Formatted(QString text, std::initializer_list<QString> arguments) {
 }
 
 constexpr const char* kRecoveryOffer = "RecoveryOfferWhenShown";
+// The copies set aside named in the one message of a start.
+constexpr size_t kSetAsideNamed = 5;
 
 } // namespace
 
 void TformQuelvoDuebelMain::CreateRecoveryCopy() {
-    FRecoveryTimer = new QTimer(this);
-    FRecoveryTimer->setObjectName(QStringLiteral("RecoveryCopyTimer"));
-    FRecoveryTimer->setSingleShot(true);
-    FRecoveryTimer->setInterval(kRecoveryDelayMs);
-    connect(FRecoveryTimer, &QTimer::timeout, this, [this] { Guarded([this] { WriteRecoveryCopy(); }); });
+    // A change made while an opened project is applied is kept once it is (the pending write).
+    FRecoveryPending = new QTimer(this);
+    FRecoveryPending->setObjectName(QStringLiteral("RecoveryCopyPending"));
+    FRecoveryPending->setSingleShot(true);
+    FRecoveryPending->setInterval(0);
+    connect(FRecoveryPending, &QTimer::timeout, this,
+            [this] { Guarded([this] { RecoveryCopyFollowsState(); }); });
     FRecoveryWriter = std::make_unique<QThreadPool>();
     FRecoveryWriter->setMaxThreadCount(1); // one after the other, in the order handed over
+    // The one place the copy follows the project's changed state.
+    FParameters->OnModifiedState = [this] { RecoveryCopyFollowsState(); };
     const std::filesystem::path config = ProgramConfigFolder();
     if (config.empty()) return;
     FRecoveryFolder = Recovery::RecoveryFolder(config).string();
     FStartsFolder = Recovery::StartsFolder(config).string();
-    FRecoveryToken = Proc::ThisStartToken(FStartsFolder);
     FInstallation = Win::ProgramFolder().string();
+    const std::string token = Proc::ThisStartToken(FStartsFolder);
+    if (!token.empty()) FOwnCopy = Recovery::TOwnCopy(FRecoveryFolder, token);
     // Offered over the window, once it is shown and no other message is open.
     ShowWhenOnScreen(kRecoveryOffer, [this] { Guarded([this] { OfferRecoveryCopies(); }); });
 }
@@ -87,43 +93,53 @@ void TformQuelvoDuebelMain::FinishRecoveryWrites() {
     if (FRecoveryWriter) FRecoveryWriter->waitForDone();
 }
 
-void TformQuelvoDuebelMain::RecoveryCopyFollowsChange() {
-    if (!FRecoveryTimer) return;
+void TformQuelvoDuebelMain::RecoveryCopyFollowsState() {
+    if (!FParameters || !FRecoveryWriter) return;
     UpdateWindowCaption(); // the changes' mark
-    FLastChangeAt = int64_t(std::time(nullptr));
-    FRecoveryTimer->start();
+    if (FNoProject || !FParameters->Modified()) {
+        FRecoveryPending->stop();
+        FOwnCopy.Remove();
+        return;
+    }
+    if (!FRestoring) FLastChangeAt = int64_t(std::time(nullptr));
+    // An opened project being applied: kept once it is.
+    if (FBusy > 0) {
+        FRecoveryPending->start();
+        return;
+    }
+    FRecoveryPending->stop();
+    WriteRecoveryCopy();
 }
 
 void TformQuelvoDuebelMain::WriteRecoveryCopy() {
-    if (!FParameters || !FRecoveryWriter) return;
-    if (FNoProject || !FParameters->Modified()) {
-        DropRecoveryCopy();
-        return;
-    }
-    // An opened project being applied: written once it is.
-    if (FBusy > 0) {
-        FRecoveryTimer->start();
-        return;
-    }
-    if (FRecoveryToken.empty()) {
+    if (FRecoveryFolder.empty()) return;
+    if (FOwnCopy.Token().empty()) {
         RecoveryCopyNotWritten("the start's token cannot be kept in " + FStartsFolder);
         return;
     }
     Recovery::TRecoveryCopy copy;
     copy.Installation = FInstallation;
-    copy.Token = FRecoveryToken;
+    copy.Host = FHost;
     copy.ProjectPath = ProjectUnnamed() ? std::string() : FParameters->FileName;
+    if (!copy.ProjectPath.empty() && copy.ProjectPath == FFileBasePath) copy.Base = FFileBase;
     copy.ChangedAt = FLastChangeAt;
     // The project is small: serialised here, in one step, as a save writes it.
     TMemoryStream stream;
     FParameters->ProjectList->SaveToStream(stream, true, "", TParameters::DefaultFileFormatVersion);
     copy.ProjectBytes.assign(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size()));
-    FRecoveryWriter->start([this, copy = std::move(copy), folder = FRecoveryFolder] {
-        std::string reason;
-        if (Recovery::WriteCopy(folder, copy, reason)) return;
-        QMetaObject::invokeMethod(
-            this, [this, reason] { RecoveryCopyNotWritten(reason); }, Qt::QueuedConnection);
-    });
+    std::string reason;
+    if (!FOwnCopy.Write(std::move(copy), reason)) {
+        RecoveryCopyNotWritten(reason);
+        return;
+    }
+    // Named and in the page cache, the copy outlives the process however it ends; the flush to
+    // the disk (against a power loss) is left to the writer's thread.
+    const int flushed = dup(FOwnCopy.WrittenFd());
+    if (flushed >= 0)
+        FRecoveryWriter->start([flushed] {
+            ::fdatasync(flushed);
+            ::close(flushed);
+        });
 }
 
 void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
@@ -134,51 +150,61 @@ void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
                              {QString::fromStdString(FRecoveryFolder), QString::fromStdString(reason)}));
 }
 
-void TformQuelvoDuebelMain::DropRecoveryCopy() {
-    if (FRecoveryTimer) FRecoveryTimer->stop();
-    if (FParameters) UpdateWindowCaption(); // saved or given up: no changes' mark
-    if (!FRecoveryWriter || FRecoveryToken.empty()) return;
-    FRecoveryWriter->start(
-        [folder = FRecoveryFolder, token = FRecoveryToken] { Recovery::RemoveCopy(folder, token); });
+void TformQuelvoDuebelMain::NoteProjectFile() {
+    FFileBasePath = FNoProject || ProjectUnnamed() ? std::string() : FParameters->FileName;
+    FFileBase = FFileBasePath.empty() ? Recovery::TFileState() : Recovery::StateOfFile(FFileBasePath);
+}
+
+bool TformQuelvoDuebelMain::ProjectFileChangedElsewhere(const QString& target) const {
+    const std::string path = target.toStdString();
+    return !FFileBasePath.empty() && path == FFileBasePath &&
+           !Recovery::SameFile(FFileBase, Recovery::StateOfFile(path));
 }
 
 void TformQuelvoDuebelMain::OfferRecoveryCopies() {
     if (!FParameters || FRecoveryFolder.empty()) return;
     const std::string starts = FStartsFolder;
-    const Recovery::TCopiesFound found = Recovery::FindCopies(
+    Recovery::TCopiesFound found = Recovery::FindCopies(
         FRecoveryFolder, FInstallation,
         [&starts](std::string_view token) {
             return Proc::LivenessOf(starts, token) == Proc::TStartLiveness::Ended;
         },
-        ProjectBytesLoad);
-    for (const Recovery::TSetAsideCopy& aside : found.SetAside)
+        ProjectBytesLoad, FHost);
+    if (!found.SetAside.empty()) {
+        // One message for all of them.
+        QStringList names;
+        for (size_t i = 0; i < found.SetAside.size() && i < kSetAsideNamed; ++i)
+            names << QString::fromStdString(found.SetAside[i].File.filename().string());
+        if (found.SetAside.size() > kSetAsideNamed) names << QStringLiteral("…");
         LocalizedMessageDlg(
-            Formatted(Text(TextId::RecoveryCopySetAside), {QString::fromStdString(aside.File.string()),
-                                                           QString::fromStdString(aside.NewName.string())}),
+            Formatted(Text(TextId::RecoveryCopySetAside),
+                      {QString::fromStdString(FRecoveryFolder), names.join(QStringLiteral(", "))}),
             mtWarning, {mbOK}, 0);
-    for (const Recovery::TFoundCopy& offered : found.Offered) {
-        const QString project = offered.Copy.ProjectPath.empty()
-                                    ? Text(TextId::RecoveryNewProject)
-                                    : QString::fromStdString(offered.Copy.ProjectPath);
+    }
+    for (Recovery::TFoundCopy& offered : found.Offered) {
         const QString when = QDateTime::fromSecsSinceEpoch(offered.Copy.ChangedAt)
                                  .toString(ShortDateDisplayFormat() + QStringLiteral(" hh:mm"));
-        const int answer = LocalizedMessageDlg(Formatted(Text(TextId::RecoveryOffer), {project, when}),
-                                               mtConfirmation, {mbYes, mbNo}, 0);
-        if (answer == mrNo) {
-            std::error_code ignored;
-            std::filesystem::remove(offered.File, ignored);
-        } else if (answer == mrYes) {
-            RestoreRecoveryCopy(offered.Copy, offered.File.string());
-        }
-        // Closed without an answer: the copy stays for the next start.
+        QString question = offered.Copy.ProjectPath.empty()
+                               ? Formatted(Text(TextId::RecoveryOfferNew), {when})
+                               : Formatted(Text(TextId::RecoveryOffer),
+                                           {QString::fromStdString(offered.Copy.ProjectPath), when});
+        if (offered.FileChanged) question += QLatin1Char(' ') + Text(TextId::RecoveryFileChanged);
+        // Only the button No discards: Escape and the window's X leave the copy for the next start.
+        const int answer = LocalizedQuestionDlg(question, mtConfirmation, {mbYes, mbNo}, mbYes);
+        if (answer == mrNo)
+            Recovery::RemoveFound(FRecoveryFolder, offered);
+        else if (answer == mrYes)
+            RestoreRecoveryCopy(std::move(offered));
+        // Closed without an answer: the copy stays for the next start (its lock goes with it).
+        offered.Lock = Recovery::THandle();
     }
 }
 
-void TformQuelvoDuebelMain::RestoreRecoveryCopy(const Recovery::TRecoveryCopy& copy,
-                                                const std::string& file) {
+void TformQuelvoDuebelMain::RestoreRecoveryCopy(Recovery::TFoundCopy found) {
     // An edit of the open project, or a copy restored before, gets the save question first.
     if (!CommitEditsForCommand()) return;
     if (!FNoProject && FParameters->Modified() && !AskSaveChanges()) return;
+    const Recovery::TRecoveryCopy& copy = found.Copy;
     const std::string name =
         copy.ProjectPath.empty() ? Text(TextId::Unknown).toStdString() : copy.ProjectPath;
     bool read = false;
@@ -201,13 +227,15 @@ void TformQuelvoDuebelMain::RestoreRecoveryCopy(const Recovery::TRecoveryCopy& c
         const TScopeExit lower([this] { --FBusy; });
         ApplyProject();
     }
-    // The restored changes are changes of this start: shown as such, kept in this start's own
-    // copy, which replaces the old one.
-    MarkProjectDataChanged();
+    // The changes were made from the file as the copy noted it: a Save over a file changed since
+    // asks first. A copy that noted nothing takes the file as it is now.
+    FFileBasePath = copy.ProjectPath;
+    FFileBase = copy.Base.Exists || copy.ProjectPath.empty() ? copy.Base : found.FileNow;
+    // The restored changes are changes of this start: shown as such and kept in this start's own
+    // copy; the old copy, held until then, goes once that is written.
     FLastChangeAt = copy.ChangedAt;
-    WriteRecoveryCopy();
-    FRecoveryWriter->start([file] {
-        std::error_code ignored;
-        std::filesystem::remove(file, ignored);
-    });
+    FOwnCopy.TakeOver(std::move(found));
+    FRestoring = true;
+    const TScopeExit restored([this] { FRestoring = false; });
+    MarkProjectDataChanged();
 }

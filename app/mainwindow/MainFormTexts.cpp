@@ -215,8 +215,7 @@ bool TformQuelvoDuebelMain::SwitchLanguage(int languageNumber) {
     if (overviewActive) actCalcProject->trigger();
     RefreshAfterChange();
     if (!modified) {
-        FParameters->SetModified(false);
-        DropRecoveryCopy(); // nothing to keep, no changes' mark
+        FParameters->SetModified(false); // nothing to keep, no changes' mark
     }
     return true;
 }

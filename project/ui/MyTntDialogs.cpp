@@ -107,6 +107,20 @@ void TTntMessageForm::reject() {
     done(mrCancel);
 }
 
+void TTntMessageForm::EscapeClosesUnanswered() {
+    cancelButton_ = nullptr;
+    escapeCloses_ = true;
+}
+
+void TTntMessageForm::SetDefaultButton(TMsgDlgBtn Btn) {
+    const QString name = QString::fromLatin1(MsgDlgButtonNames[static_cast<size_t>(Btn)]);
+    for (QPushButton* button : buttons_) {
+        const bool chosen = button->objectName() == name;
+        button->setDefault(chosen);
+        if (chosen) defaultButton_ = button;
+    }
+}
+
 void TTntMessageForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (defaultButton_) defaultButton_->setFocus(Qt::OtherFocusReason);
@@ -120,8 +134,12 @@ void TTntMessageForm::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Escape presses the cancel button; without one it does nothing.
-        if (cancelButton_) cancelButton_->click();
+        // Escape presses the cancel button; without one it does nothing, or closes the window
+        // unanswered where the form was told so.
+        if (cancelButton_)
+            cancelButton_->click();
+        else if (escapeCloses_)
+            reject();
         event->accept();
         return;
     }
@@ -301,4 +319,14 @@ int LocalizedMessageDlgPosHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
 
 int LocalizedMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) {
     return LocalizedMessageDlgPosHelp(Msg, DlgType, Buttons, HelpCtx, -1, -1, QString());
+}
+
+int LocalizedQuestionDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons,
+                         TMsgDlgBtn Default) {
+    const std::unique_ptr<TTntMessageForm> form = CreateLocalizedMessageDialog(Msg, DlgType, Buttons);
+    form->EscapeClosesUnanswered();
+    form->SetDefaultButton(Default);
+    CentreOnScreen(*form);
+    KeepOnScreen(*form, FrameHeight(*form, QFontMetrics(form->font()).height()));
+    return form->exec();
 }

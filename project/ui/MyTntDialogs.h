@@ -81,6 +81,10 @@ public:
     QPushButton* CancelButton() const { return cancelButton_; }
     // The text that Ctrl+C puts on the clipboard.
     QString ClipboardText() const;
+    // Escape presses no button: it closes the window without an answer, as its X does (mrCancel).
+    void EscapeClosesUnanswered();
+    // Makes the button of Btn the default one (Return), where the form has it.
+    void SetDefaultButton(TMsgDlgBtn Btn);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,6 +101,7 @@ private:
     std::vector<QPushButton*> buttons_;
     QPushButton* defaultButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
+    bool escapeCloses_ = false;
 };
 
 // Builds the message form (not shown), for the screen of the active window; the caller owns it.
@@ -110,6 +115,9 @@ int LocalizedMessageDlgPosHelp(const QString& Msg, TMsgDlgType DlgType, TMsgDlgB
                                int X, int Y, const QString& HelpFileName);
 // The same, centred, without help file.
 int LocalizedMessageDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx);
+// A question whose every answer is a button: centred, Default the default button, and Escape or
+// the window's X close it without an answer (mrCancel), never pressing one of its buttons.
+int LocalizedQuestionDlg(const QString& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, TMsgDlgBtn Default);
 
 // ---- open and save dialogs --------------------------------------------------------------------
 enum TOpenOption : int {

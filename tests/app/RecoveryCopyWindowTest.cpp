@@ -19,6 +19,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,7 @@
 #include <csignal>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,15 +97,8 @@ protected:
         copy.Token = kEndedToken;
         WriteTextFile(Recovery::CopyPath(Folder(), kEndedToken), Recovery::EncodeCopy(copy));
     }
-    // The pause after the change is over: the timer is told so (no waiting), the copy written.
-    void ChangesPause() {
-        auto* timer = FindChild<QTimer>(form, "RecoveryCopyTimer");
-        ASSERT_TRUE(timer->isActive()) << "a change starts the pause";
-        timer->stop();
-        QMetaObject::invokeMethod(timer, "timeout");
-        form->FinishRecoveryWrites();
-        QApplication::processEvents();
-    }
+    // The copy is written at the change itself: nothing of the event loop runs before it is read.
+    void ChangesPause() {}
     void ChangePlateWidth(double width) {
         form->Parameters()->Geometry->SetPlateWidthY(width);
         form->Parameters()->SetModified(true);
@@ -117,8 +112,13 @@ protected:
         TMemoryStream stream;
         ASSERT_TRUE(document.ProjectList->SaveToStream(stream, true, "", 0));
         Recovery::TRecoveryCopy copy{
-            installationFolder, token, project, changedAt,
-            std::string(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size()))};
+            installationFolder,
+            token,
+            project,
+            changedAt,
+            std::string(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size())),
+            Recovery::ThisHost(),
+            {}};
         std::string reason;
         ASSERT_TRUE(Recovery::WriteCopy(Folder(), copy, reason)) << reason;
     }
@@ -169,8 +169,9 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     EXPECT_EQ(
         answers.Messages()[0],
         QStringLiteral("An earlier start of the program ended before the changes to this project were "
-                       "saved: %1 (last changed %2). Restore the changes? Yes opens the project with them; "
-                       "its file stays as it is until you save it. No discards the changes.")
+                       "saved: %1 (last changed %2). Restore the changes? “Yes” opens the project with them; "
+                       "its file stays as it is until you save it. “No” discards the changes. Closing this "
+                       "message keeps them for the next start.")
             .arg(File("plate.rzq"), When(kept.ChangedAt)));
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_TRUE(form->Parameters()->Modified());
@@ -206,7 +207,8 @@ TEST_F(RecoveryCopyWindow, NoDropsTheCopy) {
     answers.Press("No");
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(answers.Messages().size(), 1u);
-    EXPECT_TRUE(answers.Messages()[0].contains(QStringLiteral(": a new project, never saved (last changed ")))
+    EXPECT_TRUE(
+        answers.Messages()[0].contains(QStringLiteral("a new project that was never saved (last changed ")))
         << answers.Messages()[0].toStdString();
     EXPECT_TRUE(form->NoProjectState());
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
@@ -260,7 +262,9 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
     ASSERT_EQ(child.Token.size(), 32u);
     ASSERT_NO_FATAL_FAILURE(WriteCopy(child.Token, "/home/e/child.rzq", 1700000000));
     ASSERT_NO_FATAL_FAILURE(WriteCopy(OwnToken(), "/home/e/own.rzq", 1700000100));
-    ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, "/opt/another/bin"));
+    // Another installation that is there (its own starts offer its copies).
+    ASSERT_NO_FATAL_FAILURE(
+        WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, installation.Path().string()));
     const std::vector<std::string> all = FilesIn(Folder());
     ASSERT_EQ(all.size(), 3u);
 
@@ -279,19 +283,29 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
     EXPECT_EQ(FilesIn(Folder()), left);
 }
 
-TEST_F(RecoveryCopyWindow, ADamagedCopyIsSetAsideAndNamed) {
+// Damaged copies of this installation are set aside, all named in one message (a few by name).
+TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
     fs::create_directories(Folder());
-    const fs::path damaged = Recovery::CopyPath(Folder(), kEndedToken);
-    WriteTextFile(damaged, "Quelvo Helmquad recovery copy\nversion 1\ninstallation /x\n");
+    const std::string cut = "Quelvo Helmquad recovery copy\nversion 2\ninstallation " +
+                            Win::ProgramFolder().string() + "\nhost " + Recovery::ThisHost() + "\n";
+    std::vector<std::string> setAside;
+    for (int i = 0; i < 6; ++i) {
+        const std::string token = std::string(31, '0') + char('a' + i);
+        WriteTextFile(Recovery::CopyPath(Folder(), token), cut);
+        setAside.push_back(token + ".recovery.damaged");
+    }
     answers.Press("OK");
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(answers.Messages().size(), 1u);
-    EXPECT_EQ(answers.Messages()[0],
-              QStringLiteral("The recovery copy %1 cannot be read: it is damaged or was not written by this "
-                             "program. It is not opened; it was set aside as %1.damaged.")
-                  .arg(QString::fromStdString(damaged.string())));
+    EXPECT_EQ(
+        answers.Messages()[0],
+        QStringLiteral("Recovery copies of this program that cannot be read (damaged) were set aside in "
+                       "%1: they are not opened, and each keeps its name with .damaged added: "
+                       "%2.recovery, %3.recovery, %4.recovery, %5.recovery, %6.recovery, ….")
+            .arg(QString::fromStdString(Folder().string()), QString(31, '0') + 'a', QString(31, '0') + 'b',
+                 QString(31, '0') + 'c', QString(31, '0') + 'd', QString(31, '0') + 'e'));
     EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
-    EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{kEndedToken + std::string(".recovery.damaged")});
+    EXPECT_EQ(FilesIn(Folder()), setAside);
 }
 
 // A copy that cannot be written (a file where its folder goes) is said once in the status line;
@@ -324,13 +338,16 @@ TEST_F(RecoveryCopyWindow, TheOfferIsInTheProgramsLanguage) {
         int language;
         const char* starts;
         const char* unnamed;
+        const char* itsFile; // the words for the project's own file, said only where there is one
     };
     const Row rows[] = {
-        {2, "Ein früherer Start des Programms", "ein neues, nie gespeichertes Projekt"},
-        {3, "An earlier start of the program", "a new project, never saved"},
-        {5, "Ohjelman aiempi käynnistys", "uusi projekti, jota ei ole tallennettu"},
-        {7, "Poprzednie uruchomienie programu", "nowy projekt, nigdy niezapisany"},
-        {8, "Un démarrage précédent du programme", "un nouveau projet, jamais enregistré"},
+        {2, "Ein früherer Start des Programms", "einem neuen, nie gespeicherten Projekt beendet",
+         "seine Datei"},
+        {3, "An earlier start of the program", "a new project that was never saved", "its file"},
+        {5, "Ohjelman aiempi käynnistys",
+         "koskaan tallentamattomassa projektissa oli tallentamattomia muutoksia", "sen tiedosto"},
+        {7, "Poprzednie uruchomienie programu", "w nowym projekcie, nigdy niezapisanym", "jego plik"},
+        {8, "Un démarrage précédent du programme", "d'un nouveau projet jamais enregistré", "son fichier"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.language);
@@ -344,9 +361,10 @@ TEST_F(RecoveryCopyWindow, TheOfferIsInTheProgramsLanguage) {
         const size_t asked = answers.Messages().size();
         ASSERT_NO_FATAL_FAILURE(Start());
         ASSERT_EQ(answers.Messages().size(), asked + 1);
-        const QString said = answers.Messages().back();
+        const QString said = answers.Messages().back().simplified(); // as read, not as broken in lines
         EXPECT_TRUE(said.startsWith(QString::fromUtf8(r.starts))) << said.toStdString();
-        EXPECT_TRUE(said.contains(QString::fromUtf8(r.unnamed) + QStringLiteral(" ("))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(r.unnamed))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QString::fromUtf8(r.itsFile))) << said.toStdString();
         EXPECT_TRUE(said.contains(When(1700000000))) << said.toStdString();
         EXPECT_FALSE(fs::exists(Recovery::CopyPath(Folder(), kEndedToken)));
         form.reset();
@@ -361,12 +379,151 @@ TEST_F(RecoveryCopyWindow, TheTitleMarksChangesNotYetSaved) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("unknown - Quelvo Helmquad"));
     FindChild<QAction>(form, "actSpracheDeutsch")->trigger();
     EXPECT_FALSE(form->windowTitle().startsWith(QLatin1Char('*'))) << form->windowTitle().toStdString();
-    EXPECT_FALSE(FindChild<QTimer>(form, "RecoveryCopyTimer")->isActive());
+    EXPECT_FALSE(fs::exists(OwnCopy())) << "no change, no copy";
     ChangePlateWidth(470);
+    EXPECT_TRUE(fs::exists(OwnCopy()));
     EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("*unknown - ")))
         << form->windowTitle().toStdString();
     FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
     EXPECT_EQ(form->windowTitle(), QStringLiteral("*unknown - Quelvo Helmquad"));
+}
+
+// Only the button No discards: Escape and the window's X close the question and keep the copy,
+// which the next start offers again.
+TEST_F(RecoveryCopyWindow, OnlyNoDiscardsTheCopy) {
+    struct Row {
+        const char* what;
+        std::function<void(QWidget*)> close;
+    };
+    const Row rows[] = {
+        {"Escape", [](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }},
+        {"the window's X", [](QWidget* modal) { modal->close(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "", 1700000000));
+        answers.Add([&r](QWidget* modal) {
+            if (modal->findChild<QAbstractButton*>(QStringLiteral("No")) == nullptr) return false;
+            r.close(modal);
+            return true;
+        });
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_TRUE(form->NoProjectState()) << "nothing restored";
+        EXPECT_TRUE(fs::exists(Recovery::CopyPath(Folder(), kEndedToken))) << "kept for the next start";
+        form.reset();
+        const size_t asked = answers.Messages().size();
+        answers.Press("No");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(answers.Messages().size(), asked + 1) << "offered again";
+        EXPECT_FALSE(fs::exists(Recovery::CopyPath(Folder(), kEndedToken)));
+        form.reset();
+    }
+}
+
+// A file another program saved after the copy's changes began: the offer says so, and Save asks
+// before replacing it (No keeps it, and the copy). A Save that fails keeps the copy too.
+TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    answers.ChooseFile(File("plate.rzq"));
+    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ChangePlateWidth(433);
+    ASSERT_NO_FATAL_FAILURE(Kill());
+    const fs::path plate = installation.Path() / "plate.rzq";
+    WriteTextFile(plate, "a colleague's newer file");
+
+    answers.Press("Yes");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_TRUE(answers.Messages()[0].endsWith(
+        QStringLiteral(" The file was changed after these changes were made (by another program or a later "
+                       "start): Save will ask before it replaces the file.")))
+        << answers.Messages()[0].toStdString();
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 433);
+
+    const QString asked =
+        QStringLiteral("The file %1 was changed by another program after it was opened or last "
+                       "saved here. Replace it with this project? “Yes” replaces it; “No” keeps "
+                       "the file as it is and leaves your changes unsaved (“Save as” keeps both).")
+            .arg(File("plate.rzq"));
+    answers.Press("No");
+    FindChild<QAction>(form, "actSaveProject")->trigger();
+    ASSERT_EQ(answers.Messages().size(), 2u);
+    EXPECT_EQ(answers.Messages()[1], asked);
+    EXPECT_EQ(ReadBytes(plate), "a colleague's newer file");
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_TRUE(fs::exists(OwnCopy()));
+
+    // Escape is no answer either.
+    answers.Add([](QWidget* modal) {
+        QTest::keyClick(modal, Qt::Key_Escape);
+        return true;
+    });
+    FindChild<QAction>(form, "actSaveProject")->trigger();
+    EXPECT_EQ(ReadBytes(plate), "a colleague's newer file");
+
+    // Yes, but the file cannot be written (a folder in its place): the changes and the copy stay.
+    fs::remove(plate);
+    fs::create_directories(plate);
+    answers.Press("Yes");
+    recorder.errors.clear();
+    FindChild<QAction>(form, "actSaveProject")->trigger();
+    EXPECT_TRUE(fs::is_directory(plate));
+    EXPECT_FALSE(recorder.errors.empty()) << "the failure is said";
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_TRUE(fs::exists(OwnCopy())) << "a failed Save keeps the copy";
+
+    // Yes over the other program's file: saved, the copy goes; the next Save asks nothing.
+    fs::remove(plate);
+    WriteTextFile(plate, "a colleague's newer file");
+    answers.Press("Yes");
+    FindChild<QAction>(form, "actSaveProject")->trigger();
+    EXPECT_NE(ReadBytes(plate), "a colleague's newer file");
+    EXPECT_FALSE(form->Parameters()->Modified());
+    EXPECT_FALSE(fs::exists(OwnCopy()));
+    const size_t before = answers.Messages().size();
+    ChangePlateWidth(434);
+    FindChild<QAction>(form, "actSaveProject")->trigger();
+    EXPECT_EQ(answers.Messages().size(), before);
+    EXPECT_FALSE(form->Parameters()->Modified());
+}
+
+// A stale copy (its file already holds its bytes) is not offered; it goes.
+TEST_F(RecoveryCopyWindow, AStaleCopyIsNotOffered) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    answers.ChooseFile(File("plate.rzq"));
+    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ChangePlateWidth(435);
+    ASSERT_NO_FATAL_FAILURE(Kill());
+    Recovery::TRecoveryCopy copy;
+    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(Recovery::CopyPath(Folder(), kEndedToken)), copy),
+              Recovery::TCopyState::Valid);
+    WriteTextFile(installation.Path() / "plate.rzq", copy.ProjectBytes);
+    const size_t asked = answers.Messages().size();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(answers.Messages().size(), asked);
+    EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
+}
+
+// A second copy restored over a first asks first; Cancel keeps the first's changes and leaves the
+// second copy for the next start.
+TEST_F(RecoveryCopyWindow, ASecondRestoreAsksBeforeReplacingTheFirst) {
+    const std::string second = "fedcba9876543210fedcba9876543210";
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "", 1700000200)); // newest: offered first
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(second, "", 1700000100));
+    answers.Press("Yes");
+    answers.Press("Yes");
+    answers.Press("Cancel");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 3u);
+    EXPECT_TRUE(answers.Messages()[2].startsWith(QStringLiteral("Would you like to save")))
+        << answers.Messages()[2].toStdString();
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 377);
+    std::vector<std::string> left{OwnToken() + ".recovery", second + ".recovery"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(FilesIn(Folder()), left);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/core/RecoveryCopy.h"
 
+#include "platform/win/Sha256.h"
 #include "tests/platform/PlatformTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,8 +23,20 @@ std::string Token(char digit) {
 
 TRecoveryCopy Copy(const std::string& token, const std::string& installation, int64_t changedAt,
                    const std::string& project = "/home/e/plate.rzq") {
-    return {installation, token, project, changedAt, std::string("project\0bytes\n\xff", 15)};
+    TRecoveryCopy copy{
+        installation,         token, project, changedAt, std::string("project\0bytes\n\xff", 15),
+        Recovery::ThisHost(), {}};
+    return copy;
 }
+
+// The found copies' tokens, in their order.
+std::vector<std::string> Tokens(const Recovery::TCopiesFound& found) {
+    std::vector<std::string> tokens;
+    for (const Recovery::TFoundCopy& f : found.Offered) tokens.push_back(f.Copy.Token);
+    return tokens;
+}
+
+const auto kAllEnded = [](std::string_view) { return true; };
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,7 +65,15 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
         {"a project never saved", Copy(Token('2'), "/opt/quelvo/bin", 0, "")},
         {"line breaks and backslashes in the paths",
          Copy(Token('3'), "/opt/a\\b\nc", -5, "/home/e/two\nlines\\n.rzq")},
-        {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, ""}},
+        {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, "", "", {}}},
+        {"another host, the file's state noted",
+         {"/x",
+          Token('5'),
+          "/p.rzq",
+          42,
+          "abc",
+          "host-2",
+          {true, 3, 1700000000123456789, std::string(64, 'e')}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -61,7 +84,16 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
         EXPECT_EQ(read.ProjectPath, r.copy.ProjectPath);
         EXPECT_EQ(read.ChangedAt, r.copy.ChangedAt);
         EXPECT_EQ(read.ProjectBytes, r.copy.ProjectBytes);
+        EXPECT_EQ(read.Host, r.copy.Host);
+        EXPECT_EQ(read.Base, r.copy.Base);
     }
+    // A copy of version 1 (no host, no file state) is read too.
+    const std::string v1 = "Quelvo Helmquad recovery copy\nversion 1\ninstallation /x\ntoken " + Token('6') +
+                           "\nproject /p.rzq\nchanged 5\nsize 2\ndigest " + Win::Sha256Hex("ab") + "\n\nab";
+    TRecoveryCopy read;
+    ASSERT_EQ(Recovery::DecodeCopy(v1, read), TCopyState::Valid);
+    EXPECT_EQ(read.ProjectBytes, "ab");
+    EXPECT_FALSE(read.Base.Exists);
 }
 
 TEST(RecoveryCopy, TellsDamagedAndForeignCopies) {
@@ -83,7 +115,10 @@ TEST(RecoveryCopy, TellsDamagedAndForeignCopies) {
         {"the copy as written", good, true, TCopyState::Valid},
         {"empty", "", true, TCopyState::Foreign},
         {"another program's file", "PK\3\4 something else\n", true, TCopyState::Foreign},
-        {"another format version", replaced("version 1\n", "version 2\n"), true, TCopyState::Foreign},
+        {"a later format version", replaced("version 2\n", "version 3\n"), true, TCopyState::Foreign},
+        {"a relative project path", replaced("project /home/e/plate.rzq", "project ../../x.rzq"), true,
+         TCopyState::Damaged},
+        {"a damaged file state", replaced("file 0 0 0 -", "file 1 0 0 -"), true, TCopyState::Damaged},
         {"cut short", good.substr(0, good.size() - 3), true, TCopyState::Damaged},
         {"cut in the header", good.substr(0, 60), true, TCopyState::Damaged},
         {"a byte of the project changed", good.substr(0, good.size() - 1) + "x", true, TCopyState::Damaged},
@@ -94,7 +129,7 @@ TEST(RecoveryCopy, TellsDamagedAndForeignCopies) {
          TCopyState::Damaged},
         {"a broken escape", replaced("installation /opt", "installation \\q/opt"), true, TCopyState::Damaged},
         {"no blank line after the header", replaced("\n\nproject", "\nproject"), true, TCopyState::Damaged},
-        {"the project's bytes do not read as a project", good, false, TCopyState::Damaged},
+        {"the project's bytes do not read as a project", good, false, TCopyState::Unreadable},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -138,35 +173,51 @@ TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
     TTempFolder temp;
     const std::filesystem::path folder = temp.Path() / "recovery";
     const std::string here = "/opt/quelvo/bin";
+    const std::string elsewhere = temp.Path().string(); // another installation that is there
+    const std::string gone = (temp.Path() / "updated-away").string();
+    const std::filesystem::path project = temp.Path() / "plate.rzq";
     std::string reason;
     struct Row {
         const char* what;
         char token;
-        std::string bytes; // empty: a copy of this installation written by WriteCopy
-        const char* installation;
-        int64_t changedAt;
+        std::string bytes; // empty: the copy below written by WriteCopy
+        TRecoveryCopy copy;
         bool running;
     };
-    const std::string foreign = "not a copy";
     std::string damaged = Recovery::EncodeCopy(Copy(Token('d'), here, 7));
     damaged.back() ^= 1;
+    std::string later = Recovery::EncodeCopy(Copy(Token('b'), here, 7));
+    later.replace(later.find("version 2"), 9, "version 9");
+    TRecoveryCopy otherHost = Copy(Token('c'), here, 600);
+    otherHost.Host = "another-host";
+    TRecoveryCopy stale = Copy(Token('a'), here, 700, project.string());
+    WriteFile(project, stale.ProjectBytes);
+    TRecoveryCopy unreadable = Copy(Token('8'), here, 800);
+    unreadable.ProjectBytes = "no project";
     const Row rows[] = {
-        {"older, ended", '1', "", "/opt/quelvo/bin", 100, false},
-        {"newest, ended", '2', "", "/opt/quelvo/bin", 300, false},
-        {"middle, ended", '3', "", "/opt/quelvo/bin", 200, false},
-        {"a running start's", '4', "", "/opt/quelvo/bin", 400, true},
-        {"another installation's", '5', "", "/home/e/quelvo-2/bin", 500, false},
-        {"a running start's, damaged", '6', damaged, "", 0, true},
-        {"damaged", 'd', damaged, "", 0, false},
-        {"foreign", 'f', foreign, "", 0, false},
-        {"naming another start than its name", 'e', Recovery::EncodeCopy(Copy(Token('9'), here, 1)), "", 0,
+        {"older, ended", '1', "", Copy(Token('1'), here, 100), false},
+        {"newest, ended", '2', "", Copy(Token('2'), here, 300), false},
+        {"middle, ended", '3', "", Copy(Token('3'), here, 200), false},
+        {"a running start's", '4', "", Copy(Token('4'), here, 400), true},
+        {"another installation's", '5', "", Copy(Token('5'), elsewhere, 500), false},
+        {"an installation's that is gone", '7', "", Copy(Token('7'), gone, 250), false},
+        {"another host's", 'c', "", otherHost, false},
+        {"stale: its file holds its bytes", 'a', "", stale, false},
+        {"its project does not read here", '8', "", unreadable, false},
+        {"a running start's, damaged", '6', damaged, {}, true},
+        {"damaged", 'd', damaged, {}, false},
+        {"of a later format", 'b', later, {}, false},
+        {"not a copy", 'f', "not a copy", {}, false},
+        {"naming another start than its name",
+         'e',
+         Recovery::EncodeCopy(Copy(Token('9'), here, 1)),
+         {},
          false},
     };
     std::set<std::string> running;
     for (const Row& r : rows) {
         if (r.bytes.empty())
-            ASSERT_TRUE(
-                Recovery::WriteCopy(folder, Copy(Token(r.token), r.installation, r.changedAt), reason));
+            ASSERT_TRUE(Recovery::WriteCopy(folder, r.copy, reason)) << r.what;
         else
             WriteFile(Recovery::CopyPath(folder, Token(r.token)), r.bytes);
         if (r.running) running.insert(Token(r.token));
@@ -175,16 +226,14 @@ TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
     WriteFile(folder / (Token('7') + ".damaged"), "set aside before");
 
     const Recovery::TCopiesFound found = Recovery::FindCopies(
-        folder, here, [&](std::string_view token) { return running.count(std::string(token)) == 0; });
+        folder, here, [&](std::string_view token) { return running.count(std::string(token)) == 0; },
+        [](std::string_view bytes) { return bytes != "no project"; });
 
-    std::vector<std::string> offered;
+    EXPECT_EQ(Tokens(found), (std::vector<std::string>{Token('2'), Token('7'), Token('3'), Token('1')}));
     for (const Recovery::TFoundCopy& f : found.Offered) {
-        offered.push_back(f.Copy.Token);
         EXPECT_EQ(f.File, Recovery::CopyPath(folder, f.Copy.Token));
-        EXPECT_EQ(f.Copy.Installation, here);
+        EXPECT_EQ(f.OtherInstallation, f.Copy.Token == Token('7'));
     }
-    EXPECT_EQ(offered, (std::vector<std::string>{Token('2'), Token('3'), Token('1')}));
-
     std::set<std::string> setAside;
     for (const Recovery::TSetAsideCopy& s : found.SetAside) {
         setAside.insert(s.File.filename().string());
@@ -192,13 +241,146 @@ TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
         EXPECT_TRUE(std::filesystem::exists(s.NewName));
         EXPECT_FALSE(std::filesystem::exists(s.File));
     }
-    EXPECT_EQ(setAside, (std::set<std::string>{Token('d') + ".recovery", Token('e') + ".recovery",
-                                               Token('f') + ".recovery"}));
-    // Left as they are: the running starts' copies, the other installation's, other files.
-    for (char token : {'4', '5', '6'})
+    EXPECT_EQ(setAside, (std::set<std::string>{Token('d') + ".recovery", Token('e') + ".recovery"}));
+    EXPECT_EQ(found.StaleRemoved, 1);
+    EXPECT_FALSE(std::filesystem::exists(Recovery::CopyPath(folder, Token('a'))));
+    // Left as they are: running starts', other installations', other hosts', later formats', copies
+    // this build cannot read, files that are no copies, other files.
+    for (char token : {'4', '5', '6', '8', 'b', 'c', 'f'})
         EXPECT_TRUE(std::filesystem::exists(Recovery::CopyPath(folder, Token(token)))) << token;
     EXPECT_EQ(ReadFile(folder / "notes.txt"), "the engineer's own file");
     EXPECT_EQ(ReadFile(folder / (Token('7') + ".damaged")), "set aside before");
+}
+
+// A copy is offered by one start at a time: while a start holds it (its own copy, or one it
+// offers) another start finds nothing, even where the holder's start file is gone.
+TEST(RecoveryCopy, ACopyHeldByAStartIsNotOfferedElsewhere) {
+    TTempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "recovery";
+    const std::string here = "/opt/quelvo/bin";
+    std::string reason;
+    ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
+    {
+        Recovery::TCopiesFound first = Recovery::FindCopies(folder, here, kAllEnded);
+        ASSERT_EQ(Tokens(first), std::vector<std::string>{Token('1')});
+        EXPECT_TRUE(Recovery::FindCopies(folder, here, kAllEnded).Offered.empty()) << "the first holds it";
+    }
+    EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)), std::vector<std::string>{Token('1')})
+        << "let go: offered again";
+
+    // A running start's own copy, its start file removed (every token reads as ended).
+    Recovery::TOwnCopy own(folder, Token('2'));
+    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason)) << reason;
+    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason)) << reason;
+    EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)), std::vector<std::string>{Token('1')});
+    own = Recovery::TOwnCopy();
+    EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)),
+              (std::vector<std::string>{Token('2'), Token('1')}))
+        << "the start ended";
+}
+
+// A copy taken over goes only once the start's own copy is written.
+TEST(RecoveryCopy, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
+    TTempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "recovery";
+    const std::string here = "/opt/quelvo/bin";
+    std::string reason;
+    ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
+    Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
+    ASSERT_EQ(found.Offered.size(), 1u);
+    Recovery::TOwnCopy own(folder, Token('2'));
+    own.TakeOver(std::move(found.Offered[0]));
+
+    // The folder cannot be written (a file in its place): the taken copy stays.
+    const std::filesystem::path moved = temp.Path() / "moved";
+    std::filesystem::rename(folder, moved);
+    WriteFile(folder, "in the folder's place");
+    EXPECT_FALSE(own.Write(Copy(Token('2'), here, 100), reason));
+    EXPECT_TRUE(std::filesystem::exists(Recovery::CopyPath(moved, Token('1'))));
+    std::filesystem::remove(folder);
+    std::filesystem::rename(moved, folder);
+    EXPECT_TRUE(Recovery::FindCopies(folder, here, kAllEnded).Offered.empty()) << "held while taken";
+
+    ASSERT_TRUE(own.Write(Copy(Token('2'), here, 100), reason)) << reason;
+    EXPECT_FALSE(std::filesystem::exists(Recovery::CopyPath(folder, Token('1'))));
+    EXPECT_TRUE(std::filesystem::exists(Recovery::CopyPath(folder, Token('2'))));
+    own.Remove();
+    EXPECT_FALSE(std::filesystem::exists(Recovery::CopyPath(folder, Token('2'))));
+}
+
+// The copies are the user's alone, in a real folder of the user's: no link is followed.
+TEST(RecoveryCopy, TheFolderIsARealPrivateFolder) {
+    TTempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "recovery";
+    const std::string here = "/opt/quelvo/bin";
+    std::string reason;
+    std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms(0755));
+    ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
+    struct stat info {};
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    ASSERT_EQ(stat(Recovery::CopyPath(folder, Token('1')).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // "recovery" a link to a folder of the engineer's holding a file named like a copy.
+    const std::filesystem::path documents = temp.Path() / "documents";
+    const std::filesystem::path linked = temp.Path() / "linked";
+    std::filesystem::create_directories(documents);
+    std::filesystem::create_symlink(documents, linked);
+    const std::string bytes = Recovery::EncodeCopy(Copy(Token('3'), here, 100)).substr(0, 80);
+    WriteFile(documents / (Token('3') + ".recovery"), bytes);
+    const Recovery::TCopiesFound found = Recovery::FindCopies(linked, here, kAllEnded);
+    EXPECT_TRUE(found.Offered.empty());
+    EXPECT_TRUE(found.SetAside.empty());
+    EXPECT_EQ(ReadFile(documents / (Token('3') + ".recovery")), bytes);
+    EXPECT_FALSE(Recovery::WriteCopy(linked, Copy(Token('4'), here, 100), reason));
+    EXPECT_FALSE(std::filesystem::exists(documents / (Token('4') + ".recovery")));
+    EXPECT_FALSE(Recovery::RemoveCopy(linked, Token('3')) &&
+                 !std::filesystem::exists(documents / (Token('3') + ".recovery")));
+    EXPECT_TRUE(std::filesystem::exists(documents / (Token('3') + ".recovery")));
+    // A copy that is a link is not read either.
+    std::filesystem::create_symlink(documents / (Token('3') + ".recovery"),
+                                    folder / (Token('5') + ".recovery"));
+    EXPECT_TRUE(Recovery::FindCopies(folder, here, kAllEnded).Offered.size() == 1u);
+    EXPECT_TRUE(std::filesystem::is_symlink(folder / (Token('5') + ".recovery")));
+}
+
+// The offer tells whether the project's file is no longer as the changes found it.
+TEST(RecoveryCopy, TellsAFileChangedSinceTheCopysChangesBegan) {
+    TTempFolder temp;
+    const std::filesystem::path folder = temp.Path() / "recovery";
+    const std::filesystem::path file = temp.Path() / "plate.rzq";
+    const std::string here = "/opt/quelvo/bin";
+    std::string reason;
+    WriteFile(file, "as opened");
+    TRecoveryCopy copy = Copy(Token('1'), here, 100, file.string());
+    copy.Base = Recovery::StateOfFile(file);
+    EXPECT_TRUE(copy.Base.Exists);
+    EXPECT_EQ(copy.Base.Size, 9u);
+    ASSERT_TRUE(Recovery::WriteCopy(folder, copy, reason)) << reason;
+    struct Row {
+        const char* what;
+        const char* bytes; // nullptr: the file removed
+        bool changed;
+    };
+    const Row rows[] = {
+        {"as it was", "as opened", false},
+        {"written again with the same bytes", "as opened", false},
+        {"saved by another program", "a colleague's", true},
+        {"removed", nullptr, true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        if (r.bytes)
+            WriteFile(file, r.bytes);
+        else
+            std::filesystem::remove(file);
+        const Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
+        ASSERT_EQ(found.Offered.size(), 1u);
+        EXPECT_EQ(found.Offered[0].FileChanged, r.changed);
+        EXPECT_EQ(found.Offered[0].Copy.Base, copy.Base);
+    }
 }
 
 TEST(RecoveryCopy, FindsNothingInAMissingFolder) {
