@@ -57,7 +57,7 @@ bool NotedOnce = false;
 
 // Where a thread's start routine and its argument stand in the C library's thread descriptor
 // (pthread_self()); -1: not known.
-std::atomic<long> StartRoutineOffset{-1};
+std::atomic<long> RoutineOffset{-1};
 
 template <typename TFunction> TFunction Next(const char* Name) {
     return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, Name));
@@ -139,7 +139,7 @@ bool IsGraphicsEntryPoint(const char* Name) {
 
 // The start routine of the calling thread, as its descriptor holds it (null: not known).
 const void* ThisThreadsStartRoutine() {
-    const long offset = StartRoutineOffset.load(std::memory_order_relaxed);
+    const long offset = RoutineOffset.load(std::memory_order_relaxed);
     if (offset < 0) return nullptr;
     const void* routine = nullptr;
     std::memcpy(&routine, reinterpret_cast<const char*>(pthread_self()) + offset, sizeof routine);
@@ -190,14 +190,13 @@ bool RunProbe(void* (*Routine)(void*), TProbe& Probe, void* Stack) {
 }
 
 void FindStartRoutineOffset() {
-    if (StartRoutineOffset.load() >= 0) return;
+    if (RoutineOffset.load() >= 0) return;
     void* stack = std::calloc(1, kProbeStack);
     if (!stack) return;
     TProbe probe;
     const bool found = RunProbe(FindStartRoutine, probe, stack) && probe.Offset >= 0;
     std::free(stack);
-    if (found && GLDriverThreads::ConfirmsStartRoutineOffset(probe.Offset))
-        StartRoutineOffset.store(probe.Offset);
+    if (found && GLDriverThreads::ConfirmsStartRoutineOffset(probe.Offset)) RoutineOffset.store(probe.Offset);
 }
 
 // The call a thread started now by the calling thread belongs to, or null.
@@ -343,7 +342,11 @@ bool ConfirmsStartRoutineOffset(long Offset) {
 }
 
 bool StartRoutinesKnown() {
-    return StartRoutineOffset.load() >= 0;
+    return RoutineOffset.load() >= 0;
+}
+
+long StartRoutineOffset() {
+    return RoutineOffset.load();
 }
 
 const char* StartedIn() {

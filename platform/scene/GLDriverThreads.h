@@ -42,6 +42,8 @@ bool InOtherPreloadedCode(const void* Address);
 bool DefinesGraphicsEntryPoints(const dl_phdr_info& Info);
 // Whether the start routine of a thread can be read from its descriptor (found at SetWindowThread).
 bool StartRoutinesKnown();
+// Where the start routine stands in the thread descriptor; -1 where it is not known.
+long StartRoutineOffset();
 // Whether a thread started by the C library on a stack of its own finds its start routine and
 // argument at Offset of its descriptor: the check of the place a first probe found (on a stack of
 // ours), which is taken only then.
