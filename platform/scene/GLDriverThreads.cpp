@@ -353,14 +353,12 @@ const char* StartedIn() {
     return StartedInCall;
 }
 
-namespace {
-
-// The call a fault is charged to by the thread it came to and the code that faulted, whatever
-// library that code is of.
-const char* ChargedCall(int Signal, const siginfo_t* Info, const void* Context) {
+const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context) {
     if (!Proc::IsOwnFault(Signal, Info)) return nullptr;
+    const void* instruction = Proc::FaultingInstruction(Context);
+    if (InOtherPreloadedCode(instruction)) return nullptr;
     const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
-    const bool inDriverCode = InDriverCode(Proc::FaultingInstruction(Context));
+    const bool inDriverCode = InDriverCode(instruction);
     if (WindowThread) {
         if (current) return current;
         return inDriverCode ? kDriverCode : nullptr;
@@ -372,16 +370,8 @@ const char* ChargedCall(int Signal, const siginfo_t* Info, const void* Context) 
     return current ? current : started;
 }
 
-} // namespace
-
-const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context) {
-    if (InOtherPreloadedCode(Proc::FaultingInstruction(Context))) return nullptr;
-    return ChargedCall(Signal, Info, Context);
-}
-
-bool OtherLibrarysFaultInDriverWork(int Signal, const siginfo_t* Info, const void* Context) {
-    return InOtherPreloadedCode(Proc::FaultingInstruction(Context)) &&
-           ChargedCall(Signal, Info, Context) != nullptr;
+bool OtherLibrarysFault(int Signal, const siginfo_t* Info, const void* Context) {
+    return Proc::IsOwnFault(Signal, Info) && InOtherPreloadedCode(Proc::FaultingInstruction(Context));
 }
 
 bool Seen() {

@@ -63,11 +63,10 @@ const char* StartedIn();
 // library's code (InOtherPreloadedCode), on any thread, are never the driver's. Safe in a signal
 // handler.
 const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context);
-// Whether the fault is another preloaded library's that the rules above would charge to a driver
-// call but for where it lies (its code ran inside a driver call, or on a driver's thread): the
-// driver may have brought it about, so a start's open mark is left to be judged if the process
-// ends. Safe in a signal handler.
-bool OtherLibrarysFaultInDriverWork(int Signal, const siginfo_t* Info, const void* Context);
+// Whether the signal is a fault of another preloaded library's code (an own fault whose
+// instruction lies in InOtherPreloadedCode): that library's own doing, which its handler may
+// recover from. Nothing is written for it, on any thread. Safe in a signal handler.
+bool OtherLibrarysFault(int Signal, const siginfo_t* Info, const void* Context);
 // Whether this process's thread creation is seen here (the program's own definition is the one
 // the libraries call): false would leave the driver's threads unknown.
 bool Seen();

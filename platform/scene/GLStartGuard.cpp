@@ -366,12 +366,10 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
         for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
-    } else if (guard->FMarkOnDisk.load() &&
-               !GLDriverThreads::OtherLibrarysFaultInDriverWork(Signal, Info, Context)) {
+    } else if (guard->FMarkOnDisk.load() && !GLDriverThreads::OtherLibrarysFault(Signal, Info, Context)) {
         // Not the driver: this process's mark goes, whatever ends it (a start that goes on writes
-        // it again at its next first call). Another library's fault inside the driver's work
-        // leaves it: the driver may have brought it about, and a process that ends of it has
-        // its mark judged.
+        // it again at its next first call). Another library's fault (a probe's, which its own
+        // handler recovers from again and again) writes nothing.
         const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
             guard->FMarkOnDisk.store(false);

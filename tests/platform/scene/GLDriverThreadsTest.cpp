@@ -109,9 +109,9 @@ const char* CallOfFault(TOrigin Origin, TCode Code) {
     context.uc_mcontext.pc = reinterpret_cast<std::uintptr_t>(AddressIn(Code));
 #endif
     const char* call = GLDriverThreads::DriverCallOfFault(info.si_signo, &info, &context);
-    // Another library's fault in the driver's work leaves a start's mark to be judged.
-    if (GLDriverThreads::OtherLibrarysFaultInDriverWork(info.si_signo, &info, &context))
-        return call ? "(both: contradiction)" : "(another library's, mark left)";
+    // Another library's fault: nothing is written for it.
+    if (GLDriverThreads::OtherLibrarysFault(info.si_signo, &info, &context))
+        return call ? "(both: contradiction)" : "(another library's)";
     return call;
 }
 
@@ -246,8 +246,8 @@ TEST(GLDriverThreads, OnlyExecutableSegmentsAreTheDriversCode) {
 
 // A preloaded library is the driver's only where it defines graphics entry points itself (an
 // interposer of the driver's calls); a memory probe's, which only uses one, is another library:
-// its faults are never the driver's, on any thread, and one in the driver's work (its code ran
-// inside a driver call, or on a driver's thread) leaves a start's mark to be judged.
+// its own faults are never the driver's and write nothing, on any thread, inside a driver call or
+// not.
 TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPoints) {
     GLDriverThreads::SetWindowThread();
     ASSERT_TRUE(ProbeLibrary()) << dlerror();
@@ -277,28 +277,30 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPo
     // The probe's data is not code either.
     EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(ProbeLibrary(), "QuelvoPreloadedData")));
 
-    constexpr const char* kNot = "(not the driver's)";
-    constexpr const char* kLeft = "(another library's, mark left)";
+    constexpr const char* kOthers = "(another library's)";
     const struct {
         TThread Thread;
         const char* Call;
+        TOrigin Origin;
         TCode Code;
         const char* Charged;
     } rows[] = {
-        {TThread::Window, "glClear", TCode::Probe, kLeft},
-        {TThread::Window, nullptr, TCode::Probe, kNot},
-        {TThread::Program, "glClear", TCode::Probe, kNot},
-        {TThread::Program, nullptr, TCode::Probe, kNot},
-        {TThread::StartedInACall, nullptr, TCode::Probe, kLeft},
-        {TThread::Window, "glClear", TCode::Interposer, "glClear"},
-        {TThread::Window, nullptr, TCode::Interposer, "driver-code"},
-        {TThread::Program, nullptr, TCode::Interposer, "driver-code"},
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Window, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Program, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::StartedInACall, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        // Sent by another process: asks the process to end, as ever.
+        {TThread::Window, "glClear", TOrigin::Killed, TCode::Probe, "(not the driver's)"},
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::Interposer, "glClear"},
+        {TThread::Window, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(::testing::Message()
                      << "thread " << static_cast<int>(row.Thread) << ", call "
                      << (row.Call ? row.Call : "none") << ", code " << static_cast<int>(row.Code));
-        EXPECT_EQ(ChargedTo(row.Thread, row.Call, TOrigin::Fault, row.Code), row.Charged);
+        EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
     }
     unsetenv("LD_PRELOAD");
 }
