@@ -1353,6 +1353,15 @@ bool MakeRecord(const TGLSignalAppend::TFile& Target, std::string_view Heading, 
 
 } // namespace
 
+bool TakeSignalVerdict(const TGLSignalAppend& Prepared) {
+    if (!Prepared.Verdicts) return false;
+    std::size_t counted = Prepared.Verdicts->load();
+    do {
+        if (counted >= kGLMaxSignalVerdicts) return false;
+    } while (!Prepared.Verdicts->compare_exchange_weak(counted, counted + 1));
+    return true;
+}
+
 bool AppendInSignal(const TGLSignalAppend& Prepared, std::string_view Line) {
     if (Line.size() < 2 || Line.back() != '\n' || Line.find('\n') != Line.size() - 1) return false;
     const int saved = errno;

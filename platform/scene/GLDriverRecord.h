@@ -41,6 +41,7 @@
 
 #include "platform/process/StartLiveness.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -274,7 +275,19 @@ struct TGLSignalAppend {
     std::string Heading;                   // the first line of a record made new, with its '\n'
     int LockFd = -1;                       // -1: no lock could be opened
     std::shared_ptr<const void> LockOwner; // closes LockFd once the last copy goes
+    // The verdicts counted so far (TakeSignalVerdict), shared by the copies.
+    std::shared_ptr<std::atomic<std::size_t>> Verdicts = std::make_shared<std::atomic<std::size_t>>(0);
 };
+
+// The verdicts a process appends from signal handlers, at most. A fault the process goes on after
+// (a handler recovered from it) may come again and again: each appends its verdict and the line
+// that takes it back, and the record stays bounded whatever a run does. A line that takes back a
+// verdict, a closed line (once per mark, which a write of the record replaces) and the last line
+// of a process that ends are not counted: they are bounded by what they follow.
+inline constexpr std::size_t kGLMaxSignalVerdicts = 8;
+// Whether one more verdict may be appended from a signal handler, counted if so (whether or not
+// its append then works). Safe in a signal handler.
+bool TakeSignalVerdict(const TGLSignalAppend& Prepared);
 
 // The record's file, "OpenGLStart.<host>.guard" in the program's folder of the user's
 // configuration folder, then of the user's cache folder and of the user's runtime folder (beside

@@ -42,19 +42,22 @@ constexpr const char* kDriverThread = "driver-thread";
 constexpr const char* kDriverCode = "driver-code";
 
 // The driver's code: the executable segments of its files, added as they are found (a library
-// unloaded leaves its range, which nothing else then holds code of the program's).
+// unloaded leaves its range, which nothing else then holds code of the program's). Beside them,
+// the executable segments of the preloaded libraries that are not the driver's (a memory probe, a
+// runtime's write barrier): code of another library that handles its own faults.
 struct TRange {
     std::uintptr_t Begin, End;
+    bool Driver;
 };
-std::array<TRange, 1024> DriverCode;
-std::atomic<std::size_t> DriverCodeCount{0};
+std::array<TRange, 1024> Code;
+std::atomic<std::size_t> CodeCount{0};
 std::mutex NoteMutex;
 unsigned long long NotedAdds = 0, NotedSubs = 0; // the loader's counts at the last note
 bool NotedOnce = false;
 
 // Where a thread's start routine and its argument stand in the C library's thread descriptor
 // (pthread_self()); -1: not known.
-std::atomic<long> StartRoutineOffset{-1};
+std::atomic<long> RoutineOffset{-1};
 
 template <typename TFunction> TFunction Next(const char* Name) {
     return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, Name));
@@ -76,21 +79,19 @@ struct TNoting {
     bool First = true;                  // the first object of this note
 };
 
-bool IsDriverFile(const TNoting& Noting, std::string_view Path) {
-    if (Path.empty()) return false; // the program
-    if (IsDriverLibrary(BaseName(Path))) return true;
+bool IsPreloaded(const TNoting& Noting, std::string_view Path) {
     for (const std::string& entry : Noting.Preloaded)
         if (entry == Path || (entry.find('/') == std::string::npos && entry == BaseName(Path))) return true;
     return false;
 }
 
-void AddRange(std::uintptr_t Begin, std::uintptr_t End) {
-    const std::size_t count = DriverCodeCount.load(std::memory_order_relaxed);
+void AddRange(std::uintptr_t Begin, std::uintptr_t End, bool Driver) {
+    const std::size_t count = CodeCount.load(std::memory_order_relaxed);
     for (std::size_t i = 0; i < count; ++i)
-        if (DriverCode[i].Begin == Begin && DriverCode[i].End == End) return;
-    if (count == DriverCode.size()) return;
-    DriverCode[count] = {Begin, End};
-    DriverCodeCount.store(count + 1, std::memory_order_release);
+        if (Code[i].Begin == Begin && Code[i].End == End && Code[i].Driver == Driver) return;
+    if (count == Code.size()) return;
+    Code[count] = {Begin, End, Driver};
+    CodeCount.store(count + 1, std::memory_order_release);
 }
 
 int NoteObject(dl_phdr_info* Info, std::size_t Size, void* Data) {
@@ -102,19 +103,43 @@ int NoteObject(dl_phdr_info* Info, std::size_t Size, void* Data) {
         NotedAdds = Info->dlpi_adds;
         NotedSubs = Info->dlpi_subs;
     }
-    if (!Info->dlpi_name || !IsDriverFile(*noting, Info->dlpi_name)) return 0;
+    // The program itself (no name) is never the driver.
+    if (!Info->dlpi_name || !*Info->dlpi_name) return 0;
+    const std::string_view path = Info->dlpi_name;
+    bool driver = IsDriverLibrary(BaseName(path));
+    const bool preloaded = !driver && IsPreloaded(*noting, path);
+    if (preloaded) driver = GLDriverThreads::DefinesGraphicsEntryPoints(*Info);
+    if (!driver && !preloaded) return 0;
     for (int i = 0; i < Info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = Info->dlpi_phdr[i];
         if (segment.p_type != PT_LOAD || (segment.p_flags & PF_X) == 0) continue;
         const std::uintptr_t begin = Info->dlpi_addr + segment.p_vaddr;
-        AddRange(begin, begin + segment.p_memsz);
+        AddRange(begin, begin + segment.p_memsz, driver);
     }
     return 0;
 }
 
+bool InCode(const void* Address, bool Driver) {
+    if (!Address) return false;
+    const auto address = reinterpret_cast<std::uintptr_t>(Address);
+    const std::size_t count = CodeCount.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < count; ++i)
+        if (Code[i].Driver == Driver && address >= Code[i].Begin && address < Code[i].End) return true;
+    return false;
+}
+
+// Whether a dynamic symbol's name is a graphics entry point: gl<Upper>... (glX included) or
+// egl<Upper>...
+bool IsGraphicsEntryPoint(const char* Name) {
+    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (Name[0] == 'g' && Name[1] == 'l') return upper(Name[2]);
+    if (Name[0] == 'e' && Name[1] == 'g' && Name[2] == 'l') return upper(Name[3]);
+    return false;
+}
+
 // The start routine of the calling thread, as its descriptor holds it (null: not known).
 const void* ThisThreadsStartRoutine() {
-    const long offset = StartRoutineOffset.load(std::memory_order_relaxed);
+    const long offset = RoutineOffset.load(std::memory_order_relaxed);
     if (offset < 0) return nullptr;
     const void* routine = nullptr;
     std::memcpy(&routine, reinterpret_cast<const char*>(pthread_self()) + offset, sizeof routine);
@@ -146,7 +171,8 @@ void* FindStartRoutine(void* Data) {
 void* CheckStartRoutine(void* Data) {
     auto* probe = static_cast<TProbe*>(Data);
     const void* pair[2] = {reinterpret_cast<const void*>(&CheckStartRoutine), Data};
-    if (std::memcmp(reinterpret_cast<const char*>(pthread_self()) + probe->Offset, pair, sizeof pair) != 0)
+    if (probe->Offset < 0 || static_cast<std::size_t>(probe->Offset) + sizeof pair > kDescriptorScan ||
+        std::memcmp(reinterpret_cast<const char*>(pthread_self()) + probe->Offset, pair, sizeof pair) != 0)
         probe->Offset = -1;
     return nullptr;
 }
@@ -164,16 +190,13 @@ bool RunProbe(void* (*Routine)(void*), TProbe& Probe, void* Stack) {
 }
 
 void FindStartRoutineOffset() {
-    if (StartRoutineOffset.load() >= 0) return;
+    if (RoutineOffset.load() >= 0) return;
     void* stack = std::calloc(1, kProbeStack);
     if (!stack) return;
     TProbe probe;
     const bool found = RunProbe(FindStartRoutine, probe, stack) && probe.Offset >= 0;
     std::free(stack);
-    if (!found) return;
-    TProbe check = probe;
-    if (RunProbe(CheckStartRoutine, check, nullptr) && check.Offset == probe.Offset)
-        StartRoutineOffset.store(probe.Offset);
+    if (found && GLDriverThreads::ConfirmsStartRoutineOffset(probe.Offset)) RoutineOffset.store(probe.Offset);
 }
 
 // The call a thread started now by the calling thread belongs to, or null.
@@ -238,16 +261,92 @@ void NoteDriverCode() {
 }
 
 bool InDriverCode(const void* Address) {
-    if (!Address) return false;
-    const auto address = reinterpret_cast<std::uintptr_t>(Address);
-    const std::size_t count = DriverCodeCount.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < count; ++i)
-        if (address >= DriverCode[i].Begin && address < DriverCode[i].End) return true;
+    return InCode(Address, true);
+}
+
+bool InOtherPreloadedCode(const void* Address) {
+    return InCode(Address, false);
+}
+
+bool DefinesGraphicsEntryPoints(const dl_phdr_info& Info) {
+    // The dynamic section: where the symbols and their names are, and how many there are.
+    const ElfW(Dyn)* dynamic = nullptr;
+    for (int i = 0; i < Info.dlpi_phnum && !dynamic; ++i)
+        if (Info.dlpi_phdr[i].p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn)*>(Info.dlpi_addr + Info.dlpi_phdr[i].p_vaddr);
+    if (!dynamic) return false;
+    // The loader has relocated the addresses in place on most systems; an offset is made one.
+    const auto at = [&](ElfW(Addr) Value) -> std::uintptr_t {
+        return Value < Info.dlpi_addr ? Info.dlpi_addr + Value : Value;
+    };
+    const ElfW(Sym)* symbols = nullptr;
+    const char* names = nullptr;
+    std::size_t namesSize = 0, count = 0;
+    const std::uint32_t* hash = nullptr;
+    const std::uint32_t* gnuHash = nullptr;
+    for (const ElfW(Dyn)* entry = dynamic; entry->d_tag != DT_NULL; ++entry) {
+        switch (entry->d_tag) {
+        case DT_SYMTAB:
+            symbols = reinterpret_cast<const ElfW(Sym)*>(at(entry->d_un.d_ptr));
+            break;
+        case DT_STRTAB:
+            names = reinterpret_cast<const char*>(at(entry->d_un.d_ptr));
+            break;
+        case DT_STRSZ:
+            namesSize = entry->d_un.d_val;
+            break;
+        case DT_HASH:
+            hash = reinterpret_cast<const std::uint32_t*>(at(entry->d_un.d_ptr));
+            break;
+        case DT_GNU_HASH:
+            gnuHash = reinterpret_cast<const std::uint32_t*>(at(entry->d_un.d_ptr));
+            break;
+        default:
+            break;
+        }
+    }
+    if (!symbols || !names || namesSize == 0) return false;
+    if (hash) {
+        count = hash[1]; // its chain has one entry per symbol
+    } else if (gnuHash) {
+        // The last symbol is the end of the longest chain: past the highest bucket's first symbol
+        // to the entry with the chain's end bit.
+        const std::uint32_t buckets = gnuHash[0], offset = gnuHash[1], bloomWords = gnuHash[2];
+        const auto* bucket = reinterpret_cast<const std::uint32_t*>(
+            reinterpret_cast<const char*>(gnuHash + 4) + bloomWords * sizeof(ElfW(Addr)));
+        const std::uint32_t* chain = bucket + buckets;
+        std::uint32_t last = 0;
+        for (std::uint32_t i = 0; i < buckets; ++i) last = std::max(last, bucket[i]);
+        if (last >= offset) {
+            while ((chain[last - offset] & 1) == 0) ++last;
+            count = last + 1;
+        } else {
+            count = offset;
+        }
+    }
+    for (std::size_t i = 1; i < count; ++i) {
+        const ElfW(Sym)& symbol = symbols[i];
+        const unsigned type = ELF64_ST_TYPE(symbol.st_info);
+        if (symbol.st_shndx == SHN_UNDEF || (type != STT_FUNC && type != STT_GNU_IFUNC) ||
+            symbol.st_name >= namesSize)
+            continue;
+        if (IsGraphicsEntryPoint(names + symbol.st_name)) return true;
+    }
     return false;
 }
 
+bool ConfirmsStartRoutineOffset(long Offset) {
+    TProbe check;
+    check.Offset = Offset;
+    return Offset >= 0 && RunProbe(CheckStartRoutine, check, nullptr) && check.Offset == Offset;
+}
+
 bool StartRoutinesKnown() {
-    return StartRoutineOffset.load() >= 0;
+    return RoutineOffset.load() >= 0;
+}
+
+long StartRoutineOffset() {
+    return RoutineOffset.load();
 }
 
 const char* StartedIn() {
@@ -256,8 +355,10 @@ const char* StartedIn() {
 
 const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context) {
     if (!Proc::IsOwnFault(Signal, Info)) return nullptr;
+    const void* instruction = Proc::FaultingInstruction(Context);
+    if (InOtherPreloadedCode(instruction)) return nullptr;
     const char* current = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
-    const bool inDriverCode = InDriverCode(Proc::FaultingInstruction(Context));
+    const bool inDriverCode = InDriverCode(instruction);
     if (WindowThread) {
         if (current) return current;
         return inDriverCode ? kDriverCode : nullptr;
@@ -267,6 +368,10 @@ const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Con
     if (!started && inDriverCode) started = kDriverCode;
     if (!started) return nullptr;
     return current ? current : started;
+}
+
+bool OtherLibrarysFault(int Signal, const siginfo_t* Info, const void* Context) {
+    return Proc::IsOwnFault(Signal, Info) && InOtherPreloadedCode(Proc::FaultingInstruction(Context));
 }
 
 bool Seen() {

@@ -3,10 +3,14 @@
 // threaded dispatch, a shader compiler): a fault there is the driver's as much as one inside its
 // call. Free of the window toolkit.
 //
-// The driver's code is where its files are mapped: the libraries IsDriverLibrary accepts and those
-// preloaded (LD_PRELOAD), as the driver's identity counts them. Their executable segments are
-// noted ahead (at SetWindowThread, and again by NoteDriverCode after calls that may load more), so
-// that a signal handler only reads a table.
+// The driver's code is where its graphics libraries are mapped: those IsDriverLibrary accepts
+// (the dispatch, GLX/EGL, vendor and DRI libraries, GLU) and a preloaded library (LD_PRELOAD) only
+// where it provides graphics entry points itself (its dynamic symbols define gl*, glX* or egl*
+// functions: an interposer of the driver's calls). Another preloaded library (a memory probe, a
+// runtime's write barrier) is not the driver: its faults are its own, on any thread. Only the
+// executable segments count (PT_LOAD with PF_X). They are noted ahead (at SetWindowThread, and
+// again by NoteDriverCode after calls that may load more), so that a signal handler only reads a
+// table.
 //
 // A driver's thread is known two ways, whichever way it was started: the process's thread
 // creation (pthread_create, thrd_create) is seen here first, and a thread started by the window
@@ -17,6 +21,7 @@
 // code, and are never the driver's.
 
 #include <csignal>
+#include <link.h>
 
 namespace GLDriverThreads {
 
@@ -28,8 +33,21 @@ bool IsWindowThread();
 void NoteDriverCode();
 // Whether the address lies in the driver's code as noted. Safe in a signal handler.
 bool InDriverCode(const void* Address);
+// Whether the address lies in the code of a preloaded library that is not the driver's, as noted.
+// Safe in a signal handler.
+bool InOtherPreloadedCode(const void* Address);
+// Whether a loaded object's dynamic symbols define a graphics entry point (a function gl<Upper>...,
+// glX... or egl<Upper>..., such as glXGetProcAddress or eglGetProcAddress); a symbol it only uses
+// does not count.
+bool DefinesGraphicsEntryPoints(const dl_phdr_info& Info);
 // Whether the start routine of a thread can be read from its descriptor (found at SetWindowThread).
 bool StartRoutinesKnown();
+// Where the start routine stands in the thread descriptor; -1 where it is not known.
+long StartRoutineOffset();
+// Whether a thread started by the C library on a stack of its own finds its start routine and
+// argument at Offset of its descriptor: the check of the place a first probe found (on a stack of
+// ours), which is taken only then.
+bool ConfirmsStartRoutineOffset(long Offset);
 // The driver call in which the calling thread (or the driver thread that started it) was started;
 // null for every other thread. Safe in a signal handler.
 const char* StartedIn();
@@ -40,9 +58,15 @@ const char* StartedIn();
 //   started it, else "driver-thread");
 // - a fault whose instruction lies in the driver's code on any thread (named as above, else
 //   "driver-code").
-// A signal sent by another process, and a fault of the program's or the toolkit's code on their
-// own threads or outside every driver call, are never the driver's. Safe in a signal handler.
+// A signal sent by another process, a fault of the program's or the toolkit's code on their own
+// threads or outside every driver call, and a fault whose instruction lies in another preloaded
+// library's code (InOtherPreloadedCode), on any thread, are never the driver's. Safe in a signal
+// handler.
 const char* DriverCallOfFault(int Signal, const siginfo_t* Info, const void* Context);
+// Whether the signal is a fault of another preloaded library's code (an own fault whose
+// instruction lies in InOtherPreloadedCode): that library's own doing, which its handler may
+// recover from. Nothing is written for it, on any thread. Safe in a signal handler.
+bool OtherLibrarysFault(int Signal, const siginfo_t* Info, const void* Context);
 // Whether this process's thread creation is seen here (the program's own definition is the one
 // the libraries call): false would leave the driver's threads unknown.
 bool Seen();

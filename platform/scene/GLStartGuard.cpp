@@ -374,8 +374,11 @@ bool TGLStartGuard::RenameMark() {
 void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending) {
     TGLStartGuard* guard = Installed.load();
     if (!guard || !guard->FActive || !guard->FAppend) return;
-    // Whose code failed: the driver's (named by its call), else nobody's to write down.
+    // Whose code failed: the driver's (named by its call), else nobody's to write down. A fault
+    // of the driver's beyond the verdicts a process appends is told no more (one that recovers
+    // again and again would grow the record).
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
+    if (call && !TakeSignalVerdict(*guard->FAppend)) return;
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
     // Kept while the process ends, so that no write of another thread (the watchdog naming the
     // call anew) comes after this one; a fault's is given back when the handler installed before
@@ -403,9 +406,10 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
                                          ": the next starts run without OpenGL until the driver changes\n"};
         for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
-    } else if (guard->FMarkOnDisk.load()) {
+    } else if (guard->FMarkOnDisk.load() && !GLDriverThreads::OtherLibrarysFault(Signal, Info, Context)) {
         // Not the driver: this process's mark goes, whatever ends it (a start that goes on writes
-        // it again at its next first call).
+        // it again at its next first call). Another library's fault (a probe's, which its own
+        // handler recovers from again and again) writes nothing.
         const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
             guard->FMarkOnDisk.store(false);

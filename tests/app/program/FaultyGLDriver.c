@@ -33,6 +33,9 @@
  *                                     ctorpool    a worker started when the library was loaded (its
  *                                             constructor), before the program ran, faults when the
  *                                             call gives it work and waits
+ *                                             (these three threads fault inside the C library, not
+ *                                             in this library's code: only how they were started,
+ *                                             or their start routine here, makes them the driver's)
  *                                     barrier a handler of the library's own, installed when it was
  *                                             loaded, recovers from the call's fault: a store to a
  *                                             page kept read-only, which the handler makes writable
@@ -195,6 +198,7 @@ static void Name(unsigned slot, const char* name) {
 
 
 static void Crash(void);
+static void CrashInTheCLibrary(void);
 static void StartThread(void* (*body)(void*), int wait);
 
 /* The pooled worker: started at the failing function's first call (pool) or when the library is
@@ -208,6 +212,7 @@ static void* PoolWorker(void* unused) {
     pthread_mutex_lock(&PoolLock);
     while (!PoolHasWork) pthread_cond_wait(&PoolWork, &PoolLock);
     pthread_mutex_unlock(&PoolLock);
+    if (Choice.How == HowCtorPool) CrashInTheCLibrary();
     Crash();
     return NULL;
 }
@@ -394,6 +399,14 @@ static void Crash(void) {
     abort();
 }
 
+/* A fault whose instruction lies in the C library: a store through a null pointer by memset,
+ * called through a pointer the compiler cannot see through. */
+static void CrashInTheCLibrary(void) {
+    void* (*volatile set)(void*, int, size_t) = memset;
+    set(NULL, 0, 64);
+    abort();
+}
+
 /* The driver's own threads: one that faults at once, one that faults a while later, and a pooled
  * worker that faults when it is given work. */
 static void* FaultNow(void* unused) {
@@ -436,9 +449,15 @@ static void StartThreadPastTheProgram(void* (*body)(void*)) {
     pthread_join(thread, NULL);
 }
 
+static void* FaultNowInTheCLibrary(void* unused) {
+    (void)unused;
+    CrashInTheCLibrary();
+    return NULL;
+}
+
 static int FaultNowC11(void* unused) {
     (void)unused;
-    Crash();
+    CrashInTheCLibrary();
     return 0;
 }
 
@@ -500,7 +519,7 @@ __attribute__((visibility("hidden"))) TFunction FaultyGLCall(unsigned slot) {
         raise(SIGSTOP);
         break;
     case HowNextWorker:
-        StartThreadPastTheProgram(FaultNow);
+        StartThreadPastTheProgram(FaultNowInTheCLibrary);
         break;
     case HowC11Worker:
         StartC11Thread();

@@ -1105,4 +1105,54 @@ TEST_F(GLStartGuard, AFaultRecoveredFromIsTakenBackOnceTheStartRanOnPastIt) {
     }
 }
 
+// A driver's fault an earlier handler recovers from, again and again (a write barrier at every
+// call): each appends its verdict and the line that takes it back, up to the verdicts a process
+// appends from signal handlers; the record stays bounded however often it comes, and the start
+// goes on.
+namespace again {
+char* Pages = nullptr;
+constexpr std::size_t kPage = 4096;
+void Mend(int, siginfo_t*, void*) {
+    mprotect(Pages, kPage, PROT_READ | PROT_WRITE);
+}
+std::size_t LinesOf(const std::filesystem::path& File) {
+    std::ifstream in(File, std::ios::binary);
+    return static_cast<std::size_t>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
+}
+} // namespace again
+
+TEST_F(GLStartGuard, AFaultRecoveredFromAgainAndAgainAppendsABoundedRecord) {
+    static TGLCallSite call{"glTestAgain"};
+    constexpr std::size_t kFaults = 5 * kGLMaxSignalVerdicts;
+    const int status = InChild([&] {
+        DefaultFor(SIGSEGV);
+        alarm(60);
+        again::Pages =
+            static_cast<char*>(mmap(nullptr, again::kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        struct sigaction earlier {};
+        earlier.sa_flags = SA_SIGINFO;
+        earlier.sa_sigaction = again::Mend;
+        sigemptyset(&earlier.sa_mask);
+        sigaction(SIGSEGV, &earlier, nullptr);
+        auto guard = Guard();
+        guard->Activate();
+        Call(call);
+        const std::size_t before = again::LinesOf(Files()[0]);
+        // Each fault at another address: none is the same fault come again at once.
+        for (std::size_t i = 0; i < kFaults; ++i) {
+            mprotect(again::Pages, again::kPage, PROT_READ);
+            Call(call, [i] { static_cast<volatile char*>(again::Pages)[i * 64] = 1; });
+        }
+        const std::size_t grown = again::LinesOf(Files()[0]) - before;
+        guard.reset(); // a normal end: the mark goes
+        _exit(grown <= 2 * kGLMaxSignalVerdicts ? 0
+                                                : static_cast<int>(10 + std::min<std::size_t>(grown, 200)));
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the record grew by " << WEXITSTATUS(status) - 10 << " lines";
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
+    EXPECT_TRUE(Record().Verdicts.empty());
+}
+
 } // namespace

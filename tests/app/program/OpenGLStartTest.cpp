@@ -937,4 +937,36 @@ TEST_F(ProgramOpenGLStart, TheProbeSwitchTypedByTheEngineerStartsAsUsual) {
     EXPECT_FALSE(run.Says(kOff)) << run.Why();
 }
 
+// A memory probe preloaded beside a sound driver, recovering from its own faults every few
+// milliseconds on a thread of its own (through the first uses too), is not the driver: no start
+// says the driver failed, the record holds no verdict and no line taking one back, and the next
+// start draws as well.
+TEST_F(ProgramOpenGLStart, APreloadedProbeRecoveringFromItsOwnFaultsIsNotTheDriver) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TDriver probed;
+    probed.Variables = {{"LD_PRELOAD", QUELVO_TEST_MEMORY_PROBE}};
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        TRun& run = series.Start(probed);
+        ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+        ASSERT_TRUE(series.FirstUsesDone(run)) << run.Why();
+        ASSERT_TRUE(WaitFor([&] {
+            run.Collect();
+            return run.Says("memory probe: 50 faults recovered") || !run.Running();
+        })) << run.Why();
+        for (const std::filesystem::path& file : series.RecordFiles()) {
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(file, ec)) continue;
+            const std::optional<TGLDriverRecord> record = RecordFromText(ReadTextFile(file));
+            ASSERT_TRUE(record) << file;
+            EXPECT_TRUE(record->Verdicts.empty()) << ReadTextFile(file);
+            EXPECT_TRUE(record->Withdrawn.empty()) << ReadTextFile(file);
+        }
+        EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+        EXPECT_FALSE(run.Says("the graphics driver failed")) << run.Why();
+        EXPECT_FALSE(run.Says(kOff)) << run.Why();
+    }
+}
+
 } // namespace

@@ -6,16 +6,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <functional>
+#include <link.h>
 #include <string>
 #include <thread>
 #include <threads.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -25,8 +29,27 @@ void* GLLibrary() {
     return library;
 }
 
+// The libraries preloaded beside the driver (LD_PRELOAD names them; loaded once asked for): a
+// memory probe's, and an interposer of the driver's calls.
+void* PreloadedLibrary(const char* Path) {
+    static const bool named = [] {
+        const std::string preload =
+            std::string(QUELVO_TEST_PRELOADED_PROBE) + ":" + QUELVO_TEST_PRELOADED_INTERPOSER;
+        return setenv("LD_PRELOAD", preload.c_str(), 1) == 0;
+    }();
+    return named ? dlopen(Path, RTLD_NOW | RTLD_LOCAL) : nullptr;
+}
+void* ProbeLibrary() {
+    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_PROBE);
+    return library;
+}
+void* InterposerLibrary() {
+    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_INTERPOSER);
+    return library;
+}
+
 // Where the faulting instruction lies.
-enum class TCode { Program, Driver, CLibrary };
+enum class TCode { Program, Driver, CLibrary, Probe, Interposer };
 __attribute__((noinline)) void ProgramCode() {
     asm volatile("");
 }
@@ -38,6 +61,10 @@ const void* AddressIn(TCode Code) {
         return dlsym(GLLibrary(), "glGetError");
     case TCode::CLibrary:
         return reinterpret_cast<const void*>(&getpid);
+    case TCode::Probe:
+        return dlsym(ProbeLibrary(), "QuelvoPreloadedCode");
+    case TCode::Interposer:
+        return dlsym(InterposerLibrary(), "QuelvoPreloadedCode");
     }
     return nullptr;
 }
@@ -81,7 +108,11 @@ const char* CallOfFault(TOrigin Origin, TCode Code) {
 #elif defined(__aarch64__)
     context.uc_mcontext.pc = reinterpret_cast<std::uintptr_t>(AddressIn(Code));
 #endif
-    return GLDriverThreads::DriverCallOfFault(info.si_signo, &info, &context);
+    const char* call = GLDriverThreads::DriverCallOfFault(info.si_signo, &info, &context);
+    // Another library's fault: nothing is written for it.
+    if (GLDriverThreads::OtherLibrarysFault(info.si_signo, &info, &context))
+        return call ? "(both: contradiction)" : "(another library's)";
+    return call;
 }
 
 // The call the fault is charged to, asked on a thread of that kind while Call is in progress on
@@ -179,6 +210,117 @@ TEST(GLDriverThreads, AFaultIsTheDriversInItsCallOnItsThreadsAndInItsCode) {
                      << " in the " << codes[static_cast<int>(row.Code)] << "'s code");
         EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
     }
+}
+
+// The driver's code is only the executable segments of its libraries: the data of the GL library
+// (its other loaded segments) is none.
+TEST(GLDriverThreads, OnlyExecutableSegmentsAreTheDriversCode) {
+    GLDriverThreads::SetWindowThread();
+    ASSERT_TRUE(GLLibrary()) << dlerror();
+    GLDriverThreads::NoteDriverCode();
+    struct TSegments {
+        std::vector<std::pair<const void*, bool>> Loaded; // an address in each, executable
+    } found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libGL.so.1") == std::string::npos) return 0;
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& segment = info->dlpi_phdr[i];
+                if (segment.p_type != PT_LOAD || segment.p_memsz == 0) continue;
+                const auto begin = info->dlpi_addr + segment.p_vaddr;
+                for (const auto address : {begin, begin + segment.p_memsz / 2, begin + segment.p_memsz - 1})
+                    static_cast<TSegments*>(data)->Loaded.emplace_back(reinterpret_cast<const void*>(address),
+                                                                       (segment.p_flags & PF_X) != 0);
+            }
+            return 0;
+        },
+        &found);
+    ASSERT_TRUE(
+        std::any_of(found.Loaded.begin(), found.Loaded.end(), [](const auto& a) { return a.second; }));
+    ASSERT_TRUE(
+        std::any_of(found.Loaded.begin(), found.Loaded.end(), [](const auto& a) { return !a.second; }));
+    for (const auto& [address, executable] : found.Loaded)
+        EXPECT_EQ(GLDriverThreads::InDriverCode(address), executable) << address;
+}
+
+// A preloaded library is the driver's only where it defines graphics entry points itself (an
+// interposer of the driver's calls); a memory probe's, which only uses one, is another library:
+// its own faults are never the driver's and write nothing, on any thread, inside a driver call or
+// not.
+TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPoints) {
+    GLDriverThreads::SetWindowThread();
+    ASSERT_TRUE(ProbeLibrary()) << dlerror();
+    ASSERT_TRUE(InterposerLibrary()) << dlerror();
+    GLDriverThreads::NoteDriverCode();
+    // The symbols as the dynamic table holds them.
+    struct TDefines {
+        int Probe = -1, Interposer = -1;
+    } defines;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* d = static_cast<TDefines*>(data);
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name == QUELVO_TEST_PRELOADED_PROBE)
+                d->Probe = GLDriverThreads::DefinesGraphicsEntryPoints(*info);
+            if (name == QUELVO_TEST_PRELOADED_INTERPOSER)
+                d->Interposer = GLDriverThreads::DefinesGraphicsEntryPoints(*info);
+            return 0;
+        },
+        &defines);
+    EXPECT_EQ(defines.Probe, 0);
+    EXPECT_EQ(defines.Interposer, 1);
+    EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Probe)));
+    EXPECT_TRUE(GLDriverThreads::InOtherPreloadedCode(AddressIn(TCode::Probe)));
+    EXPECT_TRUE(GLDriverThreads::InDriverCode(AddressIn(TCode::Interposer)));
+    EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(AddressIn(TCode::Interposer)));
+    // The probe's data is not code either.
+    EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(ProbeLibrary(), "QuelvoPreloadedData")));
+
+    constexpr const char* kOthers = "(another library's)";
+    const struct {
+        TThread Thread;
+        const char* Call;
+        TOrigin Origin;
+        TCode Code;
+        const char* Charged;
+    } rows[] = {
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Window, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Program, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::StartedInACall, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        // Sent by another process: asks the process to end, as ever.
+        {TThread::Window, "glClear", TOrigin::Killed, TCode::Probe, "(not the driver's)"},
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::Interposer, "glClear"},
+        {TThread::Window, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << "thread " << static_cast<int>(row.Thread) << ", call "
+                     << (row.Call ? row.Call : "none") << ", code " << static_cast<int>(row.Code));
+        EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
+    }
+    unsetenv("LD_PRELOAD");
+}
+
+// The start routine's place in the thread descriptor, as a first probe found it, is taken only
+// where a second probe, on a stack of the C library's, finds its own there too: a place next to
+// it (the argument's, the word before) is refused.
+TEST(GLDriverThreads, TheStartRoutinesPlaceIsTakenOnlyWhereASecondProbeFindsItToo) {
+    GLDriverThreads::SetWindowThread();
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "the address sanitizer starts every thread in a routine of its own";
+#endif
+    const long found = GLDriverThreads::StartRoutineOffset();
+    ASSERT_GE(found, 0);
+    EXPECT_TRUE(GLDriverThreads::ConfirmsStartRoutineOffset(found));
+    const long word = static_cast<long>(sizeof(void*));
+    for (const long other : {found - word, found + word, 0L, -1L, 1L << 20})
+        if (other != found) {
+            EXPECT_FALSE(GLDriverThreads::ConfirmsStartRoutineOffset(other)) << other;
+        }
 }
 
 } // namespace
