@@ -297,13 +297,15 @@ TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
     answers.Press("OK");
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(answers.Messages().size(), 1u);
+    // The message breaks a line where the label could not wrap; where depends on the folder's name.
     EXPECT_EQ(
-        answers.Messages()[0],
+        QString(answers.Messages()[0]).remove(QLatin1Char('\n')).toStdString(),
         QStringLiteral("Recovery copies of this program that cannot be read (damaged) were set aside in "
                        "%1: they are not opened, and each keeps its name with .damaged added: "
                        "%2.recovery, %3.recovery, %4.recovery, %5.recovery, %6.recovery, ….")
             .arg(QString::fromStdString(Folder().string()), QString(31, '0') + 'a', QString(31, '0') + 'b',
-                 QString(31, '0') + 'c', QString(31, '0') + 'd', QString(31, '0') + 'e'));
+                 QString(31, '0') + 'c', QString(31, '0') + 'd', QString(31, '0') + 'e')
+            .toStdString());
     EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
     EXPECT_EQ(FilesIn(Folder()), setAside);
 }
