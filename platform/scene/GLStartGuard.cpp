@@ -484,6 +484,9 @@ std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_cl
     // the withdrawal waits for another thread's write).
     const bool returned = Proc::FaultReturned();
     if (returned) SeeFaultsPast();
+    // This start's file, made again where a cleaner removed it: else the start would be taken
+    // for ended, and its mark judged, while it runs.
+    Proc::KeepThisStartFiles();
     std::unique_lock lock(FMutex);
     // The call in progress: its time counts only as far as the watchdog looked (TGLRunTime).
     const Clock::duration elapsed = FLastLook ? Now - *FLastLook : Clock::duration::zero();

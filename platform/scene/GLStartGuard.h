@@ -122,7 +122,8 @@ public:
     void FirstCallDone();
 
     // One look of the watchdog at the time Now: a stalled call ends the process; the mark is
-    // synced, renamed or removed where due (a failed write waits before it is tried again).
+    // synced, renamed or removed where due (a failed write waits before it is tried again); this
+    // start's file is made again where it was removed (Proc::KeepThisStartFiles).
     // Returns when the next look is due. The watchdog's thread calls it; a test may call it
     // instead of Activate, to run the watchdog on a clock of its own.
     std::chrono::steady_clock::time_point Look(std::chrono::steady_clock::time_point Now);

@@ -484,6 +484,48 @@ TEST_F(GLStartGuard, AStartKilledBeforeItsMarkWasRenamedIsJudgedOnTheCallItWasIn
     EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
 }
 
+// A running start whose file a cleaner removed while its mark stood makes it again at its
+// watchdog's next look: a start made then takes it for running (its mark is left alone, no
+// verdict against a sound driver); once it is killed, the file made again holds its note, and the
+// verdict names the call it was in.
+TEST_F(GLStartGuard, AStartWhoseFileWasRemovedIsNotTakenForEnded) {
+    TPipe marked, removed, looked;
+    const pid_t child = fork();
+    if (child == 0) {
+        // No watchdog of its own: the test looks in its place.
+        auto guard = Guard();
+        guard->Decide();
+        guard->FirstCall("glTestA");
+        marked.Send();
+        removed.Wait();
+        guard->Look(std::chrono::steady_clock::now());
+        looked.Send();
+        for (;;) pause();
+    }
+    marked.Wait();
+    const std::vector<TGLOpenMark> marks = Record().Open;
+    ASSERT_EQ(marks.size(), 1u);
+    const std::filesystem::path file =
+        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisHost() + ".live");
+    EXPECT_TRUE(std::filesystem::remove(file));
+    removed.Send();
+    looked.Wait();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
+    EXPECT_EQ(Record().Open.size(), 1u) << "the running start's mark stays";
+    EXPECT_TRUE(Record().Verdicts.empty());
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    auto guard = Guard();
+    EXPECT_EQ(guard->Decide(), TGLDecision::Off);
+    ASSERT_TRUE(guard->VerdictOnThisDriver());
+    EXPECT_EQ(guard->VerdictOnThisDriver()->How, "ended");
+    EXPECT_EQ(guard->VerdictOnThisDriver()->Call, "glTestA");
+}
+
 // A start whose mark went once quiet leaves no note: killed then, it leaves nothing to judge, and
 // its file goes when the next start makes its token.
 TEST_F(GLStartGuard, AStartKilledAfterItsMarkWentLeavesNothingToJudge) {
