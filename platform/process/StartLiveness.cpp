@@ -30,13 +30,11 @@ struct TStartNote::TNoteFile {
 };
 
 namespace {
-constexpr std::chrono::milliseconds kStoreLooks{100};
-}
-
-namespace {
 
 constexpr std::string_view kLive = ".live";
 constexpr std::string_view kMaking = ".live.new";
+// How often at most a store looks whether its file was removed.
+constexpr std::chrono::milliseconds kStoreLooks{100};
 
 std::string LiveName(std::string_view Token, std::string_view Host) {
     return std::string(Token) + "." + std::string(Host) + std::string(kLive);
@@ -194,8 +192,8 @@ std::string FailureAt(const std::filesystem::path& Place, int Error) {
 // removed has none) and the name leads to it (not to a file put in its place). Where the name
 // cannot be looked at, it is taken for standing: nothing there to make again.
 bool StillInPlace(const std::filesystem::path& Folder, const THeld& Held) {
-    struct stat held {
-    }, named{};
+    struct stat held {};
+    struct stat named {};
     if (fstat(Held.Fd, &held) != 0) return true;
     if (held.st_nlink == 0) return false;
     if (lstat(LiveFile(Folder, Held.Token).c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
@@ -220,8 +218,8 @@ bool CopyNote(const TStartNote::TNoteFile& Note, int From, int To) {
 // place of whatever has it now; the old descriptor is closed after, so that the token is locked
 // throughout. False where it cannot be made: the start keeps the file it holds.
 bool MakeAgain(const std::filesystem::path& Folder, THeld& Held) {
-    // A cleaner may have taken the folder too (not the one above it: a start whose folders all
-    // went, as a test's do, makes none of them again).
+    // A cleaner may have taken the folder too; not the one above it (where that went as well, the
+    // whole place is gone, and nothing is made there again).
     mkdir(Folder.c_str(), 0777);
     const std::filesystem::path file = LiveFile(Folder, Held.Token);
     const std::filesystem::path making = MakingFile(Folder, Held.Token);
