@@ -55,6 +55,10 @@ struct THeld {
     std::string Token;
     int Fd = -1;
     TStartNote::TNoteFile* Note = nullptr; // none where the file could not take the note's bytes
+    // The held file's identity (Known once looked at): a name that leads to it leads to this start's.
+    bool Known = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
 };
 // The process's tokens by folder; their descriptors stay open (and locked) until it ends. What
 // did not make a token says why. Notes live as long as the process (copies may be anywhere).
@@ -188,16 +192,18 @@ std::string FailureAt(const std::filesystem::path& Place, int Error) {
     return Place.string() + ": " + std::strerror(Error);
 }
 
-// Whether this start's file still stands under its name: the file it holds has a name (one
-// removed has none) and the name leads to it (not to a file put in its place). Where the name
-// cannot be looked at, it is taken for standing: nothing there to make again.
-bool StillInPlace(const std::filesystem::path& Folder, const THeld& Held) {
-    struct stat held {};
+// Whether this start's file still stands under its name: the name leads to the file it holds (not
+// to none, nor to a file put in its place). Where the name cannot be looked at, it is taken for
+// standing: nothing there to make again.
+bool StillInPlace(const std::filesystem::path& Folder, THeld& Held) {
+    if (!Held.Known) {
+        struct stat held {};
+        if (fstat(Held.Fd, &held) != 0) return true;
+        Held = THeld{Held.Token, Held.Fd, Held.Note, true, held.st_dev, held.st_ino};
+    }
     struct stat named {};
-    if (fstat(Held.Fd, &held) != 0) return true;
-    if (held.st_nlink == 0) return false;
     if (lstat(LiveFile(Folder, Held.Token).c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
-    return named.st_dev == held.st_dev && named.st_ino == held.st_ino;
+    return named.st_dev == Held.Device && named.st_ino == Held.Inode;
 }
 
 // The note's area of the file a start's file is made again from, written whole into the new one
@@ -254,6 +260,7 @@ bool MakeAgain(const std::filesystem::path& Folder, THeld& Held) {
         }
         close(Held.Fd);
         Held.Fd = fd;
+        Held.Known = false;
         return true;
     }
     return false;
