@@ -57,7 +57,7 @@ std::string ThisStartToken(const std::filesystem::path& Folder);
 // under their names by another file. Else the start would be taken for ended by whoever asks (its
 // open mark judged, its recovery copy offered). Each is made as the first time (locked before it
 // has its name) with the note it held; the lock on the old one goes after. Cheap where nothing
-// was removed (two looks at the file); a start asks now and then (its watchdog), and asking for
+// was removed (one look at the name); a start asks now and then (its watchdog), and asking for
 // the token or the note asks too, as does a store that finds the file removed. Returns how many
 // it made.
 int KeepThisStartFiles();
