@@ -14,6 +14,8 @@
 //   NoteStore     a first call while the mark stands: the call's name stored in the start's note
 //                 (on the window thread, before the call).
 //   StartFileMade a start's token: its file made, locked and named in a starts folder of its own.
+//   StartTokenAgain the token asked for again (the guard and the recovery copy ask): its file
+//                 looked at, still in place.
 #include "platform/process/StartLiveness.h"
 #include "platform/scene/GLDriverRecord.h"
 
@@ -155,12 +157,22 @@ void NoteStore(benchmark::State& state) {
 BENCHMARK(NoteStore)->Unit(benchmark::kMicrosecond);
 
 void StartFileMade(benchmark::State& state) {
-    int n = 0;
+    // A folder of its own each time, repetitions too: a folder this process holds a token in
+    // already would answer that token.
+    static int n = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(Proc::ThisStartToken(BenchFolder() / "made" / std::to_string(n++)));
     std::filesystem::remove_all(BenchFolder());
 }
 BENCHMARK(StartFileMade)->Unit(benchmark::kMicrosecond)->Iterations(400); // each keeps its descriptor
+
+void StartTokenAgain(benchmark::State& state) {
+    const std::filesystem::path folder = BenchFolder() / "again";
+    Proc::ThisStartToken(folder);
+    for (auto _ : state) benchmark::DoNotOptimize(Proc::ThisStartToken(folder));
+    std::filesystem::remove_all(BenchFolder());
+}
+BENCHMARK(StartTokenAgain)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

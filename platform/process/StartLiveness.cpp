@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
 #include <fcntl.h>
@@ -17,18 +18,23 @@
 
 namespace Proc {
 
-// This start's note file: the descriptor of its token's file (-1: stores go nowhere) and the
-// sequence of its stores.
+// This start's note file: the descriptor of its token's file (-1: stores go nowhere), the
+// sequence of its stores, the folder of the file, and when a store next looks whether the file
+// was removed (a look costs a system call, as much as a store's write: stores look now and then).
 struct TStartNote::TNoteFile {
     std::mutex Mutex;
     int Fd = -1;
     std::uint32_t Sequence = 0;
+    std::filesystem::path Folder;
+    std::chrono::steady_clock::time_point NextLook{};
 };
 
 namespace {
 
 constexpr std::string_view kLive = ".live";
 constexpr std::string_view kMaking = ".live.new";
+// How often at most a store looks whether its file was removed.
+constexpr std::chrono::milliseconds kStoreLooks{100};
 
 std::string LiveName(std::string_view Token, std::string_view Host) {
     return std::string(Token) + "." + std::string(Host) + std::string(kLive);
@@ -40,11 +46,19 @@ std::filesystem::path LiveFile(const std::filesystem::path& Folder, std::string_
 std::filesystem::path EarlierLiveFile(const std::filesystem::path& Folder, std::string_view Token) {
     return Folder / (std::string(Token) + std::string(kLive));
 }
+// The name this host's file of a token is made under before it is given its own.
+std::filesystem::path MakingFile(const std::filesystem::path& Folder, std::string_view Token) {
+    return Folder / ("." + std::string(Token) + "." + ThisHost() + std::string(kMaking));
+}
 
 struct THeld {
     std::string Token;
     int Fd = -1;
     TStartNote::TNoteFile* Note = nullptr; // none where the file could not take the note's bytes
+    // The held file's identity (Known once looked at): a name that leads to it leads to this start's.
+    bool Known = false;
+    dev_t Device = 0;
+    ino_t Inode = 0;
 };
 // The process's tokens by folder; their descriptors stay open (and locked) until it ends. What
 // did not make a token says why. Notes live as long as the process (copies may be anywhere).
@@ -114,12 +128,13 @@ bool ReadAt(int Fd, void* Bytes, std::size_t Size, off_t At) {
 // The note's area of a start's file being made (Fd: its descriptor, the file still empty),
 // written whole with the magic and no note: its blocks are the file's from now on. Null where the
 // file system cannot take them (full, over a quota): the start then has no note.
-TStartNote::TNoteFile* NewNote(int Fd) {
+TStartNote::TNoteFile* NewNote(int Fd, const std::filesystem::path& Folder) {
     TStartNoteArea area{};
     std::memcpy(area.Magic, kStartNoteMagic, sizeof area.Magic);
     if (!WriteAt(Fd, &area, sizeof area, 0)) return nullptr;
     auto* note = new TStartNote::TNoteFile;
     note->Fd = Fd;
+    note->Folder = Folder;
     return note;
 }
 
@@ -175,6 +190,85 @@ bool ElsewhereNamed(const std::filesystem::path& Folder, std::string_view Token)
 
 std::string FailureAt(const std::filesystem::path& Place, int Error) {
     return Place.string() + ": " + std::strerror(Error);
+}
+
+// Whether this start's file still stands under its name: the name leads to the file it holds (not
+// to none, nor to a file put in its place). Where the name cannot be looked at, it is taken for
+// standing: nothing there to make again.
+bool StillInPlace(const std::filesystem::path& Folder, THeld& Held) {
+    if (!Held.Known) {
+        struct stat held {};
+        if (fstat(Held.Fd, &held) != 0) return true;
+        Held = THeld{Held.Token, Held.Fd, Held.Note, true, held.st_dev, held.st_ino};
+    }
+    struct stat named {};
+    if (lstat(LiveFile(Folder, Held.Token).c_str(), &named) != 0) return errno != ENOENT && errno != ENOTDIR;
+    return named.st_dev == Held.Device && named.st_ino == Held.Inode;
+}
+
+// The note's area of the file a start's file is made again from, written whole into the new one
+// (the note's mutex held); where the old one is no note's (a store went nowhere), an area without
+// a note. False where the new file cannot take it.
+bool CopyNote(const TStartNote::TNoteFile& Note, int From, int To) {
+    TStartNoteArea area{};
+    if (Note.Fd < 0 || !ReadAt(From, &area, sizeof area, 0)) {
+        area = TStartNoteArea{};
+        std::memcpy(area.Magic, kStartNoteMagic, sizeof area.Magic);
+        area.Sequence = Note.Sequence;
+    }
+    return WriteAt(To, &area, sizeof area, 0);
+}
+
+// This start's file made again under its token (TokensMutex held), as it was made first: locked
+// under its first name, the note copied into it (stores wait meanwhile), then given its name, in
+// place of whatever has it now; the old descriptor is closed after, so that the token is locked
+// throughout. False where it cannot be made: the start keeps the file it holds.
+bool MakeAgain(const std::filesystem::path& Folder, THeld& Held) {
+    // A cleaner may have taken the folder too; not the one above it (where that went as well, the
+    // whole place is gone, and nothing is made there again).
+    mkdir(Folder.c_str(), 0777);
+    const std::filesystem::path file = LiveFile(Folder, Held.Token);
+    const std::filesystem::path making = MakingFile(Folder, Held.Token);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int fd = open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // The first name of this start's token is its own: left by an attempt cut short.
+            if (errno == EEXIST && unlink(making.c_str()) == 0) continue;
+            return false;
+        }
+        // Not had: another start is removing it for the first name of a dead start's.
+        if (Flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close(fd);
+            continue;
+        }
+        bool named = false;
+        int namingError = 0;
+        {
+            std::unique_lock<std::mutex> storing;
+            if (Held.Note) storing = std::unique_lock(Held.Note->Mutex);
+            const bool noted = Held.Note && CopyNote(*Held.Note, Held.Fd, fd);
+            named = rename(making.c_str(), file.c_str()) == 0;
+            namingError = errno;
+            // Where the new file cannot take the note (a full file system), stores go nowhere.
+            if (named && Held.Note) Held.Note->Fd = noted ? fd : -1;
+        }
+        if (!named) {
+            unlink(making.c_str());
+            close(fd);
+            if (namingError == ENOENT) continue; // taken for a dead start's before it was locked
+            return false;
+        }
+        close(Held.Fd);
+        Held.Fd = fd;
+        Held.Known = false;
+        return true;
+    }
+    return false;
+}
+
+// This start's file in Folder, made again where it no longer stands (TokensMutex held).
+void Keep(const std::filesystem::path& Folder, THeld& Held) {
+    if (!StillInPlace(Folder, Held)) MakeAgain(Folder, Held);
 }
 
 } // namespace
@@ -238,7 +332,10 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
     static const bool forkHandled = pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild) == 0;
     (void)forkHandled;
     const std::lock_guard lock(TokensMutex);
-    if (auto known = Tokens().find(Folder); known != Tokens().end()) return known->second.Token;
+    if (auto known = Tokens().find(Folder); known != Tokens().end()) {
+        Keep(known->first, known->second);
+        return known->second.Token;
+    }
     std::string& failure = Failures()[Folder];
     std::error_code error;
     std::filesystem::create_directories(Folder, error);
@@ -249,7 +346,7 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
         // locked from the moment it exists, so it is never taken for an ended start's. The first
         // name goes on every way out (a start that dies meanwhile leaves it locked till its end,
         // and a later start removes it).
-        const std::filesystem::path making = Folder / ("." + token + "." + ThisHost() + std::string(kMaking));
+        const std::filesystem::path making = MakingFile(Folder, token);
         const int fd = open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST) continue;
@@ -258,7 +355,7 @@ std::string ThisStartToken(const std::filesystem::path& Folder) {
         }
         bool named = Flock(fd, LOCK_EX | LOCK_NB) == 0;
         int namingError = errno;
-        TStartNote::TNoteFile* note = named ? NewNote(fd) : nullptr;
+        TStartNote::TNoteFile* note = named ? NewNote(fd, Folder) : nullptr;
         if (named) {
             // link never replaces a file; where the file system has no links, the name is new
             // (a random token of 128 bits).
@@ -321,35 +418,67 @@ bool RemoveDeadMaking(const std::filesystem::path& Folder, const std::string& Na
     return RemoveOnceFree(Folder / Name);
 }
 
+int KeepThisStartFiles() {
+    const std::lock_guard lock(TokensMutex);
+    int made = 0;
+    for (auto& [folder, held] : Tokens())
+        if (!StillInPlace(folder, held)) made += MakeAgain(folder, held) ? 1 : 0;
+    return made;
+}
+
 TStartNote ThisStartNote(const std::filesystem::path& Folder) {
     const std::lock_guard lock(TokensMutex);
     const auto known = Tokens().find(Folder);
-    return known != Tokens().end() ? TStartNote(known->second.Note) : TStartNote();
+    if (known == Tokens().end()) return TStartNote();
+    Keep(known->first, known->second);
+    return TStartNote(known->second.Note);
 }
 
 // The note is a sequence lock in the file: the sequence is written odd before a store and even
 // after it, and a reader takes what it read only when the sequence was even and the same before
 // and after. A store that fails half-way leaves it odd: no note.
-void TStartNote::Store(std::string_view Text) const {
-    if (!FFile) return;
-    if (Text.size() > kStartNoteText) Text = {};
-    const std::lock_guard lock(FFile->Mutex);
-    if (FFile->Fd < 0) return;
+namespace {
+// One store (the note's mutex held).
+void StoreInto(TStartNote::TNoteFile& File, std::string_view Text) {
     // Odd now, even once stored; after a store that failed half-way (odd), the next odd one.
-    const std::uint32_t begun = FFile->Sequence + ((FFile->Sequence & 1) ? 2 : 1);
+    const std::uint32_t begun = File.Sequence + ((File.Sequence & 1) ? 2 : 1);
     const std::uint32_t done = begun + 1;
-    FFile->Sequence = begun;
+    File.Sequence = begun;
     struct {
         std::uint32_t Length;
         char Text[kStartNoteText];
     } body{static_cast<std::uint32_t>(Text.size()), {}};
     std::memcpy(body.Text, Text.data(), Text.size());
     static_assert(offsetof(TStartNoteArea, Length) == offsetof(TStartNoteArea, Sequence) + 4);
-    if (!WriteAt(FFile->Fd, &begun, sizeof begun, offsetof(TStartNoteArea, Sequence)) ||
-        !WriteAt(FFile->Fd, &body, sizeof body.Length + Text.size(), offsetof(TStartNoteArea, Length)) ||
-        !WriteAt(FFile->Fd, &done, sizeof done, offsetof(TStartNoteArea, Sequence)))
+    if (!WriteAt(File.Fd, &begun, sizeof begun, offsetof(TStartNoteArea, Sequence)) ||
+        !WriteAt(File.Fd, &body, sizeof body.Length + Text.size(), offsetof(TStartNoteArea, Length)) ||
+        !WriteAt(File.Fd, &done, sizeof done, offsetof(TStartNoteArea, Sequence)))
         return;
-    FFile->Sequence = done;
+    File.Sequence = done;
+}
+} // namespace
+
+void TStartNote::Store(std::string_view Text) const {
+    if (!FFile) return;
+    if (Text.size() > kStartNoteText) Text = {};
+    // The file removed (no name leads to it any more): it is made again, this store copied into
+    // it, once the note is let go (a folder's tokens are locked before a note).
+    bool removed = false;
+    {
+        const std::lock_guard lock(FFile->Mutex);
+        if (FFile->Fd < 0) return;
+        StoreInto(*FFile, Text);
+        if (const auto now = std::chrono::steady_clock::now(); now >= FFile->NextLook) {
+            FFile->NextLook = now + kStoreLooks;
+            struct stat info {};
+            removed = fstat(FFile->Fd, &info) == 0 && info.st_nlink == 0;
+        }
+    }
+    if (removed) {
+        const std::lock_guard lock(TokensMutex);
+        if (auto known = Tokens().find(FFile->Folder); known != Tokens().end())
+            Keep(known->first, known->second);
+    }
 }
 
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token) {

@@ -49,8 +49,18 @@ const std::string& ThisHost();
 // start runs does not keep it alive). Empty when the folder cannot hold the file (read-only,
 // full, missing and not creatable; WhyNoStartToken says why): the start then cannot be told apart
 // from an ended one there. The files of ended starts in the folder are removed when the token is
-// made (RemoveEndedStarts).
+// made (RemoveEndedStarts). Asked again, it first makes the file again where it no longer stands
+// (KeepThisStartFiles).
 std::string ThisStartToken(const std::filesystem::path& Folder);
+// This process's files, made again under their tokens where they no longer stand: removed (a
+// cleaner of old files, a reaper of temporary folders, the folder removed with them) or replaced
+// under their names by another file. Else the start would be taken for ended by whoever asks (its
+// open mark judged, its recovery copy offered). Each is made as the first time (locked before it
+// has its name) with the note it held; the lock on the old one goes after. Cheap where nothing
+// was removed (one look at the name); a start asks now and then (its watchdog), and asking for
+// the token or the note asks too, as does a store that finds the file removed. Returns how many
+// it made.
+int KeepThisStartFiles();
 // Why ThisStartToken made no token in Folder (the system's words, with the place); empty when it
 // made one, or was not asked yet.
 std::string WhyNoStartToken(const std::filesystem::path& Folder);
@@ -87,7 +97,9 @@ public:
     explicit operator bool() const { return FFile != nullptr; }
     // Text in place of the note (an empty one clears it; a text longer than kStartNoteText clears
     // it too, rather than leaving a part). Stores of several threads go one after the other; a
-    // reader never takes a part of one. A store that cannot be written leaves no note.
+    // reader never takes a part of one. A store that cannot be written leaves no note. A store
+    // looks whether its file was removed (the first, then one in a tenth of a second at most) and
+    // makes it again (KeepThisStartFiles), with this note.
     void Store(std::string_view Text) const;
 
 private:
@@ -97,7 +109,9 @@ private:
 };
 
 // The note of this process's start in Folder, in the file of the token ThisStartToken made there
-// (none before, where it made none, or where the file could not take the note's bytes).
+// (none before, where it made none, or where the file could not take the note's bytes). The note
+// follows its file where it is made again (KeepThisStartFiles); where the new file cannot take the
+// note's bytes, stores go nowhere from then on.
 TStartNote ThisStartNote(const std::filesystem::path& Folder);
 // The note this host's start of that token left in Folder, running or ended: empty when there is
 // none, when the file holds no note (another content, too short) or when the start was storing

@@ -380,10 +380,9 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
     if (call && !TakeSignalVerdict(*guard->FAppend)) return;
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
-    // Kept while the process ends, so that no write of another thread (the watchdog naming the
-    // call anew) comes after this one; a fault's is given back when the handler installed before
-    // returns or leaves it (OnReturned, OnSurvived), another signal's where such a handler may keep
-    // the process going. A fault's verdict stays until the process ran on past it (OnSurvived).
+    // The writer place, kept while the process ends and for a fault (GLWriterPlaceKept): a fault's
+    // is given back when the handler installed before returns or leaves it (OnReturned,
+    // OnSurvived). A fault's verdict stays until the process ran on past it (OnSurvived).
     const bool fault = Proc::IsFaultSignal(Signal);
     const bool taken = TakeWriterInSignal();
     const long me = ThreadId();
@@ -394,7 +393,7 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         ~TGiveBack() {
             if (Taken) Writer.store(0);
         }
-    } giveBack{taken && !fault && !Ending};
+    } giveBack{taken && !GLWriterPlaceKept(fault, Ending)};
     char line[512];
     if (call) {
         const std::uint64_t number = guard->FVerdictNumber.fetch_add(1) + 1;
@@ -488,6 +487,9 @@ std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_cl
     // the withdrawal waits for another thread's write).
     const bool returned = Proc::FaultReturned();
     if (returned) SeeFaultsPast();
+    // This start's file, made again where a cleaner removed it: else the start would be taken
+    // for ended, and its mark judged, while it runs.
+    Proc::KeepThisStartFiles();
     std::unique_lock lock(FMutex);
     // The call in progress: its time counts only as far as the watchdog looked (TGLRunTime).
     const Clock::duration elapsed = FLastLook ? Now - *FLastLook : Clock::duration::zero();
@@ -550,4 +552,12 @@ TGLStartGuard* InstalledGLStartGuard() {
 
 void SetGLWriterHook(TGLWriterHook Hook) {
     WriterHook.store(Hook);
+}
+
+long GLWriterPlaceHolder() {
+    return Writer.load();
+}
+
+bool GLWriterPlaceKept(bool Fault, bool Ending) {
+    return Fault || Ending;
 }

@@ -122,7 +122,8 @@ public:
     void FirstCallDone();
 
     // One look of the watchdog at the time Now: a stalled call ends the process; the mark is
-    // synced, renamed or removed where due (a failed write waits before it is tried again).
+    // synced, renamed or removed where due (a failed write waits before it is tried again); this
+    // start's file is made again where it was removed (Proc::KeepThisStartFiles).
     // Returns when the next look is due. The watchdog's thread calls it; a test may call it
     // instead of Activate, to run the watchdog on a clock of its own.
     std::chrono::steady_clock::time_point Look(std::chrono::steady_clock::time_point Now);
@@ -198,3 +199,14 @@ TGLStartGuard* InstalledGLStartGuard();
 enum class TGLWriterPlace { Held, AppendWaits };
 using TGLWriterHook = void (*)(TGLWriterPlace);
 void SetGLWriterHook(TGLWriterHook Hook);
+// For tests: the thread (its kernel id) that holds the place of this process's writer of the
+// record now; 0: none. Safe in a signal handler.
+long GLWriterPlaceHolder();
+
+// Whether a signal handler that wrote to the record keeps the place of this process's writer once
+// the guard's part of it is done, so that every later write of another thread waits: while the
+// process ends (Ending), lest a write of another thread (the watchdog naming the call anew, a
+// write that waited) come after the handler's line and replace the file without it; and for a
+// fault, until the handler installed before returns or leaves it (the process may go on then).
+// Another signal's handler installed before may keep the process going: the place goes back.
+bool GLWriterPlaceKept(bool Fault, bool Ending);

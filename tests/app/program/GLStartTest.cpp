@@ -13,6 +13,7 @@
 #include <setjmp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -27,6 +28,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -482,6 +484,48 @@ TEST_F(GLStartGuard, AStartKilledBeforeItsMarkWasRenamedIsJudgedOnTheCallItWasIn
     EXPECT_TRUE(record.Open.empty());
     ASSERT_EQ(record.Verdicts.size(), 1u);
     EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
+}
+
+// A running start whose file a cleaner removed while its mark stood makes it again at its
+// watchdog's next look: a start made then takes it for running (its mark is left alone, no
+// verdict against a sound driver); once it is killed, the file made again holds its note, and the
+// verdict names the call it was in.
+TEST_F(GLStartGuard, AStartWhoseFileWasRemovedIsNotTakenForEnded) {
+    TPipe marked, removed, looked;
+    const pid_t child = fork();
+    if (child == 0) {
+        // No watchdog of its own: the test looks in its place.
+        auto guard = Guard();
+        guard->Decide();
+        guard->FirstCall("glTestA");
+        marked.Send();
+        removed.Wait();
+        guard->Look(std::chrono::steady_clock::now());
+        looked.Send();
+        for (;;) pause();
+    }
+    marked.Wait();
+    const std::vector<TGLOpenMark> marks = Record().Open;
+    ASSERT_EQ(marks.size(), 1u);
+    const std::filesystem::path file =
+        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisHost() + ".live");
+    EXPECT_TRUE(std::filesystem::remove(file));
+    removed.Send();
+    looked.Wait();
+    EXPECT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
+    EXPECT_EQ(Record().Open.size(), 1u) << "the running start's mark stays";
+    EXPECT_TRUE(Record().Verdicts.empty());
+
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    auto guard = Guard();
+    EXPECT_EQ(guard->Decide(), TGLDecision::Off);
+    ASSERT_TRUE(guard->VerdictOnThisDriver());
+    EXPECT_EQ(guard->VerdictOnThisDriver()->How, "ended");
+    EXPECT_EQ(guard->VerdictOnThisDriver()->Call, "glTestA");
 }
 
 // A start whose mark went once quiet leaves no note: killed then, it leaves nothing to judge, and
@@ -943,6 +987,99 @@ TEST_F(GLStartGuard, AVerdictFromASignalWaitsForAnotherThreadsWrite) {
     EXPECT_EQ(record.Verdicts[0].How, "crashed");
     EXPECT_EQ(record.Verdicts[0].Call, "glTestB");
     EXPECT_EQ(record.Withdrawn.size(), 1u);
+}
+
+// A signal handler that wrote to the record keeps the writer place while the process ends, so
+// that no write of another thread comes after its line: a handler installed before the guard (a
+// crash reporter) runs with the place still held by the faulting thread, for the driver's fault
+// (its verdict) and for the program's (the line that closes the mark). A signal that a handler
+// installed before decides on (the process may go on) gives the place back before that handler.
+// The rule itself, as a table: kept for a fault and while the process ends.
+namespace keeping {
+int Told = -1; // where the handler installed before tells what it found
+char* Page = nullptr;
+// Whether the handler's own thread holds the place ('k'), or gave it back ('g': another thread's
+// write may have it by now).
+char Found() {
+    return GLWriterPlaceHolder() == static_cast<long>(syscall(SYS_gettid)) ? 'k' : 'g';
+}
+void Reporter(int signal, siginfo_t*, void*) {
+    const char found = Found();
+    if (write(Told, &found, 1) != 1) _exit(3);
+    // Hands the fault on: it comes again under the default action.
+    std::signal(signal, SIG_DFL);
+}
+void Decider(int) {
+    const char found = Found();
+    _exit(write(Told, &found, 1) == 1 ? 0 : 3);
+}
+void Fault() {
+    *static_cast<volatile char*>(Page) = 1;
+}
+} // namespace keeping
+
+TEST_F(GLStartGuard, TheWriterPlaceIsKeptWhileTheProcessEnds) {
+    const struct {
+        bool Fault, Ending, Kept;
+    } rules[] = {{true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
+    for (const auto& rule : rules)
+        EXPECT_EQ(GLWriterPlaceKept(rule.Fault, rule.Ending), rule.Kept) << rule.Fault << rule.Ending;
+
+    static TGLCallSite a{"glTestA"}, b{"glTestB"};
+    enum TKind { DriversFault, ProgramsFault, DecidedSignal };
+    const struct {
+        const char* What;
+        TKind Kind;
+        char Found;
+    } rows[] = {
+        {"the driver's fault, a reporter installed before", DriversFault, 'k'},
+        {"the program's fault while the mark stands, a reporter installed before", ProgramsFault, 'k'},
+        {"a logout the program's own handler decides on", DecidedSignal, 'g'},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        Clear();
+        TPipe told;
+        const int status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            DefaultFor(SIGTERM);
+            alarm(60);
+            keeping::Told = told.Fd[1];
+            keeping::Page =
+                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            struct sigaction earlier {};
+            sigemptyset(&earlier.sa_mask);
+            if (row.Kind == DecidedSignal) {
+                earlier.sa_handler = keeping::Decider;
+                sigaction(SIGTERM, &earlier, nullptr);
+            } else {
+                earlier.sa_flags = SA_SIGINFO;
+                earlier.sa_sigaction = keeping::Reporter;
+                sigaction(SIGSEGV, &earlier, nullptr);
+            }
+            auto guard = Guard();
+            guard->Activate();
+            Call(a); // the open mark stands from here on
+            if (row.Kind == DriversFault) Call(b, keeping::Fault);
+            if (row.Kind == ProgramsFault) keeping::Fault();
+            if (row.Kind == DecidedSignal) Call(b, [] { raise(SIGTERM); });
+            _exit(4);
+        });
+        // A child that told nothing leaves nothing to read.
+        close(std::exchange(told.Fd[1], -1));
+        char found = 0;
+        EXPECT_EQ(read(told.Fd[0], &found, 1), 1);
+        EXPECT_EQ(found, row.Found);
+        const TGLDriverRecord record = Record();
+        if (row.Kind == DecidedSignal) {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            continue;
+        }
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+        EXPECT_EQ(record.Verdicts.size(), row.Kind == DriversFault ? 1u : 0u);
+        EXPECT_EQ(NextStart(), row.Kind == DriversFault ? TGLDecision::Off : TGLDecision::Use);
+    }
 }
 
 // The standard error of a child, kept in a file of the test's folder.

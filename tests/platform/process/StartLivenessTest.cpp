@@ -240,6 +240,83 @@ TEST(StartLiveness, WhatHoldsNoWholeNoteIsNone) {
     }
 }
 
+// A running start whose file was removed (a cleaner of old files, a reaper of temporary folders
+// that takes the folder too, a file put in its place, the file moved to a trash folder) makes it
+// again under its token, with its
+// note, where it next asks for its token or note, stores a note, or looks (its watchdog): asked
+// from another descriptor, it is running again. Nothing else of it is left in the folder.
+TEST(StartLiveness, AStartWhoseFileWasRemovedMakesItAgain) {
+    TTempFolder folder;
+    enum TRemoval { Removed, Replaced, FolderRemoved, MovedAway };
+    enum TPoint { Token, Note, Store, Look };
+    const struct {
+        const char* What;
+        TRemoval Removal;
+        TPoint Point;
+    } rows[] = {
+        {"removed; the token asked for", Removed, Token},
+        {"removed; the note asked for", Removed, Note},
+        {"removed; a note stored", Removed, Store},
+        {"removed; a look", Removed, Look},
+        {"another file in its place; the token asked for", Replaced, Token},
+        {"another file in its place; a look", Replaced, Look},
+        {"the folder removed; the token asked for", FolderRemoved, Token},
+        {"the folder removed; a note stored", FolderRemoved, Store},
+        {"the folder removed; a look", FolderRemoved, Look},
+        {"moved to a trash folder; the note asked for", MovedAway, Note},
+        {"moved to a trash folder; a look", MovedAway, Look},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.What);
+        const fs::path starts = folder.Path / std::to_string(i);
+        const std::string token = Proc::ThisStartToken(starts);
+        ASSERT_TRUE(Proc::IsStartToken(token));
+        // A store looks at the file (the first at once): the note before the removal is the one
+        // a store then stores.
+        const std::string note = row.Point == Store ? "glTestAfter" : "glTestBefore";
+        if (row.Point != Store) Proc::ThisStartNote(starts).Store(note);
+        const Proc::TStartNote held = Proc::ThisStartNote(starts);
+        const fs::path file = starts / LiveName(token);
+        if (row.Removal == FolderRemoved)
+            fs::remove_all(starts);
+        else if (row.Removal == MovedAway)
+            fs::rename(file, folder.Path / ("trash" + std::to_string(i)));
+        else
+            fs::remove(file);
+        if (row.Removal == Replaced) std::ofstream(file) << "restored from a backup";
+        ASSERT_EQ(Proc::LivenessOf(starts, token), Proc::TStartLiveness::Ended) << "taken for ended";
+        switch (row.Point) {
+        case Token:
+            EXPECT_EQ(Proc::ThisStartToken(starts), token);
+            break;
+        case Note:
+            EXPECT_TRUE(Proc::ThisStartNote(starts));
+            break;
+        case Store:
+            held.Store(note);
+            break;
+        case Look:
+            EXPECT_GE(Proc::KeepThisStartFiles(), 1);
+            EXPECT_EQ(Proc::KeepThisStartFiles(), 0) << "made again once";
+            break;
+        }
+        EXPECT_EQ(Proc::LivenessOf(starts, token), Proc::TStartLiveness::Running);
+        EXPECT_EQ(Proc::StartNoteOf(starts, token), note);
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(starts, error))
+            names.push_back(entry.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{LiveName(token)});
+        // Later stores go to the new file; another start's tidying leaves it, noted or not.
+        held.Store("glTestLater");
+        EXPECT_EQ(Proc::StartNoteOf(starts, token), "glTestLater");
+        held.Store({});
+        EXPECT_EQ(Proc::RemoveEndedStarts(starts, [](std::string_view) { return false; }), 0);
+        EXPECT_EQ(Proc::LivenessOf(starts, token), Proc::TStartLiveness::Running);
+    }
+}
+
 TEST(StartLiveness, AFolderThatCannotHoldTheFileGivesNoToken) {
     TTempFolder folder;
     std::ofstream(folder.Path / "file") << "x";
