@@ -46,6 +46,7 @@ constexpr int kTurnWaitMs = 3000;
 std::atomic<TSignalHook> Hook{nullptr};
 std::atomic<TSurvivedHook> SurvivedHook{nullptr};
 std::atomic<TReturnedHook> ReturnedHook{nullptr};
+std::atomic<TAgainHook> AgainHook{nullptr};
 // The thread whose fault is being told (0: none): the process ends, or the fault is survived and
 // the turn given back.
 std::atomic<long> FaultTurn{0};
@@ -134,10 +135,6 @@ bool IsHandler(const struct sigaction& action) {
     return (action.sa_flags & SA_SIGINFO) != 0
                ? action.sa_sigaction != nullptr
                : action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN && action.sa_handler != nullptr;
-}
-
-bool HasEarlierHandler(int signal) {
-    return signal > 0 && signal < NSIG && IsHandler(Earlier[signal]);
 }
 
 void RunHook(int signal, const siginfo_t* info, const void* context) {
@@ -236,6 +233,8 @@ void OnFault(int signal, siginfo_t* info, void* context) {
         const int pending = thread.Told ? TakeReturned(me) : 0;
         if (same && (pending != 0 || !thread.Told)) {
             if (!thread.Told && TakeFaultTurn(me)) RunHook(signal, info, context);
+            // Told before: the program learns that it was not mended after all.
+            if (TAgainHook again = AgainHook.load(); again && thread.Told && TakeFaultTurn(me)) again(signal);
             DefaultAction(signal);
             return;
         }
@@ -457,10 +456,16 @@ const void* FaultingInstruction(const void* Context) {
 #endif
 }
 
-bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived, TReturnedHook Returned) {
+bool HasEarlierHandler(int Signal) {
+    return Signal > 0 && Signal < NSIG && IsHandler(Earlier[Signal]);
+}
+
+bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived, TReturnedHook Returned,
+                       TAgainHook Again) {
     Hook.store(HookFunction);
     SurvivedHook.store(Survived);
     ReturnedHook.store(Returned);
+    AgainHook.store(Again);
     if (Installed) return true;
     for (int i = 0; i < 4; ++i) NextJump(i);
     NextSetContext();
@@ -508,6 +513,7 @@ void RemoveSignalHook() {
     Hook.store(nullptr);
     SurvivedHook.store(nullptr);
     ReturnedHook.store(nullptr);
+    AgainHook.store(nullptr);
 }
 
 void SettleReturnedFaults(bool ProcessEndsNormally) {

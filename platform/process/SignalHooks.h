@@ -38,8 +38,8 @@ const void* FaultingInstruction(const void* Context);
 // recovered by returning: the instruction runs again, and the same fault again at once (same
 // thread, instruction, address and code, before the thread ran for a few milliseconds) was not
 // mended (a crash reporter that hands the fault on to the default action returns too): what the
-// hook told stands, and the default action follows. One fault is told at a time: a fault of
-// another thread meanwhile waits for it (a few seconds at most); the process ends, or the other
+// hook told stands, the Again hook is told, and the default action follows. One fault is told at a time: a
+// fault of another thread meanwhile waits for it (a few seconds at most); the process ends, or the other
 // fault's turn comes once the first's handler returned or left.
 //
 // A signal that asks the process to end runs the hook whenever it comes, then the handler
@@ -58,8 +58,16 @@ using TSurvivedHook = void (*)(int Signal, long Thread);
 // process goes on at least until the instruction runs again (not yet survived). Runs in the signal
 // handler: safe calls only.
 using TReturnedHook = void (*)(int Signal);
+// The fault the hook told on the calling thread came again at once after the handler installed
+// before returned (it did not mend it): no hook runs for it again, its default action follows and
+// the process ends. Runs in the signal handler: safe calls only.
+using TAgainHook = void (*)(int Signal);
 // Installs the hook for the fault and ending signals; false when a handler cannot be installed.
-bool InstallSignalHook(TSignalHook Hook, TSurvivedHook Survived = nullptr, TReturnedHook Returned = nullptr);
+bool InstallSignalHook(TSignalHook Hook, TSurvivedHook Survived = nullptr, TReturnedHook Returned = nullptr,
+                       TAgainHook Again = nullptr);
+// Whether a handler installed before the hook decides the signal now (else its default action
+// follows the hook at once). Safe in a signal handler.
+bool HasEarlierHandler(int Signal);
 // The faults whose handler returned and whose thread is seen past them now are survived (Survived
 // runs on the calling thread): the calling thread's own, and another thread's that ended, waits
 // in a system call, or ran for a few milliseconds since. Where the process ends normally, every

@@ -1114,11 +1114,19 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
     std::vector<std::optional<std::string>> texts(FFiles.size());
     std::vector<TGLDriverRecord> readable;
     std::vector<std::set<std::string>> marked(FFiles.size()); // the tokens of each file's marks
+    // The verdicts each file holds that a withdrawn line can name (the earlier release's last).
+    using TNumbered = std::set<std::pair<std::string, std::uint64_t>>;
+    std::vector<TNumbered> numbered(FFiles.size() + 1);
+    const auto noteNumbered = [](const TGLDriverRecord& Record, TNumbered& Into) {
+        for (const TGLVerdict& v : Record.Verdicts)
+            if (!v.Token.empty()) Into.emplace(v.Token, v.Number);
+    };
     for (size_t i = 0; i < FFiles.size(); ++i) {
         texts[i] = ReadRegularFile(FFiles[i]);
         if (!texts[i]) continue;
         if (std::optional<TGLDriverRecord> record = RecordFromText(*texts[i])) {
             for (const TGLOpenMark& m : record->Open) marked[i].insert(m.Token);
+            noteNumbered(*record, numbered[i]);
             readable.push_back(std::move(*record));
         } else {
             update.Unreadable.push_back(FFiles[i].string());
@@ -1126,6 +1134,7 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
         }
     }
     readable.push_back(EarlierVerdicts(FFiles));
+    noteNumbered(readable.back(), numbered.back());
     TGLDriverRecord merged = MergedRecords(readable);
     TGLDriverRecord result = Settled(
         merged, [&](std::string_view Token) { return StartStateOf(Token); },
@@ -1151,6 +1160,13 @@ TGLRecordUpdate TGLRecordFiles::Update(const std::function<void(TGLDriverRecord&
         std::erase_if(out.Closed, [&](const TGLClosed& c) {
             for (size_t j = 0; j < FFiles.size(); ++j)
                 if (j != i && marked[j].count(c.Token) != 0) return false;
+            return true;
+        });
+        // So is a withdrawn line: the verdict it takes back is not in this text (Settled), and
+        // the two go together where no other file holds that verdict.
+        std::erase_if(out.Withdrawn, [&](const TGLWithdrawn& w) {
+            for (size_t j = 0; j < numbered.size(); ++j)
+                if (j != i && numbered[j].count({w.Token, w.Number}) != 0) return false;
             return true;
         });
         const std::string text = RecordText(out);
@@ -1353,13 +1369,47 @@ bool MakeRecord(const TGLSignalAppend::TFile& Target, std::string_view Heading, 
 
 } // namespace
 
-bool TakeSignalVerdict(const TGLSignalAppend& Prepared) {
-    if (!Prepared.Verdicts) return false;
-    std::size_t counted = Prepared.Verdicts->load();
-    do {
-        if (counted >= kGLMaxSignalVerdicts) return false;
-    } while (!Prepared.Verdicts->compare_exchange_weak(counted, counted + 1));
-    return true;
+bool TGLSignalVerdicts::Take(std::uint64_t Number, bool Last) {
+    const std::size_t places = Last ? kGLMaxSignalVerdicts : kGLMaxSignalVerdicts - 1;
+    for (std::size_t i = 0; i < places; ++i) {
+        int free = kFree;
+        if (!FPlaces[i].State.compare_exchange_strong(free, kFilling)) continue;
+        FPlaces[i].Number.store(Number);
+        FPlaces[i].State.store(kStanding);
+        return true;
+    }
+    return false;
+}
+
+void TGLSignalVerdicts::MarkWithdrawn(std::uint64_t Number) {
+    for (TPlace& place : FPlaces) {
+        int standing = kStanding;
+        if (place.Number.load() == Number && place.State.compare_exchange_strong(standing, kWithdrawn))
+            return;
+    }
+}
+
+void TGLSignalVerdicts::GiveBack(std::uint64_t Number) {
+    for (TPlace& place : FPlaces) {
+        const int state = place.State.load();
+        if ((state == kStanding || state == kWithdrawn) && place.Number.load() == Number) {
+            int expected = state;
+            if (place.State.compare_exchange_strong(expected, kFree)) return;
+        }
+    }
+}
+
+std::vector<std::uint64_t> TGLSignalVerdicts::Withdrawn() const {
+    std::vector<std::uint64_t> numbers;
+    for (const TPlace& place : FPlaces)
+        if (place.State.load() == kWithdrawn) numbers.push_back(place.Number.load());
+    return numbers;
+}
+
+std::size_t TGLSignalVerdicts::Taken() const {
+    return static_cast<std::size_t>(
+        std::count_if(std::begin(FPlaces), std::end(FPlaces),
+                      [](const TPlace& place) { return place.State.load() != kFree; }));
 }
 
 bool AppendInSignal(const TGLSignalAppend& Prepared, std::string_view Line) {

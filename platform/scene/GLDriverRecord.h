@@ -262,6 +262,39 @@ struct TGLRecordUpdate {
     std::vector<std::string> Unreadable; // files whose text was no record (logged; replaced)
 };
 
+// The verdict lines a process appended from signal handlers that the record may still hold, at
+// most kGLMaxSignalVerdicts: a fault the process goes on after (a handler recovered from it) may
+// come again and again, each appending its verdict and the line that takes it back. A verdict
+// stands once its line is appended, and is withdrawn once the line taking it back is; the
+// watchdog's write of the record then drops both lines (Update), and its place goes back. Only
+// while faults come faster than that does the bound hold verdicts back, and then the last place
+// is kept for a fault the process does not go on after (its handler handed it on). A closed line
+// (once per mark, which a write of the record replaces) and the last line of a process that ends
+// at once are not counted: they are bounded by what they follow.
+inline constexpr std::size_t kGLMaxSignalVerdicts = 8;
+class TGLSignalVerdicts {
+public:
+    // A place for the verdict line of that number, taken if one is free among the first
+    // kGLMaxSignalVerdicts - 1, or among all of them for the Last. Safe in a signal handler.
+    bool Take(std::uint64_t Number, bool Last);
+    // The verdict's line is taken back by a line appended now. Safe in a signal handler.
+    void MarkWithdrawn(std::uint64_t Number);
+    // The verdict's place is free again: its line was not written, or the record holds neither
+    // it nor its withdrawal any more. Safe in a signal handler.
+    void GiveBack(std::uint64_t Number);
+    // The numbers of the verdicts withdrawn, and how many places are taken.
+    std::vector<std::uint64_t> Withdrawn() const;
+    std::size_t Taken() const;
+
+private:
+    enum : int { kFree, kFilling, kStanding, kWithdrawn };
+    struct TPlace {
+        std::atomic<int> State{kFree};
+        std::atomic<std::uint64_t> Number{0};
+    };
+    TPlace FPlaces[kGLMaxSignalVerdicts];
+};
+
 // What appending a line to the record from a signal handler needs, prepared ahead: the lock's
 // descriptor (a description of its own, so that it excludes this process's other threads too),
 // the record's files at their resolved places, the heading, temporary names for a file made new.
@@ -275,19 +308,9 @@ struct TGLSignalAppend {
     std::string Heading;                   // the first line of a record made new, with its '\n'
     int LockFd = -1;                       // -1: no lock could be opened
     std::shared_ptr<const void> LockOwner; // closes LockFd once the last copy goes
-    // The verdicts counted so far (TakeSignalVerdict), shared by the copies.
-    std::shared_ptr<std::atomic<std::size_t>> Verdicts = std::make_shared<std::atomic<std::size_t>>(0);
+    // The verdicts appended from signal handlers, shared by the copies.
+    std::shared_ptr<TGLSignalVerdicts> Verdicts = std::make_shared<TGLSignalVerdicts>();
 };
-
-// The verdicts a process appends from signal handlers, at most. A fault the process goes on after
-// (a handler recovered from it) may come again and again: each appends its verdict and the line
-// that takes it back, and the record stays bounded whatever a run does. A line that takes back a
-// verdict, a closed line (once per mark, which a write of the record replaces) and the last line
-// of a process that ends are not counted: they are bounded by what they follow.
-inline constexpr std::size_t kGLMaxSignalVerdicts = 8;
-// Whether one more verdict may be appended from a signal handler, counted if so (whether or not
-// its append then works). Safe in a signal handler.
-bool TakeSignalVerdict(const TGLSignalAppend& Prepared);
 
 // The record's file, "OpenGLStart.<host>.guard" in the program's folder of the user's
 // configuration folder, then of the user's cache folder and of the user's runtime folder (beside
@@ -339,7 +362,9 @@ public:
     // writes the result (unless the file holds that text already) in the first folder where a
     // write works, removing the record of later folders. A mark is judged only when its start's
     // token says it ended (StartStateOf), with its note (NoteOf); once the record that judged it is
-    // written and no other file holds the mark, the start's files go. Sync: the file is synced
+    // written and no other file holds the mark, the start's files go. A verdict taken back by a
+    // withdrawn line goes with that line (the line stays only where a file not written holds the
+    // verdict). Sync: the file is synced
     // before it is renamed into place, and its folder after; without, it is renamed into place
     // unsynced (SyncLastWrite later).
     TGLRecordUpdate Update(const std::function<void(TGLDriverRecord&)>& Change, bool Sync = true);

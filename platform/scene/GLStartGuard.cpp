@@ -85,13 +85,15 @@ bool TakeWriterInSignal() {
 
 // What OnSignal did for a fault of a thread (one told at a time, one a thread waiting to be seen
 // past), taken back if the process runs on past it: the writer place it took, the number of the
-// verdict line it wrote (0: none), and for the window thread its calls entered and the call in
-// progress at the fault (it ran on past the fault once they changed). Thread: 0 free, negative
-// while being filled.
+// verdict line it wrote (0: none) or the driver's call whose verdict waits for a place (written
+// once the fault turns out to end the process), and for the window thread its calls entered and
+// the call in progress at the fault (it ran on past the fault once they changed). Thread: 0 free,
+// negative while being filled.
 struct TToldFault {
     std::atomic<long> Thread{0};
     bool WriterTaken = false;
     std::uint64_t Verdict = 0;
+    const char* Waiting = nullptr;
     bool WindowThread = false;
     std::uint64_t Entered = 0;
     const char* Call = nullptr;
@@ -109,6 +111,7 @@ TToldFault* NewToldFault(long Thread) {
         if (!told.Thread.compare_exchange_strong(free, -Thread)) continue;
         told.WriterTaken = false;
         told.Verdict = 0;
+        told.Waiting = nullptr;
         told.WindowThread = GLDriverThreads::IsWindowThread();
         told.Entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
         told.Call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
@@ -231,7 +234,7 @@ void TGLStartGuard::Activate() {
     InstallGLStartGuard(this);
     GLDriverCalls::FirstCallHooks.store(&GuardHooks);
     if (!Proc::InstallSignalHook(&TGLStartGuard::OnSignal, &TGLStartGuard::OnSurvived,
-                                 &TGLStartGuard::OnReturned))
+                                 &TGLStartGuard::OnReturned, &TGLStartGuard::OnAgain))
         Win::LogFailure("OpenGL start guard: a signal handler could not be installed");
     FWatchdog = std::thread([this] { Watch(); });
 }
@@ -371,21 +374,48 @@ bool TGLStartGuard::RenameMark() {
     return written;
 }
 
+std::uint64_t TGLStartGuard::AppendVerdict(const char* Call, std::uint64_t Number) {
+    char line[512];
+    const std::size_t n = VerdictLineInto(line, sizeof line, FDriver.Key, UnixSeconds(), "crashed",
+                                          AsCall(Call), FVerdictToken, Number);
+    const bool appended = n > 0 && AppendInSignal(*FAppend, std::string_view(line, n));
+    const std::string_view text[] = {"OpenGL: the graphics driver failed in ", Call,
+                                     ": the next starts run without OpenGL until the driver changes\n"};
+    for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
+    if (appended) return Number;
+    FAppend->Verdicts->GiveBack(Number);
+    return 0;
+}
+
 void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending) {
     TGLStartGuard* guard = Installed.load();
     if (!guard || !guard->FActive || !guard->FAppend) return;
+    const bool fault = Proc::IsFaultSignal(Signal);
+    const long me = ThreadId();
     // Whose code failed: the driver's (named by its call), else nobody's to write down. A fault
-    // of the driver's beyond the verdicts a process appends is told no more (one that recovers
-    // again and again would grow the record).
+    // the process ends after at once (no handler installed before decides it) always has its
+    // verdict; another takes a place of TGLSignalVerdicts. Without one (a fault recovered from
+    // again and again, faster than the watchdog drops what it wrote) its verdict waits, written
+    // once the fault turns out to end the process (OnReturned, OnAgain).
     const char* call = GLDriverThreads::DriverCallOfFault(Signal, Info, Context);
-    if (call && !TakeSignalVerdict(*guard->FAppend)) return;
+    std::uint64_t number = 0;
+    if (call) {
+        number = guard->FVerdictNumber.fetch_add(1) + 1;
+        const bool endsNow = !fault || !Proc::HasEarlierHandler(Signal);
+        if (!endsNow && !guard->FAppend->Verdicts->Take(number, false)) {
+            if (TToldFault* told = NewToldFault(me)) {
+                told->Waiting = call;
+                Publish(told, me);
+            }
+            return;
+        }
+    }
     if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
-    // The writer place, kept while the process ends and for a fault (GLWriterPlaceKept): a fault's
+    // The writer place, kept while the process ends and for a fault (GLWriterPlaceKept), so that no
+    // write of another thread (the watchdog naming the call anew) comes after this one: a fault's
     // is given back when the handler installed before returns or leaves it (OnReturned,
     // OnSurvived). A fault's verdict stays until the process ran on past it (OnSurvived).
-    const bool fault = Proc::IsFaultSignal(Signal);
     const bool taken = TakeWriterInSignal();
-    const long me = ThreadId();
     TToldFault* told = fault ? NewToldFault(me) : nullptr;
     if (told) told->WriterTaken = taken;
     struct TGiveBack {
@@ -394,21 +424,14 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
             if (Taken) Writer.store(0);
         }
     } giveBack{taken && !GLWriterPlaceKept(fault, Ending)};
-    char line[512];
     if (call) {
-        const std::uint64_t number = guard->FVerdictNumber.fetch_add(1) + 1;
-        const std::size_t n =
-            VerdictLineInto(line, sizeof line, guard->FDriver.Key, UnixSeconds(), "crashed",
-                            IsRecordToken(call) ? call : "driver-call", guard->FVerdictToken, number);
-        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)) && told)
-            told->Verdict = number;
-        const std::string_view text[] = {"OpenGL: the graphics driver failed in ", call,
-                                         ": the next starts run without OpenGL until the driver changes\n"};
-        for (std::string_view part : text) WriteAll(STDERR_FILENO, part);
+        const std::uint64_t verdict = guard->AppendVerdict(call, number);
+        if (told) told->Verdict = verdict;
     } else if (guard->FMarkOnDisk.load() && !GLDriverThreads::OtherLibrarysFault(Signal, Info, Context)) {
         // Not the driver: this process's mark goes, whatever ends it (a start that goes on writes
         // it again at its next first call). Another library's fault (a probe's, which its own
         // handler recovers from again and again) writes nothing.
+        char line[512];
         const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
             guard->FMarkOnDisk.store(false);
@@ -416,14 +439,38 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     Publish(told, me);
 }
 
-void TGLStartGuard::OnReturned(int /*Signal*/) {
+void TGLStartGuard::WriteWaitingVerdict(const char*& Waiting, bool& WriterTaken, std::uint64_t& Verdict,
+                                        bool Counted) {
+    TGLStartGuard* guard = Installed.load();
+    if (!guard || !guard->FAppend || !Waiting) return;
+    const std::uint64_t number = guard->FVerdictNumber.fetch_add(1) + 1;
+    if (Counted && !guard->FAppend->Verdicts->Take(number, true)) return;
+    if (!WriterTaken) WriterTaken = TakeWriterInSignal();
+    Verdict = guard->AppendVerdict(std::exchange(Waiting, nullptr), number);
+}
+
+void TGLStartGuard::OnReturned(int Signal) {
     // The process goes on until the instruction runs again: the writer place goes back, the
     // verdict stays until the thread is seen past the fault.
     TToldFault* told = ToldFaultOf(ThreadId());
     if (!told) return;
+    // A handler that handed the fault on (it put the default action back; or an abort, which
+    // raises the signal again under it) ends the process once it returns: a verdict that waited
+    // for a place takes the last one.
+    struct sigaction now {};
+    const bool handedOn =
+        Signal == SIGABRT || (sigaction(Signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
+                              now.sa_handler == SIG_DFL);
+    if (told->Waiting && handedOn) WriteWaitingVerdict(told->Waiting, told->WriterTaken, told->Verdict, true);
     if (told->WriterTaken) Writer.store(0);
     told->WriterTaken = false;
-    if (told->Verdict == 0) told->Thread.store(0);
+    if (told->Verdict == 0 && !told->Waiting) told->Thread.store(0);
+}
+
+void TGLStartGuard::OnAgain(int /*Signal*/) {
+    // The fault was not mended: the process ends now, with the verdict that waited for a place.
+    if (TToldFault* told = ToldFaultOf(ThreadId()))
+        WriteWaitingVerdict(told->Waiting, told->WriterTaken, told->Verdict, false);
 }
 
 void TGLStartGuard::OnSurvived(int /*Signal*/, long Thread) {
@@ -440,7 +487,9 @@ void TGLStartGuard::OnSurvived(int /*Signal*/, long Thread) {
     if (guard && guard->FAppend && verdict != 0) {
         char line[128];
         const std::size_t n = WithdrawnLineInto(line, sizeof line, guard->FVerdictToken, verdict);
-        if (n > 0) AppendInSignal(*guard->FAppend, std::string_view(line, n));
+        // Both lines go at the watchdog's next write, and the verdict's place with them.
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
+            guard->FAppend->Verdicts->MarkWithdrawn(verdict);
         WriteAll(STDERR_FILENO,
                  "OpenGL: the process recovered from that fault; the driver is not taken for a "
                  "failing one\n");
@@ -504,7 +553,8 @@ std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_cl
     const bool sync = std::exchange(FSyncPending, false);
     const bool quiet = retryDue && QuietLocked();
     const bool rename = retryDue && FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load();
-    if (quiet || rename || sync) {
+    const bool drop = retryDue && FAppend && !FAppend->Verdicts->Withdrawn().empty();
+    if (quiet || rename || sync || drop) {
         lock.unlock();
         bool written = true;
         if (quiet)
@@ -512,6 +562,7 @@ std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_cl
             written = RemoveMark(false) || !FMarkOnDisk.load() || FFirstOpen > 0;
         else if (rename)
             written = RenameMark();
+        if (drop) written = DropWithdrawnVerdicts() && written;
         if (sync || quiet) FFiles.SyncLastWrite();
         lock.lock();
         if (written) {
@@ -524,11 +575,40 @@ std::chrono::steady_clock::time_point TGLStartGuard::Look(std::chrono::steady_cl
 
     // The next look: soon while a call is open, now and then otherwise; the mark's removal when
     // the quiet time is up (or its retry, once due).
-    Clock::time_point next = Now + (call || returned ? TickOf(FLimit) : IdleLookOf(FLimit));
+    // While a verdict appended from a signal handler stands, soon: once withdrawn, its lines go.
+    const bool appended = FAppend && FAppend->Verdicts->Taken() > 0;
+    Clock::time_point next = Now + (call || returned || appended ? TickOf(FLimit) : IdleLookOf(FLimit));
     if (FMarkOnDisk.load() && FFirstOpen == 0) next = std::min(next, std::max(FLastFirst + FQuiet, FRetryAt));
     if (FRetryWait.count() > 0 && FMarkOnDisk.load() && FFirstCall.load() != FMarkedCall.load())
         next = std::min(next, FRetryAt);
     return std::max(next, Now + std::chrono::milliseconds(1));
+}
+
+bool TGLStartGuard::DropWithdrawnVerdicts() {
+    // The verdicts withdrawn before the write: their lines are in the files it reads.
+    if (const TGLWriterHook hook = WriterHook.load()) hook(TGLWriterPlace::Drops);
+    const std::vector<std::uint64_t> withdrawn = FAppend->Verdicts->Withdrawn();
+    std::lock_guard writing(FWriteMutex);
+    TGLRecordUpdate update;
+    {
+        const TWriting marked;
+        update = FFiles.Update({}, false);
+    }
+    if (!update.Written) return false;
+    // A place goes back once no file holds the verdict's lines (one that could not be written
+    // still holding the verdict keeps its withdrawn line in the one written).
+    for (const std::uint64_t number : withdrawn) {
+        const bool held = std::any_of(update.Record.Verdicts.begin(), update.Record.Verdicts.end(),
+                                      [&](const TGLVerdict& v) {
+                                          return v.Token == FVerdictToken && v.Number == number;
+                                      }) ||
+                          std::any_of(update.Record.Withdrawn.begin(), update.Record.Withdrawn.end(),
+                                      [&](const TGLWithdrawn& w) {
+                                          return w.Token == FVerdictToken && w.Number == number;
+                                      });
+        if (!held) FAppend->Verdicts->GiveBack(number);
+    }
+    return true;
 }
 
 void TGLStartGuard::Watch() {

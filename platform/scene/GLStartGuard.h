@@ -112,10 +112,12 @@ public:
     // watchdog calls it; any thread).
     void Settle();
 
-    // This start's token (StartLiveness.h; empty where its folder cannot hold one), and the
-    // number of the last verdict line it wrote (0: none): a withdrawn line names it.
+    // This start's token (StartLiveness.h; empty where its folder cannot hold one), and the last
+    // number given to a verdict line of its (0: none): a withdrawn line names a verdict by it.
     const std::string& Token() const { return FToken; }
     std::uint64_t LastVerdictNumber() const { return FVerdictNumber.load(); }
+    // The verdicts appended from signal handlers that the record may still hold (TGLSignalVerdicts).
+    std::size_t SignalVerdictsHeld() const { return FAppend ? FAppend->Verdicts->Taken() : 0; }
 
     // The first call at a place (GLDriverCall.h), on the window thread.
     void FirstCall(const char* Name);
@@ -132,6 +134,17 @@ private:
     static void OnSignal(int Signal, const siginfo_t* Info, const void* Context, bool Ending);
     static void OnReturned(int Signal);              // a fault's earlier handler returned
     static void OnSurvived(int Signal, long Thread); // a fault OnSignal told was run past: taken back
+    static void OnAgain(int Signal);                 // a fault told came again at once: the process ends
+    // A verdict that waited for a place (Waiting: its call), written now that its fault turns out
+    // to end the process: in the last place (Counted), or uncounted where it ends at once.
+    static void WriteWaitingVerdict(const char*& Waiting, bool& WriterTaken, std::uint64_t& Verdict,
+                                    bool Counted);
+    // Appends the verdict line of that number on the driver's fault in Call and says so; its
+    // number, else 0 (and its place goes back). In a signal handler.
+    std::uint64_t AppendVerdict(const char* Call, std::uint64_t Number);
+    // The watchdog's write that drops the verdicts withdrawn and their withdrawn lines, and gives
+    // their places back (FMutex not held): false when the write failed.
+    bool DropWithdrawnVerdicts();
     static void SeeFaultsPast(); // faults handlers returned from whose thread ran on (the watchdog)
     [[noreturn]] void EndStalled(const char* Call);
     void Watch();
@@ -196,7 +209,9 @@ TGLStartGuard* InstalledGLStartGuard();
 // is read, with the place held (Held); and by a signal handler's append that finds the place held
 // by another thread, before it waits for it (AppendWaits: in the handler, so the hook must be
 // safe there).
-enum class TGLWriterPlace { Held, AppendWaits };
+// Drops: called by the watchdog before its write that drops the verdicts withdrawn (on its own
+// thread, holding nothing).
+enum class TGLWriterPlace { Held, AppendWaits, Drops };
 using TGLWriterHook = void (*)(TGLWriterPlace);
 void SetGLWriterHook(TGLWriterHook Hook);
 // For tests: the thread (its kernel id) that holds the place of this process's writer of the

@@ -943,6 +943,9 @@ std::string Text() {
 // The writing thread stays inside its write until the append waits for it, or went on without it
 // (the record changed meanwhile).
 void Hook(TGLWriterPlace Place) {
+    // The appended lines stay for the parent to read: the watchdog does not drop them.
+    if (Place == TGLWriterPlace::Drops)
+        for (;;) pause();
     if (Place == TGLWriterPlace::AppendWaits) {
         AppendWaited.store(true);
         return;
@@ -1290,6 +1293,109 @@ TEST_F(GLStartGuard, AFaultRecoveredFromAgainAndAgainAppendsABoundedRecord) {
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the record grew by " << WEXITSTATUS(status) - 10 << " lines";
     EXPECT_EQ(NextStart(), TGLDecision::Use);
     EXPECT_TRUE(Record().Verdicts.empty());
+}
+
+// A driver's fault recovered from again and again, faster than the watchdog drops what it wrote
+// (held back here), and then one that is not: the next start finds its verdict, however it ends
+// the start. A handler that hands it on (the default action put back, then returned or raised)
+// takes the last place, kept for it; one that returns without mending, or a fault no handler
+// decides (an abort), always has its line. Once the watchdog dropped the lines of the faults
+// recovered from, the record is as before them and their places are back: a handler that then
+// ends the process itself leaves a verdict too. Meanwhile the record grows by at most a verdict
+// and its withdrawn line per place.
+namespace burst {
+enum class TLast { HandsOnAndReturns, HandsOnAndRaises, ReturnsWithoutMending, Aborts, EndsItself };
+TLast Last;
+std::atomic<bool> Recovering{true}, HoldDrops{true};
+void Earlier(int signal, siginfo_t*, void*) {
+    if (Recovering.load()) {
+        mprotect(again::Pages, again::kPage, PROT_READ | PROT_WRITE);
+        return;
+    }
+    if (Last == TLast::EndsItself) _exit(7);
+    if (Last == TLast::HandsOnAndReturns || Last == TLast::HandsOnAndRaises) std::signal(signal, SIG_DFL);
+    if (Last == TLast::HandsOnAndRaises) raise(signal);
+}
+void Hook(TGLWriterPlace Place) {
+    while (Place == TGLWriterPlace::Drops && HoldDrops.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace burst
+
+TEST_F(GLStartGuard, AFaultNotRecoveredFromAfterManyThatWereLeavesItsVerdict) {
+    using burst::TLast;
+    static TGLCallSite call{"glTestBurst"};
+    constexpr std::size_t kFaults = 3 * kGLMaxSignalVerdicts;
+    const struct {
+        const char* Name;
+        TLast Last;
+        int Ends; // the signal, or the exit code
+        bool BySignal;
+    } rows[] = {
+        {"hands the fault on and returns", TLast::HandsOnAndReturns, SIGSEGV, true},
+        {"hands the fault on and raises it", TLast::HandsOnAndRaises, SIGSEGV, true},
+        {"returns without mending", TLast::ReturnsWithoutMending, SIGSEGV, true},
+        {"an abort no handler decides", TLast::Aborts, SIGABRT, true},
+        {"ends the process itself, once the watchdog dropped the lines", TLast::EndsItself, 7, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        Clear();
+        const int status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            DefaultFor(SIGABRT);
+            alarm(60);
+            burst::Last = row.Last;
+            again::Pages = static_cast<char*>(
+                mmap(nullptr, again::kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            struct sigaction earlier {};
+            earlier.sa_flags = SA_SIGINFO;
+            earlier.sa_sigaction = burst::Earlier;
+            sigemptyset(&earlier.sa_mask);
+            sigaction(SIGSEGV, &earlier, nullptr);
+            SetGLWriterHook(burst::Hook);
+            // No mark stands at the faults: only a verdict written for one tells the next start.
+            auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+            guard->Activate();
+            Call(call);
+            guard->Settle();
+            if (guard->MarkOnDisk()) _exit(5);
+            const std::size_t before = again::LinesOf(Files()[0]);
+            // Each fault at another address: none is the same fault come again at once.
+            for (std::size_t i = 0; i < kFaults; ++i) {
+                mprotect(again::Pages, again::kPage, PROT_READ);
+                Call(call, [i] { static_cast<volatile char*>(again::Pages)[i * 64] = 1; });
+            }
+            const std::size_t grown = again::LinesOf(Files()[0]) - before;
+            if (grown > 2 * kGLMaxSignalVerdicts)
+                _exit(static_cast<int>(10 + std::min<std::size_t>(grown, 200)));
+            if (row.Last == TLast::EndsItself) {
+                burst::HoldDrops.store(false);
+                while (guard->SignalVerdictsHeld() > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                if (again::LinesOf(Files()[0]) > before) _exit(3);
+            }
+            burst::Recovering.store(false);
+            mprotect(again::Pages, again::kPage, PROT_READ);
+            Call(call, [&] {
+                if (row.Last == TLast::Aborts) std::abort();
+                static_cast<volatile char*>(again::Pages)[kFaults * 64] = 1;
+            });
+            _exit(4);
+        });
+        if (row.BySignal) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), row.Ends);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), row.Ends)
+                << "3: the record kept lines of faults recovered from; 10 and more: it grew by that less 10";
+        }
+        EXPECT_EQ(NextStart(), TGLDecision::Off);
+        const TGLDriverRecord record = Record();
+        ASSERT_EQ(record.Verdicts.size(), 1u);
+        EXPECT_EQ(record.Verdicts[0].How, "crashed");
+        EXPECT_EQ(record.Verdicts[0].Call, "glTestBurst");
+    }
 }
 
 } // namespace

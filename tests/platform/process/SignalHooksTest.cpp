@@ -37,7 +37,8 @@ namespace {
 
 // What a child tells, one letter an event: H the hook ran (F: for a fault sent from outside),
 // E the earlier handler ran with the fault's own arguments (e: with others), S survived,
-// C the code after the fault went on, D the hook's work done.
+// A the fault told came again at once (not mended), C the code after the fault went on, D the
+// hook's work done.
 int Told = -1;
 void Tell(char Letter) {
     if (write(Told, &Letter, 1) < 0) _exit(99);
@@ -81,6 +82,9 @@ void Hook(int Signal, const siginfo_t* Info, const void*, bool) {
 }
 void Survived(int Signal, long) {
     if (Signal == SIGSEGV) Tell('S');
+}
+void Again(int Signal) {
+    if (Signal == SIGSEGV) Tell('A');
 }
 
 // Pages that fault when written until an earlier handler opens them.
@@ -230,7 +234,7 @@ void (*volatile StoreCalled)(char*) = Store; // may throw, as far as the compile
 void TwoFaults(TEarlier Kind) {
     ProtectPages();
     InstallEarlier(Kind);
-    Proc::InstallSignalHook(Hook, Survived);
+    Proc::InstallSignalHook(Hook, Survived, nullptr, Again);
     for (int i = 0; i < 2; ++i) {
         PlainFault = Page + i * PageSize;
         volatile bool resumed = false;
@@ -281,7 +285,7 @@ TEST(SignalHooks, AFaultIsToldThenDecidedByTheEarlierHandlerAndTakenBackWhereItR
         {"a handler that throws a C++ exception", TEarlier::Throws, "HESCHESC", {"", false, 0}},
         {"a handler that returns without mending: the same fault again",
          TEarlier::Returns,
-         "HE",
+         "HEA",
          {"", true, SIGSEGV}},
         {"a crash reporter that hands the fault on and returns",
          TEarlier::HandsOnAndReturns,

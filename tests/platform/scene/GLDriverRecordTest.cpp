@@ -1188,6 +1188,39 @@ TEST_F(GLDriverRecordFiles, NoLinkFollowedLeftoversRemoved) {
     EXPECT_TRUE(Logged("without its lock").empty());
 }
 
+// A write drops a verdict taken back together with the line that takes it back, so that the lines
+// a start appends for faults it recovered from go at its next write; the withdrawn line stays
+// only where a file that is not written (an earlier release's record) still holds the verdict.
+TEST_F(GLDriverRecordFiles, AWriteDropsAWithdrawnVerdictWithItsWithdrawnLine) {
+    const std::string verdict = "verdict " + DriverKey('a') + " 500 0 crashed glFinish start-1 3\n";
+    const std::string withdrawn = "withdrawn start-1 3\n";
+    const struct {
+        const char* Name;
+        std::string Record, Earlier;
+        bool WithdrawnStays;
+    } rows[] = {
+        {"both in the record", kHeading + verdict + withdrawn, "", false},
+        {"the withdrawn line alone", kHeading + withdrawn, "", false},
+        {"the verdict in an earlier release's record", kHeading + withdrawn, kHeading + verdict, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        TTempFolder temp;
+        TGLRecordFiles files(TGLRecordFiles::FilesIn(temp.Path() / "config"));
+        fs::create_directories(files.Files()[0].parent_path());
+        WriteTextFile(files.Files()[0], row.Record);
+        if (!row.Earlier.empty())
+            WriteTextFile(files.Files()[0].parent_path() / "OpenGLStart.guard", row.Earlier);
+        const TGLRecordUpdate update = files.Update({});
+        ASSERT_TRUE(update.Written);
+        const std::string text = ReadTextFile(files.Files()[0]);
+        EXPECT_EQ(text.find("verdict "), std::string::npos) << text;
+        EXPECT_EQ(text.find(withdrawn) != std::string::npos, row.WithdrawnStays) << text;
+        EXPECT_EQ(update.Record.Withdrawn.size(), row.WithdrawnStays ? 1u : 0u);
+        EXPECT_FALSE(VerdictOn(Settled(files.ReadRecord().Record, {}), DriverKey('a'))) << "taken back";
+    }
+}
+
 // The record is rewritten only when its text changes; a write removes the records in later
 // folders (their entries were read into the text).
 TEST_F(GLDriverRecordFiles, WrittenOnlyWhenChanged) {
