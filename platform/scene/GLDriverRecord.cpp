@@ -201,6 +201,26 @@ template <typename T> std::vector<T> NewestPerKey(const std::vector<T>& Items, s
     return kept;
 }
 
+// The verdicts per driver as NewestPerKey keeps them, but a verdict a withdrawn line takes back
+// never hides an older one that stands (two threads' faults, the later recovered from): the
+// withdrawn ones are kept beside, each once, for Settled to take back.
+std::vector<TGLVerdict> NewestStandingVerdicts(const std::vector<TGLVerdict>& Verdicts,
+                                               const std::vector<TGLWithdrawn>& Withdrawn) {
+    std::vector<TGLVerdict> standing, taken;
+    for (const TGLVerdict& v : Verdicts) {
+        const bool isWithdrawn =
+            !v.Token.empty() &&
+            std::find(Withdrawn.begin(), Withdrawn.end(), TGLWithdrawn{v.Token, v.Number}) != Withdrawn.end();
+        if (!isWithdrawn)
+            standing.push_back(v);
+        else if (std::find(taken.begin(), taken.end(), v) == taken.end())
+            taken.push_back(v);
+    }
+    standing = NewestPerKey(standing, kUnbounded);
+    standing.insert(standing.end(), taken.begin(), taken.end());
+    return standing;
+}
+
 // Whether a cleared entry outweighs the verdict (a verdict wins a tie).
 bool TakenBack(const TGLDriverRecord& Record, const TGLVerdict& Verdict) {
     return std::any_of(Record.Cleared.begin(), Record.Cleared.end(), [&](const TGLCleared& c) {
@@ -693,7 +713,7 @@ std::optional<TGLDriverRecord> RecordFromText(std::string_view Text) {
         if (line.empty() || line.front() == '#') continue;
         if (!ReadLine(line, record, strings)) Keep(record.Kept, line);
     }
-    record.Verdicts = NewestPerKey(record.Verdicts, kUnbounded);
+    record.Verdicts = NewestStandingVerdicts(record.Verdicts, record.Withdrawn);
     record.Cleared = NewestPerKey(record.Cleared, kUnbounded);
     record.Open = NewestPerKey(record.Open, kUnbounded);
     for (TGLVerdict& v : record.Verdicts)
@@ -725,7 +745,8 @@ TGLDriverRecord MergedRecords(const std::vector<TGLDriverRecord>& Records) {
         std::reverse(items.begin(), items.end());
         items = NewestPerKey(items, kUnbounded);
     };
-    newest(merged.Verdicts);
+    std::reverse(merged.Verdicts.begin(), merged.Verdicts.end());
+    merged.Verdicts = NewestStandingVerdicts(merged.Verdicts, merged.Withdrawn);
     newest(merged.Cleared);
     newest(merged.Open);
     return merged;

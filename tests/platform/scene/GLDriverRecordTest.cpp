@@ -564,6 +564,7 @@ TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
         const char* What;
         std::string Lines;
         bool Stands;
+        std::size_t WithdrawnKept = Stands ? 0 : 1;
     };
     const TRow rows[] = {
         {"its verdict", line(2, token, 1000) + withdrawn2, false},
@@ -571,6 +572,10 @@ TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
         {"another number", line(1, token, 1000) + withdrawn2, true},
         {"another token", line(2, otherToken, 1000) + withdrawn2, true},
         {"no token", line(2, "", 1000) + withdrawn2, true},
+        // Two threads' faults on one driver, the later one recovered from: the earlier stands.
+        {"an earlier verdict beside", line(1, token, 1000) + line(2, token, 1001) + withdrawn2, true, 1},
+        {"another start's earlier verdict", line(1, otherToken, 1000) + line(2, token, 1001) + withdrawn2,
+         true, 1},
     };
     for (const TRow& r : rows) {
         const std::optional<TGLDriverRecord> record = RecordFromText(kHeading + r.Lines);
@@ -579,7 +584,7 @@ TEST(GLDriverRecord, LinesMadeForSignalHandlersReadBack) {
         const TGLDriverRecord settled = Settled(*record, Running());
         EXPECT_EQ(VerdictOn(settled, k).has_value(), r.Stands) << r.What;
         // The withdrawn line stays while the verdict it takes back is read, and goes after.
-        EXPECT_EQ(settled.Withdrawn.size(), r.Stands ? 0u : 1u) << r.What;
+        EXPECT_EQ(settled.Withdrawn.size(), r.WithdrawnKept) << r.What;
     }
 
     struct TInvalid {
