@@ -298,7 +298,7 @@ TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(answers.Messages().size(), 1u);
     EXPECT_EQ(
-        answers.Messages()[0],
+        answers.Messages()[0].simplified(), // as read, not as broken in lines
         QStringLiteral("Recovery copies of this program that cannot be read (damaged) were set aside in "
                        "%1: they are not opened, and each keeps its name with .damaged added: "
                        "%2.recovery, %3.recovery, %4.recovery, %5.recovery, %6.recovery, ….")
@@ -306,6 +306,52 @@ TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
                  QString(31, '0') + 'c', QString(31, '0') + 'd', QString(31, '0') + 'e'));
     EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
     EXPECT_EQ(FilesIn(Folder()), setAside);
+}
+
+// The copies set aside and those an installation that is no longer there left, which this build
+// cannot open, are named in one message; at the next start nothing is named again, and the other
+// installation's copy is as it was.
+TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) {
+    fs::create_directories(Folder());
+    const std::string damaged = std::string(31, '0') + 'a';
+    WriteTextFile(Recovery::CopyPath(Folder(), damaged),
+                  "Quelvo Helmquad recovery copy\nversion 2\ninstallation " + Win::ProgramFolder().string() +
+                      "\nhost " + Recovery::ThisHost() + "\n");
+    const std::string later = std::string(31, '0') + 'b';
+    Recovery::TRecoveryCopy copy{(installation.Path() / "updated-away").string(),
+                                 later,
+                                 "",
+                                 1700000000,
+                                 "a later version's project",
+                                 Recovery::ThisHost(),
+                                 {}};
+    std::string bytes = Recovery::EncodeCopy(copy);
+    bytes.replace(bytes.find("version 2"), 9, "version 3");
+    WriteTextFile(Recovery::CopyPath(Folder(), later), bytes);
+
+    answers.Press("OK");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    const QString folder = QString::fromStdString(Folder().string());
+    const QString said = answers.Messages()[0];
+    EXPECT_TRUE(said.contains(QStringLiteral(".recovery.\n\nRecovery copies left by"))) << said.toStdString();
+    EXPECT_EQ(
+        said.simplified(), // as read, not as broken in lines
+        QStringLiteral("Recovery copies of this program that cannot be read (damaged) were set aside in "
+                       "%1: they are not opened, and each keeps its name with .damaged added: "
+                       "%2.recovery. Recovery copies left by an installation of the program that is "
+                       "no longer there cannot be opened by this version (they were made by a later "
+                       "version, or they are damaged). They are left as they are in %1 and will not be "
+                       "mentioned again: %3.recovery.")
+            .arg(folder, QString::fromStdString(damaged), QString::fromStdString(later)));
+    EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
+    form.reset();
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(answers.Messages().size(), 1u) << "named once";
+    EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), later)), bytes);
+    EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery",
+                                                           later + ".recovery.named"}));
 }
 
 // A copy that cannot be written (a file where its folder goes) is said once in the status line;
