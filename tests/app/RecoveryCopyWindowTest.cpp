@@ -106,6 +106,13 @@ protected:
         copy.Token = kEndedToken;
         WriteTextFile(Recovery::CopyPath(Folder(), kEndedToken), Recovery::EncodeCopy(copy));
     }
+    // A start: a new project saved as plate.rzq (the project's file), ready for changes.
+    void StartWithSavedProject() {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        answers.ChooseFile(File("plate.rzq"));
+        FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    }
     // The copy is written at the change itself: nothing of the event loop runs before it is read.
     void ChangesPause() {}
     void ChangePlateWidth(double width) {
@@ -148,10 +155,7 @@ protected:
 // the project shown changed, its file byte for byte as saved until Save, the old copy replaced by
 // this start's own.
 TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    answers.ChooseFile(File("plate.rzq"));
-    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
     const std::string saved = ReadBytes(installation.Path() / "plate.rzq");
     ASSERT_FALSE(saved.empty());
 
@@ -478,10 +482,7 @@ TEST_F(RecoveryCopyWindow, OnlyNoDiscardsTheCopy) {
 // A file another program saved after the copy's changes began: the offer says so, and Save asks
 // before replacing it (No keeps it, and the copy). A Save that fails keeps the copy too.
 TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    answers.ChooseFile(File("plate.rzq"));
-    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
     ChangePlateWidth(433);
     ASSERT_NO_FATAL_FAILURE(Kill());
     const fs::path plate = installation.Path() / "plate.rzq";
@@ -545,10 +546,7 @@ TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
 
 // A stale copy (its file already holds its bytes) is not offered; it goes.
 TEST_F(RecoveryCopyWindow, AStaleCopyIsNotOffered) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    answers.ChooseFile(File("plate.rzq"));
-    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
     ChangePlateWidth(435);
     ASSERT_NO_FATAL_FAILURE(Kill());
     Recovery::TRecoveryCopy copy;

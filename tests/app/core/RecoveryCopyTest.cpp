@@ -169,14 +169,19 @@ TEST(RecoveryCopy, IsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(ReadFile(blocked), "a file");
 }
 
-TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
+// A recovery folder of a test's own (not made yet) and the installation the tests start from.
+class RecoveryFolder : public ::testing::Test {
+protected:
     TTempFolder temp;
     const std::filesystem::path folder = temp.Path() / "recovery";
     const std::string here = "/opt/quelvo/bin";
+    std::string reason;
+};
+
+TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
     const std::string elsewhere = temp.Path().string(); // another installation that is there
     const std::string gone = (temp.Path() / "updated-away").string();
     const std::filesystem::path project = temp.Path() / "plate.rzq";
-    std::string reason;
     struct Row {
         const char* what;
         char token;
@@ -255,10 +260,7 @@ TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
 // The copies an installation that is no longer there left, which this build cannot open, are named
 // once: found the first time, a mark made beside each, never changed, renamed or removed; another
 // installation's that is there, and this installation's own of a later format, are not named.
-TEST(RecoveryCopy, CopiesOfAnInstallationThatIsGoneAreNamedOnce) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
+TEST_F(RecoveryFolder, CopiesOfAnInstallationThatIsGoneAreNamedOnce) {
     const std::string gone = (temp.Path() / "updated-away").string();
     const std::string there = temp.Path().string();
     const auto laterOf = [](const TRecoveryCopy& copy) {
@@ -318,11 +320,7 @@ TEST(RecoveryCopy, CopiesOfAnInstallationThatIsGoneAreNamedOnce) {
 
 // A copy is offered by one start at a time: while a start holds it (its own copy, or one it
 // offers) another start finds nothing, even where the holder's start file is gone.
-TEST(RecoveryCopy, ACopyHeldByAStartIsNotOfferedElsewhere) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
+TEST_F(RecoveryFolder, ACopyHeldByAStartIsNotOfferedElsewhere) {
     ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
     {
         Recovery::TCopiesFound first = Recovery::FindCopies(folder, here, kAllEnded);
@@ -344,11 +342,7 @@ TEST(RecoveryCopy, ACopyHeldByAStartIsNotOfferedElsewhere) {
 }
 
 // A copy taken over goes only once the start's own copy is written.
-TEST(RecoveryCopy, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
+TEST_F(RecoveryFolder, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
     ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
     Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
     ASSERT_EQ(found.Offered.size(), 1u);
@@ -373,11 +367,7 @@ TEST(RecoveryCopy, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
 }
 
 // The copies are the user's alone, in a real folder of the user's: no link is followed.
-TEST(RecoveryCopy, TheFolderIsARealPrivateFolder) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
+TEST_F(RecoveryFolder, TheFolderIsARealPrivateFolder) {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms(0755));
     ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
@@ -411,12 +401,8 @@ TEST(RecoveryCopy, TheFolderIsARealPrivateFolder) {
 }
 
 // The offer tells whether the project's file is no longer as the changes found it.
-TEST(RecoveryCopy, TellsAFileChangedSinceTheCopysChangesBegan) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
+TEST_F(RecoveryFolder, TellsAFileChangedSinceTheCopysChangesBegan) {
     const std::filesystem::path file = temp.Path() / "plate.rzq";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
     WriteFile(file, "as opened");
     TRecoveryCopy copy = Copy(Token('1'), here, 100, file.string());
     copy.Base = Recovery::StateOfFile(file);
