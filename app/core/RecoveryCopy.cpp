@@ -277,9 +277,10 @@ THandle OpenFolder(const std::filesystem::path& recoveryFolder, bool create, std
         reason = "no folder";
         return {};
     }
-    if (create) {
+    if (create && mkdir(recoveryFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+        // Its parents made first where they are missing.
         std::error_code error;
-        std::filesystem::create_directories(recoveryFolder.parent_path(), error);
+        if (errno == ENOENT) std::filesystem::create_directories(recoveryFolder.parent_path(), error);
         if (mkdir(recoveryFolder.c_str(), 0700) != 0 && errno != EEXIST) {
             reason = ErrnoText(errno);
             return {};
@@ -452,11 +453,13 @@ bool RemoveFound(const std::filesystem::path& recoveryFolder, TFoundCopy& found)
 TOwnCopy::TOwnCopy(std::filesystem::path folder, std::string token)
     : FFolder(std::move(folder)), FToken(std::move(token)) {}
 
-bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason) {
+bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason, THandle* replaced) {
     copy.Token = FToken;
     THandle written;
     if (!WriteCopy(FFolder, copy, reason, &written)) return false;
-    // The copy before was replaced by the rename; its descriptor is let go only now.
+    // The copy before was replaced by the rename; its descriptor is let go only now (closing the
+    // last one frees its file: handed over where the caller does that elsewhere).
+    if (replaced) *replaced = std::move(FOwn);
     FOwn = std::move(written);
     for (TFoundCopy& taken : FTaken) RemoveFound(FFolder, taken);
     FTaken.clear();

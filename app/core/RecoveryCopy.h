@@ -176,8 +176,9 @@ public:
     TOwnCopy(std::filesystem::path folder, std::string token);
     const std::string& Token() const { return FToken; }
     // Writes the copy (its token is set to this start's). False, with the reason, when it could not
-    // be: the copy before stays, and so do the copies taken over.
-    bool Write(TRecoveryCopy copy, std::string& reason);
+    // be: the copy before stays, and so do the copies taken over. Replaced, when given, receives
+    // the descriptor of the copy the new one replaced, whose closing frees that file's space.
+    bool Write(TRecoveryCopy copy, std::string& reason, THandle* replaced = nullptr);
     // The written copy's descriptor (for a flush off the window's thread); -1 before a write.
     int WrittenFd() const { return FOwn.Fd(); }
     // Removes this start's copy and the copies taken over.

@@ -128,17 +128,23 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
     FParameters->ProjectList->SaveToStream(stream, true, "", TParameters::DefaultFileFormatVersion);
     copy.ProjectBytes.assign(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size()));
     std::string reason;
-    if (!FOwnCopy.Write(std::move(copy), reason)) {
+    Recovery::THandle replaced;
+    if (!FOwnCopy.Write(std::move(copy), reason, &replaced)) {
         RecoveryCopyNotWritten(reason);
         return;
     }
     // Named and in the page cache, the copy outlives the process however it ends; the flush to
-    // the disk (against a power loss) is left to the writer's thread.
+    // the disk (against a power loss), and freeing the copy it replaced, are left to the writer's
+    // thread.
     const int flushed = dup(FOwnCopy.WrittenFd());
-    if (flushed >= 0)
-        FRecoveryWriter->start([flushed] {
-            ::fdatasync(flushed);
-            ::close(flushed);
+    const int old = replaced.Release();
+    if (flushed >= 0 || old >= 0)
+        FRecoveryWriter->start([flushed, old] {
+            if (flushed >= 0) {
+                ::fdatasync(flushed);
+                ::close(flushed);
+            }
+            if (old >= 0) ::close(old);
         });
 }
 

@@ -332,8 +332,19 @@ TEST_F(RecoveryFolder, ACopyHeldByAStartIsNotOfferedElsewhere) {
 
     // A running start's own copy, its start file removed (every token reads as ended).
     Recovery::TOwnCopy own(folder, Token('2'));
-    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason)) << reason;
-    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason)) << reason;
+    Recovery::THandle replaced;
+    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason, &replaced)) << reason;
+    EXPECT_FALSE(replaced) << "none before";
+    struct stat first {};
+    ASSERT_EQ(fstat(own.WrittenFd(), &first), 0);
+    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason, &replaced)) << reason;
+    // The copy replaced is handed over (for its file to be freed elsewhere), still locked.
+    struct stat before {};
+    ASSERT_TRUE(replaced);
+    ASSERT_EQ(fstat(replaced.Fd(), &before), 0);
+    EXPECT_EQ(before.st_ino, first.st_ino);
+    EXPECT_EQ(before.st_nlink, 0u) << "no longer named";
+    replaced = Recovery::THandle();
     EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)), std::vector<std::string>{Token('1')});
     own = Recovery::TOwnCopy();
     EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)),
