@@ -627,7 +627,7 @@ void TypeAndDieAtReturn(const fs::path& folder) {
     ASSERT_TRUE(answers.Messages().empty()) << answers.Messages()[0].toStdString();
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
-    QTest::keyClicks(editor, QStringLiteral("431"));
+    QTest::keyClicks(editor, QString::number(kTypedWidth));
     QTest::keyClick(editor, Qt::Key_Return);
     raise(SIGKILL);
 }
