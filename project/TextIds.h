@@ -239,6 +239,7 @@
     X(RecoveryCopySetAside, 80113)                           /* Recovery copies of this program... */        \
     X(RecoveryFileChanged, 80114)                            /* The file was changed after thes... */        \
     X(SaveOverChangedFile, 80115)                            /* The file %s was changed by anot... */        \
+    X(RecoveryCopiesNotOffered, 80116)                       /* Recovery copies left by an inst... */        \
     X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
     X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \

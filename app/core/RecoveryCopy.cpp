@@ -51,6 +51,14 @@ bool IsCopyName(const std::string& name) {
            Proc::IsStartToken(std::string_view(name).substr(0, 32));
 }
 
+// The copy's name of a mark's name ("<copy>.named"); empty when it names none.
+std::string MarkedCopy(const std::string& name) {
+    const std::string_view ext = NamedExtension;
+    if (name.size() <= ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) return {};
+    std::string copy = name.substr(0, name.size() - ext.size());
+    return IsCopyName(copy) ? copy : std::string();
+}
+
 bool IsHexDigest(std::string_view text) {
     return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -216,17 +224,21 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     const auto versionLine = Field(NextLine(bytes, at), "version");
     if (!versionLine) return TCopyState::Damaged;
     const auto version = Number<int32_t>(*versionLine);
-    if (!version || *version < 1 || *version > CopyFormatVersion) return TCopyState::Foreign;
+    if (!version || *version < 1) return TCopyState::Foreign;
+    const bool later = *version > CopyFormatVersion;
+    // A later version's copy is read no further than its installation and host, where their
+    // lines are as this version writes them.
     const auto installation = Field(NextLine(bytes, at), "installation");
     const auto installationText = installation ? Win::UnescapedLine(*installation) : std::nullopt;
-    if (!installationText) return TCopyState::Damaged;
+    if (!installationText) return later ? TCopyState::Foreign : TCopyState::Damaged;
     copy.Installation = *installationText;
     if (*version >= 2) {
         const auto host = Field(NextLine(bytes, at), "host");
         const auto hostText = host ? Win::UnescapedLine(*host) : std::nullopt;
-        if (!hostText) return TCopyState::Damaged;
+        if (!hostText) return later ? TCopyState::Foreign : TCopyState::Damaged;
         copy.Host = *hostText;
     }
+    if (later) return TCopyState::Foreign;
     const auto token = Field(NextLine(bytes, at), "token");
     const auto project = Field(NextLine(bytes, at), "project");
     const auto changed = Field(NextLine(bytes, at), "changed");
@@ -265,9 +277,10 @@ THandle OpenFolder(const std::filesystem::path& recoveryFolder, bool create, std
         reason = "no folder";
         return {};
     }
-    if (create) {
+    if (create && mkdir(recoveryFolder.c_str(), 0700) != 0 && errno != EEXIST) {
+        // Its parents made first where they are missing.
         std::error_code error;
-        std::filesystem::create_directories(recoveryFolder.parent_path(), error);
+        if (errno == ENOENT) std::filesystem::create_directories(recoveryFolder.parent_path(), error);
         if (mkdir(recoveryFolder.c_str(), 0700) != 0 && errno != EEXIST) {
             reason = ErrnoText(errno);
             return {};
@@ -345,7 +358,7 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
     std::string reason;
     const THandle folder = OpenFolder(recoveryFolder, false, reason);
     if (!folder) return found;
-    std::vector<std::string> names;
+    std::vector<std::string> names, marks;
     {
         const int listed = dup(folder.Fd());
         DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
@@ -353,11 +366,19 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
             if (listed >= 0) close(listed);
             return found;
         }
-        while (const dirent* entry = readdir(dir))
-            if (IsCopyName(entry->d_name)) names.emplace_back(entry->d_name);
+        while (const dirent* entry = readdir(dir)) {
+            if (IsCopyName(entry->d_name))
+                names.emplace_back(entry->d_name);
+            else if (!MarkedCopy(entry->d_name).empty())
+                marks.emplace_back(entry->d_name);
+        }
         closedir(dir);
     }
     std::sort(names.begin(), names.end());
+    // A mark whose copy is gone (its installation came back and took it, or it was removed).
+    for (const std::string& mark : marks)
+        if (!std::binary_search(names.begin(), names.end(), MarkedCopy(mark)))
+            unlinkat(folder.Fd(), mark.c_str(), 0);
     for (const std::string& name : names) {
         const std::string token = name.substr(0, 32);
         // A running start's copy is that start's: not read, whatever it holds.
@@ -392,9 +413,20 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
             found.Offered.push_back(std::move(offered));
             continue;
         }
+        // An installation that is no longer there left a copy this build cannot open: it stays as
+        // it is (a later version may read it), named once; the mark made here says it was.
+        if (!ours) {
+            const std::string mark = name + NamedExtension;
+            const int marked =
+                openat(folder.Fd(), mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            // (Where no mark can be made, the copy is named at each start rather than never.)
+            if (marked >= 0) close(marked);
+            if (marked >= 0 || errno != EEXIST) found.NotOffered.push_back(recoveryFolder / name);
+            continue;
+        }
         // Only this installation's own copies that do not read are set aside; a copy whose
         // project this build cannot read, or of a later format, is left for the one that can.
-        if (!ours || state == TCopyState::Foreign || state == TCopyState::Unreadable) continue;
+        if (state == TCopyState::Foreign || state == TCopyState::Unreadable) continue;
         TSetAsideCopy aside{recoveryFolder / name, {}};
         const std::string target = name + SetAsideExtension;
         if (renameat(folder.Fd(), name.c_str(), folder.Fd(), target.c_str()) == 0)
@@ -421,11 +453,13 @@ bool RemoveFound(const std::filesystem::path& recoveryFolder, TFoundCopy& found)
 TOwnCopy::TOwnCopy(std::filesystem::path folder, std::string token)
     : FFolder(std::move(folder)), FToken(std::move(token)) {}
 
-bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason) {
+bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason, THandle* replaced) {
     copy.Token = FToken;
     THandle written;
     if (!WriteCopy(FFolder, copy, reason, &written)) return false;
-    // The copy before was replaced by the rename; its descriptor is let go only now.
+    // The copy before was replaced by the rename; its descriptor is let go only now (closing the
+    // last one frees its file: handed over where the caller does that elsewhere).
+    if (replaced) *replaced = std::move(FOwn);
     FOwn = std::move(written);
     for (TFoundCopy& taken : FTaken) RemoveFound(FFolder, taken);
     FTaken.clear();

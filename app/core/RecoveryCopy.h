@@ -34,6 +34,10 @@ inline constexpr int32_t CopyFormatVersion = 2;
 inline constexpr const char* CopyExtension = ".recovery";
 // The name a damaged copy of this installation is set aside under: its name and this extension.
 inline constexpr const char* SetAsideExtension = ".damaged";
+// Beside a copy of an installation that is no longer there which this build cannot open: an empty
+// file of the copy's name and this extension, made when the copy was named, so that it is named
+// once. No installation reads it as a copy; it goes with its copy.
+inline constexpr const char* NamedExtension = ".named";
 
 // A file's state: whether it is there, its size, time of last change and the digest of its bytes.
 struct TFileState {
@@ -82,7 +86,8 @@ enum class TCopyState {
 };
 // Reads a copy's bytes. ProjectLoads, when given, tells whether the project's bytes read as a
 // project; a whole copy whose bytes do not is Unreadable. Whatever the state, the installation
-// and the host are filled in when their lines read; the project's bytes only for a valid copy.
+// and the host are filled in when their lines read (in a copy of a later version too, where they
+// stand as this version writes them); the project's bytes only for a valid copy.
 // A project path that is not absolute makes the copy Damaged.
 TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
                       const std::function<bool(std::string_view)>& projectLoads = {});
@@ -140,7 +145,10 @@ struct TSetAsideCopy {
 struct TCopiesFound {
     std::vector<TFoundCopy> Offered;     // ended starts' copies, newest change first
     std::vector<TSetAsideCopy> SetAside; // damaged copies of this installation, renamed to *.damaged
-    int StaleRemoved = 0;                // copies whose file holds their bytes already: removed
+    // Copies of installations that are no longer there which this build cannot open (of a later
+    // format, a project it cannot read, damaged), left as they are; each is found here once.
+    std::vector<std::filesystem::path> NotOffered;
+    int StaleRemoved = 0; // copies whose file holds their bytes already: removed
 };
 
 // The copies to offer: those in the recovery folder that no start holds (Ended tells it from the
@@ -148,8 +156,10 @@ struct TCopiesFound {
 // host, by this installation or by one that is no longer there. A damaged copy of this
 // installation is set aside; a stale one (its project's file holds its bytes) is removed. Left as
 // they are: another host's copies, another installation's, copies of a later format, copies whose
-// project this build cannot read, and whatever does not read as a copy. Nothing is followed or
-// touched outside the folder; the folder itself must be a real one of the user.
+// project this build cannot read, and whatever does not read as a copy. Of these, the copies of
+// an installation that is no longer there are found in NotOffered the first time (their mark
+// made beside them); a mark whose copy is gone goes. Nothing is followed or touched outside the
+// folder; the folder itself must be a real one of the user.
 TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::string& installation,
                         const std::function<bool(std::string_view token)>& ended,
                         const std::function<bool(std::string_view)>& projectLoads = {},
@@ -166,8 +176,9 @@ public:
     TOwnCopy(std::filesystem::path folder, std::string token);
     const std::string& Token() const { return FToken; }
     // Writes the copy (its token is set to this start's). False, with the reason, when it could not
-    // be: the copy before stays, and so do the copies taken over.
-    bool Write(TRecoveryCopy copy, std::string& reason);
+    // be: the copy before stays, and so do the copies taken over. Replaced, when given, receives
+    // the descriptor of the copy the new one replaced, whose closing frees that file's space.
+    bool Write(TRecoveryCopy copy, std::string& reason, THandle* replaced = nullptr);
     // The written copy's descriptor (for a flush off the window's thread); -1 before a write.
     int WrittenFd() const { return FOwn.Fd(); }
     // Removes this start's copy and the copies taken over.

@@ -61,8 +61,8 @@ QString Formatted(QString text, std::initializer_list<QString> arguments) {
 }
 
 constexpr const char* kRecoveryOffer = "RecoveryOfferWhenShown";
-// The copies set aside named in the one message of a start.
-constexpr size_t kSetAsideNamed = 5;
+// The copies named by name in the one message of a start, of each kind.
+constexpr size_t kCopiesNamed = 5;
 
 } // namespace
 
@@ -128,17 +128,23 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
     FParameters->ProjectList->SaveToStream(stream, true, "", TParameters::DefaultFileFormatVersion);
     copy.ProjectBytes.assign(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size()));
     std::string reason;
-    if (!FOwnCopy.Write(std::move(copy), reason)) {
+    Recovery::THandle replaced;
+    if (!FOwnCopy.Write(std::move(copy), reason, &replaced)) {
         RecoveryCopyNotWritten(reason);
         return;
     }
     // Named and in the page cache, the copy outlives the process however it ends; the flush to
-    // the disk (against a power loss) is left to the writer's thread.
+    // the disk (against a power loss), and freeing the copy it replaced, are left to the writer's
+    // thread.
     const int flushed = dup(FOwnCopy.WrittenFd());
-    if (flushed >= 0)
-        FRecoveryWriter->start([flushed] {
-            ::fdatasync(flushed);
-            ::close(flushed);
+    const int old = replaced.Release();
+    if (flushed >= 0 || old >= 0)
+        FRecoveryWriter->start([flushed, old] {
+            if (flushed >= 0) {
+                ::fdatasync(flushed);
+                ::close(flushed);
+            }
+            if (old >= 0) ::close(old);
         });
 }
 
@@ -170,17 +176,22 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
             return Proc::LivenessOf(starts, token) == Proc::TStartLiveness::Ended;
         },
         ProjectBytesLoad, FHost);
-    if (!found.SetAside.empty()) {
-        // One message for all of them.
+    // One message for all the copies set aside or not offered.
+    const QString folder = QString::fromStdString(FRecoveryFolder);
+    QStringList said;
+    const auto say = [&](int text, const std::vector<std::filesystem::path>& files) {
+        if (files.empty()) return;
         QStringList names;
-        for (size_t i = 0; i < found.SetAside.size() && i < kSetAsideNamed; ++i)
-            names << QString::fromStdString(found.SetAside[i].File.filename().string());
-        if (found.SetAside.size() > kSetAsideNamed) names << QStringLiteral("…");
-        LocalizedMessageDlg(
-            Formatted(Text(TextId::RecoveryCopySetAside),
-                      {QString::fromStdString(FRecoveryFolder), names.join(QStringLiteral(", "))}),
-            mtWarning, {mbOK}, 0);
-    }
+        for (size_t i = 0; i < files.size() && i < kCopiesNamed; ++i)
+            names << QString::fromStdString(files[i].filename().string());
+        if (files.size() > kCopiesNamed) names << QStringLiteral("…");
+        said << Formatted(Text(text), {folder, names.join(QStringLiteral(", "))});
+    };
+    std::vector<std::filesystem::path> setAside;
+    for (const Recovery::TSetAsideCopy& aside : found.SetAside) setAside.push_back(aside.File);
+    say(TextId::RecoveryCopySetAside, setAside);
+    say(TextId::RecoveryCopiesNotOffered, found.NotOffered);
+    if (!said.isEmpty()) LocalizedMessageDlg(said.join(QStringLiteral("\n\n")), mtWarning, {mbOK}, 0);
     for (Recovery::TFoundCopy& offered : found.Offered) {
         const QString when = QDateTime::fromSecsSinceEpoch(offered.Copy.ChangedAt)
                                  .toString(ShortDateDisplayFormat() + QStringLiteral(" hh:mm"));

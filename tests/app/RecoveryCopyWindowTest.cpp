@@ -1,10 +1,15 @@
 // The recovery copy on the real main window: a change is kept in a copy, a start that ended
 // without saving has its changes offered at the next start (Yes restores them, No drops them),
 // a running start's copy is never offered, a damaged copy is set aside and named, a copy that
-// cannot be written is said once.
+// cannot be written is said once; a start killed in a process of its own right after a typed
+// value's Return has that value offered and restored.
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ChildStart.h"
+
+#include "app/mainwindow/QuelvoTreeHandler.h"
+#include "platform/widgets/ValidateEdit.h"
+#include "project/ParamIds.h"
 
 #include "app/core/RecoveryCopy.h"
 #include "dataobjects/UniMemoryStream.h"
@@ -19,6 +24,7 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -26,9 +32,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +106,13 @@ protected:
         copy.Token = kEndedToken;
         WriteTextFile(Recovery::CopyPath(Folder(), kEndedToken), Recovery::EncodeCopy(copy));
     }
+    // A start: a new project saved as plate.rzq (the project's file), ready for changes.
+    void StartWithSavedProject() {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        answers.ChooseFile(File("plate.rzq"));
+        FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    }
     // The copy is written at the change itself: nothing of the event loop runs before it is read.
     void ChangesPause() {}
     void ChangePlateWidth(double width) {
@@ -139,10 +155,7 @@ protected:
 // the project shown changed, its file byte for byte as saved until Save, the old copy replaced by
 // this start's own.
 TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    answers.ChooseFile(File("plate.rzq"));
-    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
     const std::string saved = ReadBytes(installation.Path() / "plate.rzq");
     ASSERT_FALSE(saved.empty());
 
@@ -310,6 +323,52 @@ TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
     EXPECT_EQ(FilesIn(Folder()), setAside);
 }
 
+// The copies set aside and those an installation that is no longer there left, which this build
+// cannot open, are named in one message; at the next start nothing is named again, and the other
+// installation's copy is as it was.
+TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) {
+    fs::create_directories(Folder());
+    const std::string damaged = std::string(31, '0') + 'a';
+    WriteTextFile(Recovery::CopyPath(Folder(), damaged),
+                  "Quelvo Helmquad recovery copy\nversion 2\ninstallation " + Win::ProgramFolder().string() +
+                      "\nhost " + Recovery::ThisHost() + "\n");
+    const std::string later = std::string(31, '0') + 'b';
+    Recovery::TRecoveryCopy copy{(installation.Path() / "updated-away").string(),
+                                 later,
+                                 "",
+                                 1700000000,
+                                 "a later version's project",
+                                 Recovery::ThisHost(),
+                                 {}};
+    std::string bytes = Recovery::EncodeCopy(copy);
+    bytes.replace(bytes.find("version 2"), 9, "version 3");
+    WriteTextFile(Recovery::CopyPath(Folder(), later), bytes);
+
+    answers.Press("OK");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    const QString folder = QString::fromStdString(Folder().string());
+    const QString said = answers.Messages()[0];
+    EXPECT_TRUE(said.contains(QStringLiteral(".recovery.\n\nRecovery copies left by"))) << said.toStdString();
+    EXPECT_EQ(
+        said.simplified(), // as read, not as broken in lines
+        QStringLiteral("Recovery copies of this program that cannot be read (damaged) were set aside in "
+                       "%1: they are not opened, and each keeps its name with .damaged added: "
+                       "%2.recovery. Recovery copies left by an installation of the program that is "
+                       "no longer there cannot be opened by this version (they were made by a later "
+                       "version, or they are damaged). They are left as they are in %1 and will not be "
+                       "mentioned again: %3.recovery.")
+            .arg(folder, QString::fromStdString(damaged), QString::fromStdString(later)));
+    EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
+    form.reset();
+
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(answers.Messages().size(), 1u) << "named once";
+    EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), later)), bytes);
+    EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery",
+                                                           later + ".recovery.named"}));
+}
+
 // A copy that cannot be written (a file where its folder goes) is said once in the status line;
 // the program goes on.
 TEST_F(RecoveryCopyWindow, ACopyThatCannotBeWrittenIsSaidOnce) {
@@ -425,10 +484,7 @@ TEST_F(RecoveryCopyWindow, OnlyNoDiscardsTheCopy) {
 // A file another program saved after the copy's changes began: the offer says so, and Save asks
 // before replacing it (No keeps it, and the copy). A Save that fails keeps the copy too.
 TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    answers.ChooseFile(File("plate.rzq"));
-    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
     ChangePlateWidth(433);
     ASSERT_NO_FATAL_FAILURE(Kill());
     const fs::path plate = installation.Path() / "plate.rzq";
@@ -492,10 +548,7 @@ TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
 
 // A stale copy (its file already holds its bytes) is not offered; it goes.
 TEST_F(RecoveryCopyWindow, AStaleCopyIsNotOffered) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    answers.ChooseFile(File("plate.rzq"));
-    FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
     ChangePlateWidth(435);
     ASSERT_NO_FATAL_FAILURE(Kill());
     Recovery::TRecoveryCopy copy;
@@ -526,6 +579,126 @@ TEST_F(RecoveryCopyWindow, ASecondRestoreAsksBeforeReplacingTheFirst) {
     std::vector<std::string> left{OwnToken() + ".recovery", second + ".recovery"};
     std::sort(left.begin(), left.end());
     EXPECT_EQ(FilesIn(Folder()), left);
+}
+
+// ---- a start killed right after a typed value's Return ----------------------------------------
+
+// Set for the child process of the test below: the folder of the parent's installation.
+constexpr const char* kKilledStartVariable = "QUELVO_TEST_KILLED_START_FOLDER";
+constexpr const char* kKilledStartTest = "RecoveryCopyKilledStart.ATypedValueComesBackAfterAKillAtItsReturn";
+constexpr double kPlateWidth = 420, kTypedWidth = 431;
+
+fs::path KilledStartProject(const fs::path& folder) {
+    return folder / "plate.rzq";
+}
+
+// The child's part: a start of the installation in Folder with the project, the plate width typed
+// into its value cell as a click opens it, Return pressed, and the process killed at once, before
+// anything of the event loop runs after the Return (the drawing's redraw for it included).
+void TypeAndDieAtReturn(const fs::path& folder) {
+    TestApplication();
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = folder / "bin" / "QuelvoHelmquad";
+    locations.UserConfigFolder = folder / "config";
+    locations.DocumentsFolder = folder;
+    Win::SetPlatformLocations(locations);
+    TDialogAnswers answers; // any message shown is rejected instead of waited on
+    TMessageRecorder recorder;
+    TMainFormServices services = recorder.Services();
+    services.CommandLineArguments = {QString::fromStdString(KilledStartProject(folder).string())};
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Active, false, std::move(services)));
+    ASSERT_TRUE(
+        WaitFor([&] { return !form->NoProjectState() && QApplication::activeModalWidget() == nullptr; }));
+    FindChild<QTabWidget>(form, "pageControlMain")
+        ->setCurrentWidget(FindChild<QWidget>(form, "tsTableInput"));
+    // The tree that lists the plate width.
+    TQuelvoTreeHandler* handler = form->TreeHandler();
+    TVirtualStringTree* tree = FindChild<TVirtualStringTree>(form, "vstDataGeometrie");
+    PVirtualNode node = handler->FindInputNode(tree, ParamId::PlateWidthY);
+    if (node == nullptr) {
+        tree = FindChild<TVirtualStringTree>(form, "vstDataBelastung");
+        node = handler->FindInputNode(tree, ParamId::PlateWidthY);
+    }
+    ASSERT_NE(node, nullptr);
+    handler->FocusInputNode(tree, node, 1);
+    QApplication::processEvents();
+    TValidateEdit* editor = nullptr;
+    for (auto* e : tree->viewport()->findChildren<TValidateEdit*>(QStringLiteral("QuelvoValueEditor")))
+        if (e->isVisible()) editor = e;
+    ASSERT_TRUE(answers.Messages().empty()) << answers.Messages()[0].toStdString();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::number(kTypedWidth));
+    QTest::keyClick(editor, Qt::Key_Return);
+    raise(SIGKILL);
+}
+
+// A start killed right after the Return of a typed value: the next start offers its changes, and
+// Yes brings the value back. The killed start is a process of its own (this test program started
+// again for this test alone, on the same installation and display).
+TEST(RecoveryCopyKilledStart, ATypedValueComesBackAfterAKillAtItsReturn) {
+    if (const char* folder = std::getenv(kKilledStartVariable)) {
+        TypeAndDieAtReturn(folder);
+        return; // a failure above: the parent sees an exit instead of the kill
+    }
+    TestApplication();
+    TTestInstallation installation;
+    const fs::path project = KilledStartProject(installation.Path());
+    {
+        TParameters document;
+        document.NewProject();
+        document.Geometry->SetPlateWidthY(kPlateWidth);
+        document.Material->SetConcreteClass("C35/45"); // a project whose inputs are all valid
+        ASSERT_TRUE(document.SaveProject(project.string()));
+    }
+    const std::string saved = ReadBytes(project);
+
+    const std::string filter = std::string("--gtest_filter=") + kKilledStartTest;
+    char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
+                               nullptr};
+    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" +
+                                       installation.Path().string()};
+    // (Not a shard of a run, and no report file of its own: it runs this test alone.)
+    for (char** v = environ; *v; ++v)
+        if (std::strncmp(*v, "GTEST_", 6) != 0) variables.emplace_back(*v);
+    std::vector<char*> environment;
+    for (std::string& v : variables) environment.push_back(v.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The child's report goes to the standard error: it says why the child did not reach its kill.
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+        << "the child start did not reach its kill (its report above says why); status " << status;
+    EXPECT_EQ(ReadBytes(project), saved) << "the file waits for Save";
+
+    TMessageRecorder recorder;
+    TDialogAnswers answers;
+    answers.Press("Yes");
+    std::unique_ptr<TformQuelvoDuebelMain> form;
+    ASSERT_NO_FATAL_FAILURE(OpenMainWindow(form, TWindowStart::Shown, false, recorder.Services()));
+    ASSERT_TRUE(WaitFor([&] {
+        return form->findChild<QObject*>(QStringLiteral("RecoveryOfferWhenShown")) == nullptr &&
+               QApplication::activeModalWidget() == nullptr;
+    }));
+    ASSERT_EQ(answers.Messages().size(), 1u) << "the killed start's changes are offered";
+    EXPECT_TRUE(answers.Messages()[0].contains(QString::fromStdString(project.string())))
+        << answers.Messages()[0].toStdString();
+    EXPECT_EQ(form->Parameters()->FileName, project.string());
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), kTypedWidth);
+    EXPECT_TRUE(form->Parameters()->Modified());
+    EXPECT_EQ(ReadBytes(project), saved);
+    form->FinishRecoveryWrites();
+    form.reset();
+    EXPECT_EQ(answers.Unanswered(), 0);
 }
 
 } // namespace

@@ -169,14 +169,19 @@ TEST(RecoveryCopy, IsWrittenWholeOrNotAtAll) {
     EXPECT_EQ(ReadFile(blocked), "a file");
 }
 
-TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
+// A recovery folder of a test's own (not made yet) and the installation the tests start from.
+class RecoveryFolder : public ::testing::Test {
+protected:
     TTempFolder temp;
     const std::filesystem::path folder = temp.Path() / "recovery";
     const std::string here = "/opt/quelvo/bin";
+    std::string reason;
+};
+
+TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
     const std::string elsewhere = temp.Path().string(); // another installation that is there
     const std::string gone = (temp.Path() / "updated-away").string();
     const std::filesystem::path project = temp.Path() / "plate.rzq";
-    std::string reason;
     struct Row {
         const char* what;
         char token;
@@ -252,13 +257,70 @@ TEST(RecoveryCopy, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst) {
     EXPECT_EQ(ReadFile(folder / (Token('7') + ".damaged")), "set aside before");
 }
 
+// The copies an installation that is no longer there left, which this build cannot open, are named
+// once: found the first time, a mark made beside each, never changed, renamed or removed; another
+// installation's that is there, and this installation's own of a later format, are not named.
+TEST_F(RecoveryFolder, CopiesOfAnInstallationThatIsGoneAreNamedOnce) {
+    const std::string gone = (temp.Path() / "updated-away").string();
+    const std::string there = temp.Path().string();
+    const auto laterOf = [](const TRecoveryCopy& copy) {
+        std::string bytes = Recovery::EncodeCopy(copy);
+        bytes.replace(bytes.find("version 2"), 9, "version 9");
+        return bytes;
+    };
+    TRecoveryCopy unreadable = Copy(Token('2'), gone, 200);
+    unreadable.ProjectBytes = "no project";
+    std::string damaged = Recovery::EncodeCopy(Copy(Token('3'), gone, 300));
+    damaged.back() ^= 1;
+    struct Row {
+        const char* what;
+        char token;
+        std::string bytes;
+        bool named;
+    };
+    const Row rows[] = {
+        {"gone, of a later format", '1', laterOf(Copy(Token('1'), gone, 100)), true},
+        {"gone, its project not read here", '2', Recovery::EncodeCopy(unreadable), true},
+        {"gone, damaged", '3', damaged, true},
+        {"gone, readable: offered", '4', Recovery::EncodeCopy(Copy(Token('4'), gone, 400)), false},
+        {"there, of a later format", '5', laterOf(Copy(Token('5'), there, 500)), false},
+        {"this installation's, of a later format", '6', laterOf(Copy(Token('6'), here, 600)), false},
+    };
+    std::filesystem::create_directories(folder);
+    for (const Row& r : rows) WriteFile(Recovery::CopyPath(folder, Token(r.token)), r.bytes);
+    const auto loads = [](std::string_view bytes) { return bytes != "no project"; };
+    const auto named = [&](const Recovery::TCopiesFound& found) {
+        std::set<std::string> names;
+        for (const std::filesystem::path& file : found.NotOffered) names.insert(file.filename().string());
+        return names;
+    };
+
+    const Recovery::TCopiesFound first = Recovery::FindCopies(folder, here, kAllEnded, loads);
+    std::set<std::string> expected;
+    for (const Row& r : rows)
+        if (r.named) expected.insert(Token(r.token) + ".recovery");
+    EXPECT_EQ(named(first), expected);
+    EXPECT_EQ(Tokens(first), std::vector<std::string>{Token('4')});
+    EXPECT_TRUE(first.SetAside.empty());
+
+    const Recovery::TCopiesFound second = Recovery::FindCopies(folder, here, kAllEnded, loads);
+    EXPECT_TRUE(second.NotOffered.empty()) << "named once";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ReadFile(Recovery::CopyPath(folder, Token(r.token))), r.bytes) << "left as it is";
+        EXPECT_EQ(std::filesystem::exists(folder / (Token(r.token) + ".recovery.named")), r.named);
+    }
+
+    // A mark goes with its copy; the others stay.
+    std::filesystem::remove(Recovery::CopyPath(folder, Token('1')));
+    EXPECT_TRUE(Recovery::FindCopies(folder, here, kAllEnded, loads).NotOffered.empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / (Token('1') + ".recovery.named")));
+    EXPECT_TRUE(std::filesystem::exists(folder / (Token('2') + ".recovery.named")));
+}
+
 // A copy is offered by one start at a time: while a start holds it (its own copy, or one it
 // offers) another start finds nothing, even where the holder's start file is gone.
-TEST(RecoveryCopy, ACopyHeldByAStartIsNotOfferedElsewhere) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
+TEST_F(RecoveryFolder, ACopyHeldByAStartIsNotOfferedElsewhere) {
     ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
     {
         Recovery::TCopiesFound first = Recovery::FindCopies(folder, here, kAllEnded);
@@ -270,8 +332,19 @@ TEST(RecoveryCopy, ACopyHeldByAStartIsNotOfferedElsewhere) {
 
     // A running start's own copy, its start file removed (every token reads as ended).
     Recovery::TOwnCopy own(folder, Token('2'));
-    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason)) << reason;
-    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason)) << reason;
+    Recovery::THandle replaced;
+    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason, &replaced)) << reason;
+    EXPECT_FALSE(replaced) << "none before";
+    struct stat first {};
+    ASSERT_EQ(fstat(own.WrittenFd(), &first), 0);
+    ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason, &replaced)) << reason;
+    // The copy replaced is handed over (for its file to be freed elsewhere), still locked.
+    struct stat before {};
+    ASSERT_TRUE(replaced);
+    ASSERT_EQ(fstat(replaced.Fd(), &before), 0);
+    EXPECT_EQ(before.st_ino, first.st_ino);
+    EXPECT_EQ(before.st_nlink, 0u) << "no longer named";
+    replaced = Recovery::THandle();
     EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)), std::vector<std::string>{Token('1')});
     own = Recovery::TOwnCopy();
     EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)),
@@ -280,11 +353,7 @@ TEST(RecoveryCopy, ACopyHeldByAStartIsNotOfferedElsewhere) {
 }
 
 // A copy taken over goes only once the start's own copy is written.
-TEST(RecoveryCopy, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
+TEST_F(RecoveryFolder, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
     ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
     Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
     ASSERT_EQ(found.Offered.size(), 1u);
@@ -309,11 +378,7 @@ TEST(RecoveryCopy, ATakenCopyGoesOnlyAfterItsSuccessorIsWritten) {
 }
 
 // The copies are the user's alone, in a real folder of the user's: no link is followed.
-TEST(RecoveryCopy, TheFolderIsARealPrivateFolder) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
+TEST_F(RecoveryFolder, TheFolderIsARealPrivateFolder) {
     std::filesystem::create_directories(folder);
     std::filesystem::permissions(folder, std::filesystem::perms(0755));
     ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
@@ -347,12 +412,8 @@ TEST(RecoveryCopy, TheFolderIsARealPrivateFolder) {
 }
 
 // The offer tells whether the project's file is no longer as the changes found it.
-TEST(RecoveryCopy, TellsAFileChangedSinceTheCopysChangesBegan) {
-    TTempFolder temp;
-    const std::filesystem::path folder = temp.Path() / "recovery";
+TEST_F(RecoveryFolder, TellsAFileChangedSinceTheCopysChangesBegan) {
     const std::filesystem::path file = temp.Path() / "plate.rzq";
-    const std::string here = "/opt/quelvo/bin";
-    std::string reason;
     WriteFile(file, "as opened");
     TRecoveryCopy copy = Copy(Token('1'), here, 100, file.string());
     copy.Base = Recovery::StateOfFile(file);
