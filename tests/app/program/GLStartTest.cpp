@@ -143,6 +143,20 @@ void DefaultFor(int signal) {
     std::signal(signal, SIG_DFL);
 }
 
+// Memory that faults when written, Bytes long.
+char* ReadOnlyPages(std::size_t Bytes = 4096) {
+    return static_cast<char*>(mmap(nullptr, Bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+}
+
+// A handler of the signal's installed before the guard's, as a crash reporter or a probe does.
+void InstallEarlier(int Signal, void (*Handler)(int, siginfo_t*, void*)) {
+    struct sigaction earlier {};
+    earlier.sa_flags = SA_SIGINFO;
+    earlier.sa_sigaction = Handler;
+    sigemptyset(&earlier.sa_mask);
+    sigaction(Signal, &earlier, nullptr);
+}
+
 // A child process that runs the body (then ends normally); its wait status. Sends of the parent
 // go through Meanwhile, called with the child's pid once it runs.
 template <class F, class G> int InChild(F&& body, G&& meanwhile) {
@@ -871,12 +885,8 @@ void Fault() {
 // that recovers the Kind given (or not).
 void Install(TKind Given) {
     Kind = Given;
-    Page = static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    struct sigaction earlier {};
-    earlier.sa_flags = SA_SIGINFO;
-    earlier.sa_sigaction = Earlier;
-    sigemptyset(&earlier.sa_mask);
-    sigaction(SIGSEGV, &earlier, nullptr);
+    Page = ReadOnlyPages();
+    InstallEarlier(SIGSEGV, Earlier);
 }
 } // namespace recovering
 
@@ -1048,8 +1058,7 @@ TEST_F(GLStartGuard, TheWriterPlaceIsKeptWhileTheProcessEnds) {
             DefaultFor(SIGTERM);
             alarm(60);
             keeping::Told = told.Fd[1];
-            keeping::Page =
-                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+            keeping::Page = ReadOnlyPages();
             struct sigaction earlier {};
             sigemptyset(&earlier.sa_mask);
             if (row.Kind == DecidedSignal) {
@@ -1125,13 +1134,8 @@ TEST_F(GLStartGuard, AReporterThatHandsTheFaultOnCostsThatStartOnly) {
             DefaultFor(SIGSEGV);
             alarm(60);
             handingOn::Raises = raises;
-            handingOn::Page =
-                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-            struct sigaction reporter {};
-            reporter.sa_flags = SA_SIGINFO;
-            reporter.sa_sigaction = handingOn::Reporter;
-            sigemptyset(&reporter.sa_mask);
-            sigaction(SIGSEGV, &reporter, nullptr);
+            handingOn::Page = ReadOnlyPages();
+            InstallEarlier(SIGSEGV, handingOn::Reporter);
             auto guard = Guard();
             guard->Activate();
             Call(a);
@@ -1212,13 +1216,8 @@ TEST_F(GLStartGuard, AFaultRecoveredFromIsTakenBackOnceTheStartRanOnPastIt) {
             DefaultFor(SIGSEGV);
             alarm(60);
             leaving::Kind = row.Kind;
-            leaving::Page =
-                static_cast<char*>(mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-            struct sigaction earlier {};
-            earlier.sa_flags = SA_SIGINFO;
-            earlier.sa_sigaction = leaving::Earlier;
-            sigemptyset(&earlier.sa_mask);
-            sigaction(SIGSEGV, &earlier, nullptr);
+            leaving::Page = ReadOnlyPages();
+            InstallEarlier(SIGSEGV, leaving::Earlier);
             auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
             guard->Activate();
             std::size_t recovered = 0;
@@ -1268,13 +1267,8 @@ TEST_F(GLStartGuard, AFaultRecoveredFromAgainAndAgainAppendsABoundedRecord) {
     const int status = InChild([&] {
         DefaultFor(SIGSEGV);
         alarm(60);
-        again::Pages =
-            static_cast<char*>(mmap(nullptr, again::kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        struct sigaction earlier {};
-        earlier.sa_flags = SA_SIGINFO;
-        earlier.sa_sigaction = again::Mend;
-        sigemptyset(&earlier.sa_mask);
-        sigaction(SIGSEGV, &earlier, nullptr);
+        again::Pages = ReadOnlyPages(again::kPage);
+        InstallEarlier(SIGSEGV, again::Mend);
         auto guard = Guard();
         guard->Activate();
         Call(call);
@@ -1345,13 +1339,8 @@ TEST_F(GLStartGuard, AFaultNotRecoveredFromAfterManyThatWereLeavesItsVerdict) {
             DefaultFor(SIGABRT);
             alarm(60);
             burst::Last = row.Last;
-            again::Pages = static_cast<char*>(
-                mmap(nullptr, again::kPage, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-            struct sigaction earlier {};
-            earlier.sa_flags = SA_SIGINFO;
-            earlier.sa_sigaction = burst::Earlier;
-            sigemptyset(&earlier.sa_mask);
-            sigaction(SIGSEGV, &earlier, nullptr);
+            again::Pages = ReadOnlyPages(again::kPage);
+            InstallEarlier(SIGSEGV, burst::Earlier);
             SetGLWriterHook(burst::Hook);
             // No mark stands at the faults: only a verdict written for one tells the next start.
             auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));

@@ -154,6 +154,28 @@ std::string ChargedTo(TThread Thread, const char* Call, TOrigin Origin, TCode Co
     return charged ? charged : "(not the driver's)";
 }
 
+// One row of a table of faults: where it comes and what it is charged to.
+struct TChargeRow {
+    TThread Thread;
+    const char* Call;
+    TOrigin Origin;
+    TCode Code;
+    const char* Charged;
+};
+
+template <std::size_t N> void ExpectCharged(const TChargeRow (&Rows)[N]) {
+    constexpr const char* threads[] = {"window", "program", "started in a call", "C11, started in a call"};
+    constexpr const char* origins[] = {"fault", "raised", "kill", "sigqueue", "tgkill"};
+    constexpr const char* codes[] = {"program", "driver", "C library", "probe", "interposer"};
+    for (const TChargeRow& row : Rows) {
+        SCOPED_TRACE(::testing::Message()
+                     << threads[static_cast<int>(row.Thread)] << " thread, call "
+                     << (row.Call ? row.Call : "none") << ", " << origins[static_cast<int>(row.Origin)]
+                     << " in the " << codes[static_cast<int>(row.Code)] << "'s code");
+        EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
+    }
+}
+
 TEST(GLDriverThreads, AFaultIsTheDriversInItsCallOnItsThreadsAndInItsCode) {
     GLDriverThreads::SetWindowThread();
     ASSERT_TRUE(GLLibrary()) << dlerror();
@@ -170,13 +192,7 @@ TEST(GLDriverThreads, AFaultIsTheDriversInItsCallOnItsThreadsAndInItsCode) {
     EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Program)));
     EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::CLibrary)));
     constexpr const char* kNot = "(not the driver's)";
-    const struct {
-        TThread Thread;
-        const char* Call;
-        TOrigin Origin;
-        TCode Code;
-        const char* Charged;
-    } rows[] = {
+    const TChargeRow rows[] = {
         // The window thread: inside a call whatever code faults, outside one only in the driver's.
         {TThread::Window, "glClear", TOrigin::Fault, TCode::Program, "glClear"},
         {TThread::Window, "glClear", TOrigin::Fault, TCode::CLibrary, "glClear"},
@@ -199,17 +215,7 @@ TEST(GLDriverThreads, AFaultIsTheDriversInItsCallOnItsThreadsAndInItsCode) {
         {TThread::StartedInACall, "glClear", TOrigin::ThreadKilled, TCode::Program, kNot},
         {TThread::C11StartedInACall, nullptr, TOrigin::Fault, TCode::Program, "glFinish"},
     };
-    for (const auto& row : rows) {
-        constexpr const char* threads[] = {"window", "program", "started in a call",
-                                           "C11, started in a call"};
-        constexpr const char* origins[] = {"fault", "raised", "kill", "sigqueue", "tgkill"};
-        constexpr const char* codes[] = {"program", "driver", "C library"};
-        SCOPED_TRACE(::testing::Message()
-                     << threads[static_cast<int>(row.Thread)] << " thread, call "
-                     << (row.Call ? row.Call : "none") << ", " << origins[static_cast<int>(row.Origin)]
-                     << " in the " << codes[static_cast<int>(row.Code)] << "'s code");
-        EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
-    }
+    ExpectCharged(rows);
 }
 
 // The driver's code is only the executable segments of its libraries: the data of the GL library
@@ -278,13 +284,7 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPo
     EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(ProbeLibrary(), "QuelvoPreloadedData")));
 
     constexpr const char* kOthers = "(another library's)";
-    const struct {
-        TThread Thread;
-        const char* Call;
-        TOrigin Origin;
-        TCode Code;
-        const char* Charged;
-    } rows[] = {
+    const TChargeRow rows[] = {
         {TThread::Window, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
         {TThread::Window, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
         {TThread::Program, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
@@ -296,12 +296,7 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPo
         {TThread::Window, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
         {TThread::Program, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(::testing::Message()
-                     << "thread " << static_cast<int>(row.Thread) << ", call "
-                     << (row.Call ? row.Call : "none") << ", code " << static_cast<int>(row.Code));
-        EXPECT_EQ(ChargedTo(row.Thread, row.Call, row.Origin, row.Code), row.Charged);
-    }
+    ExpectCharged(rows);
     unsetenv("LD_PRELOAD");
 }
 
