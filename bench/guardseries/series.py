@@ -690,24 +690,26 @@ def memory_probe(home, screen, side, log):
     return one(home, screen, side, "ok", [probed], log, during=run_on) + one(home, screen, side, "ok", [probed], log)
 
 
-def with_shim(shim, steps):
-    """Steps whose drivers preload a library built here with cc: the series cannot be made without it."""
+def with_shim(shim, steps, linger=2):
+    """Steps whose drivers preload a library built here with cc: the series cannot be made without it.
+    Each start is given linger seconds past its first uses."""
     def run(home, screen, side, log):
         if not os.path.exists(os.path.join(WORK, shim + ".so")):
             return "cannot be made here: cc did not build the %s library" % shim
         outcomes = []
         for kind, drivers in steps:
-            outcomes += one(home, screen, side, kind, drivers, log, linger=2 if kind == "ok" else 3)
+            outcomes += one(home, screen, side, kind, drivers, log, linger=linger)
         return outcomes
     return run
 
 
 def reported(how):
-    """A driver's thread faults 300 ms after the first glClear under a crash reporter that hands the
-    fault on (its handler, installed before the program, puts the default action back and returns,
-    or raises the signal again): one start at most, as without it."""
+    """A driver's thread faults 6 s after the first glClear (well past the first uses) under a crash
+    reporter that hands the fault on (its handler, installed before the program, puts the default
+    action back and returns, or raises the signal again): one start at most, as without it."""
+    steps = failing("glClear", "later", QUELVO_TEST_GL_LATER_MS="6000")
     return with_shim("reporter", [(kind, [preloaded(d, "@reporter@", QUELVO_SERIES_REPORTER=how) for d in drivers])
-                                  for kind, drivers in failing("glClear", "later")])
+                                  for kind, drivers in steps], linger=9)
 
 
 def restarted(late_ms):
@@ -777,9 +779,9 @@ SERIES = [
     ("memory-probe", "a preloaded memory probe recovers from its own faults beside a healthy driver", 0,
      memory_probe),
     ("reporter-return", "a crash reporter hands the fault on (default action, returns); a driver thread faults "
-     "after the first glClear", 1, reported("return")),
+     "6 s after the first glClear", 1, reported("return")),
     ("reporter-raise", "a crash reporter hands the fault on (default action, raises again); a driver thread "
-     "faults after the first glClear", 1, reported("raise")),
+     "faults 6 s after the first glClear", 1, reported("raise")),
     ("usr2-restart", "another library's SIGUSR2 handler with SA_RESTART, installed when loaded", 0, restarted(0)),
     ("usr2-restart-late", "the same, installed 1.5 s into the start", 0, restarted(1500)),
 ]
