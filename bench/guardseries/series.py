@@ -65,6 +65,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PROJECT = os.path.join(HERE, "..", "realwindow", "corner_six.rzq")
 OFF = "OpenGL off at this start"
 STALLED = "the graphics driver stalled in"
+UNGUARDED = "this start runs unguarded"
 LIMIT_S = 90  # far beyond a start's needs on a loaded machine: a start that never comes
 STALL_VARIABLE = "QUELVO_OPENGL_STALL_LIMIT_MS"
 CLEARED = ["QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "DRI_PRIME", "QUELVO_TEST_GL_FAULT_CALL",
@@ -381,6 +382,8 @@ class Start:
         if prefix:
             wait_until(self.find_inner, 10)
         self.outcome = None
+        self.mark_seen = False  # an open mark stood in the home's record since this start began
+        self.shown_at = None  # the wall-clock time its window was first seen
 
     def find_inner(self):
         try:
@@ -421,6 +424,16 @@ class Start:
             return "stalled"
         return "exited %d" % code
 
+    def note_mark(self):
+        """Whether an open mark stands in the home's record now (then seen since this start began)."""
+        standing = self.home.open_mark()
+        self.mark_seen = self.mark_seen or standing
+        return standing
+
+    def shown_or_ended(self):
+        self.note_mark()
+        return not self.running() or self.shown()
+
     def first_uses_done(self):
         count = self.driver.get("count")
         if count:  # no record can be kept: the stand-in's count tells the first frame and read back
@@ -430,7 +443,16 @@ class Start:
             except OSError:
                 return False
             return {"glClear", "glReadPixels"} <= called
-        return self.home.stamps() != self.stamps_before and not self.home.open_mark()
+        if UNGUARDED in self.text():  # no record to tell them by: taken as done
+            return True
+        if self.note_mark():
+            return False
+        # The record is replaced before the window shows (the start's decision) and again when the
+        # first uses' mark is written and when it goes: replaced, no mark now, and a mark seen or a
+        # record written since the window showed.
+        stamps = self.home.stamps()
+        return stamps != self.stamps_before and (self.mark_seen or any(
+            self.shown_at is not None and mtime_ns / 1e9 >= self.shown_at for _, _, mtime_ns in stamps))
 
     def kill(self):
         for pid in {self.pid, self.proc.pid}:
@@ -464,7 +486,8 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
         starts.append(Start(side, home, screen, driver, (prefix_of or (lambda i: ()))(i)))
         STARTS.append(starts[-1])
     for s in starts:
-        wait_until(lambda: not s.running() or s.shown(), LIMIT_S)
+        wait_until(s.shown_or_ended, LIMIT_S)
+        s.shown_at = time.time() if s.running() and s.shown() else None
         if not s.running():
             s.outcome = s.ended_as()
         elif not s.shown():
@@ -474,11 +497,11 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
     if during and live:
         during(live)
     for s in live:
-        wait_until(lambda: not s.running() or OFF in s.text() or
-                   (s.first_uses_done() and all(t.shown() or not t.running() for t in live)), LIMIT_S)
+        done = wait_until(lambda: not s.running() or OFF in s.text() or
+                          (s.first_uses_done() and all(t.shown() or not t.running() for t in live)), LIMIT_S)
         if not s.running():
             s.outcome = s.ended_as()
-        elif OFF not in s.text() and not s.first_uses_done():
+        elif not done:
             s.kill()
             s.outcome = "hung"
         elif OFF not in s.text() and linger and wait_until(lambda: not s.running(), linger):
