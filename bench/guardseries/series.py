@@ -36,9 +36,16 @@ has nowhere else to go) and fills it once the window shows, for 10 s (then frees
 the program's CPU seconds (/proc/<pid>/stat) and its lines on standard error over those 10 s.
 read-only-config mounts it read-only (a bind mount: root passes permission bits). pid-ns starts the
 second program with unshare --pid --fork --mount-proc (its /proc shows its namespace only, as in a
-sandbox). These need root. A series that cannot be made here says so and counts nothing.
+sandbox). full-home puts the configuration, cache and runtime folders on one 4 MiB tmpfs, full
+before the first start: nowhere to keep a record, so a start drew once the stand-in's count file
+(outside) names glClear and glReadPixels; a --no-opengl start there counts when it comes up. These
+need root. memory-probe preloads the tests' quelvo_test_memory_probe.so found beside the stand-in;
+the reporter-* series preload a crash reporter and the usr2-* series another library's SIGUSR2
+handler, both built here with cc: a start where that library says its blocking read came back
+interrupted, or the probe's start says the driver failed, drew but is lost. A series that cannot be
+made here says so and counts nothing.
 
-Needs (Debian): xvfb python3-xlib util-linux, cc for stop-cont. Not part of CI.
+Needs (Debian): xvfb python3-xlib util-linux, cc for stop-cont, reporter-* and usr2-*. Not part of CI.
 """
 import argparse
 import glob
@@ -58,6 +65,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PROJECT = os.path.join(HERE, "..", "realwindow", "corner_six.rzq")
 OFF = "OpenGL off at this start"
 STALLED = "the graphics driver stalled in"
+UNGUARDED = "this start runs unguarded"
 LIMIT_S = 90  # far beyond a start's needs on a loaded machine: a start that never comes
 STALL_VARIABLE = "QUELVO_OPENGL_STALL_LIMIT_MS"
 CLEARED = ["QT_XCB_GL_INTEGRATION", "LD_PRELOAD", "DRI_PRIME", "QUELVO_TEST_GL_FAULT_CALL",
@@ -107,6 +115,104 @@ static void* Get(const char* getter, const unsigned char* name) {
 void* glXGetProcAddressARB(const unsigned char* name) { return Get("glXGetProcAddressARB", name); }
 void* glXGetProcAddress(const unsigned char* name) { return Get("glXGetProcAddress", name); }
 """
+
+REPORTER_C = r"""
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+/* A crash reporter preloaded before the program: at a fault it says so once, puts the default
+   action back and returns (QUELVO_SERIES_REPORTER=return) or raises the signal again (raise),
+   handing the fault on as common reporters do. */
+static int raising, said;
+static void Report(int number) {
+    static const char text[] = "crash reporter: a fault reported\n";
+    if (!said) {
+        said = 1;
+        ssize_t written = write(2, text, sizeof text - 1);
+        (void)written;
+    }
+    signal(number, SIG_DFL);
+    if (raising) raise(number);
+}
+__attribute__((constructor)) static void Install(void) {
+    const char* how = getenv("QUELVO_SERIES_REPORTER");
+    raising = how && strcmp(how, "raise") == 0;
+    signal(SIGSEGV, Report);
+    signal(SIGBUS, Report);
+    signal(SIGILL, Report);
+    signal(SIGFPE, Report);
+}
+"""
+
+USR2_C = r"""
+#define _GNU_SOURCE
+#include <errno.h>
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+/* Another library's SIGUSR2 handler, installed with SA_RESTART when it is loaded (or
+   QUELVO_SERIES_USR2_LATE_MS later, once the program runs): a thread of its own blocks in read on
+   a pipe nobody writes, another sends that thread SIGUSR2 every 10 ms. A read that comes back
+   interrupted (not restarted) is said once on standard error. */
+static int Pipe[2];
+static pthread_t Reader;
+static volatile sig_atomic_t Seen;
+static void Note(int number) { (void)number; Seen = Seen + 1; }
+static void Install(void) {
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_handler = Note;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR2, &action, NULL);
+}
+static void* Read(void* unused) {
+    (void)unused;
+    char c;
+    for (int said = 0;;)
+        if (read(Pipe[0], &c, 1) < 0 && errno == EINTR && !said) {
+            static const char text[] = "usr2 library: a blocking read came back interrupted\n";
+            ssize_t written = write(2, text, sizeof text - 1);
+            (void)written;
+            said = 1;
+        }
+    return NULL;
+}
+static void* Send(void* unused) {
+    (void)unused;
+    const char* late = getenv("QUELVO_SERIES_USR2_LATE_MS");
+    const long ms = late ? atol(late) : 0;
+    if (ms > 0) {
+        struct timespec wait = {ms / 1000, (ms % 1000) * 1000000};
+        while (nanosleep(&wait, &wait) != 0) {
+        }
+        Install();
+    }
+    for (;;) {
+        struct timespec step = {0, 10000000};
+        pthread_kill(Reader, SIGUSR2);
+        while (nanosleep(&step, &step) != 0) {
+        }
+    }
+    return NULL;
+}
+__attribute__((constructor)) static void Start(void) {
+    const char* late = getenv("QUELVO_SERIES_USR2_LATE_MS");
+    if (pipe(Pipe) != 0) return;
+    if (!late || atol(late) <= 0) Install();
+    pthread_t sender;
+    if (pthread_create(&Reader, NULL, Read, NULL) == 0 && pthread_create(&sender, NULL, Send, NULL) == 0) {
+        pthread_detach(Reader);
+        pthread_detach(sender);
+    }
+}
+"""
+
+SHIMS = {"slow_clear": SLOW_CLEAR_C, "reporter": REPORTER_C, "usr2": USR2_C}
 
 
 def wait_until(condition, limit_s, step_s=0.05):
@@ -262,17 +368,22 @@ class Start:
         env.update(driver.get("env", {}))
         if "LD_PRELOAD" in env:
             env["LD_PRELOAD"] = env["LD_PRELOAD"].replace("@stand-in@", STAND_IN)
+            for shim in SHIMS:
+                env["LD_PRELOAD"] = env["LD_PRELOAD"].replace("@%s@" % shim, os.path.join(WORK, shim + ".so"))
         self.errors = os.path.join(home.folder, "errors.%d.txt" % home.runtimes)
         self.stamps_before = home.stamps()
         self.began = time.monotonic()
         with open(self.errors, "w") as errors:
-            self.proc = subprocess.Popen(list(prefix) + [os.path.join(side, "bin", "QuelvoHelmquad"), home.project],
+            self.proc = subprocess.Popen(list(prefix) + [os.path.join(side, "bin", "QuelvoHelmquad"), home.project] +
+                                         driver.get("args", []),
                                          env=env, stdout=subprocess.DEVNULL, stderr=errors)
         self.pid = self.proc.pid  # the program's own (past unshare), and its pid as the display sees it
         self.window_pid = self.pid
         if prefix:
             wait_until(self.find_inner, 10)
         self.outcome = None
+        self.mark_seen = False  # an open mark stood in the home's record since this start began
+        self.shown_at = None  # the wall-clock time its window was first seen
 
     def find_inner(self):
         try:
@@ -313,8 +424,35 @@ class Start:
             return "stalled"
         return "exited %d" % code
 
+    def note_mark(self):
+        """Whether an open mark stands in the home's record now (then seen since this start began)."""
+        standing = self.home.open_mark()
+        self.mark_seen = self.mark_seen or standing
+        return standing
+
+    def shown_or_ended(self):
+        self.note_mark()
+        return not self.running() or self.shown()
+
     def first_uses_done(self):
-        return self.home.stamps() != self.stamps_before and not self.home.open_mark()
+        count = self.driver.get("count")
+        if count:  # no record can be kept: the stand-in's count tells the first frame and read back
+            try:
+                with open(count) as f:
+                    called = {line.split()[0] for line in f if line.strip()}
+            except OSError:
+                return False
+            return {"glClear", "glReadPixels"} <= called
+        if UNGUARDED in self.text():  # no record to tell them by: taken as done
+            return True
+        if self.note_mark():
+            return False
+        # The record is replaced before the window shows (the start's decision) and again when the
+        # first uses' mark is written and when it goes: replaced, no mark now, and a mark seen or a
+        # record written since the window showed.
+        stamps = self.home.stamps()
+        return stamps != self.stamps_before and (self.mark_seen or any(
+            self.shown_at is not None and mtime_ns / 1e9 >= self.shown_at for _, _, mtime_ns in stamps))
 
     def kill(self):
         for pid in {self.pid, self.proc.pid}:
@@ -348,7 +486,8 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
         starts.append(Start(side, home, screen, driver, (prefix_of or (lambda i: ()))(i)))
         STARTS.append(starts[-1])
     for s in starts:
-        wait_until(lambda: not s.running() or s.shown(), LIMIT_S)
+        wait_until(s.shown_or_ended, LIMIT_S)
+        s.shown_at = time.time() if s.running() and s.shown() else None
         if not s.running():
             s.outcome = s.ended_as()
         elif not s.shown():
@@ -358,11 +497,11 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
     if during and live:
         during(live)
     for s in live:
-        wait_until(lambda: not s.running() or OFF in s.text() or
-                   (s.first_uses_done() and all(t.shown() or not t.running() for t in live)), LIMIT_S)
+        done = wait_until(lambda: not s.running() or OFF in s.text() or
+                          (s.first_uses_done() and all(t.shown() or not t.running() for t in live)), LIMIT_S)
         if not s.running():
             s.outcome = s.ended_as()
-        elif OFF not in s.text() and not s.first_uses_done():
+        elif not done:
             s.kill()
             s.outcome = "hung"
         elif OFF not in s.text() and linger and wait_until(lambda: not s.running(), linger):
@@ -375,14 +514,24 @@ def run_starts(home, screen, side, drivers, during=None, prefix_of=None, apart=N
 
 # A series: its name, what it tries, the starts it should lose, and its steps, each (kind, drivers
 # started at once), kind "fail" (a failing driver: a start that does not come up is lost), "ok" (a
-# healthy one: a start that does not draw is lost), "sent" (ended from outside on purpose: not
-# counted); or a function that runs the series' starts and returns their (kind, outcome).
+# healthy one: a start that does not draw is lost), "up" (a start that should come up, drawing or
+# not), "sent" (ended from outside on purpose: not counted); or a function that runs the series'
+# starts and returns their (kind, outcome). A driver is its variables, its "args" after the project,
+# "count" (the stand-in's count file, where no record can tell the first uses) and "fails_if" (a
+# text on standard error that makes a start that drew lost).
 def stand_in(call=None, how=None, **more):
     env = {"LD_PRELOAD": "@stand-in@"}  # its path once known
     if call:
         env.update(QUELVO_TEST_GL_FAULT_CALL=call, QUELVO_TEST_GL_FAULT_HOW=how or "crash")
     env.update(more)
     return {"env": env}
+
+
+def preloaded(driver, library, **more):
+    """The driver with another library preloaded after it ("@<shim>@" or a path) and more variables."""
+    env = dict(driver.get("env", {}), **more)
+    env["LD_PRELOAD"] = ":".join(p for p in [env.get("LD_PRELOAD"), library] if p)
+    return dict(driver, env=env)
 
 
 REAL = {}  # the machine's own driver, no stand-in
@@ -498,6 +647,103 @@ def config_full(home, screen, side, log):
     return outcomes + one(home, screen, side, "ok", [stand_in()], log)
 
 
+def fill_up(folder):
+    fd = os.open(os.path.join(folder, "filler"), os.O_WRONLY | os.O_CREAT, 0o600)
+    try:
+        while os.write(fd, b"\0" * 65536):
+            pass
+    except OSError:
+        pass
+    os.close(fd)
+
+
+def full_home(home, screen, side, log):
+    """The configuration, cache and runtime folders on one 4 MiB tmpfs, full before the first start:
+    a start with OpenGL (the healthy stand-in counting its calls outside, Mesa's shader cache off),
+    one with --no-opengl, one with OpenGL again; then the half-made files left there counted."""
+    full = os.path.join(home.folder, "full")
+    os.makedirs(full)
+    try:
+        home.mount("-t", "tmpfs", "-o", "size=4m", "tmpfs", full)
+    except (subprocess.CalledProcessError, OSError):
+        return "cannot be made here: no tmpfs could be mounted (not root?)"
+    home.config, home.cache, home.runtime_base = os.path.join(full, "config"), os.path.join(full, "cache"), full
+    os.makedirs(home.cache)
+    home.settings()
+    fill_up(full)
+
+    def counted(n):
+        calls = os.path.join(home.folder, "calls%d" % n)
+        return dict(stand_in(MESA_SHADER_CACHE_DISABLE="true", QUELVO_TEST_GL_COUNT_FILE=calls), count=calls)
+    outcomes = one(home, screen, side, "ok", [counted(1)], log, linger=2)
+    outcomes += one(home, screen, side, "up", [{"args": ["--no-opengl"]}], log)
+    outcomes += one(home, screen, side, "ok", [counted(2)], log, linger=2)
+    half = [os.path.relpath(os.path.join(d, f), full) for d, _, files in os.walk(full) for f in files
+            if f.endswith(".new") or f.endswith(".tmp")]
+    NOTES.append("full-home %s: %d half-made files left%s" % (home.side, len(half), (": " + ", ".join(half[:4])) * bool(half)))
+    log("    " + NOTES[-1])
+    return outcomes
+
+
+def memory_probe(home, screen, side, log):
+    """The tests' memory probe preloaded beside the healthy stand-in, recovering from its own faults
+    every 10 ms; each start runs 10 s past its first uses. A start that says the driver failed is
+    lost; the record's lines and those sayings are noted."""
+    probe = os.path.join(os.path.dirname(STAND_IN), "quelvo_test_memory_probe.so")
+    if not os.path.exists(probe):
+        return "cannot be made here: no quelvo_test_memory_probe.so beside the stand-in"
+    probed = dict(preloaded(stand_in(), probe, QUELVO_TEST_PROBE_US="10000"), fails_if="the graphics driver failed")
+
+    def record_lines():
+        lines = 0
+        for f in home.record_files():
+            with open(f, errors="replace") as text:
+                lines += len(text.readlines())
+        return lines
+
+    def run_on(live):
+        s = live[0]
+        wait_until(lambda: not s.running() or s.first_uses_done(), LIMIT_S)
+        first = record_lines()
+        wait_until(lambda: not s.running(), 10)
+        NOTES.append("memory-probe %s: record lines %d at the first uses, %d 10 s later; \"the graphics driver "
+                     "failed\" said %d times" % (home.side, first, record_lines(),
+                                                  s.text().count("the graphics driver failed")))
+        log("    " + NOTES[-1])
+    return one(home, screen, side, "ok", [probed], log, during=run_on) + one(home, screen, side, "ok", [probed], log)
+
+
+def with_shim(shim, steps, linger=2):
+    """Steps whose drivers preload a library built here with cc: the series cannot be made without it.
+    Each start is given linger seconds past its first uses."""
+    def run(home, screen, side, log):
+        if not os.path.exists(os.path.join(WORK, shim + ".so")):
+            return "cannot be made here: cc did not build the %s library" % shim
+        outcomes = []
+        for kind, drivers in steps:
+            outcomes += one(home, screen, side, kind, drivers, log, linger=linger)
+        return outcomes
+    return run
+
+
+def reported(how):
+    """A driver's thread faults 6 s after the first glClear (well past the first uses) under a crash
+    reporter that hands the fault on (its handler, installed before the program, puts the default
+    action back and returns, or raises the signal again): one start at most, as without it."""
+    steps = failing("glClear", "later", QUELVO_TEST_GL_LATER_MS="6000")
+    return with_shim("reporter", [(kind, [preloaded(d, "@reporter@", QUELVO_SERIES_REPORTER=how) for d in drivers])
+                                  for kind, drivers in steps], linger=9)
+
+
+def restarted(late_ms):
+    """Another library's SIGUSR2 handler with SA_RESTART (installed when it is loaded, or later): its
+    thread's blocking read, sent SIGUSR2 every 10 ms, is restarted; a start where it came back
+    interrupted is lost."""
+    usr2 = dict(preloaded(REAL, "@usr2@", QUELVO_SERIES_USR2_LATE_MS=str(late_ms)),
+                fails_if="usr2 library: a blocking read came back interrupted")
+    return with_shim("usr2", [("ok", [usr2]), ("ok", [usr2])])
+
+
 def damaged_record(home, screen, side, log):
     noise = random.Random(71)
     for name in ["OpenGLStart.guard", "OpenGLStart.%s.guard" % socket.gethostname()]:
@@ -551,16 +797,30 @@ SERIES = [
     ("eight-at-once", "eight starts at once on one home, then one", 0, at_once(8)),
     ("damaged-record", "a record of random bytes", 0, damaged_record),
     ("read-only-config", "the configuration folder read-only", 0, read_only_config),
+    ("full-home", "configuration, cache and runtime folders full before the start (with and without OpenGL)", 0,
+     full_home),
+    ("memory-probe", "a preloaded memory probe recovers from its own faults beside a healthy driver", 0,
+     memory_probe),
+    ("reporter-return", "a crash reporter hands the fault on (default action, returns); a driver thread faults "
+     "6 s after the first glClear", 1, reported("return")),
+    ("reporter-raise", "a crash reporter hands the fault on (default action, raises again); a driver thread "
+     "faults 6 s after the first glClear", 1, reported("raise")),
+    ("usr2-restart", "another library's SIGUSR2 handler with SA_RESTART, installed when loaded", 0, restarted(0)),
+    ("usr2-restart-late", "the same, installed 1.5 s into the start", 0, restarted(1500)),
 ]
 
 
 def one(home, screen, side, kind, drivers, log, **options):
     # A failing driver's start is given 3 s past its first uses to meet the fault.
-    starts = run_starts(home, screen, side, drivers, linger=3 if kind == "fail" else 0, **options)
+    options.setdefault("linger", 3 if kind == "fail" else 0)
+    starts = run_starts(home, screen, side, drivers, **options)
     for s in starts:
+        said = s.driver.get("fails_if")
+        if said and s.outcome == "drew" and said in s.text():
+            s.outcome = "said: " + said
         seconds = time.monotonic() - s.began
         log("    %-4s %-18s %5.1f s" % (kind, s.outcome, seconds))
-        if (kind == "ok" and s.outcome != "drew") or (kind == "fail" and s.outcome not in ("off", "drew")):
+        if lost([(kind, s.outcome)]):
             tail = [line for line in s.text().splitlines() if "stand-in" not in line][-3:]
             for line in tail:
                 log("         | " + line[:160])
@@ -569,7 +829,7 @@ def one(home, screen, side, kind, drivers, log, **options):
 
 def lost(outcomes):
     return sum(1 for kind, outcome in outcomes
-               if (kind == "ok" and outcome != "drew") or (kind == "fail" and outcome not in ("off", "drew")))
+               if (kind == "ok" and outcome != "drew") or (kind in ("fail", "up") and outcome not in ("off", "drew")))
 
 
 def run_series(name, side, steps, log):
@@ -610,11 +870,12 @@ def main():
         sys.exit("series.py: Xvfb or the stand-in is missing")
     series = [s for s in SERIES if not args.only or s[0] in args.only]
     WORK = tempfile.mkdtemp(prefix="guardseries.work.")
-    if shutil.which("cc"):
-        source = os.path.join(WORK, "slow_clear.c")
+    for shim, code in SHIMS.items() if shutil.which("cc") else []:
+        source = os.path.join(WORK, shim + ".c")
         with open(source, "w") as f:
-            f.write(SLOW_CLEAR_C)
-        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-o", os.path.join(WORK, "slow_clear.so"), source, "-ldl"])
+            f.write(code)
+        subprocess.run(["cc", "-shared", "-fPIC", "-O2", "-pthread", "-o", os.path.join(WORK, shim + ".so"), source,
+                        "-ldl"])
     signal.signal(signal.SIGTERM, lambda *args: sys.exit(143))  # the loops, mounts and Xvfb go
     loops = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(args.loaded)]
 
