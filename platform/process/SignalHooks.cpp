@@ -504,9 +504,14 @@ bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived, TReturn
 
 void RemoveSignalHook() {
     if (!Installed) return;
+    // Only where the hook is still the signal's handler: one installed after it (a library that
+    // came later) stays.
     for (int s = 1; s < NSIG; ++s)
         if (Hooked[s]) {
-            sigaction(s, &Earlier[s], nullptr);
+            struct sigaction now {};
+            if (sigaction(s, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) != 0 &&
+                now.sa_sigaction == OnSignal)
+                sigaction(s, &Earlier[s], nullptr);
             Hooked[s] = false;
         }
     Installed = false;

@@ -448,7 +448,7 @@ void StoreInto(TStartNote::TNoteFile& File, std::string_view Text) {
         std::uint32_t Length;
         char Text[kStartNoteText];
     } body{static_cast<std::uint32_t>(Text.size()), {}};
-    std::memcpy(body.Text, Text.data(), Text.size());
+    if (!Text.empty()) std::memcpy(body.Text, Text.data(), Text.size());
     static_assert(offsetof(TStartNoteArea, Length) == offsetof(TStartNoteArea, Sequence) + 4);
     if (!WriteAt(File.Fd, &begun, sizeof begun, offsetof(TStartNoteArea, Sequence)) ||
         !WriteAt(File.Fd, &body, sizeof body.Length + Text.size(), offsetof(TStartNoteArea, Length)) ||

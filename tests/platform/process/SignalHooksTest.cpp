@@ -547,6 +547,38 @@ TEST(SignalHooks, ASystemCallIsRestartedWhereTheEarlierHandlerAskedSo) {
     }
 }
 
+// Removing the hook puts the earlier handler back only where the hook is still the signal's
+// handler: one a library installed after the hook stays.
+TEST(SignalHooks, RemovingTheHookKeepsAHandlerInstalledAfterIt) {
+    const struct {
+        const char* Name;
+        bool Later;
+        const char* Told;
+    } rows[] = {
+        {"nothing installed after the hook", false, "E"},
+        {"a handler installed after the hook", true, "L"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            struct sigaction action {};
+            action.sa_handler = [](int) { Tell('E'); };
+            sigemptyset(&action.sa_mask);
+            sigaction(SIGUSR2, &action, nullptr);
+            Proc::InstallSignalHook([](int, const siginfo_t*, const void*, bool) { Tell('H'); }, Survived);
+            if (row.Later) {
+                action.sa_handler = [](int) { Tell('L'); };
+                sigaction(SIGUSR2, &action, nullptr);
+            }
+            Proc::RemoveSignalHook();
+            raise(SIGUSR2);
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
+    }
+}
+
 // The same fault at the same place is a new one once its thread ran for a while since the earlier
 // handler returned: told again and mended again, not taken for one that came again at once.
 timespec CpuTime() {
