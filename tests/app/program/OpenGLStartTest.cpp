@@ -312,7 +312,8 @@ public:
         set(kStallLimitVariable, driver.StallLimitMs);
         for (const auto& [name, value] : driver.Variables)
             environment.insert(QString::fromStdString(name), QString::fromStdString(value));
-        FRecordsBefore = RecordStamps();
+        FMarkSeen = false;
+        FStampsAtShow.reset();
         FRun.Process = std::make_unique<QProcess>();
         FRun.Errors.clear();
         FRun.Process->setProcessEnvironment(environment);
@@ -360,8 +361,16 @@ public:
                    kStartLimitMs) &&
                run.Running() && !run.Says(kOff);
     }
-    // Whether the program has replaced the record since it started, and no open mark stands.
-    bool FirstUsesDoneNow() const { return RecordStamps() != FRecordsBefore && !OpenMarkStands(); }
+    // Whether the start's first uses are done: no open mark stands, and one was seen since the
+    // start, or the record was replaced since its window showed (the decision's write before the
+    // window is not them: a start still before its first call would pass for done).
+    bool FirstUsesDoneNow() {
+        const bool marked = OpenMarkStands();
+        FMarkSeen = FMarkSeen || marked;
+        if (!FStampsAtShow && FRun.Process && FWindows.ShownBy(FRun.Process->processId()) > 0)
+            FStampsAtShow = RecordStamps();
+        return !marked && (FMarkSeen || (FStampsAtShow && RecordStamps() != *FStampsAtShow));
+    }
     // Closes the program's windows as the engineer does (the note first, then the main window)
     // and tells whether it then ended normally.
     bool ClosesNormally(TRun& run) {
@@ -408,7 +417,9 @@ private:
     const TDisplayWindows& FWindows;
     TTempFolder FFolder;
     TRun FRun;
-    std::vector<std::pair<ino_t, long long>> FRecordsBefore;
+    // Of the start under way: an open mark was seen; the record's stamps when its window showed.
+    bool FMarkSeen = false;
+    std::optional<std::vector<std::pair<ino_t, long long>>> FStampsAtShow;
     bool FReady = false;
 };
 
