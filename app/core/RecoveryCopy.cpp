@@ -98,24 +98,6 @@ std::string ErrnoText(int error) {
     return std::generic_category().message(error);
 }
 
-// Reads the whole file behind fd (a regular file of at most the store's limit).
-bool ReadAll(int fd, std::string& bytes) {
-    bytes.clear();
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || uint64_t(info.st_size) > Win::MaxReadFileSize)
-        return false;
-    bytes.resize(size_t(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = pread(fd, bytes.data() + done, bytes.size() - done, off_t(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        done += size_t(got);
-    }
-    char more = 0;
-    return pread(fd, &more, 1, off_t(done)) == 0;
-}
-
 bool WriteAll(int fd, std::string_view bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -388,8 +370,8 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
         if (!lock) continue;
         std::string bytes;
         TRecoveryCopy copy;
-        const TCopyState state =
-            ReadAll(lock.Fd(), bytes) ? DecodeCopy(bytes, copy, projectLoads) : TCopyState::Damaged;
+        const TCopyState state = Win::ReadWholeFile(lock.Fd(), bytes) ? DecodeCopy(bytes, copy, projectLoads)
+                                                                      : TCopyState::Damaged;
         const bool otherHost = !copy.Host.empty() && copy.Host != host;
         const bool ours = copy.Installation == installation;
         std::error_code error;

@@ -25,11 +25,24 @@ TOpenedFile::TOpenedFile(const std::filesystem::path& path, uint64_t Limit) {
         refusal_ = "cannot open " + path.string() + ": " + std::strerror(errno);
         return;
     }
+    Check(path.string(), Limit);
+}
+
+TOpenedFile::TOpenedFile(int fd, uint64_t Limit) {
+    fd_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) {
+        refusal_ = std::string("cannot read the file: ") + std::strerror(errno);
+        return;
+    }
+    Check("the file", Limit);
+}
+
+void TOpenedFile::Check(const std::string& name, uint64_t Limit) {
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))
-        refusal_ = path.string() + " is not a file";
+        refusal_ = name + " is not a file";
     else if (uint64_t(st.st_size) > Limit)
-        refusal_ = path.string() + " is too large";
+        refusal_ = name + " is too large";
     else
         size_ = uint64_t(st.st_size);
 }
@@ -78,6 +91,15 @@ bool ReadWholeFile(const std::filesystem::path& path, std::string& Bytes, std::s
     if (!file.ReadAt(0, Bytes.data(), Bytes.size()) || !file.EndsAtSize())
         return refuse(ChangedWhileRead(path));
     return true;
+}
+
+bool ReadWholeFile(int fd, std::string& Bytes, uint64_t Limit) {
+    const TOpenedFile file(fd, Limit);
+    Bytes.resize(file.Refusal().empty() ? size_t(file.Size()) : 0);
+    if (file.Refusal().empty() && file.ReadAt(0, Bytes.data(), Bytes.size()) && file.EndsAtSize())
+        return true;
+    Bytes.clear();
+    return false;
 }
 
 bool ReadFileInPieces(const std::filesystem::path& path, const std::function<bool(std::string_view)>& Piece,

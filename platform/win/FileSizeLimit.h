@@ -25,6 +25,8 @@ bool IsReadableFileSize(const std::filesystem::path& path);
 class TOpenedFile {
 public:
     explicit TOpenedFile(const std::filesystem::path& path, uint64_t Limit = MaxReadFileSize);
+    // The file behind a descriptor the caller opened (and keeps: a copy of it is read).
+    explicit TOpenedFile(int fd, uint64_t Limit = MaxReadFileSize);
     ~TOpenedFile();
     TOpenedFile(const TOpenedFile&) = delete;
     TOpenedFile& operator=(const TOpenedFile&) = delete;
@@ -40,6 +42,7 @@ public:
     bool EndsAtSize() const;
 
 private:
+    void Check(const std::string& name, uint64_t Limit); // refused unless a regular file within Limit
     int fd_ = -1;
     uint64_t size_ = 0;
     std::string refusal_;
@@ -52,6 +55,8 @@ private:
 // it was read (it is being replaced). Bytes is then empty.
 bool ReadWholeFile(const std::filesystem::path& path, std::string& Bytes, std::string* Reason = nullptr,
                    uint64_t Limit = MaxReadFileSize);
+// The same for the file behind a descriptor the caller opened (and keeps).
+bool ReadWholeFile(int fd, std::string& Bytes, uint64_t Limit = MaxReadFileSize);
 
 // The largest piece ReadFileInPieces hands over: the size of its one buffer.
 inline constexpr size_t FilePieceSize = size_t(64) << 10;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -144,3 +146,35 @@ TEST(FileSizeLimit, AFileThatChangesWhileReadInPiecesIsRefused) {
 
 // The store's limit of a file it loads is this one limit.
 static_assert(MaxReadFileSize == uint64_t(256) << 20);
+
+// The file behind a descriptor the caller holds is read whole with the same refusals; the
+// descriptor stays the caller's, its offset untouched.
+TEST(FileSizeLimit, AFileBehindADescriptorIsReadWhole) {
+    TTempFolder temp;
+    WriteTextFile(temp.Path() / "hundred", std::string(100, 'x'));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const struct {
+        const char* What;
+        int Fd;
+        uint64_t Limit;
+        bool Read;
+    } rows[] = {
+        {"a file", open((temp.Path() / "hundred").c_str(), O_RDONLY), MaxReadFileSize, true},
+        {"a file over the limit", open((temp.Path() / "hundred").c_str(), O_RDONLY), 99, false},
+        {"a folder", open(temp.Path().c_str(), O_RDONLY | O_DIRECTORY), MaxReadFileSize, false},
+        {"a pipe (never waited on)", pipeEnds[0], MaxReadFileSize, false},
+        {"no descriptor", -1, MaxReadFileSize, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        std::string bytes = "before";
+        EXPECT_EQ(ReadWholeFile(row.Fd, bytes, row.Limit), row.Read);
+        EXPECT_EQ(bytes, row.Read ? std::string(100, 'x') : std::string());
+        if (row.Fd >= 0) {
+            EXPECT_EQ(fcntl(row.Fd, F_GETFD), 0) << "still open";
+            close(row.Fd);
+        }
+    }
+    close(pipeEnds[1]);
+}
