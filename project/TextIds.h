@@ -249,6 +249,12 @@
     X(CauseNoCalcModule, 80131)                              /* Could not find calculation modul... */       \
     X(CauseUntrustedInstallation, 80132)                     /* No library or catalogue of the i... */       \
     X(CauseProductFileRefused, 80133)                        /* The catalogue names the product f... */      \
+    X(SaveFileChangedWhileAsked, 80134)                      /* The file %s was changed by ano... */         \
+    X(SaveFileGone, 80135)                                   /* The file %s is no longer there... */         \
+    X(SaveFolderGone, 80136)                                 /* The project cannot be saved as... */         \
+    X(SaveThroughLink, 80137)                                /* %s is a link to %s: Yes writes... */         \
+    X(NoPrinterInstalled, 80138)                             /* No printer is installed. */                  \
+    X(ReportNotPrinted, 80139)                               /* The report could not be printe... */         \
     X(WidthInDirectionY, 90001)                              /* Width in direction y */                      \
     X(AnchorSpacingInDirectionY, 90002)                      /* Anchor spacing in direction y */             \
     X(DistanceAnchorAnchorPlateIn, 90003)                    /* Distance anchor - anchor plate in... */      \

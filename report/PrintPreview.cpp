@@ -24,6 +24,7 @@
 
 #include "platform/report/ReportPreview.h"
 #include "platform/win/VersionInfo.h"
+#include "project/Extini_nav.h"
 #include "project/GetResources.h"
 #include "project/Paths.h"
 #include "project/ProjectDocument.h"
@@ -400,7 +401,7 @@ void TFormPrintPreview::actPrintExecute() {
     const int count = report_->PreparedPageCount();
     if (count == 0) return;
     if (PrinterNames && PrinterNames().isEmpty()) {
-        ShowError(QStringLiteral("No printer is installed."));
+        ShowError(QText(Text(TextId::NoPrinterInstalled)));
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
@@ -413,9 +414,13 @@ void TFormPrintPreview::actPrintExecute() {
         options.FromPage = printer.fromPage();
         options.ToPage = printer.toPage();
     }
-    if (!PrintPreparedReport(report_->PreparedPages(), printer, options))
-        ShowError(QStringLiteral("The report could not be printed on ") + printer.printerName() +
-                  QStringLiteral("."));
+    if (!PrintPreparedReport(report_->PreparedPages(), printer, options)) {
+        const std::u16string text = Text(TextId::ReportNotPrinted);
+        std::u16string message;
+        ShowError(QText(WideFormat(text, {TFormatArg::Of(printer.printerName().toStdU16String())}, message)
+                            ? message
+                            : text));
+    }
 }
 
 TfrxPdfInfo TFormPrintPreview::PdfInfo() const {

@@ -141,6 +141,14 @@ QString TformQuelvoDuebelMain::FormatText(int id, const QString& argument) const
     return text;
 }
 
+QString TformQuelvoDuebelMain::FormatText(int id, std::initializer_list<QString> arguments) const {
+    std::vector<TFormatArg> args;
+    for (const QString& argument : arguments) args.push_back(TFormatArg::Of(argument.toStdU16String()));
+    const std::u16string text = Text(id).toStdU16String();
+    std::u16string result;
+    return QString::fromStdU16String(WideFormat(text, args, result) ? result : text);
+}
+
 void TformQuelvoDuebelMain::OnTriggered(QAction* action, void (TformQuelvoDuebelMain::*handler)()) {
     connect(action, &QAction::triggered, this,
             [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
@@ -430,29 +438,7 @@ bool TformQuelvoDuebelMain::AskSaveChanges() {
     dialog.DefaultExt = kProjectExtension;
     dialog.Filter = kProjectFilter;
     dialog.Options = TOpenOptions{ofHideReadOnly, ofPathMustExist, ofEnableSizing};
-    if (!dialog.Execute()) return false;
-    const QString target = dialog.FileName();
-    // An existing file is replaced only when the user says so.
-    if (Win::FileExists(Win::PathFromWide(target.toStdU16String())) &&
-        LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target), mtWarning, {mbYes, mbNo}, 0) !=
-            mrYes)
-        return false;
-    bool saved = false;
-    QString error;
-    try {
-        saved = FParameters->SaveProject(target.toStdU16String());
-    } catch (const std::exception& e) {
-        error = QString::fromUtf8(e.what());
-    }
-    if (!saved) {
-        if (error.isEmpty())
-            error =
-                QString::fromUtf8(UniFormat(UniText::FileSaveFailed, target.toUtf8().constData()).c_str());
-        if (FServices.ExceptionMessage) FServices.ExceptionMessage(error);
-        return false;
-    }
-    FParameters->SetModified(false);
-    NoteProjectFile();
+    if (!dialog.Execute() || !WriteProjectFile(dialog.FileName(), true)) return false;
     actSaveProject->setEnabled(false);
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -455,9 +456,15 @@ private:
     // ---- window set-up ----
     void FormCreate();
     void FormDestroy();
-    // Steps 3 to 5 of Save and Save as with the chosen target. Writes the project to target; with
-    // askBeforeReplacing, an existing file is replaced only after the question.
-    void SaveProjectTo(const QString& target, bool askBeforeReplacing);
+    // Steps 3 to 5 of Save and Save as with the target (chosen: in a save dialog): the project
+    // written as WriteProjectFile writes it, then the caption, status bar and recent files.
+    void SaveProjectTo(const QString& target, bool chosen);
+    // The one write of the project over a file (Save, Save as, the save question's Yes): asks
+    // first where the file changed since the project last read or wrote it, where a file chosen
+    // in a save dialog is there, where it is gone; No (the default), Escape and the window's X keep
+    // the file. Looks again just before the write and asks again when the file changed since the
+    // answer. A folder that is gone is said and nothing is written. True when written (and noted).
+    bool WriteProjectFile(const QString& target, bool chosen);
     // Marks the project modified without running the change handler (project-data texts).
     void MarkProjectDataChanged();
     void ConnectProjectPage();
@@ -475,6 +482,8 @@ private:
     QString Text(int id) const;
     // Text id with its "%s" replaced by the argument.
     QString FormatText(int id, const QString& argument) const;
+    // Text id with its placeholders filled from the arguments in order.
+    QString FormatText(int id, std::initializer_list<QString> arguments) const;
 
     const TMainFormServices FServices;
     bool FStarted = false;
@@ -520,6 +529,7 @@ private:
     // found it): a Save over it asks first where it no longer is so. Empty path: none.
     std::string FFileBasePath;
     Recovery::TFileState FFileBase;
+    std::string FFileBaseWritten; // the file a write to that path changed then (a link's target)
     // Sets up the copy and, once the window is shown, offers the copies of ended starts.
     void CreateRecoveryCopy();
     // The one rule: while the open project has unsaved changes this start's copy holds them all
@@ -530,8 +540,6 @@ private:
     void RecoveryCopyNotWritten(const std::string& reason);
     // Notes the project's file as it is now (after an open or a save).
     void NoteProjectFile();
-    // Whether target is the project's file and another program changed it since it was noted.
-    bool ProjectFileChangedElsewhere(const QString& target) const;
     // Each copy of an ended start, once: Yes restores it, No removes it, closing the question
     // leaves it; the damaged copies set aside are named in one message.
     void OfferRecoveryCopies();

@@ -4,10 +4,12 @@
 
 #include "app/core/IgnoredValues.h"
 #include "app/core/ProjectDataFields.h"
+#include "app/core/SaveQuestion.h"
 #include "app/core/StoredValueRules.h"
 #include "app/widgets/HandlerGuard.h"
 #include "app/widgets/InfoFenster.h"
 #include "dataobjects/UniErrors.h"
+#include "platform/win/TextConvert.h"
 #include "platform/win/WideText.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
@@ -28,6 +30,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <utility>
 
@@ -35,10 +38,6 @@ namespace {
 
 const QString kProjectFilter = QStringLiteral("*.rzq|*.rzq");
 const QString kProjectExtension = QStringLiteral("rzq");
-
-bool FileExists(const QString& path) {
-    return !path.isEmpty() && Win::FileExists(Win::PathFromWide(path.toStdU16String()));
-}
 
 // Any kind of file: one that is no regular file is refused by the read with its message.
 bool NameExists(const QString& path) {
@@ -240,7 +239,7 @@ void TformQuelvoDuebelMain::actSaveProjectExecute() {
         SaveProjectTo(target, true);
         return;
     }
-    SaveProjectTo(target, false); // the project's own file: written without a question
+    SaveProjectTo(target, false); // the project's own file: asked about only when it is not as noted
 }
 
 void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
@@ -256,33 +255,62 @@ void TformQuelvoDuebelMain::actSaveProjectAsExecute() {
     SaveProjectTo(dialog.FileName(), true);
 }
 
-void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool askBeforeReplacing) {
-    // The project's own file, changed by another program since it was opened or last saved here
-    // (or since a restored copy's changes were made): replaced only when the engineer says so; No,
-    // Escape and the window's X keep it.
-    const bool save =
-        askBeforeReplacing
-            ? !FileExists(target) || LocalizedMessageDlg(FormatText(TextId::TheFileSIsAlready, target),
-                                                         mtWarning, {mbYes, mbNo}, 0) == mrYes
-            : !ProjectFileChangedElsewhere(target) ||
-                  LocalizedQuestionDlg(FormatText(TextId::SaveOverChangedFile, target), mtWarning,
-                                       {mbYes, mbNo}, mbNo) == mrYes;
-    if (save) {
-        bool saved = false;
-        QString error;
-        try {
-            saved = FParameters->SaveProject(target.toStdU16String());
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
-        if (!saved && !error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
-        if (saved) NoteProjectFile();
-    }
+void TformQuelvoDuebelMain::SaveProjectTo(const QString& target, bool chosen) {
+    WriteProjectFile(target, chosen);
     // Caption, status bar and recent files follow also when nothing was saved.
     UpdateWindowCaption();
     SetStatusFile(QString::fromStdString(FParameters->FileName));
     FParameters->Settings->AddRecentFile(Win::Utf8ToUtf16(FParameters->FileName));
     UpdateRecentFilesMenu();
+}
+
+bool TformQuelvoDuebelMain::WriteProjectFile(const QString& target, bool chosen) {
+    using SaveQuestion::TAsk;
+    const std::string name = ProjectText::WideToUtf8(target.toStdU16String()); // as the store names it
+    // What the engineer has agreed to write over: the project's own file as the project last read
+    // or wrote it, then what each question found.
+    std::optional<SaveQuestion::TTarget> agreed;
+    if (!FFileBasePath.empty() && name == FFileBasePath)
+        agreed = SaveQuestion::TTarget{FFileBase.Exists, FFileBase, FFileBaseWritten, true};
+    for (bool asked = false;; asked = true) {
+        const SaveQuestion::TTarget now = SaveQuestion::Look(name);
+        const TAsk ask = SaveQuestion::Judge(agreed, now, asked, chosen);
+        if (ask == TAsk::Nothing) break;
+        if (ask == TAsk::FolderGone) {
+            const QString folder =
+                QString::fromStdString(std::filesystem::path(now.Written).parent_path().string());
+            if (FServices.ExceptionMessage)
+                FServices.ExceptionMessage(FormatText(TextId::SaveFolderGone, {target, folder}));
+            return false;
+        }
+        const int text = ask == TAsk::Replace             ? TextId::TheFileSIsAlready
+                         : ask == TAsk::Changed           ? TextId::SaveOverChangedFile
+                         : ask == TAsk::ChangedWhileAsked ? TextId::SaveFileChangedWhileAsked
+                                                          : TextId::SaveFileGone;
+        QString question = FormatText(text, target);
+        // Written through a link: the file it points to is named, that is the one replaced.
+        if (now.Written != name)
+            question += QStringLiteral(" ") +
+                        FormatText(TextId::SaveThroughLink, {target, QString::fromStdString(now.Written)});
+        if (LocalizedQuestionDlg(question, mtWarning, {mbYes, mbNo}, mbNo) != mrYes) return false;
+        agreed = now;
+    }
+    bool saved = false;
+    QString error;
+    try {
+        saved = FParameters->SaveProject(name);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (!saved) {
+        // (In message mode the store has shown its message itself.)
+        if (error.isEmpty() && !UniErrorsAsMessages)
+            error = QString::fromStdString(UniFormat(UniText::FileSaveFailed, name.c_str()));
+        if (!error.isEmpty() && FServices.ExceptionMessage) FServices.ExceptionMessage(error);
+        return false;
+    }
+    NoteProjectFile();
+    return true;
 }
 
 // ---- project-data page ---------------------------------------------------------------------------

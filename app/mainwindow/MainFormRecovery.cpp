@@ -7,6 +7,7 @@
 #include "app/mainwindow/MainForm.h"
 
 #include "app/core/RecoveryCopy.h"
+#include "app/core/SaveQuestion.h"
 #include "dataobjects/UniMemoryStream.h"
 #include "dataobjects/UniObject.h"
 #include "platform/process/StartLiveness.h"
@@ -159,12 +160,7 @@ void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
 void TformQuelvoDuebelMain::NoteProjectFile() {
     FFileBasePath = FNoProject || ProjectUnnamed() ? std::string() : FParameters->FileName;
     FFileBase = FFileBasePath.empty() ? Recovery::TFileState() : Recovery::StateOfFile(FFileBasePath);
-}
-
-bool TformQuelvoDuebelMain::ProjectFileChangedElsewhere(const QString& target) const {
-    const std::string path = target.toStdString();
-    return !FFileBasePath.empty() && path == FFileBasePath &&
-           !Recovery::SameFile(FFileBase, Recovery::StateOfFile(path));
+    FFileBaseWritten = SaveQuestion::WrittenFile(FFileBasePath);
 }
 
 void TformQuelvoDuebelMain::OfferRecoveryCopies() {
@@ -242,6 +238,7 @@ void TformQuelvoDuebelMain::RestoreRecoveryCopy(Recovery::TFoundCopy found) {
     // asks first. A copy that noted nothing takes the file as it is now.
     FFileBasePath = copy.ProjectPath;
     FFileBase = copy.Base.Exists || copy.ProjectPath.empty() ? copy.Base : found.FileNow;
+    FFileBaseWritten = SaveQuestion::WrittenFile(FFileBasePath);
     // The restored changes are changes of this start: shown as such and kept in this start's own
     // copy; the old copy, held until then, goes once that is written.
     FLastChangeAt = copy.ChangedAt;
