@@ -336,15 +336,46 @@ TEST_F(PrintPreviewPrintTest, AllPagesRangeAndCancel) {
     EXPECT_TRUE(errors_.isEmpty());
 }
 
-TEST_F(PrintPreviewPrintTest, NoPrinterInstalledSaysSo) {
-    form_ = Open(2);
-    form_->PrinterNames = [] { return QStringList(); };
-    bool asked = false;
-    form_->ExecPrintDialog = [&](QPrinter&, int, int) { return asked = true; };
-    form_->actPrint->trigger();
-    EXPECT_FALSE(asked);
-    ASSERT_EQ(errors_.size(), 1);
-    EXPECT_TRUE(errors_[0].contains("printer", Qt::CaseInsensitive));
+// Print's messages speak the program's language: no printer installed (no print dialog then), and
+// a report the printer could not print (its name as the system gives it).
+TEST_F(PrintPreviewPrintTest, NoPrinterAndAFailedPrintAreSaidInTheProgramsLanguage) {
+    const struct {
+        int32_t language;
+        const char* noPrinter;
+        const char* notPrinted; // %1: the printer's name
+    } rows[] = {
+        {kEnglish, "No printer is installed.", "The report could not be printed on %1."},
+        {kGerman, "Es ist kein Drucker installiert.",
+         "Der Bericht konnte nicht auf dem Drucker %1 gedruckt werden."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.noPrinter);
+        Select(row.language);
+        errors_.clear();
+        form_ = Open(2);
+        form_->PrinterNames = [] { return QStringList(); };
+        bool asked = false;
+        form_->ExecPrintDialog = [&](QPrinter&, int, int) { return asked = true; };
+        form_->actPrint->trigger();
+        EXPECT_FALSE(asked);
+        ASSERT_EQ(errors_.size(), 1);
+        EXPECT_EQ(errors_[0], QString::fromUtf8(row.noPrinter));
+
+        // A printer whose output cannot be made (a file in a folder that is not there).
+        errors_.clear();
+        form_->PrinterNames = [] { return QStringList{"Test printer"}; };
+        QString printer;
+        form_->ExecPrintDialog = [&](QPrinter& p, int, int) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(Pdf("missing/report.pdf"));
+            printer = p.printerName();
+            return true;
+        };
+        form_->actPrint->trigger();
+        ASSERT_EQ(errors_.size(), 1);
+        EXPECT_EQ(errors_[0], QString::fromUtf8(row.notPrinted).arg(printer));
+        EXPECT_FALSE(QFile::exists(Pdf("missing/report.pdf")));
+    }
 }
 
 // ---- the command ----
