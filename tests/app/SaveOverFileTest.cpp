@@ -114,35 +114,44 @@ protected:
 };
 
 // Every path that writes the project's own file, which another program changed since it was
-// saved here, asks first; Return (No is the default), Escape and the window's X keep the file and
-// the changes, and the command that needed the save does not go on.
+// saved here, asks first, and so does a file chosen that is already there; Return (No is the
+// default), Escape and the window's X keep the file and the changes, and the command that needed
+// the save does not go on.
 TEST_F(SaveOverAFile, EveryPathAsksBeforeReplacingAFileChangedElsewhereAndKeepsItWithoutYes) {
     struct Way {
         const char* action;
         bool saveQuestion; // the save question comes first, then its save dialog
         bool dialog;       // a save dialog chooses the file
+        const char* file;
+        QString question;
     };
     const Way ways[] = {
-        {"actSaveProject", false, false}, {"actSaveProjectAs", false, true}, {"actExitProgram", true, true},
-        {"actCloseProject", true, true},  {"actNewProject", true, true},     {"actOpenProject", true, true},
+        {"actSaveProject", false, false, "plate.rzq", kChanged},
+        {"actSaveProjectAs", false, true, "plate.rzq", kChanged},
+        {"actExitProgram", true, true, "plate.rzq", kChanged},
+        {"actCloseProject", true, true, "plate.rzq", kChanged},
+        {"actNewProject", true, true, "plate.rzq", kChanged},
+        {"actOpenProject", true, true, "plate.rzq", kChanged},
+        {"actSaveProjectAs", false, true, "other.rzq", kReplace},
+        {"actCloseProject", true, true, "other.rzq", kReplace},
     };
     int round = 0;
-    for (const Way& path : ways)
+    for (const Way& way : ways)
         for (TNotYes how : {TNotYes::Return, TNotYes::Escape, TNotYes::CloseButton}) {
-            SCOPED_TRACE(std::string(path.action) + " " + std::to_string(int(how)));
+            SCOPED_TRACE(std::string(way.action) + " onto " + way.file + ", " + std::to_string(int(how)));
             Change();
             const std::string theirs = "another program's file " + std::to_string(++round);
-            WriteTextFile(Path("plate.rzq"), theirs);
+            WriteTextFile(Path(way.file), theirs);
             const size_t before = answers.Messages().size();
-            if (path.saveQuestion) answers.Press("Yes");
-            if (path.dialog) answers.ChooseFile(File("plate.rzq"));
+            if (way.saveQuestion) answers.Press("Yes");
+            if (way.dialog) answers.ChooseFile(File(way.file));
             LeaveWithout(how);
-            Trigger(path.action);
+            Trigger(way.action);
             EXPECT_TRUE(answers.Done());
             const std::vector<QString> asked = AskedSince(before);
-            ASSERT_EQ(asked.size(), path.saveQuestion ? 2u : 1u);
-            EXPECT_EQ(asked.back(), kChanged.arg(File("plate.rzq")));
-            EXPECT_EQ(ReadTextFile(Path("plate.rzq")), theirs);
+            ASSERT_EQ(asked.size(), way.saveQuestion ? 2u : 1u);
+            EXPECT_EQ(asked.back(), way.question.arg(File(way.file)));
+            EXPECT_EQ(ReadTextFile(Path(way.file)), theirs);
             EXPECT_TRUE(form->Parameters()->Modified());
             EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), width);
         }
