@@ -81,6 +81,9 @@ public:
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored. Where the view has
     // no OpenGL viewer, no picture (a null image).
     QImage RenderPicture(int32_t Width, int32_t Height);
+    // Has the memory of count pictures of RenderPicture(Width, Height) made ready off the window
+    // thread (PictureMemory.h); nothing where the view has no OpenGL viewer.
+    void PreparePictures(int32_t Width, int32_t Height, int count);
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
     void RestoreCamera();
