@@ -795,12 +795,9 @@ void TGrafikanzeige::ZoomToPlate() {
     view->Invalidate();
 }
 
-namespace {
-// The pixels of the picture RenderPicture draws for Width x Height.
-QSize PictureSize(int32_t Width, int32_t Height) {
+QSize TGrafikanzeige::PictureSize(int32_t Width, int32_t Height) {
     return {std::max(1, 3 * Width), std::max(1, 3 * Height)};
 }
-} // namespace
 
 void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height, int count) {
     if (Document->View->Viewer) PreparePictureMemory(PictureSize(Width, Height), count);
