@@ -1,8 +1,7 @@
 #include "platform/scene/PictureMemory.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,15 +16,11 @@ namespace {
 // The large page the blocks' mappings start at, so that all of their whole large pages can be one.
 constexpr size_t kLargePage = size_t{2} << 20;
 
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23 // Linux 5.14
-#endif
-
 struct TBlock {
     enum TState { Preparing, Ready, Taken };
-    uchar* Data = nullptr; // null while being made ready and not mapped yet
-    size_t Length = 0;     // of the mapping
-    qsizetype Bytes = 0;   // of the image it holds
+    uchar* Data = nullptr;
+    size_t Length = 0;   // of the mapping
+    qsizetype Bytes = 0; // of the image it holds
     TState State = Preparing;
     int Images = 0; // the live images on it (one, and a second while it is handed over)
 };
@@ -62,9 +57,9 @@ uchar* MapBlock(size_t length) {
     return data;
 }
 
-// Makes the pages of the mapping the process's: asked of the system at once, else one write a page.
+// Makes the pages of the mapping the process's, one write a page: each fault holds the lock of
+// this mapping only, never the process's map across a wait for a processor.
 void Touch(uchar* data, size_t length) {
-    if (madvise(data, length, MADV_POPULATE_WRITE) == 0) return;
     const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     for (size_t at = 0; at < length; at += page) reinterpret_cast<volatile uchar*>(data)[at] = 0;
 }
@@ -102,22 +97,12 @@ void LetGo(void* info) {
         GiveBack(pool, block);
 }
 
-// Maps and writes the blocks, each ready once its pages are the process's; one the system does not
-// map is dropped.
+// Writes the mapped blocks, each ready once its pages are the process's.
 void MakeReady(const std::vector<TBlock*>& blocks) {
     for (TBlock* block : blocks) {
-        const size_t length = PageRounded(block->Bytes);
-        uchar* data = MapBlock(length);
-        if (data) Touch(data, length);
+        Touch(block->Data, block->Length);
         TPool& pool = Pool();
         const std::lock_guard lock(pool.Lock);
-        if (!data) {
-            std::erase(pool.Blocks, block);
-            delete block;
-            continue;
-        }
-        block->Data = data;
-        block->Length = length;
         block->State = TBlock::Ready;
     }
 }
@@ -126,17 +111,21 @@ qsizetype BlockBytes(QSize size) {
     return qsizetype{4} * size.width() * size.height();
 }
 
-// The blocks missing to count of the size, noted as being made ready.
+// The blocks missing to count of the size, mapped (no page of them touched) and noted as being
+// made ready; fewer where the system maps no more.
 std::vector<TBlock*> Missing(QSize size, int count) {
     std::vector<TBlock*> missing;
     if (size.isEmpty()) return missing;
     const qsizetype bytes = BlockBytes(size);
+    const size_t length = PageRounded(bytes);
     TPool& pool = Pool();
     const std::lock_guard lock(pool.Lock);
     const auto there = std::count_if(pool.Blocks.begin(), pool.Blocks.end(),
                                      [&](const TBlock* b) { return Holds(*b, bytes); });
     for (auto i = there; i < count; ++i) {
-        missing.push_back(new TBlock{nullptr, 0, bytes, TBlock::Preparing});
+        uchar* data = MapBlock(length);
+        if (!data) break;
+        missing.push_back(new TBlock{data, length, bytes, TBlock::Preparing});
         pool.Blocks.push_back(missing.back());
     }
     return missing;
@@ -213,9 +202,9 @@ void PreparePictureMemory(QSize size, int count) {
     std::vector<TBlock*> missing = Missing(size, count);
     if (missing.empty()) return;
     std::thread([missing = std::move(missing)] {
-        // Only where a processor has nothing else to do.
-        sched_param idle{};
-        pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+        // The lowest share of a processor: every other thread goes first, yet it is never left
+        // waiting for one for long in the middle of a fault.
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         MakeReady(missing);
     }).detach();
 }

@@ -4,7 +4,7 @@
 // size is gone takes that one's memory instead of memory the process has never touched (whose
 // first touch costs a page fault per page and, on a virtual machine, the host's work too).
 // Blocks are mapped in large pages where the system gives them on request, and can be made ready
-// by a thread of their own that runs only on a processor nothing else wants.
+// by a thread of their own at the lowest priority.
 
 #include <QImage>
 #include <QSize>
@@ -23,9 +23,9 @@ QImage PictureImage(QSize size, QImage::Format format);
 QImage PictureConverted(QImage&& image, QImage::Format format);
 
 // Makes sure that count blocks for 32-bit images of the size are there or being made ready: the
-// missing ones are mapped and written on a thread of idle priority, which gives way to every other
-// thread and is never waited for (a picture taken before its block is ready takes another). Cheap
-// on the calling thread; nothing when count blocks of the size are there.
+// missing ones are mapped here (no page touched) and written on a thread of the lowest priority
+// (nice 19), which gives way to every other thread and is never waited for (a picture taken before
+// its block is ready takes another). Nothing when count blocks of the size are there.
 void PreparePictureMemory(QSize size, int count);
 
 // The same on the calling thread, done when it returns (for the tests).
