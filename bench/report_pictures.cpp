@@ -7,12 +7,14 @@
 // made ahead for the report's pictures). The first call of each is what the
 // engineer's first preview of a session meets, beside the later calls; alone
 // (--benchmark_filter=RenderReportPictures or ='^PrintPreview') it shows that cost with nothing
-// else made before.
+// else made before, and --benchmark_filter=MemoryReady the same with the pictures' memory made
+// ready as the window has it made after an Open.
 #include "bench/BenchDrawingProject.h"
 #include "cad/core/CADDocument.h"
 #include "cad/core/CAD_View.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/scene/GLSceneViewer.h"
+#include "platform/scene/PictureMemory.h"
 #include "report/FillReport.h"
 #include "report/PrintPreview.h"
 #include "report/ReportObjectNames.h"
@@ -121,6 +123,18 @@ void PrintPreview(benchmark::State& state) {
 }
 BENCHMARK(PrintPreview)->Name("PrintPreviewFirstCall")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(PrintPreview)->Name("PrintPreview")->Unit(benchmark::kMillisecond);
+
+// The first call with the pictures' memory made ready, as the window has it made after an Open
+// (a first call only alone: --benchmark_filter=MemoryReady).
+void RenderReportPicturesMemoryReady(benchmark::State& state) {
+    const QSize request = DrawingPictureRequest();
+    PreparePictureMemoryHere(TGrafikanzeige::PictureSize(request.width(), request.height()), 2);
+    RenderReportPictures(state);
+}
+BENCHMARK(RenderReportPicturesMemoryReady)
+    ->Name("RenderReportPicturesFirstCallMemoryReady")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

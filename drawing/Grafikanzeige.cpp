@@ -10,6 +10,7 @@
 #include "cad/entities/CADLWPolyline.h"
 #include "cad/entities/CADText.h"
 #include "platform/scene/GLMaterials.h"
+#include "platform/scene/PictureMemory.h"
 #include "platform/scene/SceneOpenGL.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
@@ -794,6 +795,14 @@ void TGrafikanzeige::ZoomToPlate() {
     view->Invalidate();
 }
 
+QSize TGrafikanzeige::PictureSize(int32_t Width, int32_t Height) {
+    return {std::max(1, 3 * Width), std::max(1, 3 * Height)};
+}
+
+void TGrafikanzeige::PreparePictures(int32_t Width, int32_t Height, int count) {
+    if (Document->View->Viewer) PreparePictureMemory(PictureSize(Width, Height), count);
+}
+
 QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     TCAD_View* view = Document->View;
     if (!view->Viewer) return QImage(); // no OpenGL: no picture (the report prints its note instead)
@@ -809,7 +818,8 @@ QImage TGrafikanzeige::RenderPicture(int32_t Width, int32_t Height) {
     }
     Document->Zoom->ZoomExtents();
     view->Zoom(1.15);
-    const int32_t w = std::max(1, 3 * Width), h = std::max(1, 3 * Height);
+    const QSize size = PictureSize(Width, Height);
+    const int32_t w = size.width(), h = size.height();
     QImage picture = Document->RenderToMetafile(w, h, 1.0);
     if (picture.isNull()) {
         picture = QImage(w, h, QImage::Format_RGB32); // white where nothing could be drawn

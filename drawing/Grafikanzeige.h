@@ -7,7 +7,9 @@
 #include "geometry/CADGeometry.h"
 #include "geometry/CADPointLists.h"
 
+#include <QImage>
 #include <QObject>
+#include <QSize>
 
 #include <functional>
 #include <memory>
@@ -81,6 +83,11 @@ public:
     // 1.15, rendered off screen at 3w x 3h. The background colour is restored. Where the view has
     // no OpenGL viewer, no picture (a null image).
     QImage RenderPicture(int32_t Width, int32_t Height);
+    // The pixels of the picture RenderPicture draws for Width x Height.
+    static QSize PictureSize(int32_t Width, int32_t Height);
+    // Has the memory of count pictures of RenderPicture(Width, Height) made ready off the window
+    // thread (PictureMemory.h); nothing where the view has no OpenGL viewer.
+    void PreparePictures(int32_t Width, int32_t Height, int count);
     // Keeps the camera (before the report's pictures) and brings it back afterwards.
     void KeepCamera();
     void RestoreCamera();

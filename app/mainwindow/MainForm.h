@@ -398,6 +398,9 @@ private:
     void DrawingViewerEvent(QObject* watched, QEvent* event);
     void ShowGraphicPage();
     void DrawPlatePicture(int width, int height, QImage& image);
+    // Has the memory of the report's two drawing pictures made ready off the window thread, so
+    // that the first preview after an Open does not meet it fresh.
+    void PrepareReportPictures();
     // Around the report window: the camera is kept, then the drawing follows the project again.
     void BeginReportPictures();
     void EndReportPictures();

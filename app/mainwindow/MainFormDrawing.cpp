@@ -18,6 +18,7 @@
 #include "project/ColorParameters.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
+#include "report/FillReport.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -301,6 +302,12 @@ bool TformQuelvoDuebelMain::DrawingWheel(const QPoint& globalPos, int delta) {
 void TformQuelvoDuebelMain::DrawPlatePicture(int width, int height, QImage& image) {
     if (!FGrafik) return;
     image = FGrafik->RenderPicture(width, height);
+}
+
+void TformQuelvoDuebelMain::PrepareReportPictures() {
+    if (!FGrafik) return;
+    const QSize request = DrawingPictureRequest();
+    FGrafik->PreparePictures(request.width(), request.height(), 2);
 }
 
 void TformQuelvoDuebelMain::BeginReportPictures() {

@@ -201,6 +201,7 @@ bool TformQuelvoDuebelMain::OpenProjectFile(const QString& fileName, bool ask, b
         UpdateRecentFilesMenu();
     }
     NoteProjectFile();
+    PrepareReportPictures();
     // Values the file holds as another kind read as their defaults, and values no editor
     // stores are marked: the user is told once, over the window with the project, of those the
     // user can see and set.

@@ -69,6 +69,8 @@ With --open-first the run is only the engineer's first minutes, maximised (--pre
   openToFirstPreviewCpuMs, openToFirstPreviewFaults  the window thread's CPU and page faults from
                        the Open's Return to the end of the first preview (quiet), the 5 s between
                        them included
+  openPreviewFirstMs, openPreviewLaterMs  the first preview from its click until its last paint
+                       (the screen quiet after it), the later ones' median
   openPreviewFirstCpuMs, openPreviewFirstFaults, openPreviewLaterCpuMs, openPreviewLaterFaults,
   openPreviewFirstToLaterCpu  the first preview's own (from its click until quiet), the later ones'
                        median, the first's CPU over the later ones'
@@ -379,24 +381,27 @@ def first_minutes(s, program, project, env, previews, shot):
         s.click(preview_x, bar_y)
         if not s.new_window_painted(start_, start_ + 60):
             fail("the print preview opened no window")
-        if s.quiet_after(start_) is None:
+        last = s.quiet_after(start_)
+        if last is None:
             fail("the print preview showed nothing")
         after = thread_counters(proc.pid)
         shot("first_minutes_preview")
         s.key("Escape")
         s.quiet_after(time.monotonic() - 0.001, timeout=10)
-        return before, after
+        return before, after, (last - start_) * 1000
 
     def previews_from(proc, prefix, faults0, cpu0):
         """The previews; the window thread's CPU and page faults from (faults0, cpu0) until the
         first preview's end, the first preview's own and the later ones' median."""
         shown = [preview(proc) for _ in range(previews)]
-        (f_before, c_before), (f_after, c_after) = shown[0]
+        (f_before, c_before), (f_after, c_after), first_ms = shown[0]
+        print("%sPreviewFirstMs %.1f" % (prefix, first_ms))
+        print("%sPreviewLaterMs %.1f" % (prefix, statistics.median(p[2] for p in shown[1:])))
         print("%sToFirstPreviewCpuMs %.1f" % (prefix, c_after - cpu0))
         print("%sToFirstPreviewFaults %d" % (prefix, f_after - faults0))
         print("%sPreviewFirstCpuMs %.1f" % (prefix, c_after - c_before))
         print("%sPreviewFirstFaults %d" % (prefix, f_after - f_before))
-        later = [(a_[0] - b_[0], a_[1] - b_[1]) for b_, a_ in shown[1:]]
+        later = [(a_[0] - b_[0], a_[1] - b_[1]) for b_, a_, _ in shown[1:]]
         print("%sPreviewLaterCpuMs %.1f" % (prefix, statistics.median(c[1] for c in later)))
         print("%sPreviewLaterFaults %.0f" % (prefix, statistics.median(c[0] for c in later)))
         print("%sPreviewFirstToLaterCpu %.2f" % (prefix, (c_after - c_before) / statistics.median(c[1] for c in later)),

@@ -23,7 +23,8 @@
 # previewFirstMs <= 1.5 x previewLaterMs. With MEASURE_ARGS=--open-first (the first minutes only):
 # the longest waits after the starts and the Open <= 100 and <= 2 x A's + 20; the CPU from the Open
 # (the start) to the first preview's end <= A's, its page faults <= 1.1 x A's; the first preview's
-# own CPU <= 1.3 x a later one's and <= 1.15 x A's first.
+# own CPU <= 1.3 x a later one's and <= 1.15 x A's first, its time to its last paint
+# (openPreviewFirstMs, startPreviewFirstMs) <= 1.15 x A's + 50.
 # Times in ms, memory in MB. Wall times move with the machine's load between runs of the same
 # build (by 1.3 to 2.5 x under a load of 35-42): read them with their range, and let the page
 # faults and the window thread's CPU times, which load moves little, decide where they disagree.
@@ -46,7 +47,7 @@ while [ $# -ge 2 ]; do
     shift 2
 done
 if [ $# -lt 2 ] || { [ "$scale" != 1 ] && [ -z "$screen" ]; }; then
-    sed -n '2,36p' "$0"
+    sed -n '2,37p' "$0"
     exit 2
 fi
 size_args=""

@@ -2,6 +2,7 @@
 #include "cad/core/CADDocument.h"
 
 #include "cad/core/CADEntityList.h"
+#include "platform/scene/PictureMemory.h"
 #include "platform/win/ScopeExit.h"
 
 #include <QToolButton>
@@ -465,7 +466,7 @@ QImage TCAD_Document::RenderToMetafile(int32_t W, int32_t H, double Scale) {
     img.setDotsPerMeterX(11811); // 300 pixels per inch
     img.setDotsPerMeterY(11811);
     // Converted where it lies: a picture is a few megabytes, and fresh memory is paid in page faults.
-    return std::move(img).convertToFormat(QImage::Format_RGB32);
+    return PictureConverted(std::move(img), QImage::Format_RGB32);
 }
 
 // ---------------------------------------------------------------------------- tool dispatch

@@ -7,6 +7,7 @@
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLStartGuard.h"
 #include "platform/scene/GLSupport.h"
+#include "platform/scene/PictureMemory.h"
 #include "platform/scene/SwallowedFailures.h"
 #include "platform/win/ScopeExit.h"
 
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <utility>
@@ -402,6 +404,19 @@ bool ReadAgainWhereMarked(QOpenGLFunctions& gl, uchar* Bits, qsizetype Line, int
     return true;
 }
 
+// Turns the rows over where they lie (the toolkit's mirror copies an image whose memory it does
+// not own).
+void TurnOver(uchar* Bits, qsizetype Line, int32_t Height) {
+    std::vector<uchar> row(static_cast<size_t>(Line));
+    for (int32_t top = 0, bottom = Height - 1; top < bottom; ++top, --bottom) {
+        uchar* const a = Bits + top * Line;
+        uchar* const b = Bits + bottom * Line;
+        std::memcpy(row.data(), a, row.size());
+        std::memcpy(a, b, row.size());
+        std::memcpy(b, row.data(), row.size());
+    }
+}
+
 // Reads the bound frame buffer's pixels into the image (made or reused in the format given, rows
 // from the top), with the current context: Format_RGB32 for a view's frame, whose alpha nobody
 // looks at; Format_ARGB32_Premultiplied for a picture, whose alpha, where the drawing blended
@@ -427,7 +442,7 @@ bool ReadBack(QSize Size, QImage::Format Format, QImage& Into, bool TopFirst = f
     if (!ReadAgainWhereMarked(gl, bits, line, width, height, 0) ||
         !ReadAgainWhereMarked(gl, bits, line, width, height, width - 1))
         return false;
-    if (!TopFirst) Into.mirror();
+    if (!TopFirst) TurnOver(bits, line, height);
     return true;
 }
 
@@ -444,7 +459,7 @@ QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch
     Width = oldW;
     Height = oldH;
     HasRenderingContext = oldCtx;
-    QImage img;
+    QImage img = PictureImage(fbo.size(), QImage::Format_ARGB32_Premultiplied);
     const bool read = ReadBack(fbo.size(), QImage::Format_ARGB32_Premultiplied, img);
     DRIVER("framebuffer.release", fbo.release());
     if (read) return img;

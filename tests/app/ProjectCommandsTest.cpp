@@ -10,12 +10,15 @@
 #include "dataobjects/UniErrors.h"
 #include "dataobjects/UniMemoryStream.h"
 #include "dataobjects/UniObject.h"
+#include "drawing/Grafikanzeige.h"
+#include "platform/scene/PictureMemory.h"
 #include "platform/widgets/VirtualTrees.h"
 #include "project/AnchorRecord.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
 #include "project/ResultRows.h"
 #include "project/TextIds.h"
+#include "report/FillReport.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -782,6 +785,24 @@ TEST_F(ProjectCommands, NoReportIsMadeUnaskedWhenIdleWhileEditingOrInsideADialog
     ASSERT_TRUE(answers.Done());
     EXPECT_GE(idleInDialog, 6);
     EXPECT_EQ(watch.Events, 0) << "inside a modal dialog";
+}
+
+// An Open has the memory of the report's two pictures made ready, off the window thread.
+TEST_F(ProjectCommands, AnOpenHasTheReportPicturesMemoryMadeReady) {
+    Create();
+    form->show();
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    SaveAs("pictures.rzq");
+    const QSize request = DrawingPictureRequest();
+    const QSize size = TGrafikanzeige::PictureSize(request.width(), request.height());
+    PictureImage(QSize(1, 1), QImage::Format_RGB32); // as it goes, the ready blocks of other sizes go
+    ASSERT_EQ(PictureMemoryCounts(size).Ready, 0);
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    RecentEntry(0)->trigger();
+    ASSERT_EQ(form->windowTitle(), QStringLiteral("pictures.rzq - Quelvo Helmquad"));
+    const TPictureMemoryCounts counts = PictureMemoryCounts(size);
+    EXPECT_EQ(counts.Ready + counts.Preparing, 2);
+    EXPECT_EQ(counts.Taken, 0);
 }
 
 // A date chosen in the print options shows on the project page as soon as the preview closes,
