@@ -512,7 +512,6 @@ private:
     std::string FRecoveryFolder, FStartsFolder;   // empty: no configuration folder, no copy
     Recovery::TOwnCopy FOwnCopy;                  // this start's copy; no token: none can be kept
     std::string FInstallation;                    // the program's folder, named in the copy
-    std::string FHost = Recovery::ThisHost();     // the host, named in the copy
     int64_t FLastChangeAt = 0;                    // seconds since 1970
     bool FRestoring = false;                      // a copy's changes are taken: their time stays
     bool FRecoveryNotWrittenSaid = false;         // a copy not written is said once a start

@@ -119,7 +119,7 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
     }
     Recovery::TRecoveryCopy copy;
     copy.Installation = FInstallation;
-    copy.Host = FHost;
+    copy.Host = Proc::ThisMachine();
     copy.ProjectPath = ProjectUnnamed() ? std::string() : FParameters->FileName;
     if (!copy.ProjectPath.empty() && copy.ProjectPath == FFileBasePath) copy.Base = FFileBase;
     copy.ChangedAt = FLastChangeAt;
@@ -136,7 +136,7 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
     // Named and in the page cache, the copy outlives the process however it ends; the flush to
     // the disk (against a power loss), and freeing the copy it replaced, are left to the writer's
     // thread.
-    const int flushed = dup(FOwnCopy.WrittenFd());
+    const int flushed = FOwnCopy.Written().Release();
     const int old = replaced.Release();
     if (flushed >= 0 || old >= 0)
         FRecoveryWriter->start([flushed, old] {
@@ -172,10 +172,7 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
     const std::string starts = FStartsFolder;
     Recovery::TCopiesFound found = Recovery::FindCopies(
         FRecoveryFolder, FInstallation,
-        [&starts](std::string_view token) {
-            return Proc::LivenessOf(starts, token) == Proc::TStartLiveness::Ended;
-        },
-        ProjectBytesLoad, FHost);
+        [&starts](std::string_view token) { return Proc::LivenessOf(starts, token); }, ProjectBytesLoad);
     // One message for all the copies set aside or not offered.
     const QString folder = QString::fromStdString(FRecoveryFolder);
     QStringList said;

@@ -6,11 +6,12 @@
 // times or boot ids, so another PID namespace (a sandbox, a container sharing the home), a second
 // installation or a pid used again change nothing. Qt-free.
 //
-// Locks are the host's: where a network home's locks are kept by each machine apart, another
-// machine's running start holds no lock seen here. So the file names its host, and a start judges
-// and removes the files of its own host only; a token of another host's file is Elsewhere. A file
-// of an earlier release ("<token>.live", no host) is taken for this host's: that release judged it
-// by its lock alone as well.
+// Locks are the machine's: where a network home's locks are kept by each machine apart, another
+// machine's running start holds no lock seen here. So the file names its machine (ThisMachine),
+// and a start judges and removes the files of its own machine only; a token of another machine's
+// file is Elsewhere. A file of an earlier release ("<token>.live", no machine, or
+// "<token>.<host>.live", naming this machine's host name) is taken for this machine's: that release
+// judged it by its lock alone as well.
 //
 // The file holds the start's note as well: a short text the start stores with a few writes (its
 // first kStartNoteBytes bytes, whose blocks are written when the file is made, so a store never
@@ -24,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Proc {
 
@@ -40,9 +42,16 @@ bool IsStartToken(std::string_view Token);
 // source), for what names this process where no folder holds its token.
 std::string NewStartToken();
 
-// This host's name as it stands in the name of a start's file: 1 to 64 of [A-Za-z0-9_.:-]
-// (others become '_'; "unknown" where the system names none).
-const std::string& ThisHost();
+// This machine as it stands in the names of its start files, in its recovery copies and in the
+// name of its driver record: what a new host name leaves as it is, the machine's id (the 32 hex
+// digits of /etc/machine-id, else of /var/lib/dbus/machine-id) where the system has one, else its
+// host name (1 to 64 of [A-Za-z0-9_.:-], others become '_'; "unknown" where the system names none).
+const std::string& ThisMachine();
+// The identity of a machine with those id files (the first that holds an id) and that host name.
+std::string MachineIdentity(const std::vector<std::filesystem::path>& IdFiles, std::string_view HostName);
+// Whether a name in a file's name or a copy names this machine: its identity, or its host name as
+// earlier releases named it (raw, or as a start file's name has it).
+bool IsThisMachine(std::string_view Name);
 
 // This process's token in Folder, made on the first call for that folder and held until the
 // process ends (the file is locked through a descriptor that is closed on exec, so a program the
@@ -118,6 +127,18 @@ TStartNote ThisStartNote(const std::filesystem::path& Folder);
 // one as it ended.
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token);
 
+// A file (Name in the folder of FolderFd, or AT_FDCWD; no link followed, a regular file) opened
+// and locked as a file no running holder has: exclusively through a descriptor open for writing
+// where it opens so (a file system that keeps flock as record locks, such as NFS, grants an
+// exclusive lock only then), else shared, which no holder's exclusive lock lets through either.
+// The descriptor (closed on exec) holds the lock; -1 where it was not had, Error saying why
+// (EWOULDBLOCK: a holder has it).
+struct TFreeFile {
+    int Fd = -1;
+    int Error = 0;
+};
+TFreeFile LockIfFree(int FolderFd, const char* Name);
+
 // What a name in a starts folder is: a start's file (of this host, of another, of an earlier
 // release), the first name of one being made, or nothing of a start's.
 struct TStartFileName {
@@ -138,7 +159,7 @@ template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Fold
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         const TStartFileName read = ReadStartFileName(name);
-        if (read.Kind == TStartFileName::None || (!read.Host.empty() && read.Host != ThisHost())) continue;
+        if (read.Kind == TStartFileName::None || (!read.Host.empty() && !IsThisMachine(read.Host))) continue;
         if (read.Kind == TStartFileName::Making) {
             removed += RemoveDeadMaking(Folder, name) ? 1 : 0;
             continue;

@@ -133,7 +133,8 @@ protected:
             project,
             changedAt,
             std::string(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size())),
-            Recovery::ThisHost(),
+            Proc::ThisMachine(),
+            {},
             {}};
         std::string reason;
         ASSERT_TRUE(Recovery::WriteCopy(Folder(), copy, reason)) << reason;
@@ -300,7 +301,7 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
 TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
     fs::create_directories(Folder());
     const std::string cut = "Quelvo Helmquad recovery copy\nversion 2\ninstallation " +
-                            Win::ProgramFolder().string() + "\nhost " + Recovery::ThisHost() + "\n";
+                            Win::ProgramFolder().string() + "\nhost " + Proc::ThisMachine() + "\n";
     std::vector<std::string> setAside;
     for (int i = 0; i < 6; ++i) {
         const std::string token = std::string(31, '0') + char('a' + i);
@@ -331,17 +332,18 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
     const std::string damaged = std::string(31, '0') + 'a';
     WriteTextFile(Recovery::CopyPath(Folder(), damaged),
                   "Quelvo Helmquad recovery copy\nversion 2\ninstallation " + Win::ProgramFolder().string() +
-                      "\nhost " + Recovery::ThisHost() + "\n");
+                      "\nhost " + Proc::ThisMachine() + "\n");
     const std::string later = std::string(31, '0') + 'b';
     Recovery::TRecoveryCopy copy{(installation.Path() / "updated-away").string(),
                                  later,
                                  "",
                                  1700000000,
                                  "a later version's project",
-                                 Recovery::ThisHost(),
+                                 Proc::ThisMachine(),
+                                 {},
                                  {}};
     std::string bytes = Recovery::EncodeCopy(copy);
-    bytes.replace(bytes.find("version 2"), 9, "version 3");
+    bytes.replace(bytes.find("version 3"), 9, "version 4");
     WriteTextFile(Recovery::CopyPath(Folder(), later), bytes);
 
     answers.Press("OK");

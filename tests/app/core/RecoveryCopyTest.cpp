@@ -24,8 +24,8 @@ std::string Token(char digit) {
 TRecoveryCopy Copy(const std::string& token, const std::string& installation, int64_t changedAt,
                    const std::string& project = "/home/e/plate.rzq") {
     TRecoveryCopy copy{
-        installation,         token, project, changedAt, std::string("project\0bytes\n\xff", 15),
-        Recovery::ThisHost(), {}};
+        installation,        token, project, changedAt, std::string("project\0bytes\n\xff", 15),
+        Proc::ThisMachine(), {},    {}};
     return copy;
 }
 
@@ -36,7 +36,7 @@ std::vector<std::string> Tokens(const Recovery::TCopiesFound& found) {
     return tokens;
 }
 
-const auto kAllEnded = [](std::string_view) { return true; };
+const auto kAllEnded = [](std::string_view) { return Proc::TStartLiveness::Ended; };
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +65,7 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
         {"a project never saved", Copy(Token('2'), "/opt/quelvo/bin", 0, "")},
         {"line breaks and backslashes in the paths",
          Copy(Token('3'), "/opt/a\\b\nc", -5, "/home/e/two\nlines\\n.rzq")},
-        {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, "", "", {}}},
+        {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, "", "", {}, {}}},
         {"another host, the file's state noted",
          {"/x",
           Token('5'),
@@ -73,7 +73,8 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
           42,
           "abc",
           "host-2",
-          {true, 3, 1700000000123456789, std::string(64, 'e')}}},
+          {true, 3, 1700000000123456789, std::string(64, 'e')},
+          {Token('6'), Token('7')}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -86,6 +87,7 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
         EXPECT_EQ(read.ProjectBytes, r.copy.ProjectBytes);
         EXPECT_EQ(read.Host, r.copy.Host);
         EXPECT_EQ(read.Base, r.copy.Base);
+        EXPECT_EQ(read.Took, r.copy.Took);
     }
     // A copy of version 1 (no host, no file state) is read too.
     const std::string v1 = "Quelvo Helmquad recovery copy\nversion 1\ninstallation /x\ntoken " + Token('6') +
@@ -115,7 +117,7 @@ TEST(RecoveryCopy, TellsDamagedAndForeignCopies) {
         {"the copy as written", good, true, TCopyState::Valid},
         {"empty", "", true, TCopyState::Foreign},
         {"another program's file", "PK\3\4 something else\n", true, TCopyState::Foreign},
-        {"a later format version", replaced("version 2\n", "version 3\n"), true, TCopyState::Foreign},
+        {"a later format version", replaced("version 3\n", "version 4\n"), true, TCopyState::Foreign},
         {"a relative project path", replaced("project /home/e/plate.rzq", "project ../../x.rzq"), true,
          TCopyState::Damaged},
         {"a damaged file state", replaced("file 0 0 0 -", "file 1 0 0 -"), true, TCopyState::Damaged},
@@ -192,7 +194,7 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
     std::string damaged = Recovery::EncodeCopy(Copy(Token('d'), here, 7));
     damaged.back() ^= 1;
     std::string later = Recovery::EncodeCopy(Copy(Token('b'), here, 7));
-    later.replace(later.find("version 2"), 9, "version 9");
+    later.replace(later.find("version 3"), 9, "version 9");
     TRecoveryCopy otherHost = Copy(Token('c'), here, 600);
     otherHost.Host = "another-host";
     TRecoveryCopy stale = Copy(Token('a'), here, 700, project.string());
@@ -231,7 +233,11 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
     WriteFile(folder / (Token('7') + ".damaged"), "set aside before");
 
     const Recovery::TCopiesFound found = Recovery::FindCopies(
-        folder, here, [&](std::string_view token) { return running.count(std::string(token)) == 0; },
+        folder, here,
+        [&](std::string_view token) {
+            return running.count(std::string(token)) ? Proc::TStartLiveness::Running
+                                                     : Proc::TStartLiveness::Ended;
+        },
         [](std::string_view bytes) { return bytes != "no project"; });
 
     EXPECT_EQ(Tokens(found), (std::vector<std::string>{Token('2'), Token('7'), Token('3'), Token('1')}));
@@ -265,7 +271,7 @@ TEST_F(RecoveryFolder, CopiesOfAnInstallationThatIsGoneAreNamedOnce) {
     const std::string there = temp.Path().string();
     const auto laterOf = [](const TRecoveryCopy& copy) {
         std::string bytes = Recovery::EncodeCopy(copy);
-        bytes.replace(bytes.find("version 2"), 9, "version 9");
+        bytes.replace(bytes.find("version 3"), 9, "version 9");
         return bytes;
     };
     TRecoveryCopy unreadable = Copy(Token('2'), gone, 200);
@@ -336,7 +342,7 @@ TEST_F(RecoveryFolder, ACopyHeldByAStartIsNotOfferedElsewhere) {
     ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason, &replaced)) << reason;
     EXPECT_FALSE(replaced) << "none before";
     struct stat first {};
-    ASSERT_EQ(fstat(own.WrittenFd(), &first), 0);
+    ASSERT_EQ(fstat(own.Written().Fd(), &first), 0);
     ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason, &replaced)) << reason;
     // The copy replaced is handed over (for its file to be freed elsewhere), still locked.
     struct stat before {};
@@ -446,8 +452,7 @@ TEST_F(RecoveryFolder, TellsAFileChangedSinceTheCopysChangesBegan) {
 
 TEST(RecoveryCopy, FindsNothingInAMissingFolder) {
     TTempFolder temp;
-    const auto found =
-        Recovery::FindCopies(temp.Path() / "none", "/opt", [](std::string_view) { return true; });
+    const auto found = Recovery::FindCopies(temp.Path() / "none", "/opt", kAllEnded);
     EXPECT_TRUE(found.Offered.empty());
     EXPECT_TRUE(found.SetAside.empty());
 }

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 // The name of this host's file of a start.
 std::string LiveName(const std::string& Token) {
-    return Token + "." + Proc::ThisHost() + ".live";
+    return Token + "." + Proc::ThisMachine() + ".live";
 }
 
 struct TTempFolder {
