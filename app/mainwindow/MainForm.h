@@ -217,6 +217,7 @@ private:
     QLabel* lblErrorDickeAP = nullptr;
     QLabel* lblStatusbarDuebel = nullptr;
     QLabel* lblStatusbarHint = nullptr;
+    QLabel* lblRecoveryNotKept = nullptr; // shown while no recovery copy can be written
     QLabel* imgStatusBarState = nullptr;
     QString FStatusNote;             // the note the hint field returns to
     QPointer<QObject> FRefusalWatch; // lives while the status line says an entry is refused

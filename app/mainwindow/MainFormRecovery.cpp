@@ -19,6 +19,7 @@
 #include "project/ui/MyTntDialogs.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -99,6 +100,7 @@ void TformQuelvoDuebelMain::RecoveryCopyFollowsState() {
     if (FNoProject || !FParameters->Modified()) {
         FRecoveryPending->stop();
         FOwnCopy.Remove();
+        if (lblRecoveryNotKept) lblRecoveryNotKept->hide(); // nothing to keep
         return;
     }
     if (!FRestoring) FLastChangeAt = int64_t(std::time(nullptr));
@@ -133,6 +135,10 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
         RecoveryCopyNotWritten(reason);
         return;
     }
+    if (lblRecoveryNotKept && !lblRecoveryNotKept->isHidden()) {
+        lblRecoveryNotKept->hide();
+        FRecoveryNotWrittenSaid = false; // a later failure is said again
+    }
     // Named and in the page cache, the copy outlives the process however it ends; the flush to
     // the disk (against a power loss), and freeing the copy it replaced, are left to the writer's
     // thread.
@@ -150,6 +156,7 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
 
 void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
     Win::LogFailure("Recovery copy not written: " + reason);
+    if (lblRecoveryNotKept) lblRecoveryNotKept->show();
     if (FRecoveryNotWrittenSaid) return;
     FRecoveryNotWrittenSaid = true;
     ShowStatusNote(Formatted(Text(TextId::RecoveryNotWritten),
@@ -188,6 +195,11 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
     for (const Recovery::TSetAsideCopy& aside : found.SetAside) setAside.push_back(aside.File);
     say(TextId::RecoveryCopySetAside, setAside);
     say(TextId::RecoveryCopiesNotOffered, found.NotOffered);
+    say(TextId::RecoveryCopiesOtherMachine, found.OtherMachine);
+    std::vector<std::filesystem::path> notRead;
+    for (const Recovery::TCopiesFound::TNotRead& copy : found.NotRead)
+        notRead.push_back(copy.File.filename().string() + " (" + copy.Reason + ")");
+    say(TextId::RecoveryCopiesNotRead, notRead);
     if (!said.isEmpty()) LocalizedMessageDlg(said.join(QStringLiteral("\n\n")), mtWarning, {mbOK}, 0);
     for (Recovery::TFoundCopy& offered : found.Offered) {
         const QString when = QDateTime::fromSecsSinceEpoch(offered.Copy.ChangedAt)

@@ -50,7 +50,7 @@ const std::set<int32_t>& ExpectedIds() {
     // Texts numbered apart from their group's run.
     static const int32_t kApart[] = {80090, 80091, 80092, 80093, 80094, 80095, 80100, 80101,
                                      80102, 80103, 80104, 80110, 80111, 80112, 80113, 80114,
-                                     80115, 80116, 80130, 80131, 80132, 80133};
+                                     80115, 80116, 80117, 80118, 80119, 80120, 80130, 80131, 80132, 80133};
     static const std::set<int32_t> ids = [] {
         std::set<int32_t> result;
         for (const Group& g : kGroups)
