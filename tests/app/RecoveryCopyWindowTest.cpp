@@ -70,6 +70,46 @@ void Leave(QWidget* control) {
     QApplication::sendEvent(control, &out);
 }
 
+// Set for a start of its own that a test runs and kills: the folder of the parent's installation.
+constexpr const char* kKilledStartVariable = "QUELVO_TEST_KILLED_START_FOLDER";
+
+// The installation in Folder is this process's (the locations a test installation sets).
+void UseInstallation(const fs::path& folder) {
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = folder / "bin" / "QuelvoHelmquad";
+    locations.UserConfigFolder = folder / "config";
+    locations.DocumentsFolder = folder;
+    Win::SetPlatformLocations(locations);
+}
+
+// The running test alone, in this test program started again with the installation in Folder
+// (kKilledStartVariable), on the same display; its status once it ended.
+int RunThisTestAlone(const fs::path& folder) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter =
+        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
+                               nullptr};
+    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" + folder.string()};
+    // (Not a shard of a run, and no report file of its own: it runs this test alone.)
+    for (char** v = environ; *v; ++v)
+        if (std::strncmp(*v, "GTEST_", 6) != 0) variables.emplace_back(*v);
+    std::vector<char*> environment;
+    for (std::string& v : variables) environment.push_back(v.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The child's report goes to the standard error: it says why the child did not reach its kill.
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (spawned == 0 && waitpid(child, &status, 0) != child) status = -1;
+    return status;
+}
+
 class RecoveryCopyWindow : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -77,13 +117,13 @@ protected:
         form.reset();
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
-    fs::path Config() const { return installation.Config() / ".quelvo" / "Helmquad"; }
+    fs::path Config() const { return Root() / "config" / ".quelvo" / "Helmquad"; }
     fs::path Folder() const { return Recovery::RecoveryFolder(Config()); }
     fs::path Starts() const { return Recovery::StartsFolder(Config()); }
     std::string OwnToken() const { return Proc::ThisStartToken(Starts()); }
     fs::path OwnCopy() const { return Recovery::CopyPath(Folder(), OwnToken()); }
     QString File(const std::string& name) const {
-        return QString::fromStdString((installation.Path() / name).string());
+        return QString::fromStdString((Root() / name).string());
     }
 
     // A start: the window made and shown, its offers answered (the answers are given before).
@@ -95,16 +135,37 @@ protected:
         }));
         form->FinishRecoveryWrites();
     }
-    // A start ended as a killed one does: the window goes without closing, and the copy it left
-    // is named after a start that has ended.
-    void Kill() {
-        form->FinishRecoveryWrites();
-        form.reset();
+    // The installation's folder: this test's own, or its parent's in a killed start.
+    fs::path Root() const {
+        const char* parents = std::getenv(kKilledStartVariable);
+        return parents ? fs::path(parents) : installation.Path();
+    }
+    static bool InKilledStart() { return std::getenv(kKilledStartVariable) != nullptr; }
+    void SetUp() override {
+        if (InKilledStart()) UseInstallation(Root());
+    }
+    // A start ended by a kill: the steps run in a start of its own (this test started again alone
+    // on this installation, a process of its own), which kills itself (SIGKILL: nothing of it runs
+    // on) once they are done; here that start is waited for. The test goes on here only.
+    void KilledStart(const std::function<void()>& steps) {
+        if (InKilledStart()) {
+            steps();
+            if (!HasFailure()) raise(SIGKILL);
+            return;
+        }
+        const int status = RunThisTestAlone(Root());
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the killed start did not reach its kill (its report above says why); status " << status;
+    }
+    // The one copy in the folder (a killed start's).
+    Recovery::TRecoveryCopy TheCopy() const {
         Recovery::TRecoveryCopy copy;
-        ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), copy), Recovery::TCopyState::Valid);
-        fs::remove(OwnCopy());
-        copy.Token = kEndedToken;
-        WriteTextFile(Recovery::CopyPath(Folder(), kEndedToken), Recovery::EncodeCopy(copy));
+        const std::vector<std::string> names = FilesIn(Folder());
+        EXPECT_EQ(names.size(), 1u);
+        if (names.size() == 1) {
+            EXPECT_EQ(Recovery::DecodeCopy(ReadBytes(Folder() / names[0]), copy), Recovery::TCopyState::Valid);
+        }
+        return copy;
     }
     // A start: a new project saved as plate.rzq (the project's file), ready for changes.
     void StartWithSavedProject() {
@@ -156,26 +217,27 @@ protected:
 // the project shown changed, its file byte for byte as saved until Save, the old copy replaced by
 // this start's own.
 TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
-    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
-    const std::string saved = ReadBytes(installation.Path() / "plate.rzq");
-    ASSERT_FALSE(saved.empty());
-
-    auto* designation = FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung");
-    designation->setText(QStringLiteral("Hall 7"));
-    Leave(designation);
-    ASSERT_NO_FATAL_FAILURE(ChangesPause());
-    ASSERT_TRUE(fs::exists(OwnCopy())) << "a typed project text is kept";
-    ChangePlateWidth(431);
-    ASSERT_NO_FATAL_FAILURE(ChangesPause());
     const int64_t before = int64_t(std::time(nullptr));
-    EXPECT_EQ(ReadBytes(installation.Path() / "plate.rzq"), saved) << "the file waits for Save";
-    Recovery::TRecoveryCopy kept;
-    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), kept), Recovery::TCopyState::Valid);
-    EXPECT_EQ(kept.ProjectPath, (installation.Path() / "plate.rzq").string());
-    EXPECT_EQ(kept.Installation, installation.Bin().string());
-    EXPECT_LE(kept.ChangedAt, before);
-    EXPECT_GE(kept.ChangedAt, before - 60);
-    ASSERT_NO_FATAL_FAILURE(Kill());
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        const std::string saved = ReadBytes(Root() / "plate.rzq");
+        ASSERT_FALSE(saved.empty());
+        auto* designation = FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung");
+        designation->setText(QStringLiteral("Hall 7"));
+        Leave(designation);
+        ASSERT_NO_FATAL_FAILURE(ChangesPause());
+        ASSERT_TRUE(fs::exists(OwnCopy())) << "a typed project text is kept";
+        ChangePlateWidth(431);
+        ASSERT_NO_FATAL_FAILURE(ChangesPause());
+        EXPECT_EQ(ReadBytes(Root() / "plate.rzq"), saved) << "the file waits for Save";
+    }));
+    if (InKilledStart()) return;
+    const std::string saved = ReadBytes(Root() / "plate.rzq");
+    const Recovery::TRecoveryCopy kept = TheCopy();
+    EXPECT_EQ(kept.ProjectPath, (Root() / "plate.rzq").string());
+    EXPECT_EQ(kept.Installation, (Root() / "bin").string());
+    EXPECT_GE(kept.ChangedAt, before);
+    EXPECT_LE(kept.ChangedAt, int64_t(std::time(nullptr)));
 
     answers.Press("Yes");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -190,11 +252,11 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_TRUE(form->Parameters()->Modified());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("*plate.rzq - Quelvo Helmquad"));
-    EXPECT_EQ(form->Parameters()->FileName, (installation.Path() / "plate.rzq").string());
+    EXPECT_EQ(form->Parameters()->FileName, (Root() / "plate.rzq").string());
     EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 431);
     EXPECT_EQ(form->Parameters()->ProjectData->GetProjectDesignation(), u"Hall 7");
     EXPECT_EQ(FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung")->text(), QStringLiteral("Hall 7"));
-    EXPECT_EQ(ReadBytes(installation.Path() / "plate.rzq"), saved);
+    EXPECT_EQ(ReadBytes(Root() / "plate.rzq"), saved);
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{OwnToken() + ".recovery"})
         << "this start's own copy replaced the old one";
     Recovery::TRecoveryCopy own;
@@ -207,16 +269,21 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     form->FinishRecoveryWrites();
     EXPECT_FALSE(form->Parameters()->Modified());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("plate.rzq - Quelvo Helmquad"));
-    EXPECT_NE(ReadBytes(installation.Path() / "plate.rzq"), saved);
+    EXPECT_NE(ReadBytes(Root() / "plate.rzq"), saved);
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
 }
 
 TEST_F(RecoveryCopyWindow, NoDropsTheCopy) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    ChangePlateWidth(455);
-    ASSERT_NO_FATAL_FAILURE(ChangesPause());
-    ASSERT_NO_FATAL_FAILURE(Kill());
+    // Killed by what the change runs after it is kept (as a driver that crashes in the redraw
+    // the change asks for).
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        form->Parameters()->OnChange = [](auto*) { raise(SIGKILL); };
+        ChangePlateWidth(455);
+        ADD_FAILURE() << "the change was not handled";
+    }));
+    if (InKilledStart()) return;
 
     answers.Press("No");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -278,7 +345,7 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
     ASSERT_NO_FATAL_FAILURE(WriteCopy(OwnToken(), "/home/e/own.rzq", 1700000100));
     // Another installation that is there (its own starts offer its copies).
     ASSERT_NO_FATAL_FAILURE(
-        WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, installation.Path().string()));
+        WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, Root().string()));
     const std::vector<std::string> all = FilesIn(Folder());
     ASSERT_EQ(all.size(), 3u);
 
@@ -334,7 +401,7 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
                   "Quelvo Helmquad recovery copy\nversion 2\ninstallation " + Win::ProgramFolder().string() +
                       "\nhost " + Proc::ThisMachine() + "\n");
     const std::string later = std::string(31, '0') + 'b';
-    Recovery::TRecoveryCopy copy{(installation.Path() / "updated-away").string(),
+    Recovery::TRecoveryCopy copy{(Root() / "updated-away").string(),
                                  later,
                                  "",
                                  1700000000,
@@ -486,10 +553,12 @@ TEST_F(RecoveryCopyWindow, OnlyNoDiscardsTheCopy) {
 // A file another program saved after the copy's changes began: the offer says so, and Save asks
 // before replacing it (No keeps it, and the copy). A Save that fails keeps the copy too.
 TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
-    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
-    ChangePlateWidth(433);
-    ASSERT_NO_FATAL_FAILURE(Kill());
-    const fs::path plate = installation.Path() / "plate.rzq";
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        ChangePlateWidth(433);
+    }));
+    if (InKilledStart()) return;
+    const fs::path plate = Root() / "plate.rzq";
     WriteTextFile(plate, "a colleague's newer file");
 
     answers.Press("Yes");
@@ -550,13 +619,14 @@ TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
 
 // A stale copy (its file already holds its bytes) is not offered; it goes.
 TEST_F(RecoveryCopyWindow, AStaleCopyIsNotOffered) {
-    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
-    ChangePlateWidth(435);
-    ASSERT_NO_FATAL_FAILURE(Kill());
-    Recovery::TRecoveryCopy copy;
-    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(Recovery::CopyPath(Folder(), kEndedToken)), copy),
-              Recovery::TCopyState::Valid);
-    WriteTextFile(installation.Path() / "plate.rzq", copy.ProjectBytes);
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        ChangePlateWidth(435);
+    }));
+    if (InKilledStart()) return;
+    const Recovery::TRecoveryCopy copy = TheCopy();
+    ASSERT_FALSE(copy.ProjectBytes.empty());
+    WriteTextFile(Root() / "plate.rzq", copy.ProjectBytes);
     const size_t asked = answers.Messages().size();
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(answers.Messages().size(), asked);
@@ -585,9 +655,6 @@ TEST_F(RecoveryCopyWindow, ASecondRestoreAsksBeforeReplacingTheFirst) {
 
 // ---- a start killed right after a typed value's Return ----------------------------------------
 
-// Set for the child process of the test below: the folder of the parent's installation.
-constexpr const char* kKilledStartVariable = "QUELVO_TEST_KILLED_START_FOLDER";
-constexpr const char* kKilledStartTest = "RecoveryCopyKilledStart.ATypedValueComesBackAfterAKillAtItsReturn";
 constexpr double kPlateWidth = 420, kTypedWidth = 431;
 
 fs::path KilledStartProject(const fs::path& folder) {
@@ -599,11 +666,7 @@ fs::path KilledStartProject(const fs::path& folder) {
 // anything of the event loop runs after the Return (the drawing's redraw for it included).
 void TypeAndDieAtReturn(const fs::path& folder) {
     TestApplication();
-    Win::TPlatformLocations locations;
-    locations.ProgramFile = folder / "bin" / "QuelvoHelmquad";
-    locations.UserConfigFolder = folder / "config";
-    locations.DocumentsFolder = folder;
-    Win::SetPlatformLocations(locations);
+    UseInstallation(folder);
     TDialogAnswers answers; // any message shown is rejected instead of waited on
     TMessageRecorder recorder;
     TMainFormServices services = recorder.Services();
@@ -656,28 +719,7 @@ TEST(RecoveryCopyKilledStart, ATypedValueComesBackAfterAKillAtItsReturn) {
     }
     const std::string saved = ReadBytes(project);
 
-    const std::string filter = std::string("--gtest_filter=") + kKilledStartTest;
-    char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
-                               nullptr};
-    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" +
-                                       installation.Path().string()};
-    // (Not a shard of a run, and no report file of its own: it runs this test alone.)
-    for (char** v = environ; *v; ++v)
-        if (std::strncmp(*v, "GTEST_", 6) != 0) variables.emplace_back(*v);
-    std::vector<char*> environment;
-    for (std::string& v : variables) environment.push_back(v.data());
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The child's report goes to the standard error: it says why the child did not reach its kill.
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    pid_t child = -1;
-    const int spawned =
-        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = RunThisTestAlone(installation.Path());
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child start did not reach its kill (its report above says why); status " << status;
     EXPECT_EQ(ReadBytes(project), saved) << "the file waits for Save";
