@@ -412,6 +412,11 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
     std::string bytes = Recovery::EncodeCopy(copy);
     bytes.replace(bytes.find("version 3"), 9, "version 4");
     WriteTextFile(Recovery::CopyPath(Folder(), later), bytes);
+    // Another machine's start's copy (a home shared by two machines).
+    const std::string far = std::string(31, '0') + 'c';
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(far, "/home/e/far.rzq", 1700000000));
+    const std::string farBytes = ReadBytes(Recovery::CopyPath(Folder(), far));
+    WriteTextFile(Starts() / (far + ".far-host.live"), "");
 
     answers.Press("OK");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -426,16 +431,56 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
                        "%2.recovery. Recovery copies left by an installation of the program that is "
                        "no longer there cannot be opened by this version (they were made by a later "
                        "version, or they are damaged). They are left as they are in %1 and will not be "
-                       "mentioned again: %3.recovery.")
-            .arg(folder, QString::fromStdString(damaged), QString::fromStdString(later)));
+                       "mentioned again: %3.recovery. Recovery copies written by the program on another "
+                       "computer are in %1. They are not offered on this computer and are left as they are "
+                       "(that computer's next start offers them); they will not be mentioned again: "
+                       "%4.recovery.")
+            .arg(folder, QString::fromStdString(damaged), QString::fromStdString(later),
+                 QString::fromStdString(far)));
     EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
     form.reset();
 
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(answers.Messages().size(), 1u) << "named once";
     EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), later)), bytes);
-    EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery",
-                                                           later + ".recovery.named"}));
+    EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), far)), farBytes);
+    EXPECT_EQ(FilesIn(Folder()),
+              (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery", later + ".recovery.named",
+                                        far + ".recovery", far + ".recovery.named"}));
+}
+
+// While no copy can be written (the recovery folder a link), the status bar says so in a field
+// of its own, whatever the status line says next and in the program's language, until a copy is
+// written again.
+TEST_F(RecoveryCopyWindow, WhileNoCopyCanBeWrittenTheStatusBarSaysSo) {
+    fs::create_directories(Root() / "elsewhere");
+    fs::create_directories(Config());
+    fs::create_directory_symlink(Root() / "elsewhere", Folder());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    auto* notKept = FindChild<QLabel>(form, "lblRecoveryNotKept");
+    EXPECT_FALSE(notKept->isVisible()) << "no changes, nothing to keep";
+    ChangePlateWidth(490);
+    EXPECT_TRUE(notKept->isVisible());
+    EXPECT_EQ(notKept->text(), QStringLiteral("No recovery copy: save to keep your changes"));
+    EXPECT_EQ(notKept->toolTip(), QStringLiteral("No recovery copy of the changes can be written now. Until one "
+                                                 "can, the changes are kept only by saving the project."));
+    // The status line's next notes take its own field.
+    FindChild<QLabel>(form, "lblStatusbarHint")->clear();
+    ChangePlateWidth(500);
+    EXPECT_EQ(StatusHint(), QString()) << "said once a start";
+    EXPECT_TRUE(notKept->isVisible());
+    FindChild<QAction>(form, "actSpracheDeutsch")->trigger();
+    EXPECT_EQ(notKept->text(),
+              QStringLiteral("Keine Wiederherstellungskopie: Änderungen nur durch Speichern erhalten"));
+    EXPECT_TRUE(notKept->isVisible());
+    FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
+
+    fs::remove(Folder());
+    ChangePlateWidth(510);
+    EXPECT_TRUE(fs::exists(OwnCopy()));
+    EXPECT_FALSE(notKept->isVisible()) << "a copy is written again";
+    EXPECT_TRUE(FilesIn(Root() / "elsewhere").empty());
 }
 
 // A copy that cannot be written (a file where its folder goes) is said once in the status line;
