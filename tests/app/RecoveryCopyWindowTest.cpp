@@ -86,8 +86,7 @@ void UseInstallation(const fs::path& folder) {
 // (kKilledStartVariable), on the same display; its status once it ended.
 int RunThisTestAlone(const fs::path& folder) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter =
-        std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
                                nullptr};
     std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" + folder.string()};
@@ -122,9 +121,7 @@ protected:
     fs::path Starts() const { return Recovery::StartsFolder(Config()); }
     std::string OwnToken() const { return Proc::ThisStartToken(Starts()); }
     fs::path OwnCopy() const { return Recovery::CopyPath(Folder(), OwnToken()); }
-    QString File(const std::string& name) const {
-        return QString::fromStdString((Root() / name).string());
-    }
+    QString File(const std::string& name) const { return QString::fromStdString((Root() / name).string()); }
 
     // A start: the window made and shown, its offers answered (the answers are given before).
     void Start() {
@@ -163,7 +160,8 @@ protected:
         const std::vector<std::string> names = FilesIn(Folder());
         EXPECT_EQ(names.size(), 1u);
         if (names.size() == 1) {
-            EXPECT_EQ(Recovery::DecodeCopy(ReadBytes(Folder() / names[0]), copy), Recovery::TCopyState::Valid);
+            EXPECT_EQ(Recovery::DecodeCopy(ReadBytes(Folder() / names[0]), copy),
+                      Recovery::TCopyState::Valid);
         }
         return copy;
     }
@@ -344,8 +342,7 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
     ASSERT_NO_FATAL_FAILURE(WriteCopy(child.Token, "/home/e/child.rzq", 1700000000));
     ASSERT_NO_FATAL_FAILURE(WriteCopy(OwnToken(), "/home/e/own.rzq", 1700000100));
     // Another installation that is there (its own starts offer its copies).
-    ASSERT_NO_FATAL_FAILURE(
-        WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, Root().string()));
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, Root().string()));
     const std::vector<std::string> all = FilesIn(Folder());
     ASSERT_EQ(all.size(), 3u);
 
@@ -444,9 +441,9 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
     EXPECT_EQ(answers.Messages().size(), 1u) << "named once";
     EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), later)), bytes);
     EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), far)), farBytes);
-    EXPECT_EQ(FilesIn(Folder()),
-              (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery", later + ".recovery.named",
-                                        far + ".recovery", far + ".recovery.named"}));
+    EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery",
+                                                           later + ".recovery.named", far + ".recovery",
+                                                           far + ".recovery.named"}));
 }
 
 // While no copy can be written (the recovery folder a link), the status bar says so in a field
@@ -463,8 +460,9 @@ TEST_F(RecoveryCopyWindow, WhileNoCopyCanBeWrittenTheStatusBarSaysSo) {
     ChangePlateWidth(490);
     EXPECT_TRUE(notKept->isVisible());
     EXPECT_EQ(notKept->text(), QStringLiteral("No recovery copy: save to keep your changes"));
-    EXPECT_EQ(notKept->toolTip(), QStringLiteral("No recovery copy of the changes can be written now. Until one "
-                                                 "can, the changes are kept only by saving the project."));
+    EXPECT_EQ(notKept->toolTip(),
+              QStringLiteral("No recovery copy of the changes can be written now. Until one "
+                             "can, the changes are kept only by saving the project."));
     // The status line's next notes take its own field.
     FindChild<QLabel>(form, "lblStatusbarHint")->clear();
     ChangePlateWidth(500);

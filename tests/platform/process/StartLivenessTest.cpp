@@ -371,13 +371,19 @@ TEST(StartLiveness, AMachineIsKnownByItsIdElseByItsHostName) {
         std::string Identity;
     } rows[] = {
         {"the id", {folder.Path / "id", folder.Path / "other"}, "vm", id},
-        {"the second file's id where the first has none", {folder.Path / "missing", folder.Path / "other"}, "vm",
+        {"the second file's id where the first has none",
+         {folder.Path / "missing", folder.Path / "other"},
+         "vm",
          other},
-        {"no id: the host name", {folder.Path / "empty", folder.Path / "garbage"}, "build-7.lab", "build-7.lab"},
+        {"no id: the host name",
+         {folder.Path / "empty", folder.Path / "garbage"},
+         "build-7.lab",
+         "build-7.lab"},
         {"no id: the host name as a file's name holds it", {}, "my host/1", "my_host_1"},
         {"no id, no host name", {}, "", "unknown"},
     };
-    for (const auto& row : rows) EXPECT_EQ(Proc::MachineIdentity(row.Files, row.Host), row.Identity) << row.What;
+    for (const auto& row : rows)
+        EXPECT_EQ(Proc::MachineIdentity(row.Files, row.Host), row.Identity) << row.What;
     EXPECT_TRUE(Proc::IsThisMachine(Proc::ThisMachine()));
     EXPECT_TRUE(Proc::IsThisMachine(HostName())) << "as earlier releases named it";
     EXPECT_FALSE(Proc::IsThisMachine("far-host.example.org"));
