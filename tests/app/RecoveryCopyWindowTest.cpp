@@ -6,6 +6,7 @@
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/InterposedFileCalls.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "platform/widgets/ValidateEdit.h"
@@ -72,6 +73,8 @@ void Leave(QWidget* control) {
 
 // Set for a start of its own that a test runs and kills: the folder of the parent's installation.
 constexpr const char* kKilledStartVariable = "QUELVO_TEST_KILLED_START_FOLDER";
+// And the row of the test's table it runs.
+constexpr const char* kKilledStartRow = "QUELVO_TEST_KILLED_START_ROW";
 
 // The installation in Folder is this process's (the locations a test installation sets).
 void UseInstallation(const fs::path& folder) {
@@ -84,12 +87,13 @@ void UseInstallation(const fs::path& folder) {
 
 // The running test alone, in this test program started again with the installation in Folder
 // (kKilledStartVariable), on the same display; its status once it ended.
-int RunThisTestAlone(const fs::path& folder) {
+int RunThisTestAlone(const fs::path& folder, int row = 0) {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
     char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
                                nullptr};
-    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" + folder.string()};
+    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" + folder.string(),
+                                       std::string(kKilledStartRow) + "=" + std::to_string(row)};
     // (Not a shard of a run, and no report file of its own: it runs this test alone.)
     for (char** v = environ; *v; ++v)
         if (std::strncmp(*v, "GTEST_", 6) != 0) variables.emplace_back(*v);
@@ -138,19 +142,25 @@ protected:
         return parents ? fs::path(parents) : installation.Path();
     }
     static bool InKilledStart() { return std::getenv(kKilledStartVariable) != nullptr; }
+    // Whether the row of a table is to run here: every row, but in a killed start its own only.
+    static bool RunsRow(int row) {
+        const char* killed = std::getenv(kKilledStartRow);
+        return !InKilledStart() || (killed && std::atoi(killed) == row);
+    }
     void SetUp() override {
         if (InKilledStart()) UseInstallation(Root());
     }
     // A start ended by a kill: the steps run in a start of its own (this test started again alone
     // on this installation, a process of its own), which kills itself (SIGKILL: nothing of it runs
     // on) once they are done; here that start is waited for. The test goes on here only.
-    void KilledStart(const std::function<void()>& steps) {
+    // (In a table, Row names the row; the killed start runs that row alone: KilledRow.)
+    void KilledStart(const std::function<void()>& steps, int row = 0) {
         if (InKilledStart()) {
             steps();
             if (!HasFailure()) raise(SIGKILL);
             return;
         }
-        const int status = RunThisTestAlone(Root());
+        const int status = RunThisTestAlone(Root(), row);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the killed start did not reach its kill (its report above says why); status " << status;
     }
@@ -694,6 +704,55 @@ TEST_F(RecoveryCopyWindow, ASecondRestoreAsksBeforeReplacingTheFirst) {
     std::vector<std::string> left{OwnToken() + ".recovery", second + ".recovery"};
     std::sort(left.begin(), left.end());
     EXPECT_EQ(FilesIn(Folder()), left);
+}
+
+// A restore ended by a kill at each of its steps (a start of its own, killed with SIGKILL): with
+// the question open, before its own copy is named, before the copy it took over is removed, and
+// after. The next start asks once for the changes, and with Yes the folder holds its copy alone.
+TEST_F(RecoveryCopyWindow, ARestoreKilledAtAnyStepIsAskedForOnce) {
+    const struct {
+        const char* what;
+        int callsBeforeKill; // renameat and unlinkat calls of the restore let through; -1: none
+        bool yes;            // the question answered; else killed with it open
+    } rows[] = {
+        {"the question open", -1, false},
+        {"its own copy written, not named", 0, true},
+        {"its own copy named, the old one not removed", 1, true},
+        {"the old one removed", -1, true},
+    };
+    for (int row = 0; row < int(std::size(rows)); ++row) {
+        if (!RunsRow(row)) continue;
+        const auto& r = rows[row];
+        SCOPED_TRACE(r.what);
+        fs::remove_all(Folder());
+        ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "", 1700000000));
+        ASSERT_NO_FATAL_FAILURE(KilledStart(
+            [&] {
+                if (r.yes) {
+                    answers.Add([&r](QWidget* modal) {
+                        auto* yes = modal->findChild<QAbstractButton*>(QStringLiteral("Yes"));
+                        if (yes == nullptr) return false;
+                        Interposed::KillBeforeCall = r.callsBeforeKill;
+                        yes->click();
+                        return true;
+                    });
+                } else {
+                    answers.Add([](QWidget*) { return raise(SIGKILL) == 0; });
+                }
+                ASSERT_NO_FATAL_FAILURE(Start());
+                EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 377) << "restored";
+            },
+            row));
+        if (InKilledStart()) return;
+        const size_t asked = answers.Messages().size();
+        answers.Press("Yes");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(answers.Messages().size(), asked + 1) << "asked once";
+        EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 377);
+        EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{OwnToken() + ".recovery"});
+        form->FinishRecoveryWrites();
+        form.reset();
+    }
 }
 
 // ---- a start killed right after a typed value's Return ----------------------------------------
