@@ -48,7 +48,7 @@ std::filesystem::path LiveFile(const std::filesystem::path& Folder, std::string_
 // it by (this host's name, no name).
 std::vector<std::filesystem::path> ThisMachinesFiles(const std::filesystem::path& Folder,
                                                      std::string_view Token);
-// The name this host's file of a token is made under before it is given its own.
+// The name this machine's file of a token is made under before it is given its own.
 std::filesystem::path MakingFile(const std::filesystem::path& Folder, std::string_view Token) {
     return Folder / ("." + std::string(Token) + "." + ThisMachine() + std::string(kMaking));
 }

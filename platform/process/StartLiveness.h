@@ -32,7 +32,7 @@ namespace Proc {
 enum class TStartLiveness {
     Running,   // its lock is held: the start runs (this process's own token included)
     Ended,     // its lock is free, or no file names it: the start has ended
-    Elsewhere, // another host's start: not this host's to judge (neither running nor ended here)
+    Elsewhere, // another machine's start: not this machine's to judge (neither running nor ended here)
 };
 
 // Whether a token can name a start: 32 lowercase hex digits.
@@ -75,15 +75,15 @@ int KeepThisStartFiles();
 std::string WhyNoStartToken(const std::filesystem::path& Folder);
 
 // Whether the start of that token in Folder is running. A token that names no file, or a file of
-// this host's that cannot be opened, is Ended; a token only another host's file names, Elsewhere.
+// this machine's that cannot be opened, is Ended; a token only another machine's file names, Elsewhere.
 TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view Token);
 
-// Removes this host's files of ended starts in Folder (each only once its lock was had), and the
+// Removes this machine's files of ended starts in Folder (each only once its lock was had), and the
 // files a start that died while it made its own left under their first name, but for those that
 // hold a note (for whoever reads it to remove, by its token) and those whose tokens StillNamed returns
-// true for (a record still naming them). Another host's files stay. Returns how many went.
+// true for (a record still naming them). Another machine's files stay. Returns how many went.
 template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& StillNamed);
-// Removes this host's file of the start of that token once it has ended, its note too.
+// Removes this machine's file of the start of that token once it has ended, its note too.
 int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token);
 
 // The note's place at the start of a start's file: the file is made at least this long.
@@ -122,7 +122,7 @@ private:
 // follows its file where it is made again (KeepThisStartFiles); where the new file cannot take the
 // note's bytes, stores go nowhere from then on.
 TStartNote ThisStartNote(const std::filesystem::path& Folder);
-// The note this host's start of that token left in Folder, running or ended: empty when there is
+// The note this machine's start of that token left in Folder, running or ended: empty when there is
 // none, when the file holds no note (another content, too short) or when the start was storing
 // one as it ended.
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token);
@@ -139,7 +139,7 @@ struct TFreeFile {
 };
 TFreeFile LockIfFree(int FolderFd, const char* Name);
 
-// What a name in a starts folder is: a start's file (of this host, of another, of an earlier
+// What a name in a starts folder is: a start's file (of this machine, of another, of an earlier
 // release), the first name of one being made, or nothing of a start's.
 struct TStartFileName {
     enum TKind { None, Live, Making } Kind = None;
