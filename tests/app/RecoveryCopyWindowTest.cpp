@@ -1,8 +1,9 @@
 // The recovery copy on the real main window: a change is kept in a copy, a start that ended
 // without saving has its changes offered at the next start (Yes restores them, No drops them),
 // a running start's copy is never offered, a damaged copy is set aside and named, a copy that
-// cannot be written is said once; a start killed in a process of its own right after a typed
-// value's Return has that value offered and restored.
+// cannot be written is said once and shown in the status bar until one is. The starts killed are
+// processes of their own killed with SIGKILL: at a change's redraw, at each step of a restore,
+// right after a typed value's Return.
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ChildStart.h"
@@ -153,7 +154,7 @@ protected:
     // A start ended by a kill: the steps run in a start of its own (this test started again alone
     // on this installation, a process of its own), which kills itself (SIGKILL: nothing of it runs
     // on) once they are done; here that start is waited for. The test goes on here only.
-    // (In a table, Row names the row; the killed start runs that row alone: KilledRow.)
+    // (In a table, Row names the row; the killed start runs that row alone: RunsRow.)
     void KilledStart(const std::function<void()>& steps, int row = 0) {
         if (InKilledStart()) {
             steps();
