@@ -240,6 +240,10 @@
     X(RecoveryFileChanged, 80114)                            /* The file was changed after thes... */        \
     X(SaveOverChangedFile, 80115)                            /* The file %s was changed by anot... */        \
     X(RecoveryCopiesNotOffered, 80116)                       /* Recovery copies left by an inst... */        \
+    X(RecoveryNotKept, 80117)                                /* No recovery copy: save to keep... */         \
+    X(RecoveryNotKeptHint, 80118)                            /* No recovery copy of the change... */         \
+    X(RecoveryCopiesOtherMachine, 80119)                     /* Recovery copies written by the ... */        \
+    X(RecoveryCopiesNotRead, 80120)                          /* Recovery copies in %s could not... */        \
     X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
     X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \

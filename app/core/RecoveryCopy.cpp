@@ -119,16 +119,50 @@ bool StillNamed(int folder, const std::string& name, int fd) {
 
 // Opens a copy of the folder by name and locks it, when no other start holds it and it is a
 // regular file of this user still under that name.
-THandle LockedCopy(int folder, const std::string& name) {
-    THandle fd(openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (!fd) return {};
+// The copy of that name in the folder, locked as a copy no start holds (Proc::LockIfFree: through a
+// descriptor open for writing, so that a network file system grants it too). Empty where it was
+// not had: error says why (EWOULDBLOCK: a start holds it).
+THandle LockedCopy(int folder, const std::string& name, int& error) {
+    const Proc::TFreeFile file = Proc::LockIfFree(folder, name.c_str());
+    THandle fd(file.Fd);
+    error = file.Error;
     struct stat info {};
-    if (fstat(fd.Fd(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid()) return {};
-    int locked;
-    do locked = flock(fd.Fd(), LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0 || !StillNamed(folder, name, fd.Fd())) return {};
-    return fd;
+    if (fd && (fstat(fd.Fd(), &info) != 0 || info.st_uid != getuid())) error = EPERM;
+    // Renamed or removed meanwhile (a start took it over and wrote its own): no longer this copy.
+    else if (fd && !StillNamed(folder, name, fd.Fd()))
+        error = EWOULDBLOCK;
+    else
+        return fd;
+    return {};
+}
+
+// The token of a file a write of a copy leaves under its first name (".<token>.writing"); empty
+// when the name is none of them.
+std::string WritingToken(std::string_view name) {
+    constexpr std::string_view ext = ".writing";
+    if (name.size() != 1 + 32 + ext.size() || name.front() != '.' || name.substr(33) != ext) return {};
+    const std::string_view token = name.substr(1, 32);
+    return Proc::IsStartToken(token) ? std::string(token) : std::string();
+}
+
+// "took <token> <token> …", or "took -" for none.
+std::string TookLine(const std::vector<std::string>& took) {
+    std::string line = "took";
+    for (const std::string& token : took) line += ' ' + token;
+    return took.empty() ? line + " -" : line;
+}
+
+std::optional<std::vector<std::string>> ReadTookLine(std::string_view text) {
+    std::vector<std::string> took;
+    if (text == "-") return took;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t space = std::min(text.find(' ', at), text.size());
+        const std::string_view token = text.substr(at, space - at);
+        if (!Proc::IsStartToken(token)) return std::nullopt;
+        took.emplace_back(token);
+        at = space + 1;
+    }
+    return took;
 }
 
 } // namespace
@@ -161,12 +195,6 @@ bool SameFile(const TFileState& noted, const TFileState& now) {
     return noted.Exists == now.Exists && noted.Digest == now.Digest;
 }
 
-std::string ThisHost() {
-    char name[256] = {};
-    if (gethostname(name, sizeof(name) - 1) != 0) return {};
-    return name;
-}
-
 std::filesystem::path RecoveryFolder(const std::filesystem::path& programConfigFolder) {
     return programConfigFolder / "recovery";
 }
@@ -188,6 +216,7 @@ std::string EncodeCopy(const TRecoveryCopy& copy) {
     out += "installation " + Win::EscapedLine(copy.Installation) + '\n';
     out += "host " + Win::EscapedLine(copy.Host) + '\n';
     out += "token " + copy.Token + '\n';
+    out += TookLine(copy.Took) + '\n';
     out += "project " + Win::EscapedLine(copy.ProjectPath) + '\n';
     out += "changed " + std::to_string(copy.ChangedAt) + '\n';
     out += "file " + FileLine(copy.Base) + '\n';
@@ -222,6 +251,11 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     }
     if (later) return TCopyState::Foreign;
     const auto token = Field(NextLine(bytes, at), "token");
+    std::optional<std::vector<std::string>> took = std::vector<std::string>();
+    if (*version >= 3) {
+        const auto line = Field(NextLine(bytes, at), "took");
+        took = line ? ReadTookLine(*line) : std::nullopt;
+    }
     const auto project = Field(NextLine(bytes, at), "project");
     const auto changed = Field(NextLine(bytes, at), "changed");
     std::optional<TFileState> base = TFileState();
@@ -232,7 +266,7 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     const auto size = Field(NextLine(bytes, at), "size");
     const auto digest = Field(NextLine(bytes, at), "digest");
     const auto blank = NextLine(bytes, at);
-    if (!token || !project || !changed || !base || !size || !digest || !blank || !blank->empty())
+    if (!token || !took || !project || !changed || !base || !size || !digest || !blank || !blank->empty())
         return TCopyState::Damaged;
     const auto projectText = Win::UnescapedLine(*project);
     const auto changedAt = Number<int64_t>(*changed);
@@ -245,6 +279,7 @@ TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
     if (projectBytes.size() != *byteCount || Win::Sha256Hex(projectBytes) != *digest)
         return TCopyState::Damaged;
     copy.Token = std::string(*token);
+    copy.Took = std::move(*took);
     copy.ProjectPath = *projectText;
     copy.ChangedAt = *changedAt;
     copy.Base = *base;
@@ -334,15 +369,15 @@ bool RemoveCopy(const std::filesystem::path& recoveryFolder, std::string_view to
 }
 
 TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::string& installation,
-                        const std::function<bool(std::string_view token)>& ended,
-                        const std::function<bool(std::string_view)>& projectLoads, const std::string& host) {
+                        const std::function<Proc::TStartLiveness(std::string_view token)>& liveness,
+                        const std::function<bool(std::string_view)>& projectLoads) {
     TCopiesFound found;
     std::string reason;
     const THandle folder = OpenFolder(recoveryFolder, false, reason);
     if (!folder) return found;
-    std::vector<std::string> names, marks;
+    std::vector<std::string> names, marks, writing;
     {
-        const int listed = dup(folder.Fd());
+        const int listed = fcntl(folder.Fd(), F_DUPFD_CLOEXEC, 0);
         DIR* dir = listed >= 0 ? fdopendir(listed) : nullptr;
         if (dir == nullptr) {
             if (listed >= 0) close(listed);
@@ -353,6 +388,8 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
                 names.emplace_back(entry->d_name);
             else if (!MarkedCopy(entry->d_name).empty())
                 marks.emplace_back(entry->d_name);
+            else if (!WritingToken(entry->d_name).empty())
+                writing.emplace_back(entry->d_name);
         }
         closedir(dir);
     }
@@ -361,25 +398,63 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
     for (const std::string& mark : marks)
         if (!std::binary_search(names.begin(), names.end(), MarkedCopy(mark)))
             unlinkat(folder.Fd(), mark.c_str(), 0);
+    // What a write of an ended start left under its first name (killed while it wrote): never a copy.
+    for (const std::string& name : writing) {
+        if (liveness(WritingToken(name)) != Proc::TStartLiveness::Ended) continue;
+        int error = 0;
+        if (const THandle held = LockedCopy(folder.Fd(), name, error);
+            held && unlinkat(folder.Fd(), name.c_str(), 0) == 0)
+            ++found.WritingRemoved;
+    }
+    // Named once: the mark made beside it says it was (where no mark can be made, it is named at
+    // each start rather than never).
+    const auto nameOnce = [&](const std::string& name, std::vector<std::filesystem::path>& list) {
+        const std::string mark = name + NamedExtension;
+        const int marked =
+            openat(folder.Fd(), mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (marked >= 0) close(marked);
+        if (marked >= 0 || errno != EEXIST) list.push_back(recoveryFolder / name);
+    };
+    // The tokens of copies whose changes a copy found here took over: the start that took them
+    // ended before it removed them.
+    std::vector<std::string> superseded;
     for (const std::string& name : names) {
         const std::string token = name.substr(0, 32);
+        const Proc::TStartLiveness live = liveness(token);
         // A running start's copy is that start's: not read, whatever it holds.
-        if (!ended(token)) continue;
-        // Held by another start (its own, or one it offers): not read either.
-        THandle lock = LockedCopy(folder.Fd(), name);
-        if (!lock) continue;
+        if (live == Proc::TStartLiveness::Running) continue;
+        // Another machine's start: not this start's to judge.
+        if (live == Proc::TStartLiveness::Elsewhere) {
+            nameOnce(name, found.OtherMachine);
+            continue;
+        }
+        int lockError = 0;
+        THandle lock = LockedCopy(folder.Fd(), name, lockError);
+        if (!lock) {
+            // Held by another start (its own, or one it offers): not read either.
+            if (lockError != EWOULDBLOCK && lockError != ENOENT)
+                found.NotRead.push_back({recoveryFolder / name, ErrnoText(lockError)});
+            continue;
+        }
         std::string bytes;
+        if (!Win::ReadWholeFile(lock.Fd(), bytes)) {
+            found.NotRead.push_back({recoveryFolder / name, ErrnoText(errno ? errno : EIO)});
+            continue;
+        }
         TRecoveryCopy copy;
-        const TCopyState state = Win::ReadWholeFile(lock.Fd(), bytes) ? DecodeCopy(bytes, copy, projectLoads)
-                                                                      : TCopyState::Damaged;
-        const bool otherHost = !copy.Host.empty() && copy.Host != host;
+        const TCopyState state = DecodeCopy(bytes, copy, projectLoads);
+        if (!copy.Host.empty() && !Proc::IsThisMachine(copy.Host)) {
+            nameOnce(name, found.OtherMachine);
+            continue;
+        }
         const bool ours = copy.Installation == installation;
         std::error_code error;
         const bool gone = !ours && !copy.Installation.empty() &&
                           std::filesystem::path(copy.Installation).is_absolute() &&
                           !std::filesystem::exists(copy.Installation, error) && !error;
-        if (otherHost || (!ours && !gone)) continue; // another's: not this start's to judge
+        if (!ours && !gone) continue; // another installation's, which offers it itself
         if (state == TCopyState::Valid && copy.Token == token) {
+            superseded.insert(superseded.end(), copy.Took.begin(), copy.Took.end());
             TFoundCopy offered;
             offered.File = recoveryFolder / name;
             if (!copy.ProjectPath.empty()) offered.FileNow = StateOfFile(copy.ProjectPath);
@@ -396,14 +471,9 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
             continue;
         }
         // An installation that is no longer there left a copy this build cannot open: it stays as
-        // it is (a later version may read it), named once; the mark made here says it was.
+        // it is (a later version may read it), named once.
         if (!ours) {
-            const std::string mark = name + NamedExtension;
-            const int marked =
-                openat(folder.Fd(), mark.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            // (Where no mark can be made, the copy is named at each start rather than never.)
-            if (marked >= 0) close(marked);
-            if (marked >= 0 || errno != EEXIST) found.NotOffered.push_back(recoveryFolder / name);
+            nameOnce(name, found.NotOffered);
             continue;
         }
         // Only this installation's own copies that do not read are set aside; a copy whose
@@ -415,6 +485,14 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
             aside.NewName = recoveryFolder / target;
         found.SetAside.push_back(std::move(aside));
     }
+    // A copy another one took over holds changes its successor holds: the two are one, offered once
+    // (the successor); the one taken over goes.
+    std::erase_if(found.Offered, [&](TFoundCopy& offered) {
+        if (std::find(superseded.begin(), superseded.end(), offered.Copy.Token) == superseded.end())
+            return false;
+        if (RemoveFound(recoveryFolder, offered)) ++found.TakenOverRemoved;
+        return true;
+    });
     std::stable_sort(
         found.Offered.begin(), found.Offered.end(),
         [](const TFoundCopy& a, const TFoundCopy& b) { return a.Copy.ChangedAt > b.Copy.ChangedAt; });
@@ -437,6 +515,9 @@ TOwnCopy::TOwnCopy(std::filesystem::path folder, std::string token)
 
 bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason, THandle* replaced) {
     copy.Token = FToken;
+    // The copies taken over go only once this one is written; a start ended in between leaves
+    // both, and the next start knows them for one by these tokens.
+    for (const TFoundCopy& taken : FTaken) copy.Took.push_back(taken.Copy.Token);
     THandle written;
     if (!WriteCopy(FFolder, copy, reason, &written)) return false;
     // The copy before was replaced by the rename; its descriptor is let go only now (closing the
@@ -446,6 +527,10 @@ bool TOwnCopy::Write(TRecoveryCopy copy, std::string& reason, THandle* replaced)
     for (TFoundCopy& taken : FTaken) RemoveFound(FFolder, taken);
     FTaken.clear();
     return true;
+}
+
+THandle TOwnCopy::Written() const {
+    return FOwn ? THandle(fcntl(FOwn.Fd(), F_DUPFD_CLOEXEC, 0)) : THandle();
 }
 
 void TOwnCopy::Remove() {

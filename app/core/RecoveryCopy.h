@@ -5,17 +5,19 @@
 //
 // One copy per start, "<config>/recovery/<token>.recovery", named after the start's token
 // (platform/process/StartLiveness.h, in "<config>/starts"): never beside or over the engineer's
-// file. The copy is a short text header (its format version, the installation and the host that
-// wrote it, the start's token, the project's absolute path or none for a project never saved,
-// the time of the last change, the state of the project's file the changes were made from, the
-// size and digest of the project's bytes) and then the project's bytes as the store writes a
-// project file. It obeys the store's size limit.
+// file. The copy is a short text header (its format version, the installation and the machine
+// that wrote it, the start's token, the tokens of the copies it took over, the project's absolute path or
+// none for a project never saved, the time of the last change, the state of the project's file the changes
+// were made from, the size and digest of the project's bytes) and then the project's bytes as the store
+// writes a project file. It obeys the store's size limit.
 //
 // The folder is a real folder of the user (no link followed), 0700; a copy is 0600. A start
 // holds a lock on its own copy as long as it runs, and another start holds one on a copy while
 // it offers it: a locked copy is never offered, so one start at a time offers a copy, and a start
 // whose start file was removed still keeps its copy for itself. Copies are written whole under
 // another name and then renamed over the one before. Qt-free.
+
+#include "platform/process/StartLiveness.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -29,7 +31,7 @@ namespace Recovery {
 
 // The format version this build writes; it reads this one and the ones before. A copy of a
 // later version is another installation's: never opened, renamed or removed.
-inline constexpr int32_t CopyFormatVersion = 2;
+inline constexpr int32_t CopyFormatVersion = 3;
 // The copy's file name: the token and this extension.
 inline constexpr const char* CopyExtension = ".recovery";
 // The name a damaged copy of this installation is set aside under: its name and this extension.
@@ -60,14 +62,15 @@ struct TRecoveryCopy {
     std::string ProjectPath;  // the project's file (UTF-8, absolute); empty for a project never saved
     int64_t ChangedAt = 0;    // the last change, seconds since 1970 (UTC)
     std::string ProjectBytes; // the project as the store writes it
-    std::string Host;         // the host the start ran on (empty in copies of version 1)
+    std::string Host;         // the machine the start ran on (Proc::ThisMachine; a host name in
+                              // earlier copies, none in copies of version 1)
     // The project's file as the changes found it (opened or last saved); not noted (Exists false,
     // no digest) for a project never saved and in copies of version 1.
     TFileState Base;
+    // The copies whose changes this one took over (a restore), by token: they go once it is
+    // written, and a start that finds one of them beside it removes it (none before version 3).
+    std::vector<std::string> Took;
 };
-
-// This machine's host name.
-std::string ThisHost();
 
 // The folders in the program's configuration folder ("<user config>/.quelvo/Helmquad").
 std::filesystem::path RecoveryFolder(const std::filesystem::path& programConfigFolder);
@@ -86,7 +89,7 @@ enum class TCopyState {
 };
 // Reads a copy's bytes. ProjectLoads, when given, tells whether the project's bytes read as a
 // project; a whole copy whose bytes do not is Unreadable. Whatever the state, the installation
-// and the host are filled in when their lines read (in a copy of a later version too, where they
+// and the machine are filled in when their lines read (in a copy of a later version too, where they
 // stand as this version writes them); the project's bytes only for a valid copy.
 // A project path that is not absolute makes the copy Damaged.
 TCopyState DecodeCopy(std::string_view bytes, TRecoveryCopy& copy,
@@ -148,22 +151,34 @@ struct TCopiesFound {
     // Copies of installations that are no longer there which this build cannot open (of a later
     // format, a project it cannot read, damaged), left as they are; each is found here once.
     std::vector<std::filesystem::path> NotOffered;
-    int StaleRemoved = 0; // copies whose file holds their bytes already: removed
+    // Copies of another machine's starts (written there, or named by another machine's start
+    // file): never read as offerable, renamed or removed here; each is found here once.
+    std::vector<std::filesystem::path> OtherMachine;
+    // Copies of ended starts this start cannot lock (but for a start holding it) or read, and why.
+    struct TNotRead {
+        std::filesystem::path File;
+        std::string Reason;
+    };
+    std::vector<TNotRead> NotRead;
+    int StaleRemoved = 0;     // copies whose file holds their bytes already: removed
+    int TakenOverRemoved = 0; // copies another copy found took over: removed, the other offered
+    int WritingRemoved = 0;   // what writes of ended starts left under a copy's first name: removed
 };
 
-// The copies to offer: those in the recovery folder that no start holds (Ended tells it from the
-// token; a copy another start has locked, running or offering it, is not read), written on this
-// host, by this installation or by one that is no longer there. A damaged copy of this
-// installation is set aside; a stale one (its project's file holds its bytes) is removed. Left as
-// they are: another host's copies, another installation's, copies of a later format, copies whose
-// project this build cannot read, and whatever does not read as a copy. Of these, the copies of
-// an installation that is no longer there are found in NotOffered the first time (their mark
-// made beside them); a mark whose copy is gone goes. Nothing is followed or touched outside the
-// folder; the folder itself must be a real one of the user.
+// The copies to offer: those in the recovery folder that no start holds (Liveness tells it from
+// the token; a copy another start has locked, running or offering it, is not read), written on
+// this machine, by this installation or by one that is no longer there; a copy another copy found
+// took over is removed (both hold its changes: offered once). A damaged copy of this installation
+// is set aside; a stale one (its project's file holds its bytes) is removed. Left as they are:
+// another machine's copies, another installation's, copies of a later format, copies whose project
+// this build cannot read, and whatever does not read as a copy. Of these, the copies of an
+// installation that is no longer there are found in NotOffered, and another machine's in
+// OtherMachine, the first time (their mark made beside them); a mark whose copy is gone goes. What
+// ended starts' writes left under a copy's first name goes. Nothing is followed or touched outside
+// the folder; the folder itself must be a real one of the user.
 TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::string& installation,
-                        const std::function<bool(std::string_view token)>& ended,
-                        const std::function<bool(std::string_view)>& projectLoads = {},
-                        const std::string& host = ThisHost());
+                        const std::function<Proc::TStartLiveness(std::string_view token)>& liveness,
+                        const std::function<bool(std::string_view)>& projectLoads = {});
 // Removes a found copy (No was the answer), while it is still locked; true when it went.
 bool RemoveFound(const std::filesystem::path& recoveryFolder, TFoundCopy& found);
 
@@ -179,8 +194,10 @@ public:
     // be: the copy before stays, and so do the copies taken over. Replaced, when given, receives
     // the descriptor of the copy the new one replaced, whose closing frees that file's space.
     bool Write(TRecoveryCopy copy, std::string& reason, THandle* replaced = nullptr);
-    // The written copy's descriptor (for a flush off the window's thread); -1 before a write.
-    int WrittenFd() const { return FOwn.Fd(); }
+    // A descriptor of the written copy, closed on exec like every one of the copy's (a program
+    // started meanwhile holds no lock of it), for a flush off the window's thread; none before a
+    // write.
+    THandle Written() const;
     // Removes this start's copy and the copies taken over.
     void Remove();
     // Holds the copy until this start's own is written (then removed).

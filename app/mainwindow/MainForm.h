@@ -218,6 +218,7 @@ private:
     QLabel* lblErrorDickeAP = nullptr;
     QLabel* lblStatusbarDuebel = nullptr;
     QLabel* lblStatusbarHint = nullptr;
+    QLabel* lblRecoveryNotKept = nullptr; // shown while no recovery copy can be written
     QLabel* imgStatusBarState = nullptr;
     QString FStatusNote;             // the note the hint field returns to
     QPointer<QObject> FRefusalWatch; // lives while the status line says an entry is refused
@@ -524,7 +525,6 @@ private:
     std::string FRecoveryFolder, FStartsFolder;   // empty: no configuration folder, no copy
     Recovery::TOwnCopy FOwnCopy;                  // this start's copy; no token: none can be kept
     std::string FInstallation;                    // the program's folder, named in the copy
-    std::string FHost = Recovery::ThisHost();     // the host, named in the copy
     int64_t FLastChangeAt = 0;                    // seconds since 1970
     bool FRestoring = false;                      // a copy's changes are taken: their time stays
     bool FRecoveryNotWrittenSaid = false;         // a copy not written is said once a start

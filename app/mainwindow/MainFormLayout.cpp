@@ -396,6 +396,12 @@ void TformQuelvoDuebelMain::CreateLayout() {
     panelStatusBar->addWidget(lblStatusbarHint, 1);
     panelStatusBar->addWidget(lblStatusbarDuebel);
     panelStatusBar->addWidget(imgStatusBarState);
+    // While no recovery copy can be written, said where no status note takes its place.
+    lblRecoveryNotKept = Named(new QLabel(panelStatusBar), "lblRecoveryNotKept");
+    lblRecoveryNotKept->setTextFormat(Qt::PlainText);
+    lblRecoveryNotKept->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    lblRecoveryNotKept->hide();
+    panelStatusBar->addPermanentWidget(lblRecoveryNotKept);
     setStatusBar(panelStatusBar);
 }
 

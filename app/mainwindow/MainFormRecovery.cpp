@@ -20,6 +20,7 @@
 #include "project/ui/MyTntDialogs.h"
 
 #include <QDateTime>
+#include <QLabel>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -100,6 +101,7 @@ void TformQuelvoDuebelMain::RecoveryCopyFollowsState() {
     if (FNoProject || !FParameters->Modified()) {
         FRecoveryPending->stop();
         FOwnCopy.Remove();
+        if (lblRecoveryNotKept) lblRecoveryNotKept->hide(); // nothing to keep
         return;
     }
     if (!FRestoring) FLastChangeAt = int64_t(std::time(nullptr));
@@ -120,7 +122,7 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
     }
     Recovery::TRecoveryCopy copy;
     copy.Installation = FInstallation;
-    copy.Host = FHost;
+    copy.Host = Proc::ThisMachine();
     copy.ProjectPath = ProjectUnnamed() ? std::string() : FParameters->FileName;
     if (!copy.ProjectPath.empty() && copy.ProjectPath == FFileBasePath) copy.Base = FFileBase;
     copy.ChangedAt = FLastChangeAt;
@@ -134,10 +136,14 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
         RecoveryCopyNotWritten(reason);
         return;
     }
+    if (lblRecoveryNotKept && !lblRecoveryNotKept->isHidden()) {
+        lblRecoveryNotKept->hide();
+        FRecoveryNotWrittenSaid = false; // a later failure is said again
+    }
     // Named and in the page cache, the copy outlives the process however it ends; the flush to
     // the disk (against a power loss), and freeing the copy it replaced, are left to the writer's
     // thread.
-    const int flushed = dup(FOwnCopy.WrittenFd());
+    const int flushed = FOwnCopy.Written().Release();
     const int old = replaced.Release();
     if (flushed >= 0 || old >= 0)
         FRecoveryWriter->start([flushed, old] {
@@ -151,6 +157,7 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
 
 void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
     Win::LogFailure("Recovery copy not written: " + reason);
+    if (lblRecoveryNotKept) lblRecoveryNotKept->show();
     if (FRecoveryNotWrittenSaid) return;
     FRecoveryNotWrittenSaid = true;
     ShowStatusNote(Formatted(Text(TextId::RecoveryNotWritten),
@@ -168,10 +175,7 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
     const std::string starts = FStartsFolder;
     Recovery::TCopiesFound found = Recovery::FindCopies(
         FRecoveryFolder, FInstallation,
-        [&starts](std::string_view token) {
-            return Proc::LivenessOf(starts, token) == Proc::TStartLiveness::Ended;
-        },
-        ProjectBytesLoad, FHost);
+        [&starts](std::string_view token) { return Proc::LivenessOf(starts, token); }, ProjectBytesLoad);
     // One message for all the copies set aside or not offered.
     const QString folder = QString::fromStdString(FRecoveryFolder);
     QStringList said;
@@ -187,6 +191,11 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
     for (const Recovery::TSetAsideCopy& aside : found.SetAside) setAside.push_back(aside.File);
     say(TextId::RecoveryCopySetAside, setAside);
     say(TextId::RecoveryCopiesNotOffered, found.NotOffered);
+    say(TextId::RecoveryCopiesOtherMachine, found.OtherMachine);
+    std::vector<std::filesystem::path> notRead;
+    for (const Recovery::TCopiesFound::TNotRead& copy : found.NotRead)
+        notRead.push_back(copy.File.filename().string() + " (" + copy.Reason + ")");
+    say(TextId::RecoveryCopiesNotRead, notRead);
     if (!said.isEmpty()) LocalizedMessageDlg(said.join(QStringLiteral("\n\n")), mtWarning, {mbOK}, 0);
     for (Recovery::TFoundCopy& offered : found.Offered) {
         const QString when = QDateTime::fromSecsSinceEpoch(offered.Copy.ChangedAt)

@@ -87,6 +87,7 @@ const TWindowText kWindowTexts[] = {
     {"menuItemInfo", TextId::Info, nullptr, 0},
     {"menuItemLastOpenFiles", TextId::LatestFiles, nullptr, 0},
     {"gbBauvorhaben", TextId::ConstructionProject, nullptr, 0},
+    {"lblRecoveryNotKept", TextId::RecoveryNotKept, nullptr, TextId::RecoveryNotKeptHint},
     {"lblBauvorhabenBezeichnung", TextId::Designation, nullptr, 0},
     {"lblBauvorhabenAuftragsnummer", TextId::OrderNumber, nullptr, 0},
     {"lblBauvorhabenAdresse", TextId::Address, nullptr, 0},

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Proc {
 
@@ -39,16 +40,17 @@ constexpr std::chrono::milliseconds kStoreLooks{100};
 std::string LiveName(std::string_view Token, std::string_view Host) {
     return std::string(Token) + "." + std::string(Host) + std::string(kLive);
 }
-// This host's file of a token, and the one an earlier release (no host) named it by.
+// This machine's file of a token.
 std::filesystem::path LiveFile(const std::filesystem::path& Folder, std::string_view Token) {
-    return Folder / LiveName(Token, ThisHost());
+    return Folder / LiveName(Token, ThisMachine());
 }
-std::filesystem::path EarlierLiveFile(const std::filesystem::path& Folder, std::string_view Token) {
-    return Folder / (std::string(Token) + std::string(kLive));
-}
-// The name this host's file of a token is made under before it is given its own.
+// The files that name a token as this machine's start: its own, then those earlier releases named
+// it by (this host's name, no name).
+std::vector<std::filesystem::path> ThisMachinesFiles(const std::filesystem::path& Folder,
+                                                     std::string_view Token);
+// The name this machine's file of a token is made under before it is given its own.
 std::filesystem::path MakingFile(const std::filesystem::path& Folder, std::string_view Token) {
-    return Folder / ("." + std::string(Token) + "." + ThisHost() + std::string(kMaking));
+    return Folder / ("." + std::string(Token) + "." + ThisMachine() + std::string(kMaking));
 }
 
 struct THeld {
@@ -138,15 +140,19 @@ TStartNote::TNoteFile* NewNote(int Fd, const std::filesystem::path& Folder) {
     return note;
 }
 
-int OpenRegular(const std::filesystem::path& Path, int Access) {
-    const int fd = open(Path.c_str(), Access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+int OpenRegular(int FolderFd, const char* Name, int Access) {
+    const int fd = openat(FolderFd, Name, Access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return -1;
     struct stat info {};
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(fd);
+        errno = EINVAL;
         return -1;
     }
     return fd;
+}
+int OpenRegular(const std::filesystem::path& Path, int Access) {
+    return OpenRegular(AT_FDCWD, Path.c_str(), Access);
 }
 
 int Flock(int Fd, int Operation) {
@@ -156,20 +162,13 @@ int Flock(int Fd, int Operation) {
     return result;
 }
 
-// Removes a file once its lock is had: exclusively where the file can be opened for writing
-// (a file system that keeps flock as record locks, such as NFS, grants an exclusive lock only
-// then), else shared, which no running start's exclusive lock lets through either. A token is
-// never used again: once had, the start has ended for good.
+// Removes a file once its lock is had (LockIfFree). A token is never used again: once had, the
+// start has ended for good.
 bool RemoveOnceFree(const std::filesystem::path& Path) {
-    int fd = OpenRegular(Path, O_RDWR);
-    const bool writable = fd >= 0;
-    if (fd < 0) fd = OpenRegular(Path, O_RDONLY);
-    if (fd < 0) return false;
-    bool removed = false;
-    int locked = Flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
-    if (locked != 0 && writable && errno == EBADF) locked = Flock(fd, LOCK_SH | LOCK_NB);
-    if (locked == 0) removed = unlink(Path.c_str()) == 0;
-    close(fd);
+    const TFreeFile file = LockIfFree(AT_FDCWD, Path.c_str());
+    if (file.Fd < 0) return false;
+    const bool removed = unlink(Path.c_str()) == 0;
+    close(file.Fd);
     return removed;
 }
 
@@ -182,7 +181,7 @@ bool ElsewhereNamed(const std::filesystem::path& Folder, std::string_view Token)
         if (name.compare(0, Token.size(), Token) != 0) continue;
         const TStartFileName read = ReadStartFileName(name);
         if (read.Kind == TStartFileName::Live && read.Token == Token && !read.Host.empty() &&
-            read.Host != ThisHost())
+            !IsThisMachine(read.Host))
             return true;
     }
     return false;
@@ -273,6 +272,19 @@ void Keep(const std::filesystem::path& Folder, THeld& Held) {
 
 } // namespace
 
+TFreeFile LockIfFree(int FolderFd, const char* Name) {
+    int fd = OpenRegular(FolderFd, Name, O_RDWR);
+    const bool writable = fd >= 0;
+    if (fd < 0) fd = OpenRegular(FolderFd, Name, O_RDONLY);
+    if (fd < 0) return {-1, errno};
+    int locked = Flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    if (locked != 0 && writable && errno == EBADF) locked = Flock(fd, LOCK_SH | LOCK_NB);
+    if (locked == 0) return {fd, 0};
+    const int error = errno;
+    close(fd);
+    return {-1, error};
+}
+
 std::string NewStartToken() {
     static constexpr char digits[] = "0123456789abcdef";
     std::random_device seed;
@@ -291,18 +303,65 @@ bool IsStartToken(std::string_view Token) {
     return true;
 }
 
-const std::string& ThisHost() {
+namespace {
+bool IsNameChar(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '.' || c == ':' || c == '-';
+}
+// The host name as a file's name holds it.
+std::string HostToken(std::string_view Name) {
+    std::string token(Name.substr(0, 64));
+    for (char& c : token)
+        if (!IsNameChar(c)) c = '_';
+    return token.empty() ? std::string("unknown") : token;
+}
+const std::string& RawHostName() {
     static const std::string host = [] {
         char name[256] = {};
         if (gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
-        std::string token(name, std::min<std::size_t>(std::strlen(name), 64));
-        for (char& c : token)
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '.' || c == ':' || c == '-'))
-                c = '_';
-        return token.empty() ? std::string("unknown") : token;
+        return std::string(name);
     }();
     return host;
+}
+// The machine id a file holds: 32 lowercase hex digits and a line break at most; else empty.
+std::string MachineIdIn(const std::filesystem::path& File) {
+    const int fd = open(File.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return {};
+    char bytes[40] = {};
+    const ssize_t n = read(fd, bytes, sizeof bytes);
+    close(fd);
+    std::string_view id(bytes, n > 0 ? static_cast<std::size_t>(n) : 0);
+    if (!id.empty() && id.back() == '\n') id.remove_suffix(1);
+    return IsStartToken(id) ? std::string(id) : std::string();
+}
+} // namespace
+
+std::string MachineIdentity(const std::vector<std::filesystem::path>& IdFiles, std::string_view HostName) {
+    for (const std::filesystem::path& file : IdFiles)
+        if (std::string id = MachineIdIn(file); !id.empty()) return id;
+    return HostToken(HostName);
+}
+
+const std::string& ThisMachine() {
+    static const std::string machine =
+        MachineIdentity({"/etc/machine-id", "/var/lib/dbus/machine-id"}, RawHostName());
+    return machine;
+}
+
+namespace {
+std::vector<std::filesystem::path> ThisMachinesFiles(const std::filesystem::path& Folder,
+                                                     std::string_view Token) {
+    std::vector<std::filesystem::path> files{LiveFile(Folder, Token)};
+    if (const std::string host = HostToken(RawHostName()); host != ThisMachine())
+        files.push_back(Folder / LiveName(Token, host));
+    files.push_back(Folder / (std::string(Token) + std::string(kLive)));
+    return files;
+}
+} // namespace
+
+bool IsThisMachine(std::string_view Name) {
+    return Name == ThisMachine() ||
+           (!RawHostName().empty() && (Name == RawHostName() || Name == HostToken(RawHostName())));
 }
 
 TStartFileName ReadStartFileName(std::string_view Name) {
@@ -318,9 +377,7 @@ TStartFileName ReadStartFileName(std::string_view Name) {
         if (host.front() != '.' || host.size() < 2 || host.size() > 65) return read;
         host.remove_prefix(1);
         for (char c : host)
-            if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-                  c == '.' || c == ':' || c == '-'))
-                return read;
+            if (!IsNameChar(c)) return read;
     }
     read.Kind = making ? TStartFileName::Making : TStartFileName::Live;
     read.Token = std::string(Name.substr(0, 32));
@@ -392,7 +449,7 @@ std::string WhyNoStartToken(const std::filesystem::path& Folder) {
 
 TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view Token) {
     if (!IsStartToken(Token)) return TStartLiveness::Ended;
-    for (const std::filesystem::path& file : {LiveFile(Folder, Token), EarlierLiveFile(Folder, Token)}) {
+    for (const std::filesystem::path& file : ThisMachinesFiles(Folder, Token)) {
         struct stat info {};
         if (lstat(file.c_str(), &info) != 0) continue;
         const int fd = OpenRegular(file, O_RDONLY);
@@ -407,14 +464,15 @@ TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view 
 int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token) {
     if (!IsStartToken(Token)) return 0;
     int removed = 0;
-    for (const std::filesystem::path& file : {LiveFile(Folder, Token), EarlierLiveFile(Folder, Token)})
+    for (const std::filesystem::path& file : ThisMachinesFiles(Folder, Token))
         removed += RemoveOnceFree(file) ? 1 : 0;
     return removed;
 }
 
 bool RemoveDeadMaking(const std::filesystem::path& Folder, const std::string& Name) {
     const TStartFileName read = ReadStartFileName(Name);
-    if (read.Kind != TStartFileName::Making || (!read.Host.empty() && read.Host != ThisHost())) return false;
+    if (read.Kind != TStartFileName::Making || (!read.Host.empty() && !IsThisMachine(read.Host)))
+        return false;
     return RemoveOnceFree(Folder / Name);
 }
 
@@ -483,8 +541,9 @@ void TStartNote::Store(std::string_view Text) const {
 
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token) {
     if (!IsStartToken(Token)) return {};
-    int fd = OpenRegular(LiveFile(Folder, Token), O_RDONLY);
-    if (fd < 0) fd = OpenRegular(EarlierLiveFile(Folder, Token), O_RDONLY);
+    int fd = -1;
+    for (const std::filesystem::path& file : ThisMachinesFiles(Folder, Token))
+        if (fd < 0) fd = OpenRegular(file, O_RDONLY);
     if (fd < 0) return {};
     std::string text;
     // A start that runs may be storing: read again a few times. A start that ended while it

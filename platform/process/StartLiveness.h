@@ -6,11 +6,12 @@
 // times or boot ids, so another PID namespace (a sandbox, a container sharing the home), a second
 // installation or a pid used again change nothing. Qt-free.
 //
-// Locks are the host's: where a network home's locks are kept by each machine apart, another
-// machine's running start holds no lock seen here. So the file names its host, and a start judges
-// and removes the files of its own host only; a token of another host's file is Elsewhere. A file
-// of an earlier release ("<token>.live", no host) is taken for this host's: that release judged it
-// by its lock alone as well.
+// Locks are the machine's: where a network home's locks are kept by each machine apart, another
+// machine's running start holds no lock seen here. So the file names its machine (ThisMachine),
+// and a start judges and removes the files of its own machine only; a token of another machine's
+// file is Elsewhere. A file of an earlier release ("<token>.live", no machine, or
+// "<token>.<host>.live", naming this machine's host name) is taken for this machine's: that release
+// judged it by its lock alone as well.
 //
 // The file holds the start's note as well: a short text the start stores with a few writes (its
 // first kStartNoteBytes bytes, whose blocks are written when the file is made, so a store never
@@ -24,13 +25,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Proc {
 
 enum class TStartLiveness {
     Running,   // its lock is held: the start runs (this process's own token included)
     Ended,     // its lock is free, or no file names it: the start has ended
-    Elsewhere, // another host's start: not this host's to judge (neither running nor ended here)
+    Elsewhere, // another machine's start: not this machine's to judge (neither running nor ended here)
 };
 
 // Whether a token can name a start: 32 lowercase hex digits.
@@ -40,9 +42,16 @@ bool IsStartToken(std::string_view Token);
 // source), for what names this process where no folder holds its token.
 std::string NewStartToken();
 
-// This host's name as it stands in the name of a start's file: 1 to 64 of [A-Za-z0-9_.:-]
-// (others become '_'; "unknown" where the system names none).
-const std::string& ThisHost();
+// This machine as it stands in the names of its start files, in its recovery copies and in the
+// name of its driver record: what a new host name leaves as it is, the machine's id (the 32 hex
+// digits of /etc/machine-id, else of /var/lib/dbus/machine-id) where the system has one, else its
+// host name (1 to 64 of [A-Za-z0-9_.:-], others become '_'; "unknown" where the system names none).
+const std::string& ThisMachine();
+// The identity of a machine with those id files (the first that holds an id) and that host name.
+std::string MachineIdentity(const std::vector<std::filesystem::path>& IdFiles, std::string_view HostName);
+// Whether a name in a file's name or a copy names this machine: its identity, or its host name as
+// earlier releases named it (raw, or as a start file's name has it).
+bool IsThisMachine(std::string_view Name);
 
 // This process's token in Folder, made on the first call for that folder and held until the
 // process ends (the file is locked through a descriptor that is closed on exec, so a program the
@@ -66,15 +75,15 @@ int KeepThisStartFiles();
 std::string WhyNoStartToken(const std::filesystem::path& Folder);
 
 // Whether the start of that token in Folder is running. A token that names no file, or a file of
-// this host's that cannot be opened, is Ended; a token only another host's file names, Elsewhere.
+// this machine's that cannot be opened, is Ended; a token only another machine's file names, Elsewhere.
 TStartLiveness LivenessOf(const std::filesystem::path& Folder, std::string_view Token);
 
-// Removes this host's files of ended starts in Folder (each only once its lock was had), and the
+// Removes this machine's files of ended starts in Folder (each only once its lock was had), and the
 // files a start that died while it made its own left under their first name, but for those that
 // hold a note (for whoever reads it to remove, by its token) and those whose tokens StillNamed returns
-// true for (a record still naming them). Another host's files stay. Returns how many went.
+// true for (a record still naming them). Another machine's files stay. Returns how many went.
 template <class F> int RemoveEndedStarts(const std::filesystem::path& Folder, F&& StillNamed);
-// Removes this host's file of the start of that token once it has ended, its note too.
+// Removes this machine's file of the start of that token once it has ended, its note too.
 int RemoveEndedStartFile(const std::filesystem::path& Folder, std::string_view Token);
 
 // The note's place at the start of a start's file: the file is made at least this long.
@@ -113,12 +122,24 @@ private:
 // follows its file where it is made again (KeepThisStartFiles); where the new file cannot take the
 // note's bytes, stores go nowhere from then on.
 TStartNote ThisStartNote(const std::filesystem::path& Folder);
-// The note this host's start of that token left in Folder, running or ended: empty when there is
+// The note this machine's start of that token left in Folder, running or ended: empty when there is
 // none, when the file holds no note (another content, too short) or when the start was storing
 // one as it ended.
 std::string StartNoteOf(const std::filesystem::path& Folder, std::string_view Token);
 
-// What a name in a starts folder is: a start's file (of this host, of another, of an earlier
+// A file (Name in the folder of FolderFd, or AT_FDCWD; no link followed, a regular file) opened
+// and locked as a file no running holder has: exclusively through a descriptor open for writing
+// where it opens so (a file system that keeps flock as record locks, such as NFS, grants an
+// exclusive lock only then), else shared, which no holder's exclusive lock lets through either.
+// The descriptor (closed on exec) holds the lock; -1 where it was not had, Error saying why
+// (EWOULDBLOCK: a holder has it).
+struct TFreeFile {
+    int Fd = -1;
+    int Error = 0;
+};
+TFreeFile LockIfFree(int FolderFd, const char* Name);
+
+// What a name in a starts folder is: a start's file (of this machine, of another, of an earlier
 // release), the first name of one being made, or nothing of a start's.
 struct TStartFileName {
     enum TKind { None, Live, Making } Kind = None;
@@ -138,7 +159,7 @@ template <class F> int Proc::RemoveEndedStarts(const std::filesystem::path& Fold
          it.increment(error)) {
         const std::string name = it->path().filename().string();
         const TStartFileName read = ReadStartFileName(name);
-        if (read.Kind == TStartFileName::None || (!read.Host.empty() && read.Host != ThisHost())) continue;
+        if (read.Kind == TStartFileName::None || (!read.Host.empty() && !IsThisMachine(read.Host))) continue;
         if (read.Kind == TStartFileName::Making) {
             removed += RemoveDeadMaking(Folder, name) ? 1 : 0;
             continue;

@@ -868,7 +868,7 @@ std::vector<std::filesystem::path> TGLRecordFiles::FilesIn(const std::filesystem
     std::vector<std::filesystem::path> files;
     const std::filesystem::path inProgramFolder =
         std::filesystem::path(".quelvo") / "Helmquad" /
-        ("OpenGLStart." + (Host.empty() ? Proc::ThisHost() : AsToken(Host)) + ".guard");
+        ("OpenGLStart." + (Host.empty() ? Proc::ThisMachine() : AsToken(Host)) + ".guard");
     for (const std::filesystem::path& folder : {ConfigFolder, CacheFolder, RuntimeFolder})
         if (!folder.empty()) files.push_back(folder / inProgramFolder);
     return files;

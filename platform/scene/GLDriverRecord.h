@@ -327,7 +327,7 @@ struct TGLSignalAppend {
 class TGLRecordFiles {
 public:
     explicit TGLRecordFiles(std::vector<std::filesystem::path> Files);
-    // The files of Host (this host's unless given: Proc::ThisHost) in the given folders, each left
+    // The files of Host (this machine's unless given: Proc::ThisMachine) in the given folders, each left
     // out where its folder is empty.
     static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& ConfigFolder,
                                                       const std::filesystem::path& CacheFolder = {},

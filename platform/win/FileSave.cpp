@@ -120,7 +120,7 @@ void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes
     const fs::path target(ResolveSaveTarget(fileName));
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string pattern = (folder / (TemporaryStem(target.filename().string()) + "XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) ThrowErrno("Cannot create a file in the folder");
     auto fail = [&](const char* what) {
         const std::string reason = std::string(what) + ": " + std::strerror(errno);
@@ -145,7 +145,7 @@ void WriteFileSafely(const std::string& fileName, std::span<const uint8_t> bytes
     if (sync && ::fsync(fd) != 0) fail("Cannot write the file");
     // A second descriptor of the same open file keeps the lock until the rename, while closing
     // the first still reports a late write error before the old file is replaced.
-    const int lockFd = ::dup(fd);
+    const int lockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (lockFd < 0) fail("Cannot write the file");
     if (::close(fd) != 0) {
         const std::string reason = std::string("Cannot write the file: ") + std::strerror(errno);

@@ -1,11 +1,13 @@
 // The recovery copy on the real main window: a change is kept in a copy, a start that ended
 // without saving has its changes offered at the next start (Yes restores them, No drops them),
 // a running start's copy is never offered, a damaged copy is set aside and named, a copy that
-// cannot be written is said once; a start killed in a process of its own right after a typed
-// value's Return has that value offered and restored.
+// cannot be written is said once and shown in the status bar until one is. The starts killed are
+// processes of their own killed with SIGKILL: at a change's redraw, at each step of a restore,
+// right after a typed value's Return.
 
 #include "tests/app/AppTestSupport.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/InterposedFileCalls.h"
 
 #include "app/mainwindow/QuelvoTreeHandler.h"
 #include "platform/widgets/ValidateEdit.h"
@@ -70,6 +72,48 @@ void Leave(QWidget* control) {
     QApplication::sendEvent(control, &out);
 }
 
+// Set for a start of its own that a test runs and kills: the folder of the parent's installation.
+constexpr const char* kKilledStartVariable = "QUELVO_TEST_KILLED_START_FOLDER";
+// And the row of the test's table it runs.
+constexpr const char* kKilledStartRow = "QUELVO_TEST_KILLED_START_ROW";
+
+// The installation in Folder is this process's (the locations a test installation sets).
+void UseInstallation(const fs::path& folder) {
+    Win::TPlatformLocations locations;
+    locations.ProgramFile = folder / "bin" / "QuelvoHelmquad";
+    locations.UserConfigFolder = folder / "config";
+    locations.DocumentsFolder = folder;
+    Win::SetPlatformLocations(locations);
+}
+
+// The running test alone, in this test program started again with the installation in Folder
+// (kKilledStartVariable), on the same display; its status once it ended.
+int RunThisTestAlone(const fs::path& folder, int row = 0) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+    char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
+                               nullptr};
+    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" + folder.string(),
+                                       std::string(kKilledStartRow) + "=" + std::to_string(row)};
+    // (Not a shard of a run, and no report file of its own: it runs this test alone.)
+    for (char** v = environ; *v; ++v)
+        if (std::strncmp(*v, "GTEST_", 6) != 0) variables.emplace_back(*v);
+    std::vector<char*> environment;
+    for (std::string& v : variables) environment.push_back(v.data());
+    environment.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // The child's report goes to the standard error: it says why the child did not reach its kill.
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t child = -1;
+    const int spawned =
+        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = -1;
+    if (spawned == 0 && waitpid(child, &status, 0) != child) status = -1;
+    return status;
+}
+
 class RecoveryCopyWindow : public ::testing::Test {
 protected:
     void TearDown() override {
@@ -77,14 +121,12 @@ protected:
         form.reset();
         EXPECT_EQ(answers.Unanswered(), 0) << "a modal window was left without an answer";
     }
-    fs::path Config() const { return installation.Config() / ".quelvo" / "Helmquad"; }
+    fs::path Config() const { return Root() / "config" / ".quelvo" / "Helmquad"; }
     fs::path Folder() const { return Recovery::RecoveryFolder(Config()); }
     fs::path Starts() const { return Recovery::StartsFolder(Config()); }
     std::string OwnToken() const { return Proc::ThisStartToken(Starts()); }
     fs::path OwnCopy() const { return Recovery::CopyPath(Folder(), OwnToken()); }
-    QString File(const std::string& name) const {
-        return QString::fromStdString((installation.Path() / name).string());
-    }
+    QString File(const std::string& name) const { return QString::fromStdString((Root() / name).string()); }
 
     // A start: the window made and shown, its offers answered (the answers are given before).
     void Start() {
@@ -95,16 +137,44 @@ protected:
         }));
         form->FinishRecoveryWrites();
     }
-    // A start ended as a killed one does: the window goes without closing, and the copy it left
-    // is named after a start that has ended.
-    void Kill() {
-        form->FinishRecoveryWrites();
-        form.reset();
+    // The installation's folder: this test's own, or its parent's in a killed start.
+    fs::path Root() const {
+        const char* parents = std::getenv(kKilledStartVariable);
+        return parents ? fs::path(parents) : installation.Path();
+    }
+    static bool InKilledStart() { return std::getenv(kKilledStartVariable) != nullptr; }
+    // Whether the row of a table is to run here: every row, but in a killed start its own only.
+    static bool RunsRow(int row) {
+        const char* killed = std::getenv(kKilledStartRow);
+        return !InKilledStart() || (killed && std::atoi(killed) == row);
+    }
+    void SetUp() override {
+        if (InKilledStart()) UseInstallation(Root());
+    }
+    // A start ended by a kill: the steps run in a start of its own (this test started again alone
+    // on this installation, a process of its own), which kills itself (SIGKILL: nothing of it runs
+    // on) once they are done; here that start is waited for. The test goes on here only.
+    // (In a table, Row names the row; the killed start runs that row alone: RunsRow.)
+    void KilledStart(const std::function<void()>& steps, int row = 0) {
+        if (InKilledStart()) {
+            steps();
+            if (!HasFailure()) raise(SIGKILL);
+            return;
+        }
+        const int status = RunThisTestAlone(Root(), row);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the killed start did not reach its kill (its report above says why); status " << status;
+    }
+    // The one copy in the folder (a killed start's).
+    Recovery::TRecoveryCopy TheCopy() const {
         Recovery::TRecoveryCopy copy;
-        ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), copy), Recovery::TCopyState::Valid);
-        fs::remove(OwnCopy());
-        copy.Token = kEndedToken;
-        WriteTextFile(Recovery::CopyPath(Folder(), kEndedToken), Recovery::EncodeCopy(copy));
+        const std::vector<std::string> names = FilesIn(Folder());
+        EXPECT_EQ(names.size(), 1u);
+        if (names.size() == 1) {
+            EXPECT_EQ(Recovery::DecodeCopy(ReadBytes(Folder() / names[0]), copy),
+                      Recovery::TCopyState::Valid);
+        }
+        return copy;
     }
     // A start: a new project saved as plate.rzq (the project's file), ready for changes.
     void StartWithSavedProject() {
@@ -133,7 +203,8 @@ protected:
             project,
             changedAt,
             std::string(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size())),
-            Recovery::ThisHost(),
+            Proc::ThisMachine(),
+            {},
             {}};
         std::string reason;
         ASSERT_TRUE(Recovery::WriteCopy(Folder(), copy, reason)) << reason;
@@ -155,26 +226,27 @@ protected:
 // the project shown changed, its file byte for byte as saved until Save, the old copy replaced by
 // this start's own.
 TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
-    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
-    const std::string saved = ReadBytes(installation.Path() / "plate.rzq");
-    ASSERT_FALSE(saved.empty());
-
-    auto* designation = FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung");
-    designation->setText(QStringLiteral("Hall 7"));
-    Leave(designation);
-    ASSERT_NO_FATAL_FAILURE(ChangesPause());
-    ASSERT_TRUE(fs::exists(OwnCopy())) << "a typed project text is kept";
-    ChangePlateWidth(431);
-    ASSERT_NO_FATAL_FAILURE(ChangesPause());
     const int64_t before = int64_t(std::time(nullptr));
-    EXPECT_EQ(ReadBytes(installation.Path() / "plate.rzq"), saved) << "the file waits for Save";
-    Recovery::TRecoveryCopy kept;
-    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(OwnCopy()), kept), Recovery::TCopyState::Valid);
-    EXPECT_EQ(kept.ProjectPath, (installation.Path() / "plate.rzq").string());
-    EXPECT_EQ(kept.Installation, installation.Bin().string());
-    EXPECT_LE(kept.ChangedAt, before);
-    EXPECT_GE(kept.ChangedAt, before - 60);
-    ASSERT_NO_FATAL_FAILURE(Kill());
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        const std::string saved = ReadBytes(Root() / "plate.rzq");
+        ASSERT_FALSE(saved.empty());
+        auto* designation = FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung");
+        designation->setText(QStringLiteral("Hall 7"));
+        Leave(designation);
+        ASSERT_NO_FATAL_FAILURE(ChangesPause());
+        ASSERT_TRUE(fs::exists(OwnCopy())) << "a typed project text is kept";
+        ChangePlateWidth(431);
+        ASSERT_NO_FATAL_FAILURE(ChangesPause());
+        EXPECT_EQ(ReadBytes(Root() / "plate.rzq"), saved) << "the file waits for Save";
+    }));
+    if (InKilledStart()) return;
+    const std::string saved = ReadBytes(Root() / "plate.rzq");
+    const Recovery::TRecoveryCopy kept = TheCopy();
+    EXPECT_EQ(kept.ProjectPath, (Root() / "plate.rzq").string());
+    EXPECT_EQ(kept.Installation, (Root() / "bin").string());
+    EXPECT_GE(kept.ChangedAt, before);
+    EXPECT_LE(kept.ChangedAt, int64_t(std::time(nullptr)));
 
     answers.Press("Yes");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -189,11 +261,11 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     EXPECT_FALSE(form->NoProjectState());
     EXPECT_TRUE(form->Parameters()->Modified());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("*plate.rzq - Quelvo Helmquad"));
-    EXPECT_EQ(form->Parameters()->FileName, (installation.Path() / "plate.rzq").string());
+    EXPECT_EQ(form->Parameters()->FileName, (Root() / "plate.rzq").string());
     EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 431);
     EXPECT_EQ(form->Parameters()->ProjectData->GetProjectDesignation(), u"Hall 7");
     EXPECT_EQ(FindChild<QLineEdit>(form, "edBauvorhabenBezeichnung")->text(), QStringLiteral("Hall 7"));
-    EXPECT_EQ(ReadBytes(installation.Path() / "plate.rzq"), saved);
+    EXPECT_EQ(ReadBytes(Root() / "plate.rzq"), saved);
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{OwnToken() + ".recovery"})
         << "this start's own copy replaced the old one";
     Recovery::TRecoveryCopy own;
@@ -206,16 +278,21 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     form->FinishRecoveryWrites();
     EXPECT_FALSE(form->Parameters()->Modified());
     EXPECT_EQ(form->windowTitle(), QStringLiteral("plate.rzq - Quelvo Helmquad"));
-    EXPECT_NE(ReadBytes(installation.Path() / "plate.rzq"), saved);
+    EXPECT_NE(ReadBytes(Root() / "plate.rzq"), saved);
     EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{});
 }
 
 TEST_F(RecoveryCopyWindow, NoDropsTheCopy) {
-    ASSERT_NO_FATAL_FAILURE(Start());
-    FindChild<QAction>(form, "actNewProject")->trigger();
-    ChangePlateWidth(455);
-    ASSERT_NO_FATAL_FAILURE(ChangesPause());
-    ASSERT_NO_FATAL_FAILURE(Kill());
+    // Killed by what the change runs after it is kept (as a driver that crashes in the redraw
+    // the change asks for).
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(Start());
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        form->Parameters()->OnChange = [](auto*) { raise(SIGKILL); };
+        ChangePlateWidth(455);
+        ADD_FAILURE() << "the change was not handled";
+    }));
+    if (InKilledStart()) return;
 
     answers.Press("No");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -276,8 +353,7 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
     ASSERT_NO_FATAL_FAILURE(WriteCopy(child.Token, "/home/e/child.rzq", 1700000000));
     ASSERT_NO_FATAL_FAILURE(WriteCopy(OwnToken(), "/home/e/own.rzq", 1700000100));
     // Another installation that is there (its own starts offer its copies).
-    ASSERT_NO_FATAL_FAILURE(
-        WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, installation.Path().string()));
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "/home/e/other.rzq", 1700000200, Root().string()));
     const std::vector<std::string> all = FilesIn(Folder());
     ASSERT_EQ(all.size(), 3u);
 
@@ -300,7 +376,7 @@ TEST_F(RecoveryCopyWindow, ARunningStartsCopyIsNotOffered) {
 TEST_F(RecoveryCopyWindow, DamagedCopiesAreSetAsideInOneMessage) {
     fs::create_directories(Folder());
     const std::string cut = "Quelvo Helmquad recovery copy\nversion 2\ninstallation " +
-                            Win::ProgramFolder().string() + "\nhost " + Recovery::ThisHost() + "\n";
+                            Win::ProgramFolder().string() + "\nhost " + Proc::ThisMachine() + "\n";
     std::vector<std::string> setAside;
     for (int i = 0; i < 6; ++i) {
         const std::string token = std::string(31, '0') + char('a' + i);
@@ -331,18 +407,24 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
     const std::string damaged = std::string(31, '0') + 'a';
     WriteTextFile(Recovery::CopyPath(Folder(), damaged),
                   "Quelvo Helmquad recovery copy\nversion 2\ninstallation " + Win::ProgramFolder().string() +
-                      "\nhost " + Recovery::ThisHost() + "\n");
+                      "\nhost " + Proc::ThisMachine() + "\n");
     const std::string later = std::string(31, '0') + 'b';
-    Recovery::TRecoveryCopy copy{(installation.Path() / "updated-away").string(),
+    Recovery::TRecoveryCopy copy{(Root() / "updated-away").string(),
                                  later,
                                  "",
                                  1700000000,
                                  "a later version's project",
-                                 Recovery::ThisHost(),
+                                 Proc::ThisMachine(),
+                                 {},
                                  {}};
     std::string bytes = Recovery::EncodeCopy(copy);
-    bytes.replace(bytes.find("version 2"), 9, "version 3");
+    bytes.replace(bytes.find("version 3"), 9, "version 4");
     WriteTextFile(Recovery::CopyPath(Folder(), later), bytes);
+    // Another machine's start's copy (a home shared by two machines).
+    const std::string far = std::string(31, '0') + 'c';
+    ASSERT_NO_FATAL_FAILURE(WriteCopy(far, "/home/e/far.rzq", 1700000000));
+    const std::string farBytes = ReadBytes(Recovery::CopyPath(Folder(), far));
+    WriteTextFile(Starts() / (far + ".far-host.live"), "");
 
     answers.Press("OK");
     ASSERT_NO_FATAL_FAILURE(Start());
@@ -357,16 +439,57 @@ TEST_F(RecoveryCopyWindow, CopiesSetAsideAndNotOfferedAreNamedInOneMessageOnce) 
                        "%2.recovery. Recovery copies left by an installation of the program that is "
                        "no longer there cannot be opened by this version (they were made by a later "
                        "version, or they are damaged). They are left as they are in %1 and will not be "
-                       "mentioned again: %3.recovery.")
-            .arg(folder, QString::fromStdString(damaged), QString::fromStdString(later)));
+                       "mentioned again: %3.recovery. Recovery copies written by the program on another "
+                       "computer are in %1. They are not offered on this computer and are left as they are "
+                       "(that computer's next start offers them); they will not be mentioned again: "
+                       "%4.recovery.")
+            .arg(folder, QString::fromStdString(damaged), QString::fromStdString(later),
+                 QString::fromStdString(far)));
     EXPECT_TRUE(form->NoProjectState()) << "nothing opened";
     form.reset();
 
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(answers.Messages().size(), 1u) << "named once";
     EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), later)), bytes);
+    EXPECT_EQ(ReadBytes(Recovery::CopyPath(Folder(), far)), farBytes);
     EXPECT_EQ(FilesIn(Folder()), (std::vector<std::string>{damaged + ".recovery.damaged", later + ".recovery",
-                                                           later + ".recovery.named"}));
+                                                           later + ".recovery.named", far + ".recovery",
+                                                           far + ".recovery.named"}));
+}
+
+// While no copy can be written (the recovery folder a link), the status bar says so in a field
+// of its own, whatever the status line says next and in the program's language, until a copy is
+// written again.
+TEST_F(RecoveryCopyWindow, WhileNoCopyCanBeWrittenTheStatusBarSaysSo) {
+    fs::create_directories(Root() / "elsewhere");
+    fs::create_directories(Config());
+    fs::create_directory_symlink(Root() / "elsewhere", Folder());
+    ASSERT_NO_FATAL_FAILURE(Start());
+    FindChild<QAction>(form, "actNewProject")->trigger();
+    auto* notKept = FindChild<QLabel>(form, "lblRecoveryNotKept");
+    EXPECT_FALSE(notKept->isVisible()) << "no changes, nothing to keep";
+    ChangePlateWidth(490);
+    EXPECT_TRUE(notKept->isVisible());
+    EXPECT_EQ(notKept->text(), QStringLiteral("No recovery copy: save to keep your changes"));
+    EXPECT_EQ(notKept->toolTip(),
+              QStringLiteral("No recovery copy of the changes can be written now. Until one "
+                             "can, the changes are kept only by saving the project."));
+    // The status line's next notes take its own field.
+    FindChild<QLabel>(form, "lblStatusbarHint")->clear();
+    ChangePlateWidth(500);
+    EXPECT_EQ(StatusHint(), QString()) << "said once a start";
+    EXPECT_TRUE(notKept->isVisible());
+    FindChild<QAction>(form, "actSpracheDeutsch")->trigger();
+    EXPECT_EQ(notKept->text(),
+              QStringLiteral("Keine Wiederherstellungskopie: Änderungen nur durch Speichern erhalten"));
+    EXPECT_TRUE(notKept->isVisible());
+    FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
+
+    fs::remove(Folder());
+    ChangePlateWidth(510);
+    EXPECT_TRUE(fs::exists(OwnCopy()));
+    EXPECT_FALSE(notKept->isVisible()) << "a copy is written again";
+    EXPECT_TRUE(FilesIn(Root() / "elsewhere").empty());
 }
 
 // A copy that cannot be written (a file where its folder goes) is said once in the status line;
@@ -484,10 +607,12 @@ TEST_F(RecoveryCopyWindow, OnlyNoDiscardsTheCopy) {
 // A file another program saved after the copy's changes began: the offer says so, and Save asks
 // before replacing it (No keeps it, and the copy). A Save that fails keeps the copy too.
 TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
-    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
-    ChangePlateWidth(433);
-    ASSERT_NO_FATAL_FAILURE(Kill());
-    const fs::path plate = installation.Path() / "plate.rzq";
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        ChangePlateWidth(433);
+    }));
+    if (InKilledStart()) return;
+    const fs::path plate = Root() / "plate.rzq";
     WriteTextFile(plate, "a colleague's newer file");
 
     answers.Press("Yes");
@@ -548,13 +673,14 @@ TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
 
 // A stale copy (its file already holds its bytes) is not offered; it goes.
 TEST_F(RecoveryCopyWindow, AStaleCopyIsNotOffered) {
-    ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
-    ChangePlateWidth(435);
-    ASSERT_NO_FATAL_FAILURE(Kill());
-    Recovery::TRecoveryCopy copy;
-    ASSERT_EQ(Recovery::DecodeCopy(ReadBytes(Recovery::CopyPath(Folder(), kEndedToken)), copy),
-              Recovery::TCopyState::Valid);
-    WriteTextFile(installation.Path() / "plate.rzq", copy.ProjectBytes);
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        ChangePlateWidth(435);
+    }));
+    if (InKilledStart()) return;
+    const Recovery::TRecoveryCopy copy = TheCopy();
+    ASSERT_FALSE(copy.ProjectBytes.empty());
+    WriteTextFile(Root() / "plate.rzq", copy.ProjectBytes);
     const size_t asked = answers.Messages().size();
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(answers.Messages().size(), asked);
@@ -581,11 +707,57 @@ TEST_F(RecoveryCopyWindow, ASecondRestoreAsksBeforeReplacingTheFirst) {
     EXPECT_EQ(FilesIn(Folder()), left);
 }
 
+// A restore ended by a kill at each of its steps (a start of its own, killed with SIGKILL): with
+// the question open, before its own copy is named, before the copy it took over is removed, and
+// after. The next start asks once for the changes, and with Yes the folder holds its copy alone.
+TEST_F(RecoveryCopyWindow, ARestoreKilledAtAnyStepIsAskedForOnce) {
+    const struct {
+        const char* what;
+        int callsBeforeKill; // renameat and unlinkat calls of the restore let through; -1: none
+        bool yes;            // the question answered; else killed with it open
+    } rows[] = {
+        {"the question open", -1, false},
+        {"its own copy written, not named", 0, true},
+        {"its own copy named, the old one not removed", 1, true},
+        {"the old one removed", -1, true},
+    };
+    for (int row = 0; row < int(std::size(rows)); ++row) {
+        if (!RunsRow(row)) continue;
+        const auto& r = rows[row];
+        SCOPED_TRACE(r.what);
+        fs::remove_all(Folder());
+        ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, "", 1700000000));
+        ASSERT_NO_FATAL_FAILURE(KilledStart(
+            [&] {
+                if (r.yes) {
+                    answers.Add([&r](QWidget* modal) {
+                        auto* yes = modal->findChild<QAbstractButton*>(QStringLiteral("Yes"));
+                        if (yes == nullptr) return false;
+                        Interposed::KillBeforeCall = r.callsBeforeKill;
+                        yes->click();
+                        return true;
+                    });
+                } else {
+                    answers.Add([](QWidget*) { return raise(SIGKILL) == 0; });
+                }
+                ASSERT_NO_FATAL_FAILURE(Start());
+                EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 377) << "restored";
+            },
+            row));
+        if (InKilledStart()) return;
+        const size_t asked = answers.Messages().size();
+        answers.Press("Yes");
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(answers.Messages().size(), asked + 1) << "asked once";
+        EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 377);
+        EXPECT_EQ(FilesIn(Folder()), std::vector<std::string>{OwnToken() + ".recovery"});
+        form->FinishRecoveryWrites();
+        form.reset();
+    }
+}
+
 // ---- a start killed right after a typed value's Return ----------------------------------------
 
-// Set for the child process of the test below: the folder of the parent's installation.
-constexpr const char* kKilledStartVariable = "QUELVO_TEST_KILLED_START_FOLDER";
-constexpr const char* kKilledStartTest = "RecoveryCopyKilledStart.ATypedValueComesBackAfterAKillAtItsReturn";
 constexpr double kPlateWidth = 420, kTypedWidth = 431;
 
 fs::path KilledStartProject(const fs::path& folder) {
@@ -597,11 +769,7 @@ fs::path KilledStartProject(const fs::path& folder) {
 // anything of the event loop runs after the Return (the drawing's redraw for it included).
 void TypeAndDieAtReturn(const fs::path& folder) {
     TestApplication();
-    Win::TPlatformLocations locations;
-    locations.ProgramFile = folder / "bin" / "QuelvoHelmquad";
-    locations.UserConfigFolder = folder / "config";
-    locations.DocumentsFolder = folder;
-    Win::SetPlatformLocations(locations);
+    UseInstallation(folder);
     TDialogAnswers answers; // any message shown is rejected instead of waited on
     TMessageRecorder recorder;
     TMainFormServices services = recorder.Services();
@@ -654,28 +822,7 @@ TEST(RecoveryCopyKilledStart, ATypedValueComesBackAfterAKillAtItsReturn) {
     }
     const std::string saved = ReadBytes(project);
 
-    const std::string filter = std::string("--gtest_filter=") + kKilledStartTest;
-    char* const arguments[] = {const_cast<char*>("test_app_main"), const_cast<char*>(filter.c_str()),
-                               nullptr};
-    std::vector<std::string> variables{std::string(kKilledStartVariable) + "=" +
-                                       installation.Path().string()};
-    // (Not a shard of a run, and no report file of its own: it runs this test alone.)
-    for (char** v = environ; *v; ++v)
-        if (std::strncmp(*v, "GTEST_", 6) != 0) variables.emplace_back(*v);
-    std::vector<char*> environment;
-    for (std::string& v : variables) environment.push_back(v.data());
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The child's report goes to the standard error: it says why the child did not reach its kill.
-    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
-    pid_t child = -1;
-    const int spawned =
-        posix_spawn(&child, "/proc/self/exe", &actions, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = RunThisTestAlone(installation.Path());
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the child start did not reach its kill (its report above says why); status " << status;
     EXPECT_EQ(ReadBytes(project), saved) << "the file waits for Save";

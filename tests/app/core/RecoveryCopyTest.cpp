@@ -2,14 +2,20 @@
 
 #include "platform/win/Sha256.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/InterposedFileCalls.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -24,8 +30,8 @@ std::string Token(char digit) {
 TRecoveryCopy Copy(const std::string& token, const std::string& installation, int64_t changedAt,
                    const std::string& project = "/home/e/plate.rzq") {
     TRecoveryCopy copy{
-        installation,         token, project, changedAt, std::string("project\0bytes\n\xff", 15),
-        Recovery::ThisHost(), {}};
+        installation,        token, project, changedAt, std::string("project\0bytes\n\xff", 15),
+        Proc::ThisMachine(), {},    {}};
     return copy;
 }
 
@@ -36,7 +42,7 @@ std::vector<std::string> Tokens(const Recovery::TCopiesFound& found) {
     return tokens;
 }
 
-const auto kAllEnded = [](std::string_view) { return true; };
+const auto kAllEnded = [](std::string_view) { return Proc::TStartLiveness::Ended; };
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -65,7 +71,7 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
         {"a project never saved", Copy(Token('2'), "/opt/quelvo/bin", 0, "")},
         {"line breaks and backslashes in the paths",
          Copy(Token('3'), "/opt/a\\b\nc", -5, "/home/e/two\nlines\\n.rzq")},
-        {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, "", "", {}}},
+        {"no project bytes", {"/x", Token('4'), "/p.rzq", 42, "", "", {}, {}}},
         {"another host, the file's state noted",
          {"/x",
           Token('5'),
@@ -73,7 +79,8 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
           42,
           "abc",
           "host-2",
-          {true, 3, 1700000000123456789, std::string(64, 'e')}}},
+          {true, 3, 1700000000123456789, std::string(64, 'e')},
+          {Token('6'), Token('7')}}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -86,6 +93,7 @@ TEST(RecoveryCopy, ReadsBackWhatItWrote) {
         EXPECT_EQ(read.ProjectBytes, r.copy.ProjectBytes);
         EXPECT_EQ(read.Host, r.copy.Host);
         EXPECT_EQ(read.Base, r.copy.Base);
+        EXPECT_EQ(read.Took, r.copy.Took);
     }
     // A copy of version 1 (no host, no file state) is read too.
     const std::string v1 = "Quelvo Helmquad recovery copy\nversion 1\ninstallation /x\ntoken " + Token('6') +
@@ -115,7 +123,7 @@ TEST(RecoveryCopy, TellsDamagedAndForeignCopies) {
         {"the copy as written", good, true, TCopyState::Valid},
         {"empty", "", true, TCopyState::Foreign},
         {"another program's file", "PK\3\4 something else\n", true, TCopyState::Foreign},
-        {"a later format version", replaced("version 2\n", "version 3\n"), true, TCopyState::Foreign},
+        {"a later format version", replaced("version 3\n", "version 4\n"), true, TCopyState::Foreign},
         {"a relative project path", replaced("project /home/e/plate.rzq", "project ../../x.rzq"), true,
          TCopyState::Damaged},
         {"a damaged file state", replaced("file 0 0 0 -", "file 1 0 0 -"), true, TCopyState::Damaged},
@@ -192,7 +200,7 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
     std::string damaged = Recovery::EncodeCopy(Copy(Token('d'), here, 7));
     damaged.back() ^= 1;
     std::string later = Recovery::EncodeCopy(Copy(Token('b'), here, 7));
-    later.replace(later.find("version 2"), 9, "version 9");
+    later.replace(later.find("version 3"), 9, "version 9");
     TRecoveryCopy otherHost = Copy(Token('c'), here, 600);
     otherHost.Host = "another-host";
     TRecoveryCopy stale = Copy(Token('a'), here, 700, project.string());
@@ -231,7 +239,11 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
     WriteFile(folder / (Token('7') + ".damaged"), "set aside before");
 
     const Recovery::TCopiesFound found = Recovery::FindCopies(
-        folder, here, [&](std::string_view token) { return running.count(std::string(token)) == 0; },
+        folder, here,
+        [&](std::string_view token) {
+            return running.count(std::string(token)) ? Proc::TStartLiveness::Running
+                                                     : Proc::TStartLiveness::Ended;
+        },
         [](std::string_view bytes) { return bytes != "no project"; });
 
     EXPECT_EQ(Tokens(found), (std::vector<std::string>{Token('2'), Token('7'), Token('3'), Token('1')}));
@@ -265,7 +277,7 @@ TEST_F(RecoveryFolder, CopiesOfAnInstallationThatIsGoneAreNamedOnce) {
     const std::string there = temp.Path().string();
     const auto laterOf = [](const TRecoveryCopy& copy) {
         std::string bytes = Recovery::EncodeCopy(copy);
-        bytes.replace(bytes.find("version 2"), 9, "version 9");
+        bytes.replace(bytes.find("version 3"), 9, "version 9");
         return bytes;
     };
     TRecoveryCopy unreadable = Copy(Token('2'), gone, 200);
@@ -336,7 +348,7 @@ TEST_F(RecoveryFolder, ACopyHeldByAStartIsNotOfferedElsewhere) {
     ASSERT_TRUE(own.Write(Copy(Token('0'), here, 200), reason, &replaced)) << reason;
     EXPECT_FALSE(replaced) << "none before";
     struct stat first {};
-    ASSERT_EQ(fstat(own.WrittenFd(), &first), 0);
+    ASSERT_EQ(fstat(own.Written().Fd(), &first), 0);
     ASSERT_TRUE(own.Write(Copy(Token('0'), here, 201), reason, &replaced)) << reason;
     // The copy replaced is handed over (for its file to be freed elsewhere), still locked.
     struct stat before {};
@@ -446,10 +458,218 @@ TEST_F(RecoveryFolder, TellsAFileChangedSinceTheCopysChangesBegan) {
 
 TEST(RecoveryCopy, FindsNothingInAMissingFolder) {
     TTempFolder temp;
-    const auto found =
-        Recovery::FindCopies(temp.Path() / "none", "/opt", [](std::string_view) { return true; });
+    const auto found = Recovery::FindCopies(temp.Path() / "none", "/opt", kAllEnded);
     EXPECT_TRUE(found.Offered.empty());
     EXPECT_TRUE(found.SetAside.empty());
+}
+
+} // namespace
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The status of a child process that ended.
+int Waited(pid_t child) {
+    int status = 0;
+    return waitpid(child, &status, 0) == child ? status : -1;
+}
+
+// A restore, ended by a kill at each of its steps (a start of its own, a child process that kills
+// itself with SIGKILL at the step): before its own copy is written, as the written copy is given
+// its name, before the copy it took over is removed, and after. The next start asks once, for the
+// restored changes, and the folder holds one copy and nothing of the write.
+TEST_F(RecoveryFolder, ARestoreKilledAtAnyStepIsOfferedOnce) {
+    const struct {
+        const char* What;
+        int CallsBeforeKill; // renameat and unlinkat calls let through; -1: killed after the write
+    } rows[] = {
+        {"taken over, nothing written", 0},
+        {"its copy written, not yet named", 0},
+        {"its copy named, the old one not yet removed", 1},
+        {"the old one removed", -1},
+    };
+    int row = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.What);
+        std::filesystem::remove_all(folder);
+        TRecoveryCopy old = Copy(Token('1'), here, 100);
+        old.ProjectBytes = "the restored changes";
+        ASSERT_TRUE(Recovery::WriteCopy(folder, old, reason)) << reason;
+        const bool writes = row++ != 0;
+        const pid_t child = fork();
+        if (child == 0) {
+            Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
+            if (found.Offered.size() != 1) _exit(1);
+            Recovery::TOwnCopy own(folder, Token('2'));
+            own.TakeOver(std::move(found.Offered[0]));
+            Interposed::KillBeforeCall = writes ? std::max(r.CallsBeforeKill, 0) : 0;
+            if (!writes) raise(SIGKILL);
+            if (r.CallsBeforeKill < 0) Interposed::KillBeforeCall = -1;
+            std::string why;
+            TRecoveryCopy restored = old;
+            restored.ChangedAt = 200;
+            if (!own.Write(restored, why)) _exit(2);
+            raise(SIGKILL);
+        }
+        const int status = Waited(child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
+        ASSERT_EQ(found.Offered.size(), 1u) << "asked once";
+        EXPECT_EQ(found.Offered[0].Copy.ProjectBytes, "the restored changes");
+        std::vector<std::string> left = NamesIn(folder);
+        EXPECT_EQ(left.size(), 1u) << "one copy, nothing of a write left";
+        EXPECT_EQ(left, std::vector<std::string>{found.Offered[0].File.filename().string()});
+    }
+}
+
+// A write that fails on a full file system (a small one of its own, with room for the first copy
+// and not for the next) leaves the copy written before as it was and nothing of itself; the copy
+// taken over stays too. Needs a mount of its own (a mount namespace of its own as the super-user);
+// skipped where there is none.
+TEST_F(RecoveryFolder, AWriteOnAFullFileSystemKeepsTheCopyBefore) {
+    std::filesystem::create_directories(folder);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            _exit(77);
+        std::string why;
+        Recovery::TOwnCopy own(folder, Token('2'));
+        const TRecoveryCopy first = Copy(Token('2'), here, 200);
+        if (!own.Write(first, why)) _exit(1);
+        if (!Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), why)) _exit(2);
+        Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
+        if (found.Offered.size() != 1) _exit(3);
+        own.TakeOver(std::move(found.Offered[0]));
+        // Filled, then 8 kB given back: the next copy's first bytes go in, the rest does not.
+        const int fill = open((folder / "fill").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(4096, 'x');
+        off_t size = 0;
+        for (ssize_t n; (n = write(fill, block.data(), block.size())) > 0;) size += n;
+        if (ftruncate(fill, size - 8192) != 0) _exit(4);
+        close(fill);
+        TRecoveryCopy larger = Copy(Token('2'), here, 300);
+        larger.ProjectBytes.assign(40000, 'p');
+        if (own.Write(larger, why)) _exit(5);
+        if (why != std::strerror(ENOSPC)) _exit(6);
+        if (ReadFile(Recovery::CopyPath(folder, Token('2'))) != Recovery::EncodeCopy(first)) _exit(7);
+        if (!std::filesystem::exists(Recovery::CopyPath(folder, Token('1')))) _exit(8);
+        for (const std::string& name : NamesIn(folder))
+            if (name.front() == '.') _exit(9);
+        _exit(0);
+    }
+    const int status = Waited(child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no file system of its own here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                : "check " + std::to_string(WEXITSTATUS(status)));
+}
+
+// Where flock is kept as record locks (NFS) a crashed start's copy is offered and No removes it;
+// where no lock can be had at all, the copy is named with the reason, not offered, and stays.
+TEST_F(RecoveryFolder, CopiesOnANetworkHomeAreOfferedOrNamed) {
+    ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('1'), here, 100), reason)) << reason;
+    Interposed::Locks = Interposed::TLocks::Record;
+    Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
+    Interposed::Locks = Interposed::TLocks::System;
+    ASSERT_EQ(Tokens(found), std::vector<std::string>{Token('1')});
+    EXPECT_TRUE(found.NotRead.empty());
+    Interposed::Locks = Interposed::TLocks::Record;
+    EXPECT_TRUE(Recovery::FindCopies(folder, here, kAllEnded).Offered.empty()) << "held while offered";
+    EXPECT_TRUE(Recovery::RemoveFound(folder, found.Offered[0]));
+    Interposed::Locks = Interposed::TLocks::System;
+    EXPECT_FALSE(std::filesystem::exists(Recovery::CopyPath(folder, Token('1'))));
+
+    ASSERT_TRUE(Recovery::WriteCopy(folder, Copy(Token('2'), here, 100), reason)) << reason;
+    Interposed::Locks = Interposed::TLocks::Refused;
+    found = Recovery::FindCopies(folder, here, kAllEnded);
+    Interposed::Locks = Interposed::TLocks::System;
+    EXPECT_TRUE(found.Offered.empty());
+    ASSERT_EQ(found.NotRead.size(), 1u);
+    EXPECT_EQ(found.NotRead[0].File, Recovery::CopyPath(folder, Token('2')));
+    EXPECT_EQ(found.NotRead[0].Reason, std::strerror(ENOLCK));
+    EXPECT_TRUE(std::filesystem::exists(Recovery::CopyPath(folder, Token('2'))));
+}
+
+// A copy is this machine's by its id, or by its host name as earlier releases wrote it; another
+// machine's copy (written there, or of a start another machine's start file names) is named once,
+// never offered, renamed or removed; what an ended start's write left under a copy's first name goes,
+// a running start's stays.
+TEST_F(RecoveryFolder, AnotherMachinesCopiesAreNamedOnce) {
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    TRecoveryCopy byHostName = Copy(Token('1'), here, 100);
+    byHostName.Host = host;
+    TRecoveryCopy otherMachine = Copy(Token('2'), here, 200);
+    otherMachine.Host = std::string(32, 'f');
+    for (const TRecoveryCopy& copy : {byHostName, otherMachine, Copy(Token('3'), here, 300)})
+        ASSERT_TRUE(Recovery::WriteCopy(folder, copy, reason)) << reason;
+    WriteFile(folder / ("." + Token('5') + ".writing"), "cut");
+    WriteFile(folder / ("." + Token('6') + ".writing"), "being written");
+    const auto liveness = [](std::string_view token) {
+        return token == Token('3')   ? Proc::TStartLiveness::Elsewhere
+               : token == Token('6') ? Proc::TStartLiveness::Running
+                                     : Proc::TStartLiveness::Ended;
+    };
+    const auto named = [](const Recovery::TCopiesFound& found) {
+        std::set<std::string> names;
+        for (const std::filesystem::path& file : found.OtherMachine) names.insert(file.filename().string());
+        return names;
+    };
+    const std::vector<std::string> before = {Token('1') + ".recovery", Token('2') + ".recovery",
+                                             Token('3') + ".recovery"};
+    {
+        const Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, liveness);
+        EXPECT_EQ(Tokens(found), std::vector<std::string>{Token('1')});
+        EXPECT_EQ(named(found), (std::set<std::string>{before[1], before[2]}));
+        EXPECT_EQ(found.WritingRemoved, 1);
+    }
+    const Recovery::TCopiesFound again = Recovery::FindCopies(folder, here, liveness);
+    EXPECT_TRUE(again.OtherMachine.empty()) << "named once";
+    for (const std::string& name : before) EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_EQ(ReadFile(Recovery::CopyPath(folder, Token('2'))), Recovery::EncodeCopy(otherMachine));
+    EXPECT_FALSE(std::filesystem::exists(folder / ("." + Token('5') + ".writing")));
+    EXPECT_TRUE(std::filesystem::exists(folder / ("." + Token('6') + ".writing")));
+}
+
+// No program started by this one holds a copy's lock: a program started while the written copy's
+// descriptor is handed out for its flush inherits none of it, and once this start has ended its
+// copy is offered although that program still runs.
+TEST_F(RecoveryFolder, AProgramStartedMeanwhileHoldsNoCopysLock) {
+    Recovery::TOwnCopy own(folder, Token('1'));
+    ASSERT_TRUE(own.Write(Copy(Token('1'), here, 100), reason)) << reason;
+    Recovery::THandle flushed = own.Written();
+    ASSERT_TRUE(flushed);
+    // Another program, waiting on its input; once it runs, the end of the second pipe it had
+    // before is closed.
+    int input[2], started[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(started, O_CLOEXEC), 0);
+    const pid_t program = fork();
+    if (program == 0) {
+        dup2(input[0], STDIN_FILENO);
+        execlp("cat", "cat", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(input[0]);
+    close(started[1]);
+    char none;
+    EXPECT_EQ(read(started[0], &none, 1), 0);
+    close(started[0]);
+    flushed = Recovery::THandle(); // flushed
+    own = Recovery::TOwnCopy();    // this start ended: its descriptors went
+    EXPECT_EQ(Tokens(Recovery::FindCopies(folder, here, kAllEnded)), std::vector<std::string>{Token('1')});
+    close(input[1]);
+    EXPECT_EQ(Waited(program), 0);
 }
 
 } // namespace

@@ -485,7 +485,7 @@ TEST_F(GLStartGuard, AStartKilledBeforeItsMarkWasRenamedIsJudgedOnTheCallItWasIn
     ASSERT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks[0].Call, "glTestA");
     const std::filesystem::path file =
-        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisHost() + ".live");
+        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisMachine() + ".live");
 
     auto guard = Guard(); // this start's token made: the files of ended starts without a note go
     EXPECT_TRUE(std::filesystem::exists(file));
@@ -522,7 +522,7 @@ TEST_F(GLStartGuard, AStartWhoseFileWasRemovedIsNotTakenForEnded) {
     const std::vector<TGLOpenMark> marks = Record().Open;
     ASSERT_EQ(marks.size(), 1u);
     const std::filesystem::path file =
-        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisHost() + ".live");
+        TGLRecordFiles(Files()).StartsFolder() / (marks[0].Token + "." + Proc::ThisMachine() + ".live");
     EXPECT_TRUE(std::filesystem::remove(file));
     removed.Send();
     looked.Wait();

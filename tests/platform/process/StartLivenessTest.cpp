@@ -1,6 +1,7 @@
 // A start's liveness: the lock of its own file, held for its life and released by the kernel.
 #include "platform/process/StartLiveness.h"
 #include "tests/support/ChildStart.h"
+#include "tests/support/InterposedFileCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -15,27 +16,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Locks as a file system that keeps flock as record locks has them (NFS): an exclusive lock only
-// through a descriptor open for writing. Every flock of this program goes through here; off, the
-// system's own.
-namespace {
-bool RecordLocks = false;
-}
-extern "C" int flock(int Fd, int Operation) {
-    if (RecordLocks && (Operation & LOCK_EX) != 0 && (fcntl(Fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
-        errno = EBADF;
-        return -1;
-    }
-    return static_cast<int>(syscall(SYS_flock, Fd, Operation));
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 
-// The name of this host's file of a start.
+// The name of this machine's file of a start.
 std::string LiveName(const std::string& Token) {
-    return Token + "." + Proc::ThisHost() + ".live";
+    return Token + "." + Proc::ThisMachine() + ".live";
+}
+
+// This host's name as a start file's name holds it (no other character in the test machines' names).
+std::string HostName() {
+    char name[256] = {};
+    gethostname(name, sizeof name - 1);
+    return name;
 }
 
 struct TTempFolder {
@@ -346,6 +340,8 @@ TEST(StartLiveness, AnotherHostsStartsAreNotJudgedHere) {
          false},
         {"an earlier release's dead first name", "." + token(6) + ".live.new", Proc::TStartLiveness::Ended,
          false},
+        {"an earlier release's ended start named by this host's name", token(7) + "." + HostName() + ".live",
+         Proc::TStartLiveness::Ended, false},
     };
     for (const auto& row : rows) std::ofstream(folder.Path / row.Name) << "";
     for (int i = 0; i < static_cast<int>(std::size(rows)); ++i)
@@ -358,6 +354,42 @@ TEST(StartLiveness, AnotherHostsStartsAreNotJudgedHere) {
     EXPECT_EQ(Proc::LivenessOf(folder.Path, token(1)), Proc::TStartLiveness::Elsewhere);
 }
 
+// A machine is known by its machine id where it has one (a new host name leaves it as it is),
+// else by its host name as a file's name holds it; its host name still names it as earlier
+// releases named it.
+TEST(StartLiveness, AMachineIsKnownByItsIdElseByItsHostName) {
+    TTempFolder folder;
+    const std::string id(32, 'c'), other(32, 'd');
+    std::ofstream(folder.Path / "id") << id << "\n";
+    std::ofstream(folder.Path / "other") << other;
+    std::ofstream(folder.Path / "empty") << "";
+    std::ofstream(folder.Path / "garbage") << "not a machine id\n";
+    const struct {
+        const char* What;
+        std::vector<fs::path> Files;
+        std::string Host;
+        std::string Identity;
+    } rows[] = {
+        {"the id", {folder.Path / "id", folder.Path / "other"}, "vm", id},
+        {"the second file's id where the first has none",
+         {folder.Path / "missing", folder.Path / "other"},
+         "vm",
+         other},
+        {"no id: the host name",
+         {folder.Path / "empty", folder.Path / "garbage"},
+         "build-7.lab",
+         "build-7.lab"},
+        {"no id: the host name as a file's name holds it", {}, "my host/1", "my_host_1"},
+        {"no id, no host name", {}, "", "unknown"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(Proc::MachineIdentity(row.Files, row.Host), row.Identity) << row.What;
+    EXPECT_TRUE(Proc::IsThisMachine(Proc::ThisMachine()));
+    EXPECT_TRUE(Proc::IsThisMachine(HostName())) << "as earlier releases named it";
+    EXPECT_FALSE(Proc::IsThisMachine("far-host.example.org"));
+    EXPECT_FALSE(Proc::IsThisMachine(""));
+}
+
 // Where flock is kept as record locks (NFS), an exclusive lock is granted only through a
 // descriptor open for writing: an ended start's file still goes, by its token and when a new
 // start tidies the folder; a running start's stays.
@@ -366,11 +398,11 @@ TEST(StartLiveness, AnEndedStartsFileGoesWhereLocksAreRecordLocks) {
     TChildStart running(folder.Path), ended(folder.Path), tidied(folder.Path);
     ended.Kill();
     tidied.Kill();
-    RecordLocks = true;
+    Interposed::Locks = Interposed::TLocks::Record;
     EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, running.Token), 0);
     EXPECT_EQ(Proc::RemoveEndedStartFile(folder.Path, ended.Token), 1);
     EXPECT_EQ(Proc::RemoveEndedStarts(folder.Path, [](std::string_view) { return false; }), 1);
-    RecordLocks = false;
+    Interposed::Locks = Interposed::TLocks::System;
     EXPECT_TRUE(fs::exists(folder.Path / LiveName(running.Token)));
     EXPECT_FALSE(fs::exists(folder.Path / LiveName(ended.Token)));
     EXPECT_FALSE(fs::exists(folder.Path / LiveName(tidied.Token)));

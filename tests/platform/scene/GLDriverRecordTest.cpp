@@ -318,7 +318,7 @@ std::int64_t Now() {
 
 const std::string kHeading = "Quelvo OpenGL driver record 4\n";
 // The record's file name on this host.
-const std::string kRecordName = "OpenGLStart." + Proc::ThisHost() + ".guard";
+const std::string kRecordName = "OpenGLStart." + Proc::ThisMachine() + ".guard";
 
 std::string VerdictLine(const std::string& Driver, std::int64_t Since, const char* How = "crashed",
                         const char* Call = "glClear") {
@@ -1666,7 +1666,7 @@ TEST_F(GLDriverRecordFiles, AnotherHostsRecordIsLeftAlone) {
         temp_.Path() / "config", temp_.Path() / "cache", temp_.Path() / "runtime", "other-host");
     ASSERT_NE(mine[0], theirs[0]);
     EXPECT_EQ(mine[0].parent_path(), theirs[0].parent_path());
-    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + Proc::ThisHost() + ".guard");
+    EXPECT_EQ(mine[0].filename(), "OpenGLStart." + Proc::ThisMachine() + ".guard");
     TGLDriverRecord other;
     other.Open = {{DriverKey('a'), "glClear", Now() - 3600, Token(1)}};
     other.Verdicts = {{DriverKey('b'), Now() - 60, 0, "crashed", "glClear", "", {}, 0}};
@@ -1736,7 +1736,7 @@ TEST_F(GLDriverRecordFiles, MarksAreJudgedByTheirStartsFilesInEveryStartsFolder)
         const std::string token = starts.back()->Token;
         ASSERT_TRUE(Proc::IsStartToken(token)) << rows[i].What;
         tokens.push_back(token);
-        fs::path file = folder / (token + "." + Proc::ThisHost() + ".live");
+        fs::path file = folder / (token + "." + Proc::ThisMachine() + ".live");
         if (!rows[i].Runs) starts.back()->Kill();
         if (rows[i].Host) {
             const fs::path named =
