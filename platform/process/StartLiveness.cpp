@@ -348,11 +348,16 @@ const std::string& ThisMachine() {
     return machine;
 }
 
+const std::string& ThisMachinesHostName() {
+    static const std::string host = HostToken(RawHostName());
+    return host;
+}
+
 namespace {
 std::vector<std::filesystem::path> ThisMachinesFiles(const std::filesystem::path& Folder,
                                                      std::string_view Token) {
     std::vector<std::filesystem::path> files{LiveFile(Folder, Token)};
-    if (const std::string host = HostToken(RawHostName()); host != ThisMachine())
+    if (const std::string& host = ThisMachinesHostName(); host != ThisMachine())
         files.push_back(Folder / LiveName(Token, host));
     files.push_back(Folder / (std::string(Token) + std::string(kLive)));
     return files;

@@ -49,6 +49,9 @@ std::string NewStartToken();
 const std::string& ThisMachine();
 // The identity of a machine with those id files (the first that holds an id) and that host name.
 std::string MachineIdentity(const std::vector<std::filesystem::path>& IdFiles, std::string_view HostName);
+// This machine's host name as earlier releases put it in file names (cleaned as above): where it
+// differs from ThisMachine, the files an earlier release wrote here bear it.
+const std::string& ThisMachinesHostName();
 // Whether a name in a file's name or a copy names this machine: its identity, or its host name as
 // earlier releases named it (raw, or as a start file's name has it).
 bool IsThisMachine(std::string_view Name);

@@ -967,26 +967,31 @@ int OpenLockFile(const std::vector<fs::path>& Files, std::string& Path) {
     return -1;
 }
 
-// The record an earlier release wrote beside File (one for all hosts), where File is one of a
-// host's: read for its verdicts only.
-fs::path EarlierFileOf(const fs::path& File) {
+// The records earlier releases wrote beside File, where File is this machine's: one for all hosts,
+// and one named by the host name, before files named the machine by its id. Read for their
+// verdicts only.
+std::vector<fs::path> EarlierFilesOf(const fs::path& File) {
     const std::string name = File.filename().string();
     if (!StartsWith(name, "OpenGLStart.") || !EndsWith(name, ".guard") || name == "OpenGLStart.guard")
         return {};
-    return File.parent_path() / "OpenGLStart.guard";
+    std::vector<fs::path> files{File.parent_path() / "OpenGLStart.guard"};
+    if (const std::string& host = Proc::ThisMachinesHostName();
+        host != Proc::ThisMachine() && name == "OpenGLStart." + Proc::ThisMachine() + ".guard")
+        files.push_back(File.parent_path() / ("OpenGLStart." + host + ".guard"));
+    return files;
 }
 
-// The verdicts and cleared lines of the earlier release's records beside Files.
+// The verdicts and cleared lines of the earlier releases' records beside Files.
 TGLDriverRecord EarlierVerdicts(const std::vector<fs::path>& Files) {
     TGLDriverRecord earlier;
-    for (const fs::path& file : Files) {
-        const fs::path place = EarlierFileOf(file);
-        const std::optional<std::string> text = place.empty() ? std::nullopt : ReadRegularFile(place);
-        const std::optional<TGLDriverRecord> record = text ? RecordFromText(*text) : std::nullopt;
-        if (!record) continue;
-        earlier.Verdicts.insert(earlier.Verdicts.end(), record->Verdicts.begin(), record->Verdicts.end());
-        earlier.Cleared.insert(earlier.Cleared.end(), record->Cleared.begin(), record->Cleared.end());
-    }
+    for (const fs::path& file : Files)
+        for (const fs::path& place : EarlierFilesOf(file)) {
+            const std::optional<std::string> text = ReadRegularFile(place);
+            const std::optional<TGLDriverRecord> record = text ? RecordFromText(*text) : std::nullopt;
+            if (!record) continue;
+            earlier.Verdicts.insert(earlier.Verdicts.end(), record->Verdicts.begin(), record->Verdicts.end());
+            earlier.Cleared.insert(earlier.Cleared.end(), record->Cleared.begin(), record->Cleared.end());
+        }
     return earlier;
 }
 

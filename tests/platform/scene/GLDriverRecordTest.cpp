@@ -1683,25 +1683,35 @@ TEST_F(GLDriverRecordFiles, AnotherHostsRecordIsLeftAlone) {
     EXPECT_FALSE(fs::exists(theirs[0].string() + ".lock"));
 }
 
-// The record an earlier release wrote beside this host's (one for all hosts) counts for its
-// verdicts and cleared lines only, and is never written; its marks are not judged.
+// The records earlier releases wrote beside this machine's (one for all hosts; one named by the
+// host name, before the machine was named by its id) count for their verdicts and cleared lines
+// only, and are never written; their marks are not judged.
 TEST_F(GLDriverRecordFiles, AnEarlierReleasesRecordCountsForItsVerdicts) {
-    const fs::path earlier = Files()[0].parent_path() / "OpenGLStart.guard";
-    const std::string text = "Quelvo OpenGL driver record 3\n" + VerdictLine(DriverKey('a'), Now() - 60) +
-                             VerdictLine(DriverKey('b'), Now() - 60) +
-                             ClearedLine(DriverKey('b'), Now() - 30) + "open " + DriverKey('c') + " " +
-                             std::to_string(Now() - 3600) + " glClear 4242 77 boot host 3\n";
-    WriteTextFile(earlier, text);
-    TGLRecordFiles files(Files());
-    EXPECT_TRUE(VerdictOn(files.ReadRecord().Record, DriverKey('a')));
-    const TGLRecordUpdate update =
-        files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, DriverKey('a')); });
-    ASSERT_TRUE(update.Written);
-    EXPECT_EQ(ReadTextFile(earlier), text);
-    EXPECT_EQ(VerdictOn(update.Record, DriverKey('a'))->Starts, 1);
-    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('b')));
-    EXPECT_FALSE(VerdictOn(update.Record, DriverKey('c')));
-    EXPECT_EQ(VerdictOn(files.ReadRecord().Record, DriverKey('a'))->Starts, 1);
+    std::vector<std::string> earlierNames{"OpenGLStart.guard"};
+    // Where the machine has no id, its host name is its name and no earlier name is left.
+    if (Proc::ThisMachinesHostName() != Proc::ThisMachine())
+        earlierNames.push_back("OpenGLStart." + Proc::ThisMachinesHostName() + ".guard");
+    for (const std::string& name : earlierNames) {
+        SCOPED_TRACE(name);
+        for (const fs::path& file : Files()) fs::remove(file);
+        const fs::path earlier = Files()[0].parent_path() / name;
+        const std::string text = "Quelvo OpenGL driver record 3\n" + VerdictLine(DriverKey('a'), Now() - 60) +
+                                 VerdictLine(DriverKey('b'), Now() - 60) +
+                                 ClearedLine(DriverKey('b'), Now() - 30) + "open " + DriverKey('c') + " " +
+                                 std::to_string(Now() - 3600) + " glClear 4242 77 boot host 3\n";
+        WriteTextFile(earlier, text);
+        TGLRecordFiles files(Files());
+        EXPECT_TRUE(VerdictOn(files.ReadRecord().Record, DriverKey('a')));
+        const TGLRecordUpdate update =
+            files.Update([&](TGLDriverRecord& r) { CountStartWithoutOpenGL(r, DriverKey('a')); });
+        ASSERT_TRUE(update.Written);
+        EXPECT_EQ(ReadTextFile(earlier), text);
+        EXPECT_EQ(VerdictOn(update.Record, DriverKey('a'))->Starts, 1);
+        EXPECT_FALSE(VerdictOn(update.Record, DriverKey('b')));
+        EXPECT_FALSE(VerdictOn(update.Record, DriverKey('c')));
+        EXPECT_EQ(VerdictOn(files.ReadRecord().Record, DriverKey('a'))->Starts, 1);
+        fs::remove(earlier);
+    }
 }
 
 // A mark is judged only once its start's file says it ended, in whichever starts folder the start
