@@ -37,7 +37,6 @@ thread_local const char* StartedInCall = nullptr;
 thread_local bool WindowThread = false;
 std::atomic<bool> SeenOnce{false};
 
-constexpr std::size_t kDriverThreadAlternateStack = 64 * 1024;
 constexpr const char* kDriverThread = "driver-thread";
 constexpr const char* kDriverCode = "driver-code";
 
@@ -217,7 +216,7 @@ template <typename TStart> struct TStartOf {
 template <typename TResult, typename TStart> TResult Trampoline(void* data) {
     auto* start = static_cast<TStartOf<TStart>*>(data);
     StartedInCall = start->Call;
-    Proc::UseAlternateStack(kDriverThreadAlternateStack);
+    Proc::UseAlternateStack();
     const TStart function = start->Start;
     void* argument = start->Argument;
     delete start;

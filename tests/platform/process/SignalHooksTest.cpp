@@ -13,6 +13,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <pthread.h>
@@ -360,7 +361,7 @@ __attribute__((noinline)) int Overflow(volatile char* Previous, int Depth = 0) {
     return Overflow(frame, Depth + 1) + frame[1];
 }
 void* OverflowOnAThread(void*) {
-    Proc::UseAlternateStack(64 * 1024);
+    Proc::UseAlternateStack();
     Overflow(nullptr);
     return nullptr;
 }
@@ -673,6 +674,138 @@ TEST(SignalHooks, AReturnedFaultIsSurvivedOnceItsThreadIsSeenPastIt) {
         EXPECT_EQ(withoutGoingOn, told);
         EXPECT_FALSE(end.BySignal);
         EXPECT_EQ(end.Number, 0);
+    }
+}
+
+// Another library's handler runs on the stack the system would have given it: one that did not ask
+// for the alternate stack runs on the thread's own (n), one that did on the alternate stack (o); a
+// fault's always runs on the alternate stack, which the thread's own may have overflowed. Each
+// uses 256 kB of stack and the process runs on. (The hook tells F for a signal that is no fault.)
+constexpr std::size_t kHandlersStack = 256 * 1024;
+void TellWhichStack() {
+    stack_t now{};
+    sigaltstack(nullptr, &now);
+    Tell((now.ss_flags & SS_ONSTACK) != 0 ? 'o' : 'n');
+}
+__attribute__((noinline)) void UseStack() {
+    volatile char used[kHandlersStack];
+    for (std::size_t i = 0; i < sizeof used; i += 512) used[i] = static_cast<char>(i);
+    asm volatile("" ::: "memory");
+}
+void LargeHandler(int Signal, siginfo_t* Info, void*) {
+    Tell('E');
+    TellWhichStack();
+    UseStack();
+    if (Signal == SIGSEGV) Mend(Info->si_addr);
+}
+
+TEST(SignalHooks, AnotherLibrarysHandlerRunsOnTheStackTheSystemWouldGiveIt) {
+    const struct {
+        const char* Name;
+        int Signal;
+        int Flags;
+        const char* Told;
+    } rows[] = {
+        {"SIGUSR2", SIGUSR2, 0, "FEn"},
+        {"SIGPROF", SIGPROF, 0, "FEn"},
+        {"SIGUSR2 asking for the alternate stack", SIGUSR2, SA_ONSTACK, "FEo"},
+        {"SIGPROF asking for the alternate stack", SIGPROF, SA_ONSTACK, "FEo"},
+        {"a fault", SIGSEGV, 0, "HEoC"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            ProtectPages();
+            struct sigaction action {};
+            action.sa_sigaction = LargeHandler;
+            action.sa_flags = SA_SIGINFO | row.Flags;
+            sigemptyset(&action.sa_mask);
+            sigaction(row.Signal, &action, nullptr);
+            Proc::InstallSignalHook(Hook, Survived);
+            if (row.Signal == SIGSEGV) {
+                Store(Page);
+                Tell('C');
+            } else {
+                raise(row.Signal);
+            }
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
+    }
+}
+
+// The alternate stack the hook gives a thread is large, with an inaccessible page below it (a
+// handler that runs past its end faults there rather than writing over the program's data); an
+// alternate stack the thread had already is kept, on the installing thread and on another one.
+// k: kept, l: large, g: guarded, x: neither.
+bool Inaccessible(const void* Address) {
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<std::uintptr_t>(Address);
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t begin = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, perms) == 3 && at >= begin && at < end)
+            return perms[0] == '-' && perms[1] == '-' && perms[2] == '-';
+    }
+    return false;
+}
+void TellAlternateStack(const void* Had) {
+    stack_t now{};
+    sigaltstack(nullptr, &now);
+    if (Had) {
+        Tell(now.ss_sp == Had ? 'k' : 'x');
+        return;
+    }
+    Tell((now.ss_flags & SS_DISABLE) == 0 && now.ss_size >= 4 * kHandlersStack ? 'l' : 'x');
+    Tell(Inaccessible(static_cast<const char*>(now.ss_sp) - 1) ? 'g' : 'x');
+}
+void* GivenAStack(void* Had) {
+    if (Had) {
+        stack_t own{};
+        own.ss_sp = Had;
+        own.ss_size = 64 * 1024;
+        sigaltstack(&own, nullptr);
+    }
+    Proc::UseAlternateStack();
+    TellAlternateStack(Had);
+    return nullptr;
+}
+
+TEST(SignalHooks, TheAlternateStackIsLargeAndGuardedAndOneAThreadHadIsKept) {
+    const struct {
+        const char* Name;
+        bool OnAThread, Had;
+        const char* Told;
+    } rows[] = {
+        {"the installing thread", false, false, "lg"},
+        {"the installing thread, which had one", false, true, "k"},
+        {"another thread", true, false, "lg"},
+        {"another thread, which had one", true, true, "k"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            static char own[64 * 1024];
+            void* had = row.Had ? own : nullptr;
+            if (row.OnAThread) {
+                Proc::InstallSignalHook(Hook, Survived);
+                pthread_t thread;
+                pthread_create(&thread, nullptr, GivenAStack, had);
+                pthread_join(thread, nullptr);
+                return;
+            }
+            if (had) {
+                stack_t stack{};
+                stack.ss_sp = had;
+                stack.ss_size = sizeof own;
+                sigaltstack(&stack, nullptr);
+            }
+            Proc::InstallSignalHook(Hook, Survived);
+            TellAlternateStack(had);
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_FALSE(end.BySignal);
     }
 }
 
