@@ -6,6 +6,7 @@
 // overflow is told; a fault signal sent by another process is not the process's own; a system call
 // a signal interrupts is restarted where the earlier handler asked so.
 #include "platform/process/SignalHooks.h"
+#include "tests/support/HeldPage.h"
 
 #include <gtest/gtest.h>
 
@@ -806,6 +807,71 @@ TEST(SignalHooks, TheAlternateStackIsLargeAndGuardedAndOneAThreadHadIsKept) {
         });
         EXPECT_EQ(end.Told, row.Told);
         EXPECT_FALSE(end.BySignal);
+    }
+}
+
+// A fault whose earlier handler returned is survived only once its thread is seen past it: one
+// that has not yet run on (held in a page fault right after the return: it neither waits in a
+// system call nor ran for a while) keeps it however often the faults are settled; once it ran on
+// for a while, or waits in a system call, it is past. k: kept while held, C: the thread went on,
+// S: survived, D: no returned fault left.
+enum class TGoesOn { RunsOn, Waits };
+std::atomic<bool> RanLong{false}, Go{false};
+TGoesOn GoesOn = TGoesOn::RunsOn;
+void* HeldThenGoesOn(void* Page) {
+    Faulted.store(static_cast<long>(syscall(SYS_gettid)));
+    Store(static_cast<char*>(Page));
+    Tell('C');
+    if (GoesOn == TGoesOn::RunsOn) {
+        // Running, never in a system call, for longer than any "at once".
+        const timespec start = CpuTime();
+        for (timespec now = start;
+             (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200L * 1000 * 1000;
+             now = CpuTime()) {
+        }
+        RanLong.store(true);
+        while (!Go.load()) {
+        }
+    } else {
+        char c;
+        while (read(Pipe[0], &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+    return nullptr;
+}
+
+TEST(SignalHooks, AReturnedFaultWhoseThreadHasNotRunOnIsNotSurvived) {
+    for (const TGoesOn goesOn : {TGoesOn::RunsOn, TGoesOn::Waits}) {
+        SCOPED_TRACE(goesOn == TGoesOn::RunsOn ? "then runs on" : "then waits in a system call");
+        const TChildEnd end = InChild([&] {
+            THeldPage held;
+            if (!held.Valid()) _exit(5);
+            GoesOn = goesOn;
+            PageSize = held.Size();
+            Page = held.Page();
+            InstallEarlier(TEarlier::Mends);
+            Proc::InstallSignalHook(Hook, Survived);
+            if (pipe(Pipe) != 0) _exit(3);
+            pthread_t thread;
+            pthread_create(&thread, nullptr, HeldThenGoesOn, held.Page());
+            if (!held.Holds()) _exit(6);
+            for (int i = 0; i < 20; ++i) Proc::SettleReturnedFaults();
+            Tell(Proc::FaultReturned() ? 'k' : 'x');
+            held.Release();
+            if (goesOn == TGoesOn::RunsOn)
+                while (!RanLong.load()) sched_yield();
+            else
+                while (!Reading(static_cast<pid_t>(Faulted.load()))) sched_yield();
+            Proc::SettleReturnedFaults();
+            Tell(Proc::FaultReturned() ? 'x' : 'D');
+            Go.store(true);
+            if (write(Pipe[1], "x", 1) != 1) _exit(4);
+            pthread_join(thread, nullptr);
+        });
+        ASSERT_NE(end.Number, 5) << "no userfaultfd here";
+        EXPECT_EQ(end.Told, "HEkCSD");
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
     }
 }
 
