@@ -1444,7 +1444,10 @@ TEST_F(GLStartGuard, AWindowThreadsFaultIsTakenBackOnlyOnceItsCallsWentOn) {
             if (held::Standing(Record()) != 1) result = 7;
             page.Release();
             if (!after.Holds()) result = 6;
-            guard->Look(now + std::chrono::seconds(1));
+            // The watchdog's own thread may be taking it back meanwhile: its line comes soon.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            do now = guard->Look(now + std::chrono::seconds(1));
+            while (held::Standing(Record()) != 0 && std::chrono::steady_clock::now() < limit);
             if (result == 0 && held::Standing(Record()) != 0) result = 8;
             after.Release();
         });
