@@ -1399,9 +1399,12 @@ TEST_F(GLStartGuard, AFaultNotRecoveredFromAfterManyThatWereLeavesItsVerdict) {
 //   goes; a start that ends without its normal end keeps it.
 namespace held {
 THeldPage* Page = nullptr;
+std::atomic<int> Mended{0};
+// Makes the page of the fault writable, as a write barrier does, and counts it.
 void Mend(int, siginfo_t* info, void*) {
     const auto page = reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(4095);
     mprotect(reinterpret_cast<void*>(page), 4096, PROT_READ | PROT_WRITE);
+    ++Mended;
 }
 void Store() {
     *static_cast<volatile char*>(Page->Page()) = 1;
@@ -1502,16 +1505,6 @@ TEST_F(GLStartGuard, ANormalEndTakesBackEveryFaultReturnedFrom) {
 // memory probe recovering from its own faults, again and again) leaves the mark as it is; a fault of
 // the program's own code that a handler recovers from closes it (the start writes it again at its
 // next first call).
-namespace closing {
-char* Page = nullptr;
-std::atomic<int> Recovered{0};
-void Mend(int, siginfo_t* info, void*) {
-    const auto page = reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(4095);
-    mprotect(reinterpret_cast<void*>(page), 4096, PROT_READ | PROT_WRITE);
-    ++Recovered;
-}
-} // namespace closing
-
 TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
     static TGLCallSite a{"glTestMarkA"};
     for (const bool probes : {true, false}) {
@@ -1520,7 +1513,8 @@ TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
         const int status = InChild([&] {
             DefaultFor(SIGSEGV);
             alarm(60);
-            int (*recovered)() = [] { return closing::Recovered.load(); };
+            int (*recovered)() = [] { return held::Mended.load(); };
+            char* page = nullptr;
             if (probes) {
                 setenv("LD_PRELOAD", QUELVO_TEST_MEMORY_PROBE, 1);
                 void* probe = dlopen(QUELVO_TEST_MEMORY_PROBE, RTLD_NOW | RTLD_LOCAL);
@@ -1528,15 +1522,15 @@ TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
                     probe ? reinterpret_cast<int (*)()>(dlsym(probe, "QuelvoProbeRecovered")) : nullptr;
                 if (!recovered) _exit(5);
             } else {
-                closing::Page = ReadOnlyPages();
-                InstallEarlier(SIGSEGV, closing::Mend);
+                page = ReadOnlyPages();
+                InstallEarlier(SIGSEGV, held::Mend);
             }
             auto guard = Guard();
             guard->Activate();
             Call(a); // the mark stands from here on
             if (!guard->MarkOnDisk()) _exit(3);
             const int before = recovered();
-            if (!probes) std::thread([] { *static_cast<volatile char*>(closing::Page) = 1; }).join();
+            if (!probes) std::thread([page] { *static_cast<volatile char*>(page) = 1; }).join();
             while (recovered() < before + (probes ? 20 : 1))
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const TGLDriverRecord record = Record();

@@ -32,9 +32,9 @@ void* GLLibrary() {
     return library;
 }
 
-// The libraries preloaded beside the driver (LD_PRELOAD names them; loaded once asked for): a
-// memory probe's, an interposer of the driver's calls, a wrapper of one call, a helper with a
-// gl-named function of its own.
+// The libraries preloaded beside the driver (LD_PRELOAD names them; loaded once asked for, by their
+// paths): a memory probe's, an interposer of the driver's calls, a wrapper of one call, a helper
+// with a gl-named function of its own.
 void* PreloadedLibrary(const char* Path) {
     static const bool named = [] {
         const std::string preload = std::string(QUELVO_TEST_PRELOADED_PROBE) + ":" +
@@ -44,23 +44,6 @@ void* PreloadedLibrary(const char* Path) {
     }();
     return named ? dlopen(Path, RTLD_NOW | RTLD_LOCAL) : nullptr;
 }
-void* ProbeLibrary() {
-    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_PROBE);
-    return library;
-}
-void* InterposerLibrary() {
-    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_INTERPOSER);
-    return library;
-}
-void* WrapperLibrary() {
-    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_WRAPPER);
-    return library;
-}
-void* HelperLibrary() {
-    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_HELPER);
-    return library;
-}
-
 // Where the faulting instruction lies.
 enum class TCode { Program, Driver, CLibrary, Probe, Interposer, Wrapper, Helper };
 __attribute__((noinline)) void ProgramCode() {
@@ -75,13 +58,13 @@ const void* AddressIn(TCode Code) {
     case TCode::CLibrary:
         return reinterpret_cast<const void*>(&getpid);
     case TCode::Probe:
-        return dlsym(ProbeLibrary(), "QuelvoPreloadedCode");
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_PROBE), "QuelvoPreloadedCode");
     case TCode::Interposer:
-        return dlsym(InterposerLibrary(), "QuelvoPreloadedCode");
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_INTERPOSER), "QuelvoPreloadedCode");
     case TCode::Wrapper:
-        return dlsym(WrapperLibrary(), "QuelvoPreloadedCode");
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_WRAPPER), "QuelvoPreloadedCode");
     case TCode::Helper:
-        return dlsym(HelperLibrary(), "QuelvoPreloadedCode");
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_HELPER), "QuelvoPreloadedCode");
     }
     return nullptr;
 }
@@ -278,16 +261,16 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesTheCallsEn
     const struct {
         const char* Name;
         const char* Path;
-        void* Library;
         bool Driver;
-    } libraries[] = {{"probe", QUELVO_TEST_PRELOADED_PROBE, ProbeLibrary(), false},
-                     {"interposer", QUELVO_TEST_PRELOADED_INTERPOSER, InterposerLibrary(), true},
-                     {"wrapper", QUELVO_TEST_PRELOADED_WRAPPER, WrapperLibrary(), true},
-                     {"helper", QUELVO_TEST_PRELOADED_HELPER, HelperLibrary(), false}};
+    } libraries[] = {{"probe", QUELVO_TEST_PRELOADED_PROBE, false},
+                     {"interposer", QUELVO_TEST_PRELOADED_INTERPOSER, true},
+                     {"wrapper", QUELVO_TEST_PRELOADED_WRAPPER, true},
+                     {"helper", QUELVO_TEST_PRELOADED_HELPER, false}};
+    for (const auto& library : libraries) ASSERT_TRUE(PreloadedLibrary(library.Path)) << dlerror();
     GLDriverThreads::NoteDriverCode();
     for (const auto& library : libraries) {
         SCOPED_TRACE(library.Name);
-        ASSERT_TRUE(library.Library) << dlerror();
+        void* const loaded = PreloadedLibrary(library.Path);
         // The symbols as the dynamic table holds them.
         struct TFound {
             const char* Path;
@@ -302,12 +285,12 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesTheCallsEn
             },
             &found);
         EXPECT_EQ(found.Defines, library.Driver ? 1 : 0);
-        const void* code = dlsym(library.Library, "QuelvoPreloadedCode");
+        const void* code = dlsym(loaded, "QuelvoPreloadedCode");
         EXPECT_EQ(GLDriverThreads::InDriverCode(code), library.Driver);
         EXPECT_EQ(GLDriverThreads::InOtherPreloadedCode(code), !library.Driver);
         // Its data is not code either.
-        EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(library.Library, "QuelvoPreloadedData")));
-        EXPECT_FALSE(GLDriverThreads::InDriverCode(dlsym(library.Library, "QuelvoPreloadedData")));
+        EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(loaded, "QuelvoPreloadedData")));
+        EXPECT_FALSE(GLDriverThreads::InDriverCode(dlsym(loaded, "QuelvoPreloadedData")));
     }
 
     constexpr const char* kOthers = "(another library's)";
