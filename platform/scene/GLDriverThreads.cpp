@@ -156,6 +156,8 @@ bool InCode(const void* Address, bool Driver) {
 // function of the call table (GLCallTable.h), or a getter of the driver's functions through which
 // the program and its toolkit reach the others.
 bool IsCalledEntryPoint(std::string_view Name) {
+    // Most of a library's symbols are none: only gl... and egl... names are looked up.
+    if (!Name.starts_with("gl") && !Name.starts_with("egl")) return false;
 #define QUELVO_GL_REGION_NAME(Ret, Method, Params, Args, Region, Default, Real, Record) #Region,
     static constexpr const char* table[] = {QUELVO_GL_CALLS(QUELVO_GL_REGION_NAME)
                                                 QUELVO_GL_STACK_CALLS(QUELVO_GL_REGION_NAME)};

@@ -28,10 +28,11 @@
 #include <utility>
 
 // Under the address sanitizer, its own handlers of the fault signals would be the handlers
-// installed before every one these tests install: the faults here are the tests' to decide.
+// installed before every one these tests install, and its alternate stack the one a thread had:
+// the faults and the stacks here are the tests' to decide.
 #ifdef __SANITIZE_ADDRESS__
 extern "C" const char* __asan_default_options() {
-    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:use_sigaltstack=0";
 }
 #endif
 
