@@ -14,6 +14,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <setjmp.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1541,6 +1543,68 @@ TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
         EXPECT_EQ(WEXITSTATUS(status), 0)
             << (probes ? "7: the probe's fault closed the mark" : "7: the mark stayed");
     }
+}
+
+// A signal that is not the driver's closes this start's mark (a closed line, appended from its
+// handler) while the watchdog's renaming of the mark waits for the writer place: the rename leaves
+// the mark closed, so that a normal end leaves no mark standing for the next start to judge. The
+// handler is held in its append by the record's lock, taken here, until the watchdog waits.
+namespace renaming {
+void Decides(int) {}
+// Whether the thread sleeps in a wait of its own (for the record's lock, for the writer place): its
+// system call is clock_nanosleep.
+bool Sleeps(pid_t Thread) {
+    std::ifstream syscallFile("/proc/self/task/" + std::to_string(Thread) + "/syscall");
+    long number = -1;
+    return syscallFile >> number && number == SYS_clock_nanosleep;
+}
+// Whether a thread of this process but those two sleeps so.
+bool AnotherSleeps(pid_t Except1, pid_t Except2) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t thread = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        if (thread != Except1 && thread != Except2 && Sleeps(thread)) return true;
+    }
+    return false;
+}
+} // namespace renaming
+
+TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
+    static TGLCallSite a{"glTestRenameA"}, b{"glTestRenameB"};
+    const int status = InChild([&] {
+        alarm(60);
+        std::signal(SIGUSR2, renaming::Decides);
+        auto guard = Guard();
+        guard->Activate();
+        Call(a); // the mark stands from here on
+        if (!guard->MarkOnDisk()) _exit(3);
+        // The record's lock, held here: the handler's append waits for it, holding the writer place.
+        std::vector<int> locks;
+        for (const std::filesystem::path& file : Files()) {
+            const int fd = open((file.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && flock(fd, LOCK_EX) == 0) locks.push_back(fd);
+        }
+        if (locks.empty()) _exit(5);
+        const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
+        std::atomic<pid_t> signalled{0};
+        std::thread sender([&] {
+            signalled.store(static_cast<pid_t>(syscall(SYS_gettid)));
+            raise(SIGUSR2);
+        });
+        while (signalled.load() == 0 || !renaming::Sleeps(signalled.load())) sched_yield();
+        // A later first call: the watchdog renames the mark, and waits for the writer place.
+        Call(b, [&] {
+            while (!renaming::AnotherSleeps(main, signalled.load())) sched_yield();
+        });
+        for (const int fd : locks) close(fd);
+        sender.join();
+        if (guard->MarkOnDisk()) _exit(6);
+        guard.reset(); // a normal end, once the watchdog's write is done
+        _exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Record().Open.empty());
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
 } // namespace
