@@ -25,6 +25,7 @@
 #include <exception>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -54,8 +55,10 @@ struct sigaction Earlier[NSIG];
 bool Hooked[NSIG];
 bool Installed = false;
 
-// The alternate stack of the thread that installed the hook: a stack overflow there still runs it.
-alignas(16) char AlternateStack[64 * 1024];
+// The alternate stack of the thread that installed the hook, where it had none of its own: a stack
+// overflow there still runs it (mapped once, kept for a later install).
+void* InstallersStack = nullptr;
+bool InstallersStackSet = false; // set by the install, to be taken off by the removal
 
 // What a fault on this thread left: the fault in the earlier handler now, and the last one survived.
 struct TFaultKey {
@@ -277,14 +280,57 @@ void OnSignal(int signal, siginfo_t* info, void* context) {
     errno = saved;
 }
 
+// Whether a thread's handlers of the signal run on its alternate stack: a fault's always (the
+// thread's own stack may be what overflowed); another signal's where its earlier handler asked so,
+// else on the stack the system would have given that handler.
+bool OnAlternateStack(int Signal, const struct sigaction& Earlier) {
+    return Signal == SIGSEGV || Signal == SIGBUS || (Earlier.sa_flags & SA_ONSTACK) != 0;
+}
+
+// An alternate stack of kAlternateStackBytes with an inaccessible page below it, so that a handler
+// that runs past its end faults there rather than writing over other memory; null where none can
+// be mapped.
+void* MapAlternateStack() {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    void* mapped = mmap(nullptr, kAlternateStackBytes + page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    char* stack = static_cast<char*>(mapped) + page;
+    if (mprotect(stack, kAlternateStackBytes, PROT_READ | PROT_WRITE) != 0) {
+        munmap(mapped, kAlternateStackBytes + page);
+        return nullptr;
+    }
+    return stack;
+}
+void UnmapAlternateStack(void* Stack) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    munmap(static_cast<char*>(Stack) - page, kAlternateStackBytes + page);
+}
+
+// Whether the calling thread has an alternate stack already.
+bool HasAlternateStack() {
+    stack_t now{};
+    return sigaltstack(nullptr, &now) == 0 && (now.ss_flags & SS_DISABLE) == 0;
+}
+bool SetAlternateStack(void* Stack) {
+    stack_t stack{};
+    stack.ss_sp = Stack;
+    stack.ss_size = kAlternateStackBytes;
+    return sigaltstack(&stack, nullptr) == 0;
+}
+// Takes the calling thread's alternate stack off where it is Stack and no handler runs on it.
+bool TakeAlternateStackOff(const void* Stack) {
+    stack_t now{};
+    if (sigaltstack(nullptr, &now) != 0 || now.ss_sp != Stack || (now.ss_flags & SS_ONSTACK) != 0)
+        return false;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    return sigaltstack(&off, nullptr) == 0;
+}
+
 thread_local struct TThreadStack {
     void* Memory = nullptr;
     ~TThreadStack() {
-        if (!Memory) return;
-        stack_t off{};
-        off.ss_flags = SS_DISABLE;
-        sigaltstack(&off, nullptr);
-        std::free(Memory);
+        if (Memory && TakeAlternateStackOff(Memory)) UnmapAlternateStack(Memory);
     }
 } ThreadStack;
 
@@ -470,13 +516,14 @@ bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived, TReturn
     for (int i = 0; i < 4; ++i) NextJump(i);
     NextSetContext();
     BuffersRead();
-    stack_t stack{};
-    stack.ss_sp = AlternateStack;
-    stack.ss_size = sizeof AlternateStack;
-    sigaltstack(&stack, nullptr);
+    // An alternate stack the thread had is kept.
+    if (!HasAlternateStack()) {
+        if (!InstallersStack) InstallersStack = MapAlternateStack();
+        InstallersStackSet = InstallersStack && SetAlternateStack(InstallersStack);
+    }
     struct sigaction action {};
     action.sa_sigaction = OnSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    action.sa_flags = SA_SIGINFO;
     sigemptyset(&action.sa_mask);
     bool all = true;
     auto hook = [&](int s) {
@@ -492,6 +539,7 @@ bool InstallSignalHook(TSignalHook HookFunction, TSurvivedHook Survived, TReturn
         // system decides it from the action installed now, before any handler runs).
         struct sigaction hooked = action;
         hooked.sa_flags |= now.sa_flags & SA_RESTART;
+        if (OnAlternateStack(s, now)) hooked.sa_flags |= SA_ONSTACK;
         Hooked[s] = sigaction(s, &hooked, nullptr) == 0;
         all = Hooked[s] && all;
     };
@@ -514,6 +562,8 @@ void RemoveSignalHook() {
                 sigaction(s, &Earlier[s], nullptr);
             Hooked[s] = false;
         }
+    if (InstallersStackSet) TakeAlternateStackOff(InstallersStack);
+    InstallersStackSet = false;
     Installed = false;
     Hook.store(nullptr);
     SurvivedHook.store(nullptr);
@@ -545,18 +595,15 @@ bool FaultReturned() {
     return false;
 }
 
-void UseAlternateStack(std::size_t Size) {
-    if (ThreadStack.Memory) return;
-    void* memory = std::malloc(Size);
-    if (!memory) return;
-    stack_t stack{};
-    stack.ss_sp = memory;
-    stack.ss_size = Size;
-    if (sigaltstack(&stack, nullptr) != 0) {
-        std::free(memory);
+void UseAlternateStack() {
+    if (ThreadStack.Memory || HasAlternateStack()) return;
+    void* stack = MapAlternateStack();
+    if (!stack) return;
+    if (!SetAlternateStack(stack)) {
+        UnmapAlternateStack(stack);
         return;
     }
-    ThreadStack.Memory = memory;
+    ThreadStack.Memory = stack;
 }
 
 } // namespace Proc

@@ -24,9 +24,11 @@ const void* FaultingInstruction(const void* Context);
 
 // The hook runs in the signal handler of the thread the signal came to (for a fault: the thread
 // that faulted): only calls that are safe there. It is given the signal, what the system says
-// of it, the thread's context and whether the process ends after it. The installing thread runs
-// its handlers on an alternate stack (a stack overflow is reported too); other threads use their
-// own, or one given with UseAlternateStack.
+// of it, the thread's context and whether the process ends after it. A fault's handlers run on the
+// thread's alternate stack (a stack overflow is reported too): the installing thread is given one
+// where it had none (an alternate stack it had is kept), another thread with UseAlternateStack.
+// Another signal's handlers run on the stack the system would have given the handler installed
+// before: the alternate stack only where that handler asked for it (SA_ONSTACK).
 //
 // A fault runs the hook, then the handler installed before (with the same arguments, the mask
 // and flags it was installed with: the mask of the code it interrupted, its own and the signal
@@ -80,8 +82,11 @@ bool RanOnPastFault(long Thread);
 bool FaultReturned();
 // Puts the signals' earlier handlers back.
 void RemoveSignalHook();
-// Gives the calling thread an alternate signal stack of its own (Size bytes, kept until the
-// thread ends), so that a stack overflow there still runs the hook.
-void UseAlternateStack(std::size_t Size);
+// The size of an alternate stack the hook gives a thread; an inaccessible page lies below it, so
+// that a handler that runs past its end faults rather than writing over other memory.
+inline constexpr std::size_t kAlternateStackBytes = 1024 * 1024;
+// Gives the calling thread an alternate signal stack of its own (kept until the thread ends), so
+// that a stack overflow there still runs the hook; one the thread has already is kept.
+void UseAlternateStack();
 
 } // namespace Proc

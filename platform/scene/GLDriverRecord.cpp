@@ -3,6 +3,7 @@
 
 #include "platform/win/FailureLog.h"
 #include "platform/win/FileSave.h"
+#include "platform/win/FileSizeLimit.h"
 #include "platform/win/LineText.h"
 #include "platform/win/Sha256.h"
 
@@ -238,12 +239,60 @@ bool IsDriverLibrary(std::string_view FileName) {
     // libOpenGL, libGLES), GLU (a fault in it is taken for the driver's, so a GLU replaced makes
     // another driver), the drivers (<name>_dri.so, the gallium and vendor driver libraries) and
     // what they load for the hardware (drm, gbm, the shader compiler).
-    static constexpr std::array<std::string_view, 13> prefixes = {
+    // An OpenGL driver may run on a Vulkan driver: the Vulkan loader and Mesa's Vulkan drivers
+    // (libvulkan_<name>) are the driver too.
+    static constexpr std::array<std::string_view, 14> prefixes = {
         "libGL.",     "libGLX",    "libGLdispatch", "libEGL", "libOpenGL", "libGLES", "libGLU",
-        "libgallium", "libnvidia", "libdrm",        "libgbm", "libglapi",  "libLLVM"};
+        "libgallium", "libnvidia", "libdrm",        "libgbm", "libglapi",  "libLLVM", "libvulkan"};
     for (std::string_view p : prefixes)
         if (StartsWith(FileName, p)) return true;
     return FileName.find("_dri.so") != std::string_view::npos;
+}
+
+std::vector<std::string>
+VulkanDriverLibraries(const std::vector<std::pair<std::string, std::string>>& Environment) {
+    const auto variable = [&](const char* name) -> std::string_view {
+        const char* value = Lookup(Environment, name);
+        return value ? value : "";
+    };
+    std::set<std::string> manifests;
+    for (const char* chosen : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES"})
+        for (const std::string& file : Split(variable(chosen), ":")) manifests.insert(file);
+    if (manifests.empty()) {
+        std::vector<std::string> folders;
+        const auto under = [&](std::string_view base, std::string_view fallback) {
+            for (const std::string& folder : Split(base.empty() ? fallback : base, ":"))
+                folders.push_back(folder + "/vulkan/icd.d");
+        };
+        under(variable("XDG_CONFIG_DIRS"), "/etc/xdg");
+        folders.push_back("/etc/vulkan/icd.d");
+        if (!variable("XDG_DATA_HOME").empty())
+            under(variable("XDG_DATA_HOME"), "");
+        else if (!variable("HOME").empty())
+            under(std::string(variable("HOME")) + "/.local/share", "");
+        under(variable("XDG_DATA_DIRS"), "/usr/local/share:/usr/share");
+        for (const std::string& folder : folders)
+            AddFilesIn(
+                folder, [](std::string_view name) { return EndsWith(name, ".json"); }, manifests);
+    }
+    for (const std::string& file : Split(variable("VK_ADD_DRIVER_FILES"), ":")) manifests.insert(file);
+    std::vector<std::string> libraries;
+    for (const std::string& manifest : manifests) {
+        std::string text;
+        if (!Win::ReadWholeFile(manifest, text, nullptr, 1u << 16)) continue;
+        // "library_path": "<path>" (no escapes in a path the loader can use).
+        const std::size_t key = text.find("\"library_path\"");
+        if (key == std::string::npos) continue;
+        const std::size_t open = text.find('"', text.find(':', key));
+        const std::size_t close = open == std::string::npos ? open : text.find('"', open + 1);
+        if (close == std::string::npos || close == open + 1) continue;
+        std::string path = text.substr(open + 1, close - open - 1);
+        // A path with a slash is the manifest's folder's when relative; a bare name is searched for.
+        if (path.front() != '/' && path.find('/') != std::string::npos)
+            path = (std::filesystem::path(manifest).parent_path() / path).lexically_normal().string();
+        libraries.push_back(std::move(path));
+    }
+    return libraries;
 }
 
 const std::vector<const char*>& DriverSelectionVariables() {

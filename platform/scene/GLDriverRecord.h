@@ -57,8 +57,16 @@
 // The driver's identity
 
 // Whether a library of that file name belongs to the graphics driver (its dispatch, vendor,
-// loader and driver libraries, and GLU), rather than to the program or its toolkit.
+// loader and driver libraries, GLU, and the Vulkan loader and Mesa's Vulkan drivers an OpenGL
+// driver may run on), rather than to the program or its toolkit.
 bool IsDriverLibrary(std::string_view FileName);
+// The Vulkan drivers the Vulkan loader loads, as their manifests name them (library_path): a path
+// (one relative to its manifest made absolute) or a file name the loader searches for. The
+// manifests are those VK_DRIVER_FILES or VK_ICD_FILENAMES name, else the icd.d folders of the
+// configuration and data folders (XDG_CONFIG_DIRS, /etc, XDG_DATA_HOME or HOME, XDG_DATA_DIRS),
+// and those VK_ADD_DRIVER_FILES names.
+std::vector<std::string>
+VulkanDriverLibraries(const std::vector<std::pair<std::string, std::string>>& Environment);
 // The environment variables that choose the driver or how it is reached.
 const std::vector<const char*>& DriverSelectionVariables();
 // The selection variables that are set (and not empty) among Environment, in the order of

@@ -11,6 +11,7 @@
 #include "platform/scene/GLDriverThreads.h"
 
 #include "platform/process/SignalHooks.h"
+#include "platform/scene/GLCallTable.h"
 #include "platform/scene/GLDriverCall.h"
 #include "platform/scene/GLDriverRecord.h"
 
@@ -22,9 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <iterator>
 #include <link.h>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <pthread.h>
 #include <set>
 #include <string>
@@ -37,7 +40,6 @@ thread_local const char* StartedInCall = nullptr;
 thread_local bool WindowThread = false;
 std::atomic<bool> SeenOnce{false};
 
-constexpr std::size_t kDriverThreadAlternateStack = 64 * 1024;
 constexpr const char* kDriverThread = "driver-thread";
 constexpr const char* kDriverCode = "driver-code";
 
@@ -79,6 +81,26 @@ struct TNoting {
     bool First = true;                  // the first object of this note
 };
 
+// The Vulkan drivers the Vulkan loader loads (VulkanDriverLibraries), read once the loader is
+// found loaded: under an OpenGL driver that runs on Vulkan, they are the driver.
+std::optional<std::vector<std::string>> VulkanDrivers;
+
+void ReadVulkanDrivers() {
+    if (VulkanDrivers) return;
+    std::vector<std::pair<std::string, std::string>> environment;
+    for (const char* name : {"VK_DRIVER_FILES", "VK_ICD_FILENAMES", "VK_ADD_DRIVER_FILES", "XDG_CONFIG_DIRS",
+                             "XDG_DATA_HOME", "HOME", "XDG_DATA_DIRS"})
+        if (const char* value = std::getenv(name)) environment.emplace_back(name, value);
+    VulkanDrivers = VulkanDriverLibraries(environment);
+}
+
+bool IsVulkanDriver(std::string_view Path) {
+    if (!VulkanDrivers) return false;
+    for (const std::string& entry : *VulkanDrivers)
+        if (entry == Path || (entry.find('/') == std::string::npos && entry == BaseName(Path))) return true;
+    return false;
+}
+
 bool IsPreloaded(const TNoting& Noting, std::string_view Path) {
     for (const std::string& entry : Noting.Preloaded)
         if (entry == Path || (entry.find('/') == std::string::npos && entry == BaseName(Path))) return true;
@@ -106,9 +128,11 @@ int NoteObject(dl_phdr_info* Info, std::size_t Size, void* Data) {
     // The program itself (no name) is never the driver.
     if (!Info->dlpi_name || !*Info->dlpi_name) return 0;
     const std::string_view path = Info->dlpi_name;
-    bool driver = IsDriverLibrary(BaseName(path));
+    // The Vulkan loader: the drivers it loads come after it.
+    if (BaseName(path).starts_with("libvulkan.so")) ReadVulkanDrivers();
+    bool driver = IsDriverLibrary(BaseName(path)) || IsVulkanDriver(path);
     const bool preloaded = !driver && IsPreloaded(*noting, path);
-    if (preloaded) driver = GLDriverThreads::DefinesGraphicsEntryPoints(*Info);
+    if (preloaded) driver = GLDriverThreads::DefinesCalledEntryPoints(*Info);
     if (!driver && !preloaded) return 0;
     for (int i = 0; i < Info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& segment = Info->dlpi_phdr[i];
@@ -128,13 +152,21 @@ bool InCode(const void* Address, bool Driver) {
     return false;
 }
 
-// Whether a dynamic symbol's name is a graphics entry point: gl<Upper>... (glX included) or
-// egl<Upper>...
-bool IsGraphicsEntryPoint(const char* Name) {
-    const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    if (Name[0] == 'g' && Name[1] == 'l') return upper(Name[2]);
-    if (Name[0] == 'e' && Name[1] == 'g' && Name[2] == 'l') return upper(Name[3]);
-    return false;
+// Whether a dynamic symbol's name is an entry point of the driver's that the program calls: a
+// function of the call table (GLCallTable.h), or a getter of the driver's functions through which
+// the program and its toolkit reach the others.
+bool IsCalledEntryPoint(std::string_view Name) {
+    // Most of a library's symbols are none: only gl... and egl... names are looked up.
+    if (!Name.starts_with("gl") && !Name.starts_with("egl")) return false;
+#define QUELVO_GL_REGION_NAME(Ret, Method, Params, Args, Region, Default, Real, Record) #Region,
+    static constexpr const char* table[] = {QUELVO_GL_CALLS(QUELVO_GL_REGION_NAME)
+                                                QUELVO_GL_STACK_CALLS(QUELVO_GL_REGION_NAME)};
+#undef QUELVO_GL_REGION_NAME
+    static constexpr const char* getters[] = {"glXGetProcAddress", "glXGetProcAddressARB",
+                                              "eglGetProcAddress"};
+    const auto named = [&](const char* entry) { return Name == entry; };
+    return std::any_of(std::begin(table), std::end(table), named) ||
+           std::any_of(std::begin(getters), std::end(getters), named);
 }
 
 // The start routine of the calling thread, as its descriptor holds it (null: not known).
@@ -217,7 +249,7 @@ template <typename TStart> struct TStartOf {
 template <typename TResult, typename TStart> TResult Trampoline(void* data) {
     auto* start = static_cast<TStartOf<TStart>*>(data);
     StartedInCall = start->Call;
-    Proc::UseAlternateStack(kDriverThreadAlternateStack);
+    Proc::UseAlternateStack();
     const TStart function = start->Start;
     void* argument = start->Argument;
     delete start;
@@ -268,7 +300,7 @@ bool InOtherPreloadedCode(const void* Address) {
     return InCode(Address, false);
 }
 
-bool DefinesGraphicsEntryPoints(const dl_phdr_info& Info) {
+bool DefinesCalledEntryPoints(const dl_phdr_info& Info) {
     // The dynamic section: where the symbols and their names are, and how many there are.
     const ElfW(Dyn)* dynamic = nullptr;
     for (int i = 0; i < Info.dlpi_phnum && !dynamic; ++i)
@@ -330,7 +362,7 @@ bool DefinesGraphicsEntryPoints(const dl_phdr_info& Info) {
         if (symbol.st_shndx == SHN_UNDEF || (type != STT_FUNC && type != STT_GNU_IFUNC) ||
             symbol.st_name >= namesSize)
             continue;
-        if (IsGraphicsEntryPoint(names + symbol.st_name)) return true;
+        if (IsCalledEntryPoint(names + symbol.st_name)) return true;
     }
     return false;
 }

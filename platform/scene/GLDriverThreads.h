@@ -4,13 +4,16 @@
 // call. Free of the window toolkit.
 //
 // The driver's code is where its graphics libraries are mapped: those IsDriverLibrary accepts
-// (the dispatch, GLX/EGL, vendor and DRI libraries, GLU) and a preloaded library (LD_PRELOAD) only
-// where it provides graphics entry points itself (its dynamic symbols define gl*, glX* or egl*
-// functions: an interposer of the driver's calls). Another preloaded library (a memory probe, a
-// runtime's write barrier) is not the driver: its faults are its own, on any thread. Only the
-// executable segments count (PT_LOAD with PF_X). They are noted ahead (at SetWindowThread, and
-// again by NoteDriverCode after calls that may load more), so that a signal handler only reads a
-// table.
+// (the dispatch, GLX/EGL, vendor and DRI libraries, GLU, the Vulkan loader and Mesa's Vulkan
+// drivers), the Vulkan drivers the Vulkan loader's manifests name (an OpenGL driver may run on
+// one), and a preloaded library (LD_PRELOAD) only where it provides an entry point the program
+// calls into the driver (its dynamic symbols define a function of the call table, GLCallTable.h,
+// or a getter of them such as glXGetProcAddressARB: an interposer of the driver's calls); a name
+// alike is not enough. Another preloaded library (a memory probe, a runtime's write barrier, a
+// helper with a gl-named function of its own) is not the driver: its faults are its own, on any
+// thread. Only the executable segments count (PT_LOAD with PF_X). They are noted ahead (at
+// SetWindowThread, and again by NoteDriverCode after calls that may load more), so that a signal
+// handler only reads a table.
 //
 // A driver's thread is known two ways, whichever way it was started: the process's thread
 // creation (pthread_create, thrd_create) is seen here first, and a thread started by the window
@@ -36,10 +39,10 @@ bool InDriverCode(const void* Address);
 // Whether the address lies in the code of a preloaded library that is not the driver's, as noted.
 // Safe in a signal handler.
 bool InOtherPreloadedCode(const void* Address);
-// Whether a loaded object's dynamic symbols define a graphics entry point (a function gl<Upper>...,
-// glX... or egl<Upper>..., such as glXGetProcAddress or eglGetProcAddress); a symbol it only uses
-// does not count.
-bool DefinesGraphicsEntryPoints(const dl_phdr_info& Info);
+// Whether a loaded object's dynamic symbols define an entry point the program calls into the
+// driver (a function of the call table, or glXGetProcAddress(ARB) or eglGetProcAddress); a symbol
+// it only uses, or another gl-named function, does not count.
+bool DefinesCalledEntryPoints(const dl_phdr_info& Info);
 // Whether the start routine of a thread can be read from its descriptor (found at SetWindowThread).
 bool StartRoutinesKnown();
 // Where the start routine stands in the thread descriptor; -1 where it is not known.

@@ -367,10 +367,19 @@ bool TGLStartGuard::RenameMark() {
     bool written = false;
     {
         const TWriting marked;
-        written = FFiles.Update([&](TGLDriverRecord& Record) { SetMark(Record, mark); }, false).Written;
+        // A signal handler may have closed the mark while this write waited for the writer place
+        // (its line is in the record read now): the mark stays closed, or the start would leave it
+        // standing at its end.
+        written = FFiles
+                      .Update(
+                          [&](TGLDriverRecord& Record) {
+                              if (FMarkOnDisk.load()) SetMark(Record, mark);
+                          },
+                          false)
+                      .Written;
     }
     std::lock_guard lock(FMutex);
-    if (written) FMarkedCall.store(first);
+    if (written && FMarkOnDisk.load()) FMarkedCall.store(first);
     return written;
 }
 

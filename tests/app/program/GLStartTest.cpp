@@ -5,12 +5,16 @@
 #include "platform/scene/GLDriverCall.h"
 #include "platform/win/FailureLog.h"
 #include "tests/platform/PlatformTestSupport.h"
+#include "tests/support/HeldPage.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <setjmp.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -22,6 +26,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1385,6 +1390,221 @@ TEST_F(GLStartGuard, AFaultNotRecoveredFromAfterManyThatWereLeavesItsVerdict) {
         EXPECT_EQ(record.Verdicts[0].How, "crashed");
         EXPECT_EQ(record.Verdicts[0].Call, "glTestBurst");
     }
+}
+
+// A driver's fault whose earlier handler returned keeps its verdict while its thread has not run on
+// past it, and loses it once it has. The thread is held right after the return (THeldPage: in a page
+// fault, neither waiting in a system call nor running):
+// - the window thread, inside its call: the watchdog's looks meanwhile leave the verdict standing;
+//   once its calls went on (the call returned), the next look takes it back;
+// - a driver's thread, at the start's normal end: the process ran on past every fault, the verdict
+//   goes; a start that ends without its normal end keeps it.
+namespace held {
+THeldPage* Page = nullptr;
+std::atomic<int> Mended{0};
+// Makes the page of the fault writable, as a write barrier does, and counts it.
+void Mend(int, siginfo_t* info, void*) {
+    const auto page = reinterpret_cast<std::uintptr_t>(info->si_addr) & ~std::uintptr_t(4095);
+    mprotect(reinterpret_cast<void*>(page), 4096, PROT_READ | PROT_WRITE);
+    ++Mended;
+}
+void Store() {
+    *static_cast<volatile char*>(Page->Page()) = 1;
+}
+// The verdicts of the record that no withdrawn line takes back.
+std::size_t Standing(const TGLDriverRecord& Record) {
+    return static_cast<std::size_t>(
+        std::count_if(Record.Verdicts.begin(), Record.Verdicts.end(), [&](const TGLVerdict& v) {
+            return std::find(Record.Withdrawn.begin(), Record.Withdrawn.end(),
+                             TGLWithdrawn{v.Token, v.Number}) == Record.Withdrawn.end();
+        }));
+}
+constexpr int kNoUserfaultfd = 5;
+} // namespace held
+
+TEST_F(GLStartGuard, AWindowThreadsFaultIsTakenBackOnlyOnceItsCallsWentOn) {
+    static TGLCallSite b{"glTestHeldB"};
+    const int status = InChild([&] {
+        DefaultFor(SIGSEGV);
+        alarm(60);
+        // The second page holds the window thread again once its call returned: seen only by its
+        // calls going on (it neither waits in a system call nor runs).
+        THeldPage page, after;
+        if (!page.Valid() || !after.Valid()) _exit(held::kNoUserfaultfd);
+        held::Page = &page;
+        InstallEarlier(SIGSEGV, held::Mend);
+        auto guard = Guard();
+        guard->Activate();
+        int result = 0;
+        std::thread watchdog([&] {
+            if (!page.Holds()) {
+                result = 6;
+                page.Release();
+                after.Release();
+                return;
+            }
+            // The watchdog's looks while the window thread is held in its call.
+            auto now = std::chrono::steady_clock::now();
+            for (int i = 0; i < 10; ++i) now = guard->Look(now + std::chrono::seconds(1));
+            if (held::Standing(Record()) != 1) result = 7;
+            page.Release();
+            if (!after.Holds()) result = 6;
+            // The watchdog's own thread may be taking it back meanwhile: its line comes soon.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            do now = guard->Look(now + std::chrono::seconds(1));
+            while (held::Standing(Record()) != 0 && std::chrono::steady_clock::now() < limit);
+            if (result == 0 && held::Standing(Record()) != 0) result = 8;
+            after.Release();
+        });
+        Call(b, held::Store);
+        if (*static_cast<volatile char*>(after.Page()) != 0) result = 9;
+        watchdog.join();
+        _exit(result);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    ASSERT_NE(WEXITSTATUS(status), held::kNoUserfaultfd) << "no userfaultfd here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "6: not held; 7: the verdict went while the thread was held in its "
+                                         "call; 8: it stayed once the call returned";
+}
+
+TEST_F(GLStartGuard, ANormalEndTakesBackEveryFaultReturnedFrom) {
+    static TGLCallSite b{"glTestHeldEnd"};
+    for (const bool normalEnd : {true, false}) {
+        SCOPED_TRACE(normalEnd ? "a normal end" : "an end without the normal end");
+        Clear();
+        const int status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            alarm(60);
+            THeldPage page;
+            if (!page.Valid()) _exit(held::kNoUserfaultfd);
+            held::Page = &page;
+            InstallEarlier(SIGSEGV, held::Mend);
+            auto guard = Guard(std::chrono::minutes(10), std::chrono::milliseconds(0));
+            guard->Activate();
+            // A thread started in a call: the driver's.
+            std::thread driversThread;
+            Call(b, [&] { driversThread = std::thread(held::Store); });
+            if (!page.Holds()) _exit(6);
+            // Only the verdict tells the next start: the mark goes.
+            guard->Settle();
+            if (guard->MarkOnDisk()) _exit(3);
+            if (held::Standing(Record()) != 1) _exit(7);
+            // The thread is still held here: it never ran on past its fault.
+            if (!normalEnd) _exit(0);
+            guard.reset();
+            page.Release();
+            driversThread.join();
+            _exit(0);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        ASSERT_NE(WEXITSTATUS(status), held::kNoUserfaultfd) << "no userfaultfd here";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(NextStart(), normalEnd ? TGLDecision::Use : TGLDecision::Off);
+    }
+}
+
+// While this start's mark stands, a fault of another preloaded library's code on its own thread (a
+// memory probe recovering from its own faults, again and again) leaves the mark as it is; a fault of
+// the program's own code that a handler recovers from closes it (the start writes it again at its
+// next first call).
+TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
+    static TGLCallSite a{"glTestMarkA"};
+    for (const bool probes : {true, false}) {
+        SCOPED_TRACE(probes ? "a preloaded probe's faults" : "a fault of the program's own thread");
+        Clear();
+        const int status = InChild([&] {
+            DefaultFor(SIGSEGV);
+            alarm(60);
+            int (*recovered)() = [] { return held::Mended.load(); };
+            char* page = nullptr;
+            if (probes) {
+                setenv("LD_PRELOAD", QUELVO_TEST_MEMORY_PROBE, 1);
+                void* probe = dlopen(QUELVO_TEST_MEMORY_PROBE, RTLD_NOW | RTLD_LOCAL);
+                recovered =
+                    probe ? reinterpret_cast<int (*)()>(dlsym(probe, "QuelvoProbeRecovered")) : nullptr;
+                if (!recovered) _exit(5);
+            } else {
+                page = ReadOnlyPages();
+                InstallEarlier(SIGSEGV, held::Mend);
+            }
+            auto guard = Guard();
+            guard->Activate();
+            Call(a); // the mark stands from here on
+            if (!guard->MarkOnDisk()) _exit(3);
+            const int before = recovered();
+            if (!probes) std::thread([page] { *static_cast<volatile char*>(page) = 1; }).join();
+            while (recovered() < before + (probes ? 20 : 1))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const TGLDriverRecord record = Record();
+            const bool stands = guard->MarkOnDisk() && record.Open.size() == 1 && record.Closed.empty();
+            _exit(stands == probes ? 0 : 7);
+        });
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << (probes ? "7: the probe's fault closed the mark" : "7: the mark stayed");
+    }
+}
+
+// A signal that is not the driver's closes this start's mark (a closed line, appended from its
+// handler) while the watchdog's renaming of the mark waits for the writer place: the rename leaves
+// the mark closed, so that a normal end leaves no mark standing for the next start to judge. The
+// handler is held in its append by the record's lock, taken here, until the watchdog waits.
+namespace renaming {
+void Decides(int) {}
+// Whether the thread sleeps in a wait of its own (for the record's lock, for the writer place): its
+// system call is clock_nanosleep.
+bool Sleeps(pid_t Thread) {
+    std::ifstream syscallFile("/proc/self/task/" + std::to_string(Thread) + "/syscall");
+    long number = -1;
+    return syscallFile >> number && number == SYS_clock_nanosleep;
+}
+// Whether a thread of this process but those two sleeps so.
+bool AnotherSleeps(pid_t Except1, pid_t Except2) {
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t thread = static_cast<pid_t>(std::stol(task.path().filename().string()));
+        if (thread != Except1 && thread != Except2 && Sleeps(thread)) return true;
+    }
+    return false;
+}
+} // namespace renaming
+
+TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
+    static TGLCallSite a{"glTestRenameA"}, b{"glTestRenameB"};
+    const int status = InChild([&] {
+        alarm(60);
+        std::signal(SIGUSR2, renaming::Decides);
+        auto guard = Guard();
+        guard->Activate();
+        Call(a); // the mark stands from here on
+        if (!guard->MarkOnDisk()) _exit(3);
+        // The record's lock, held here: the handler's append waits for it, holding the writer place.
+        std::vector<int> locks;
+        for (const std::filesystem::path& file : Files()) {
+            const int fd = open((file.string() + ".lock").c_str(), O_RDWR | O_CLOEXEC);
+            if (fd >= 0 && flock(fd, LOCK_EX) == 0) locks.push_back(fd);
+        }
+        if (locks.empty()) _exit(5);
+        const pid_t main = static_cast<pid_t>(syscall(SYS_gettid));
+        std::atomic<pid_t> signalled{0};
+        std::thread sender([&] {
+            signalled.store(static_cast<pid_t>(syscall(SYS_gettid)));
+            raise(SIGUSR2);
+        });
+        while (signalled.load() == 0 || !renaming::Sleeps(signalled.load())) sched_yield();
+        // A later first call: the watchdog renames the mark, and waits for the writer place.
+        Call(b, [&] {
+            while (!renaming::AnotherSleeps(main, signalled.load())) sched_yield();
+        });
+        for (const int fd : locks) close(fd);
+        sender.join();
+        if (guard->MarkOnDisk()) _exit(6);
+        guard.reset(); // a normal end, once the watchdog's write is done
+        _exit(0);
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(Record().Open.empty());
+    EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
 } // namespace

@@ -3,7 +3,8 @@
  * SIGSEGV handler, installed when it was loaded, makes the page writable and returns (as a write
  * barrier does). Faults that are not its own go to the handler before it, else their default
  * action. It defines no graphics entry point: it is not the driver. At 50 faults recovered it says
- * so once on standard error: "memory probe: 50 faults recovered". */
+ * so once on standard error: "memory probe: 50 faults recovered"; QuelvoProbeRecovered() tells
+ * how many so far. */
 #define _GNU_SOURCE
 #include <pthread.h>
 #include <signal.h>
@@ -34,6 +35,10 @@ static void Mend(int number, siginfo_t* info, void* context) {
         return;
     }
     signal(number, SIG_DFL);
+}
+
+int QuelvoProbeRecovered(void) {
+    return Recovered;
 }
 
 static void* Probe(void* unused) {

@@ -38,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -977,6 +978,43 @@ TEST_F(ProgramOpenGLStart, APreloadedProbeRecoveringFromItsOwnFaultsIsNotTheDriv
         EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
         EXPECT_FALSE(run.Says("the graphics driver failed")) << run.Why();
         EXPECT_FALSE(run.Says(kOff)) << run.Why();
+    }
+}
+
+// Another library's handlers of SIGUSR2 and SIGPROF, installed before the program without asking
+// for an alternate stack, each using 256 kB of stack: sent to the window thread again and again,
+// they run and the program runs on, with OpenGL (its first uses done) and without, and ends
+// normally.
+TEST_F(ProgramOpenGLStart, AnotherLibrarysHandlerUsingALargeStackRunsOn) {
+    for (const bool withOpenGL : {true, false}) {
+        SCOPED_TRACE(withOpenGL ? "with OpenGL" : "without OpenGL");
+        TSeries series(windows_);
+        ASSERT_TRUE(series.Ready());
+        TDriver handled;
+        handled.Variables = {{"LD_PRELOAD", QUELVO_TEST_LARGE_STACK_HANDLER}};
+        QStringList arguments;
+        if (!withOpenGL) arguments << QString::fromLatin1(kNoOpenGLSwitch.data(), kNoOpenGLSwitch.size());
+        TRun& run = series.Start(handled, arguments);
+        ASSERT_TRUE(series.Shows(run, 1)) << run.Why();
+        if (withOpenGL) {
+            ASSERT_TRUE(series.FirstUsesDone(run)) << run.Why();
+        }
+        const pid_t pid = static_cast<pid_t>(run.Process->processId());
+        for (const int signal : {SIGUSR2, SIGPROF, SIGUSR2, SIGPROF}) {
+            const std::size_t before = run.Errors.size();
+            // The window thread is the process's first.
+            ASSERT_EQ(syscall(SYS_tgkill, pid, pid, signal), 0);
+            const char* said =
+                signal == SIGUSR2 ? "large handler: SIGUSR2 ran" : "large handler: SIGPROF ran";
+            ASSERT_TRUE(WaitFor([&] {
+                run.Process->waitForFinished(10);
+                run.Collect();
+                return run.Errors.find(said, before) != std::string::npos || !run.Running();
+            })) << run.Why();
+            ASSERT_TRUE(run.Running()) << run.Why();
+        }
+        EXPECT_TRUE(series.ClosesNormally(run)) << run.Why();
+        EXPECT_FALSE(run.Says("the graphics driver failed")) << run.Why();
     }
 }
 

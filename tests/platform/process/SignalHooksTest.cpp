@@ -6,6 +6,7 @@
 // overflow is told; a fault signal sent by another process is not the process's own; a system call
 // a signal interrupts is restarted where the earlier handler asked so.
 #include "platform/process/SignalHooks.h"
+#include "tests/support/HeldPage.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <csetjmp>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <pthread.h>
@@ -26,10 +28,11 @@
 #include <utility>
 
 // Under the address sanitizer, its own handlers of the fault signals would be the handlers
-// installed before every one these tests install: the faults here are the tests' to decide.
+// installed before every one these tests install, and its alternate stack the one a thread had:
+// the faults and the stacks here are the tests' to decide.
 #ifdef __SANITIZE_ADDRESS__
 extern "C" const char* __asan_default_options() {
-    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0";
+    return "handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0:use_sigaltstack=0";
 }
 #endif
 
@@ -360,7 +363,7 @@ __attribute__((noinline)) int Overflow(volatile char* Previous, int Depth = 0) {
     return Overflow(frame, Depth + 1) + frame[1];
 }
 void* OverflowOnAThread(void*) {
-    Proc::UseAlternateStack(64 * 1024);
+    Proc::UseAlternateStack();
     Overflow(nullptr);
     return nullptr;
 }
@@ -671,6 +674,203 @@ TEST(SignalHooks, AReturnedFaultIsSurvivedOnceItsThreadIsSeenPastIt) {
         ASSERT_NE(c, std::string::npos) << end.Told;
         withoutGoingOn.erase(c, 1);
         EXPECT_EQ(withoutGoingOn, told);
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
+    }
+}
+
+// Another library's handler runs on the stack the system would have given it: one that did not ask
+// for the alternate stack runs on the thread's own (n), one that did on the alternate stack (o); a
+// fault's always runs on the alternate stack, which the thread's own may have overflowed. Each
+// uses 256 kB of stack and the process runs on. (The hook tells F for a signal that is no fault.)
+constexpr std::size_t kHandlersStack = 256 * 1024;
+void TellWhichStack() {
+    stack_t now{};
+    sigaltstack(nullptr, &now);
+    Tell((now.ss_flags & SS_ONSTACK) != 0 ? 'o' : 'n');
+}
+__attribute__((noinline)) void UseStack() {
+    volatile char used[kHandlersStack];
+    for (std::size_t i = 0; i < sizeof used; i += 512) used[i] = static_cast<char>(i);
+    asm volatile("" ::: "memory");
+}
+void LargeHandler(int Signal, siginfo_t* Info, void*) {
+    Tell('E');
+    TellWhichStack();
+    UseStack();
+    if (Signal == SIGSEGV) Mend(Info->si_addr);
+}
+
+TEST(SignalHooks, AnotherLibrarysHandlerRunsOnTheStackTheSystemWouldGiveIt) {
+    const struct {
+        const char* Name;
+        int Signal;
+        int Flags;
+        const char* Told;
+    } rows[] = {
+        {"SIGUSR2", SIGUSR2, 0, "FEn"},
+        {"SIGPROF", SIGPROF, 0, "FEn"},
+        {"SIGUSR2 asking for the alternate stack", SIGUSR2, SA_ONSTACK, "FEo"},
+        {"SIGPROF asking for the alternate stack", SIGPROF, SA_ONSTACK, "FEo"},
+        {"a fault", SIGSEGV, 0, "HEoC"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            ProtectPages();
+            struct sigaction action {};
+            action.sa_sigaction = LargeHandler;
+            action.sa_flags = SA_SIGINFO | row.Flags;
+            sigemptyset(&action.sa_mask);
+            sigaction(row.Signal, &action, nullptr);
+            Proc::InstallSignalHook(Hook, Survived);
+            if (row.Signal == SIGSEGV) {
+                Store(Page);
+                Tell('C');
+            } else {
+                raise(row.Signal);
+            }
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_FALSE(end.BySignal);
+        EXPECT_EQ(end.Number, 0);
+    }
+}
+
+// The alternate stack the hook gives a thread is large, with an inaccessible page below it (a
+// handler that runs past its end faults there rather than writing over the program's data); an
+// alternate stack the thread had already is kept, on the installing thread and on another one.
+// k: kept, l: large, g: guarded, x: neither.
+bool Inaccessible(const void* Address) {
+    std::ifstream maps("/proc/self/maps");
+    const auto at = reinterpret_cast<std::uintptr_t>(Address);
+    for (std::string line; std::getline(maps, line);) {
+        std::uintptr_t begin = 0, end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, perms) == 3 && at >= begin && at < end)
+            return perms[0] == '-' && perms[1] == '-' && perms[2] == '-';
+    }
+    return false;
+}
+void TellAlternateStack(const void* Had) {
+    stack_t now{};
+    sigaltstack(nullptr, &now);
+    if (Had) {
+        Tell(now.ss_sp == Had ? 'k' : 'x');
+        return;
+    }
+    Tell((now.ss_flags & SS_DISABLE) == 0 && now.ss_size >= 4 * kHandlersStack ? 'l' : 'x');
+    Tell(Inaccessible(static_cast<const char*>(now.ss_sp) - 1) ? 'g' : 'x');
+}
+void* GivenAStack(void* Had) {
+    if (Had) {
+        stack_t own{};
+        own.ss_sp = Had;
+        own.ss_size = 64 * 1024;
+        sigaltstack(&own, nullptr);
+    }
+    Proc::UseAlternateStack();
+    TellAlternateStack(Had);
+    return nullptr;
+}
+
+TEST(SignalHooks, TheAlternateStackIsLargeAndGuardedAndOneAThreadHadIsKept) {
+    const struct {
+        const char* Name;
+        bool OnAThread, Had;
+        const char* Told;
+    } rows[] = {
+        {"the installing thread", false, false, "lg"},
+        {"the installing thread, which had one", false, true, "k"},
+        {"another thread", true, false, "lg"},
+        {"another thread, which had one", true, true, "k"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Name);
+        const TChildEnd end = InChild([&] {
+            static char own[64 * 1024];
+            void* had = row.Had ? own : nullptr;
+            if (row.OnAThread) {
+                Proc::InstallSignalHook(Hook, Survived);
+                pthread_t thread;
+                pthread_create(&thread, nullptr, GivenAStack, had);
+                pthread_join(thread, nullptr);
+                return;
+            }
+            if (had) {
+                stack_t stack{};
+                stack.ss_sp = had;
+                stack.ss_size = sizeof own;
+                sigaltstack(&stack, nullptr);
+            }
+            Proc::InstallSignalHook(Hook, Survived);
+            TellAlternateStack(had);
+        });
+        EXPECT_EQ(end.Told, row.Told);
+        EXPECT_FALSE(end.BySignal);
+    }
+}
+
+// A fault whose earlier handler returned is survived only once its thread is seen past it: one
+// that has not yet run on (held in a page fault right after the return: it neither waits in a
+// system call nor ran for a while) keeps it however often the faults are settled; once it ran on
+// for a while, or waits in a system call, it is past. k: kept while held, C: the thread went on,
+// S: survived, D: no returned fault left.
+enum class TGoesOn { RunsOn, Waits };
+std::atomic<bool> RanLong{false}, Go{false};
+TGoesOn GoesOn = TGoesOn::RunsOn;
+void* HeldThenGoesOn(void* Page) {
+    Faulted.store(static_cast<long>(syscall(SYS_gettid)));
+    Store(static_cast<char*>(Page));
+    Tell('C');
+    if (GoesOn == TGoesOn::RunsOn) {
+        // Running, never in a system call, for longer than any "at once".
+        const timespec start = CpuTime();
+        for (timespec now = start;
+             (now.tv_sec - start.tv_sec) * 1000000000L + (now.tv_nsec - start.tv_nsec) < 200L * 1000 * 1000;
+             now = CpuTime()) {
+        }
+        RanLong.store(true);
+        while (!Go.load()) {
+        }
+    } else {
+        char c;
+        while (read(Pipe[0], &c, 1) < 0 && errno == EINTR) {
+        }
+    }
+    return nullptr;
+}
+
+TEST(SignalHooks, AReturnedFaultWhoseThreadHasNotRunOnIsNotSurvived) {
+    for (const TGoesOn goesOn : {TGoesOn::RunsOn, TGoesOn::Waits}) {
+        SCOPED_TRACE(goesOn == TGoesOn::RunsOn ? "then runs on" : "then waits in a system call");
+        const TChildEnd end = InChild([&] {
+            THeldPage held;
+            if (!held.Valid()) _exit(5);
+            GoesOn = goesOn;
+            PageSize = held.Size();
+            Page = held.Page();
+            InstallEarlier(TEarlier::Mends);
+            Proc::InstallSignalHook(Hook, Survived);
+            if (pipe(Pipe) != 0) _exit(3);
+            pthread_t thread;
+            pthread_create(&thread, nullptr, HeldThenGoesOn, held.Page());
+            if (!held.Holds()) _exit(6);
+            for (int i = 0; i < 20; ++i) Proc::SettleReturnedFaults();
+            Tell(Proc::FaultReturned() ? 'k' : 'x');
+            held.Release();
+            if (goesOn == TGoesOn::RunsOn)
+                while (!RanLong.load()) sched_yield();
+            else
+                while (!Reading(static_cast<pid_t>(Faulted.load()))) sched_yield();
+            Proc::SettleReturnedFaults();
+            Tell(Proc::FaultReturned() ? 'x' : 'D');
+            Go.store(true);
+            if (write(Pipe[1], "x", 1) != 1) _exit(4);
+            pthread_join(thread, nullptr);
+        });
+        ASSERT_NE(end.Number, 5) << "no userfaultfd here";
+        EXPECT_EQ(end.Told, "HEkCSD");
         EXPECT_FALSE(end.BySignal);
         EXPECT_EQ(end.Number, 0);
     }

@@ -3,6 +3,7 @@
 // them.
 #include "platform/scene/GLDriverThreads.h"
 #include "platform/scene/GLDriverCall.h"
+#include "platform/scene/GLDriverRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <link.h>
 #include <string>
@@ -29,27 +32,20 @@ void* GLLibrary() {
     return library;
 }
 
-// The libraries preloaded beside the driver (LD_PRELOAD names them; loaded once asked for): a
-// memory probe's, and an interposer of the driver's calls.
+// The libraries preloaded beside the driver (LD_PRELOAD names them; loaded once asked for, by their
+// paths): a memory probe's, an interposer of the driver's calls, a wrapper of one call, a helper
+// with a gl-named function of its own.
 void* PreloadedLibrary(const char* Path) {
     static const bool named = [] {
-        const std::string preload =
-            std::string(QUELVO_TEST_PRELOADED_PROBE) + ":" + QUELVO_TEST_PRELOADED_INTERPOSER;
+        const std::string preload = std::string(QUELVO_TEST_PRELOADED_PROBE) + ":" +
+                                    QUELVO_TEST_PRELOADED_INTERPOSER + ":" + QUELVO_TEST_PRELOADED_WRAPPER +
+                                    ":" + QUELVO_TEST_PRELOADED_HELPER;
         return setenv("LD_PRELOAD", preload.c_str(), 1) == 0;
     }();
     return named ? dlopen(Path, RTLD_NOW | RTLD_LOCAL) : nullptr;
 }
-void* ProbeLibrary() {
-    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_PROBE);
-    return library;
-}
-void* InterposerLibrary() {
-    static void* const library = PreloadedLibrary(QUELVO_TEST_PRELOADED_INTERPOSER);
-    return library;
-}
-
 // Where the faulting instruction lies.
-enum class TCode { Program, Driver, CLibrary, Probe, Interposer };
+enum class TCode { Program, Driver, CLibrary, Probe, Interposer, Wrapper, Helper };
 __attribute__((noinline)) void ProgramCode() {
     asm volatile("");
 }
@@ -62,9 +58,13 @@ const void* AddressIn(TCode Code) {
     case TCode::CLibrary:
         return reinterpret_cast<const void*>(&getpid);
     case TCode::Probe:
-        return dlsym(ProbeLibrary(), "QuelvoPreloadedCode");
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_PROBE), "QuelvoPreloadedCode");
     case TCode::Interposer:
-        return dlsym(InterposerLibrary(), "QuelvoPreloadedCode");
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_INTERPOSER), "QuelvoPreloadedCode");
+    case TCode::Wrapper:
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_WRAPPER), "QuelvoPreloadedCode");
+    case TCode::Helper:
+        return dlsym(PreloadedLibrary(QUELVO_TEST_PRELOADED_HELPER), "QuelvoPreloadedCode");
     }
     return nullptr;
 }
@@ -166,7 +166,8 @@ struct TChargeRow {
 template <std::size_t N> void ExpectCharged(const TChargeRow (&Rows)[N]) {
     constexpr const char* threads[] = {"window", "program", "started in a call", "C11, started in a call"};
     constexpr const char* origins[] = {"fault", "raised", "kill", "sigqueue", "tgkill"};
-    constexpr const char* codes[] = {"program", "driver", "C library", "probe", "interposer"};
+    constexpr const char* codes[] = {"program",    "driver",  "C library", "probe",
+                                     "interposer", "wrapper", "helper"};
     for (const TChargeRow& row : Rows) {
         SCOPED_TRACE(::testing::Message()
                      << threads[static_cast<int>(row.Thread)] << " thread, call "
@@ -250,38 +251,47 @@ TEST(GLDriverThreads, OnlyExecutableSegmentsAreTheDriversCode) {
         EXPECT_EQ(GLDriverThreads::InDriverCode(address), executable) << address;
 }
 
-// A preloaded library is the driver's only where it defines graphics entry points itself (an
-// interposer of the driver's calls); a memory probe's, which only uses one, is another library:
-// its own faults are never the driver's and write nothing, on any thread, inside a driver call or
-// not.
-TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPoints) {
+// A preloaded library is the driver's only where it defines an entry point the program calls into
+// the driver (an interposer of the getters, a wrapper of a call of the call table); a memory
+// probe's, which only uses one, and a helper with a gl-named function of its own are other
+// libraries: their own faults are never the driver's and write nothing, on any thread, inside a
+// driver call or not.
+TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesTheCallsEntryPoints) {
     GLDriverThreads::SetWindowThread();
-    ASSERT_TRUE(ProbeLibrary()) << dlerror();
-    ASSERT_TRUE(InterposerLibrary()) << dlerror();
+    const struct {
+        const char* Name;
+        const char* Path;
+        bool Driver;
+    } libraries[] = {{"probe", QUELVO_TEST_PRELOADED_PROBE, false},
+                     {"interposer", QUELVO_TEST_PRELOADED_INTERPOSER, true},
+                     {"wrapper", QUELVO_TEST_PRELOADED_WRAPPER, true},
+                     {"helper", QUELVO_TEST_PRELOADED_HELPER, false}};
+    for (const auto& library : libraries) ASSERT_TRUE(PreloadedLibrary(library.Path)) << dlerror();
     GLDriverThreads::NoteDriverCode();
-    // The symbols as the dynamic table holds them.
-    struct TDefines {
-        int Probe = -1, Interposer = -1;
-    } defines;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* data) {
-            auto* d = static_cast<TDefines*>(data);
-            const std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name == QUELVO_TEST_PRELOADED_PROBE)
-                d->Probe = GLDriverThreads::DefinesGraphicsEntryPoints(*info);
-            if (name == QUELVO_TEST_PRELOADED_INTERPOSER)
-                d->Interposer = GLDriverThreads::DefinesGraphicsEntryPoints(*info);
-            return 0;
-        },
-        &defines);
-    EXPECT_EQ(defines.Probe, 0);
-    EXPECT_EQ(defines.Interposer, 1);
-    EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Probe)));
-    EXPECT_TRUE(GLDriverThreads::InOtherPreloadedCode(AddressIn(TCode::Probe)));
-    EXPECT_TRUE(GLDriverThreads::InDriverCode(AddressIn(TCode::Interposer)));
-    EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(AddressIn(TCode::Interposer)));
-    // The probe's data is not code either.
-    EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(ProbeLibrary(), "QuelvoPreloadedData")));
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.Name);
+        void* const loaded = PreloadedLibrary(library.Path);
+        // The symbols as the dynamic table holds them.
+        struct TFound {
+            const char* Path;
+            int Defines = -1;
+        } found{library.Path};
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, size_t, void* data) {
+                auto* f = static_cast<TFound*>(data);
+                if (info->dlpi_name && std::string(info->dlpi_name) == f->Path)
+                    f->Defines = GLDriverThreads::DefinesCalledEntryPoints(*info);
+                return 0;
+            },
+            &found);
+        EXPECT_EQ(found.Defines, library.Driver ? 1 : 0);
+        const void* code = dlsym(loaded, "QuelvoPreloadedCode");
+        EXPECT_EQ(GLDriverThreads::InDriverCode(code), library.Driver);
+        EXPECT_EQ(GLDriverThreads::InOtherPreloadedCode(code), !library.Driver);
+        // Its data is not code either.
+        EXPECT_FALSE(GLDriverThreads::InOtherPreloadedCode(dlsym(loaded, "QuelvoPreloadedData")));
+        EXPECT_FALSE(GLDriverThreads::InDriverCode(dlsym(loaded, "QuelvoPreloadedData")));
+    }
 
     constexpr const char* kOthers = "(another library's)";
     const TChargeRow rows[] = {
@@ -290,14 +300,67 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesItsEntryPo
         {TThread::Program, "glClear", TOrigin::Fault, TCode::Probe, kOthers},
         {TThread::Program, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
         {TThread::StartedInACall, nullptr, TOrigin::Fault, TCode::Probe, kOthers},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Helper, kOthers},
+        {TThread::Window, "glClear", TOrigin::Fault, TCode::Helper, kOthers},
         // Sent by another process: asks the process to end, as ever.
         {TThread::Window, "glClear", TOrigin::Killed, TCode::Probe, "(not the driver's)"},
         {TThread::Window, "glClear", TOrigin::Fault, TCode::Interposer, "glClear"},
         {TThread::Window, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
         {TThread::Program, nullptr, TOrigin::Fault, TCode::Interposer, "driver-code"},
+        {TThread::Program, nullptr, TOrigin::Fault, TCode::Wrapper, "driver-code"},
     };
     ExpectCharged(rows);
     unsetenv("LD_PRELOAD");
+}
+
+// An OpenGL driver may run on a Vulkan driver: the Vulkan loader and the drivers its manifests name
+// (a path, one relative to the manifest, or a name the loader searches for) are the driver's code,
+// loaded once the guard looks; a library no manifest names is not.
+TEST(GLDriverThreads, TheVulkanDriverUnderTheOpenGLDriverIsTheDriver) {
+    for (const char* name : {"libvulkan.so.1", "libvulkan_lvp.so", "libvulkan_radeon.so", "libGLX_mesa.so.0"})
+        EXPECT_TRUE(IsDriverLibrary(name)) << name;
+    for (const char* name : {"libvkhelper.so", "libQt6Gui.so.6", "libc.so.6"})
+        EXPECT_FALSE(IsDriverLibrary(name)) << name;
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("quelvo-vulkan-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "icd.d");
+    const auto manifest = [&](const std::string& file, const std::string& library) {
+        std::ofstream(folder / "icd.d" / file)
+            << "{\n  \"file_format_version\" : \"1.0.0\",\n  \"ICD\": {\n    \"library_path\": \"" << library
+            << "\",\n    \"api_version\": \"1.3.0\"\n  }\n}\n";
+        return (folder / "icd.d" / file).string();
+    };
+    const std::string absolute = manifest("absolute.json", "/opt/vk/libabsolute_icd.so");
+    const std::string relative = manifest("relative.json", "./drivers/librelative_icd.so");
+    const std::string bare = manifest("bare.json", "amdvlk64.so");
+    EXPECT_EQ(VulkanDriverLibraries({{"VK_DRIVER_FILES", absolute + ":" + relative + ":" + bare}}),
+              (std::vector<std::string>{"/opt/vk/libabsolute_icd.so", "amdvlk64.so",
+                                        (folder / "icd.d" / "drivers" / "librelative_icd.so").string()}));
+    // Without a chosen list: the icd.d folders of the data folders, and the manifests added.
+    const std::string data = folder.string();
+    std::filesystem::create_directories(folder / "vulkan");
+    std::filesystem::rename(folder / "icd.d", folder / "vulkan" / "icd.d");
+    const std::vector<std::string> found =
+        VulkanDriverLibraries({{"XDG_DATA_DIRS", data}, {"XDG_CONFIG_DIRS", data + "/none"}});
+    EXPECT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
+    EXPECT_NE(std::find(found.begin(), found.end(), "amdvlk64.so"), found.end());
+
+    // The stand-in Vulkan driver, named by a manifest of its own, loaded by the loader's side.
+    std::filesystem::remove_all(folder / "vulkan");
+    std::filesystem::create_directories(folder / "icd.d");
+    setenv("VK_DRIVER_FILES", manifest("standin.json", QUELVO_TEST_PRELOADED_VULKAN_DRIVER).c_str(), 1);
+    GLDriverThreads::SetWindowThread();
+    void* loader = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(loader) << dlerror();
+    void* driver = dlopen(QUELVO_TEST_PRELOADED_VULKAN_DRIVER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(driver) << dlerror();
+    GLDriverThreads::NoteDriverCode();
+    EXPECT_TRUE(GLDriverThreads::InDriverCode(dlsym(loader, "vkGetInstanceProcAddr")));
+    EXPECT_TRUE(GLDriverThreads::InDriverCode(dlsym(driver, "QuelvoPreloadedCode")));
+    EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Program)));
+    unsetenv("VK_DRIVER_FILES");
+    std::filesystem::remove_all(folder);
 }
 
 // The start routine's place in the thread descriptor, as a first probe found it, is taken only
