@@ -135,18 +135,19 @@ QString TformQuelvoDuebelMain::Text(int id) const {
 }
 
 QString TformQuelvoDuebelMain::FormatText(int id, const QString& argument) const {
-    QString text = Text(id);
-    const int at = text.indexOf(QLatin1String("%s"));
-    if (at >= 0) text.replace(at, 2, argument);
-    return text;
+    return FormatText(id, {argument});
 }
 
 QString TformQuelvoDuebelMain::FormatText(int id, std::initializer_list<QString> arguments) const {
-    std::vector<TFormatArg> args;
-    for (const QString& argument : arguments) args.push_back(TFormatArg::Of(argument.toStdU16String()));
-    const std::u16string text = Text(id).toStdU16String();
-    std::u16string result;
-    return QString::fromStdU16String(WideFormat(text, args, result) ? result : text);
+    QString text = Text(id);
+    int from = 0;
+    for (const QString& argument : arguments) {
+        const int at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0) break;
+        text.replace(at, 2, argument);
+        from = at + argument.size();
+    }
+    return text;
 }
 
 void TformQuelvoDuebelMain::OnTriggered(QAction* action, void (TformQuelvoDuebelMain::*handler)()) {

@@ -486,7 +486,7 @@ private:
     QString Text(int id) const;
     // Text id with its "%s" replaced by the argument.
     QString FormatText(int id, const QString& argument) const;
-    // Text id with its placeholders filled from the arguments in order.
+    // Text id with each "%s" replaced by the next argument.
     QString FormatText(int id, std::initializer_list<QString> arguments) const;
 
     const TMainFormServices FServices;

@@ -50,18 +50,6 @@ bool ProjectBytesLoad(std::string_view bytes) {
     }
 }
 
-// The text with each "%s" replaced by the next argument.
-QString Formatted(QString text, std::initializer_list<QString> arguments) {
-    int from = 0;
-    for (const QString& argument : arguments) {
-        const int at = text.indexOf(QLatin1String("%s"), from);
-        if (at < 0) break;
-        text.replace(at, 2, argument);
-        from = at + argument.size();
-    }
-    return text;
-}
-
 constexpr const char* kRecoveryOffer = "RecoveryOfferWhenShown";
 // The copies named by name in the one message of a start, of each kind.
 constexpr size_t kCopiesNamed = 5;
@@ -160,8 +148,8 @@ void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
     if (lblRecoveryNotKept) lblRecoveryNotKept->show();
     if (FRecoveryNotWrittenSaid) return;
     FRecoveryNotWrittenSaid = true;
-    ShowStatusNote(Formatted(Text(TextId::RecoveryNotWritten),
-                             {QString::fromStdString(FRecoveryFolder), QString::fromStdString(reason)}));
+    ShowStatusNote(FormatText(TextId::RecoveryNotWritten,
+                              {QString::fromStdString(FRecoveryFolder), QString::fromStdString(reason)}));
 }
 
 void TformQuelvoDuebelMain::NoteProjectFile() {
@@ -185,7 +173,7 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
         for (size_t i = 0; i < files.size() && i < kCopiesNamed; ++i)
             names << QString::fromStdString(files[i].filename().string());
         if (files.size() > kCopiesNamed) names << QStringLiteral("…");
-        said << Formatted(Text(text), {folder, names.join(QStringLiteral(", "))});
+        said << FormatText(text, {folder, names.join(QStringLiteral(", "))});
     };
     std::vector<std::filesystem::path> setAside;
     for (const Recovery::TSetAsideCopy& aside : found.SetAside) setAside.push_back(aside.File);
@@ -200,10 +188,10 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
     for (Recovery::TFoundCopy& offered : found.Offered) {
         const QString when = QDateTime::fromSecsSinceEpoch(offered.Copy.ChangedAt)
                                  .toString(ShortDateDisplayFormat() + QStringLiteral(" hh:mm"));
-        QString question = offered.Copy.ProjectPath.empty()
-                               ? Formatted(Text(TextId::RecoveryOfferNew), {when})
-                               : Formatted(Text(TextId::RecoveryOffer),
-                                           {QString::fromStdString(offered.Copy.ProjectPath), when});
+        QString question =
+            offered.Copy.ProjectPath.empty()
+                ? FormatText(TextId::RecoveryOfferNew, {when})
+                : FormatText(TextId::RecoveryOffer, {QString::fromStdString(offered.Copy.ProjectPath), when});
         if (offered.FileChanged) question += QLatin1Char(' ') + Text(TextId::RecoveryFileChanged);
         // Only the button No discards: Escape and the window's X leave the copy for the next start.
         const int answer = LocalizedQuestionDlg(question, mtConfirmation, {mbYes, mbNo}, mbYes);

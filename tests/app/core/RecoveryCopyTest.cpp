@@ -615,6 +615,19 @@ TEST_F(RecoveryFolder, AnotherMachinesCopiesAreNamedOnce) {
         ASSERT_TRUE(Recovery::WriteCopy(folder, copy, reason)) << reason;
     WriteFile(folder / ("." + Token('5') + ".writing"), "cut");
     WriteFile(folder / ("." + Token('6') + ".writing"), "being written");
+    // Files of other names an engineer or a tool may leave in the folder are never taken for
+    // copies or for what a write left, whatever start their name holds.
+    const std::vector<std::string> others = {"plate.rzq",
+                                             "plate.rzq.backup",
+                                             "plate.rzq~",
+                                             Token('5') + ".recovery~",
+                                             Token('5') + ".recovery.201224",
+                                             "." + Token('5') + ".writing~",
+                                             "." + Token('5') + ".writing.bak",
+                                             Token('5') + ".writing",
+                                             ".writing",
+                                             "notes.named"};
+    for (const std::string& name : others) WriteFile(folder / name, "the engineer's");
     const auto liveness = [](std::string_view token) {
         return token == Token('3')   ? Proc::TStartLiveness::Elsewhere
                : token == Token('6') ? Proc::TStartLiveness::Running
@@ -639,6 +652,7 @@ TEST_F(RecoveryFolder, AnotherMachinesCopiesAreNamedOnce) {
     EXPECT_EQ(ReadFile(Recovery::CopyPath(folder, Token('2'))), Recovery::EncodeCopy(otherMachine));
     EXPECT_FALSE(std::filesystem::exists(folder / ("." + Token('5') + ".writing")));
     EXPECT_TRUE(std::filesystem::exists(folder / ("." + Token('6') + ".writing")));
+    for (const std::string& name : others) EXPECT_EQ(ReadFile(folder / name), "the engineer's") << name;
 }
 
 // No program started by this one holds a copy's lock: a program started while the written copy's
