@@ -15,6 +15,7 @@
 #include "drawing/PlateMaterials.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/widgets/ValidateEdit.h"
+#include "platform/win/MemoryAhead.h"
 #include "project/ColorParameters.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
@@ -308,6 +309,9 @@ void TformQuelvoDuebelMain::PrepareReportPictures() {
     if (!FGrafik) return;
     const QSize request = DrawingPictureRequest();
     FGrafik->PreparePictures(request.width(), request.height(), 2);
+    // The first preview's other fresh memory (the driver's frame buffers for the pictures, the
+    // report's text) comes from the heap: given back as the preview begins.
+    PrepareHeapAhead();
 }
 
 void TformQuelvoDuebelMain::BeginReportPictures() {

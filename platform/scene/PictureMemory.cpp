@@ -1,14 +1,14 @@
 #include "platform/scene/PictureMemory.h"
 
+#include "platform/win/MemoryAhead.h"
+
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -57,13 +57,6 @@ uchar* MapBlock(size_t length) {
     return data;
 }
 
-// Makes the pages of the mapping the process's, one write a page: each fault holds the lock of
-// this mapping only, never the process's map across a wait for a processor.
-void Touch(uchar* data, size_t length) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    for (size_t at = 0; at < length; at += page) reinterpret_cast<volatile uchar*>(data)[at] = 0;
-}
-
 bool Holds(const TBlock& block, qsizetype bytes) {
     return block.Bytes == bytes;
 }
@@ -100,7 +93,7 @@ void LetGo(void* info) {
 // Writes the mapped blocks, each ready once its pages are the process's.
 void MakeReady(const std::vector<TBlock*>& blocks) {
     for (TBlock* block : blocks) {
-        Touch(block->Data, block->Length);
+        TouchWhenQuiet(block->Data, block->Length);
         TPool& pool = Pool();
         const std::lock_guard lock(pool.Lock);
         block->State = TBlock::Ready;
@@ -201,12 +194,7 @@ QImage PictureConverted(QImage&& image, QImage::Format format) {
 void PreparePictureMemory(QSize size, int count) {
     std::vector<TBlock*> missing = Missing(size, count);
     if (missing.empty()) return;
-    std::thread([missing = std::move(missing)] {
-        // The lowest share of a processor: every other thread goes first, yet it is never left
-        // waiting for one for long in the middle of a fault.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
-        MakeReady(missing);
-    }).detach();
+    RunAhead([missing = std::move(missing)] { MakeReady(missing); });
 }
 
 void PreparePictureMemoryHere(QSize size, int count) {

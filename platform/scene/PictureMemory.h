@@ -23,9 +23,9 @@ QImage PictureImage(QSize size, QImage::Format format);
 QImage PictureConverted(QImage&& image, QImage::Format format);
 
 // Makes sure that count blocks for 32-bit images of the size are there or being made ready: the
-// missing ones are mapped here (no page touched) and written on a thread of the lowest priority
-// (nice 19), which gives way to every other thread and is never waited for (a picture taken before
-// its block is ready takes another). Nothing when count blocks of the size are there.
+// missing ones are mapped here (no page touched) and written ahead (MemoryAhead.h: a thread of the
+// lowest priority that waits while the engineer gives input and is never waited for; a picture
+// taken before its block is ready takes another). Nothing when count blocks of the size are there.
 void PreparePictureMemory(QSize size, int count);
 
 // The same on the calling thread, done when it returns (for the tests).
