@@ -131,8 +131,14 @@ void GiveBack(THeapAhead& ahead) {
     }
 }
 
+// Whether blocks have been given back: the moment they were for has come once.
+bool& GivenBackOnce() {
+    static bool given = false;
+    return given;
+}
+
 std::shared_ptr<THeapAhead> Take() {
-    if (Held()) return nullptr;
+    if (Held() || GivenBackOnce()) return nullptr;
     std::vector<void*> taken = TakeHeapBlocks();
     if (taken.empty()) return nullptr;
     auto ahead = std::make_shared<THeapAhead>();
@@ -180,7 +186,10 @@ void PrepareHeapAhead() {
 }
 
 void GiveHeapAheadBack() {
-    if (const std::shared_ptr<THeapAhead> ahead = std::exchange(Held(), nullptr)) GiveBack(*ahead);
+    if (const std::shared_ptr<THeapAhead> ahead = std::exchange(Held(), nullptr)) {
+        GiveBack(*ahead);
+        GivenBackOnce() = true;
+    }
 }
 
 void PrepareHeapAheadHere() {

@@ -37,8 +37,10 @@ void RunAhead(std::function<void()> work);
 // them back to it as that moment begins, so that its blocks take touched pages instead of fresh
 // ones, and no work before it has taken them. No more than the heap keeps free at its top without
 // giving it back to the system (the trim threshold PrepareHeapForRepaints leaves), less a megabyte
-// and the free memory its top holds already; nothing while blocks taken earlier are held. Nothing
-// where the C library is not the GNU one or a sanitizer's allocator stands in for it.
+// and the free memory its top holds already. Nothing while blocks taken earlier are held, and
+// nothing once blocks have been given back: later moments of the same work find the memory of the
+// first in the heap. Nothing where the C library is not the GNU one or a sanitizer's allocator
+// stands in for it.
 void PrepareHeapAhead();
 
 // Gives the blocks PrepareHeapAhead took back to the heap, written or not; on the thread that took

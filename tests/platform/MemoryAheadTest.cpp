@@ -6,14 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
-#include <sched.h>
+#include <future>
 #include <vector>
 
 namespace {
@@ -98,7 +101,14 @@ TEST(MemoryAhead, WritingWaitsWhileTheEngineerGivesInput) {
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 namespace {
 
-enum : int { kTouched = 0, kFresh = 2, kHeldTooMuch = 3, kNotAllGivenBack = 4 };
+enum : int {
+    kTouched = 0,
+    kFresh = 2,
+    kHeldTooMuch = 3,
+    kNotAllGivenBack = 4,
+    kTakenAgain = 5,
+    kWrittenAfterGivenBack = 6
+};
 
 bool AllResident(void* block, size_t size) {
     return ResidentPages(block, size) * static_cast<size_t>(sysconf(_SC_PAGESIZE)) >= size;
@@ -127,21 +137,48 @@ int BlocksTakeTouchedMemory() {
     return result;
 }
 
-// Given back while its thread writes them: every block goes back once (a double free ends the
-// process), the one being written by the writer once it is done.
-int GivenBackWhileWritten() {
+// Given back while its thread writes the first of them: that one stays the writer's until it is
+// written (memory taken meanwhile is never written by it) and then goes back too; none is taken
+// again after.
+int GivenBackWhileOneIsWritten() {
     PrepareHeapForRepaints();
+    std::atomic<std::chrono::steady_clock::rep> now{std::chrono::hours(1000).count()};
+    std::promise<void> writing;
+    std::promise<void> go;
+    const std::shared_future<void> goOn = go.get_future().share();
+    std::atomic<bool> first{true};
+    SetMemoryAheadClock({[&now] {
+                             return std::chrono::steady_clock::time_point(
+                                 std::chrono::steady_clock::duration(now.load()));
+                         },
+                         [&](std::chrono::steady_clock::duration d) {
+                             if (first.exchange(false)) {
+                                 writing.set_value();
+                                 goOn.wait();
+                             }
+                             now += d.count();
+                         }});
+    NoteEngineerInput(); // the writer waits in its first block
     const size_t before = mallinfo2().uordblks;
     PrepareHeapAhead();
+    writing.get_future().wait();
     GiveHeapAheadBack();
-    for (long i = 0; mallinfo2().uordblks > before + (size_t{1} << 20); ++i) {
-        if (i > 100'000'000) return kNotAllGivenBack;
+    std::vector<unsigned char*> taken;
+    for (int i = 0; i < 8; ++i) {
+        taken.push_back(static_cast<unsigned char*>(std::malloc(kHeapAheadBlock)));
+        std::memset(taken.back(), 0xab, kHeapAheadBlock);
+    }
+    go.set_value();
+    const size_t mine = taken.size() * kHeapAheadBlock + (size_t{1} << 20);
+    for (long i = 0; mallinfo2().uordblks > before + mine; ++i) {
+        if (i > 20'000'000) return kNotAllGivenBack;
         sched_yield();
     }
-    PrepareHeapAhead(); // taken again once given back
-    const bool takenAgain = mallinfo2().uordblks > before + kHeapAheadBlock;
-    GiveHeapAheadBack();
-    return takenAgain ? kTouched : kNotAllGivenBack;
+    for (unsigned char* block : taken)
+        if (std::any_of(block, block + kHeapAheadBlock, [](unsigned char b) { return b != 0xab; }))
+            return kWrittenAfterGivenBack;
+    PrepareHeapAhead(); // once only: the moment has come
+    return mallinfo2().uordblks > before + mine ? kTakenAgain : kTouched;
 }
 
 } // namespace
@@ -149,6 +186,6 @@ int GivenBackWhileWritten() {
 TEST(MemoryAhead, TheHeapKeepsTouchedMemoryForTheMomentItIsGivenBack) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: a heap no test has moved
     EXPECT_EXIT(std::exit(BlocksTakeTouchedMemory()), testing::ExitedWithCode(kTouched), "");
-    EXPECT_EXIT(std::exit(GivenBackWhileWritten()), testing::ExitedWithCode(kTouched), "");
+    EXPECT_EXIT(std::exit(GivenBackWhileOneIsWritten()), testing::ExitedWithCode(kTouched), "");
 }
 #endif
