@@ -33,6 +33,10 @@
 #include <cmath>
 
 namespace {
+// The memory the report's text takes when it is laid out (a text document for each text of the
+// report's pages: some 20 MB for a report of the usual length).
+constexpr size_t kReportTextMemory = size_t{24} << 20;
+
 // The quick editor's value as the input rules see it.
 class TQuickEditValue : public IEditValue {
 public:
@@ -309,9 +313,13 @@ void TformQuelvoDuebelMain::PrepareReportPictures() {
     if (!FGrafik) return;
     const QSize request = DrawingPictureRequest();
     FGrafik->PreparePictures(request.width(), request.height(), 2);
-    // The first preview's other fresh memory (the driver's frame buffers for the pictures, the
-    // report's text) comes from the heap: given back as the preview begins.
-    PrepareHeapAhead();
+    // The first preview's other fresh memory comes from the heap, given back as the preview
+    // begins: the driver's frame buffers for the pictures (colour and depth, four bytes a pixel
+    // each) and the report's laid-out text.
+    const QSize picture = TGrafikanzeige::PictureSize(request.width(), request.height());
+    PrepareHeapAhead(size_t{8} * static_cast<size_t>(picture.width()) *
+                         static_cast<size_t>(picture.height()) +
+                     kReportTextMemory);
 }
 
 void TformQuelvoDuebelMain::BeginReportPictures() {

@@ -1,7 +1,5 @@
 #include "platform/win/MemoryAhead.h"
 
-#include "platform/win/HeapSettings.h"
-
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -66,20 +64,18 @@ void WaitForQuietInput() {
     }
 }
 
-// The blocks of PrepareHeapAhead, taken from the heap (none where it is not the GNU one).
-std::vector<void*> TakeHeapBlocks() {
+// The blocks of PrepareHeapAhead for bytes, taken from the heap (none where it is not the GNU one).
+std::vector<void*> TakeHeapBlocks(size_t bytes) {
     std::vector<void*> blocks;
 #if defined(QUELVO_GNU_HEAP)
-    const struct mallinfo2 info = mallinfo2();
-    const size_t kept = 2 * kHeapStartBlock; // the trim threshold PrepareHeapForRepaints leaves
-    const size_t held = info.keepcost + (size_t{1} << 20);
-    const size_t room = kept > held ? kept - held : 0;
-    blocks.reserve(room / kHeapAheadBlock);
-    for (size_t taken = kHeapAheadBlock; taken <= room; taken += kHeapAheadBlock) {
+    blocks.reserve(bytes / kHeapAheadBlock);
+    for (size_t taken = kHeapAheadBlock; taken <= bytes; taken += kHeapAheadBlock) {
         void* block = std::malloc(kHeapAheadBlock);
         if (!block) break;
         blocks.push_back(block);
     }
+#else
+    (void)bytes;
 #endif
     return blocks;
 }
@@ -137,9 +133,9 @@ bool& GivenBackOnce() {
     return given;
 }
 
-std::shared_ptr<THeapAhead> Take() {
+std::shared_ptr<THeapAhead> Take(size_t bytes) {
     if (Held() || GivenBackOnce()) return nullptr;
-    std::vector<void*> taken = TakeHeapBlocks();
+    std::vector<void*> taken = TakeHeapBlocks(bytes);
     if (taken.empty()) return nullptr;
     auto ahead = std::make_shared<THeapAhead>();
     for (void* data : taken) {
@@ -181,8 +177,8 @@ void RunAhead(std::function<void()> work) {
     }).detach();
 }
 
-void PrepareHeapAhead() {
-    if (std::shared_ptr<THeapAhead> ahead = Take()) RunAhead([ahead] { Write(*ahead); });
+void PrepareHeapAhead(size_t bytes) {
+    if (std::shared_ptr<THeapAhead> ahead = Take(bytes)) RunAhead([ahead] { Write(*ahead); });
 }
 
 void GiveHeapAheadBack() {
@@ -192,6 +188,6 @@ void GiveHeapAheadBack() {
     }
 }
 
-void PrepareHeapAheadHere() {
-    if (const std::shared_ptr<THeapAhead> ahead = Take()) Write(*ahead);
+void PrepareHeapAheadHere(size_t bytes) {
+    if (const std::shared_ptr<THeapAhead> ahead = Take(bytes)) Write(*ahead);
 }

@@ -31,17 +31,15 @@ void TouchWhenQuiet(unsigned char* data, std::size_t length);
 void RunAhead(std::function<void()> work);
 
 // The C library's heap given memory the process has touched, for a moment of work the caller
-// knows is coming (the first print preview: the graphics driver's frame buffers for its pictures,
-// its text): blocks taken from the heap here (below its mapping threshold, as
-// PrepareHeapForRepaints leaves it; no page touched) and written ahead; GiveHeapAheadBack gives
-// them back to it as that moment begins, so that its blocks take touched pages instead of fresh
-// ones, and no work before it has taken them. No more than the heap keeps free at its top without
-// giving it back to the system (the trim threshold PrepareHeapForRepaints leaves), less a megabyte
-// and the free memory its top holds already. Nothing while blocks taken earlier are held, and
-// nothing once blocks have been given back: later moments of the same work find the memory of the
-// first in the heap. Nothing where the C library is not the GNU one or a sanitizer's allocator
-// stands in for it.
-void PrepareHeapAhead();
+// knows is coming and how much fresh memory it takes (the first print preview: the graphics
+// driver's frame buffers for its pictures, its text): blocks of that many bytes taken from the heap
+// here (below its mapping threshold, as PrepareHeapForRepaints leaves it; no page touched) and
+// written ahead; GiveHeapAheadBack gives them back to it as that moment begins, so that its blocks
+// take touched pages instead of fresh ones, and no work before it has taken them. Nothing while
+// blocks taken earlier are held, and nothing once blocks have been given back: later moments of the
+// same work find the memory of the first in the heap. Nothing where the C library is not the GNU
+// one or a sanitizer's allocator stands in for it.
+void PrepareHeapAhead(std::size_t bytes);
 
 // Gives the blocks PrepareHeapAhead took back to the heap, written or not; on the thread that took
 // them. The block being written at that moment is given back by the writing thread when it is done
@@ -49,7 +47,7 @@ void PrepareHeapAhead();
 void GiveHeapAheadBack();
 
 // PrepareHeapAhead with the writing on the calling thread, done when it returns (for the tests).
-void PrepareHeapAheadHere();
+void PrepareHeapAheadHere(std::size_t bytes);
 
 // The blocks PrepareHeapAhead takes.
 inline constexpr std::size_t kHeapAheadBlock = std::size_t{2} << 20;

@@ -104,7 +104,7 @@ namespace {
 enum : int {
     kTouched = 0,
     kFresh = 2,
-    kHeldTooMuch = 3,
+    kHeldOtherThanAsked = 3,
     kNotAllGivenBack = 4,
     kTakenAgain = 5,
     kWrittenAfterGivenBack = 6
@@ -119,12 +119,13 @@ bool AllResident(void* block, size_t size) {
 int BlocksTakeTouchedMemory() {
     PrepareHeapForRepaints();
     const size_t before = mallinfo2().uordblks;
-    PrepareHeapAheadHere();
-    // No more held than the heap keeps free of itself.
-    const size_t held = mallinfo2().uordblks - before;
-    if (held < 4 * kHeapAheadBlock || held > 2 * kHeapStartBlock) return kHeldTooMuch;
-    GiveHeapAheadBack();
     constexpr size_t frame = size_t{1200} * 900 * 4;
+    PrepareHeapAheadHere(2 * frame + (size_t{5} << 20));
+    // What was asked for, in whole blocks.
+    const size_t held = mallinfo2().uordblks - before;
+    if (held + kHeapAheadBlock <= 2 * frame + (size_t{5} << 20) || held > 2 * frame + (size_t{5} << 20))
+        return kHeldOtherThanAsked;
+    GiveHeapAheadBack();
     const size_t sizes[] = {frame, frame, 64 << 10, 200 << 10};
     std::vector<void*> blocks;
     int result = kTouched;
@@ -160,7 +161,7 @@ int GivenBackWhileOneIsWritten() {
                          }});
     NoteEngineerInput(); // the writer waits in its first block
     const size_t before = mallinfo2().uordblks;
-    PrepareHeapAhead();
+    PrepareHeapAhead(size_t{16} << 20);
     writing.get_future().wait();
     GiveHeapAheadBack();
     std::vector<unsigned char*> taken;
@@ -177,7 +178,7 @@ int GivenBackWhileOneIsWritten() {
     for (unsigned char* block : taken)
         if (std::any_of(block, block + kHeapAheadBlock, [](unsigned char b) { return b != 0xab; }))
             return kWrittenAfterGivenBack;
-    PrepareHeapAhead(); // once only: the moment has come
+    PrepareHeapAhead(size_t{16} << 20); // once only: the moment has come
     return mallinfo2().uordblks > before + mine ? kTakenAgain : kTouched;
 }
 
