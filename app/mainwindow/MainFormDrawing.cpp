@@ -34,8 +34,8 @@
 
 namespace {
 // The memory the report's text takes when it is laid out (a text document for each text of the
-// report's pages: some 20 MB for a report of the usual length).
-constexpr size_t kReportTextMemory = size_t{24} << 20;
+// report's pages: some 14 MB for a report of the usual length).
+constexpr size_t kReportTextMemory = size_t{16} << 20;
 
 // The quick editor's value as the input rules see it.
 class TQuickEditValue : public IEditValue {
