@@ -188,6 +188,10 @@ void GiveHeapAheadBack() {
     }
 }
 
+size_t HeapAheadHeld() {
+    return Held() ? Held()->Blocks.size() * kHeapAheadBlock : 0;
+}
+
 void PrepareHeapAheadHere(size_t bytes) {
     if (const std::shared_ptr<THeapAhead> ahead = Take(bytes)) Write(*ahead);
 }

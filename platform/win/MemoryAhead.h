@@ -46,6 +46,9 @@ void PrepareHeapAhead(std::size_t bytes);
 // (it never waits for the window thread, nor this for it).
 void GiveHeapAheadBack();
 
+// The bytes of the blocks PrepareHeapAhead holds, written or not (for the tests).
+std::size_t HeapAheadHeld();
+
 // PrepareHeapAhead with the writing on the calling thread, done when it returns (for the tests).
 void PrepareHeapAheadHere(std::size_t bytes);
 
