@@ -1,5 +1,6 @@
 #include "platform/win/MemoryAhead.h"
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -64,27 +65,17 @@ void WaitForQuietInput() {
     }
 }
 
-// The blocks of PrepareHeapAhead for bytes, taken from the heap (none where it is not the GNU one).
-std::vector<void*> TakeHeapBlocks(size_t bytes) {
-    std::vector<void*> blocks;
-#if defined(QUELVO_GNU_HEAP)
-    blocks.reserve(bytes / kHeapAheadBlock);
-    for (size_t taken = kHeapAheadBlock; taken <= bytes; taken += kHeapAheadBlock) {
-        void* block = std::malloc(kHeapAheadBlock);
-        if (!block) break;
-        blocks.push_back(block);
-    }
-#else
-    (void)bytes;
-#endif
-    return blocks;
-}
-
-// A block between the thread that took it and the one that writes it: whoever ends its use gives
-// it back, exactly once.
+// A heap block and the pages written for it, between the thread that took it and the one that
+// writes them: whoever ends their use gives them back, exactly once. The pages are a mapping of
+// their own, moved over the block's once written: a page fault in the heap's mapping would hold
+// its lock, which the window thread needs to grow or shrink the heap, across the writing thread's
+// long waits for a processor.
 struct THeapBlock {
     enum TState { Waiting, Writing, Written, GivenBack, GiveBackWhenWritten };
     void* Data = nullptr;
+    unsigned char* Into = nullptr;  // the first whole page of the block
+    size_t Length = 0;              // of its whole pages
+    unsigned char* Pages = nullptr; // null where no mapping could be made: the block stays as it is
     std::atomic<TState> State{Waiting};
 };
 
@@ -98,27 +89,44 @@ std::shared_ptr<THeapAhead>& Held() {
     return held;
 }
 
+void Unmap(THeapBlock& block) {
+    if (block.Pages) munmap(block.Pages, block.Length);
+}
+
 void Write(THeapAhead& ahead) {
     for (const std::unique_ptr<THeapBlock>& block : ahead.Blocks) {
         THeapBlock::TState waiting = THeapBlock::Waiting;
-        if (!block->State.compare_exchange_strong(waiting, THeapBlock::Writing)) continue; // given back
-        TouchWhenQuiet(static_cast<unsigned char*>(block->Data), kHeapAheadBlock);
+        if (!block->Pages || !block->State.compare_exchange_strong(waiting, THeapBlock::Writing)) continue;
+        TouchWhenQuiet(block->Pages, block->Length);
         THeapBlock::TState writing = THeapBlock::Writing;
         if (!block->State.compare_exchange_strong(writing, THeapBlock::Written)) {
             // Given back meanwhile: the rest is the taker's.
+            Unmap(*block);
             std::free(block->Data);
             block->State = THeapBlock::GivenBack;
         }
     }
 }
 
+// The block's written pages in its place (their mapping goes), then the block to the heap.
+void MoveInAndFree(THeapBlock& block) {
+    if (block.Pages && mremap(block.Pages, block.Length, block.Length, MREMAP_MAYMOVE | MREMAP_FIXED,
+                              block.Into) == MAP_FAILED)
+        Unmap(block);
+    std::free(block.Data);
+}
+
 void GiveBack(THeapAhead& ahead) {
     for (const std::unique_ptr<THeapBlock>& block : ahead.Blocks) {
         for (;;) {
             THeapBlock::TState state = block->State.load();
-            if (state == THeapBlock::Waiting || state == THeapBlock::Written) {
+            if (state == THeapBlock::Waiting) {
                 if (!block->State.compare_exchange_strong(state, THeapBlock::GivenBack)) continue;
+                Unmap(*block);
                 std::free(block->Data);
+            } else if (state == THeapBlock::Written) {
+                if (!block->State.compare_exchange_strong(state, THeapBlock::GivenBack)) continue;
+                MoveInAndFree(*block);
             } else if (state == THeapBlock::Writing) {
                 if (!block->State.compare_exchange_strong(state, THeapBlock::GiveBackWhenWritten)) continue;
             }
@@ -133,17 +141,37 @@ bool& GivenBackOnce() {
     return given;
 }
 
+// The blocks for bytes, taken one after the other from the heap (where it is the GNU one), so that
+// given back they make one free block again: the records of them are made first.
 std::shared_ptr<THeapAhead> Take(size_t bytes) {
-    if (Held() || GivenBackOnce()) return nullptr;
-    std::vector<void*> taken = TakeHeapBlocks(bytes);
-    if (taken.empty()) return nullptr;
+#if defined(QUELVO_GNU_HEAP)
+    if (Held() || GivenBackOnce() || bytes < kHeapAheadBlock) return nullptr;
     auto ahead = std::make_shared<THeapAhead>();
-    for (void* data : taken) {
-        ahead->Blocks.push_back(std::make_unique<THeapBlock>());
-        ahead->Blocks.back()->Data = data;
+    ahead->Blocks.resize(bytes / kHeapAheadBlock);
+    for (std::unique_ptr<THeapBlock>& block : ahead->Blocks) block = std::make_unique<THeapBlock>();
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    size_t taken = 0;
+    for (const std::unique_ptr<THeapBlock>& block : ahead->Blocks) {
+        block->Data = std::malloc(kHeapAheadBlock);
+        if (!block->Data) break;
+        ++taken;
+        const auto begin = reinterpret_cast<uintptr_t>(block->Data);
+        const uintptr_t into = (begin + page - 1) / page * page;
+        const uintptr_t end = (begin + kHeapAheadBlock) / page * page;
+        block->Into = reinterpret_cast<unsigned char*>(into);
+        block->Length = end - into;
+        void* pages =
+            mmap(nullptr, block->Length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED) block->Pages = static_cast<unsigned char*>(pages);
     }
+    ahead->Blocks.resize(taken);
+    if (taken == 0) return nullptr;
     Held() = ahead;
     return ahead;
+#else
+    (void)bytes;
+    return nullptr;
+#endif
 }
 
 } // namespace

@@ -33,9 +33,11 @@ void RunAhead(std::function<void()> work);
 // The C library's heap given memory the process has touched, for a moment of work the caller
 // knows is coming and how much fresh memory it takes (the first print preview: the graphics
 // driver's frame buffers for its pictures, its text): blocks of that many bytes taken from the heap
-// here (below its mapping threshold, as PrepareHeapForRepaints leaves it; no page touched) and
-// written ahead; GiveHeapAheadBack gives them back to it as that moment begins, so that its blocks
-// take touched pages instead of fresh ones, and no work before it has taken them. Nothing while
+// here (below its mapping threshold, as PrepareHeapForRepaints leaves it; no page touched), their
+// pages written ahead in a mapping of their own (the writing thread never faults in the heap's
+// mapping, whose lock the window thread needs); GiveHeapAheadBack moves the written pages into the
+// blocks and gives them back to the heap as that moment begins, so that its blocks take touched
+// pages instead of fresh ones, and no work before it has taken them. Nothing while
 // blocks taken earlier are held, and nothing once blocks have been given back: later moments of the
 // same work find the memory of the first in the heap. Nothing where the C library is not the GNU
 // one or a sanitizer's allocator stands in for it.
