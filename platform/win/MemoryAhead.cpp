@@ -15,7 +15,6 @@
 #include <vector>
 
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#include <malloc.h>
 #define QUELVO_GNU_HEAP 1
 #endif
 
@@ -29,6 +28,7 @@ std::atomic<TTicks>& LastInput() {
     return last;
 }
 
+// A clock of the tests' own, where one is given; the window thread then waits for its lock too.
 TMemoryAheadClock& Clock() {
     static TMemoryAheadClock clock;
     return clock;
@@ -37,13 +37,18 @@ std::mutex& ClockLock() {
     static std::mutex lock;
     return lock;
 }
+std::atomic<bool>& OwnClock() {
+    static std::atomic<bool> own{false};
+    return own;
+}
 std::chrono::steady_clock::time_point Now() {
+    if (!OwnClock().load()) return std::chrono::steady_clock::now();
     const std::lock_guard lock(ClockLock());
     return Clock().Now ? Clock().Now() : std::chrono::steady_clock::now();
 }
 void Sleep(std::chrono::steady_clock::duration duration) {
     std::function<void(std::chrono::steady_clock::duration)> sleep;
-    {
+    if (OwnClock().load()) {
         const std::lock_guard lock(ClockLock());
         sleep = Clock().Sleep;
     }
@@ -183,6 +188,7 @@ void NoteEngineerInput() {
 void SetMemoryAheadClock(TMemoryAheadClock clock) {
     const std::lock_guard lock(ClockLock());
     Clock() = std::move(clock);
+    OwnClock() = Clock().Now || Clock().Sleep;
     LastInput().store(kNoInput); // a time of the clock before, which the new one cannot compare
 }
 
@@ -198,8 +204,9 @@ void TouchWhenQuiet(unsigned char* data, std::size_t length) {
 
 void RunAhead(std::function<void()> work) {
     std::thread([work = std::move(work)] {
-        // The lowest share of a processor: every other thread goes first, yet it is never left
-        // waiting for one for long in the middle of a fault.
+        // The lowest share of a processor: every other thread goes first. Its work writes only
+        // mappings that no other thread changes meanwhile, so that a wait for a processor in the
+        // middle of a fault holds up nobody.
         setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
         work();
     }).detach();

@@ -27,7 +27,8 @@ void SetMemoryAheadClock(TMemoryAheadClock clock);
 // has been quiet for kQuietAfterInput.
 void TouchWhenQuiet(unsigned char* data, std::size_t length);
 
-// Runs the work on a thread of its own at the lowest priority, which nothing waits for.
+// Runs the work on a thread of its own at the lowest priority, which nothing waits for. The work
+// writes only mappings no other thread changes meanwhile (a fault holds its mapping's lock).
 void RunAhead(std::function<void()> work);
 
 // The C library's heap given memory the process has touched, for a moment of work the caller
