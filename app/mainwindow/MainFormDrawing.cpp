@@ -315,11 +315,13 @@ void TformQuelvoDuebelMain::PrepareReportPictures() {
     FGrafik->PreparePictures(request.width(), request.height(), 2);
     // The first preview's other fresh memory comes from the heap, given back as the preview
     // begins: the driver's frame buffers for the pictures (colour and depth, four bytes a pixel
-    // each) and the report's laid-out text.
+    // each; none without OpenGL) and the report's laid-out text.
     const QSize picture = TGrafikanzeige::PictureSize(request.width(), request.height());
-    PrepareHeapAhead(size_t{8} * static_cast<size_t>(picture.width()) *
-                         static_cast<size_t>(picture.height()) +
-                     kReportTextMemory);
+    const size_t frameBuffers =
+        FGrafik->Document->View->Viewer
+            ? size_t{8} * static_cast<size_t>(picture.width()) * static_cast<size_t>(picture.height())
+            : 0;
+    PrepareHeapAhead(frameBuffers + kReportTextMemory);
 }
 
 void TformQuelvoDuebelMain::BeginReportPictures() {
