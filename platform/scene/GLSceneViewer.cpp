@@ -936,7 +936,27 @@ void TGLSceneViewer::paintEvent(QPaintEvent* e) {
         painter.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, CannotDrawText);
     }
     painter.end();
-    if (drawn) emit FrameShown();
+    if (!drawn) return;
+    if (!FPictureProgramsMade) QTimer::singleShot(0, this, &TGLSceneViewer::MakePicturePrograms);
+    emit FrameShown();
+}
+
+void TGLSceneViewer::MakePicturePrograms() {
+    if (FPictureProgramsMade || !isValid()) return;
+    FPictureProgramsMade = true;
+    // Only the view pictures are drawn in; a scene being changed is drawn once it is whole.
+    if (DrawnViewers().empty() || DrawnViewers().front() != this) return;
+    if (Buffer.Locked()) {
+        FPictureProgramsMade = false;
+        return;
+    }
+    constexpr int32_t kSide = 8;
+    (void)Buffer.RenderToImage(kSide, kSide, logicalDpiX());
+    const TCurrentContextGuard previous;
+    makeCurrent();
+    if (const auto kept = FPictureBuffers.find({kSide, kSide}); kept != FPictureBuffers.end())
+        DRIVER("framebuffer.delete", FPictureBuffers.erase(kept));
+    doneCurrent();
 }
 
 void TGLSceneViewer::resizeEvent(QResizeEvent* e) {

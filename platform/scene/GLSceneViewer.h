@@ -226,6 +226,14 @@ private:
     bool MakeTargets(QSize Device);
     void FreeTargets(TFrameTargets& Targets);
     void FreePictureBuffers();
+    // The software renderer compiles its programs for a frame buffer's kind (samples, format) at
+    // the first frame drawn into one: the view's first frame has made them for its multisampled
+    // frame buffers, and the first picture would make them for a picture's, inside the print
+    // preview. Once the view that pictures are drawn in (the first drawn) has shown its first
+    // frame, one small picture of its scene has them made then, in a turn of the event loop of
+    // its own.
+    void MakePicturePrograms();
+    bool FPictureProgramsMade = false;
 
     std::unique_ptr<QOpenGLContext> FContext;
     std::unique_ptr<QOffscreenSurface> FSurface;

@@ -17,6 +17,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -923,6 +924,76 @@ TEST_F(SceneGL, APictureIsDrawnWithItsDepthInTheBufferItsFirstDrawingMade) {
     EXPECT_NE(pictures[0].constBits(), pictures[1].constBits()) << "each picture an image of its own";
     installed.Guard.Settle();
     EXPECT_FALSE(installed.Guard.MarkOnDisk());
+}
+
+// The software renderer compiles its programs for a frame buffer's kind at the first frame drawn
+// into one: the view pictures are drawn in (the first drawn) draws a small picture of its scene
+// once its first frame is shown, in a turn of the event loop of its own, in its context, and keeps
+// no buffer for it. A view drawn after it draws none; one whose scene is being changed draws it
+// once the scene is whole.
+TEST_F(SceneGL, TheViewPicturesAreDrawnInHasTheirProgramsMadeAfterItsFirstFrame) {
+    using TRenders = std::vector<std::pair<int32_t, QOpenGLContext*>>; // width drawn at, context
+    auto viewer = [&](TGLSceneViewer& v, TRenders& renders) {
+        v.resize(120, 90);
+        v.Buffer.Scene = &scene;
+        v.Buffer.Camera = &cam;
+        v.Buffer.OnBeforeRender = [&v, &renders](TRenderContextInfo&) {
+            renders.emplace_back(v.Buffer.Width, QOpenGLContext::currentContext());
+        };
+    };
+    const auto small = [](const TRenders& renders) {
+        return std::count_if(renders.begin(), renders.end(), [](const auto& r) { return r.first < 20; });
+    };
+    // The turns of the event loop asked before this one have run.
+    const auto turnsAskedHaveRun = [] {
+        bool ran = false;
+        QTimer::singleShot(0, [&ran] { ran = true; });
+        return WaitFor([&ran] { return ran; });
+    };
+    const TPictureBufferCounts before = PictureBufferCounts();
+    {
+        TRenders firstRenders, laterRenders;
+        TGLSceneViewer first;
+        viewer(first, firstRenders);
+        first.show();
+        ASSERT_TRUE(WaitFor([&] { return first.FrameCount > 0; })) << "no OpenGL context: run under xvfb-run";
+        ASSERT_TRUE(turnsAskedHaveRun());
+        ASSERT_EQ(small(firstRenders), 1);
+        const auto picture = std::find_if(firstRenders.begin(), firstRenders.end(),
+                                          [](const auto& r) { return r.first < 20; });
+        EXPECT_EQ(picture->second, first.context());
+        EXPECT_EQ(first.FrameCount, 1) << "the shown frame stays";
+        EXPECT_EQ(first.Buffer.Width, 120);
+        EXPECT_EQ(first.PictureBufferCount(), 0u);
+        EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+        EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+
+        TGLSceneViewer later;
+        viewer(later, laterRenders);
+        later.show();
+        ASSERT_TRUE(WaitFor([&] { return later.FrameCount > 0; }));
+        ASSERT_TRUE(turnsAskedHaveRun());
+        EXPECT_EQ(small(laterRenders), 0) << "pictures are drawn in the first view";
+    }
+    TRenders lockedRenders;
+    TGLSceneViewer locked;
+    viewer(locked, lockedRenders);
+    const auto draw = locked.Buffer.OnBeforeRender;
+    locked.Buffer.OnBeforeRender = [&](TRenderContextInfo& rci) {
+        draw(rci);
+        if (locked.FrameCount == 0) locked.Buffer.BeginUpdate(); // changed from its first frame on
+    };
+    locked.show();
+    ASSERT_TRUE(WaitFor([&] { return locked.FrameCount > 0; }));
+    ASSERT_TRUE(turnsAskedHaveRun());
+    EXPECT_EQ(small(lockedRenders), 0) << "not while the scene is being changed";
+    locked.Buffer.EndUpdate();
+    ASSERT_TRUE(WaitFor([&] { return locked.FrameCount > 1; })) << "the frame the end of the change asks";
+    ASSERT_TRUE(turnsAskedHaveRun());
+    EXPECT_EQ(small(lockedRenders), 1);
+    EXPECT_EQ(locked.PictureBufferCount(), 0u);
+    EXPECT_EQ(PictureBufferCounts().Live, before.Live);
+    EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
 }
 
 // A picture buffer made while another context was current belongs to that one: the viewer frees it
