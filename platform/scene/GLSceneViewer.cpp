@@ -448,17 +448,23 @@ bool ReadBack(QSize Size, QImage::Format Format, QImage& Into, bool TopFirst = f
 
 } // namespace
 
-QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch) {
+bool TGLSceneBuffer::DrawInto(TPictureFrameBuffer& fbo, double pixelsPerInch, TRenderPass* Pass) {
     fbo.Drawn = true;
     const int32_t oldW = Width, oldH = Height;
     const bool oldCtx = HasRenderingContext;
     Width = fbo.width();
     Height = fbo.height();
     HasRenderingContext = true;
-    Render(RealGL(), pixelsPerInch);
-    Width = oldW;
-    Height = oldH;
-    HasRenderingContext = oldCtx;
+    const TScopeExit restore([&] {
+        Width = oldW;
+        Height = oldH;
+        HasRenderingContext = oldCtx;
+    });
+    return Render(RealGL(), pixelsPerInch, 1, Pass);
+}
+
+QImage TGLSceneBuffer::RenderInto(TPictureFrameBuffer& fbo, double pixelsPerInch) {
+    DrawInto(fbo, pixelsPerInch);
     QImage img = PictureImage(fbo.size(), QImage::Format_ARGB32_Premultiplied);
     const bool read = ReadBack(fbo.size(), QImage::Format_ARGB32_Premultiplied, img);
     DRIVER("framebuffer.release", fbo.release());
@@ -937,26 +943,48 @@ void TGLSceneViewer::paintEvent(QPaintEvent* e) {
     }
     painter.end();
     if (!drawn) return;
-    if (!FPictureProgramsMade) QTimer::singleShot(0, this, &TGLSceneViewer::MakePicturePrograms);
+    if (FPicturePrograms == TPicturePrograms::Unmade) {
+        FPicturePrograms = TPicturePrograms::Making;
+        FPicturePass = TRenderPass{};
+        QTimer::singleShot(0, this, &TGLSceneViewer::MakePicturePrograms);
+    }
     emit FrameShown();
 }
 
 void TGLSceneViewer::MakePicturePrograms() {
-    if (FPictureProgramsMade || !isValid()) return;
-    FPictureProgramsMade = true;
-    // Only the view pictures are drawn in; a scene being changed is drawn once it is whole.
-    if (DrawnViewers().empty() || DrawnViewers().front() != this) return;
+    if (FPicturePrograms != TPicturePrograms::Making || !isValid()) return;
+    // Only in the view pictures are drawn in.
+    if (DrawnViewers().empty() || DrawnViewers().front() != this) {
+        FPicturePrograms = TPicturePrograms::Made;
+        return;
+    }
     if (Buffer.Locked()) {
-        FPictureProgramsMade = false;
+        FPicturePrograms = TPicturePrograms::Unmade;
         return;
     }
     constexpr int32_t kSide = 8;
-    (void)Buffer.RenderToImage(kSide, kSide, logicalDpiX());
     const TCurrentContextGuard previous;
     makeCurrent();
-    if (const auto kept = FPictureBuffers.find({kSide, kSide}); kept != FPictureBuffers.end())
-        DRIVER("framebuffer.delete", FPictureBuffers.erase(kept));
-    doneCurrent();
+    const TScopeExit done([this] { doneCurrent(); });
+    TPictureFrameBuffer* fbo = PictureBuffer(kSide, kSide);
+    if (!fbo) {
+        FPicturePrograms = TPicturePrograms::Made; // the pictures will say what fails
+        return;
+    }
+    FPicturePass.Next(std::chrono::steady_clock::now() + kFirstFrameStep);
+    bool whole = true;
+    try {
+        whole = Buffer.DrawInto(*fbo, logicalDpiX(), &FPicturePass);
+    } catch (...) {
+        LogSwallowedFailure("Scene picture not drawn");
+    }
+    DRIVER("framebuffer.release", fbo->release());
+    if (!whole) {
+        QTimer::singleShot(1, this, &TGLSceneViewer::MakePicturePrograms);
+        return;
+    }
+    FPicturePrograms = TPicturePrograms::Made;
+    DRIVER("framebuffer.delete", FPictureBuffers.erase({kSide, kSide}));
 }
 
 void TGLSceneViewer::resizeEvent(QResizeEvent* e) {

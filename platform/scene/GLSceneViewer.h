@@ -92,6 +92,9 @@ public:
     // pixel ratio. The caller's context is current again afterwards. A null picture when no
     // context can be made.
     QImage RenderToImage(int32_t w, int32_t h, double pixelsPerInch = 96);
+    // Draws the scene into the bound fbo at its size, as a picture, not read back (Render's Pass and
+    // result).
+    bool DrawInto(TPictureFrameBuffer& fbo, double pixelsPerInch, TRenderPass* Pass = nullptr);
 
 private:
     // One frame into the bound fbo, read back; the fbo is released. A null picture where the
@@ -230,10 +233,13 @@ private:
     // the first frame drawn into one: the view's first frame has made them for its multisampled
     // frame buffers, and the first picture would make them for a picture's, inside the print
     // preview. Once the view that pictures are drawn in (the first drawn) has shown its first
-    // frame, one small picture of its scene has them made then, in a turn of the event loop of
-    // its own.
+    // frame, a small picture of its scene has them made then: in passes against kFirstFrameStep,
+    // one a turn of the event loop, as the first frame's, and not while its scene is being changed
+    // (the next frame shown asks again).
     void MakePicturePrograms();
-    bool FPictureProgramsMade = false;
+    enum class TPicturePrograms : uint8_t { Unmade, Making, Made };
+    TPicturePrograms FPicturePrograms = TPicturePrograms::Unmade;
+    TRenderPass FPicturePass;
 
     std::unique_ptr<QOpenGLContext> FContext;
     std::unique_ptr<QOffscreenSurface> FSurface;

@@ -7,6 +7,7 @@
 #include "platform/scene/GLSceneViewer.h"
 #include "platform/scene/GLStartGuard.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/win/ScopeExit.h"
 #include "tests/platform/PlatformTestSupport.h"
 #include "tests/support/WaitFor.h"
 #include "tests/support/WarningCapture.h"
@@ -26,9 +27,11 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -926,23 +929,41 @@ TEST_F(SceneGL, APictureIsDrawnWithItsDepthInTheBufferItsFirstDrawingMade) {
     EXPECT_FALSE(installed.Guard.MarkOnDisk());
 }
 
+// An object slower to draw than a step of a view's first frame may take.
+class TSlowObject : public TGLBaseSceneObject {
+public:
+    void DoRender(TRenderContextInfo&, bool, bool) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+};
+
 // The software renderer compiles its programs for a frame buffer's kind at the first frame drawn
 // into one: the view pictures are drawn in (the first drawn) draws a small picture of its scene
-// once its first frame is shown, in a turn of the event loop of its own, in its context, and keeps
-// no buffer for it. A view drawn after it draws none; one whose scene is being changed draws it
-// once the scene is whole.
+// once its first frame is shown, in its context, in passes of a turn of the event loop each (a
+// scene slower than a step takes more than one), and keeps no buffer for it. A view drawn after it
+// draws none; one whose scene is being changed draws it once the scene is whole.
 TEST_F(SceneGL, TheViewPicturesAreDrawnInHasTheirProgramsMadeAfterItsFirstFrame) {
-    using TRenders = std::vector<std::pair<int32_t, QOpenGLContext*>>; // width drawn at, context
+    struct TRender {
+        int32_t Width;
+        QOpenGLContext* Context;
+        int TurnsBefore; // the turns of the event loop counted before it
+    };
+    using TRenders = std::vector<TRender>;
+    int turns = 0;
     auto viewer = [&](TGLSceneViewer& v, TRenders& renders) {
         v.resize(120, 90);
         v.Buffer.Scene = &scene;
         v.Buffer.Camera = &cam;
-        v.Buffer.OnBeforeRender = [&v, &renders](TRenderContextInfo&) {
-            renders.emplace_back(v.Buffer.Width, QOpenGLContext::currentContext());
+        v.Buffer.OnBeforeRender = [&v, &renders, &turns](TRenderContextInfo&) {
+            renders.push_back({v.Buffer.Width, QOpenGLContext::currentContext(), turns});
+            QTimer::singleShot(0, [&turns] { ++turns; }); // counted once this turn has ended
         };
     };
     const auto small = [](const TRenders& renders) {
-        return std::count_if(renders.begin(), renders.end(), [](const auto& r) { return r.first < 20; });
+        TRenders pictures;
+        std::copy_if(renders.begin(), renders.end(), std::back_inserter(pictures),
+                     [](const TRender& r) { return r.Width < 20; });
+        return pictures;
     };
     // The turns of the event loop asked before this one have run.
     const auto turnsAskedHaveRun = [] {
@@ -952,28 +973,40 @@ TEST_F(SceneGL, TheViewPicturesAreDrawnInHasTheirProgramsMadeAfterItsFirstFrame)
     };
     const TPictureBufferCounts before = PictureBufferCounts();
     {
+        TSlowObject slow[2];
+        for (TSlowObject& object : slow) scene.Add(&object);
+        const TScopeExit remove([&] {
+            for (TSlowObject& object : slow) scene.Remove(&object);
+        });
         TRenders firstRenders, laterRenders;
         TGLSceneViewer first;
         viewer(first, firstRenders);
         first.show();
         ASSERT_TRUE(WaitFor([&] { return first.FrameCount > 0; })) << "no OpenGL context: run under xvfb-run";
+        ASSERT_TRUE(
+            WaitFor([&] { return first.PictureBufferCount() == 0 && small(firstRenders).size() > 1; }));
         ASSERT_TRUE(turnsAskedHaveRun());
-        ASSERT_EQ(small(firstRenders), 1);
-        const auto picture = std::find_if(firstRenders.begin(), firstRenders.end(),
-                                          [](const auto& r) { return r.first < 20; });
-        EXPECT_EQ(picture->second, first.context());
+        const TRenders pictures = small(firstRenders);
+        for (size_t i = 1; i < pictures.size(); ++i)
+            EXPECT_GT(pictures[i].TurnsBefore, pictures[i - 1].TurnsBefore)
+                << "pass " << i << " in a turn of its own";
+        for (const TRender& picture : pictures) EXPECT_EQ(picture.Context, first.context());
         EXPECT_EQ(first.FrameCount, 1) << "the shown frame stays";
         EXPECT_EQ(first.Buffer.Width, 120);
-        EXPECT_EQ(first.PictureBufferCount(), 0u);
         EXPECT_EQ(PictureBufferCounts().Live, before.Live);
         EXPECT_EQ(QOpenGLContext::currentContext(), nullptr);
+        const size_t made = pictures.size();
+        first.Redraw();
+        first.repaint();
+        ASSERT_TRUE(turnsAskedHaveRun());
+        EXPECT_EQ(small(firstRenders).size(), made) << "once";
 
         TGLSceneViewer later;
         viewer(later, laterRenders);
         later.show();
         ASSERT_TRUE(WaitFor([&] { return later.FrameCount > 0; }));
         ASSERT_TRUE(turnsAskedHaveRun());
-        EXPECT_EQ(small(laterRenders), 0) << "pictures are drawn in the first view";
+        EXPECT_TRUE(small(laterRenders).empty()) << "pictures are drawn in the first view";
     }
     TRenders lockedRenders;
     TGLSceneViewer locked;
@@ -986,11 +1019,11 @@ TEST_F(SceneGL, TheViewPicturesAreDrawnInHasTheirProgramsMadeAfterItsFirstFrame)
     locked.show();
     ASSERT_TRUE(WaitFor([&] { return locked.FrameCount > 0; }));
     ASSERT_TRUE(turnsAskedHaveRun());
-    EXPECT_EQ(small(lockedRenders), 0) << "not while the scene is being changed";
+    EXPECT_TRUE(small(lockedRenders).empty()) << "not while the scene is being changed";
     locked.Buffer.EndUpdate();
     ASSERT_TRUE(WaitFor([&] { return locked.FrameCount > 1; })) << "the frame the end of the change asks";
     ASSERT_TRUE(turnsAskedHaveRun());
-    EXPECT_EQ(small(lockedRenders), 1);
+    EXPECT_EQ(small(lockedRenders).size(), 1u);
     EXPECT_EQ(locked.PictureBufferCount(), 0u);
     EXPECT_EQ(PictureBufferCounts().Live, before.Live);
     EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
