@@ -6,17 +6,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdlib> // defines __GLIBC__ with the GNU C library
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#define QUELVO_GNU_HEAP 1
-#endif
 
 namespace {
 
@@ -94,8 +90,14 @@ std::shared_ptr<THeapAhead>& Held() {
     return held;
 }
 
-void Unmap(THeapBlock& block) {
-    if (block.Pages) munmap(block.Pages, block.Length);
+// The block to the heap, with the written pages moved into its place first where Written (their
+// mapping goes either way).
+void Free(THeapBlock& block, bool Written) {
+    const bool moved = Written && block.Pages &&
+                       mremap(block.Pages, block.Length, block.Length, MREMAP_MAYMOVE | MREMAP_FIXED,
+                              block.Into) != MAP_FAILED;
+    if (block.Pages && !moved) munmap(block.Pages, block.Length);
+    std::free(block.Data);
 }
 
 void Write(THeapAhead& ahead) {
@@ -105,20 +107,12 @@ void Write(THeapAhead& ahead) {
         TouchWhenQuiet(block->Pages, block->Length);
         THeapBlock::TState writing = THeapBlock::Writing;
         if (!block->State.compare_exchange_strong(writing, THeapBlock::Written)) {
-            // Given back meanwhile: the rest is the taker's.
-            Unmap(*block);
-            std::free(block->Data);
+            // Given back meanwhile: the rest is the taker's. Its pages are not moved in from this
+            // thread, which may wait for a processor while holding the process's map.
+            Free(*block, false);
             block->State = THeapBlock::GivenBack;
         }
     }
-}
-
-// The block's written pages in its place (their mapping goes), then the block to the heap.
-void MoveInAndFree(THeapBlock& block) {
-    if (block.Pages && mremap(block.Pages, block.Length, block.Length, MREMAP_MAYMOVE | MREMAP_FIXED,
-                              block.Into) == MAP_FAILED)
-        Unmap(block);
-    std::free(block.Data);
 }
 
 void GiveBack(THeapAhead& ahead) {
@@ -127,11 +121,10 @@ void GiveBack(THeapAhead& ahead) {
             THeapBlock::TState state = block->State.load();
             if (state == THeapBlock::Waiting) {
                 if (!block->State.compare_exchange_strong(state, THeapBlock::GivenBack)) continue;
-                Unmap(*block);
-                std::free(block->Data);
+                Free(*block, false);
             } else if (state == THeapBlock::Written) {
                 if (!block->State.compare_exchange_strong(state, THeapBlock::GivenBack)) continue;
-                MoveInAndFree(*block);
+                Free(*block, true);
             } else if (state == THeapBlock::Writing) {
                 if (!block->State.compare_exchange_strong(state, THeapBlock::GiveBackWhenWritten)) continue;
             }
@@ -149,8 +142,7 @@ bool& GivenBackOnce() {
 // The blocks for bytes, taken one after the other from the heap (where it is the GNU one), so that
 // given back they make one free block again: the records of them are made first.
 std::shared_ptr<THeapAhead> Take(size_t bytes) {
-#if defined(QUELVO_GNU_HEAP)
-    if (Held() || GivenBackOnce() || bytes < kHeapAheadBlock) return nullptr;
+    if (!kHeapAheadTaken || Held() || GivenBackOnce() || bytes < kHeapAheadBlock) return nullptr;
     auto ahead = std::make_shared<THeapAhead>();
     ahead->Blocks.resize(bytes / kHeapAheadBlock);
     for (std::unique_ptr<THeapBlock>& block : ahead->Blocks) block = std::make_unique<THeapBlock>();
@@ -173,10 +165,6 @@ std::shared_ptr<THeapAhead> Take(size_t bytes) {
     if (taken == 0) return nullptr;
     Held() = ahead;
     return ahead;
-#else
-    (void)bytes;
-    return nullptr;
-#endif
 }
 
 } // namespace

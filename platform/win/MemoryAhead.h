@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdlib> // defines __GLIBC__ with the GNU C library
 #include <functional>
 
 // A press of a key or a mouse button, or a turn of the wheel: the writing waits until
@@ -54,6 +55,13 @@ std::size_t HeapAheadHeld();
 
 // PrepareHeapAhead with the writing on the calling thread, done when it returns (for the tests).
 void PrepareHeapAheadHere(std::size_t bytes);
+
+// Whether PrepareHeapAhead takes blocks at all: with the GNU C library's heap, not a sanitizer's.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kHeapAheadTaken = true;
+#else
+inline constexpr bool kHeapAheadTaken = false;
+#endif
 
 // The blocks PrepareHeapAhead takes.
 inline constexpr std::size_t kHeapAheadBlock = std::size_t{2} << 20;

@@ -806,7 +806,7 @@ TEST_F(ProjectCommands, AnOpenHasTheReportPicturesMemoryMadeReady) {
     const TPictureMemoryCounts counts = PictureMemoryCounts(size);
     EXPECT_EQ(counts.Ready + counts.Preparing, 2);
     EXPECT_EQ(counts.Taken, 0);
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+    if (!kHeapAheadTaken) return;
     EXPECT_GE(HeapAheadHeld() + kHeapAheadBlock,
               size_t{8} * static_cast<size_t>(size.width() * size.height()));
     // A plausible load, so that the report can be made: a design tension of 10 kN.
@@ -825,7 +825,6 @@ TEST_F(ProjectCommands, AnOpenHasTheReportPicturesMemoryMadeReady) {
     });
     FindChild<QAction>(form, "actPrintPreview")->trigger();
     ASSERT_TRUE(answers.Done());
-#endif
 }
 
 // A date chosen in the print options shows on the project page as soon as the preview closes,

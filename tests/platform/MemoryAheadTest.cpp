@@ -98,7 +98,6 @@ TEST(MemoryAhead, WritingWaitsWhileTheEngineerGivesInput) {
     }
 }
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 namespace {
 
 enum : int {
@@ -185,8 +184,8 @@ int GivenBackWhileOneIsWritten() {
 } // namespace
 
 TEST(MemoryAhead, TheHeapKeepsTouchedMemoryForTheMomentItIsGivenBack) {
+    if (!kHeapAheadTaken) GTEST_SKIP() << "the heap is not the GNU C library's";
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: a heap no test has moved
     EXPECT_EXIT(std::exit(BlocksTakeTouchedMemory()), testing::ExitedWithCode(kTouched), "");
     EXPECT_EXIT(std::exit(GivenBackWhileOneIsWritten()), testing::ExitedWithCode(kTouched), "");
 }
-#endif
