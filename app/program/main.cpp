@@ -4,6 +4,7 @@
 #include "app/program/GLStart.h"
 #include "drawing/Grafikanzeige.h"
 #include "geometry/DoubleMatrix.h"
+#include "platform/scene/GLSceneViewer.h"
 #include "platform/scene/SceneOpenGL.h"
 #include "platform/win/FailureLog.h"
 #include "platform/win/HeapSettings.h"
@@ -90,7 +91,9 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     // The scenes' shared context is made here, its calls guarded as every call into the driver.
-    if (plan == TSceneOpenGL::Used) SceneOpenGLAvailable();
+    // The drawing's context too, its driver's first resolve made on a thread of its own while the
+    // window is built.
+    if (plan == TSceneOpenGL::Used && SceneOpenGLAvailable()) PrepareSceneContext();
     // The matrix solver's messages appear in the program's message dialog (inside a paint they
     // are only logged).
     SetMatrixMessageHook([](const std::string& Text) {

@@ -43,6 +43,20 @@ inline void FirstCallDone() {
     if (const TFirstCallHooks* hooks = FirstCallHooks.load(std::memory_order_acquire)) hooks->End();
 }
 
+// Driver calls made on a thread of the program's own beside the window thread (a context readied
+// ahead, GLSceneViewer.h) stand in no region: the regions are the window thread's. The open mark
+// stands for them as for a first call, naming Name: from HoldOpenMark, on the window thread before
+// that thread starts, until ReleaseOpenMark, on that thread once its calls are done (so a kill or
+// an exit inside one of them is judged at the next start). Started inside a region, that thread is
+// one of the driver's (GLDriverThreads.h); the window thread waits for it inside a region, where a
+// stall is seen.
+inline void HoldOpenMark(const char* Name) {
+    if (const TFirstCallHooks* hooks = FirstCallHooks.load(std::memory_order_acquire)) hooks->Begin(Name);
+}
+inline void ReleaseOpenMark() {
+    FirstCallDone();
+}
+
 } // namespace GLDriverCalls
 
 // One call into the driver, for the lifetime of the object.

@@ -23,6 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegion>
+#include <QThread>
 #include <QTimer>
 #include <QWindow>
 
@@ -360,19 +361,23 @@ TSceneResolve& ResolveReplacement() {
 
 // Copies the Width x Height pixels of frame buffer From into To (resolving its samples), the rows
 // turned over where TurnOver is set; false where the driver reports an error.
+// The copy of a frame's Width x Height pixels, its samples resolved, with no region around it (the
+// caller's, or none off the window thread).
+bool CopyFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width, int32_t Height, bool TurnOver) {
+    ClearGLErrors(gl);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, From);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, To);
+    if (const TSceneResolve replacement = ResolveReplacement())
+        replacement(Width, Height, TurnOver);
+    else
+        gl.glBlitFramebuffer(0, 0, Width, Height, 0, TurnOver ? Height : 0, Width, TurnOver ? 0 : Height,
+                             GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
 bool BlitFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width, int32_t Height,
                bool TurnOver) {
-    return DRIVER("glBlitFramebuffer", [&] {
-        ClearGLErrors(gl);
-        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, From);
-        gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, To);
-        if (const TSceneResolve replacement = ResolveReplacement())
-            replacement(Width, Height, TurnOver);
-        else
-            gl.glBlitFramebuffer(0, 0, Width, Height, 0, TurnOver ? Height : 0, Width, TurnOver ? 0 : Height,
-                                 GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        return gl.glGetError() == GL_NO_ERROR;
-    }());
+    return DRIVER("glBlitFramebuffer", CopyFrame(gl, From, To, Width, Height, TurnOver));
 }
 
 // What the driver did not write is never shown. Before the read back the first and the last pixel
@@ -597,6 +602,131 @@ QSurfaceFormat TGLSceneViewer::SceneFormat() {
     return f;
 }
 
+namespace {
+
+// A view's context and the surface it is made current on, made on the window thread: false (both
+// null) where the driver makes none.
+bool MakeSceneContext(std::unique_ptr<QOpenGLContext>& Context, std::unique_ptr<QOffscreenSurface>& Surface) {
+    auto context = std::make_unique<QOpenGLContext>();
+    // The samples are the frame buffer's: the context's surface draws nothing.
+    QSurfaceFormat format = TGLSceneViewer::SceneFormat();
+    format.setSamples(0);
+    context->setFormat(format);
+    if (QOpenGLContext* share = SceneShareContext()) context->setShareContext(share);
+    auto surface = std::make_unique<QOffscreenSurface>();
+    if (DRIVER("context.create", context->create())) {
+        surface->setFormat(context->format());
+        DRIVER("surface.create", surface->create());
+    }
+    if (!context->isValid() || !surface->isValid()) {
+        DRIVER("context.delete", context.reset());
+        DRIVER("surface.delete", surface.reset());
+        return false;
+    }
+    Context = std::move(context);
+    Surface = std::move(surface);
+    return true;
+}
+
+// On the thread that readies a context, with no region around its calls (GLDriverCall.h): the
+// context's first resolve, turned over and the same way up, between frame buffers of a view's
+// kinds (multisampled with depth and stencil, and plain). Their size is small and no power of two
+// on either side, as a view's sides almost always are: the software renderer makes other programs
+// for sides that are powers of two.
+void ReadyResolve(QOpenGLContext& Context, QOffscreenSurface& Surface) {
+    if (!Context.makeCurrent(&Surface)) return;
+    {
+        constexpr int32_t kSide = 6;
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setSamples(TGLSceneViewer::SceneFormat().samples());
+        const QOpenGLFramebufferObject target(kSide, kSide, format), resolved(kSide, kSide);
+        if (target.isValid() && resolved.isValid() && target.format().samples() > 0) {
+            QOpenGLExtraFunctions& gl = *Context.extraFunctions();
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, target.handle());
+            gl.glClearColor(0, 0, 0, 1);
+            gl.glClear(GL_COLOR_BUFFER_BIT);
+            for (const bool turnOver : {true, false})
+                CopyFrame(gl, target.handle(), resolved.handle(), kSide, kSide, turnOver);
+            gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            gl.glFinish();
+        }
+    }
+    Context.doneCurrent();
+}
+
+// The context readied ahead, until a viewer takes it.
+struct TPreparedContext {
+    std::unique_ptr<QOpenGLContext> Context;
+    std::unique_ptr<QOffscreenSurface> Surface;
+    std::unique_ptr<QThread> Readying; // until it has been waited for
+};
+
+TPreparedContext& Prepared() {
+    static TPreparedContext prepared;
+    return prepared;
+}
+
+// The context readied ahead, once its thread is done (waited for here, inside a region, where it
+// is not): false where none is.
+bool TakePreparedContext(std::unique_ptr<QOpenGLContext>& Context, std::unique_ptr<QOffscreenSurface>& Surface) {
+    TPreparedContext& prepared = Prepared();
+    if (!prepared.Context) return false;
+    if (prepared.Readying) {
+        DRIVER("context.ready", prepared.Readying->wait());
+        prepared.Readying.reset();
+    }
+    Context = std::move(prepared.Context);
+    Surface = std::move(prepared.Surface);
+    return true;
+}
+
+void FreePreparedContext() {
+    std::unique_ptr<QOpenGLContext> context;
+    std::unique_ptr<QOffscreenSurface> surface;
+    if (!TakePreparedContext(context, surface)) return;
+    DRIVER("context.delete", context.reset());
+    DRIVER("surface.delete", surface.reset());
+}
+
+} // namespace
+
+QOpenGLContext* PrepareSceneContext() {
+    TPreparedContext& prepared = Prepared();
+    if (prepared.Context || SceneOpenGL() != TSceneOpenGL::Used || !QOpenGLContext::supportsThreadedOpenGL())
+        return nullptr;
+    {
+        const TCurrentContextGuard previous;
+        if (!MakeSceneContext(prepared.Context, prepared.Surface)) return nullptr;
+    }
+    QOpenGLContext* const context = prepared.Context.get();
+    QOffscreenSurface* const surface = prepared.Surface.get();
+    QThread* const window = QThread::currentThread();
+    prepared.Readying.reset(QThread::create([context, surface, window] {
+        ReadyResolve(*context, *surface);
+        // Back to the window thread, whose viewer makes it current from now on.
+        context->moveToThread(window);
+        GLDriverCalls::ReleaseOpenMark();
+    }));
+    prepared.Readying->setObjectName(QStringLiteral("SceneContextReady"));
+    context->moveToThread(prepared.Readying.get());
+    // The thread does the driver's work and nothing else: started inside a region, it is one of the
+    // driver's threads (a fault there is the driver's, and it has the driver's threads' alternate
+    // signal stack), and so is every thread the driver starts from it.
+    GLDriverCalls::HoldOpenMark("context.ready");
+    DRIVER("context.ready", prepared.Readying->start());
+    if (!prepared.Readying->isRunning() && !prepared.Readying->isFinished()) {
+        // No thread to ready it on: the view makes a context of its own when it draws.
+        GLDriverCalls::ReleaseOpenMark();
+        prepared.Readying.reset();
+        DRIVER("context.delete", prepared.Context.reset());
+        DRIVER("surface.delete", prepared.Surface.reset());
+        return nullptr;
+    }
+    qAddPostRoutine(&FreePreparedContext);
+    return context;
+}
+
 TGLSceneViewer::TGLSceneViewer(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted from the frame: no background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -645,26 +775,11 @@ void TGLSceneViewer::doneCurrent() {
 bool TGLSceneViewer::MakeContext() {
     if (FContext) return FContext->isValid();
     if (FContextFailed) return false;
-    auto context = std::make_unique<QOpenGLContext>();
-    // The samples are the frame buffer's: the context's surface draws nothing.
-    QSurfaceFormat format = SceneFormat();
-    format.setSamples(0);
-    context->setFormat(format);
-    if (QOpenGLContext* share = SceneShareContext()) context->setShareContext(share);
-    auto surface = std::make_unique<QOffscreenSurface>();
-    if (DRIVER("context.create", context->create())) {
-        surface->setFormat(context->format());
-        DRIVER("surface.create", surface->create());
-    }
-    if (!context->isValid() || !surface->isValid()) {
-        DRIVER("context.delete", context.reset());
-        DRIVER("surface.delete", surface.reset());
+    if (!TakePreparedContext(FContext, FSurface) && !MakeSceneContext(FContext, FSurface)) {
         FContextFailed = true; // tried once: a viewer without a context shows its background
         LogSwallowedFailure("Scene view has no OpenGL context");
         return false;
     }
-    FContext = std::move(context);
-    FSurface = std::move(surface);
     Buffer.HasRenderingContext = true;
     // The picture buffers belong to this context: they go before it does.
     connect(FContext.get(), &QOpenGLContext::aboutToBeDestroyed, this, &TGLSceneViewer::FreePictureBuffers);

@@ -109,6 +109,16 @@ private:
 // shared context where it made one, else the one the probe made; null without OpenGL.
 QOpenGLContext* SceneShareContext();
 
+// The first view's context, made now (at the start, before any window) on the window thread, its
+// driver's programs for the view's resolve (the copy of a multisampled frame, turned over and the
+// same way up) then made in it on a thread of its own: the software renderer compiles them at a
+// context's first resolve, for tens of milliseconds in one call, which would otherwise fall into
+// the view's first frame. The first viewer that makes a context takes this one, waiting for that
+// thread where it is still at work. Returns the context readied (null without OpenGL, where the
+// driver makes no context on another thread, or where one was readied already). Left untaken, it
+// goes when the application does.
+QOpenGLContext* PrepareSceneContext();
+
 // The frame buffers made for pictures drawn off screen, by the viewers and the shared off-screen
 // context together: how many are there, and how many were freed while their own context was not
 // current (their names then went to another context, or to none).
@@ -131,7 +141,8 @@ void ReplaceSceneReadPixels(TSceneReadPixels Replacement);
 // nothing: copies the Width x Height pixels of the bound read frame buffer into the bound draw
 // frame buffer, its rows turned over (the first to the last) where TurnOver is set. The
 // replacement runs with the context current, inside the copy's driver call, which asks glGetError
-// afterwards; null gives the driver's glBlitFramebuffer back.
+// afterwards (on the thread that readies a context ahead, in no call: PrepareSceneContext); null
+// gives the driver's glBlitFramebuffer back.
 using TSceneResolve = void (*)(int32_t Width, int32_t Height, bool TurnOver);
 void ReplaceSceneResolve(TSceneResolve Replacement);
 

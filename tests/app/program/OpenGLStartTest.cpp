@@ -631,10 +631,11 @@ TEST_F(ProgramOpenGLStart, AFaultAfterTheFirstUsesCostsOneStart) {
 }
 
 // A call that never returns is ended after the limit, once: the context, a clear of the first
-// frame, the first read back.
+// frame, the first read back, and the first resolve, made on the thread that readies the drawing's
+// context (the window thread waits for it when the drawing needs its context).
 TEST_F(ProgramOpenGLStart, AHangingCallIsEndedAfterTheLimitOnce) {
     std::vector<std::function<void()>> series;
-    for (const char* call : {"glXCreateContextAttribsARB", "glClear", "glReadPixels"})
+    for (const char* call : {"glXCreateContextAttribsARB", "glClear", "glReadPixels", "glBlitFramebuffer"})
         series.push_back([this, call] {
             SCOPED_TRACE(std::string("hang at the first call of ") + call);
             TDriver hanging = FailingAt(call, "hang");

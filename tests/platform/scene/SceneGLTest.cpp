@@ -2,6 +2,7 @@
 // hidden viewer's frame, off-screen renders into images, the release of list names and the
 // font lists kept in the shared group.
 #include "platform/scene/GLDriverCall.h"
+#include "platform/scene/GLDriverThreads.h"
 #include "platform/scene/GLFontManager.h"
 #include "platform/scene/GLListHandle.h"
 #include "platform/scene/GLSceneViewer.h"
@@ -18,6 +19,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLExtraFunctions>
 #include <QOpenGLFunctions>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -29,6 +31,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -1027,6 +1030,119 @@ TEST_F(SceneGL, TheViewPicturesAreDrawnInHasTheirProgramsMadeAfterItsFirstFrame)
     EXPECT_EQ(locked.PictureBufferCount(), 0u);
     EXPECT_EQ(PictureBufferCounts().Live, before.Live);
     EXPECT_EQ(PictureBufferCounts().FreedOutsideTheirContext, before.FreedOutsideTheirContext);
+}
+
+// What happens around a context readied ahead, in the order it happens on any thread: its resolves
+// (the copies of a frame) and the open mark's holds and releases, with the thread each ran on.
+class TReadyingRecord {
+public:
+    struct TEvent {
+        std::string What; // "copy", "hold <name>", "release"
+        std::thread::id Thread;
+        int32_t Width = 0, Height = 0;
+        bool TurnOver = false;
+        const char* StartedIn = nullptr; // the driver call the copy's thread was started in
+    };
+    TReadyingRecord() {
+        Events().clear();
+        FEarlierHooks = GLDriverCalls::FirstCallHooks.exchange(&Hooks);
+        ReplaceSceneResolve(&Copy);
+    }
+    ~TReadyingRecord() {
+        ReplaceSceneResolve(nullptr);
+        GLDriverCalls::FirstCallHooks.store(FEarlierHooks);
+    }
+    TReadyingRecord(const TReadyingRecord&) = delete;
+    TReadyingRecord& operator=(const TReadyingRecord&) = delete;
+    static std::vector<TEvent> Taken() {
+        const std::lock_guard lock(Mutex());
+        return Events();
+    }
+
+private:
+    static std::mutex& Mutex() {
+        static std::mutex mutex;
+        return mutex;
+    }
+    static std::vector<TEvent>& Events() {
+        static std::vector<TEvent> events;
+        return events;
+    }
+    static void Add(TEvent Event) {
+        const std::lock_guard lock(Mutex());
+        Events().push_back(std::move(Event));
+    }
+    static void Copy(int32_t Width, int32_t Height, bool TurnOver) {
+        Add({"copy", std::this_thread::get_id(), Width, Height, TurnOver, GLDriverThreads::StartedIn()});
+        QOpenGLContext::currentContext()->extraFunctions()->glBlitFramebuffer(
+            0, 0, Width, Height, 0, TurnOver ? Height : 0, Width, TurnOver ? 0 : Height, GL_COLOR_BUFFER_BIT,
+            GL_NEAREST);
+    }
+    static void Hold(const char* Name) { Add({std::string("hold ") + Name, std::this_thread::get_id()}); }
+    static void Release() { Add({"release", std::this_thread::get_id()}); }
+    static constexpr GLDriverCalls::TFirstCallHooks Hooks{&Hold, &Release};
+    const GLDriverCalls::TFirstCallHooks* FEarlierHooks = nullptr;
+};
+
+// The context readied ahead has its first resolves (turned over and the same way up, of a
+// multisampled frame) made on a thread of its own, one of the driver's (started inside a region),
+// the open mark held from before that thread starts until its copies are done; the first view to draw takes it, back on the window thread,
+// and its own first resolves come after; a later view makes a context of its own.
+TEST_F(SceneGL, TheFirstViewTakesTheContextReadiedAheadOnAThreadOfItsOwn) {
+    const TReadyingRecord record;
+    GLDriverThreads::SetWindowThread(); // this thread's driver calls are the regions'
+    QOpenGLContext* const ready = PrepareSceneContext();
+    ASSERT_NE(ready, nullptr) << "no OpenGL context on another thread: run under xvfb-run";
+    EXPECT_EQ(PrepareSceneContext(), nullptr) << "one readied at a time";
+    TGLSceneViewer first;
+    first.resize(120, 90);
+    first.Buffer.Scene = &scene;
+    first.Buffer.Camera = &cam;
+    first.show();
+    ASSERT_TRUE(WaitFor([&] { return first.FrameCount > 0; }));
+    EXPECT_EQ(first.context(), ready);
+    EXPECT_EQ(ready->thread(), QThread::currentThread());
+    const std::thread::id window = std::this_thread::get_id();
+    const std::vector<TReadyingRecord::TEvent> events = TReadyingRecord::Taken();
+    const auto at = [&](auto Match) {
+        return std::find_if(events.begin(), events.end(), Match) - events.begin();
+    };
+    const auto hold = at([](const auto& e) { return e.What == "hold context.ready"; });
+    const auto readyCopy = at([&](const auto& e) { return e.What == "copy" && e.Thread != window; });
+    const auto release = at([&](const auto& e) { return e.What == "release" && e.Thread != window; });
+    const auto viewCopy = at([&](const auto& e) { return e.What == "copy" && e.Thread == window; });
+    const std::ptrdiff_t end = std::ssize(events);
+    ASSERT_LT(hold, end) << "the mark held";
+    EXPECT_EQ(events[static_cast<size_t>(hold)].Thread, window);
+    ASSERT_LT(readyCopy, end) << "a copy on the readying thread";
+    ASSERT_LT(release, end) << "the mark released by the readying thread";
+    ASSERT_LT(viewCopy, end) << "the view's own resolves";
+    EXPECT_LT(hold, readyCopy);
+    EXPECT_LT(readyCopy, release);
+    EXPECT_LT(release, viewCopy);
+    std::vector<std::pair<int32_t, bool>> readied;
+    for (const TReadyingRecord::TEvent& e : events)
+        if (e.What == "copy" && e.Thread != window) {
+            EXPECT_EQ(e.Thread, events[static_cast<size_t>(release)].Thread) << "one readying thread";
+            EXPECT_STREQ(e.StartedIn, "context.ready") << "one of the driver's threads";
+            EXPECT_EQ(e.Width, e.Height);
+            readied.emplace_back(e.Width, e.TurnOver);
+            // No side a power of two, as a view's hardly ever are.
+            EXPECT_NE(e.Width & (e.Width - 1), 0) << e.Width;
+        }
+    ASSERT_EQ(readied.size(), 2u);
+    EXPECT_TRUE(readied[0].second) << "turned over";
+    EXPECT_FALSE(readied[1].second) << "the same way up";
+    const QImage frame = first.grabFramebuffer();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(frame.pixelColor(1, 1), first.Buffer.BackgroundColor);
+
+    TGLSceneViewer later;
+    later.resize(60, 40);
+    later.Buffer.Scene = &scene;
+    later.Buffer.Camera = &cam;
+    ASSERT_FALSE(later.grabFramebuffer().isNull());
+    EXPECT_NE(later.context(), ready);
 }
 
 // A picture buffer made while another context was current belongs to that one: the viewer frees it
