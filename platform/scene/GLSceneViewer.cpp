@@ -9,6 +9,7 @@
 #include "platform/scene/GLSupport.h"
 #include "platform/scene/PictureMemory.h"
 #include "platform/scene/SwallowedFailures.h"
+#include "platform/win/HeapSettings.h"
 #include "platform/win/ScopeExit.h"
 
 #include <QCoreApplication>
@@ -675,6 +676,8 @@ bool TakePreparedContext(std::unique_ptr<QOpenGLContext>& Context, std::unique_p
     if (prepared.Readying) {
         DRIVER("context.ready", prepared.Readying->wait());
         prepared.Readying.reset();
+        // What the driver's compile freed on that thread is the thread's heap's.
+        GiveFreedHeapBack();
     }
     Context = std::move(prepared.Context);
     Surface = std::move(prepared.Surface);

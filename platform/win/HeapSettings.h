@@ -19,3 +19,9 @@ inline constexpr std::size_t kHeapStartBlock = 8u << 20;
 // 16 MiB, and it goes on adjusting them for larger blocks). Does nothing where the C library
 // adjusts no such thresholds.
 void PrepareHeapForRepaints();
+
+// Gives the memory the C library's heaps hold free back to the system, in whole pages: for a thread
+// that has ended, whose heap (the GNU C library gives threads heaps of their own) keeps what the
+// thread freed for threads started later. Takes well under a millisecond. Does nothing where the C
+// library keeps no such heaps.
+void GiveFreedHeapBack();

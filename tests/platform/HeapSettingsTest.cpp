@@ -4,6 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 // The GNU C library's own heap (a sanitizer's allocator replaces it and keeps no such thresholds).
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -73,7 +77,41 @@ int LargerBlocksStillRaiseTheThresholds() {
     return mapped ? kNotRaised : kHeld;
 }
 
+// The bytes of the process in memory.
+size_t Resident() {
+    size_t size = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> size >> resident;
+    return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A thread that takes blocks of a few kilobytes (a compile's), fills them and frees them all but a
+// few scattered ones, then ends: what it freed stays in its heap until given back.
+int WhatAnEndedThreadFreedGoesBack() {
+    PrepareHeapForRepaints();
+    constexpr size_t kBlock = 24u << 10, kBlocks = 256; // 6 MiB
+    std::vector<void*> kept;
+    std::thread([&] {
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kBlocks; ++i) blocks.push_back(FilledBlock(kBlock));
+        for (size_t i = 0; i < kBlocks; ++i)
+            if (i % 64 == 63)
+                kept.push_back(blocks[i]);
+            else
+                std::free(blocks[i]);
+    }).join();
+    const size_t before = Resident();
+    GiveFreedHeapBack();
+    const size_t after = Resident();
+    for (void* block : kept) std::free(block);
+    return before > after && before - after >= (4u << 20) ? kHeld : kHeapGivenBack;
+}
+
 } // namespace
+
+TEST(HeapSettings, WhatAnEndedThreadFreedIsGivenBack) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(WhatAnEndedThreadFreedGoesBack()), testing::ExitedWithCode(kHeld), "");
+}
 
 TEST(HeapSettings, PassingBlocksOfAFewMegabytesStayInTheHeap) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process: a heap no test has moved
