@@ -361,10 +361,10 @@ TSceneResolve& ResolveReplacement() {
 }
 
 // Copies the Width x Height pixels of frame buffer From into To (resolving its samples), the rows
-// turned over where TurnOver is set; false where the driver reports an error.
-// The copy of a frame's Width x Height pixels, its samples resolved, with no region around it (the
-// caller's, or none off the window thread).
-bool CopyFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width, int32_t Height, bool TurnOver) {
+// turned over where TurnOver is set; false where the driver reports an error. No region of its own:
+// the caller's, or none off the window thread.
+bool CopyFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width, int32_t Height,
+               bool TurnOver) {
     ClearGLErrors(gl);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, From);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, To);
@@ -376,6 +376,7 @@ bool CopyFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width,
     return gl.glGetError() == GL_NO_ERROR;
 }
 
+// CopyFrame as one call into the driver.
 bool BlitFrame(QOpenGLExtraFunctions& gl, GLuint From, GLuint To, int32_t Width, int32_t Height,
                bool TurnOver) {
     return DRIVER("glBlitFramebuffer", CopyFrame(gl, From, To, Width, Height, TurnOver));
@@ -670,7 +671,8 @@ TPreparedContext& Prepared() {
 
 // The context readied ahead, once its thread is done (waited for here, inside a region, where it
 // is not): false where none is.
-bool TakePreparedContext(std::unique_ptr<QOpenGLContext>& Context, std::unique_ptr<QOffscreenSurface>& Surface) {
+bool TakePreparedContext(std::unique_ptr<QOpenGLContext>& Context,
+                         std::unique_ptr<QOffscreenSurface>& Surface) {
     TPreparedContext& prepared = Prepared();
     if (!prepared.Context) return false;
     if (prepared.Readying) {

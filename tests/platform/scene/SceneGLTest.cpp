@@ -1086,8 +1086,9 @@ private:
 
 // The context readied ahead has its first resolves (turned over and the same way up, of a
 // multisampled frame) made on a thread of its own, one of the driver's (started inside a region),
-// the open mark held from before that thread starts until its copies are done; the first view to draw takes it, back on the window thread,
-// and its own first resolves come after; a later view makes a context of its own.
+// the open mark held from before that thread starts until its copies are done; the first view to
+// draw takes it, back on the window thread, and its own first resolves come after; a later view
+// makes a context of its own.
 TEST_F(SceneGL, TheFirstViewTakesTheContextReadiedAheadOnAThreadOfItsOwn) {
     const TReadyingRecord record;
     GLDriverThreads::SetWindowThread(); // this thread's driver calls are the regions'
