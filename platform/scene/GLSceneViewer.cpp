@@ -723,9 +723,9 @@ QOpenGLContext* PrepareSceneContext() {
     if (!prepared.Readying->isRunning() && !prepared.Readying->isFinished()) {
         // No thread to ready it on: the view makes a context of its own when it draws.
         GLDriverCalls::ReleaseOpenMark();
-        prepared.Readying.reset();
         DRIVER("context.delete", prepared.Context.reset());
         DRIVER("surface.delete", prepared.Surface.reset());
+        prepared.Readying.reset();
         return nullptr;
     }
     qAddPostRoutine(&FreePreparedContext);
