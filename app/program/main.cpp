@@ -90,10 +90,10 @@ int main(int argc, char** argv) {
                         "verdict expires, or when the engineer asks for it");
     }
     QApplication application(argc, argv);
-    // The scenes' shared context is made here, its calls guarded as every call into the driver.
-    // The drawing's context too, its driver's first resolve made on a thread of its own while the
-    // window is built.
-    if (plan == TSceneOpenGL::Used && SceneOpenGLAvailable()) PrepareSceneContext();
+    // The scenes' shared context is made here (the probe), its calls guarded as every call into the
+    // driver; the drawing's context too, its driver's first resolve made on a thread of its own while
+    // the window is built.
+    if (plan == TSceneOpenGL::Used) PrepareSceneContext();
     // The matrix solver's messages appear in the program's message dialog (inside a paint they
     // are only logged).
     SetMatrixMessageHook([](const std::string& Text) {

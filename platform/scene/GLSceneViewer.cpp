@@ -606,6 +606,15 @@ QSurfaceFormat TGLSceneViewer::SceneFormat() {
 
 namespace {
 
+// The kind of frame buffer a view draws its frames into: multisampled where the driver has
+// samples, with depth and stencil.
+QOpenGLFramebufferObjectFormat ViewTargetFormat() {
+    QOpenGLFramebufferObjectFormat format;
+    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+    format.setSamples(TGLSceneViewer::SceneFormat().samples());
+    return format;
+}
+
 // A view's context and the surface it is made current on, made on the window thread: false (both
 // null) where the driver makes none.
 bool MakeSceneContext(std::unique_ptr<QOpenGLContext>& Context, std::unique_ptr<QOffscreenSurface>& Surface) {
@@ -639,10 +648,7 @@ void ReadyResolve(QOpenGLContext& Context, QOffscreenSurface& Surface) {
     if (!Context.makeCurrent(&Surface)) return;
     {
         constexpr int32_t kSide = 6;
-        QOpenGLFramebufferObjectFormat format;
-        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-        format.setSamples(TGLSceneViewer::SceneFormat().samples());
-        const QOpenGLFramebufferObject target(kSide, kSide, format), resolved(kSide, kSide);
+        const QOpenGLFramebufferObject target(kSide, kSide, ViewTargetFormat()), resolved(kSide, kSide);
         if (target.isValid() && resolved.isValid() && target.format().samples() > 0) {
             QOpenGLExtraFunctions& gl = *Context.extraFunctions();
             gl.glBindFramebuffer(GL_FRAMEBUFFER, target.handle());
@@ -805,9 +811,7 @@ bool TGLSceneViewer::MakeTargets(QSize Device) {
     ++FFrameBuffersMade;
     std::unique_ptr<QOpenGLFramebufferObject>& target = FTargets.Target;
     std::unique_ptr<QOpenGLFramebufferObject>& resolved = FTargets.Resolved;
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    format.setSamples(SceneFormat().samples());
+    QOpenGLFramebufferObjectFormat format = ViewTargetFormat();
     target = DRIVER("framebuffer.create", std::make_unique<QOpenGLFramebufferObject>(Device, format));
     if (!target->isValid()) {
         // A driver without multisampled frame buffers draws without samples.

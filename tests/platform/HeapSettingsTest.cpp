@@ -41,6 +41,7 @@ enum : int {
     kHeapGivenBack = 3,
     kLargerStillMapped = 4,
     kNotRaised = 5,
+    kFreedKept = 6,
 };
 
 // Passing blocks of a few megabytes (a frame of 1280 x 1024 pixels and half of one), taken and
@@ -103,7 +104,7 @@ int WhatAnEndedThreadFreedGoesBack() {
     GiveFreedHeapBack();
     const size_t after = Resident();
     for (void* block : kept) std::free(block);
-    return before > after && before - after >= (4u << 20) ? kHeld : kHeapGivenBack;
+    return before > after && before - after >= (4u << 20) ? kHeld : kFreedKept;
 }
 
 } // namespace
