@@ -1091,7 +1091,11 @@ private:
 // makes a context of its own.
 TEST_F(SceneGL, TheFirstViewTakesTheContextReadiedAheadOnAThreadOfItsOwn) {
     const TReadyingRecord record;
-    GLDriverThreads::SetWindowThread(); // this thread's driver calls are the regions'
+#ifndef __SANITIZE_ADDRESS__
+    // This thread's driver calls are the regions' (the address sanitizer starts every thread in a
+    // routine of its own, and its leak check at the end stops on the probe threads this starts).
+    GLDriverThreads::SetWindowThread();
+#endif
     QOpenGLContext* const ready = PrepareSceneContext();
     ASSERT_NE(ready, nullptr) << "no OpenGL context on another thread: run under xvfb-run";
     EXPECT_EQ(PrepareSceneContext(), nullptr) << "one readied at a time";
@@ -1125,7 +1129,9 @@ TEST_F(SceneGL, TheFirstViewTakesTheContextReadiedAheadOnAThreadOfItsOwn) {
     for (const TReadyingRecord::TEvent& e : events)
         if (e.What == "copy" && e.Thread != window) {
             EXPECT_EQ(e.Thread, events[static_cast<size_t>(release)].Thread) << "one readying thread";
+#ifndef __SANITIZE_ADDRESS__
             EXPECT_STREQ(e.StartedIn, "context.ready") << "one of the driver's threads";
+#endif
             EXPECT_EQ(e.Width, e.Height);
             readied.emplace_back(e.Width, e.TurnOver);
             // No side a power of two, as a view's hardly ever are.
