@@ -10,14 +10,16 @@
 //   threads at any time, appends a verdict on this driver to the driver record (GLDriverRecord.h)
 //   before the process ends as the signal asks; a fault of the program's or the toolkit's own
 //   threads, or outside every region, is not the driver's, and neither is a signal that asks the
-//   process to end: the record then says that this process's open mark is gone;
+//   process to end: where the process ends of it, the record then says that this process's open
+//   mark is gone (GLSignalClosesMark); a signal another handler takes while the process goes on
+//   (a profiler's tick) leaves the mark standing;
 // - while the first calls at places of the program run, and for a quiet time after the last one,
 //   the record holds an open mark naming this start (its token) and the call, so that a driver
 //   whose crash handler exits, a SIGKILL or a power loss at a first call is still caught (a mark
 //   is judged only once its start has ended); the mark is written
-//   on the window thread before such a call (without waiting for the disk: the watchdog thread
+//   on the calling thread before such a call (without waiting for the disk: the watchdog thread
 //   syncs it) and goes once the quiet time has passed, or at a normal end; a later first call
-//   renames it off the window thread, and is named before the call in the start's note (in
+//   renames it off the calling thread, and is named before the call in the start's note (in
 //   memory its token's file shares: StartLiveness.h), which the judge of the mark reads;
 // - the watchdog, a thread of the guard's, ends the process when one call has not returned for
 //   the limit while the process ran (TGLRunTime), after writing the verdict; a write of the record
@@ -119,7 +121,7 @@ public:
     // The verdicts appended from signal handlers that the record may still hold (TGLSignalVerdicts).
     std::size_t SignalVerdictsHeld() const { return FAppend ? FAppend->Verdicts->Taken() : 0; }
 
-    // The first call at a place (GLDriverCall.h), on the window thread.
+    // The first call at a place (GLDriverCall.h), on the thread that makes it (any thread).
     void FirstCall(const char* Name);
     void FirstCallDone();
 
@@ -139,6 +141,10 @@ private:
     // to end the process: in the last place (Counted), or uncounted where it ends at once.
     static void WriteWaitingVerdict(const char*& Waiting, bool& WriterTaken, std::uint64_t& Verdict,
                                     bool Counted);
+    // This process's mark closed (a closed line), where it stands. In a signal handler.
+    static void CloseMarkInSignal();
+    // The closing of the mark that waited for a fault to turn out to end the process, now.
+    static void CloseWaitingMark(bool& ClosingWaits, bool& WriterTaken);
     // Appends the verdict line of that number on the driver's fault in Call and says so; its
     // number, else 0 (and its place goes back). In a signal handler.
     std::uint64_t AppendVerdict(const char* Call, std::uint64_t Number);
@@ -225,3 +231,19 @@ long GLWriterPlaceHolder();
 // fault, until the handler installed before returns or leaves it (the process may go on then).
 // Another signal's handler installed before may keep the process going: the place goes back.
 bool GLWriterPlaceKept(bool Fault, bool Ending);
+
+// What a signal that is not the driver's does to this process's open mark while it stands. The
+// mark goes (a closed line) only where the process ends of the signal, so that an ending that is
+// not the driver's is not judged at the next start; a signal the process goes on after leaves it,
+// or a driver that then ends the process without a signal (its crash handler that exits, a
+// SIGKILL) in a first call the mark stands for would go unjudged.
+enum class TGLMarkOnSignal {
+    Stays,            // a handler installed before takes a signal that is no fault, and decides
+                      // (a profiler's tick): the process goes on
+    Closes,           // no handler installed before: the signal's default action ends the process
+    ClosesOnceItEnds, // a fault a handler installed before decides: closed once the fault turns
+                      // out to end the process (the handler handed it on, or it came again at
+                      // once); one recovered from leaves the mark, and so does a handler that ends
+                      // the process itself (its mark is judged: one start at most)
+};
+TGLMarkOnSignal GLMarkOnSignal(bool Fault, bool EarlierHandler);

@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -1504,9 +1505,8 @@ TEST_F(GLStartGuard, ANormalEndTakesBackEveryFaultReturnedFrom) {
 }
 
 // While this start's mark stands, a fault of another preloaded library's code on its own thread (a
-// memory probe recovering from its own faults, again and again) leaves the mark as it is; a fault of
-// the program's own code that a handler recovers from closes it (the start writes it again at its
-// next first call).
+// memory probe recovering from its own faults, again and again) leaves the mark as it is, and so
+// does a fault of the program's own code that a handler recovers from (the process goes on).
 TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
     static TGLCallSite a{"glTestMarkA"};
     for (const bool probes : {true, false}) {
@@ -1537,20 +1537,21 @@ TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const TGLDriverRecord record = Record();
             const bool stands = guard->MarkOnDisk() && record.Open.size() == 1 && record.Closed.empty();
-            _exit(stands == probes ? 0 : 7);
+            _exit(stands ? 0 : 7);
         });
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0)
-            << (probes ? "7: the probe's fault closed the mark" : "7: the mark stayed");
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "7: the fault closed the mark";
     }
 }
 
 // A signal that is not the driver's closes this start's mark (a closed line, appended from its
 // handler) while the watchdog's renaming of the mark waits for the writer place: the rename leaves
 // the mark closed, so that a normal end leaves no mark standing for the next start to judge. The
-// handler is held in its append by the record's lock, taken here, until the watchdog waits.
+// signal: SIGSEGV raised by a thread of the program's, which a crash reporter installed before
+// hands on to its default action (the reporter puts it back and returns, and the raise, once done,
+// does not come again: the process goes on). Its handler is held in its append by the record's
+// lock, taken here, until the watchdog waits.
 namespace renaming {
-void Decides(int) {}
 // Whether the thread sleeps in a wait of its own (for the record's lock, for the writer place): its
 // system call is clock_nanosleep.
 bool Sleeps(pid_t Thread) {
@@ -1572,7 +1573,9 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
     static TGLCallSite a{"glTestRenameA"}, b{"glTestRenameB"};
     const int status = InChild([&] {
         alarm(60);
-        std::signal(SIGUSR2, renaming::Decides);
+        DefaultFor(SIGSEGV);
+        handingOn::Raises = false;
+        InstallEarlier(SIGSEGV, handingOn::Reporter);
         auto guard = Guard();
         guard->Activate();
         Call(a); // the mark stands from here on
@@ -1588,7 +1591,7 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
         std::atomic<pid_t> signalled{0};
         std::thread sender([&] {
             signalled.store(static_cast<pid_t>(syscall(SYS_gettid)));
-            raise(SIGUSR2);
+            raise(SIGSEGV);
         });
         while (signalled.load() == 0 || !renaming::Sleeps(signalled.load())) sched_yield();
         // A later first call: the watchdog renames the mark, and waits for the writer place.
@@ -1605,6 +1608,108 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Record().Open.empty());
     EXPECT_EQ(NextStart(), TGLDecision::Use);
+}
+
+// A signal that is not the driver's closes this start's mark only where the process ends of it
+// (GLMarkOnSignal, the rule as a table), so that a driver that ends the process without a signal
+// (its crash handler that exits) in a first call the mark stands for is judged at the next start
+// even after such a signal. Taken while the window thread is in a first call, on another thread:
+// a profiler's SIGPROF a thousand times a second of processor time, its handler installed before
+// the guard, and a fault of a thread of the program's own that a handler installed before mends
+// leave the mark (the driver then exits: the next start runs without OpenGL); a logout without a
+// handler, and the program's fault that a crash reporter hands on or that its handler returns from
+// unmended (the same fault again at once) end the process and close the mark (the next start uses
+// OpenGL). Each in a process of its own.
+namespace closing {
+std::atomic<int> Ticks{0};
+void Tick(int) {
+    ++Ticks;
+}
+char* Page = nullptr;
+void Mend(int, siginfo_t* info, void*) {
+    mprotect(info->si_addr, 1, PROT_READ | PROT_WRITE);
+}
+void Return(int, siginfo_t*, void*) {}
+} // namespace closing
+
+TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
+    const struct {
+        bool Fault, EarlierHandler;
+        TGLMarkOnSignal Mark;
+    } rules[] = {{false, true, TGLMarkOnSignal::Stays},
+                 {false, false, TGLMarkOnSignal::Closes},
+                 {true, false, TGLMarkOnSignal::Closes},
+                 {true, true, TGLMarkOnSignal::ClosesOnceItEnds}};
+    for (const auto& rule : rules)
+        EXPECT_EQ(GLMarkOnSignal(rule.Fault, rule.EarlierHandler), rule.Mark)
+            << rule.Fault << rule.EarlierHandler;
+
+    static TGLCallSite a{"glTestClosingA"}, b{"glTestClosingB"};
+    enum TKind { Profiler, Mended, HandedOn, Unmended, Logout };
+    const struct {
+        const char* What;
+        TKind Kind;
+        int Signal;       // what ends the process; 0: the driver's exit
+        TGLDecision Next; // the next start's decision
+    } rows[] = {
+        {"a profiler's ticks, then the driver exits", Profiler, 0, TGLDecision::Off},
+        {"the program's fault mended, then the driver exits", Mended, 0, TGLDecision::Off},
+        {"the program's fault handed on", HandedOn, SIGSEGV, TGLDecision::Use},
+        {"the program's fault returned from unmended", Unmended, SIGSEGV, TGLDecision::Use},
+        {"a logout", Logout, SIGTERM, TGLDecision::Use},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        Clear();
+        const int status = InChild([&] {
+            alarm(60);
+            DefaultFor(SIGSEGV);
+            DefaultFor(SIGTERM);
+            closing::Page = ReadOnlyPages();
+            if (row.Kind == Profiler) {
+                struct sigaction tick {};
+                tick.sa_handler = closing::Tick;
+                tick.sa_flags = SA_RESTART;
+                sigemptyset(&tick.sa_mask);
+                sigaction(SIGPROF, &tick, nullptr);
+                const itimerval every{{0, 1000}, {0, 1000}};
+                setitimer(ITIMER_PROF, &every, nullptr);
+            }
+            if (row.Kind == Mended) InstallEarlier(SIGSEGV, closing::Mend);
+            if (row.Kind == HandedOn) {
+                handingOn::Raises = false;
+                InstallEarlier(SIGSEGV, handingOn::Reporter);
+            }
+            if (row.Kind == Unmended) InstallEarlier(SIGSEGV, closing::Return);
+            auto guard = Guard();
+            guard->Activate();
+            Call(a); // the mark stands from here on
+            TPipe go;
+            std::thread program([&] {
+                go.Wait();
+                if (row.Kind == Logout) raise(SIGTERM);
+                if (row.Kind != Profiler && row.Kind != Logout)
+                    *static_cast<volatile char*>(closing::Page) = 1;
+            });
+            Call(b, [&] {
+                go.Send();
+                program.join();
+                // The profiler's ticks come while this call runs.
+                while (row.Kind == Profiler && closing::Ticks.load() < 20) {
+                }
+                // The driver's crash handler that exits.
+                _exit(1);
+            });
+        });
+        if (row.Signal == 0) {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), row.Signal);
+        }
+        EXPECT_EQ(NextStart(), row.Next);
+    }
 }
 
 } // namespace
