@@ -647,13 +647,15 @@ TEST_F(ProgramOpenGLStart, AHangingCallIsEndedAfterTheLimitOnce) {
 }
 
 // A profiler's SIGPROF a thousand times a second of processor time, its handler installed before
-// the program, while the driver exits (its crash handler) in the first resolve, made on the thread
-// that readies the drawing's context: the ticks, which the program goes on after, leave the start's
-// mark standing, so that start is lost and the next ones run without OpenGL and say why.
+// the program, while the driver exits (its crash handler) in the second resolve (the first compiled
+// the driver's programs meanwhile), made on the thread that readies the drawing's context: the
+// ticks, which the program goes on after, leave the start's mark standing, so that start is lost
+// and the next ones run without OpenGL and say why.
 TEST_F(ProgramOpenGLStart, AnExitInTheReadyingAmidAProfilersTicksCostsOneStart) {
     TSeries series(windows_);
     ASSERT_TRUE(series.Ready());
     TDriver failing = FailingAt("glBlitFramebuffer", "exit");
+    failing.Nth = "2";
     failing.Variables = {
         {"LD_PRELOAD", std::string(QUELVO_TEST_FAULTY_GL_DRIVER) + ":" + QUELVO_TEST_PROFILER}};
     {
