@@ -11,7 +11,7 @@
 //   before the process ends as the signal asks; a fault of the program's or the toolkit's own
 //   threads, or outside every region, is not the driver's, and neither is a signal that asks the
 //   process to end: where the process ends of it, the record then says that this process's open
-//   mark is gone (GLSignalClosesMark); a signal another handler takes while the process goes on
+//   mark is gone (GLMarkOnSignal); a signal another handler takes while the process goes on
 //   (a profiler's tick) leaves the mark standing;
 // - while the first calls at places of the program run, and for a quiet time after the last one,
 //   the record holds an open mark naming this start (its token) and the call, so that a driver
