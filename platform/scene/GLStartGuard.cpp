@@ -85,16 +85,15 @@ bool TakeWriterInSignal() {
 
 // What OnSignal did for a fault of a thread (one told at a time, one a thread waiting to be seen
 // past), taken back if the process runs on past it: the writer place it took, the number of the
-// verdict line it wrote (0: none) or the driver's call whose verdict waits for a place, or the
-// closing of the mark that waits (both written once the fault turns out to end the process), and
-// for the window thread its calls entered and the call in progress at the fault (it ran on past
-// the fault once they changed). Thread: 0 free, negative while being filled.
+// verdict line it wrote (0: none) or the driver's call whose verdict waits for a place (written
+// once the fault turns out to end the process), and for the window thread its calls entered and
+// the call in progress at the fault (it ran on past the fault once they changed). Thread: 0 free,
+// negative while being filled.
 struct TToldFault {
     std::atomic<long> Thread{0};
     bool WriterTaken = false;
     std::uint64_t Verdict = 0;
     const char* Waiting = nullptr;
-    bool ClosingWaits = false;
     bool WindowThread = false;
     std::uint64_t Entered = 0;
     const char* Call = nullptr;
@@ -113,7 +112,6 @@ TToldFault* NewToldFault(long Thread) {
         told.WriterTaken = false;
         told.Verdict = 0;
         told.Waiting = nullptr;
-        told.ClosingWaits = false;
         told.WindowThread = GLDriverThreads::IsWindowThread();
         told.Entered = GLDriverCalls::Progress.Entered.load(std::memory_order_relaxed);
         told.Call = GLDriverCalls::Progress.Call.load(std::memory_order_relaxed);
@@ -421,14 +419,11 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
             return;
         }
     }
-    // Not the driver's: this process's mark goes only where the process ends of the signal
-    // (GLMarkOnSignal). Another library's fault (a probe's, which its own handler recovers from
-    // again and again) writes nothing.
-    const TGLMarkOnSignal closing =
-        call || !guard->FMarkOnDisk.load() || GLDriverThreads::OtherLibrarysFault(Signal, Info, Context)
-            ? TGLMarkOnSignal::Stays
-            : GLMarkOnSignal(fault, Proc::HasEarlierHandler(Signal));
-    if (!call && closing == TGLMarkOnSignal::Stays) return; // nothing of this process's to write
+    // Not the driver's: this process's mark goes only where the process ends of the signal (Ending:
+    // a fault, or a signal no handler installed before takes). A signal such a handler takes while
+    // the process goes on (a profiler's tick) leaves the mark, so that a driver that then ends the
+    // process without a signal (its crash handler that exits) in a first call is judged.
+    if (!call && (!Ending || !guard->FMarkOnDisk.load())) return; // nothing of this process's to write
     // The writer place, kept while the process ends and for a fault (GLWriterPlaceKept), so that no
     // write of another thread (the watchdog naming the call anew) comes after this one: a fault's
     // is given back when the handler installed before returns or leaves it (OnReturned,
@@ -445,26 +440,16 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
     if (call) {
         const std::uint64_t verdict = guard->AppendVerdict(call, number);
         if (told) told->Verdict = verdict;
-    } else if (closing == TGLMarkOnSignal::ClosesOnceItEnds && told) {
-        told->ClosingWaits = true;
-    } else {
-        CloseMarkInSignal();
+    } else if (guard->FMarkOnDisk.load() && !GLDriverThreads::OtherLibrarysFault(Signal, Info, Context)) {
+        // Not the driver: this process's mark goes (a start that goes on after a fault writes it
+        // again at its next first call). Another library's fault (a probe's, which its own handler
+        // recovers from again and again) writes nothing.
+        char line[512];
+        const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
+        if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))
+            guard->FMarkOnDisk.store(false);
     }
     Publish(told, me);
-}
-
-void TGLStartGuard::CloseMarkInSignal() {
-    TGLStartGuard* guard = Installed.load();
-    if (!guard || !guard->FAppend || !guard->FMarkOnDisk.load()) return;
-    char line[512];
-    const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
-    if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n))) guard->FMarkOnDisk.store(false);
-}
-
-void TGLStartGuard::CloseWaitingMark(bool& ClosingWaits, bool& WriterTaken) {
-    if (!std::exchange(ClosingWaits, false)) return;
-    if (!WriterTaken) WriterTaken = TakeWriterInSignal();
-    CloseMarkInSignal();
 }
 
 void TGLStartGuard::WriteWaitingVerdict(const char*& Waiting, bool& WriterTaken, std::uint64_t& Verdict,
@@ -490,19 +475,15 @@ void TGLStartGuard::OnReturned(int Signal) {
         Signal == SIGABRT || (sigaction(Signal, nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) == 0 &&
                               now.sa_handler == SIG_DFL);
     if (told->Waiting && handedOn) WriteWaitingVerdict(told->Waiting, told->WriterTaken, told->Verdict, true);
-    if (handedOn) CloseWaitingMark(told->ClosingWaits, told->WriterTaken);
     if (told->WriterTaken) Writer.store(0);
     told->WriterTaken = false;
-    if (told->Verdict == 0 && !told->Waiting && !told->ClosingWaits) told->Thread.store(0);
+    if (told->Verdict == 0 && !told->Waiting) told->Thread.store(0);
 }
 
 void TGLStartGuard::OnAgain(int /*Signal*/) {
-    // The fault was not mended: the process ends now, with the verdict that waited for a place, or
-    // its mark closed.
-    if (TToldFault* told = ToldFaultOf(ThreadId())) {
+    // The fault was not mended: the process ends now, with the verdict that waited for a place.
+    if (TToldFault* told = ToldFaultOf(ThreadId()))
         WriteWaitingVerdict(told->Waiting, told->WriterTaken, told->Verdict, false);
-        CloseWaitingMark(told->ClosingWaits, told->WriterTaken);
-    }
 }
 
 void TGLStartGuard::OnSurvived(int /*Signal*/, long Thread) {
@@ -672,9 +653,4 @@ long GLWriterPlaceHolder() {
 
 bool GLWriterPlaceKept(bool Fault, bool Ending) {
     return Fault || Ending;
-}
-
-TGLMarkOnSignal GLMarkOnSignal(bool Fault, bool EarlierHandler) {
-    if (!EarlierHandler) return TGLMarkOnSignal::Closes;
-    return Fault ? TGLMarkOnSignal::ClosesOnceItEnds : TGLMarkOnSignal::Stays;
 }

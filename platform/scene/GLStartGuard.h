@@ -10,9 +10,9 @@
 //   threads at any time, appends a verdict on this driver to the driver record (GLDriverRecord.h)
 //   before the process ends as the signal asks; a fault of the program's or the toolkit's own
 //   threads, or outside every region, is not the driver's, and neither is a signal that asks the
-//   process to end: where the process ends of it, the record then says that this process's open
-//   mark is gone (GLMarkOnSignal); a signal another handler takes while the process goes on
-//   (a profiler's tick) leaves the mark standing;
+//   process to end: where the process ends of it (a fault, or a signal no handler installed
+//   before takes), the record then says that this process's open mark is gone; a signal another
+//   library's handler takes while the process goes on (a profiler's tick) leaves the mark;
 // - while the first calls at places of the program run, and for a quiet time after the last one,
 //   the record holds an open mark naming this start (its token) and the call, so that a driver
 //   whose crash handler exits, a SIGKILL or a power loss at a first call is still caught (a mark
@@ -141,10 +141,6 @@ private:
     // to end the process: in the last place (Counted), or uncounted where it ends at once.
     static void WriteWaitingVerdict(const char*& Waiting, bool& WriterTaken, std::uint64_t& Verdict,
                                     bool Counted);
-    // This process's mark closed (a closed line), where it stands. In a signal handler.
-    static void CloseMarkInSignal();
-    // The closing of the mark that waited for a fault to turn out to end the process, now.
-    static void CloseWaitingMark(bool& ClosingWaits, bool& WriterTaken);
     // Appends the verdict line of that number on the driver's fault in Call and says so; its
     // number, else 0 (and its place goes back). In a signal handler.
     std::uint64_t AppendVerdict(const char* Call, std::uint64_t Number);
@@ -231,19 +227,3 @@ long GLWriterPlaceHolder();
 // fault, until the handler installed before returns or leaves it (the process may go on then).
 // Another signal's handler installed before may keep the process going: the place goes back.
 bool GLWriterPlaceKept(bool Fault, bool Ending);
-
-// What a signal that is not the driver's does to this process's open mark while it stands. The
-// mark goes (a closed line) only where the process ends of the signal, so that an ending that is
-// not the driver's is not judged at the next start; a signal the process goes on after leaves it,
-// or a driver that then ends the process without a signal (its crash handler that exits, a
-// SIGKILL) in a first call the mark stands for would go unjudged.
-enum class TGLMarkOnSignal {
-    Stays,            // a handler installed before takes a signal that is no fault, and decides
-                      // (a profiler's tick): the process goes on
-    Closes,           // no handler installed before: the signal's default action ends the process
-    ClosesOnceItEnds, // a fault a handler installed before decides: closed once the fault turns
-                      // out to end the process (the handler handed it on, or it came again at
-                      // once); one recovered from leaves the mark, and so does a handler that ends
-                      // the process itself (its mark is judged: one start at most)
-};
-TGLMarkOnSignal GLMarkOnSignal(bool Fault, bool EarlierHandler);

@@ -1505,8 +1505,9 @@ TEST_F(GLStartGuard, ANormalEndTakesBackEveryFaultReturnedFrom) {
 }
 
 // While this start's mark stands, a fault of another preloaded library's code on its own thread (a
-// memory probe recovering from its own faults, again and again) leaves the mark as it is, and so
-// does a fault of the program's own code that a handler recovers from (the process goes on).
+// memory probe recovering from its own faults, again and again) leaves the mark as it is; a fault of
+// the program's own code that a handler recovers from closes it (the start writes it again at its
+// next first call).
 TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
     static TGLCallSite a{"glTestMarkA"};
     for (const bool probes : {true, false}) {
@@ -1537,20 +1538,20 @@ TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             const TGLDriverRecord record = Record();
             const bool stands = guard->MarkOnDisk() && record.Open.size() == 1 && record.Closed.empty();
-            _exit(stands ? 0 : 7);
+            _exit(stands == probes ? 0 : 7);
         });
         ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "7: the fault closed the mark";
+        EXPECT_EQ(WEXITSTATUS(status), 0)
+            << (probes ? "7: the probe's fault closed the mark" : "7: the mark stayed");
     }
 }
 
 // A signal that is not the driver's closes this start's mark (a closed line, appended from its
 // handler) while the watchdog's renaming of the mark waits for the writer place: the rename leaves
 // the mark closed, so that a normal end leaves no mark standing for the next start to judge. The
-// signal: SIGSEGV raised by a thread of the program's, which a crash reporter installed before
-// hands on to its default action (the reporter puts it back and returns, and the raise, once done,
-// does not come again: the process goes on). Its handler is held in its append by the record's
-// lock, taken here, until the watchdog waits.
+// signal: a fault of a thread of the program's that a handler installed before mends (the process
+// goes on). Its handler is held in its append by the record's lock, taken here, until the watchdog
+// waits.
 namespace renaming {
 // Whether the thread sleeps in a wait of its own (for the record's lock, for the writer place): its
 // system call is clock_nanosleep.
@@ -1574,8 +1575,8 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
     const int status = InChild([&] {
         alarm(60);
         DefaultFor(SIGSEGV);
-        handingOn::Raises = false;
-        InstallEarlier(SIGSEGV, handingOn::Reporter);
+        char* const page = ReadOnlyPages();
+        InstallEarlier(SIGSEGV, held::Mend);
         auto guard = Guard();
         guard->Activate();
         Call(a); // the mark stands from here on
@@ -1591,7 +1592,7 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
         std::atomic<pid_t> signalled{0};
         std::thread sender([&] {
             signalled.store(static_cast<pid_t>(syscall(SYS_gettid)));
-            raise(SIGSEGV);
+            *static_cast<volatile char*>(page) = 1;
         });
         while (signalled.load() == 0 || !renaming::Sleeps(signalled.load())) sched_yield();
         // A later first call: the watchdog renames the mark, and waits for the writer place.
@@ -1610,53 +1611,39 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
     EXPECT_EQ(NextStart(), TGLDecision::Use);
 }
 
-// A signal that is not the driver's closes this start's mark only where the process ends of it
-// (GLMarkOnSignal, the rule as a table), so that a driver that ends the process without a signal
-// (its crash handler that exits) in a first call the mark stands for is judged at the next start
-// even after such a signal. Taken while the window thread is in a first call, on another thread:
-// a profiler's SIGPROF a thousand times a second of processor time, its handler installed before
-// the guard, and a fault of a thread of the program's own that a handler installed before mends
-// leave the mark (the driver then exits: the next start runs without OpenGL); a logout without a
-// handler, and the program's fault that a crash reporter hands on or that its handler returns from
-// unmended (the same fault again at once) end the process and close the mark (the next start uses
-// OpenGL). Each in a process of its own.
+// A signal that is not the driver's closes this start's mark only where the process ends of it, so
+// that a driver that ends the process without a signal (its crash handler that exits) in a first
+// call the mark stands for is judged at the next start even after such a signal. Taken while the
+// window thread is in a first call, on another thread: a profiler's SIGPROF a thousand times a
+// second of processor time, its handler installed before the guard, leaves the mark (the driver
+// then exits: the next start runs without OpenGL); a fault of the program's own, which a crash
+// reporter installed before hands on or ends the process with itself, and a logout without a
+// handler end the process and close the mark (the next start uses OpenGL). Each in a process of
+// its own.
 namespace closing {
 std::atomic<int> Ticks{0};
 void Tick(int) {
     ++Ticks;
 }
-char* Page = nullptr;
-void Mend(int, siginfo_t* info, void*) {
-    mprotect(info->si_addr, 1, PROT_READ | PROT_WRITE);
+void Exits(int, siginfo_t*, void*) {
+    _exit(9);
 }
-void Return(int, siginfo_t*, void*) {}
 } // namespace closing
 
 TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
-    const struct {
-        bool Fault, EarlierHandler;
-        TGLMarkOnSignal Mark;
-    } rules[] = {{false, true, TGLMarkOnSignal::Stays},
-                 {false, false, TGLMarkOnSignal::Closes},
-                 {true, false, TGLMarkOnSignal::Closes},
-                 {true, true, TGLMarkOnSignal::ClosesOnceItEnds}};
-    for (const auto& rule : rules)
-        EXPECT_EQ(GLMarkOnSignal(rule.Fault, rule.EarlierHandler), rule.Mark)
-            << rule.Fault << rule.EarlierHandler;
-
     static TGLCallSite a{"glTestClosingA"}, b{"glTestClosingB"};
-    enum TKind { Profiler, Mended, HandedOn, Unmended, Logout };
+    enum TKind { Profiler, HandedOn, ReporterExits, Logout };
     const struct {
         const char* What;
         TKind Kind;
-        int Signal;       // what ends the process; 0: the driver's exit
+        bool BySignal;
+        int End;          // the signal or the exit code the process ends with
         TGLDecision Next; // the next start's decision
     } rows[] = {
-        {"a profiler's ticks, then the driver exits", Profiler, 0, TGLDecision::Off},
-        {"the program's fault mended, then the driver exits", Mended, 0, TGLDecision::Off},
-        {"the program's fault handed on", HandedOn, SIGSEGV, TGLDecision::Use},
-        {"the program's fault returned from unmended", Unmended, SIGSEGV, TGLDecision::Use},
-        {"a logout", Logout, SIGTERM, TGLDecision::Use},
+        {"a profiler's ticks, then the driver exits", Profiler, false, 1, TGLDecision::Off},
+        {"the program's fault, handed on by a reporter", HandedOn, true, SIGSEGV, TGLDecision::Use},
+        {"the program's fault, a reporter that exits", ReporterExits, false, 9, TGLDecision::Use},
+        {"a logout", Logout, true, SIGTERM, TGLDecision::Use},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.What);
@@ -1665,7 +1652,7 @@ TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
             alarm(60);
             DefaultFor(SIGSEGV);
             DefaultFor(SIGTERM);
-            closing::Page = ReadOnlyPages();
+            char* const page = ReadOnlyPages();
             if (row.Kind == Profiler) {
                 struct sigaction tick {};
                 tick.sa_handler = closing::Tick;
@@ -1675,12 +1662,11 @@ TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
                 const itimerval every{{0, 1000}, {0, 1000}};
                 setitimer(ITIMER_PROF, &every, nullptr);
             }
-            if (row.Kind == Mended) InstallEarlier(SIGSEGV, closing::Mend);
             if (row.Kind == HandedOn) {
                 handingOn::Raises = false;
                 InstallEarlier(SIGSEGV, handingOn::Reporter);
             }
-            if (row.Kind == Unmended) InstallEarlier(SIGSEGV, closing::Return);
+            if (row.Kind == ReporterExits) InstallEarlier(SIGSEGV, closing::Exits);
             auto guard = Guard();
             guard->Activate();
             Call(a); // the mark stands from here on
@@ -1688,8 +1674,7 @@ TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
             std::thread program([&] {
                 go.Wait();
                 if (row.Kind == Logout) raise(SIGTERM);
-                if (row.Kind != Profiler && row.Kind != Logout)
-                    *static_cast<volatile char*>(closing::Page) = 1;
+                if (row.Kind == HandedOn || row.Kind == ReporterExits) *static_cast<volatile char*>(page) = 1;
             });
             Call(b, [&] {
                 go.Send();
@@ -1701,12 +1686,12 @@ TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
                 _exit(1);
             });
         });
-        if (row.Signal == 0) {
-            ASSERT_TRUE(WIFEXITED(status)) << status;
-            EXPECT_EQ(WEXITSTATUS(status), 1);
-        } else {
+        if (row.BySignal) {
             ASSERT_TRUE(WIFSIGNALED(status)) << status;
-            EXPECT_EQ(WTERMSIG(status), row.Signal);
+            EXPECT_EQ(WTERMSIG(status), row.End);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), row.End);
         }
         EXPECT_EQ(NextStart(), row.Next);
     }
