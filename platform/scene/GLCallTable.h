@@ -7,6 +7,9 @@
 // A row is X(Ret, Method, Params, Args, Region, Default, Real, Record):
 //   Ret, Method, Params  the interface's method (Params with names, Args the same names as a call).
 //   Region   the driver's function that the region around the call names (GLDriverCall.h).
+//            Whose fault it is follows these names too: GLDriverThreads reads them, and a
+//            preloaded library that defines one of them is an interposer of the driver's calls,
+//            its code the driver's (GLDriverThreads.h); a row added or renamed changes that.
 //   Default  what an interface that does not implement the call does:
 //              Pure     nothing: every interface implements it;
 //              Ignored  ignores the call (answers the return type's zero);

@@ -1,6 +1,6 @@
 #pragma once
 // The regions around the program's calls into the graphics driver, for the window thread only
-// (the program makes every OpenGL call there). Free of the window toolkit.
+// (the program makes its OpenGL calls there). Free of the window toolkit.
 //
 // Each call into the driver (a GL or GLU call of the scene's call table, making or using a
 // context, a frame buffer, a read back) stands inside a region: the region names the call while
@@ -28,7 +28,12 @@ struct TProgress {
 inline TProgress Progress;
 
 // The first call at a place takes a slower path: the hooks a guard above sets (none: nothing
-// more). A place is counted as called before the call runs. Window thread only.
+// more). A place is counted as called before the call runs. Any thread (a place is called on one
+// thread only): the driver's work on a thread of the program's own beside the window thread (a
+// context readied ahead, GLSceneViewer.h) stands in no region, the regions being the window
+// thread's, but is a first call at a place of its own there, FirstCall to FirstCallDone on that
+// thread. That thread is started inside a region, so it is one of the driver's (GLDriverThreads.h),
+// and the window thread waits for it inside a region, where a stall is seen.
 struct TFirstCallHooks {
     void (*Begin)(const char* Name) = nullptr;
     void (*End)() = nullptr;
@@ -41,20 +46,6 @@ inline void FirstCall(TGLCallSite& Site) {
 }
 inline void FirstCallDone() {
     if (const TFirstCallHooks* hooks = FirstCallHooks.load(std::memory_order_acquire)) hooks->End();
-}
-
-// Driver calls made on a thread of the program's own beside the window thread (a context readied
-// ahead, GLSceneViewer.h) stand in no region: the regions are the window thread's. The open mark
-// stands for them as for a first call, naming Name: from HoldOpenMark, on the window thread before
-// that thread starts, until ReleaseOpenMark, on that thread once its calls are done (so a kill or
-// an exit inside one of them is judged at the next start). Started inside a region, that thread is
-// one of the driver's (GLDriverThreads.h); the window thread waits for it inside a region, where a
-// stall is seen.
-inline void HoldOpenMark(const char* Name) {
-    if (const TFirstCallHooks* hooks = FirstCallHooks.load(std::memory_order_acquire)) hooks->Begin(Name);
-}
-inline void ReleaseOpenMark() {
-    FirstCallDone();
 }
 
 } // namespace GLDriverCalls

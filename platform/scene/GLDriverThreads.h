@@ -9,11 +9,12 @@
 // one), and a preloaded library (LD_PRELOAD) only where it provides an entry point the program
 // calls into the driver (its dynamic symbols define a function of the call table, GLCallTable.h,
 // or a getter of them such as glXGetProcAddressARB: an interposer of the driver's calls); a name
-// alike is not enough. Another preloaded library (a memory probe, a runtime's write barrier, a
-// helper with a gl-named function of its own) is not the driver: its faults are its own, on any
-// thread. Only the executable segments count (PT_LOAD with PF_X). They are noted ahead (at
-// SetWindowThread, and again by NoteDriverCode after calls that may load more), so that a signal
-// handler only reads a table.
+// alike is not enough. So whose fault it is follows the call table's region names, which this
+// reads: a row added or renamed there changes which preloaded library is the driver's. Another preloaded
+// library (a memory probe, a runtime's write barrier, a helper with a gl-named function of its own) is not
+// the driver: its faults are its own, on any thread. Only the executable segments count (PT_LOAD with PF_X).
+// They are noted ahead (at SetWindowThread, and again by NoteDriverCode after calls that may load more), so
+// that a signal handler only reads a table.
 //
 // A driver's thread is known two ways, whichever way it was started: the process's thread
 // creation (pthread_create, thrd_create) is seen here first, and a thread started by the window

@@ -714,21 +714,24 @@ QOpenGLContext* PrepareSceneContext() {
     QOffscreenSurface* const surface = prepared.Surface.get();
     QThread* const window = QThread::currentThread();
     prepared.Readying.reset(QThread::create([context, surface, window] {
+        // The driver's work here is a first call at a place of this thread's own (GLDriverCall.h):
+        // the open mark stands for it until it is done, named apart from the window thread's.
+        static TGLCallSite readying{"context.readying"};
+        const bool first = !readying.Called;
+        if (first) GLDriverCalls::FirstCall(readying);
         ReadyResolve(*context, *surface);
         // Back to the window thread, whose viewer makes it current from now on.
         context->moveToThread(window);
-        GLDriverCalls::ReleaseOpenMark();
+        if (first) GLDriverCalls::FirstCallDone();
     }));
     prepared.Readying->setObjectName(QStringLiteral("SceneContextReady"));
     context->moveToThread(prepared.Readying.get());
     // The thread does the driver's work and nothing else: started inside a region, it is one of the
     // driver's threads (a fault there is the driver's, and it has the driver's threads' alternate
     // signal stack), and so is every thread the driver starts from it.
-    GLDriverCalls::HoldOpenMark("context.ready");
     DRIVER("context.ready", prepared.Readying->start());
     if (!prepared.Readying->isRunning() && !prepared.Readying->isFinished()) {
         // No thread to ready it on: the view makes a context of its own when it draws.
-        GLDriverCalls::ReleaseOpenMark();
         DRIVER("context.delete", prepared.Context.reset());
         DRIVER("surface.delete", prepared.Surface.reset());
         prepared.Readying.reset();

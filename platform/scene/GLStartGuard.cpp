@@ -419,7 +419,11 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
             return;
         }
     }
-    if (!call && !guard->FMarkOnDisk.load()) return; // nothing of this process's to write
+    // Not the driver's: this process's mark goes only where the process ends of the signal (Ending:
+    // a fault, or a signal no handler installed before takes). A signal such a handler takes while
+    // the process goes on (a profiler's tick) leaves the mark, so that a driver that then ends the
+    // process without a signal (its crash handler that exits) in a first call is judged.
+    if (!call && (!Ending || !guard->FMarkOnDisk.load())) return; // nothing of this process's to write
     // The writer place, kept while the process ends and for a fault (GLWriterPlaceKept), so that no
     // write of another thread (the watchdog naming the call anew) comes after this one: a fault's
     // is given back when the handler installed before returns or leaves it (OnReturned,
@@ -437,9 +441,9 @@ void TGLStartGuard::OnSignal(int Signal, const siginfo_t* Info, const void* Cont
         const std::uint64_t verdict = guard->AppendVerdict(call, number);
         if (told) told->Verdict = verdict;
     } else if (guard->FMarkOnDisk.load() && !GLDriverThreads::OtherLibrarysFault(Signal, Info, Context)) {
-        // Not the driver: this process's mark goes, whatever ends it (a start that goes on writes
-        // it again at its next first call). Another library's fault (a probe's, which its own
-        // handler recovers from again and again) writes nothing.
+        // Not the driver: this process's mark goes (a start that goes on after a fault writes it
+        // again at its next first call). Another library's fault (a probe's, which its own handler
+        // recovers from again and again) writes nothing.
         char line[512];
         const std::size_t n = ClosedLineInto(line, sizeof line, guard->FToken);
         if (n > 0 && AppendInSignal(*guard->FAppend, std::string_view(line, n)))

@@ -10,14 +10,16 @@
 //   threads at any time, appends a verdict on this driver to the driver record (GLDriverRecord.h)
 //   before the process ends as the signal asks; a fault of the program's or the toolkit's own
 //   threads, or outside every region, is not the driver's, and neither is a signal that asks the
-//   process to end: the record then says that this process's open mark is gone;
+//   process to end: where the process ends of it (a fault, or a signal no handler installed
+//   before takes), the record then says that this process's open mark is gone; a signal another
+//   library's handler takes while the process goes on (a profiler's tick) leaves the mark;
 // - while the first calls at places of the program run, and for a quiet time after the last one,
 //   the record holds an open mark naming this start (its token) and the call, so that a driver
 //   whose crash handler exits, a SIGKILL or a power loss at a first call is still caught (a mark
 //   is judged only once its start has ended); the mark is written
-//   on the window thread before such a call (without waiting for the disk: the watchdog thread
+//   on the calling thread before such a call (without waiting for the disk: the watchdog thread
 //   syncs it) and goes once the quiet time has passed, or at a normal end; a later first call
-//   renames it off the window thread, and is named before the call in the start's note (in
+//   renames it off the calling thread, and is named before the call in the start's note (in
 //   memory its token's file shares: StartLiveness.h), which the judge of the mark reads;
 // - the watchdog, a thread of the guard's, ends the process when one call has not returned for
 //   the limit while the process ran (TGLRunTime), after writing the verdict; a write of the record
@@ -119,7 +121,7 @@ public:
     // The verdicts appended from signal handlers that the record may still hold (TGLSignalVerdicts).
     std::size_t SignalVerdictsHeld() const { return FAppend ? FAppend->Verdicts->Taken() : 0; }
 
-    // The first call at a place (GLDriverCall.h), on the window thread.
+    // The first call at a place (GLDriverCall.h), on the thread that makes it (any thread).
     void FirstCall(const char* Name);
     void FirstCallDone();
 

@@ -18,6 +18,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -1548,9 +1549,10 @@ TEST_F(GLStartGuard, AnotherPreloadedLibrarysFaultLeavesTheOpenMark) {
 // A signal that is not the driver's closes this start's mark (a closed line, appended from its
 // handler) while the watchdog's renaming of the mark waits for the writer place: the rename leaves
 // the mark closed, so that a normal end leaves no mark standing for the next start to judge. The
-// handler is held in its append by the record's lock, taken here, until the watchdog waits.
+// signal: a fault of a thread of the program's that a handler installed before mends (the process
+// goes on). Its handler is held in its append by the record's lock, taken here, until the watchdog
+// waits.
 namespace renaming {
-void Decides(int) {}
 // Whether the thread sleeps in a wait of its own (for the record's lock, for the writer place): its
 // system call is clock_nanosleep.
 bool Sleeps(pid_t Thread) {
@@ -1572,7 +1574,9 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
     static TGLCallSite a{"glTestRenameA"}, b{"glTestRenameB"};
     const int status = InChild([&] {
         alarm(60);
-        std::signal(SIGUSR2, renaming::Decides);
+        DefaultFor(SIGSEGV);
+        char* const page = ReadOnlyPages();
+        InstallEarlier(SIGSEGV, held::Mend);
         auto guard = Guard();
         guard->Activate();
         Call(a); // the mark stands from here on
@@ -1588,7 +1592,7 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
         std::atomic<pid_t> signalled{0};
         std::thread sender([&] {
             signalled.store(static_cast<pid_t>(syscall(SYS_gettid)));
-            raise(SIGUSR2);
+            *static_cast<volatile char*>(page) = 1;
         });
         while (signalled.load() == 0 || !renaming::Sleeps(signalled.load())) sched_yield();
         // A later first call: the watchdog renames the mark, and waits for the writer place.
@@ -1605,6 +1609,92 @@ TEST_F(GLStartGuard, ARenameLeavesAMarkASignalClosedMeanwhileClosed) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(Record().Open.empty());
     EXPECT_EQ(NextStart(), TGLDecision::Use);
+}
+
+// A signal that is not the driver's closes this start's mark only where the process ends of it, so
+// that a driver that ends the process without a signal (its crash handler that exits) in a first
+// call the mark stands for is judged at the next start even after such a signal. Taken while the
+// window thread is in a first call, on another thread: a profiler's SIGPROF a thousand times a
+// second of processor time, its handler installed before the guard, leaves the mark (the driver
+// then exits: the next start runs without OpenGL); a fault of the program's own, which a crash
+// reporter installed before hands on or ends the process with itself, and a logout without a
+// handler end the process and close the mark (the next start uses OpenGL). Each in a process of
+// its own.
+namespace closing {
+std::atomic<int> Ticks{0};
+void Tick(int) {
+    ++Ticks;
+}
+void Exits(int, siginfo_t*, void*) {
+    _exit(9);
+}
+} // namespace closing
+
+TEST_F(GLStartGuard, OnlyASignalTheProcessEndsOfClosesTheMark) {
+    static TGLCallSite a{"glTestClosingA"}, b{"glTestClosingB"};
+    enum TKind { Profiler, HandedOn, ReporterExits, Logout };
+    const struct {
+        const char* What;
+        TKind Kind;
+        bool BySignal;
+        int End;          // the signal or the exit code the process ends with
+        TGLDecision Next; // the next start's decision
+    } rows[] = {
+        {"a profiler's ticks, then the driver exits", Profiler, false, 1, TGLDecision::Off},
+        {"the program's fault, handed on by a reporter", HandedOn, true, SIGSEGV, TGLDecision::Use},
+        {"the program's fault, a reporter that exits", ReporterExits, false, 9, TGLDecision::Use},
+        {"a logout", Logout, true, SIGTERM, TGLDecision::Use},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.What);
+        Clear();
+        const int status = InChild([&] {
+            alarm(60);
+            DefaultFor(SIGSEGV);
+            DefaultFor(SIGTERM);
+            char* const page = ReadOnlyPages();
+            if (row.Kind == Profiler) {
+                struct sigaction tick {};
+                tick.sa_handler = closing::Tick;
+                tick.sa_flags = SA_RESTART;
+                sigemptyset(&tick.sa_mask);
+                sigaction(SIGPROF, &tick, nullptr);
+                const itimerval every{{0, 1000}, {0, 1000}};
+                setitimer(ITIMER_PROF, &every, nullptr);
+            }
+            if (row.Kind == HandedOn) {
+                handingOn::Raises = false;
+                InstallEarlier(SIGSEGV, handingOn::Reporter);
+            }
+            if (row.Kind == ReporterExits) InstallEarlier(SIGSEGV, closing::Exits);
+            auto guard = Guard();
+            guard->Activate();
+            Call(a); // the mark stands from here on
+            TPipe go;
+            std::thread program([&] {
+                go.Wait();
+                if (row.Kind == Logout) raise(SIGTERM);
+                if (row.Kind == HandedOn || row.Kind == ReporterExits) *static_cast<volatile char*>(page) = 1;
+            });
+            Call(b, [&] {
+                go.Send();
+                program.join();
+                // The profiler's ticks come while this call runs.
+                while (row.Kind == Profiler && closing::Ticks.load() < 20) {
+                }
+                // The driver's crash handler that exits.
+                _exit(1);
+            });
+        });
+        if (row.BySignal) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status;
+            EXPECT_EQ(WTERMSIG(status), row.End);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status;
+            EXPECT_EQ(WEXITSTATUS(status), row.End);
+        }
+        EXPECT_EQ(NextStart(), row.Next);
+    }
 }
 
 } // namespace

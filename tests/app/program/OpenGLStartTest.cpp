@@ -646,6 +646,33 @@ TEST_F(ProgramOpenGLStart, AHangingCallIsEndedAfterTheLimitOnce) {
     RunSideBySide(series, kSideBySide);
 }
 
+// A profiler's SIGPROF a thousand times a second of processor time, its handler installed before
+// the program, while the driver exits (its crash handler) in the second resolve (the first compiled
+// the driver's programs meanwhile), made on the thread that readies the drawing's context: the
+// ticks, which the program goes on after, leave the start's mark standing, so that start is lost
+// and the next ones run without OpenGL and say why.
+TEST_F(ProgramOpenGLStart, AnExitInTheReadyingAmidAProfilersTicksCostsOneStart) {
+    TSeries series(windows_);
+    ASSERT_TRUE(series.Ready());
+    TDriver failing = FailingAt("glBlitFramebuffer", "exit");
+    failing.Nth = "2";
+    failing.Variables = {
+        {"LD_PRELOAD", std::string(QUELVO_TEST_FAULTY_GL_DRIVER) + ":" + QUELVO_TEST_PROFILER}};
+    {
+        SCOPED_TRACE("start 1");
+        TRun& first = series.Start(failing);
+        ASSERT_TRUE(series.Ends(first)) << first.Why();
+        EXPECT_TRUE(first.EndedAs(kExitedFromTheCrashHandler)) << first.Why();
+        EXPECT_TRUE(first.Says("profiler: ticks come")) << first.Why();
+    }
+    for (int start = 2; start <= 3; ++start) {
+        SCOPED_TRACE(::testing::Message() << "start " << start);
+        ExpectNoteWithoutDrawing(series, failing);
+    }
+    SCOPED_TRACE("start 4, without the failing driver");
+    ExpectDraws(series);
+}
+
 // A slow but healthy driver is not taken for a failing one: every call a tenth of a millisecond
 // late, the first frame's tens of thousands of calls take several times the watchdog's limit
 // (which stays ten times what the toolkit's context creation, a thousand calls, then takes).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -388,6 +389,45 @@ TEST(StartLiveness, AMachineIsKnownByItsIdElseByItsHostName) {
     EXPECT_TRUE(Proc::IsThisMachine(HostName())) << "as earlier releases named it";
     EXPECT_FALSE(Proc::IsThisMachine("far-host.example.org"));
     EXPECT_FALSE(Proc::IsThisMachine(""));
+}
+
+// This machine is its machine id, which a new host name leaves as it is: in a mount and a host name
+// of its own (namespaces of its own as the super-user), with an id of the test's in place of the
+// system's and another host name, the machine asked anew (by a process started anew: the answer is
+// kept for a process's life) is that id, and its host name is still taken for this machine's, as
+// earlier releases named files by it. Skipped where there are no such namespaces.
+TEST(StartLiveness, ThisMachineIsItsIdWhateverItsHostName) {
+    TTempFolder folder;
+    const std::string id = "0123456789abcdef0123456789abcdef", host = "renamed-host";
+    fs::create_directory(folder.Path / "etc");
+    std::ofstream(folder.Path / "etc" / "machine-id") << id << "\n";
+    // Entered by the calling process: its own mounts, the test's folder over /etc, its own host name.
+    const auto enter = [&] {
+        return unshare(CLONE_NEWNS | CLONE_NEWUTS) == 0 &&
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               mount((folder.Path / "etc").c_str(), "/etc", nullptr, MS_BIND, nullptr) == 0 &&
+               sethostname(host.data(), host.size()) == 0;
+    };
+    const pid_t child = fork();
+    if (child == 0) _exit(enter() ? 0 : 77);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "no namespaces of its own here";
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!enter()) _exit(3);
+            const std::string machine = Proc::ThisMachine();
+            const bool hostIsThisMachine = Proc::IsThisMachine(host);
+            umount2("/etc", MNT_DETACH);
+            std::error_code error;
+            fs::remove_all(folder.Path, error);
+            std::fprintf(stderr, "this machine: %s; its host name is this machine's: %s\n", machine.c_str(),
+                         hostIsThisMachine ? "yes" : "no");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "this machine: " + id + "; its host name is this machine's: yes");
 }
 
 // Where flock is kept as record locks (NFS), an exclusive lock is granted only through a

@@ -314,8 +314,9 @@ TEST(GLDriverThreads, APreloadedLibraryIsTheDriversOnlyWhereItProvidesTheCallsEn
 }
 
 // An OpenGL driver may run on a Vulkan driver: the Vulkan loader and the drivers its manifests name
-// (a path, one relative to the manifest, or a name the loader searches for) are the driver's code,
-// loaded once the guard looks; a library no manifest names is not.
+// (a path, one relative to the manifest, or a name the loader searches for; in the manifests chosen
+// or found, and in those added to them) are the driver's code, loaded once the guard looks; a
+// library no manifest names is not.
 TEST(GLDriverThreads, TheVulkanDriverUnderTheOpenGLDriverIsTheDriver) {
     for (const char* name : {"libvulkan.so.1", "libvulkan_lvp.so", "libvulkan_radeon.so", "libGLX_mesa.so.0"})
         EXPECT_TRUE(IsDriverLibrary(name)) << name;
@@ -337,29 +338,50 @@ TEST(GLDriverThreads, TheVulkanDriverUnderTheOpenGLDriverIsTheDriver) {
     EXPECT_EQ(VulkanDriverLibraries({{"VK_DRIVER_FILES", absolute + ":" + relative + ":" + bare}}),
               (std::vector<std::string>{"/opt/vk/libabsolute_icd.so", "amdvlk64.so",
                                         (folder / "icd.d" / "drivers" / "librelative_icd.so").string()}));
+    std::filesystem::create_directories(folder / "added");
+    std::ofstream(folder / "added" / "added.json")
+        << "{\"ICD\": {\"library_path\": \"/opt/vk/libadded_icd.so\"}}\n";
+    const std::string added = (folder / "added" / "added.json").string();
+    std::vector<std::string> chosenAndAdded =
+        VulkanDriverLibraries({{"VK_DRIVER_FILES", absolute}, {"VK_ADD_DRIVER_FILES", added}});
+    std::sort(chosenAndAdded.begin(), chosenAndAdded.end());
+    EXPECT_EQ(chosenAndAdded,
+              (std::vector<std::string>{"/opt/vk/libabsolute_icd.so", "/opt/vk/libadded_icd.so"}));
     // Without a chosen list: the icd.d folders of the data folders, and the manifests added.
     const std::string data = folder.string();
     std::filesystem::create_directories(folder / "vulkan");
     std::filesystem::rename(folder / "icd.d", folder / "vulkan" / "icd.d");
-    const std::vector<std::string> found =
-        VulkanDriverLibraries({{"XDG_DATA_DIRS", data}, {"XDG_CONFIG_DIRS", data + "/none"}});
-    EXPECT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
-    EXPECT_NE(std::find(found.begin(), found.end(), "amdvlk64.so"), found.end());
+    const std::vector<std::string> found = VulkanDriverLibraries(
+        {{"XDG_DATA_DIRS", data}, {"XDG_CONFIG_DIRS", data + "/none"}, {"VK_ADD_DRIVER_FILES", added}});
+    EXPECT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
+    for (const char* library : {"amdvlk64.so", "/opt/vk/libadded_icd.so"})
+        EXPECT_NE(std::find(found.begin(), found.end(), library), found.end()) << library;
 
-    // The stand-in Vulkan driver, named by a manifest of its own, loaded by the loader's side.
+    // The stand-in Vulkan drivers, loaded by the loader's side: one that a chosen manifest names by
+    // its file name (the loader finds it on the library path: loaded here from its folder), one that
+    // a manifest added to the chosen ones names.
     std::filesystem::remove_all(folder / "vulkan");
     std::filesystem::create_directories(folder / "icd.d");
-    setenv("VK_DRIVER_FILES", manifest("standin.json", QUELVO_TEST_PRELOADED_VULKAN_DRIVER).c_str(), 1);
+    const std::string bareName =
+        std::filesystem::path(QUELVO_TEST_PRELOADED_VULKAN_DRIVER).filename().string();
+    setenv("VK_DRIVER_FILES", manifest("standin.json", bareName).c_str(), 1);
+    setenv("VK_ADD_DRIVER_FILES", manifest("added.json", QUELVO_TEST_PRELOADED_VULKAN_ADDED_DRIVER).c_str(),
+           1);
     GLDriverThreads::SetWindowThread();
     void* loader = dlopen("libvulkan.so.1", RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(loader) << dlerror();
     void* driver = dlopen(QUELVO_TEST_PRELOADED_VULKAN_DRIVER, RTLD_NOW | RTLD_LOCAL);
     ASSERT_TRUE(driver) << dlerror();
+    void* addedDriver = dlopen(QUELVO_TEST_PRELOADED_VULKAN_ADDED_DRIVER, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_TRUE(addedDriver) << dlerror();
     GLDriverThreads::NoteDriverCode();
     EXPECT_TRUE(GLDriverThreads::InDriverCode(dlsym(loader, "vkGetInstanceProcAddr")));
-    EXPECT_TRUE(GLDriverThreads::InDriverCode(dlsym(driver, "QuelvoPreloadedCode")));
+    EXPECT_TRUE(GLDriverThreads::InDriverCode(dlsym(driver, "QuelvoPreloadedCode")))
+        << "named by its file name";
+    EXPECT_TRUE(GLDriverThreads::InDriverCode(dlsym(addedDriver, "QuelvoPreloadedCode"))) << "added";
     EXPECT_FALSE(GLDriverThreads::InDriverCode(AddressIn(TCode::Program)));
     unsetenv("VK_DRIVER_FILES");
+    unsetenv("VK_ADD_DRIVER_FILES");
     std::filesystem::remove_all(folder);
 }
 

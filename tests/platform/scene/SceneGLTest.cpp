@@ -1033,11 +1033,12 @@ TEST_F(SceneGL, TheViewPicturesAreDrawnInHasTheirProgramsMadeAfterItsFirstFrame)
 }
 
 // What happens around a context readied ahead, in the order it happens on any thread: its resolves
-// (the copies of a frame) and the open mark's holds and releases, with the thread each ran on.
+// (the copies of a frame) and the first calls' beginnings and ends (the open mark's), with the
+// thread each ran on.
 class TReadyingRecord {
 public:
     struct TEvent {
-        std::string What; // "copy", "hold <name>", "release"
+        std::string What; // "copy", "first <name>", "done"
         std::thread::id Thread;
         int32_t Width = 0, Height = 0;
         bool TurnOver = false;
@@ -1078,17 +1079,18 @@ private:
             0, 0, Width, Height, 0, TurnOver ? Height : 0, Width, TurnOver ? 0 : Height, GL_COLOR_BUFFER_BIT,
             GL_NEAREST);
     }
-    static void Hold(const char* Name) { Add({std::string("hold ") + Name, std::this_thread::get_id()}); }
-    static void Release() { Add({"release", std::this_thread::get_id()}); }
-    static constexpr GLDriverCalls::TFirstCallHooks Hooks{&Hold, &Release};
+    static void First(const char* Name) { Add({std::string("first ") + Name, std::this_thread::get_id()}); }
+    static void Done() { Add({"done", std::this_thread::get_id()}); }
+    static constexpr GLDriverCalls::TFirstCallHooks Hooks{&First, &Done};
     const GLDriverCalls::TFirstCallHooks* FEarlierHooks = nullptr;
 };
 
 // The context readied ahead has its first resolves (turned over and the same way up, of a
-// multisampled frame) made on a thread of its own, one of the driver's (started inside a region),
-// the open mark held from before that thread starts until its copies are done; the first view to
-// draw takes it, back on the window thread, and its own first resolves come after; a later view
-// makes a context of its own.
+// multisampled frame) made on a thread of its own, one of the driver's (started inside a region of
+// the window thread's), whose work is a first call of that thread's own, under a name of its own
+// (the open mark stands for it) from before its copies until they are done; the first view to draw
+// takes it, back on the window thread, and its own first resolves come after; a later view makes a
+// context of its own.
 TEST_F(SceneGL, TheFirstViewTakesTheContextReadiedAheadOnAThreadOfItsOwn) {
     const TReadyingRecord record;
 #ifndef __SANITIZE_ADDRESS__
@@ -1112,23 +1114,29 @@ TEST_F(SceneGL, TheFirstViewTakesTheContextReadiedAheadOnAThreadOfItsOwn) {
     const auto at = [&](auto Match) {
         return std::find_if(events.begin(), events.end(), Match) - events.begin();
     };
-    const auto hold = at([](const auto& e) { return e.What == "hold context.ready"; });
+    const auto started = at([](const auto& e) { return e.What == "first context.ready"; });
     const auto readyCopy = at([&](const auto& e) { return e.What == "copy" && e.Thread != window; });
-    const auto release = at([&](const auto& e) { return e.What == "release" && e.Thread != window; });
+    const auto own = at([&](const auto& e) { return e.What == "first context.readying"; });
+    const auto done = at([&](const auto& e) { return e.What == "done" && e.Thread != window; });
     const auto viewCopy = at([&](const auto& e) { return e.What == "copy" && e.Thread == window; });
     const std::ptrdiff_t end = std::ssize(events);
-    ASSERT_LT(hold, end) << "the mark held";
-    EXPECT_EQ(events[static_cast<size_t>(hold)].Thread, window);
+    ASSERT_LT(started, end) << "the thread started inside a region";
+    EXPECT_EQ(events[static_cast<size_t>(started)].Thread, window);
     ASSERT_LT(readyCopy, end) << "a copy on the readying thread";
-    ASSERT_LT(release, end) << "the mark released by the readying thread";
+    ASSERT_LT(own, end) << "the readying thread's own first call";
+    const std::thread::id readying = events[static_cast<size_t>(readyCopy)].Thread;
+    EXPECT_EQ(events[static_cast<size_t>(own)].Thread, readying) << "made on the readying thread";
+    ASSERT_LT(done, end) << "its end, on the readying thread";
+    EXPECT_EQ(events[static_cast<size_t>(done)].Thread, readying);
     ASSERT_LT(viewCopy, end) << "the view's own resolves";
-    EXPECT_LT(hold, readyCopy);
-    EXPECT_LT(readyCopy, release);
-    EXPECT_LT(release, viewCopy);
+    EXPECT_LT(started, own);
+    EXPECT_LT(own, readyCopy);
+    EXPECT_LT(readyCopy, done);
+    EXPECT_LT(done, viewCopy);
     std::vector<std::pair<int32_t, bool>> readied;
     for (const TReadyingRecord::TEvent& e : events)
         if (e.What == "copy" && e.Thread != window) {
-            EXPECT_EQ(e.Thread, events[static_cast<size_t>(release)].Thread) << "one readying thread";
+            EXPECT_EQ(e.Thread, readying) << "one readying thread";
 #ifndef __SANITIZE_ADDRESS__
             EXPECT_STREQ(e.StartedIn, "context.ready") << "one of the driver's threads";
 #endif
