@@ -376,7 +376,7 @@ void TformQuelvoDuebelMain::CreateLayout() {
     panelStatusBar->setFocusPolicy(Qt::StrongFocus);
     panelStatusBar->setSizeGripEnabled(false);
     lblStatusbarDateipfad = Named(new QLabel(panelStatusBar), "lblStatusbarDateipfad");
-    lblStatusbarDateipfad->setFixedWidth(360);
+    lblStatusbarDateipfad->setFixedWidth(kStatusFileWidth);
     lblStatusbarDuebel = Named(new QLabel(panelStatusBar), "lblStatusbarDuebel");
     QFont bold = lblStatusbarDuebel->font();
     bold.setBold(true);

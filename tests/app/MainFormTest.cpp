@@ -7,6 +7,7 @@
 
 #include "app/core/InstallationCheck.h"
 #include "app/core/LanguageChoice.h"
+#include "app/core/WindowPlacement.h"
 #include "app/dialogs/AboutForm.h"
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/dialogs/QuelvoAdd.h"
@@ -931,6 +932,72 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
     anchor->setText(QStringLiteral("TILP-Z M8x107/15 Z - Auslastung gesamt: 252,31%"));
     QApplication::processEvents();
     EXPECT_GE(anchor->width(), anchor->sizeHint().width());
+}
+
+// While no recovery copy can be kept (a file where its folder goes), the field that says so lies
+// whole inside the window in every language: at the window's default size beside the project's
+// file name and the anchor field, both whole too; at its least width the file field gives it room.
+TEST_F(MainForm, TheNoRecoveryCopyFieldIsWholeInsideTheWindow) {
+    const std::filesystem::path program = installation.Config() / ".quelvo" / "Helmquad";
+    std::filesystem::create_directories(program);
+    WriteTextFile(program / "recovery", "a file in the folder's place");
+    // The status bar's layout and the window's settle in turns (each asks the other again): the
+    // bar ends as wide as the window, unless its fields need more.
+    const auto settled = [this] {
+        auto* bar = Find<QStatusBar>("panelStatusBar");
+        return ::testing::AssertionResult(WaitFor([&] { return bar->width() <= form->width(); }))
+               << "the status bar is " << bar->width() << " wide in a window " << form->width() << " wide";
+    };
+    const auto inside = [this](const char* name) {
+        auto* field = Find<QLabel>(name);
+        const QRect bounds(field->mapTo(form.get(), QPoint(0, 0)), field->size());
+        return ::testing::AssertionResult(form->rect().contains(bounds))
+               << name << " \"" << field->text().toStdString() << "\" from " << bounds.left() << " to "
+               << bounds.right() << " in a window " << form->width() << " wide";
+    };
+    const auto whole = [this](const char* name) {
+        auto* field = Find<QLabel>(name);
+        return ::testing::AssertionResult(field->width() >=
+                                          field->fontMetrics().horizontalAdvance(field->text()))
+               << name << " \"" << field->text().toStdString() << "\" cut to " << field->width();
+    };
+    for (const int language : {2, 3, 5, 7, 8}) {
+        SCOPED_TRACE(language);
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(language);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        Create();
+        ASSERT_TRUE(form->Started());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_EQ(form->frameGeometry().size(), QSize(kDefaultWindowWidth, kDefaultWindowHeight));
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        const QString file = QString::fromStdString(
+            (installation.Path() / ("plate" + std::to_string(language) + ".rzq")).string());
+        answers.ChooseFile(file);
+        FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+        ASSERT_TRUE(answers.Done());
+        form->Parameters()->Geometry->SetPlateWidthY(480);
+        form->Parameters()->SetModified(true);
+        ASSERT_TRUE(Find<QLabel>("lblRecoveryNotKept")->isVisible());
+        ASSERT_FALSE(Find<QLabel>("lblStatusbarDuebel")->text().isEmpty());
+        ASSERT_TRUE(settled());
+        for (const char* name : {"lblRecoveryNotKept", "lblStatusbarDuebel", "lblStatusbarDateipfad"}) {
+            EXPECT_TRUE(inside(name));
+            EXPECT_TRUE(whole(name));
+        }
+        EXPECT_EQ(Find<QLabel>("lblStatusbarDateipfad")->text().toStdString(), file.toStdString());
+
+        form->resize(form->minimumSize());
+        ASSERT_EQ(form->width(), 800);
+        ASSERT_TRUE(settled());
+        for (const char* name : {"lblRecoveryNotKept", "lblStatusbarDuebel", "lblStatusbarDateipfad"})
+            EXPECT_TRUE(inside(name));
+        EXPECT_TRUE(whole("lblRecoveryNotKept"));
+        form.reset();
+    }
 }
 
 TEST_F(MainForm, CtrlNRunsNewLikeCtrlIns) {
