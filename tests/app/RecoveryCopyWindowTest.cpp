@@ -247,6 +247,8 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     const Recovery::TRecoveryCopy kept = TheCopy();
     EXPECT_EQ(kept.ProjectPath, (Root() / "plate.rzq").string());
     EXPECT_EQ(kept.Installation, (Root() / "bin").string());
+    EXPECT_EQ(kept.Host, Proc::ThisMachine())
+        << "the machine by its id, which a new host name leaves as it is";
     EXPECT_GE(kept.ChangedAt, before);
     EXPECT_LE(kept.ChangedAt, int64_t(std::time(nullptr)));
 
