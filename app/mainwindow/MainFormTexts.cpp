@@ -253,7 +253,6 @@ void TformQuelvoDuebelMain::ApplyWindowTexts() {
     actShowAboutDialog->setText(Text(TextId::About) + QStringLiteral("..."));
     actShowAboutDialog->setToolTip(actShowAboutDialog->text());
     for (const TLanguageRow& row : kLanguageRows) LanguageCommand(row.Tag)->setText(Text(row.Caption));
-    FitStatusFields(); // the recovery field's text is as wide as its language has it
     if (FGrafik) FGrafik->ApplyButtonTexts();
     if (FNoProject) return;
     // Texts that live in the project and in the diameter combo box: the designation of a missing
