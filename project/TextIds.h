@@ -244,6 +244,7 @@
     X(RecoveryNotKeptHint, 80118)                            /* No recovery copy of the change... */         \
     X(RecoveryCopiesOtherMachine, 80119)                     /* Recovery copies written by the ... */        \
     X(RecoveryCopiesNotRead, 80120)                          /* Recovery copies in %s could not... */        \
+    X(RecoveryFileGone, 80121)                               /* The file is no longer there (an... */        \
     X(CauseCustomRecordsRefused, 80091)                      /* Not every anchor of %s is added: */          \
     X(CauseLibrarySays, 80092)                               /* %s gives as the cause: %s */                 \
     X(NothingToPrint, 80093)                                 /* There is nothing to print: */                \

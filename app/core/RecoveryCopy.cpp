@@ -195,6 +195,11 @@ bool SameFile(const TFileState& noted, const TFileState& now) {
     return noted.Exists == now.Exists && noted.Digest == now.Digest;
 }
 
+TFileSince FileSince(const TFileState& noted, const TFileState& now, bool present) {
+    if (!noted.Exists || SameFile(noted, now)) return TFileSince::Unchanged;
+    return present ? TFileSince::Changed : TFileSince::Gone;
+}
+
 std::filesystem::path RecoveryFolder(const std::filesystem::path& programConfigFolder) {
     return programConfigFolder / "recovery";
 }
@@ -463,7 +468,10 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
                 if (ours && unlinkat(folder.Fd(), name.c_str(), 0) == 0) ++found.StaleRemoved;
                 continue;
             }
-            offered.FileChanged = copy.Base.Exists && !SameFile(copy.Base, offered.FileNow);
+            std::error_code missing;
+            offered.ProjectFile =
+                FileSince(copy.Base, offered.FileNow,
+                          offered.FileNow.Exists || std::filesystem::exists(copy.ProjectPath, missing));
             offered.OtherInstallation = !ours;
             offered.Copy = std::move(copy);
             offered.Lock = std::move(lock);

@@ -56,6 +56,16 @@ TFileState StateOfFile(const std::filesystem::path& path);
 // again with the same bytes is the same file).
 bool SameFile(const TFileState& noted, const TFileState& now);
 
+// How the project's file stands against the state the changes were made from.
+enum class TFileSince {
+    Unchanged, // it holds what it held, or no state was noted (a project never saved, an old copy)
+    Changed,   // it holds other bytes (another program or a later start wrote it), or cannot be read
+    Gone,      // nothing is under its name any more (deleted, moved or renamed)
+};
+// Noted: the state the changes were made from; now: the file's state now; present: whether
+// anything is under its name now, read or not.
+TFileSince FileSince(const TFileState& noted, const TFileState& now, bool present);
+
 struct TRecoveryCopy {
     std::string Installation; // the program's folder of the start that wrote it
     std::string Token;        // that start's token
@@ -136,9 +146,9 @@ bool RemoveCopy(const std::filesystem::path& recoveryFolder, std::string_view to
 struct TFoundCopy {
     std::filesystem::path File;
     TRecoveryCopy Copy;
-    TFileState FileNow;             // the project's file as it is now (not there for a project never saved)
-    bool FileChanged = false;       // the file no longer holds what the changes were made from
-    bool OtherInstallation = false; // written by an installation that is no longer there
+    TFileState FileNow; // the project's file as it is now (not there for a project never saved)
+    TFileSince ProjectFile = TFileSince::Unchanged; // the file against what the changes were made from
+    bool OtherInstallation = false;                 // written by an installation that is no longer there
     THandle Lock;
 };
 struct TSetAsideCopy {

@@ -301,9 +301,14 @@ private:
     void ColorDesignChanged(QObject* sender);
     void SetStatusFile(const QString& text);
     void SetStatusAnchor(const QString& text);
-    // Shows the anchor's status text whole where the status line has room for it, else cut at
-    // its end (the tooltip holds it whole), so that a long cause never widens the window.
-    void FitStatusAnchor();
+    // Fits the status line's fields to the window's width: the state icon and the recovery field
+    // (while shown) whole; the file field at its width, narrower (down to its least, the path cut
+    // in its middle) where the recovery field needs the room; the anchor's status text whole where
+    // the rest leaves room for it, else cut at its end (the tooltips hold both whole), so that a
+    // long cause never widens the window.
+    void FitStatusFields();
+    // Shows or hides the field that says no recovery copy is kept (MainFormRecovery.cpp).
+    void ShowRecoveryNotKept(bool shown);
     // A note in the status line's hint field (a value cut to a limit, a refused entry); a
     // command's hint covers it only while the mouse is on the command.
     void ShowStatusNote(const QString& text);
@@ -517,6 +522,9 @@ private:
     std::string FSelectedCalcWords; // that library's own words on its answer
     TCause FSelectedCalcFault;
     QString FStatusAnchorText; // the anchor's status text, whole
+    QString FStatusFileText;   // the file's name in the status line, whole
+    // The file field's width in the status line, and the least it gives way to.
+    static constexpr int kStatusFileWidth = 360, kStatusFileLeast = 160;
     std::optional<std::string> CalcLibraries() const;
 
     // ---- the recovery copy of the unsaved changes (MainFormRecovery.cpp) ----

@@ -376,7 +376,7 @@ void TformQuelvoDuebelMain::CreateLayout() {
     panelStatusBar->setFocusPolicy(Qt::StrongFocus);
     panelStatusBar->setSizeGripEnabled(false);
     lblStatusbarDateipfad = Named(new QLabel(panelStatusBar), "lblStatusbarDateipfad");
-    lblStatusbarDateipfad->setFixedWidth(360);
+    lblStatusbarDateipfad->setFixedWidth(kStatusFileWidth);
     lblStatusbarDuebel = Named(new QLabel(panelStatusBar), "lblStatusbarDuebel");
     QFont bold = lblStatusbarDuebel->font();
     bold.setBold(true);
@@ -399,7 +399,8 @@ void TformQuelvoDuebelMain::CreateLayout() {
     // While no recovery copy can be written, said where no status note takes its place.
     lblRecoveryNotKept = Named(new QLabel(panelStatusBar), "lblRecoveryNotKept");
     lblRecoveryNotKept->setTextFormat(Qt::PlainText);
-    lblRecoveryNotKept->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    lblRecoveryNotKept->setStyleSheet(
+        QStringLiteral("QLabel { color: #b00000; font-weight: bold; padding-right: 4px; }"));
     lblRecoveryNotKept->hide();
     panelStatusBar->addPermanentWidget(lblRecoveryNotKept);
     setStatusBar(panelStatusBar);

@@ -306,8 +306,7 @@ void TformQuelvoDuebelMain::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     Guarded([this] {
         pageControlMainResize();
-        if (lblStatusbarDuebel != nullptr && lblStatusbarDateipfad != nullptr && imgStatusBarState != nullptr)
-            FitStatusAnchor();
+        FitStatusFields();
     });
 }
 
@@ -543,26 +542,36 @@ void TformQuelvoDuebelMain::Editor1Click() {
 // ---- status bar and pictures -----------------------------------------------------------------
 
 void TformQuelvoDuebelMain::SetStatusFile(const QString& text) {
-    lblStatusbarDateipfad->setText(lblStatusbarDateipfad->fontMetrics().elidedText(
-        OneLine(text), Qt::ElideMiddle, lblStatusbarDateipfad->width() - 4));
+    FStatusFileText = text;
     lblStatusbarDateipfad->setToolTip(PlainToolTip(text, screen()));
+    FitStatusFields();
 }
 
 void TformQuelvoDuebelMain::SetStatusAnchor(const QString& text) {
     FStatusAnchorText = text;
     lblStatusbarDuebel->setToolTip(PlainToolTip(text, screen()));
-    FitStatusAnchor();
+    FitStatusFields();
 }
 
-void TformQuelvoDuebelMain::FitStatusAnchor() {
-    // The room the file field, the state icon and the status bar's spacing leave.
-    const int room =
-        std::max(100, width() - lblStatusbarDateipfad->width() - imgStatusBarState->width() - 32);
+void TformQuelvoDuebelMain::FitStatusFields() {
+    if (lblStatusbarDuebel == nullptr || lblStatusbarDateipfad == nullptr || imgStatusBarState == nullptr)
+        return;
+    // The room the state icon, the recovery field and the status bar's spacing leave.
+    int room = width() - imgStatusBarState->width() - 32;
+    const bool recovery = lblRecoveryNotKept != nullptr && !lblRecoveryNotKept->isHidden();
+    if (recovery) room -= lblRecoveryNotKept->sizeHint().width() + 8;
     // One line: a cause of many lines shows as one, cut where the room ends; the tooltip has it whole.
     const QFontMetrics metrics(lblStatusbarDuebel->font());
     const QString line = OneLine(FStatusAnchorText);
-    lblStatusbarDuebel->setText(
-        metrics.horizontalAdvance(line) <= room ? line : metrics.elidedText(line, Qt::ElideRight, room));
+    const int anchor = metrics.horizontalAdvance(line);
+    const int file =
+        recovery ? std::clamp(room - anchor, int(kStatusFileLeast), int(kStatusFileWidth)) : kStatusFileWidth;
+    lblStatusbarDateipfad->setFixedWidth(file);
+    lblStatusbarDateipfad->setText(
+        lblStatusbarDateipfad->fontMetrics().elidedText(OneLine(FStatusFileText), Qt::ElideMiddle, file - 4));
+    const int anchorRoom = std::max(100, room - file);
+    lblStatusbarDuebel->setText(anchor <= anchorRoom ? line
+                                                     : metrics.elidedText(line, Qt::ElideRight, anchorRoom));
 }
 
 void TformQuelvoDuebelMain::ShowStatusNote(const QString& text) {

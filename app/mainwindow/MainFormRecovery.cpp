@@ -89,7 +89,7 @@ void TformQuelvoDuebelMain::RecoveryCopyFollowsState() {
     if (FNoProject || !FParameters->Modified()) {
         FRecoveryPending->stop();
         FOwnCopy.Remove();
-        if (lblRecoveryNotKept) lblRecoveryNotKept->hide(); // nothing to keep
+        ShowRecoveryNotKept(false); // nothing to keep
         return;
     }
     if (!FRestoring) FLastChangeAt = int64_t(std::time(nullptr));
@@ -125,7 +125,7 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
         return;
     }
     if (lblRecoveryNotKept && !lblRecoveryNotKept->isHidden()) {
-        lblRecoveryNotKept->hide();
+        ShowRecoveryNotKept(false);
         FRecoveryNotWrittenSaid = false; // a later failure is said again
     }
     // Named and in the page cache, the copy outlives the process however it ends; the flush to
@@ -145,11 +145,17 @@ void TformQuelvoDuebelMain::WriteRecoveryCopy() {
 
 void TformQuelvoDuebelMain::RecoveryCopyNotWritten(const std::string& reason) {
     Win::LogFailure("Recovery copy not written: " + reason);
-    if (lblRecoveryNotKept) lblRecoveryNotKept->show();
+    ShowRecoveryNotKept(true);
     if (FRecoveryNotWrittenSaid) return;
     FRecoveryNotWrittenSaid = true;
     ShowStatusNote(FormatText(TextId::RecoveryNotWritten,
                               {QString::fromStdString(FRecoveryFolder), QString::fromStdString(reason)}));
+}
+
+void TformQuelvoDuebelMain::ShowRecoveryNotKept(bool shown) {
+    if (!lblRecoveryNotKept || lblRecoveryNotKept->isHidden() != shown) return;
+    lblRecoveryNotKept->setVisible(shown);
+    FitStatusFields(); // its room comes from the fields beside it
 }
 
 void TformQuelvoDuebelMain::NoteProjectFile() {
@@ -192,7 +198,11 @@ void TformQuelvoDuebelMain::OfferRecoveryCopies() {
             offered.Copy.ProjectPath.empty()
                 ? FormatText(TextId::RecoveryOfferNew, {when})
                 : FormatText(TextId::RecoveryOffer, {QString::fromStdString(offered.Copy.ProjectPath), when});
-        if (offered.FileChanged) question += QLatin1Char(' ') + Text(TextId::RecoveryFileChanged);
+        // What Save will find where the project's file was.
+        if (offered.ProjectFile == Recovery::TFileSince::Changed)
+            question += QLatin1Char(' ') + Text(TextId::RecoveryFileChanged);
+        else if (offered.ProjectFile == Recovery::TFileSince::Gone)
+            question += QLatin1Char(' ') + Text(TextId::RecoveryFileGone);
         // Only the button No discards: Escape and the window's X leave the copy for the next start.
         const int answer = LocalizedQuestionDlg(question, mtConfirmation, {mbYes, mbNo}, mbYes);
         if (answer == mrNo)

@@ -7,6 +7,7 @@
 
 #include "app/core/InstallationCheck.h"
 #include "app/core/LanguageChoice.h"
+#include "app/core/WindowPlacement.h"
 #include "app/dialogs/AboutForm.h"
 #include "app/dialogs/ColorDesignForm.h"
 #include "app/dialogs/QuelvoAdd.h"
@@ -931,6 +932,84 @@ TEST_F(MainForm, ACommandsHintLeavesTheOtherStatusFields) {
     anchor->setText(QStringLiteral("TILP-Z M8x107/15 Z - Auslastung gesamt: 252,31%"));
     QApplication::processEvents();
     EXPECT_GE(anchor->width(), anchor->sizeHint().width());
+}
+
+// While no recovery copy can be kept (a file where its folder goes), the field that says so lies
+// whole inside the window in every language: at the window's default size beside the project's
+// file name and the anchor field, both whole too; at its least width the file field gives it room,
+// also after a language switch.
+TEST_F(MainForm, TheNoRecoveryCopyFieldIsWholeInsideTheWindow) {
+    const std::filesystem::path program = installation.Config() / ".quelvo" / "Helmquad";
+    std::filesystem::create_directories(program);
+    WriteTextFile(program / "recovery", "a file in the folder's place");
+    const auto inside = [this](const char* name) {
+        auto* field = Find<QLabel>(name);
+        const QRect bounds(field->mapTo(form.get(), QPoint(0, 0)), field->size());
+        return ::testing::AssertionResult(form->rect().contains(bounds))
+               << name << " \"" << field->text().toStdString() << "\" from " << bounds.left() << " to "
+               << bounds.right() << " in a window " << form->width() << " wide";
+    };
+    const auto whole = [this](const char* name) {
+        auto* field = Find<QLabel>(name);
+        return ::testing::AssertionResult(field->width() >=
+                                          field->fontMetrics().horizontalAdvance(field->text()))
+               << name << " \"" << field->text().toStdString() << "\" cut to " << field->width();
+    };
+    // The fields as the status bar's layout and the window's place them: they settle in turns,
+    // each asking the other again.
+    const auto placed = [&](std::initializer_list<const char*> insideAndWhole,
+                            const char* insideOnly = nullptr) {
+        const auto holds = [&] {
+            for (const char* name : insideAndWhole)
+                if (!inside(name) || !whole(name)) return false;
+            return insideOnly == nullptr || inside(insideOnly);
+        };
+        if (WaitFor(holds)) return;
+        for (const char* name : insideAndWhole) {
+            EXPECT_TRUE(inside(name));
+            EXPECT_TRUE(whole(name));
+        }
+        if (insideOnly) {
+            EXPECT_TRUE(inside(insideOnly));
+        }
+        FAIL() << "the status bar's fields are not placed so";
+    };
+    for (const int language : {2, 3, 5, 7, 8}) {
+        SCOPED_TRACE(language);
+        {
+            TParameters settings;
+            settings.Settings->SetLanguage(language);
+            ASSERT_TRUE(settings.SaveSettings());
+        }
+        Create();
+        ASSERT_TRUE(form->Started());
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_EQ(form->frameGeometry().size(), QSize(kDefaultWindowWidth, kDefaultWindowHeight));
+        FindChild<QAction>(form, "actNewProject")->trigger();
+        const QString file = QString::fromStdString(
+            (installation.Path() / ("plate" + std::to_string(language) + ".rzq")).string());
+        answers.ChooseFile(file);
+        FindChild<QAction>(form, "actSaveProjectAs")->trigger();
+        ASSERT_TRUE(answers.Done());
+        form->Parameters()->Geometry->SetPlateWidthY(480);
+        form->Parameters()->SetModified(true);
+        ASSERT_TRUE(Find<QLabel>("lblRecoveryNotKept")->isVisible());
+        ASSERT_FALSE(Find<QLabel>("lblStatusbarDuebel")->text().isEmpty());
+        ASSERT_NO_FATAL_FAILURE(
+            placed({"lblRecoveryNotKept", "lblStatusbarDuebel", "lblStatusbarDateipfad"}));
+        EXPECT_EQ(Find<QLabel>("lblStatusbarDateipfad")->text().toStdString(), file.toStdString());
+
+        form->resize(form->minimumSize());
+        ASSERT_EQ(form->width(), 800);
+        ASSERT_NO_FATAL_FAILURE(placed({"lblRecoveryNotKept"}, "lblStatusbarDuebel"));
+        EXPECT_TRUE(inside("lblStatusbarDateipfad"));
+        // Switched to the language of the longest text (from it: to the next longest), it stays so.
+        ASSERT_NO_FATAL_FAILURE(ChooseLanguage(language == 8 ? 2 : 8));
+        ASSERT_TRUE(Find<QLabel>("lblRecoveryNotKept")->isVisible());
+        ASSERT_NO_FATAL_FAILURE(placed({"lblRecoveryNotKept"}, "lblStatusbarDuebel"));
+        form.reset();
+    }
 }
 
 TEST_F(MainForm, CtrlNRunsNewLikeCtrlIns) {

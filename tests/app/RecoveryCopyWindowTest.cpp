@@ -39,6 +39,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -191,7 +192,8 @@ protected:
     }
     // A copy of a start with the token, written as a start of Installation writes it.
     void WriteCopy(const std::string& token, const std::string& project, int64_t changedAt,
-                   const std::string& installationFolder = Win::ProgramFolder().string()) {
+                   const std::string& installationFolder = Win::ProgramFolder().string(),
+                   const Recovery::TFileState& base = {}) {
         TParameters document;
         document.NewProject();
         document.Geometry->SetPlateWidthY(377);
@@ -204,7 +206,7 @@ protected:
             changedAt,
             std::string(reinterpret_cast<const char*>(stream.Bytes().data()), size_t(stream.Size())),
             Proc::ThisMachine(),
-            {},
+            base,
             {}};
         std::string reason;
         ASSERT_TRUE(Recovery::WriteCopy(Folder(), copy, reason)) << reason;
@@ -245,6 +247,8 @@ TEST_F(RecoveryCopyWindow, AKilledStartsChangesAreRestoredWithYes) {
     const Recovery::TRecoveryCopy kept = TheCopy();
     EXPECT_EQ(kept.ProjectPath, (Root() / "plate.rzq").string());
     EXPECT_EQ(kept.Installation, (Root() / "bin").string());
+    EXPECT_EQ(kept.Host, Proc::ThisMachine())
+        << "the machine by its id, which a new host name leaves as it is";
     EXPECT_GE(kept.ChangedAt, before);
     EXPECT_LE(kept.ChangedAt, int64_t(std::time(nullptr)));
 
@@ -470,7 +474,7 @@ TEST_F(RecoveryCopyWindow, WhileNoCopyCanBeWrittenTheStatusBarSaysSo) {
     EXPECT_FALSE(notKept->isVisible()) << "no changes, nothing to keep";
     ChangePlateWidth(490);
     EXPECT_TRUE(notKept->isVisible());
-    EXPECT_EQ(notKept->text(), QStringLiteral("No recovery copy: save to keep your changes"));
+    EXPECT_EQ(notKept->text(), QStringLiteral("No recovery copy: save your changes"));
     EXPECT_EQ(notKept->toolTip(),
               QStringLiteral("No recovery copy of the changes can be written now. Until one "
                              "can, the changes are kept only by saving the project."));
@@ -480,8 +484,7 @@ TEST_F(RecoveryCopyWindow, WhileNoCopyCanBeWrittenTheStatusBarSaysSo) {
     EXPECT_EQ(StatusHint(), QString()) << "said once a start";
     EXPECT_TRUE(notKept->isVisible());
     FindChild<QAction>(form, "actSpracheDeutsch")->trigger();
-    EXPECT_EQ(notKept->text(),
-              QStringLiteral("Keine Wiederherstellungskopie: Änderungen nur durch Speichern erhalten"));
+    EXPECT_EQ(notKept->text(), QStringLiteral("Keine Wiederherstellungskopie: Änderungen speichern"));
     EXPECT_TRUE(notKept->isVisible());
     FindChild<QAction>(form, "actSpracheEnglisch")->trigger();
 
@@ -669,6 +672,105 @@ TEST_F(RecoveryCopyWindow, NothingNewerIsOverwritten) {
     FindChild<QAction>(form, "actSaveProject")->trigger();
     EXPECT_EQ(answers.Messages().size(), before);
     EXPECT_FALSE(form->Parameters()->Modified());
+}
+
+// The offer says what Save will find of the project's file: nothing when it is as the changes
+// found it; that it was changed, or that it is gone, and Save then asks about just that.
+TEST_F(RecoveryCopyWindow, TheOfferSaysWhatBecameOfTheFile) {
+    const QString file = File("plate.rzq");
+    const struct {
+        const char* what;
+        const char* bytes; // the file's bytes at the next start; nullptr: removed
+        QString tail;      // the offer's last words
+        QString saveAsks;  // Save's question; empty: Save asks nothing
+    } rows[] = {
+        {"as it was", "as opened", QStringLiteral("Closing this message keeps them for the next start."), {}},
+        {"changed", "a colleague's",
+         QStringLiteral("The file was changed after these changes were made (by another program or a later "
+                        "start): Save will ask before it replaces the file."),
+         QStringLiteral("The file %1 was changed by another program after it was opened or last saved here. "
+                        "Replace it with this project? “Yes” replaces it; “No” keeps the file as it is and "
+                        "leaves your changes unsaved (“Save as” keeps both).")
+             .arg(file)},
+        {"gone", nullptr,
+         QStringLiteral("The file is no longer there (another program or a later start deleted, moved or "
+                        "renamed it): Save will ask before it writes the file anew."),
+         QStringLiteral("The file %1 is no longer there: another program deleted, moved or renamed it. Write "
+                        "it anew with this project? “Yes” writes it anew; “No” leaves your changes unsaved "
+                        "(“Save as” saves them elsewhere).")
+             .arg(file)},
+    };
+    const fs::path plate = Root() / "plate.rzq";
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        WriteTextFile(plate, "as opened");
+        ASSERT_NO_FATAL_FAILURE(WriteCopy(kEndedToken, plate.string(), 1700000000,
+                                          Win::ProgramFolder().string(), Recovery::StateOfFile(plate)));
+        if (r.bytes)
+            WriteTextFile(plate, r.bytes);
+        else
+            fs::remove(plate);
+        answers.Press("Yes");
+        const size_t before = answers.Messages().size();
+        ASSERT_NO_FATAL_FAILURE(Start());
+        ASSERT_EQ(answers.Messages().size(), before + 1);
+        const QString offer = answers.Messages().back().simplified();
+        EXPECT_TRUE(offer.endsWith(r.tail)) << offer.toStdString();
+        EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 377) << "restored";
+
+        // No to Save's question leaves the file as it is.
+        if (!r.saveAsks.isEmpty()) answers.Press("No");
+        FindChild<QAction>(form, "actSaveProject")->trigger();
+        EXPECT_TRUE(answers.Done());
+        ASSERT_EQ(answers.Messages().size(), before + (r.saveAsks.isEmpty() ? 1 : 2));
+        if (!r.saveAsks.isEmpty()) {
+            EXPECT_EQ(answers.Messages().back(), r.saveAsks);
+            EXPECT_EQ(fs::exists(plate), r.bytes != nullptr);
+            EXPECT_TRUE(form->Parameters()->Modified());
+        } else {
+            EXPECT_FALSE(form->Parameters()->Modified()) << "saved without a question";
+        }
+        form->FinishRecoveryWrites();
+        form.reset();
+        fs::remove_all(Folder());
+    }
+}
+
+// A copy is this machine's by its machine id, not by its host name: the changes of a start killed
+// under another host name (a host name of its own in a namespace of its own) are offered by the
+// next start under this one. Needs a machine id and a namespace of its own (the super-user);
+// skipped where there is none.
+TEST_F(RecoveryCopyWindow, ACopyWrittenBeforeTheHostWasRenamedIsOffered) {
+    static const char kBeforeRename[] = "quelvo-before-rename";
+    if (!InKilledStart()) {
+        if (Proc::ThisMachine() == Proc::ThisMachinesHostName()) GTEST_SKIP() << "no machine id here";
+        const pid_t probe = fork();
+        if (probe == 0) _exit(unshare(CLONE_NEWUTS) == 0 && sethostname("x", 1) == 0 ? 0 : 77);
+        int status = 0;
+        ASSERT_EQ(waitpid(probe, &status, 0), probe);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) GTEST_SKIP() << "no host name of its own here";
+    }
+    ASSERT_NO_FATAL_FAILURE(KilledStart([&] {
+        // (The window's thread is this one: the host name is this thread's.)
+        ASSERT_EQ(unshare(CLONE_NEWUTS), 0) << std::strerror(errno);
+        ASSERT_EQ(sethostname(kBeforeRename, std::strlen(kBeforeRename)), 0) << std::strerror(errno);
+        ASSERT_EQ(Proc::ThisMachinesHostName(), kBeforeRename) << "the host name was read before";
+        ASSERT_NO_FATAL_FAILURE(StartWithSavedProject());
+        ChangePlateWidth(436);
+    }));
+    if (InKilledStart()) return;
+    ASSERT_NE(Proc::ThisMachinesHostName(), kBeforeRename);
+    EXPECT_EQ(TheCopy().Host, Proc::ThisMachine());
+
+    answers.Press("Yes");
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_EQ(answers.Messages().size(), 1u);
+    EXPECT_TRUE(answers.Messages()[0].startsWith(
+        QStringLiteral(
+            "An earlier start of the program ended before the changes to this project were saved: %1")
+            .arg(File("plate.rzq"))))
+        << answers.Messages()[0].toStdString();
+    EXPECT_EQ(form->Parameters()->Geometry->GetPlateWidthY(), 436);
 }
 
 // A stale copy (its file already holds its bytes) is not offered; it goes.

@@ -44,8 +44,8 @@ TEST_P(LanguageLibraryTest, DefinesExactlyTheIdentifiersOfTheGroupTable) {
         if (!defined.count(id)) missing.push_back(id);
     for (int32_t id : defined)
         if (!ExpectedIds().count(id)) extra.push_back(id);
-    EXPECT_EQ(ExpectedIds().size(), 628u);
-    EXPECT_EQ(defined.size(), 628u);
+    EXPECT_EQ(ExpectedIds().size(), 629u);
+    EXPECT_EQ(defined.size(), 629u);
     EXPECT_TRUE(missing.empty()) << "missing: " << ::testing::PrintToString(missing);
     EXPECT_TRUE(extra.empty()) << "not in the table: " << ::testing::PrintToString(extra);
     EXPECT_TRUE(empty.empty()) << "empty: " << ::testing::PrintToString(empty);

@@ -423,6 +423,30 @@ TEST_F(RecoveryFolder, TheFolderIsARealPrivateFolder) {
     EXPECT_TRUE(std::filesystem::is_symlink(folder / (Token('5') + ".recovery")));
 }
 
+// What became of the project's file since the changes were made from it: its bytes decide; gone
+// is nothing under its name (a file there that cannot be read is not gone); a state never noted
+// says nothing.
+TEST(RecoveryCopy, TellsWhatBecameOfTheFile) {
+    using Recovery::TFileSince;
+    const Recovery::TFileState noted{true, 9, 100, "aa"};
+    const Recovery::TFileState none;
+    const struct {
+        const char* what;
+        Recovery::TFileState noted, now;
+        bool present;
+        TFileSince since;
+    } rows[] = {
+        {"unchanged", noted, noted, true, TFileSince::Unchanged},
+        {"written again with the same bytes", noted, {true, 9, 200, "aa"}, true, TFileSince::Unchanged},
+        {"other bytes", noted, {true, 9, 100, "bb"}, true, TFileSince::Changed},
+        {"gone", noted, none, false, TFileSince::Gone},
+        {"there, not readable", noted, none, true, TFileSince::Changed},
+        {"never noted, there", none, noted, true, TFileSince::Unchanged},
+        {"never noted, gone", none, none, false, TFileSince::Unchanged},
+    };
+    for (const auto& r : rows) EXPECT_EQ(Recovery::FileSince(r.noted, r.now, r.present), r.since) << r.what;
+}
+
 // The offer tells whether the project's file is no longer as the changes found it.
 TEST_F(RecoveryFolder, TellsAFileChangedSinceTheCopysChangesBegan) {
     const std::filesystem::path file = temp.Path() / "plate.rzq";
@@ -432,26 +456,29 @@ TEST_F(RecoveryFolder, TellsAFileChangedSinceTheCopysChangesBegan) {
     EXPECT_TRUE(copy.Base.Exists);
     EXPECT_EQ(copy.Base.Size, 9u);
     ASSERT_TRUE(Recovery::WriteCopy(folder, copy, reason)) << reason;
+    using Recovery::TFileSince;
     struct Row {
         const char* what;
-        const char* bytes; // nullptr: the file removed
-        bool changed;
+        const char* bytes; // nullptr: the file removed; "": a folder in its place
+        TFileSince since;
     };
     const Row rows[] = {
-        {"as it was", "as opened", false},
-        {"written again with the same bytes", "as opened", false},
-        {"saved by another program", "a colleague's", true},
-        {"removed", nullptr, true},
+        {"as it was", "as opened", TFileSince::Unchanged},
+        {"written again with the same bytes", "as opened", TFileSince::Unchanged},
+        {"saved by another program", "a colleague's", TFileSince::Changed},
+        {"removed", nullptr, TFileSince::Gone},
+        {"a folder in its place", "", TFileSince::Changed},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        if (r.bytes)
+        std::filesystem::remove(file);
+        if (r.bytes && *r.bytes)
             WriteFile(file, r.bytes);
-        else
-            std::filesystem::remove(file);
+        else if (r.bytes)
+            std::filesystem::create_directory(file);
         const Recovery::TCopiesFound found = Recovery::FindCopies(folder, here, kAllEnded);
         ASSERT_EQ(found.Offered.size(), 1u);
-        EXPECT_EQ(found.Offered[0].FileChanged, r.changed);
+        EXPECT_EQ(found.Offered[0].ProjectFile, r.since);
         EXPECT_EQ(found.Offered[0].Copy.Base, copy.Base);
     }
 }
