@@ -487,11 +487,12 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
         // Only this installation's own copies that do not read are set aside; a copy whose
         // project this build cannot read, or of a later format, is left for the one that can.
         if (state == TCopyState::Foreign || state == TCopyState::Unreadable) continue;
-        TSetAsideCopy aside{recoveryFolder / name, {}};
+        // One that cannot be renamed stays under its name: named with the reason, at each start.
         const std::string target = name + SetAsideExtension;
         if (renameat(folder.Fd(), name.c_str(), folder.Fd(), target.c_str()) == 0)
-            aside.NewName = recoveryFolder / target;
-        found.SetAside.push_back(std::move(aside));
+            found.SetAside.push_back({recoveryFolder / name, recoveryFolder / target});
+        else
+            found.NotRead.push_back({recoveryFolder / name, "damaged, not set aside: " + ErrnoText(errno)});
     }
     // A copy another one took over holds changes its successor holds: the two are one, offered once
     // (the successor); the one taken over goes.

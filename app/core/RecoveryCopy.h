@@ -153,7 +153,7 @@ struct TFoundCopy {
 };
 struct TSetAsideCopy {
     std::filesystem::path File;    // the name it had
-    std::filesystem::path NewName; // the name it has now (empty when it could not be renamed)
+    std::filesystem::path NewName; // the name it has now
 };
 struct TCopiesFound {
     std::vector<TFoundCopy> Offered;     // ended starts' copies, newest change first
@@ -164,7 +164,8 @@ struct TCopiesFound {
     // Copies of another machine's starts (written there, or named by another machine's start
     // file): never read as offerable, renamed or removed here; each is found here once.
     std::vector<std::filesystem::path> OtherMachine;
-    // Copies of ended starts this start cannot lock (but for a start holding it) or read, and why.
+    // Copies of ended starts this start cannot lock (but for a start holding it) or read, and
+    // damaged copies of this installation that could not be set aside, and why.
     struct TNotRead {
         std::filesystem::path File;
         std::string Reason;

@@ -219,6 +219,7 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
         {"its project does not read here", '8', "", unreadable, false},
         {"a running start's, damaged", '6', damaged, {}, true},
         {"damaged", 'd', damaged, {}, false},
+        {"damaged, its new name taken by a folder", '0', damaged, {}, false},
         {"of a later format", 'b', later, {}, false},
         {"not a copy", 'f', "not a copy", {}, false},
         {"naming another start than its name",
@@ -237,6 +238,7 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
     }
     WriteFile(folder / "notes.txt", "the engineer's own file");
     WriteFile(folder / (Token('7') + ".damaged"), "set aside before");
+    std::filesystem::create_directory(Recovery::CopyPath(folder, Token('0')).string() + ".damaged");
 
     const Recovery::TCopiesFound found = Recovery::FindCopies(
         folder, here,
@@ -259,11 +261,15 @@ TEST_F(RecoveryFolder, OffersTheCopiesOfEndedStartsOfThisInstallationNewestFirst
         EXPECT_FALSE(std::filesystem::exists(s.File));
     }
     EXPECT_EQ(setAside, (std::set<std::string>{Token('d') + ".recovery", Token('e') + ".recovery"}));
+    // One that cannot be renamed is not said to be set aside: it stays, named with the reason.
+    ASSERT_EQ(found.NotRead.size(), 1u);
+    EXPECT_EQ(found.NotRead[0].File, Recovery::CopyPath(folder, Token('0')));
+    EXPECT_EQ(found.NotRead[0].Reason, std::string("damaged, not set aside: ") + std::strerror(EISDIR));
     EXPECT_EQ(found.StaleRemoved, 1);
     EXPECT_FALSE(std::filesystem::exists(Recovery::CopyPath(folder, Token('a'))));
     // Left as they are: running starts', other installations', other hosts', later formats', copies
     // this build cannot read, files that are no copies, other files.
-    for (char token : {'4', '5', '6', '8', 'b', 'c', 'f'})
+    for (char token : {'4', '5', '6', '8', 'b', 'c', 'f', '0'})
         EXPECT_TRUE(std::filesystem::exists(Recovery::CopyPath(folder, Token(token)))) << token;
     EXPECT_EQ(ReadFile(folder / "notes.txt"), "the engineer's own file");
     EXPECT_EQ(ReadFile(folder / (Token('7') + ".damaged")), "set aside before");
