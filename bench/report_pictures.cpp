@@ -27,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -128,7 +129,8 @@ BENCHMARK(PrintPreview)->Name("PrintPreview")->Unit(benchmark::kMillisecond);
 // (a first call only alone: --benchmark_filter=MemoryReady).
 void RenderReportPicturesMemoryReady(benchmark::State& state) {
     const QSize request = DrawingPictureRequest();
-    PreparePictureMemoryHere(TGrafikanzeige::PictureSize(request.width(), request.height()), 2);
+    PreparePictureMemory(TGrafikanzeige::PictureSize(request.width(), request.height()), 2,
+                         [](std::function<void()> write) { write(); });
     RenderReportPictures(state);
 }
 BENCHMARK(RenderReportPicturesMemoryReady)

@@ -15,7 +15,6 @@
 #include "drawing/PlateMaterials.h"
 #include "platform/scene/GLMaterials.h"
 #include "platform/widgets/ValidateEdit.h"
-#include "platform/win/MemoryAhead.h"
 #include "project/ColorParameters.h"
 #include "project/ProjectDocument.h"
 #include "project/TextIds.h"
@@ -33,10 +32,6 @@
 #include <cmath>
 
 namespace {
-// The memory the report's text takes when it is laid out (a text document for each text of the
-// report's pages: some 14 MB for a report of the usual length).
-constexpr size_t kReportTextMemory = size_t{16} << 20;
-
 // The quick editor's value as the input rules see it.
 class TQuickEditValue : public IEditValue {
 public:
@@ -313,15 +308,6 @@ void TformQuelvoDuebelMain::PrepareReportPictures() {
     if (!FGrafik) return;
     const QSize request = DrawingPictureRequest();
     FGrafik->PreparePictures(request.width(), request.height(), 2);
-    // The first preview's other fresh memory comes from the heap, given back as the preview
-    // begins: the driver's frame buffers for the pictures (colour and depth, four bytes a pixel
-    // each; none without OpenGL) and the report's laid-out text.
-    const QSize picture = TGrafikanzeige::PictureSize(request.width(), request.height());
-    const size_t frameBuffers =
-        FGrafik->Document->View->Viewer
-            ? size_t{8} * static_cast<size_t>(picture.width()) * static_cast<size_t>(picture.height())
-            : 0;
-    PrepareHeapAhead(frameBuffers + kReportTextMemory);
 }
 
 void TformQuelvoDuebelMain::BeginReportPictures() {

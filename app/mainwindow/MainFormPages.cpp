@@ -23,7 +23,6 @@
 #include "platform/widgets/PlainText.h"
 #include "platform/widgets/ValidateEdit.h"
 #include "platform/widgets/VirtualTrees.h"
-#include "platform/win/MemoryAhead.h"
 #include "platform/win/ScopeExit.h"
 #include "project/ParamIds.h"
 #include "project/TextIds.h"
@@ -330,9 +329,6 @@ bool TformQuelvoDuebelMain::eventFilter(QObject* watched, QEvent* event) {
         if (!turn) return true;
     }
     const QEvent::Type type = event->type();
-    // The engineer's input comes before the memory made ready meanwhile.
-    if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress || type == QEvent::Wheel)
-        NoteEngineerInput();
     // A click or key that would take the focus from a refused entry is held.
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
         type == QEvent::ContextMenu || type == QEvent::ShortcutOverride || type == QEvent::KeyPress ||
@@ -451,7 +447,6 @@ void TformQuelvoDuebelMain::actShowAboutDialogExecute() {
 
 void TformQuelvoDuebelMain::actPrintPreviewExecute() {
     if (!CommitEditsForCommand()) return;
-    GiveHeapAheadBack(); // the memory made ready for the preview's first fresh blocks
     // The report draws its pictures with the plate drawing; afterwards the drawing follows the
     // project's switches again and the camera is as before.
     BeginReportPictures();

@@ -12,6 +12,8 @@ its answers to _NET_WM_PING (the window thread's event loop answers them). Print
   startLongestWaitMs   the longest wait for a ping answer in the 3 s after the window mapped
                        (pings sent back to back); startPings the number answered
   rssStartMB           VmRSS after those 3 s
+  rssStart12sMB        VmRSS 12 s after the program was started (its window placed, nothing asked of
+                       it since)
   inputChangeMs        an input change on the table input page: the design normal force's value
                        cell clicked, the value typed, Return pressed; from Return until the
                        screen has been quiet for 150 ms (the last damage), median of the changes;
@@ -526,6 +528,7 @@ def main():
         if a.open_first:
             proc = first_minutes(s, program, project, env, a.previews, shot)
             return
+        launched = time.monotonic()
         proc = subprocess.Popen([program, project], env=env, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL)
         window = find_window(s, proc)
@@ -538,6 +541,8 @@ def main():
         window.configure(x=0, y=0, width=WINDOW_W, height=WINDOW_H)
         s.d.sync()
         s.quiet_after(time.monotonic() - 0.001, timeout=10)
+        s.pump(launched + 12.0)
+        print("rssStart12sMB %.1f" % rss(proc.pid)[0], flush=True)
         # The tool bar: Calc and the print preview, the language menu's button.
         # (In the layout's pixels, SCALE device pixels each.)
         bar_y = 30 * SCALE

@@ -1,6 +1,9 @@
 import sys, re, statistics
 # table.py "label@log" ... : per figure of each series log (series.sh), A median [min-max], B median [min-max], B/A of the medians
-figs = ["previewFirstCpuMs", "previewLaterCpuMs", "previewFirstToLaterCpu", "previewFirstMs", "previewLaterMs",
+figs = ["rssStart12sMB", "rssAfterPreviewsMB", "inputChangeMs", "inputChangeCpuMs", "inputChangeFaults",
+        "languageSwitchMs", "languageSwitchCpuMs", "languageSwitchFaults", "calcOverviewMs",
+        "openPreviewFirstMs", "openPreviewLaterMs", "startPreviewFirstMs", "startPreviewLaterMs",
+        "previewFirstCpuMs", "previewLaterCpuMs", "previewFirstToLaterCpu", "previewFirstMs", "previewLaterMs",
         "previewFirstFaults", "previewLaterFaults",
         "pageSwitchCpuMs", "pageSwitchFaults", "pageSwitchMs", "pageSwitchFirstCpuMs", "pageSwitchFirstFaults",
         "rotateFrameCpuMs", "rotateFps",

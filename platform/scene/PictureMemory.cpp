@@ -1,7 +1,5 @@
 #include "platform/scene/PictureMemory.h"
 
-#include "platform/win/MemoryAhead.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -93,7 +91,7 @@ void LetGo(void* info) {
 // Writes the mapped blocks, each ready once its pages are the process's.
 void MakeReady(const std::vector<TBlock*>& blocks) {
     for (TBlock* block : blocks) {
-        TouchWhenQuiet(block->Data, block->Length);
+        TouchPages(block->Data, block->Length);
         TPool& pool = Pool();
         const std::lock_guard lock(pool.Lock);
         block->State = TBlock::Ready;
@@ -191,14 +189,10 @@ QImage PictureConverted(QImage&& image, QImage::Format format) {
     return result;
 }
 
-void PreparePictureMemory(QSize size, int count) {
+void PreparePictureMemory(QSize size, int count, const TWriteAhead& write) {
     std::vector<TBlock*> missing = Missing(size, count);
     if (missing.empty()) return;
-    RunAhead([missing = std::move(missing)] { MakeReady(missing); });
-}
-
-void PreparePictureMemoryHere(QSize size, int count) {
-    MakeReady(Missing(size, count));
+    write([missing = std::move(missing)] { MakeReady(missing); });
 }
 
 TPictureMemoryCounts PictureMemoryCounts(QSize size) {

@@ -6,10 +6,13 @@
 // Blocks are mapped in large pages where the system gives them on request, and can be made ready
 // by a thread of their own at the lowest priority.
 
+#include "platform/win/MemoryAhead.h"
+
 #include <QImage>
 #include <QSize>
 
 #include <cstddef>
+#include <functional>
 
 // An image of the size and format whose pixels lie in a kept block: one made ready or let go
 // since, else a new one (its pages touched by the caller as it writes them). The block is let go
@@ -22,14 +25,15 @@ QImage PictureImage(QSize size, QImage::Format format);
 // either way.
 QImage PictureConverted(QImage&& image, QImage::Format format);
 
-// Makes sure that count blocks for 32-bit images of the size are there or being made ready: the
-// missing ones are mapped here (no page touched) and written ahead (MemoryAhead.h: a thread of the
-// lowest priority that waits while the engineer gives input and is never waited for; a picture
-// taken before its block is ready takes another). Nothing when count blocks of the size are there.
-void PreparePictureMemory(QSize size, int count);
+// What runs the writing of blocks made ready: by default RunAhead (MemoryAhead.h: a thread of the
+// lowest priority, never waited for); the tests run it when they choose.
+using TWriteAhead = std::function<void(std::function<void()>)>;
 
-// The same on the calling thread, done when it returns (for the tests).
-void PreparePictureMemoryHere(QSize size, int count);
+// Makes sure that count blocks for 32-bit images of the size are there or being made ready: the
+// missing ones are mapped here (no page touched) and their pages written by the work handed to
+// write; each is taken only once written (a picture taken before takes another). Nothing when
+// count blocks of the size are there.
+void PreparePictureMemory(QSize size, int count, const TWriteAhead& write = RunAhead);
 
 // What the blocks for 32-bit images of the size are doing (for the tests).
 struct TPictureMemoryCounts {

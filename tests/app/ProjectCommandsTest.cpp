@@ -13,7 +13,6 @@
 #include "drawing/Grafikanzeige.h"
 #include "platform/scene/PictureMemory.h"
 #include "platform/widgets/VirtualTrees.h"
-#include "platform/win/MemoryAhead.h"
 #include "project/AnchorRecord.h"
 #include "project/ParamIds.h"
 #include "project/ProjectDocument.h"
@@ -788,9 +787,7 @@ TEST_F(ProjectCommands, NoReportIsMadeUnaskedWhenIdleWhileEditingOrInsideADialog
     EXPECT_EQ(watch.Events, 0) << "inside a modal dialog";
 }
 
-// An Open has the memory of the report's two pictures made ready, off the window thread, and the
-// heap memory of the driver's frame buffers for them and of the report's text, which the first
-// preview takes.
+// An Open has the memory of the report's two pictures made ready, off the window thread.
 TEST_F(ProjectCommands, AnOpenHasTheReportPicturesMemoryMadeReady) {
     Create();
     form->show();
@@ -806,25 +803,6 @@ TEST_F(ProjectCommands, AnOpenHasTheReportPicturesMemoryMadeReady) {
     const TPictureMemoryCounts counts = PictureMemoryCounts(size);
     EXPECT_EQ(counts.Ready + counts.Preparing, 2);
     EXPECT_EQ(counts.Taken, 0);
-    if (!kHeapAheadTaken) return;
-    EXPECT_GE(HeapAheadHeld() + kHeapAheadBlock,
-              size_t{8} * static_cast<size_t>(size.width() * size.height()));
-    // A plausible load, so that the report can be made: a design tension of 10 kN.
-    TParameters& doc = *form->Parameters();
-    doc.Loads->SetDesignValuesEntered(true);
-    doc.Loads->SetDesignN(10000);
-    doc.LastChangedParameter = 10034;
-    doc.SetModified(true);
-    answers.Add([](QWidget* modal) {
-        if (modal->objectName() != QStringLiteral("FormPrintPreview")) return false;
-        // Given back as the preview began.
-        EXPECT_EQ(HeapAheadHeld(), 0u);
-        QMetaObject::invokeMethod(FindChild<QAction>(modal, "actClosePreview"), &QAction::trigger,
-                                  Qt::QueuedConnection);
-        return true;
-    });
-    FindChild<QAction>(form, "actPrintPreview")->trigger();
-    ASSERT_TRUE(answers.Done());
 }
 
 // A date chosen in the print options shows on the project page as soon as the preview closes,

@@ -7,6 +7,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,10 +55,15 @@ TEST(PictureMemory, BlocksLetGoAreKeptUpToTheLimitAndReused) {
     EXPECT_EQ(PictureMemoryCounts(QSize(5, 5)).Ready, 1);
 }
 
+// Writes the blocks made ready at once, on the calling thread.
+void WriteNow(std::function<void()> work) {
+    work();
+}
+
 TEST(PictureMemory, MadeReadyBlocksAreTheProcesssPagesAndTakenFirst) {
     const QSize size(640, 480);
-    PreparePictureMemoryHere(size, 2);
-    PreparePictureMemoryHere(size, 2); // there already: nothing more
+    PreparePictureMemory(size, 2, WriteNow);
+    PreparePictureMemory(size, 2, WriteNow); // there already: nothing more
     EXPECT_EQ(PictureMemoryCounts(size).Ready, 2);
     const QImage picture = Taken(size);
     EXPECT_EQ(PictureMemoryCounts(size).Ready, 1);
@@ -76,6 +83,29 @@ TEST(PictureMemory, PreparingOnItsThreadCountsAsThere) {
     PreparePictureMemory(size, 2);
     const TPictureMemoryCounts counts = PictureMemoryCounts(size);
     EXPECT_EQ(counts.Ready + counts.Preparing, 2);
+}
+
+// A picture drawn while the blocks are still being written takes a block of its own, which the
+// writer, ending after the picture was drawn, leaves alone.
+TEST(PictureMemory, APictureNeverTakesABlockStillBeingMadeReady) {
+    const QSize size(211, 17);
+    std::function<void()> writing;
+    PreparePictureMemory(size, 2, [&](std::function<void()> work) { writing = std::move(work); });
+    ASSERT_TRUE(writing);
+    ASSERT_EQ(PictureMemoryCounts(size).Preparing, 2);
+    QImage picture = Taken(size);
+    picture.fill(0x80402010u);
+    TPictureMemoryCounts counts = PictureMemoryCounts(size);
+    EXPECT_EQ(counts.Preparing, 2);
+    EXPECT_EQ(counts.Taken, 1);
+    writing();
+    counts = PictureMemoryCounts(size);
+    EXPECT_EQ(counts.Ready, 2);
+    EXPECT_EQ(counts.Taken, 1);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            ASSERT_EQ(reinterpret_cast<const QRgb*>(picture.constScanLine(y))[x], 0x80402010u)
+                << "pixel " << x << "," << y;
 }
 
 TEST(PictureMemory, OtherThan32BitImagesAreOrdinary) {
