@@ -116,6 +116,17 @@ QRect ReportedClientArea(const QWindow& handle, xcb_connection_t* connection = X
     return client;
 }
 
+// Whether a window manager holds the shown window in a frame window of its own (it reparented
+// the window), whether or not it has told the frame's widths yet.
+bool InFrameWindow(const QWindow& handle, xcb_connection_t* connection) {
+    if (connection == nullptr) return false;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(handle.winId())), nullptr);
+    const bool framed = tree != nullptr && tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE;
+    std::free(tree);
+    return framed;
+}
+
 // What the window manager will put around a window: as around another framed window of the
 // program, else a title bar of the style's height (at least a line of the title's font) and thin
 // borders.
@@ -295,7 +306,19 @@ private:
         // The window's sizes, each one the display told since the last step, and the client area
         // it has now (asked on the same connection: the sizes told before it are all in).
         Watch(*handle);
-        report.Client = ToFit(ReportedClientArea(*handle, watch_ != nullptr ? watch_ : X11Connection()));
+        xcb_connection_t* display = watch_ != nullptr ? watch_ : X11Connection();
+        const QRect client = ReportedClientArea(*handle, display);
+        // The toolkit has not taken in the window system's last report of the window yet (or its
+        // own last ask): its geometry is stale, and an ask made now could go out with a stale
+        // part that undoes a size someone else gave. The report on its way steps again; the short
+        // wait bounds this (a window manager that answers an ask with nothing at all leaves the
+        // toolkit with the geometry it asked for).
+        if (handle->geometry() != client && !waitOver_) {
+            if (fit_.Phase == TFitPhase::AwaitingFrame && !wait_->isActive()) wait_->start();
+            return;
+        }
+        report.Client = ToFit(client);
+        report.InFrame = InFrameWindow(*handle, display);
         report.Told = ToldSizes(handle->devicePixelRatio());
         report.Frame = ToFit(FrameOf(*window_));
         report.Normal = (window_->windowState() &
