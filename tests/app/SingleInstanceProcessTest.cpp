@@ -52,6 +52,7 @@ protected:
     }
     void TearDown() override {
         for (auto& process : processes_) {
+            if (process->state() == QProcess::NotRunning) continue;
             process->kill();
             EXPECT_TRUE(process->waitForFinished(kWaitLimitMs)) << "a killed program did not end";
         }
