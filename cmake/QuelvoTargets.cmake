@@ -62,6 +62,8 @@ function(quelvo_record_digest target)
   add_custom_command(TARGET ${target} POST_BUILD COMMAND ${command} VERBATIM)
 endfunction()
 
+# The session bus address of the window and display tests' programs (quelvo_test_suite).
+set(QUELVO_TEST_NO_SESSION_BUS "DBUS_SESSION_BUS_ADDRESS=disabled:")
 set(QUELVO_TEST_TIMEOUT 300 CACHE STRING "Timeout of one CTest entry of a single test in seconds")
 set(QUELVO_SUITE_TIMEOUT 600 CACHE STRING "Timeout of a suite run in one process in seconds")
 include(GoogleTest)
@@ -119,9 +121,13 @@ function(quelvo_test_suite name)
     QUELVO_TEST_OWN_DISPLAY "${ARG_OWN_DISPLAY}")
   if(NOT label STREQUAL "core")
     set_target_properties(${name} PROPERTIES AUTOMOC ON)
-    # The listing and every test run through this launcher, so both see the suite's platform.
+    # The listing and every test run through this launcher, so both see the suite's platform, and
+    # no session bus: the toolkit's accessibility bridge asks the session bus whether an
+    # accessibility bus runs as a window is first shown, and waits as long as the bus takes to
+    # answer (the test display's, started on demand, or the developer's). An address of no known
+    # kind fails at once, and the bridge stays off, as on a desktop without one.
     set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=${platform}")
+      CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=${platform};${QUELVO_TEST_NO_SESSION_BUS}")
   endif()
   # Sanitized: the window and display programs keep the OpenGL driver mapped to the end, so that
   # the leak check can search its memory and name its module.

@@ -116,6 +116,17 @@ QRect ReportedClientArea(const QWindow& handle, xcb_connection_t* connection = X
     return client;
 }
 
+// Whether a window manager holds the shown window in a frame window of its own (it reparented
+// the window), whether or not it has told the frame's widths yet.
+bool InFrameWindow(const QWindow& handle, xcb_connection_t* connection) {
+    if (connection == nullptr) return false;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(
+        connection, xcb_query_tree(connection, static_cast<xcb_window_t>(handle.winId())), nullptr);
+    const bool framed = tree != nullptr && tree->parent != tree->root && tree->parent != XCB_WINDOW_NONE;
+    std::free(tree);
+    return framed;
+}
+
 // What the window manager will put around a window: as around another framed window of the
 // program, else a title bar of the style's height (at least a line of the title's font) and thin
 // borders.
@@ -224,12 +235,15 @@ public:
         return told;
     }
 
-    // A window placed while shown asks for its client area at once.
+    // Asks for the client area (a window placed while shown at once); the short wait starts, for
+    // the request to go out, then for its answer.
     void Ask(const TFitRect& client) {
         waitOver_ = false;
         answered_ = false;
         wait_->start();
-        if (window_ != nullptr) AskClientArea(*window_, ToQt(client));
+        asking_ = true;
+        asked_ = client;
+        SendAsk();
     }
 
 protected:
@@ -273,6 +287,27 @@ protected:
     }
 
 private:
+    // The ask goes out once the toolkit has taken in the window system's last report of the
+    // window (and its own last ask): until then its geometry of the window is stale, and the
+    // request it makes could carry a stale part that undoes a size someone else gave meanwhile,
+    // or none at all where its stale geometry is the one asked for. The report on its way steps
+    // again; the short wait bounds this (a window manager that answers a request with nothing
+    // at all leaves the toolkit with the geometry it asked for).
+    void SendAsk() {
+        if (!asking_ || window_ == nullptr) return;
+        const QWindow* handle = window_->windowHandle();
+        if (handle == nullptr) return;
+        if (!waitOver_ && handle->handle() != nullptr &&
+            handle->geometry() != ReportedClientArea(*handle, watch_ != nullptr ? watch_ : X11Connection()))
+            return;
+        asking_ = false;
+        AskClientArea(*window_, ToQt(asked_));
+        // What the window system told before the request went out answers none of it.
+        waitOver_ = false;
+        answered_ = false;
+        wait_->start();
+    }
+
     // Once the toolkit has taken in what the window system said (and once for a burst of it).
     void ScheduleStep() {
         if (pending_ || finished_) return;
@@ -295,7 +330,10 @@ private:
         // The window's sizes, each one the display told since the last step, and the client area
         // it has now (asked on the same connection: the sizes told before it are all in).
         Watch(*handle);
-        report.Client = ToFit(ReportedClientArea(*handle, watch_ != nullptr ? watch_ : X11Connection()));
+        SendAsk();
+        xcb_connection_t* display = watch_ != nullptr ? watch_ : X11Connection();
+        report.Client = ToFit(ReportedClientArea(*handle, display));
+        report.InFrame = InFrameWindow(*handle, display);
         report.Told = ToldSizes(handle->devicePixelRatio());
         report.Frame = ToFit(FrameOf(*window_));
         report.Normal = (window_->windowState() &
@@ -329,6 +367,8 @@ private:
     bool answered_ = false;
     bool pending_ = false;
     bool finished_ = false;
+    bool asking_ = false; // an ask waits for the toolkit to take in the window system's reports
+    TFitRect asked_;
 };
 
 } // namespace

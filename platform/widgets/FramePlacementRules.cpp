@@ -170,7 +170,7 @@ TFitStep NextFitStep(TFrameFit& fit, const TFitReport& report) {
         fit.Phase = TFitPhase::Ended;
         return {};
     }
-    if (!report.Frame.Known()) fit.Moved = !PlaceOurs(fit, report.Client);
+    if (!report.Frame.Known() && !report.InFrame) fit.Moved = !PlaceOurs(fit, report.Client);
     // The sizes the window had since the last report, in turn: the fit's ask on its way comes
     // back; any other size that is neither the fit's nor the one someone else gave before is
     // theirs from now on, also where the window manager gave it as it framed the window.

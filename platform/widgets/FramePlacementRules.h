@@ -78,6 +78,9 @@ struct TFitReport {
     // nothing: the window manager's frame holds the window). A size someone else gave may be
     // undone by an ask of the fit before the report.
     std::vector<TFitRect> Told;
+    // The window manager holds the window in a frame window of its own, told or not: where it
+    // puts the window on the way into that frame is its own doing, not a move of the engineer's.
+    bool InFrame = false;
 };
 
 struct TFitStep {

@@ -161,7 +161,7 @@ TEST_F(NoOpenGL, TheWindowCalculatesSavesAndReportsWithoutOpenGLViews) {
         if (ExportPreparedReportPdf(preview->Report()->PreparedPages(), pdf, {}, &error)) {
             QProcess tool;
             tool.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-            if (tool.waitForFinished(-1)) pdfText = QString::fromUtf8(tool.readAllStandardOutput());
+            if (tool.waitForFinished(kWaitLimitMs)) pdfText = QString::fromUtf8(tool.readAllStandardOutput());
         }
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         preview->resize(1000, 900);

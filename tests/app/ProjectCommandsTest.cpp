@@ -719,7 +719,7 @@ void UntilIdle(int times = 3) {
                                                        &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
                                                            if (++idle == times) loop.quit();
                                                        });
-    QTimer::singleShot(120000, &loop, &QEventLoop::quit); // ends a failing test
+    QTimer::singleShot(kWaitLimitMs, &loop, &QEventLoop::quit); // ends a failing test
     loop.exec();
     QObject::disconnect(c);
     ASSERT_GE(idle, times);

@@ -4,6 +4,7 @@
 
 #include "platform/win/SingleInstance.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -51,8 +52,9 @@ protected:
     }
     void TearDown() override {
         for (auto& process : processes_) {
+            if (process->state() == QProcess::NotRunning) continue;
             process->kill();
-            process->waitForFinished(-1);
+            EXPECT_TRUE(process->waitForFinished(kWaitLimitMs)) << "a killed program did not end";
         }
     }
     QProcess& Start(const std::filesystem::path& program, const QStringList& arguments = {}) {
@@ -60,18 +62,20 @@ protected:
         QProcess& process = *processes_.back();
         process.setProcessEnvironment(environment_);
         process.start(QString::fromStdString(program.string()), arguments);
-        EXPECT_TRUE(process.waitForStarted(-1));
+        EXPECT_TRUE(process.waitForStarted(kWaitLimitMs)) << "the program did not start";
         return process;
     }
     // Waits until the started program holds its single-instance lock (one of the first steps of
     // its start) and tells whether it does; false when it ended first. The lock is seen in the
-    // kernel's list of locks, so the wait never takes it itself; it waits on the program however
-    // slow the machine is (the test's timeout is the only limit).
+    // kernel's list of locks, so the wait never takes it itself; it waits on the program up to
+    // the tests' wait limit.
     bool HoldsItsLock(QProcess& process, const std::filesystem::path& program) const {
         const std::filesystem::path lock =
             Win::TSingleInstance(program, folder_.Path() / "runtime").LockFile();
         const std::string owner = " " + std::to_string(process.processId()) + " ";
-        for (;;) {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < kWaitLimitMs) {
             struct stat st {};
             if (::stat(lock.c_str(), &st) == 0) {
                 const std::string inode = ":" + std::to_string(st.st_ino) + " ";
@@ -83,6 +87,8 @@ protected:
             }
             if (process.waitForFinished(10)) return false;
         }
+        ADD_FAILURE() << "the program neither took its lock nor ended within " << kWaitLimitMs / 1000 << " s";
+        return false;
     }
 
     TTempFolder folder_;
@@ -97,7 +103,7 @@ TEST_F(ProgramProcess, ASecondStartOfTheSameFileEndsAndACopyElsewhereRuns) {
 
     WriteTextFile(folder_.Path() / "project.rzq", "a project path that is never opened");
     QProcess& second = Start(program, {QString::fromStdString((folder_.Path() / "project.rzq").string())});
-    ASSERT_TRUE(second.waitForFinished(-1));
+    ASSERT_TRUE(second.waitForFinished(kWaitLimitMs)) << "the second start did not end";
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);

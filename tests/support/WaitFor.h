@@ -6,10 +6,13 @@
 
 #include <functional>
 
-// Processes events until the condition holds. The time limit is only a safety net against a
-// condition that never comes (the test then fails instead of hanging): it is far beyond what a
-// loaded machine needs, and a condition that holds ends the wait at once.
-inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = 120000) {
+// The bound of the tests' waits for what an event, another program or the display brings about:
+// only a safety net against something that never comes (the test then fails with a message
+// instead of hanging), far beyond what a loaded machine needs.
+inline constexpr int kWaitLimitMs = 120000;
+
+// Processes events until the condition holds. A condition that holds ends the wait at once.
+inline bool WaitFor(const std::function<bool()>& condition, int milliseconds = kWaitLimitMs) {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {

@@ -26,6 +26,7 @@ enum TSays : int {
     kAnswered = 1,  // a size or place of the window was told since the ask
     kWaitOver = 2,  // the short wait passed
     kMaximised = 4, // the window is maximised
+    kInFrame = 8,   // the window manager holds it in a frame window, told or not
 };
 
 constexpr TFitRect kNoAsk{};
@@ -126,6 +127,15 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
          {{framedEstimate, kFrame, kAnswered, fitted, Settling},
           {{301, 200, 898, 626}, kFrame, kAnswered, kNoAsk, Ended}}},
         // Under a window manager that frames nothing at first.
+        // A window manager under load puts the window into its frame window some time before the
+        // toolkit hears of the frame's widths: the place on the way is the window manager's.
+        {"seen in the frame window before its frame was told: placed all the same",
+         true,
+         kEstimate,
+         {{estimated, kNone, kQuiet, kNoAsk, AwaitingFrame},
+          {{101, 99, 892, 618}, kNone, kAnswered | kInFrame, kNoAsk, AwaitingFrame},
+          {{101, 99, 892, 618}, kFrame, kAnswered | kInFrame, fitted, Settling},
+          {fitted, kFrame, kAnswered | kInFrame, kNoAsk, Ended}}},
         {"moved by the engineer before the frame was told: sized only",
          true,
          kEstimate,
@@ -233,6 +243,7 @@ TEST(FramePlacementRules, AFitFollowsWhatTheWindowSystemReports) {
             report.Answered = (row.Says & kAnswered) != 0;
             report.WaitOver = (row.Says & kWaitOver) != 0;
             report.Normal = (row.Says & kMaximised) == 0;
+            report.InFrame = (row.Says & kInFrame) != 0;
             report.Told = row.Told;
             const TFitStep step = NextFitStep(fit, report);
             EXPECT_EQ(step.Ask, !(row.Asks == kNoAsk));
