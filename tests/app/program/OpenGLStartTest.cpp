@@ -197,7 +197,10 @@ struct TDriver {
     std::string Nth;           // at which of its calls ("3", "3+"); empty: the first
     std::string DelayUs;       // every call this slow
     std::string CountFile;     // where the stand-in writes the functions called
-    std::string StallLimitMs;  // the watchdog's limit; empty: the program's own
+    // The functions a start calls up to its first uses done, as a counting run saw them; empty:
+    // only that its view's frame was read back.
+    std::vector<std::string> StartCalls;
+    std::string StallLimitMs; // the watchdog's limit; empty: the program's own
     std::vector<std::pair<std::string, std::string>> Variables; // set for this start
 };
 TDriver FailingAt(const std::string& call, const std::string& how = "crash") {
@@ -460,7 +463,14 @@ bool ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& e
             }
     } else if (!failing.CountFile.empty()) {
         // A start that got as far as the counting run without calling the function: the fault
-        // never comes.
+        // never comes. As far: every other function the counting run saw called (on a busy
+        // machine the frame's passes may come after the first uses seem done: the program's first
+        // call there marks them again).
+        const auto asFar = [&](const std::map<std::string, unsigned long>& calls) {
+            if (failing.StartCalls.empty()) return calls.count("glReadPixels") > 0;
+            return std::all_of(failing.StartCalls.begin(), failing.StartCalls.end(),
+                               [&](const std::string& f) { return f == failing.Call || calls.count(f) > 0; });
+        };
         bool missed = false;
         WaitFor(
             [&] {
@@ -468,8 +478,7 @@ bool ExpectFirstStartEnds(TSeries& series, const TDriver& failing, const TEnd& e
                 first.Collect();
                 if (!first.Running()) return true;
                 const std::map<std::string, unsigned long> calls = CountedCalls(failing.CountFile);
-                missed =
-                    calls.count("glReadPixels") && !calls.count(failing.Call) && series.FirstUsesDoneNow();
+                missed = asFar(calls) && !calls.count(failing.Call) && series.FirstUsesDoneNow();
                 return missed;
             },
             kStartLimitMs);
@@ -572,12 +581,16 @@ class ProgramCrashingAtAFirstCall : public ProgramOpenGLStart, public ::testing:
 TEST_P(ProgramCrashingAtAFirstCall, CostsOneStart) {
     const std::vector<std::pair<std::string, unsigned long>> functions = CallsOfAStart();
     ASSERT_GT(functions.size(), 10u) << "the counting run saw the start's driver calls";
+    std::vector<std::string> names;
+    for (const auto& function : functions) names.push_back(function.first);
     std::vector<std::function<void()>> series;
     for (size_t i = static_cast<size_t>(GetParam()); i < functions.size(); i += kShards)
-        series.push_back([this, function = functions[i].first] {
+        series.push_back([this, &names, function = functions[i].first] {
             SCOPED_TRACE("crash at the first call of " + function);
             TSeries crashing(windows_);
-            ExpectOneStartLost(crashing, FailingAt(function), kCrashed, {}, TStarts::Brief);
+            TDriver failing = FailingAt(function);
+            failing.StartCalls = names;
+            ExpectOneStartLost(crashing, failing, kCrashed, {}, TStarts::Brief);
         });
     RunSideBySide(series, kSideBySide);
 }
