@@ -468,10 +468,12 @@ TCopiesFound FindCopies(const std::filesystem::path& recoveryFolder, const std::
                 if (ours && unlinkat(folder.Fd(), name.c_str(), 0) == 0) ++found.StaleRemoved;
                 continue;
             }
-            std::error_code missing;
-            offered.ProjectFile =
-                FileSince(copy.Base, offered.FileNow,
-                          offered.FileNow.Exists || std::filesystem::exists(copy.ProjectPath, missing));
+            // A name that cannot be looked at (a folder on the way refused) is there for all that
+            // can be told: changed, not gone.
+            std::error_code unseen;
+            const bool present =
+                offered.FileNow.Exists || std::filesystem::exists(copy.ProjectPath, unseen) || unseen;
+            offered.ProjectFile = FileSince(copy.Base, offered.FileNow, present);
             offered.OtherInstallation = !ours;
             offered.Copy = std::move(copy);
             offered.Lock = std::move(lock);

@@ -293,12 +293,15 @@ private:
     // or none at all where its stale geometry is the one asked for. The report on its way steps
     // again; the short wait bounds this (a window manager that answers a request with nothing
     // at all leaves the toolkit with the geometry it asked for).
+    // The connection the window's reports are read on: the fit's own where it watches.
+    xcb_connection_t* Display() const { return watch_ != nullptr ? watch_ : X11Connection(); }
+
     void SendAsk() {
         if (!asking_ || window_ == nullptr) return;
         const QWindow* handle = window_->windowHandle();
         if (handle == nullptr) return;
         if (!waitOver_ && handle->handle() != nullptr &&
-            handle->geometry() != ReportedClientArea(*handle, watch_ != nullptr ? watch_ : X11Connection()))
+            handle->geometry() != ReportedClientArea(*handle, Display()))
             return;
         asking_ = false;
         AskClientArea(*window_, ToQt(asked_));
@@ -331,7 +334,7 @@ private:
         // it has now (asked on the same connection: the sizes told before it are all in).
         Watch(*handle);
         SendAsk();
-        xcb_connection_t* display = watch_ != nullptr ? watch_ : X11Connection();
+        xcb_connection_t* const display = Display();
         report.Client = ToFit(ReportedClientArea(*handle, display));
         report.InFrame = InFrameWindow(*handle, display);
         report.Told = ToldSizes(handle->devicePixelRatio());
